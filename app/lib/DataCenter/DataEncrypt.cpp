@@ -1,0 +1,78 @@
+#include "lib/DataCenter/DataEncrypt.h"
+
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/MBBase64Tolve.h"
+#include "lib/DataCenter/MD5AdditionTolve.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+// Written once on the main thread when the configuration arrives, read by every request; the lock
+// only keeps a read on another thread (a blocking request) from seeing half a text.
+std::mutex g_keysMutex;
+std::string g_encryptKey;
+std::string g_funKey;
+}  // namespace
+
+void DataEncrypt::setEncryptkey(const std::string& key) {
+  std::lock_guard lock(g_keysMutex);
+  g_encryptKey = key;
+}
+
+std::string DataEncrypt::encryptKey() {
+  std::lock_guard lock(g_keysMutex);
+  return g_encryptKey;
+}
+
+void DataEncrypt::setFunKey(const std::string& key) {
+  std::lock_guard lock(g_keysMutex);
+  g_funKey = key;
+}
+
+std::string DataEncrypt::funKey() {
+  std::lock_guard lock(g_keysMutex);
+  return g_funKey;
+}
+
+std::string DataEncrypt::signedText(const Json& parameters) {
+  std::string text;
+  if (parameters.is_object())
+    for (auto it = parameters.begin(); it != parameters.end(); ++it) text += foundation::jsonText(it.value());
+  text += funKey();
+  return text;
+}
+
+std::string DataEncrypt::toStringWithFunKey(const Json& parameters) {
+  return stringFromMD5Tolve(signedText(parameters)).value_or("");
+}
+
+std::string DataEncrypt::scramble(const std::string& text, const std::string& key) {
+  const std::string a = base64EncodingTolve(text);
+  const size_t length = a.size();
+  const std::string h = stringFromMD5Tolve(stringFromMD5Tolve(key).value_or("") + key).value_or("");
+  if (length == 0 || h.size() != 32) return "";
+  const std::string g = stringReverse(h);
+  std::string out;
+  out.reserve(2 * length);
+  for (size_t i = 0; i < length; ++i) {
+    if (i % 2 == 0) {
+      size_t j = i / 2;
+      out += a[j];
+      out += g[j % 32];
+    } else {
+      size_t j = (i - 1) / 2;
+      out += a[length - 1 - j];
+      out += h[j % 32];
+    }
+  }
+  return out;
+}
+
+std::string DataEncrypt::String2EncryptLogin(const std::string& text) {
+  return scramble(text, ConfigService::sharedInstance().getLoginKey());
+}
+
+std::string DataEncrypt::String2Encrypt(const std::string& text) { return scramble(text, encryptKey()); }
+
+std::string DataEncrypt::stringReverse(const std::string& text) { return std::string(text.rbegin(), text.rend()); }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+namespace device {
+
+// Facts about the device the application runs on. The defaults describe the device the
+// application is tried on here: an "iPhone" with system version "9.3" and a 375×667-point screen at
+// scale 2. Tests and the shell change them.
+struct ScreenInfo {
+  double width = 375;   // points, portrait
+  double height = 667;  // points, portrait
+  double scale = 2;
+};
+
+class Device {
+ public:
+  static Device& current();
+
+  const std::string& model() const { return model_; }                // "iPhone"
+  const std::string& systemName() const { return systemName_; }      // "iPhone OS"
+  const std::string& systemVersion() const { return systemVersion_; }  // "9.3"
+  const std::string& machine() const { return machine_; }            // hardware identifier
+  const ScreenInfo& screen() const { return screen_; }
+  // The data-network type code of the status bar (0 none, 1 2G, 2 3G, 3 4G, 5 Wi-Fi).
+  int networkTypeCode() const { return networkTypeCode_; }
+  // The identifier shared between applications of one vendor on this device.
+  const std::string& vendorIdentifier() const { return vendorIdentifier_; }
+
+  void setModel(std::string v) { model_ = std::move(v); }
+  void setSystemVersion(std::string v) { systemVersion_ = std::move(v); }
+  void setMachine(std::string v) { machine_ = std::move(v); }
+  void setScreen(ScreenInfo s) { screen_ = s; }
+  void setNetworkTypeCode(int code) { networkTypeCode_ = code; }
+  void setVendorIdentifier(std::string v) { vendorIdentifier_ = std::move(v); }
+  // Back to the defaults (tests).
+  void reset();
+
+ private:
+  Device() { reset(); }
+  std::string model_, systemName_, systemVersion_, machine_, vendorIdentifier_;
+  ScreenInfo screen_;
+  int networkTypeCode_ = 5;
+};
+
+}  // namespace device

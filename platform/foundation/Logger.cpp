@@ -1,0 +1,152 @@
+#include "platform/foundation/Logger.h"
+
+#include <spdlog/async.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/daily_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <spdlog/sinks/dist_sink.h>
+
+namespace foundation::log {
+
+namespace {
+
+std::mutex g_captureMutex;
+CaptureFn g_capture;
+
+void deliverToCapture(const std::string& level, const std::string& line) {
+  CaptureFn capture;
+  {
+    std::lock_guard lock(g_captureMutex);
+    capture = g_capture;
+  }
+  if (capture) capture(level, line);
+}
+
+// Hands each formatted line to the test capture.
+class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    deliverToCapture(std::string(spdlog::level::to_string_view(msg.level).data(),
+                                 spdlog::level::to_string_view(msg.level).size()),
+                     std::string(msg.payload.data(), msg.payload.size()));
+  }
+  void flush_() override {}
+};
+
+struct Loggers {
+  std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
+  std::shared_ptr<spdlog::logger> sync;
+  std::shared_ptr<spdlog::async_logger> async;
+  std::atomic<bool> hasFile{false};
+
+  Loggers() {
+    auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    console->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    sinks->add_sink(console);
+    sinks->add_sink(std::make_shared<CaptureSink>());
+    sync = std::make_shared<spdlog::logger>("tvapp", sinks);
+    sync->set_level(spdlog::level::info);
+    pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+    async = std::make_shared<spdlog::async_logger>("tvapp-async", sinks, pool,
+                                                   spdlog::async_overflow_policy::block);
+    async->set_level(spdlog::level::info);
+  }
+  std::shared_ptr<spdlog::details::thread_pool> pool;
+};
+
+Loggers& loggers() {
+  static Loggers* l = new Loggers();  // lives for the process: other statics log at exit
+  return *l;
+}
+
+}  // namespace
+
+void info(const std::string& line) { loggers().async->info(line); }
+
+void error(const std::string& line) {
+  auto& l = loggers();
+  l.sync->error(line);
+  l.sync->flush();
+}
+
+void console(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  deliverToCapture("console", line);
+}
+
+void addRollingFile(const std::string& folder) {
+  auto& l = loggers();
+  if (l.hasFile.exchange(true)) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  try {
+    // A new file each day, three kept.
+    auto file = std::make_shared<spdlog::sinks::daily_file_sink_mt>(folder + "/tvapp.log", 0, 0, false, 3);
+    file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    l.sinks->add_sink(file);
+  } catch (const spdlog::spdlog_ex& e) {
+    l.hasFile = false;
+    error(std::string("log file could not be opened: ") + e.what());
+  }
+}
+
+bool hasRollingFile() { return loggers().hasFile; }
+
+void flush() {
+  auto& l = loggers();
+  // The async logger's flush is queued behind the lines already logged; wait for the queue.
+  l.async->flush();
+  for (int i = 0; i < 2000 && l.pool->queue_size() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  l.sync->flush();
+}
+
+void setCapture(CaptureFn capture) {
+  std::lock_guard lock(g_captureMutex);
+  g_capture = std::move(capture);
+}
+
+struct ScopedCapture::State {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+ScopedCapture::ScopedCapture() : state_(std::make_shared<State>()) {
+  flush();
+  setCapture([state = state_](const std::string&, const std::string& line) {
+    std::lock_guard lock(state->mutex);
+    state->lines.push_back(line);
+  });
+}
+
+ScopedCapture::~ScopedCapture() {
+  flush();
+  setCapture(nullptr);
+}
+
+std::vector<std::string> ScopedCapture::lines() const {
+  flush();
+  std::lock_guard lock(state_->mutex);
+  return state_->lines;
+}
+
+bool ScopedCapture::contains(const std::string& text) const {
+  auto all = lines();
+  return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+std::string ScopedCapture::joined() const {
+  std::string out;
+  for (auto& l : lines()) out += l + "\n";
+  return out;
+}
+
+}  // namespace foundation::log

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The leveled logger: console (the system log stand-in) from the start, and a rolling file (a new
+// file every 24 hours, three kept) once addRollingFile() is called. Error lines are written
+// synchronously, info lines asynchronously. console() is the plain console print a few low-level
+// services use besides the logger.
+namespace foundation::log {
+
+void info(const std::string& line);
+void error(const std::string& line);
+void console(const std::string& line);
+
+// Adds the rolling file sink in `folder` (created when missing). Calling it again does nothing.
+void addRollingFile(const std::string& folder);
+bool hasRollingFile();
+// Waits until every line logged so far has been written.
+void flush();
+
+// Every line (logger and console) also goes to the capture while one is installed; tests read what
+// reached the log. Lines are delivered on the thread that writes them.
+using CaptureFn = std::function<void(const std::string& level, const std::string& line)>;
+void setCapture(CaptureFn capture);
+
+// A capture that keeps the lines; installs itself and removes itself when destroyed.
+class ScopedCapture {
+ public:
+  ScopedCapture();
+  ~ScopedCapture();
+  std::vector<std::string> lines() const;  // flushes first
+  bool contains(const std::string& text) const;
+  std::string joined() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace foundation::log

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+struct Notification {
+  std::string name;
+  Json object;     // none (null), a number, a text or a dictionary
+  Json userInfo;   // null or a dictionary
+  const void* sender = nullptr;  // the posting object, for observers that compare identities
+};
+
+class ObserverRecord;
+using ObserverToken = std::shared_ptr<ObserverRecord>;
+
+// Named notifications, delivered synchronously on the posting thread to the observers registered
+// at the moment of posting, in registration order. An observer removed during a delivery is not
+// called afterwards.
+class NotificationCenter {
+ public:
+  using Handler = std::function<void(const Notification&)>;
+
+  static NotificationCenter& defaultCenter();
+
+  // `owner` lets removeObserver(owner) drop every observation of one object at once.
+  ObserverToken addObserver(const std::string& name, Handler handler, const void* owner = nullptr);
+  void removeObserver(const ObserverToken& token);
+  void removeObserver(const void* owner);
+  void removeObserver(const void* owner, const std::string& name);
+
+  void post(const std::string& name, Json object = nullptr, Json userInfo = nullptr, const void* sender = nullptr);
+
+  size_t observerCount(const std::string& name) const;
+  // Drops every observer; tests start from a clean centre.
+  void reset();
+
+ private:
+  mutable std::recursive_mutex mutex_;
+  std::vector<ObserverToken> observers_;
+};
+
+class ObserverRecord {
+ public:
+  const std::string& name() const { return name_; }
+  bool isActive() const { return active_; }
+
+ private:
+  friend class NotificationCenter;
+  std::string name_;
+  NotificationCenter::Handler handler_;
+  const void* owner_ = nullptr;
+  bool active_ = true;
+};
+
+}  // namespace foundation

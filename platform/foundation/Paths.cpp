@@ -1,0 +1,139 @@
+#include "platform/foundation/Paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace foundation::paths {
+
+namespace {
+std::mutex g_mutex;
+std::string g_home;
+std::string g_resources;
+
+std::string defaultHome() {
+  if (const char* env = std::getenv("TVAPP_HOME"); env && *env) return env;
+  const char* userHome = std::getenv("HOME");
+  return std::string(userHome && *userHome ? userHome : "/tmp") + "/.local/share/tvapp";
+}
+
+void makeTree(const std::string& home) {
+  std::error_code ec;
+  for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "Library/Application Support", "tmp"})
+    fs::create_directories(fs::path(home) / sub, ec);
+}
+}  // namespace
+
+void setHome(const std::string& home) {
+  std::lock_guard lock(g_mutex);
+  g_home = home;
+  makeTree(g_home);
+}
+
+const std::string& home() {
+  std::lock_guard lock(g_mutex);
+  if (g_home.empty()) {
+    g_home = defaultHome();
+    makeTree(g_home);
+  }
+  return g_home;
+}
+
+std::string documents() { return home() + "/Documents"; }
+std::string caches() { return home() + "/Library/Caches"; }
+std::string preferences() { return home() + "/Library/Preferences"; }
+std::string applicationSupport() { return home() + "/Library/Application Support"; }
+std::string temporary() { return home() + "/tmp/"; }
+
+std::string resources() {
+  std::lock_guard lock(g_mutex);
+  if (!g_resources.empty()) return g_resources;
+  if (const char* env = std::getenv("TVAPP_RESOURCES"); env && *env) return env;
+#ifdef TVAPP_RESOURCES_DIR
+  return TVAPP_RESOURCES_DIR;
+#else
+  return "resources";
+#endif
+}
+
+void setResources(const std::string& folder) {
+  std::lock_guard lock(g_mutex);
+  g_resources = folder;
+}
+
+bool createDirectories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return fs::is_directory(path, ec);
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool isDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  out = buffer.str();
+  return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode) {
+  fs::path target(path);
+  std::error_code ec;
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::string temp = path + ".tmp" + std::to_string(rng() % 1000000);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked for
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return false;
+    }
+    written += static_cast<size_t>(n);
+  }
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool removePath(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  return !ec;
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace foundation::paths

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+// The installation's folders. Everything the application writes lives under one home folder:
+// Documents/, Library/Caches/, Library/Preferences/ (the user defaults), tmp/ and the keychain.
+namespace foundation::paths {
+
+// Sets the home folder and creates its sub-folders. Before any call the home is $TVAPP_HOME, or
+// ~/.local/share/tvapp when that is unset.
+void setHome(const std::string& home);
+const std::string& home();
+std::string documents();    // <home>/Documents
+std::string caches();       // <home>/Library/Caches
+std::string preferences();  // <home>/Library/Preferences
+std::string applicationSupport();  // <home>/Library/Application Support
+// The temporary folder; its path ends in "/", as callers append file names to it directly.
+std::string temporary();
+// The application's read-only resources: $TVAPP_RESOURCES, else the source tree's app/resources.
+std::string resources();
+void setResources(const std::string& folder);
+
+// Small file operations with the error handling callers want: never throw.
+bool createDirectories(const std::string& path);  // with intermediates; true when it exists after
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+bool readFile(const std::string& path, std::string& out);
+// Writes through a temporary file in the same folder and renames it over the target.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0644);
+bool removePath(const std::string& path);  // a file or a folder with its contents
+std::string join(const std::string& folder, const std::string& name);
+
+}  // namespace foundation::paths

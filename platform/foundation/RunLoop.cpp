@@ -1,0 +1,264 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+
+namespace foundation {
+
+namespace {
+std::atomic<RunLoop*> g_main{nullptr};
+}
+
+void Timer::fire() {
+  if (!valid_) return;
+  auto self = shared_from_this();  // the action may invalidate and drop the last reference
+  auto action = action_;
+  if (!repeats_) invalidate();
+  if (action) action(*self);
+}
+
+void Timer::invalidate() {
+  if (!valid_) return;
+  valid_ = false;
+  if (loop_) loop_->unschedule(this);
+  action_ = nullptr;  // releases what the action captured
+}
+
+void Timer::setFireDate(double monotonicTime) {
+  if (!valid_) return;
+  fireDate_ = monotonicTime;
+  if (loop_) loop_->schedule(shared_from_this());
+}
+
+RunLoop::RunLoop() : RunLoop(SystemClock::instance()) {}
+
+RunLoop::RunLoop(Clock& clock) : clock_(clock), thread_(std::this_thread::get_id()) {
+  previous_ = g_main.exchange(this);
+  installed_ = true;
+  previousClock_ = &Clock::current();
+  Clock::install(&clock);
+}
+
+RunLoop::~RunLoop() {
+  for (auto& t : live_) {
+    t->valid_ = false;
+    t->loop_ = nullptr;
+    t->action_ = nullptr;
+  }
+  if (installed_) {
+    RunLoop* expected = this;
+    g_main.compare_exchange_strong(expected, previous_);
+    Clock::install(previousClock_ == &SystemClock::instance() ? nullptr : previousClock_);
+  }
+}
+
+RunLoop& RunLoop::main() {
+  RunLoop* loop = g_main.load();
+  if (loop) return *loop;
+  static RunLoop* fallback = [] {
+    auto* l = new RunLoop();  // lives for the process
+    return l;
+  }();
+  return *fallback;
+}
+
+void RunLoop::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+}
+
+TimerRef RunLoop::scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> action,
+                                RunLoopMode mode) {
+  TimerRef timer(new Timer());
+  timer->loop_ = this;
+  timer->action_ = std::move(action);
+  timer->interval_ = std::max(interval, repeats ? 0.0001 : 0.0);
+  timer->repeats_ = repeats;
+  timer->mode_ = mode;
+  timer->fireDate_ = time() + std::max(interval, 0.0);
+  {
+    std::lock_guard lock(mutex_);
+    live_.push_back(timer);
+  }
+  schedule(timer);
+  return timer;
+}
+
+TimerRef RunLoop::performAfter(double delay, std::function<void()> action, RunLoopMode mode,
+                               const void* target, std::string selector) {
+  auto timer = scheduleTimer(delay, false, [action = std::move(action)](Timer&) { action(); }, mode);
+  timer->target_ = target;
+  timer->selector_ = std::move(selector);
+  return timer;
+}
+
+void RunLoop::cancelPerforms(const void* target, const std::string& selector) {
+  std::vector<TimerRef> matches;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& t : live_)
+      if (t->target_ == target && target && (selector.empty() || t->selector_ == selector)) matches.push_back(t);
+  }
+  for (auto& t : matches) t->invalidate();
+}
+
+void RunLoop::schedule(const TimerRef& timer) {
+  {
+    std::lock_guard lock(mutex_);
+    heap_.push(Entry{timer->fireDate_, seq_++, timer, ++timer->generation_});
+  }
+  wake_.notify_all();
+}
+
+void RunLoop::unschedule(Timer* timer) {
+  std::lock_guard lock(mutex_);
+  timer->generation_++;
+  auto it = std::find_if(live_.begin(), live_.end(), [timer](const TimerRef& t) { return t.get() == timer; });
+  if (it != live_.end()) live_.erase(it);
+}
+
+TimerRef RunLoop::takeDue(double limit) {
+  std::lock_guard lock(mutex_);
+  std::vector<Entry> deferred;  // default-mode timers held back while tracking
+  TimerRef found;
+  while (!heap_.empty()) {
+    Entry e = heap_.top();
+    if (e.when > limit) break;
+    heap_.pop();
+    TimerRef t = e.timer.lock();
+    if (!t || !t->valid_ || t->generation_ != e.generation) continue;
+    if (tracking_ && t->mode_ == RunLoopMode::Default) {
+      deferred.push_back(e);
+      continue;
+    }
+    found = t;
+    break;
+  }
+  for (auto& e : deferred) heap_.push(e);
+  return found;
+}
+
+double RunLoop::nextFireDate() {
+  std::lock_guard lock(mutex_);
+  while (!heap_.empty()) {
+    const Entry& e = heap_.top();
+    TimerRef t = e.timer.lock();
+    if (t && t->valid_ && t->generation_ == e.generation) return e.when;
+    heap_.pop();
+  }
+  return Timer::kDistantFuture;
+}
+
+void RunLoop::fireScheduled(const TimerRef& timer) {
+  if (timer->repeats_) {
+    // Keep the rhythm; a loop that fell behind skips the firings it missed.
+    double next = timer->fireDate_ + timer->interval_;
+    double now = time();
+    if (next <= now && !clock_.isManual()) next += std::ceil((now - next) / timer->interval_ + 1e-9) * timer->interval_;
+    if (timer->fireDate_ <= Timer::kDistantPast / 2) next = now + timer->interval_;
+    timer->fireDate_ = next;
+    schedule(timer);
+  }
+  timer->fire();
+}
+
+bool RunLoop::runOneTask() {
+  std::function<void()> task;
+  {
+    std::lock_guard lock(mutex_);
+    if (tasks_.empty()) return false;
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+  }
+  task();
+  return true;
+}
+
+size_t RunLoop::drain() {
+  size_t ran = 0;
+  while (true) {
+    if (runOneTask()) {
+      ++ran;
+      continue;
+    }
+    if (TimerRef t = takeDue(time())) {
+      fireScheduled(t);
+      ++ran;
+      continue;
+    }
+    return ran;
+  }
+}
+
+void RunLoop::advance(double seconds) {
+  double target = time() + std::max(seconds, 0.0);
+  drain();
+  while (true) {
+    TimerRef t = takeDue(target);
+    if (!t) break;
+    if (ManualClock* manual = dynamic_cast<ManualClock*>(&clock_)) manual->advance(t->fireDate_ - time());
+    fireScheduled(t);
+    drain();
+  }
+  if (ManualClock* manual = dynamic_cast<ManualClock*>(&clock_)) manual->advance(target - time());
+  drain();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& condition, double timeout) {
+  using namespace std::chrono;
+  const bool manual = clock_.isManual();
+  const auto realDeadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeout));
+  const double deadline = time() + timeout;
+  while (true) {
+    drain();
+    if (condition()) return true;
+    if (manual) {
+      if (steady_clock::now() >= realDeadline) return false;
+      std::unique_lock lock(mutex_);
+      wake_.wait_until(lock, std::min(realDeadline, steady_clock::now() + milliseconds(20)),
+                       [&] { return !tasks_.empty(); });
+    } else {
+      double now = time();
+      if (now >= deadline) return false;
+      double until = std::min(deadline, nextFireDate());
+      std::unique_lock lock(mutex_);
+      if (!tasks_.empty()) continue;
+      wake_.wait_for(lock, duration<double>(std::max(0.0, std::min(until - now, 0.05))));
+    }
+  }
+}
+
+void RunLoop::run() {
+  quit_ = false;
+  while (!quit_) {
+    drain();
+    if (quit_) break;
+    double now = time();
+    double until = nextFireDate();
+    std::unique_lock lock(mutex_);
+    if (!tasks_.empty() || quit_) continue;
+    wake_.wait_for(lock, std::chrono::duration<double>(std::clamp(until - now, 0.0, 0.05)));
+  }
+}
+
+void RunLoop::quit() {
+  quit_ = true;
+  wake_.notify_all();
+}
+
+size_t RunLoop::pendingTasks() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.size();
+}
+
+size_t RunLoop::scheduledTimers() const {
+  std::lock_guard lock(mutex_);
+  return live_.size();
+}
+
+}  // namespace foundation

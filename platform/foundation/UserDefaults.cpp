@@ -1,0 +1,163 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
+
+#include <cstdlib>
+
+namespace foundation {
+
+namespace {
+// Bytes are stored as a one-key dictionary so that they survive the JSON file.
+constexpr const char* kBytesKey = "$bytes";
+
+std::unique_ptr<UserDefaults>& standardSlot() {
+  static std::unique_ptr<UserDefaults> slot;
+  return slot;
+}
+std::mutex g_standardMutex;
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+  std::lock_guard lock(g_standardMutex);
+  auto& slot = standardSlot();
+  if (!slot) {
+    slot = std::make_unique<UserDefaults>(paths::preferences() + "/defaults.json");
+    static bool registered = [] {
+      std::atexit([] {
+        if (auto& s = standardSlot()) s->synchronize();
+      });
+      return true;
+    }();
+    (void)registered;
+  }
+  return *slot;
+}
+
+void UserDefaults::reloadStandard() {
+  std::lock_guard lock(g_standardMutex);
+  auto& slot = standardSlot();
+  if (slot) slot->synchronize();
+  slot = std::make_unique<UserDefaults>(paths::preferences() + "/defaults.json");
+}
+
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+  std::string text;
+  if (!paths::readFile(path_, text)) return;
+  auto parsed = parseJson(text);
+  if (parsed && parsed->is_object()) {
+    values_ = std::move(*parsed);
+  } else {
+    // Keep the unreadable file for a person to look at rather than overwrite it silently.
+    log::error("user defaults file is not readable JSON, starting empty: " + path_);
+    paths::writeFileAtomically(path_ + ".corrupt", text);
+  }
+}
+
+UserDefaults::~UserDefaults() = default;
+
+Json UserDefaults::lookup(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  if (auto it = values_.find(key); it != values_.end()) return *it;
+  if (auto it = registered_.find(key); it != registered_.end()) return *it;
+  return Json();
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+  Json v = lookup(key);
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v.get<double>() != 0;
+  if (v.is_string()) return boolValue(v.get<std::string>());
+  return false;
+}
+
+int64_t UserDefaults::integerForKey(const std::string& key) const {
+  Json v = lookup(key);
+  if (v.is_number_float()) return static_cast<int64_t>(v.get<double>());
+  if (v.is_number()) return v.get<int64_t>();
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_string()) return integerValue(v.get<std::string>());
+  return 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+  Json v = lookup(key);
+  if (v.is_number()) return v.get<double>();
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_string()) return doubleValue(v.get<std::string>());
+  return 0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+  Json v = lookup(key);
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number() || v.is_boolean()) return jsonText(v);
+  return std::nullopt;
+}
+
+std::optional<Json> UserDefaults::arrayForKey(const std::string& key) const {
+  Json v = lookup(key);
+  if (v.is_array()) return v;
+  return std::nullopt;
+}
+
+std::optional<Json> UserDefaults::dictionaryForKey(const std::string& key) const {
+  Json v = lookup(key);
+  if (v.is_object() && !v.contains(kBytesKey)) return v;
+  return std::nullopt;
+}
+
+std::optional<std::string> UserDefaults::dataForKey(const std::string& key) const {
+  Json v = lookup(key);
+  if (v.is_object() && v.contains(kBytesKey) && v[kBytesKey].is_string())
+    return base64Decode(v[kBytesKey].get<std::string>());
+  if (v.is_string()) return v.get<std::string>();
+  return std::nullopt;
+}
+
+Json UserDefaults::objectForKey(const std::string& key) const { return lookup(key); }
+
+bool UserDefaults::hasKey(const std::string& key) const { return !lookup(key).is_null(); }
+
+void UserDefaults::setBool(const std::string& key, bool value) { setObject(key, value); }
+void UserDefaults::setInteger(const std::string& key, int64_t value) { setObject(key, value); }
+void UserDefaults::setDouble(const std::string& key, double value) { setObject(key, value); }
+void UserDefaults::setString(const std::string& key, const std::string& value) { setObject(key, value); }
+void UserDefaults::setData(const std::string& key, const std::string& bytes) {
+  setObject(key, Json{{kBytesKey, base64Encode(bytes)}});
+}
+
+void UserDefaults::setObject(const std::string& key, const Json& value) {
+  std::lock_guard lock(mutex_);
+  if (value.is_null())
+    values_.erase(key);
+  else
+    values_[key] = value;
+  dirty_ = true;
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) { setObject(key, nullptr); }
+
+void UserDefaults::registerDefaults(const Json& dictionary) {
+  if (!dictionary.is_object()) return;
+  std::lock_guard lock(mutex_);
+  for (auto it = dictionary.begin(); it != dictionary.end(); ++it) registered_[it.key()] = it.value();
+}
+
+bool UserDefaults::synchronize() {
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    text = toPrettyJson(values_);
+    dirty_ = false;
+  }
+  if (!paths::writeFileAtomically(path_, text, 0600)) {
+    log::error("user defaults could not be written: " + path_);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace foundation

@@ -1,0 +1,135 @@
+#include "platform/ui/Image.h"
+
+#include "platform/device/Device.h"
+#include "platform/foundation/Paths.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <map>
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+std::mutex g_cacheMutex;
+std::map<std::string, ImageRef> g_cache;
+
+double scaleOfFileName(const std::string& path) {
+  if (path.find("@3x") != std::string::npos) return 3;
+  if (path.find("@2x") != std::string::npos) return 2;
+  return 1;
+}
+
+void appendWriter(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+}  // namespace
+
+ImageRef Image::named(const std::string& name) {
+  {
+    std::lock_guard lock(g_cacheMutex);
+    if (auto it = g_cache.find(name); it != g_cache.end()) return it->second;
+  }
+  std::string base = name, ext = "png";
+  if (auto dot = name.rfind('.'); dot != std::string::npos && name.find('/', dot) == std::string::npos &&
+                                  name.size() - dot <= 5) {
+    base = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+  }
+  double screenScale = device::Device::current().screen().scale;
+  std::vector<std::string> candidates;
+  if (screenScale >= 3) candidates = {base + "@3x." + ext, base + "@2x." + ext, base + "." + ext};
+  else if (screenScale >= 2) candidates = {base + "@2x." + ext, base + "." + ext, base + "@3x." + ext};
+  else candidates = {base + "." + ext, base + "@2x." + ext};
+  ImageRef image;
+  if (name.find("..") == std::string::npos) {
+    for (const auto& candidate : candidates) {
+      std::string path = foundation::paths::resources() + "/" + candidate;
+      if (foundation::paths::exists(path) && (image = withContentsOfFile(path))) break;
+    }
+  }
+  if (!image) image = std::make_shared<Image>();
+  image->name_ = name;
+  std::lock_guard lock(g_cacheMutex);
+  g_cache[name] = image;
+  return image;
+}
+
+ImageRef Image::withContentsOfFile(const std::string& path) {
+  std::string bytes;
+  if (!foundation::paths::readFile(path, bytes)) return nullptr;
+  auto image = withData(bytes, scaleOfFileName(path));
+  if (!image) return nullptr;
+  image->path_ = path;
+  auto slash = path.rfind('/');
+  image->name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  return image;
+}
+
+ImageRef Image::withData(const std::string& bytes, double scale) {
+  int w = 0, h = 0, channels = 0;
+  if (bytes.empty() || !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &w, &h, &channels))
+    return nullptr;
+  auto image = std::make_shared<Image>();
+  image->data_ = bytes;
+  image->pixelWidth_ = w;
+  image->pixelHeight_ = h;
+  image->scale_ = scale > 0 ? scale : 1;
+  return image;
+}
+
+ImageRef Image::filled(int pixelWidth, int pixelHeight, uint32_t rgba, double scale) {
+  auto image = std::make_shared<Image>();
+  image->pixelWidth_ = std::max(pixelWidth, 0);
+  image->pixelHeight_ = std::max(pixelHeight, 0);
+  image->scale_ = scale > 0 ? scale : 1;
+  std::call_once(image->decoded_, [&] {
+    image->rgba_.resize(static_cast<size_t>(image->pixelWidth_) * image->pixelHeight_ * 4);
+    for (size_t i = 0; i < image->rgba_.size(); i += 4) {
+      image->rgba_[i] = (rgba >> 24) & 0xFF;
+      image->rgba_[i + 1] = (rgba >> 16) & 0xFF;
+      image->rgba_[i + 2] = (rgba >> 8) & 0xFF;
+      image->rgba_[i + 3] = rgba & 0xFF;
+    }
+  });
+  return image;
+}
+
+void Image::clearCache() {
+  std::lock_guard lock(g_cacheMutex);
+  g_cache.clear();
+}
+
+const std::vector<uint8_t>& Image::rgba() const {
+  std::call_once(decoded_, [this] {
+    if (data_.empty()) return;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data_.data()),
+                                            static_cast<int>(data_.size()), &w, &h, &channels, 4);
+    if (!pixels) return;
+    if (w == pixelWidth_ && h == pixelHeight_) rgba_.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+  });
+  return rgba_;
+}
+
+std::string Image::pngData() const {
+  const auto& pixels = rgba();
+  std::string out;
+  if (pixels.empty()) return out;
+  stbi_write_png_to_func(appendWriter, &out, pixelWidth_, pixelHeight_, 4, pixels.data(), pixelWidth_ * 4);
+  return out;
+}
+
+std::string Image::jpegData(double quality) const {
+  const auto& pixels = rgba();
+  std::string out;
+  if (pixels.empty()) return out;
+  int q = static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100);
+  stbi_write_jpg_to_func(appendWriter, &out, pixelWidth_, pixelHeight_, 4, pixels.data(), std::max(q, 1));
+  return out;
+}
+
+}  // namespace ui

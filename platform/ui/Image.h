@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// A picture: its name, where it came from, its pixel size and scale. Pixels are decoded (stb) on
+// first use. A named image whose resource is missing is an empty image that keeps its name, so a
+// screen built from names can still be inspected.
+class Image {
+ public:
+  // The cached named-image lookup among the application's resources: "<name>@3x.png",
+  // "<name>@2x.png" or "<name>.png" by the screen's scale (an extension in the name is kept).
+  static std::shared_ptr<Image> named(const std::string& name);
+  // Reads a file without caching; null when it is missing or not a picture.
+  static std::shared_ptr<Image> withContentsOfFile(const std::string& path);
+  // Decodes picture bytes (PNG, JPEG, GIF …); null when they are not a picture.
+  static std::shared_ptr<Image> withData(const std::string& bytes, double scale = 1);
+  // A picture of the given pixel size filled with one colour (RGBA), for tests and placeholders.
+  static std::shared_ptr<Image> filled(int pixelWidth, int pixelHeight, uint32_t rgba, double scale = 1);
+  static void clearCache();
+
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+  bool isEmpty() const { return pixelWidth_ == 0 || pixelHeight_ == 0; }
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  double scale() const { return scale_; }
+  Size size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
+  // RGBA bytes, row by row; empty for an empty image or a file that no longer decodes.
+  const std::vector<uint8_t>& rgba() const;
+  // PNG bytes of the picture.
+  std::string pngData() const;
+  // JPEG bytes at a quality from 0 to 1.
+  std::string jpegData(double quality) const;
+
+ private:
+  std::string name_, path_, data_;
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+  double scale_ = 1;
+  mutable std::once_flag decoded_;
+  mutable std::vector<uint8_t> rgba_;
+};
+
+using ImageRef = std::shared_ptr<Image>;
+
+}  // namespace ui

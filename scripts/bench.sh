@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the release configuration and runs every benchmark, printing their figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+for b in build/release/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" --benchmark_min_time=0.2
+done

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the project needs from the distribution's packages. Idempotent: when every package
+# is present it does nothing and prints nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libxml2-dev
+  libopencore-amrnb-dev protobuf-compiler libprotobuf-dev
+  libspdlog-dev libfmt-dev libasio-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  libcairo2-dev libpango1.0-dev fonts-noto-cjk
+  vsftpd
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,1 @@
+// The station's request handling lands here.

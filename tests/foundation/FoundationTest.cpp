@@ -1,0 +1,169 @@
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace foundation;
+
+TEST(UserDefaults, SurvivesReopenButRegisteredDefaultsAreNotStored) {
+  testing_support::TempDir dir;
+  std::string file = dir.file("defaults.json");
+  {
+    UserDefaults d(file);
+    d.registerDefaults({{"UserAgent", "Mozilla TolveKasp"}, {"isInstall", true}});
+    d.setBool("isCanShowOtherWindow", true);
+    d.setInteger("localNowTime", 1700000000123LL);
+    d.setString("FTPUserName", "pai_user");
+    d.setObject("searchHistoryKey", Json::array({"台风", "地铁"}));
+    d.setData("blob", std::string("\x00\x01\xff", 3));
+    EXPECT_EQ(*d.stringForKey("UserAgent"), "Mozilla TolveKasp");
+    ASSERT_TRUE(d.synchronize());
+  }
+  UserDefaults d(file);
+  EXPECT_TRUE(d.boolForKey("isCanShowOtherWindow"));
+  EXPECT_EQ(d.integerForKey("localNowTime"), 1700000000123LL);
+  EXPECT_EQ(*d.stringForKey("FTPUserName"), "pai_user");
+  EXPECT_EQ((*d.arrayForKey("searchHistoryKey"))[1], "地铁");
+  EXPECT_EQ(*d.dataForKey("blob"), std::string("\x00\x01\xff", 3));
+  EXPECT_FALSE(d.stringForKey("UserAgent").has_value());
+  EXPECT_FALSE(d.boolForKey("isInstall"));
+  struct stat st{};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+}
+
+TEST(UserDefaults, NumericReadingsOfStoredValues) {
+  testing_support::TempDir dir;
+  UserDefaults d(dir.file("d.json"));
+  d.setString("FTPExpire", "1700000000");
+  d.setString("text", "12abc");
+  d.setInteger("flag", 2);
+  EXPECT_EQ(d.integerForKey("FTPExpire"), 1700000000);
+  EXPECT_EQ(d.integerForKey("text"), 12);
+  EXPECT_TRUE(d.boolForKey("flag"));
+  EXPECT_EQ(d.integerForKey("missing"), 0);
+  EXPECT_FALSE(d.boolForKey("missing"));
+  EXPECT_EQ(*d.stringForKey("flag"), "2");
+  d.removeObjectForKey("flag");
+  EXPECT_FALSE(d.hasKey("flag"));
+}
+
+TEST(UserDefaults, CorruptFileStartsEmptyAndIsKept) {
+  testing_support::TempDir dir;
+  std::string file = dir.file("d.json");
+  ASSERT_TRUE(paths::writeFileAtomically(file, "{\"a\": 1,"));
+  UserDefaults d(file);
+  EXPECT_FALSE(d.hasKey("a"));
+  EXPECT_TRUE(paths::exists(file + ".corrupt"));
+}
+
+TEST(NotificationCenter, DeliversInRegistrationOrderAndStopsAfterRemoval) {
+  NotificationCenter center;
+  std::vector<std::string> seen;
+  int owner = 0;
+  auto first = center.addObserver("userInfoChangeNotification", [&](const Notification& n) {
+    seen.push_back("first:" + jsonText(n.object));
+  });
+  center.addObserver("userInfoChangeNotification", [&](const Notification&) { seen.push_back("second"); }, &owner);
+  // An observer that removes another during delivery: the removed one is not called.
+  center.addObserver("netStatusChangeNotification", [&](const Notification&) { center.removeObserver(first); });
+  center.addObserver("netStatusChangeNotification", [&](const Notification& n) { seen.push_back("net"); });
+  center.post("userInfoChangeNotification", 7);
+  center.post("netStatusChangeNotification", 2);
+  center.post("userInfoChangeNotification");
+  center.removeObserver(&owner);
+  center.post("userInfoChangeNotification");
+  EXPECT_EQ(seen, (std::vector<std::string>{"first:7", "second", "net", "second"}));
+}
+
+TEST(Text, Readings) {
+  struct Case { const char* text; int64_t integer; };
+  for (auto c : std::initializer_list<Case>{{"42", 42}, {"  -7x", -7}, {"+3", 3}, {"abc", 0}, {"", 0},
+                                            {"12.9", 12}, {"99999999999999999999", INT64_MAX}})
+    EXPECT_EQ(integerValue(c.text), c.integer) << c.text;
+  EXPECT_DOUBLE_EQ(doubleValue("12.5px"), 12.5);
+  EXPECT_TRUE(boolValue("YES"));
+  EXPECT_TRUE(boolValue("1"));
+  EXPECT_FALSE(boolValue("no"));
+  EXPECT_EQ(utf16Length("新闻ab"), 4u);
+  EXPECT_EQ(utf16Length("😀"), 2u);
+  EXPECT_EQ(utf16Substring("新闻中心", 1, 2), "闻中");
+  EXPECT_EQ(utf16Substring("a😀b", 0, 2), "a");  // half a pair is dropped
+  EXPECT_EQ(gb18030ByteCount("新闻ab"), 6u);
+  EXPECT_EQ(stripControlCharacters("velmora\r\nX-Evil: 1"), "velmoraX-Evil: 1");
+  EXPECT_EQ(split("12;;34", ";;"), (std::vector<std::string>{"12", "34"}));
+  EXPECT_EQ(replaceAllCaseInsensitive("HTTP://a.com/x http://a.com/y", "http://a.com", ""), "/x /y");
+}
+
+TEST(Json, TextFormsAndTolerantReads) {
+  EXPECT_EQ(jsonText(Json("abc")), "abc");
+  EXPECT_EQ(jsonText(Json(15)), "15");
+  EXPECT_EQ(jsonText(Json(true)), "1");
+  EXPECT_EQ(jsonText(Json(2.0)), "2");
+  EXPECT_EQ(jsonText(Json(2.5)), "2.5");
+  EXPECT_EQ(jsonText(Json::array({1, "a"})), "[1,\"a\"]");
+  EXPECT_EQ(jsonText(Json{{"b", 1}, {"a", 2}}), "{\"a\":2,\"b\":1}");
+  EXPECT_FALSE(parseJson("{oops").has_value());
+  EXPECT_EQ(*parseJson("3"), Json(3));
+  Json o = {{"catid", "12"}, {"n", nullptr}, {"list", Json::array()}};
+  EXPECT_EQ(jsonInt(o, "catid"), 12);
+  EXPECT_EQ(jsonInt(o, "n", -1), -1);
+  EXPECT_EQ(jsonString(o, "list", "x"), "x");
+}
+
+TEST(Crypto, Md5AndBase64) {
+  EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(base64Encode("ab"), "YWI=");
+  EXPECT_EQ(*base64Decode("YWI="), "ab");
+  EXPECT_FALSE(base64Decode("YWI").has_value());
+  EXPECT_FALSE(base64Decode("Y=I=").has_value());
+}
+
+TEST(Url, EscapingAndParts) {
+  EXPECT_EQ(percentEscapeAddress("http://h/a b?x=新&y=1|2"), "http://h/a%20b?x=%E6%96%B0&y=1%7C2");
+  EXPECT_EQ(percentEscapeAddress("http://h/a%20b#top"), "http://h/a%20b#top");
+  EXPECT_EQ(percentEscape("a b/新"), "a%20b%2F%E6%96%B0");
+  EXPECT_EQ(*percentUnescape("%E6%96%B0%20x"), "新 x");
+  EXPECT_FALSE(percentUnescape("%E6%96").has_value());
+  EXPECT_FALSE(percentUnescape("%zz").has_value());
+  auto u = parseUrl("HTTP://User@Example.COM:8080/p/q.html?a=1#f");
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->scheme, "http");
+  EXPECT_EQ(u->host, "example.com");
+  EXPECT_EQ(u->port, 8080);
+  EXPECT_EQ(u->path, "/p/q.html");
+  EXPECT_EQ(u->query, "a=1");
+  EXPECT_FALSE(parseUrl("not a url"));
+}
+
+TEST(DateFormat, DeviceTimeZone) {
+  // 2026-12-13 08:00:00 UTC is 16:00 in Shanghai, where the tests run.
+  double t = 1797148800;
+  EXPECT_EQ(formatDate(t, "yyyy-MM-dd HH:mm:ss"), "2026-12-13 16:00:00");
+  EXPECT_EQ(formatDate(t, "MM月dd日  HH:mm"), "12月13日  16:00");
+  EXPECT_EQ(formatDate(t, "yyyyMMddHHmmss"), "20261213160000");
+  EXPECT_EQ(*parseDate("20261213160000", "yyyyMMddHHmmss"), t);
+  EXPECT_EQ(*parseDate("2026/12/13", "yyyy/MM/dd"), t - 16 * 3600);
+  EXPECT_FALSE(parseDate("2026-12", "yyyy-MM-dd"));
+}
+
+TEST(Logger, ErrorAndInfoLinesReachTheCapture) {
+  log::ScopedCapture capture;
+  log::info("----GET 请求地址：http://h/a-----");
+  log::error("----访问失败：timeout----");
+  log::console("is aready connected");
+  EXPECT_TRUE(capture.contains("请求地址"));
+  EXPECT_TRUE(capture.contains("访问失败"));
+  EXPECT_TRUE(capture.contains("is aready connected"));
+}

@@ -1,0 +1,146 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using foundation::ManualClock;
+using foundation::RunLoop;
+using foundation::RunLoopMode;
+using foundation::Timer;
+
+TEST(RunLoop, RepeatingTimerFiredAtOnceFiresAtZeroOneTwo) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  std::vector<double> fired;
+  double start = loop.time();
+  auto timer = loop.scheduleTimer(1.0, true, [&](Timer&) { fired.push_back(loop.time() - start); }, RunLoopMode::Common);
+  timer->fire();
+  loop.advance(2.5);
+  EXPECT_EQ(fired, (std::vector<double>{0, 1, 2}));
+  timer->invalidate();
+  loop.advance(5);
+  EXPECT_EQ(fired.size(), 3u);
+}
+
+TEST(RunLoop, DelayedCallRunsOnceAtItsTime) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  int calls = 0;
+  double at = -1;
+  double start = loop.time();
+  loop.performAfter(3.0, [&] {
+    ++calls;
+    at = loop.time() - start;
+  });
+  loop.advance(2.999);
+  EXPECT_EQ(calls, 0);
+  loop.advance(10);
+  EXPECT_EQ(calls, 1);
+  EXPECT_DOUBLE_EQ(at, 3.0);
+}
+
+TEST(RunLoop, TimersFireInTimeOrderAndWallClockMovesWithThem) {
+  ManualClock clock(1000);
+  RunLoop loop(clock);
+  std::vector<std::pair<char, double>> order;
+  loop.performAfter(2, [&] { order.push_back({'b', clock.now()}); });
+  loop.performAfter(1, [&] { order.push_back({'a', clock.now()}); });
+  loop.performAfter(2, [&] { order.push_back({'c', clock.now()}); });  // same time: scheduling order
+  loop.advance(3);
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], std::make_pair('a', 1001.0));
+  EXPECT_EQ(order[1], std::make_pair('b', 1002.0));
+  EXPECT_EQ(order[2], std::make_pair('c', 1002.0));
+  EXPECT_DOUBLE_EQ(clock.now(), 1003);
+}
+
+TEST(RunLoop, PostsFromAnotherThreadRunInOrder) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  std::vector<int> seen;
+  std::thread worker([&] {
+    for (int i = 0; i < 1000; ++i) loop.post([&seen, i] { seen.push_back(i); });
+  });
+  worker.join();
+  loop.drain();
+  ASSERT_EQ(seen.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[i], i);
+}
+
+TEST(RunLoop, RunUntilWaitsForWorkFromOtherThreads) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  bool done = false;
+  std::thread worker([&] { loop.post([&] { done = true; }); });
+  EXPECT_TRUE(loop.runUntil([&] { return done; }, 5));
+  worker.join();
+  EXPECT_FALSE(loop.runUntil([] { return false; }, 0.05));
+}
+
+TEST(RunLoop, DefaultModeTimersWaitWhileTracking) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  int common = 0, normal = 0;
+  loop.scheduleTimer(1, true, [&](Timer&) { ++common; }, RunLoopMode::Common);
+  loop.scheduleTimer(1, true, [&](Timer&) { ++normal; }, RunLoopMode::Default);
+  loop.setTracking(true);
+  loop.advance(3);
+  EXPECT_EQ(common, 3);
+  EXPECT_EQ(normal, 0);
+  loop.setTracking(false);
+  loop.advance(0);
+  EXPECT_GE(normal, 1);  // the held-back timer fires as soon as tracking ends
+}
+
+TEST(RunLoop, HeldBackTimerFiresWhenItsDateIsMoved) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  int ticks = 0;
+  auto timer = loop.scheduleTimer(0.2, true, [&](Timer&) { ++ticks; });
+  timer->setFireDate(Timer::kDistantFuture);
+  loop.advance(5);
+  EXPECT_EQ(ticks, 0);
+  timer->setFireDate(Timer::kDistantPast);
+  loop.advance(0.3);
+  EXPECT_EQ(ticks, 2);  // at once, then 0.2 s later
+}
+
+TEST(RunLoop, CancelPerformsByTargetAndSelector) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  int owner = 0;
+  int a = 0, b = 0;
+  loop.performAfter(1, [&] { ++a; }, RunLoopMode::Default, &owner, "autoCloseMedia:");
+  loop.performAfter(1, [&] { ++b; }, RunLoopMode::Default, &owner, "other");
+  loop.cancelPerforms(&owner, "autoCloseMedia:");
+  loop.advance(2);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+}
+
+TEST(RunLoop, TimerInvalidatedInsideItsActionStops) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  int count = 0;
+  loop.scheduleTimer(1, true, [&](Timer& t) {
+    if (++count == 3) t.invalidate();
+  });
+  loop.advance(10);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(loop.scheduledTimers(), 0u);
+}
+
+TEST(RunLoop, NestedRunDeliversTimers) {
+  ManualClock clock;
+  RunLoop loop(clock);
+  bool answered = false;
+  bool nestedSawIt = false;
+  loop.post([&] {
+    loop.post([&] { answered = true; });
+    nestedSawIt = loop.runUntil([&] { return answered; }, 1);
+  });
+  loop.drain();
+  EXPECT_TRUE(nestedSawIt);
+}

@@ -1,0 +1,21 @@
+#include "support/TempDir.h"
+
+#include <atomic>
+#include <unistd.h>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  path_ = (std::filesystem::temp_directory_path() /
+           ("tvapp-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
+              .string();
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testing_support

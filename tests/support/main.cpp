@@ -1,0 +1,22 @@
+#include "platform/foundation/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  // Every test program works in a home folder of its own, in Shanghai time, as the devices the
+  // application runs on do.
+  setenv("TZ", "Asia/Shanghai", 1);
+  tzset();
+  std::string home = (std::filesystem::temp_directory_path() / ("tvapp-test-" + std::to_string(getpid()))).string();
+  foundation::paths::setHome(home);
+  ::testing::InitGoogleTest(&argc, argv);
+  int result = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  return result;
+}
