@@ -1,6 +1,7 @@
 #include "platform/foundation/Text.h"
 
 #include <iconv.h>
+#include <unicode/uchar.h>
 
 #include <cctype>
 #include <cerrno>
@@ -140,6 +141,18 @@ bool isValidUtf8(std::string_view text) {
     if (decodeUtf8(text, i) == 0xFFFD) return false;
   }
   return true;
+}
+
+std::u32string toUtf32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) out += decodeUtf8(text, i);
+  return out;
+}
+
+bool isAlphanumeric(char32_t c) {
+  if (c > 0x10FFFF) return false;
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
