@@ -86,11 +86,12 @@ TEST(ObjectStore, DefaultStoreLivesInApplicationSupportAndRefusesAPathAsName) {
 TEST(ObjectStore, SavedRowsSurviveReopenInInsertionOrderWithUnsetApartFromZero) {
   testing_support::TempDir dir;
   std::string path = dir.file("Velmora.sqlite");
+  int64_t firstId = 0;
   {
     ObjectStore s;
     ASSERT_TRUE(s.open(path, {kChannel, kTask}));
     // Names out of alphabetical and sort order: only insertion order may come back.
-    addChannel(s, "30", "体育", 3);
+    firstId = addChannel(s, "30", "体育", 3)->objectId();
     addChannel(s, "10", "本地", 0);
     addChannel(s, "20", "要闻", std::nullopt);
     auto task = s.create(kTask);
@@ -104,6 +105,9 @@ TEST(ObjectStore, SavedRowsSurviveReopenInInsertionOrderWithUnsetApartFromZero) 
   ObjectStore s;
   ASSERT_TRUE(s.open(path));
   auto rows = s.findAll(kChannel);
+  ASSERT_TRUE(rows && rows->size() == 3);
+  // Ids given at creation stay the rows' ids in the file, so other rows can refer to them.
+  EXPECT_EQ((*rows)[0]->objectId(), firstId);
   ASSERT_TRUE(rows);
   EXPECT_EQ(texts(*rows, "name"), (std::vector<std::string>{"体育", "本地", "要闻"}));
   EXPECT_EQ((*rows)[0]->integer("sort"), 3);
@@ -151,6 +155,15 @@ TEST(ObjectStore, UnsavedChangesAreSeenByLaterReadsAndLostWithoutASave) {
     EXPECT_EQ(texts(*s.findByField(kChannel, "name", "A2"), "rss_id"), std::vector<std::string>{"1"});
     EXPECT_EQ(texts(*s.findAll(kChannel, Predicate::greater("sort", 1)), "name"), std::vector<std::string>{"C"});
     EXPECT_EQ(countRows(path, "MenuRssStore"), 2);  // nothing reached the file
+  }
+  {
+    // A changed row that now matches comes first when it is older than the saved matches.
+    ObjectStore s;
+    ASSERT_TRUE(s.open(path, {kChannel}));
+    (*s.findFirstByField(kChannel, "rss_id", "1"))->setInteger("sort", 0);
+    EXPECT_EQ((*s.findFirst(kChannel, Predicate::greater("sort", 0)))->text("rss_id"), "2");
+    (*s.findFirstByField(kChannel, "rss_id", "1"))->setInteger("sort", 5);
+    EXPECT_EQ((*s.findFirst(kChannel, Predicate::greater("sort", 0)))->text("rss_id"), "1");
   }
   {
     ObjectStore s;
@@ -416,4 +429,31 @@ TEST(ObjectStore, DroppedObjectsAreReadAgainFromTheFile) {
   }
   auto held = *s.findFirstByField(kChannel, "sort", 5);
   EXPECT_EQ(held, *s.findFirstByField(kChannel, "rss_id", "5"));
+}
+
+TEST(ObjectStore, AFailedSaveWritesNothingAndKeepsTheChangesPending) {
+  testing_support::TempDir dir;
+  std::string path = dir.file("s.sqlite");
+  ObjectStore s;
+  ASSERT_TRUE(s.open(path, {kChannel, kTask}));
+  addChannel(s, "1", "A", 1);
+  ASSERT_TRUE(s.saveAndWait());
+  // Another program drops one table behind the store's back: the save touching both must fail whole.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "DROP TABLE \"UploadFileStoreModel\"", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  auto a = *s.findFirstByField(kChannel, "rss_id", "1");
+  a->setText("name", "A2");
+  s.create(kTask)->setText("taskId", "t1");
+  foundation::log::ScopedCapture log;
+  auto saved = s.saveAndWait();
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(log.contains("could not save"));
+  EXPECT_TRUE(s.hasChanges());
+  EXPECT_TRUE(a->hasChanges());
+  EXPECT_EQ(allNames(s), std::vector<std::string>{"A2"});
+  ObjectStore fresh;
+  ASSERT_TRUE(fresh.open(path, {kChannel}));
+  EXPECT_EQ(allNames(fresh), std::vector<std::string>{"A"});
 }
