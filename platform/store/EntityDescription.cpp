@@ -1,8 +1,5 @@
 #include "platform/store/EntityDescription.h"
 
-#include "platform/store/Value.h"
-
-#include <cstdio>
 #include <set>
 
 namespace store {
@@ -50,17 +47,6 @@ const char* toString(FieldType type) {
     case FieldType::Double: return "double";
   }
   return "?";
-}
-
-std::string describe(const Value& value) {
-  if (isUnset(value)) return "unset";
-  if (auto* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
-  if (auto* d = std::get_if<double>(&value)) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", *d);
-    return buf;
-  }
-  return "\"" + std::get<std::string>(value) + "\"";
 }
 
 }  // namespace store

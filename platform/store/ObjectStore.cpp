@@ -421,12 +421,13 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
   return {};
 }
 
-ObjectRef ObjectStore::liveObject(Table& t, int64_t id, sqlite3_stmt* row) {
+ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t id, sqlite3_stmt* row) {
+  Table& t = *table;
   auto found = t.live.find(id);
   if (found != t.live.end()) {
     if (auto object = found->second.lock()) return object;
   }
-  auto object = std::make_shared<Object>(t.entity, id, tables_[t.entity->name()]);
+  auto object = std::make_shared<Object>(t.entity, id, table);
   const auto& fields = t.entity->fields();
   for (size_t i = 0; i < fields.size(); ++i) object->values_[i] = readColumn(row, static_cast<int>(i + 1), fields[i].type);
   t.live[id] = object;
@@ -480,7 +481,7 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
       int64_t id = sqlite3_column_int64(s.get(), 0);
       // Unsaved changes win over the file: changed objects are matched in memory below.
       if (t->removed.count(id) || t->pending.count(id)) continue;
-      found.push_back(liveObject(*t, id, s.get()));
+      found.push_back(liveObject(t, id, s.get()));
       if (order.empty() && limit && ++clean >= limit) break;
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)

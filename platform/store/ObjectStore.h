@@ -94,7 +94,7 @@ class ObjectStore {
   Result<void> createOrMigrate(detail::Table& table);
   Result<std::vector<ObjectRef>> fetch(const EntityDescription& entity, const Predicate& predicate,
                                        const std::vector<SortDescriptor>& sort, size_t limit);
-  ObjectRef liveObject(detail::Table& table, int64_t id, sqlite3_stmt* row);
+  ObjectRef liveObject(const std::shared_ptr<detail::Table>& table, int64_t id, sqlite3_stmt* row);
   Result<void> exec(const std::string& sql);
   std::string lastError() const;
 
