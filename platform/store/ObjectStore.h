@@ -30,6 +30,10 @@ struct Table;
 // when the entity is first declared or used; a field the table lacks is added then (the
 // migration: existing rows read it as unset). Columns no entity declares any more are left alone.
 //
+// A relation is a field holding the other object's objectId() (ids are given at creation, never
+// reused and kept in the file); the related objects are then a findByField() away, in insertion
+// order, or in the order of a position field the user keeps.
+//
 // A store whose file cannot be opened (missing folder, a damaged or truncated file) logs why and
 // keeps working in memory only: fetches see what was created since, saves fail with an error.
 //
