@@ -409,6 +409,55 @@ void Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ContentMode
   cairo_surface_destroy(surface);
 }
 
+void Canvas::drawImageResizable(const ui::Image& image, const ui::Rect& rect, const ui::EdgeInsets& capInsets,
+                                double alpha) {
+  if (!finite(rect)) return;
+  alpha = finite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1;
+  if (alpha <= 0) return;
+  cairo_surface_t* surface = image.isEmpty() ? nullptr : surfaceOfImage(image);
+  if (!surface) {
+    drawMissingImage(rect, image.name());
+    return;
+  }
+  ui::Rect dst = normalized(rect);
+  double s = image.scale();
+  double iw = image.pixelWidth() / s, ih = image.pixelHeight() / s;
+  auto cap = [](double v, double limit) { return finite(v) ? std::clamp(v, 0.0, limit) : 0.0; };
+  double left = cap(capInsets.left, iw), right = cap(capInsets.right, iw - left);
+  double top = cap(capInsets.top, ih), bottom = cap(capInsets.bottom, ih - top);
+  // Caps wider or taller than the destination shrink in proportion.
+  double fx = left + right > dst.width() ? dst.width() / (left + right) : 1;
+  double fy = top + bottom > dst.height() ? dst.height() / (top + bottom) : 1;
+  const double srcX[] = {0, left, iw - right, iw}, srcY[] = {0, top, ih - bottom, ih};
+  // Inner seams on whole pixels, so neighbouring pieces do not both half-cover one pixel.
+  auto snap = [this](double v) { return std::round(v * impl_->scale) / impl_->scale; };
+  const double dstX[] = {dst.minX(), snap(dst.minX() + left * fx), snap(dst.maxX() - right * fx), dst.maxX()};
+  const double dstY[] = {dst.minY(), snap(dst.minY() + top * fy), snap(dst.maxY() - bottom * fy), dst.maxY()};
+  cairo_t* cr = impl_->cr;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      double sw = srcX[col + 1] - srcX[col], sh = srcY[row + 1] - srcY[row];
+      double dw = dstX[col + 1] - dstX[col], dh = dstY[row + 1] - dstY[row];
+      if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+      cairo_save(cr);
+      cairo_new_path(cr);
+      cairo_rectangle(cr, dstX[col], dstY[row], dw, dh);
+      cairo_clip(cr);
+      cairo_translate(cr, dstX[col], dstY[row]);
+      cairo_scale(cr, dw / (sw * s), dh / (sh * s));
+      // Each piece samples only its own pixels, so a stretched edge does not blur into the corner.
+      cairo_surface_t* piece = cairo_surface_create_for_rectangle(surface, srcX[col] * s, srcY[row] * s, sw * s, sh * s);
+      cairo_set_source_surface(cr, piece, 0, 0);
+      cairo_surface_destroy(piece);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint_with_alpha(cr, alpha);
+      cairo_restore(cr);
+    }
+  }
+  cairo_surface_destroy(surface);
+}
+
 void Canvas::drawImageTinted(const ui::Image& image, const ui::Rect& rect, ContentMode mode, Color tint) {
   if (!finite(rect)) return;
   cairo_surface_t* surface = image.isEmpty() ? nullptr : surfaceOfImage(image);
@@ -496,6 +545,8 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
     pango_attr_list_insert(attrs, a);
   };
   lineHeightAttr(style.font, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+  // A phone breaks a long word without adding a hyphen.
+  pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
   if (!style.attributes.empty()) {
     std::vector<size_t> offsets = utf16ToByteOffsets(utf8);
     size_t units = offsets.size() - 1;

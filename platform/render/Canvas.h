@@ -48,6 +48,8 @@ struct Shadow {
 // opacity groups, kept on a stack by save/beginLayer and restore, so a view-tree walker does
 //   save(); translate(frame.x, frame.y); if (clips) clip(bounds, radius); beginLayer(alpha) …
 //   draw the view, recurse into the subviews … restore().
+// An opacity group is as large as the clip when it begins: clip first where the view clips, or the
+// group covers the whole canvas (correct, but several times slower).
 // The canvas starts fully transparent; it is not thread-safe, but separate canvases may be used on
 // separate threads. Nothing here changes what it is asked to draw: text is set inside the box it is
 // given and never laid out anew.
@@ -101,6 +103,10 @@ class Canvas {
   // empty image (a named image whose file is missing) draws as drawMissingImage with its name.
   void drawImage(const ui::Image& image, const ui::Rect& rect, ContentMode mode = ContentMode::ScaleToFill,
                  double alpha = 1);
+  // A resizable image: the corners keep their size, the edges stretch along and the middle
+  // stretches both ways (cap insets in points; caps larger than the rectangle shrink to fit).
+  void drawImageResizable(const ui::Image& image, const ui::Rect& rect, const ui::EdgeInsets& capInsets,
+                          double alpha = 1);
   // The image used as a stencil filled with `tint` (template images tinted by their view).
   void drawImageTinted(const ui::Image& image, const ui::Rect& rect, ContentMode mode, Color tint);
   // A neutral box with the image's name written in it.

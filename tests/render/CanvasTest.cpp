@@ -499,3 +499,40 @@ TEST(CanvasTest, PngRoundTripsThroughBytesAndFiles) {
 
 // Fontconfig keeps a few hundred bytes of its one-time set-up for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+TEST(CanvasTest, ResizableImageKeepsItsCorners) {
+  // 30×30 pixels at scale 1: red 10×10 corners, blue edges, a white middle.
+  std::string png;
+  {
+    Canvas source(30, 30, 1);
+    source.fillRect({0, 0, 30, 30}, kBlue);
+    source.fillRect({10, 10, 10, 10}, kWhite);
+    for (double x : {0.0, 20.0})
+      for (double y : {0.0, 20.0}) source.fillRect({x, y, 10, 10}, kRed);
+    png = source.pngData();
+  }
+  auto image = ui::Image::withData(png, 1);
+  ASSERT_TRUE(image);
+  Canvas canvas(120, 80);
+  canvas.clear(Color::black());
+  canvas.drawImageResizable(*image, {10, 10, 100, 60}, ui::EdgeInsets{10, 10, 10, 10});
+  struct Probe {
+    double x, y;
+    Color expected;
+  };
+  const Probe probes[] = {
+      {15, 15, kRed},  {19.5, 19.5, kRed}, {105, 65, kRed},   {100.5, 60.5, kRed},  // corners keep 10 points
+      {21, 15, kBlue}, {60, 15, kBlue},    {15, 40, kBlue},   {105, 40, kBlue},     // edges stretch
+      {60, 40, kWhite}, {21, 21, kWhite},  {99, 59, kWhite},                         // the middle
+      {5, 5, Color::black()}, {115, 75, Color::black()},                            // nothing outside
+  };
+  for (const auto& p : probes)
+    EXPECT_TRUE(colorIs(canvas.pixelAtPoint(p.x, p.y), p.expected, 8)) << p.x << "," << p.y;
+
+  // A destination smaller than the caps shrinks them: the corners meet in the middle.
+  canvas.clear(Color::black());
+  canvas.drawImageResizable(*image, {0, 0, 10, 10}, ui::EdgeInsets{10, 10, 10, 10});
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(2, 2), kRed, 8));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(8, 8), kRed, 8));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(12, 12), Color::black()));
+}
