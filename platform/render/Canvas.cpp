@@ -1,5 +1,6 @@
 #include "platform/render/Canvas.h"
 
+#include "platform/device/Device.h"
 #include "platform/foundation/Logger.h"
 
 #include <cairo.h>
@@ -13,8 +14,12 @@ namespace render {
 
 namespace {
 
-// Cairo refuses image surfaces past this many pixels a side.
+// Cairo refuses image surfaces past this many pixels a side; a canvas is also kept below a
+// quarter of a gigabyte.
 constexpr int kMaxPixelSide = 32767;
+constexpr double kMaxCanvasPixels = 64.0 * 1024 * 1024;
+// Text boxes wider or lines further apart than this are treated as this (pango counts in int).
+constexpr double kMaxTextExtent = 1e6;
 // A blurred shadow's mask is kept below this many pixels; a larger shadow is drawn unblurred.
 constexpr double kMaxShadowMaskPixels = 4096.0 * 4096.0;
 
@@ -214,7 +219,13 @@ Canvas::Canvas(double width, double height, double scale) : impl_(std::make_uniq
     double p = std::ceil(points * impl_->scale - 1e-9);
     return static_cast<int>(std::clamp(p, 1.0, static_cast<double>(kMaxPixelSide)));
   };
-  impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(impl_->width), pixels(impl_->height));
+  int pw = pixels(impl_->width), ph = pixels(impl_->height);
+  if (static_cast<double>(pw) * ph > kMaxCanvasPixels) {
+    foundation::log::error("render: a canvas of " + std::to_string(pw) + "x" + std::to_string(ph) +
+                           " pixels is too large; drawing into one pixel instead");
+    pw = ph = 1;
+  }
+  impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   impl_->cr = cairo_create(impl_->surface);
   if (cairo_status(impl_->cr) != CAIRO_STATUS_SUCCESS)
     foundation::log::error(std::string("render: cannot create a canvas: ") + cairo_status_to_string(cairo_status(impl_->cr)));
@@ -228,6 +239,11 @@ Canvas::Canvas(double width, double height, double scale) : impl_(std::make_uniq
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   pango_cairo_context_set_font_options(impl_->pango, options);
   cairo_font_options_destroy(options);
+}
+
+Canvas Canvas::forScreen() {
+  const auto& screen = device::Device::current().screen();
+  return Canvas(screen.width, screen.height, screen.scale);
 }
 
 Canvas::~Canvas() = default;
@@ -523,7 +539,7 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   PangoFontDescription* desc = fontDescription(style.font);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
-  pango_layout_set_width(layout, static_cast<int>(b.width() * PANGO_SCALE));
+  pango_layout_set_width(layout, static_cast<int>(std::min(b.width(), kMaxTextExtent) * PANGO_SCALE));
   pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
   switch (style.alignment) {
     case TextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
@@ -532,7 +548,7 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
     default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
   }
   if (finite(style.lineSpacing) && style.lineSpacing > 0)
-    pango_layout_set_spacing(layout, static_cast<int>(style.lineSpacing * PANGO_SCALE));
+    pango_layout_set_spacing(layout, static_cast<int>(std::min(style.lineSpacing, kMaxTextExtent) * PANGO_SCALE));
 
   PangoAttrList* attrs = pango_attr_list_new();
   bool fixedLineHeight = finite(style.lineHeightMultiple) && style.lineHeightMultiple > 0;
@@ -589,7 +605,7 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(iter, nullptr, &logical);
     int bottom = logical.y + logical.height;
-    if (shown > 0 && (shown >= maxLines || bottom > (b.height() + spare) * PANGO_SCALE)) break;
+    if (shown > 0 && (shown >= maxLines || bottom > (std::min(b.height(), kMaxTextExtent) + spare) * PANGO_SCALE)) break;
     ++shown;
     shownBottom = bottom;
   } while (pango_layout_iter_next_line(iter));
@@ -608,6 +624,17 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
       // A positive height keeps the lines that fit in it and ends the last with the ellipsis.
       pango_layout_set_ellipsize(layout, ellipsize);
       pango_layout_set_height(layout, shownBottom + PANGO_SCALE / 4);
+      if (ellipsize == PANGO_ELLIPSIZE_END && !pango_layout_is_ellipsized(layout)) {
+        // The text left out starts after a line break, where pango adds no ellipsis: the shown
+        // text gets one, as a label ends a cut text.
+        PangoLayoutLine* last = pango_layout_get_line_readonly(layout, std::min(shown, pango_layout_get_line_count(layout)) - 1);
+        if (last) {
+          std::string shortened = utf8.substr(0, static_cast<size_t>(last->start_index + last->length));
+          while (!shortened.empty() && (shortened.back() == '\n' || shortened.back() == '\r')) shortened.pop_back();
+          shortened += "\u2026";
+          pango_layout_set_text(layout, shortened.data(), static_cast<int>(shortened.size()));
+        }
+      }
       cut = false;
     }
   }

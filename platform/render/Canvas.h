@@ -56,6 +56,8 @@ struct Shadow {
 class Canvas {
  public:
   explicit Canvas(double width = 375, double height = 667, double scale = 2);
+  // A canvas the size and scale of the current device's screen.
+  static Canvas forScreen();
   ~Canvas();
   Canvas(Canvas&&) noexcept;
   Canvas& operator=(Canvas&&) noexcept;

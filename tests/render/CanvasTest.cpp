@@ -1,5 +1,6 @@
 #include "platform/render/Canvas.h"
 
+#include "platform/device/Device.h"
 #include "platform/foundation/Paths.h"
 #include "support/TempDir.h"
 
@@ -77,6 +78,11 @@ TEST(CanvasTest, SizeFollowsPointsAndScale) {
   EXPECT_EQ(screen.pixelWidth(), 750);
   EXPECT_EQ(screen.pixelHeight(), 1334);
   EXPECT_TRUE(colorIs(screen.pixel(10, 10), Color::clear(), 0));
+  device::Device::current().setScreen({320, 480, 3});
+  Canvas device = Canvas::forScreen();
+  device::Device::current().reset();
+  EXPECT_EQ(device.pixelWidth(), 960);
+  EXPECT_EQ(device.pixelHeight(), 1440);
   Canvas odd(10.25, 3, 3);
   EXPECT_EQ(odd.pixelWidth(), 31);
   EXPECT_EQ(odd.pixelHeight(), 9);
@@ -84,6 +90,9 @@ TEST(CanvasTest, SizeFollowsPointsAndScale) {
   Canvas bad(-5, std::numeric_limits<double>::quiet_NaN(), 0);
   EXPECT_EQ(bad.pixelWidth(), 1);
   EXPECT_EQ(bad.scale(), 1);
+  Canvas huge(1e6, 1e6, 2);
+  EXPECT_EQ(huge.pixelWidth(), 1);
+  huge.fillRect({0, 0, 1, 1}, kRed);
   EXPECT_TRUE(colorIs(odd.pixel(-1, 0), Color::clear(), 0));
   EXPECT_TRUE(colorIs(odd.pixel(31, 0), Color::clear(), 0));
 }
@@ -305,6 +314,15 @@ TEST(CanvasTest, TextChangesPixelsOnlyInsideItsBox) {
       {"中央广播电视台的新闻节目 News at nine 每天晚上九点播出，欢迎收看。", 0, render::TextAlignment::Right},
       {"Supercalifragilisticexpialidocious-without-any-breaks-at-all", 2, render::TextAlignment::Left},
   };
+  {
+    // Absurd boxes and spacings neither overflow nor stop the drawing.
+    Canvas canvas(100, 40);
+    TextStyle style;
+    style.lineSpacing = 1e12;
+    style.numberOfLines = 0;
+    canvas.drawText("Wide\nand tall", {0, 0, 1e12, 1e12}, style);
+    canvas.drawText("Wide", {-1e12, 0, 2e12, 40}, style);
+  }
   for (const auto& c : cases) {
     Canvas canvas(200, 120);
     canvas.clear(kWhite);
@@ -535,4 +553,21 @@ TEST(CanvasTest, ResizableImageKeepsItsCorners) {
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(2, 2), kRed, 8));
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(8, 8), kRed, 8));
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(12, 12), Color::black()));
+}
+
+TEST(CanvasTest, TextCutAtALineBreakEndsWithAnEllipsis) {
+  auto inkRight = [](const char* text, int lines, render::LineBreakMode mode) {
+    Canvas canvas(200, 60);
+    canvas.clear(kWhite);
+    TextStyle style;
+    style.font = Font::system(15);
+    style.numberOfLines = lines;
+    style.lineBreakMode = mode;
+    canvas.drawText(text, {0, 0, 200, 60}, style);
+    return inkWhere(canvas, isDark, {0, 0, 200, 60}).maxX;
+  };
+  double alone = inkRight("First line", 1, render::LineBreakMode::TruncateTail);
+  EXPECT_GT(inkRight("First line\nsecond line", 1, render::LineBreakMode::TruncateTail), alone + 5);
+  // Clipping shows the first line as it is.
+  EXPECT_NEAR(inkRight("First line\nsecond line", 1, render::LineBreakMode::Clip), alone, 0.5);
 }
