@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace render {
 
@@ -232,6 +233,12 @@ Canvas::Canvas(double width, double height, double scale) : impl_(std::make_uniq
   cairo_scale(impl_->cr, impl_->scale, impl_->scale);
 
   impl_->pango = pango_font_map_create_context(detail::threadFontMap());
+  static std::once_flag fontCheck;
+  std::call_once(fontCheck, [] {
+    if (faceFamilyFor(Font::system(17), "\u4e2d").empty())
+      foundation::log::error("render: no font with Chinese characters found (package fonts-noto-cjk); "
+                             "Chinese text draws as boxes");
+  });
   // Unhinted metrics: a text lays out the same at every scale and position.
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
