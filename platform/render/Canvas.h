@@ -47,7 +47,8 @@ struct Shadow {
 // at the top left. Every call draws through the current state: translation and transform, clip and
 // opacity groups, kept on a stack by save/beginLayer and restore, so a view-tree walker does
 //   save(); translate(frame.x, frame.y); if (clips) clip(bounds, radius); beginLayer(alpha) …
-//   draw the view, recurse into the subviews … restore().
+//   draw the view, recurse into the subviews … restore(); restore()
+// (or the same with CanvasScope objects).
 // An opacity group is as large as the clip when it begins: clip first where the view clips, or the
 // group covers the whole canvas (correct, but several times slower).
 // The canvas starts fully transparent; it is not thread-safe, but separate canvases may be used on
@@ -132,6 +133,19 @@ class Canvas {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// Opens a level on a canvas (a plain save, or an opacity group when alpha < 1) and restores it when
+// it goes out of scope, so a walker's early returns keep the stack balanced.
+class CanvasScope {
+ public:
+  explicit CanvasScope(Canvas& canvas, double alpha = 1) : canvas_(canvas) { canvas_.beginLayer(alpha); }
+  ~CanvasScope() { canvas_.restore(); }
+  CanvasScope(const CanvasScope&) = delete;
+  CanvasScope& operator=(const CanvasScope&) = delete;
+
+ private:
+  Canvas& canvas_;
 };
 
 }  // namespace render

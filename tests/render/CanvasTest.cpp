@@ -156,6 +156,17 @@ TEST(CanvasTest, HalfTransparentFillBlendsAndLayersBlendAsAWhole) {
   EXPECT_EQ(canvas.depth(), 0);
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(10, 30), Color::rgb8(191, 191, 191)));
 
+  // A scope closes its level, group included.
+  {
+    render::CanvasScope outer(canvas);
+    canvas.translate(60, 25);
+    render::CanvasScope faded(canvas, 0.5);
+    canvas.fillRect({0, 0, 10, 10}, Color::black());
+    EXPECT_EQ(canvas.depth(), 2);
+  }
+  EXPECT_EQ(canvas.depth(), 0);
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(65, 30), Color::rgb8(128, 128, 128)));
+
   // A restore without a save is ignored and drawing goes on.
   canvas.restore();
   canvas.fillRect({90, 30, 10, 10}, kRed);
