@@ -1,5 +1,7 @@
 #include "platform/store/ObjectStore.h"
 
+
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -7,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <unordered_map>
 
@@ -275,7 +278,16 @@ Result<void> ObjectStore::setupDefaultStore(const std::string& fileName, const s
     return failure("\"" + fileName + "\" is not a usable store file name");
   std::string folder = foundation::paths::applicationSupport();
   foundation::paths::createDirectories(folder);
-  return defaultStore().open(foundation::paths::join(folder, fileName), entities);
+  std::string path = foundation::paths::join(folder, fileName);
+  auto opened = defaultStore().open(path, entities);
+  if (opened || !foundation::paths::exists(path)) return opened;
+  // The application cannot work without its store: a damaged file is moved aside (kept for a
+  // person to recover from) and a fresh store is made in its place.
+  std::string aside = path + ".damaged-" + std::to_string(static_cast<long long>(foundation::now()));
+  for (const char* suffix : {"", "-wal", "-shm"})
+    if (foundation::paths::exists(path + suffix)) std::rename((path + suffix).c_str(), (aside + suffix).c_str());
+  foundation::log::error("the store file was moved aside to " + aside + "; starting with an empty store");
+  return defaultStore().open(path, entities);
 }
 
 void ObjectStore::cleanUpDefaultStore() { defaultStore().close(); }

@@ -457,3 +457,25 @@ TEST(ObjectStore, AFailedSaveWritesNothingAndKeepsTheChangesPending) {
   ASSERT_TRUE(fresh.open(path, {kChannel}));
   EXPECT_EQ(allNames(fresh), std::vector<std::string>{"A"});
 }
+
+TEST(ObjectStore, TheApplicationsDamagedStoreIsMovedAsideAndAFreshOneMade) {
+  std::string folder = foundation::paths::applicationSupport();
+  std::string path = folder + "/Broken.sqlite";
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(path, std::string(4096, 'x')));
+  ASSERT_TRUE(ObjectStore::setupDefaultStore("Broken.sqlite", {kChannel}));
+  addChannel(ObjectStore::defaultStore(), "1", "要闻", 1);
+  ASSERT_TRUE(ObjectStore::defaultStore().saveAndWait());
+  ObjectStore::cleanUpDefaultStore();
+  int kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("Broken.sqlite.damaged-")) {
+      std::string bytes;
+      ASSERT_TRUE(foundation::paths::readFile(entry.path().string(), bytes));
+      EXPECT_EQ(bytes, std::string(4096, 'x'));  // the old file is kept as it was
+      ++kept;
+      std::filesystem::remove(entry.path());
+    }
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(countRows(path, "MenuRssStore"), 1);
+  std::filesystem::remove(path);
+}
