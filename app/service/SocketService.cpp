@@ -22,7 +22,7 @@ SocketService::SocketService() : socket_(std::make_unique<net::TcpSocket>()) {
     foundation::log::info("onSocket:didReadData");
   };
   callbacks.didWrite = [this](long tag) {
-    foundation::log::console("didWriteDataWithTag  " + std::to_string(tag) + "\n");
+    foundation::log::console("didWriteDataWithTag  " + std::to_string(tag));
     if (socketServiceDelegate_) socketServiceDelegate_->socketServiceDidWrite(*this);
   };
   callbacks.didDisconnect = [this](const std::string& error) { onDisconnected(error); };
@@ -81,7 +81,7 @@ void SocketService::onConnected() {
 }
 
 void SocketService::onDisconnected(const std::string& error) {
-  foundation::log::console("socketDidDisconnect  " + (error.empty() ? std::string("(null)") : error) + "\n");
+  foundation::log::console("socketDidDisconnect  " + (error.empty() ? std::string("(null)") : error));
   bool retryNow = wasConnected_;
   wasConnected_ = false;
   if (socketServiceDelegate_) socketServiceDelegate_->socketServiceDis(*this);

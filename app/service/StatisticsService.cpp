@@ -208,7 +208,7 @@ void StatisticsService::clientActionLog(const std::string& ctx, const std::strin
     std::lock_guard lock(lock_);
     queued = arrayQueue_.size();
   }
-  foundation::log::console("clientActionLogWithCtx:" + title + "  " + std::to_string(queued) + "\n");
+  foundation::log::console("clientActionLogWithCtx:" + title + "  " + std::to_string(queued));
 }
 
 void StatisticsService::clientErrLogWithCtx(const std::string& ctx, const std::string& msg) {
