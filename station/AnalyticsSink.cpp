@@ -271,6 +271,7 @@ AnalyticsSink::Record AnalyticsSink::decode(const std::string& bytes) {
     record.json["msgData"] = hexBytes(envelope.msgdata());
   } else {
     record.json["record"] = fieldsOf(*inner);
+    if (!inner->IsInitialized()) record.json["recordIncomplete"] = inner->InitializationErrorString();
   }
   return record;
 }

@@ -3,7 +3,10 @@
 #include "platform/foundation/Logger.h"
 #include "station/AnalyticsSink.h"
 
+#include <asio.hpp>
+
 #include <algorithm>
+#include <sstream>
 #include <chrono>
 
 using analytics_test::AnalyticsTest;
@@ -139,16 +142,38 @@ TEST_F(AnalyticsTransportTest, EnvelopeWhoseConnectionDropsBeforeItsWriteIsConfi
   for (const auto& r : sink.records()) EXPECT_EQ(r.bytes, a);
 }
 
-TEST(AnalyticsSink, LogsOneJsonLinePerRecordAndReportsGarbage) {
+TEST(AnalyticsSink, LogsOneJsonLinePerConnectionItDecodes) {
   std::ostringstream log;
   station::AnalyticsSink sink;
   sink.setLogStream(&log);
-  auto good = station::AnalyticsSink::decode(std::string("\x12\x0fmobile_analysis\x1a\x09" "error_log\x22\x04\x2a\x02hi\x28\x00", 36));
-  EXPECT_TRUE(good.decoded);
-  EXPECT_EQ(good.json["record"]["errmsg"], "hi");
-  EXPECT_EQ(good.json["msgRequest"], "error_log");
-  EXPECT_TRUE(good.json.contains("incomplete") == false || good.json["incomplete"].is_string());
-  auto bad = station::AnalyticsSink::decode(std::string("\xff\xff\xff", 3));
-  EXPECT_FALSE(bad.decoded);
-  EXPECT_EQ(bad.json["error"], "not an analytics envelope");
+  ASSERT_TRUE(sink.start(0));
+  const std::string envelope("\x12\x0fmobile_analysis\x1a\x09" "error_log\x22\x04\x2a\x02hi\x28\x00", 36);
+  // A plain client: one envelope, then garbage, then a connection that carries nothing.
+  for (const std::string& bytes : {envelope, std::string("\xff\xff\xff", 3), std::string()}) {
+    asio::io_context io;
+    asio::ip::tcp::socket client(io);
+    client.connect({asio::ip::address_v4::loopback(), sink.port()});
+    if (!bytes.empty()) asio::write(client, asio::buffer(bytes));
+    client.close();
+  }
+  foundation::ManualClock clock;
+  foundation::RunLoop loop(clock);
+  ASSERT_TRUE(loop.runUntil([&] { return sink.recordCount() == 2 && sink.connectionCount() == 3; }, kWait));
+  auto records = sink.records();
+  ASSERT_EQ(records.size(), 2u);  // the empty connection logs nothing
+  EXPECT_TRUE(records[0].decoded);
+  EXPECT_EQ(records[0].json["msgRequest"], "error_log");
+  EXPECT_EQ(records[0].json["record"]["errmsg"], "hi");
+  EXPECT_FALSE(records[0].json.contains("incomplete"));
+  EXPECT_TRUE(records[0].json.contains("recordIncomplete"));  // an error record lacking most fields
+  EXPECT_FALSE(records[1].decoded);
+  EXPECT_EQ(records[1].json["error"], "not an analytics envelope");
+
+  std::istringstream lines(log.str());
+  std::string line;
+  std::vector<Json> logged;
+  while (std::getline(lines, line)) logged.push_back(foundation::parseJson(line).value_or(Json("unparsable")));
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0], records[0].json);
+  EXPECT_EQ(logged[1], records[1].json);
 }
