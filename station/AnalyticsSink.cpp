@@ -67,6 +67,9 @@ std::unique_ptr<Message> recordFor(const std::string& name) {
   return nullptr;
 }
 
+// Far above any record the application writes (a few hundred bytes to a few kilobytes).
+constexpr size_t kMaxEnvelope = 4 << 20;
+
 struct Connection {
   explicit Connection(asio::io_context& io) : socket(io), idle(io) {}
   asio::ip::tcp::socket socket;
@@ -86,7 +89,7 @@ struct AnalyticsSink::Impl : std::enable_shared_from_this<Impl> {
   uint64_t connections = 0;
   std::string logPath;
   std::ostream* logStream = nullptr;
-  std::chrono::milliseconds idleTimeout{500};
+  std::chrono::milliseconds idleTimeout{2000};
 
   std::unique_ptr<asio::io_context> io;
   std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
@@ -125,6 +128,13 @@ struct AnalyticsSink::Impl : std::enable_shared_from_this<Impl> {
     conn->socket.async_read_some(asio::buffer(conn->buffer), [this, conn](const asio::error_code& ec, size_t n) {
       if (conn->done) return;
       if (!ec) {
+        if (conn->bytes.size() + n > kMaxEnvelope) {
+          // No envelope is this large; a peer that keeps sending is cut off, not buffered forever.
+          foundation::log::error("analytics connection " + std::to_string(conn->number) + " sent more than " +
+                                 std::to_string(kMaxEnvelope) + " bytes; closed");
+          conn->bytes.clear();
+          return end(conn, false);
+        }
         conn->bytes.append(conn->buffer.data(), n);
         armIdle(conn);
         return read(conn);

@@ -35,7 +35,8 @@ class AnalyticsSink {
   // ... or to this stream (which must outlive the sink); with neither, to the station's logger.
   void setLogStream(std::ostream* stream);
   // A client holds a connection open while it has nothing to send; closing such a connection after
-  // this long without a byte lets it reconnect and send what it queued meanwhile.
+  // this long without a byte (2 seconds unless set) lets it reconnect and send what it queued
+  // meanwhile.
   void setIdleTimeout(std::chrono::milliseconds timeout);
 
   // Listens on 127.0.0.1:port (0: a free port). False, logged, when the port cannot be bound.
