@@ -58,6 +58,17 @@ TEST_F(AnalyticsTransportTest, QueuedEnvelopesGoOnePerConnectionOldestFirst) {
   EXPECT_EQ(records[1].json["msgResponse"], 0);
 }
 
+TEST_F(AnalyticsTransportTest, RecordQueuedWhileIdleGoesOutOnceTheServerEndsTheIdleConnection) {
+  sink.setIdleTimeout(std::chrono::milliseconds(50));
+  ASSERT_TRUE(sink.start(0));
+  reporter->connection("127.0.0.1", sink.port(), "K");
+  ASSERT_TRUE(waitFor([&] { return connects() == 1; }));  // nothing queued: the connection idles
+  reporter->actionSearch("SearchViewController", "搜索", 1700000000, "天气");
+  ASSERT_TRUE(waitFor([&] { return sink.recordCount() == 1 && reporter->arrayQueue().empty(); }));
+  EXPECT_EQ(sink.records()[0].json["record"]["action"], "search");
+  EXPECT_GE(sink.records()[0].connection, 2u);
+}
+
 TEST_F(AnalyticsTransportTest, ListenerKilledAndRestartedLosesNothing) {
   sink.setIdleTimeout(std::chrono::seconds(30));  // keep the idle connection until the kill
   ASSERT_TRUE(sink.start(0));
