@@ -120,7 +120,7 @@ struct AnalyticsSink::Impl : std::enable_shared_from_this<Impl> {
     }
     conn->idle.expires_after(timeout);
     conn->idle.async_wait([this, conn](const asio::error_code& ec) {
-      if (!ec && !conn->done) end(conn, false);
+      if (!ec && !conn->done) end(conn, "idle time-out");
     });
   }
 
@@ -133,18 +133,19 @@ struct AnalyticsSink::Impl : std::enable_shared_from_this<Impl> {
           foundation::log::error("analytics connection " + std::to_string(conn->number) + " sent more than " +
                                  std::to_string(kMaxEnvelope) + " bytes; closed");
           conn->bytes.clear();
-          return end(conn, false);
+          return end(conn, "too large");
         }
         conn->bytes.append(conn->buffer.data(), n);
         armIdle(conn);
         return read(conn);
       }
       // The client's close ends the envelope.
-      end(conn, ec == asio::error::eof);
+      end(conn, ec == asio::error::eof ? "" : ec.message());
     });
   }
 
-  void end(const std::shared_ptr<Connection>& conn, bool byClient) {
+  // Ends a connection; `cut` says why when it was not the client's close.
+  void end(const std::shared_ptr<Connection>& conn, const std::string& cut) {
     conn->done = true;
     asio::error_code ignored;
     conn->idle.cancel();
@@ -153,8 +154,9 @@ struct AnalyticsSink::Impl : std::enable_shared_from_this<Impl> {
     if (conn->bytes.empty()) return;  // an idle connection carries nothing
     Record record = decode(conn->bytes);
     record.connection = conn->number;
-    record.closedByClient = byClient;
-    if (!byClient) record.json["closedBy"] = "server";
+    record.closedByClient = cut.empty();
+    // Bytes whose connection did not end by the client's close may be a cut envelope.
+    if (!cut.empty()) record.json["cut"] = cut;
     write(record);
   }
 
@@ -227,7 +229,7 @@ void AnalyticsSink::stop() {
     d.acceptor->close(ignored);
     // What a connection carried so far is still logged, as a server shutting down in order would.
     auto open = d.open;
-    for (const auto& conn : open) d.end(conn, false);
+    for (const auto& conn : open) d.end(conn, "sink stopped");
   });
   // With the listener and the connections closed, their handlers finish and the worker's run ends.
   d.thread.join();
