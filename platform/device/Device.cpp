@@ -15,6 +15,7 @@ void Device::reset() {
   vendorIdentifier_ = "6F1C2A4E-3B7D-4E8A-9C21-5D0F7B3A9E64";
   screen_ = ScreenInfo{};
   networkTypeCode_ = 5;
+  hasDataNetworkItem_ = true;
 }
 
 }  // namespace device

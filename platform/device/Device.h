@@ -24,6 +24,8 @@ class Device {
   const ScreenInfo& screen() const { return screen_; }
   // The data-network type code of the status bar (0 none, 1 2G, 2 3G, 3 4G, 5 Wi-Fi).
   int networkTypeCode() const { return networkTypeCode_; }
+  // Whether the status bar shows a data-network item at all; without one no code can be read.
+  bool hasDataNetworkItem() const { return hasDataNetworkItem_; }
   // The identifier shared between applications of one vendor on this device.
   const std::string& vendorIdentifier() const { return vendorIdentifier_; }
 
@@ -32,6 +34,7 @@ class Device {
   void setMachine(std::string v) { machine_ = std::move(v); }
   void setScreen(ScreenInfo s) { screen_ = s; }
   void setNetworkTypeCode(int code) { networkTypeCode_ = code; }
+  void setHasDataNetworkItem(bool shown) { hasDataNetworkItem_ = shown; }
   void setVendorIdentifier(std::string v) { vendorIdentifier_ = std::move(v); }
   // Back to the defaults (tests).
   void reset();
@@ -41,6 +44,7 @@ class Device {
   std::string model_, systemName_, systemVersion_, machine_, vendorIdentifier_;
   ScreenInfo screen_;
   int networkTypeCode_ = 5;
+  bool hasDataNetworkItem_ = true;
 };
 
 }  // namespace device
