@@ -15,6 +15,8 @@ Bundle& Bundle::main() {
       if (auto info = parseJson(text); info && info->is_object()) b.info_ = std::move(*info);
     return b;
   }();
+  // The resources folder can be moved (tests, a relocated installation); the main bundle follows.
+  if (std::string folder = paths::resources(); folder != bundle.path_) bundle.path_ = std::move(folder);
   return bundle;
 }
 
