@@ -257,6 +257,10 @@ bool Station::start(int port) {
     out.status = reply.status;
     out.set_content(reply.raw ? *reply.raw : foundation::toCompactJson(reply.body), reply.contentType.c_str());
   };
+  // One request per connection: a stopping station never waits on idle connections, and a
+  // client's parallel requests never queue behind kept-alive ones.
+  server_->http.set_keep_alive_max_count(1);
+  server_->http.new_task_queue = [] { return new httplib::ThreadPool(16); };
   server_->http.Get(".*", handle);
   server_->http.Post(".*", handle);
   server_->http.Put(".*", handle);

@@ -195,6 +195,13 @@ struct HttpClient::Impl {
   // Sets up the easy handle; false with the error text when the request cannot be made.
   bool prepare(Transfer& t, std::string& error) {
     HttpRequest& r = t.request;
+    // Only absolute web addresses are sent; a relative one (a host not set yet) is refused here
+    // rather than guessed at.
+    const std::string scheme = foundation::toLower(r.url.substr(0, 8));
+    if (!foundation::startsWith(scheme, "http://") && !foundation::startsWith(scheme, "https://")) {
+      error = "unsupported URL";
+      return false;
+    }
     t.easy = curl_easy_init();
     if (!t.easy) {
       error = "The request could not be created.";
