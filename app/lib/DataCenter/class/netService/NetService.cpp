@@ -36,19 +36,23 @@ bool isSecretKey(const std::string& key) {
   return false;
 }
 
-void maskValue(Json& value, bool topLevel, bool keepTopLevelCode) {
+// Replaces the values of secret keys; true when it replaced any.
+bool maskValue(Json& value, bool topLevel, bool keepTopLevelCode) {
+  bool masked = false;
   if (value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) {
       if (isSecretKey(it.key()) && !(topLevel && keepTopLevelCode && it.key() == "code") &&
           !it.value().is_object() && !it.value().is_array() && !it.value().is_null()) {
         it.value() = kMask;
+        masked = true;
       } else {
-        maskValue(it.value(), false, keepTopLevelCode);
+        masked = maskValue(it.value(), false, keepTopLevelCode) || masked;
       }
     }
   } else if (value.is_array()) {
-    for (auto& element : value) maskValue(element, false, keepTopLevelCode);
+    for (auto& element : value) masked = maskValue(element, false, keepTopLevelCode) || masked;
   }
+  return masked;
 }
 
 std::string format(const char* pattern, const std::string& value) {
@@ -137,7 +141,7 @@ std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCo
   if (!mentionsSecret) return text;
   auto parsed = foundation::parseJson(text);
   if (!parsed) return text;
-  maskValue(*parsed, true, keepTopLevelCode);
+  if (!maskValue(*parsed, true, keepTopLevelCode)) return text;
   return foundation::toPrettyJson(*parsed);
 }
 
