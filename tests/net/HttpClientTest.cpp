@@ -147,11 +147,15 @@ TEST_F(HttpClientTest, TransportFailuresHaveTextsAPersonCanRead) {
   const int closedPort = ntohs(address.sin_port);
   ::close(fd);
 
+  // A plain-HTTP server behind an https address: the secure connection cannot be made.
+  testing_support::RawHttpServer plain;
+  const std::string secure = "https://127.0.0.1:" + std::to_string(plain.port()) + "/x";
   struct Case {
     std::string url;
     std::string text;
   };
-  for (const auto& c : {Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/x", "Could not connect to the server."},
+  for (const auto& c : {Case{secure, "An SSL error has occurred and a secure connection to the server cannot be made."},
+                        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/x", "Could not connect to the server."},
                         Case{"mob.php?m=mobile&__=abc", "unsupported URL"},
                         Case{"ftp://127.0.0.1/file", "unsupported URL"}}) {
     net::HttpRequest request;

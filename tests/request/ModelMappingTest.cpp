@@ -180,6 +180,10 @@ TEST(MenuService, HoldsNothingUntilParsed) {
   ASSERT_TRUE(menus.getRss());
   EXPECT_EQ(menus.getRss()->lastadd, 1765500000);
   EXPECT_EQ(menus.getRss()->lists[0]->lists[0]->type_data->catid, "12");
+  // Nothing else parses: leave the holder as the next test expects to find it.
+  menus.parseDicToModel(Json::array(), nullptr);
+  EXPECT_FALSE(menus.getRss());
+  EXPECT_TRUE(menus.getBlocks().empty());
 }
 
 TEST(AddressModel, DefaultFlagComesFromTheKeyDefault) {

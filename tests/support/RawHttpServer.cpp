@@ -92,6 +92,7 @@ void RawHttpServer::handle(int fd) {
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     data.append(buffer, static_cast<size_t>(n));
+    if (!std::isupper(static_cast<unsigned char>(data[0]))) break;  // not HTTP (a TLS greeting): answer at once
     if (headEnd == std::string::npos) {
       headEnd = data.find("\r\n\r\n");
       if (headEnd != std::string::npos) {
