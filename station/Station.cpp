@@ -158,10 +158,24 @@ void Station::setLogSink(std::function<void(const std::string&)> sink) {
 }
 
 Json Station::data(const std::string& name) const {
+  // Parsed once and kept while the file is unchanged, so that editing a sample file takes effect
+  // at the next request without a restart.
+  const std::string path = options_.dataDir + "/" + name + ".json";
+  std::error_code ec;
+  const auto modified = std::filesystem::last_write_time(path, ec);
+  if (ec) return nullptr;
+  {
+    std::lock_guard lock(dataMutex_);
+    auto it = dataCache_.find(path);
+    if (it != dataCache_.end() && it->second.first == modified) return it->second.second;
+  }
   std::string text;
-  if (!foundation::paths::readFile(options_.dataDir + "/" + name + ".json", text)) return nullptr;
+  if (!foundation::paths::readFile(path, text)) return nullptr;
   auto parsed = foundation::parseJson(text);
-  return parsed ? *parsed : Json(nullptr);
+  Json value = parsed ? std::move(*parsed) : Json(nullptr);
+  std::lock_guard lock(dataMutex_);
+  dataCache_[path] = {modified, value};
+  return value;
 }
 
 void Station::setNowTime(std::optional<int64_t> seconds) {
@@ -260,6 +274,7 @@ bool Station::start(int port) {
   // One request per connection: a stopping station never waits on idle connections, and a
   // client's parallel requests never queue behind kept-alive ones.
   server_->http.set_keep_alive_max_count(1);
+  server_->http.set_tcp_nodelay(true);
   server_->http.new_task_queue = [] { return new httplib::ThreadPool(16); };
   server_->http.Get(".*", handle);
   server_->http.Post(".*", handle);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Json.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -135,6 +136,9 @@ class Station {
   std::vector<Request> log_;
   std::function<void(const std::string&)> sink_;
   std::optional<int64_t> nowTime_;
+
+  mutable std::mutex dataMutex_;
+  mutable std::map<std::string, std::pair<std::filesystem::file_time_type, Json>> dataCache_;
 
   std::unique_ptr<Server> server_;
 };

@@ -11,6 +11,17 @@ void ResponseModel::initWithDictionary(const Json& dictionary) {
   }
 }
 
+void ResponseModel::initWithDictionary(Json&& dictionary) {
+  if (!dictionary.is_object()) return;
+  Json data;
+  if (auto it = dictionary.find("data"); it != dictionary.end()) {
+    data = std::move(*it);
+    *it = nullptr;
+  }
+  initWithDictionary(static_cast<const Json&>(dictionary));
+  data_ = std::move(data);
+}
+
 void ResponseModel::setData(Json data) {
   data_ = std::move(data);
   model_.reset();

@@ -17,6 +17,8 @@ class ResponseModel {
   // Sets the fields from an envelope dictionary: `code` and `state` from a number or a numeric
   // text, `data` and `message` as they are. Unknown keys and null numbers are ignored.
   void initWithDictionary(const Json& dictionary);
+  // The same, taking the payload over instead of copying it.
+  void initWithDictionary(Json&& dictionary);
 
   bool state() const { return state_; }
   void setState(bool state) { state_ = state; }

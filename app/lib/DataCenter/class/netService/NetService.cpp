@@ -245,9 +245,8 @@ Json NetService::replyDictionary(const std::string& bytes) {
 }
 
 ResponseModel NetService::responseFromReply(const std::string& bytes, Mapping mapping, ModelClass modelClass) {
-  const Json dictionary = replyDictionary(bytes);
   ResponseModel response;
-  response.initWithDictionary(dictionary);
+  response.initWithDictionary(replyDictionary(bytes));
   if (response.code() == 0 && modelClass) {
     const Json& data = response.data();
     if (mapping == Mapping::Model && data.is_object()) {
