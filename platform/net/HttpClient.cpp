@@ -20,6 +20,10 @@ namespace net {
 namespace {
 
 constexpr long kMaxRedirects = 10;
+// Default time-outs, in seconds, by how a request is sent.
+constexpr double kAsyncTimeout = 60;
+constexpr double kBlockingTimeout = 30;
+constexpr double kMultipartTimeout = 10;
 
 void globalInit() {
   static std::once_flag once;
@@ -218,8 +222,11 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeout > 0 ? r.timeout * 1000 : 0));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeout > 0 ? r.timeout * 1000 : 0));
+    const double timeout =
+        r.timeout ? *r.timeout : r.multipart ? kMultipartTimeout : t.blocking ? kBlockingTimeout : kAsyncTimeout;
+    const long timeoutMs = timeout > 0 ? static_cast<long>(timeout * 1000) : 0;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::writeBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::writeHeader);

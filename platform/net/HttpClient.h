@@ -36,8 +36,9 @@ struct HttpRequest {
   // Sent in this order; a header given twice is sent twice.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  // Seconds for the whole transfer.
-  double timeout = 60;
+  // Seconds for the whole transfer. Unset: 60 for an asynchronous request, 30 for a blocking one,
+  // 10 for a multipart upload.
+  std::optional<double> timeout;
   std::optional<MultipartBody> multipart;
   // When set, the reply body is written to this file (through a temporary file, so a failed
   // download never leaves a half file under the name) instead of being kept in memory.
