@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -289,7 +290,15 @@ bool Station::start(int port) {
   }
   Server* s = server_.get();
   s->thread = std::thread([s] { s->http.listen_after_bind(); });
-  while (!s->http.is_running()) std::this_thread::yield();
+  // The listening loop reports itself running at once; a loop that never does has failed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!s->http.is_running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      stop();
+      return false;
+    }
+    std::this_thread::yield();
+  }
   return true;
 }
 
