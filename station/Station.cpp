@@ -1,1 +1,396 @@
-// The station's request handling lands here.
+#include "station/Station.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#ifndef TVSTATION_DATA_DIR
+#define TVSTATION_DATA_DIR "station/data"
+#endif
+#ifndef TVSTATION_EDITIONS_DIR
+#define TVSTATION_EDITIONS_DIR "app/resources/editions"
+#endif
+
+namespace station {
+
+namespace {
+
+// Refusal codes of the station's own checks.
+constexpr int64_t kBadSignature = 40001;
+constexpr int64_t kNoSuchAction = 404;
+
+std::string withoutSignature(const std::string& query, std::string& signature) {
+  std::vector<std::string> kept;
+  for (auto& piece : foundation::split(query, "&")) {
+    if (foundation::startsWith(piece, "__=")) {
+      signature = piece.substr(3);
+      continue;
+    }
+    kept.push_back(piece);
+  }
+  return foundation::join(kept, "&");
+}
+
+bool isHexSignature(const std::string& text) {
+  if (text.size() != 32) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Request::header(const std::string& name) const {
+  const std::string wanted = foundation::toLower(name);
+  for (const auto& [n, v] : headers)
+    if (foundation::toLower(n) == wanted) return v;
+  return std::nullopt;
+}
+
+std::string Request::line() const {
+  Json h = Json::object();
+  for (const auto& [n, v] : headers) h[n] = v;
+  return method + " " + target + " params=" + foundation::toCompactJson(params) + " headers=" + foundation::toCompactJson(h);
+}
+
+Reply Reply::ok(Json data, std::string message) {
+  Reply r;
+  r.body = {{"code", 0}, {"state", true}, {"message", std::move(message)}, {"data", std::move(data)}};
+  return r;
+}
+
+Reply Reply::failure(int64_t code, std::string message) {
+  Reply r;
+  r.body = {{"code", code}, {"state", false}, {"message", message}, {"data", {{"message", message}}}};
+  return r;
+}
+
+struct Station::Server {
+  httplib::Server http;
+  std::thread thread;
+};
+
+Station::Station() : Station(Options{}) {}
+
+Station::Station(Options options) : options_(std::move(options)) {
+  if (options_.dataDir.empty()) options_.dataDir = TVSTATION_DATA_DIR;
+  if (options_.editionsDir.empty()) options_.editionsDir = TVSTATION_EDITIONS_DIR;
+  loadEditionKeys();
+  installDefaultRoutes();
+}
+
+Station::~Station() { stop(); }
+
+void Station::loadEditionKeys() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(options_.editionsDir, ec)) {
+    if (entry.path().extension() != ".json") continue;
+    std::string text;
+    if (!foundation::paths::readFile(entry.path().string(), text)) continue;
+    auto info = foundation::parseJson(text);
+    if (!info || !info->is_object()) continue;
+    std::string name = foundation::jsonString(*info, "kAppType", entry.path().stem().string());
+    editionKeys_[name] = {foundation::jsonString(*info, "kEncryptKey"), foundation::jsonString(*info, "kGameKey")};
+  }
+}
+
+std::string Station::sign(const Json& params, const std::string& funKey) {
+  std::string text;
+  if (params.is_object())
+    for (auto it = params.begin(); it != params.end(); ++it) text += foundation::jsonText(it.value());
+  return foundation::md5Hex(text + funKey);
+}
+
+std::optional<std::string> Station::checkSignature(const Request& request) const {
+  if (!isHexSignature(request.signature)) return std::nullopt;
+  // A GET carries its parameters in the signature alone; only its form can be checked.
+  if (request.method == "GET") return std::string();
+  const Json& p = request.params;
+  if (!p.is_object() || !p.contains("t") || !p.contains("v")) return std::nullopt;
+  const std::string t = foundation::jsonText(p["t"]);
+  const std::string v = foundation::jsonText(p["v"]);
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> candidates(editionKeys_.begin(),
+                                                                                      editionKeys_.end());
+  // The configuration request goes out before the application holds any key.
+  if (request.host == "config") candidates.push_back({"", {"", ""}});
+  for (const auto& [edition, keys] : candidates) {
+    if (foundation::md5Hex(t + keys.first) != v) continue;
+    if (sign(p, keys.second) == request.signature) return edition;
+  }
+  return std::nullopt;
+}
+
+void Station::addAction(const std::string& host, const std::string& action, Handler handler, Signing signing) {
+  std::lock_guard lock(mutex_);
+  exact_[host][action] = Route{std::move(handler), signing};
+}
+
+void Station::addPrefixAction(const std::string& host, const std::string& prefix, Handler handler, Signing signing) {
+  std::lock_guard lock(mutex_);
+  auto& routes = prefixes_[host];
+  for (auto& [p, route] : routes)
+    if (p == prefix) {
+      route = Route{std::move(handler), signing};
+      return;
+    }
+  routes.emplace_back(prefix, Route{std::move(handler), signing});
+}
+
+std::vector<Request> Station::requestLog() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+void Station::clearRequestLog() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+void Station::setLogSink(std::function<void(const std::string&)> sink) {
+  std::lock_guard lock(mutex_);
+  sink_ = std::move(sink);
+}
+
+Json Station::data(const std::string& name) const {
+  // Parsed once and kept while the file is unchanged, so that editing a sample file takes effect
+  // at the next request without a restart.
+  const std::string path = options_.dataDir + "/" + name + ".json";
+  std::error_code ec;
+  const auto modified = std::filesystem::last_write_time(path, ec);
+  if (ec) return nullptr;
+  {
+    std::lock_guard lock(dataMutex_);
+    auto it = dataCache_.find(path);
+    if (it != dataCache_.end() && it->second.first == modified) return it->second.second;
+  }
+  std::string text;
+  if (!foundation::paths::readFile(path, text)) return nullptr;
+  auto parsed = foundation::parseJson(text);
+  Json value = parsed ? std::move(*parsed) : Json(nullptr);
+  std::lock_guard lock(dataMutex_);
+  dataCache_[path] = {modified, value};
+  return value;
+}
+
+void Station::setNowTime(std::optional<int64_t> seconds) {
+  std::lock_guard lock(mutex_);
+  nowTime_ = seconds;
+}
+
+int64_t Station::nowTime() const {
+  std::lock_guard lock(mutex_);
+  return nowTime_ ? *nowTime_ : static_cast<int64_t>(std::time(nullptr));
+}
+
+void Station::setLogServerPort(int port) {
+  std::lock_guard lock(mutex_);
+  options_.logServerPort = port;
+}
+
+std::string Station::baseUrl() const { return "http://" + options_.host + ":" + std::to_string(port_) + "/"; }
+
+std::string Station::hostUrl(const std::string& host) const { return baseUrl() + host + "/"; }
+
+Reply Station::dispatch(Request& request) {
+  std::optional<Route> route;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto h = exact_.find(request.host); h != exact_.end())
+      if (auto a = h->second.find(request.action); a != h->second.end()) route = a->second;
+    if (!route)
+      if (auto h = prefixes_.find(request.host); h != prefixes_.end())
+        for (const auto& [prefix, r] : h->second)
+          if (foundation::startsWith(request.action, prefix)) {
+            route = r;
+            break;
+          }
+  }
+  if (!route) {
+    Reply missing = Reply::failure(kNoSuchAction, "没有这个接口：" + request.action);
+    missing.status = 404;
+    return missing;
+  }
+  if (route->signing == Signing::Full) {
+    auto edition = checkSignature(request);
+    if (!edition) return Reply::failure(kBadSignature, "签名校验失败");
+    request.edition = *edition;
+  }
+  return route->handler(request);
+}
+
+bool Station::start(int port) {
+  stop();
+  server_ = std::make_unique<Server>();
+  auto handle = [this](const httplib::Request& in, httplib::Response& out) {
+    Request request;
+    request.method = in.method;
+    request.target = in.target.empty() ? in.path : in.target;
+    for (const auto& [n, v] : in.headers)
+      if (n != "LOCAL_ADDR" && n != "LOCAL_PORT" && n != "REMOTE_ADDR" && n != "REMOTE_PORT")  // the server's own notes
+        request.headers.emplace_back(n, v);
+    request.body = in.body;
+
+    std::string path = request.target;
+    std::string query;
+    if (auto q = path.find('?'); q != std::string::npos) {
+      query = path.substr(q + 1);
+      path = path.substr(0, q);
+    }
+    query = withoutSignature(query, request.signature);
+    std::string rest = path.size() > 1 ? path.substr(1) : "";
+    auto slash = rest.find('/');
+    std::string host = rest.substr(0, slash);
+    for (const char* known : kHosts)
+      if (host == known) request.host = host;
+    std::string action = slash == std::string::npos ? "" : rest.substr(slash + 1);
+    if (request.host == "user" && foundation::startsWith(action, "v2/api/")) action = action.substr(7);
+    request.action = query.empty() ? action : action + "?" + query;
+
+    if (in.is_multipart_form_data()) {
+      for (const auto& [name, part] : in.files)
+        if (part.filename.empty()) request.params[name] = part.content;
+    } else if (!in.body.empty()) {
+      auto parsed = foundation::parseJson(in.body);
+      if (parsed && parsed->is_object()) request.params = *parsed;
+    }
+
+    Reply reply = dispatch(request);
+    std::function<void(const std::string&)> sink;
+    {
+      std::lock_guard lock(mutex_);
+      log_.push_back(request);
+      sink = sink_;
+    }
+    if (sink) sink(request.line());
+    out.status = reply.status;
+    out.set_content(reply.raw ? *reply.raw : foundation::toCompactJson(reply.body), reply.contentType.c_str());
+  };
+  // One request per connection: a stopping station never waits on idle connections, and a
+  // client's parallel requests never queue behind kept-alive ones.
+  server_->http.set_keep_alive_max_count(1);
+  server_->http.set_tcp_nodelay(true);
+  server_->http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+  server_->http.Get(".*", handle);
+  server_->http.Post(".*", handle);
+  server_->http.Put(".*", handle);
+  server_->http.Delete(".*", handle);
+  if (port == 0) {
+    port_ = server_->http.bind_to_any_port(options_.host);
+    if (port_ <= 0) return false;
+  } else {
+    if (!server_->http.bind_to_port(options_.host, port)) return false;
+    port_ = port;
+  }
+  Server* s = server_.get();
+  s->thread = std::thread([s] { s->http.listen_after_bind(); });
+  // The listening loop reports itself running at once; a loop that never does has failed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!s->http.is_running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      stop();
+      return false;
+    }
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+void Station::stop() {
+  if (!server_) return;
+  server_->http.stop();
+  if (server_->thread.joinable()) server_->thread.join();
+  server_.reset();
+}
+
+void Station::installDefaultRoutes() {
+  // The regional configuration host: the service hosts are the station's own prefixes. The user
+  // host is handed out without its trailing "/", as the servers do; the application adds it.
+  addAction("config", "api.php?os=iPhone", [this](const Request&) {
+    int logPort;
+    {
+      std::lock_guard lock(mutex_);
+      logPort = options_.logServerPort;
+    }
+    std::string user = hostUrl("user");
+    user.pop_back();
+    Json servers = {{"user", user},           {"mob", hostUrl("mob")}, {"fun", hostUrl("fun")},
+                    {"bbs", hostUrl("bbs")},  {"pai", hostUrl("pai")}, {"microlive", hostUrl("microlive")}};
+    return Reply::ok({{"servers", servers},
+                      {"logServer", {{"server_ip", options_.host}, {"server_port", logPort}}},
+                      {"nowTime", nowTime()}});
+  });
+  // The side-menu tree; a county chosen on the county page gets its own when the station has one.
+  addAction("config", "menus.php", [this](const Request& request) {
+    Json menus;
+    if (request.header("X-Type").value_or("") == "sudoku") {
+      std::string site = request.header("X-Site").value_or("");
+      bool plain = !site.empty();
+      for (char c : site)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) plain = false;
+      if (plain) menus = data("menus_" + site);
+    }
+    if (!menus.is_array()) menus = data("menus");
+    if (!menus.is_array()) return Reply::failure(1, "菜单数据缺失");
+    return Reply::ok(menus);
+  });
+
+  // The maker's host: the version check and the public-service child menus.
+  addAction("maker", "api/update", [this](const Request&) {
+    Json update = data("update");
+    return update.is_object() ? Reply::ok(update) : Reply::failure(1, "暂无版本信息");
+  });
+  addAction("maker", "api/menu/tree", [this](const Request& request) {
+    Json trees = data("menu_tree");
+    std::string id = foundation::jsonString(request.params, "menu_id");
+    if (trees.is_object() && trees.contains(id)) return Reply::ok(trees[id]);
+    return Reply::failure(1, "菜单不存在");
+  });
+
+  // The content host: the start-up advert and the paged lists of a category.
+  addAction("mob", "mob.php?m=mobile&c=showposter&a=newst", [this](const Request&) {
+    Json advert = data("advert");
+    return advert.is_object() ? Reply::ok(advert) : Reply::failure(1, "暂无广告");
+  });
+  addAction("mob", "mob.php?m=mobile&c=index&a=lists&_version=v2", [this](const Request& request) {
+    Json lists = data("lists");
+    const std::string catid = foundation::jsonString(request.params, "catid");
+    if (!lists.is_object() || !lists.contains(catid) || !lists[catid].is_array())
+      return Reply::failure(1, "栏目不存在");
+    const Json& all = lists[catid];
+    int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
+    int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 15), 1, 100);
+    Json items = Json::array();
+    for (int64_t i = (page - 1) * size; i < page * size && i < static_cast<int64_t>(all.size()); ++i)
+      items.push_back(all[static_cast<size_t>(i)]);
+    return Reply::ok({{"lists", items}, {"page", page}, {"pagesize", size}});
+  });
+
+  // The store lookup of the version check: not signed.
+  addAction(
+      "store", "lookup",
+      [this](const Request&) {
+        Reply r;
+        r.body = data("store_lookup");
+        if (!r.body.is_object()) r.body = {{"resultCount", 0}, {"results", Json::array()}};
+        return r;
+      },
+      Signing::None);
+  addPrefixAction(
+      "store", "lookup?",
+      [this](const Request&) {
+        Reply r;
+        r.body = data("store_lookup");
+        if (!r.body.is_object()) r.body = {{"resultCount", 0}, {"results", Json::array()}};
+        return r;
+      },
+      Signing::None);
+}
+
+}  // namespace station

@@ -1,6 +1,86 @@
-#include <cstdio>
+// tvstation: plays the broadcaster's servers on loopback for running the application and for
+// end-to-end tests. One line per request is printed on standard output.
+#include "station/Station.h"
 
-int main() {
-  std::puts("tvstation: not built yet.");
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) { g_stop = 1; }
+
+void usage() {
+  std::puts(
+      "usage: tvstation [--port N] [--log-server-port N] [--host ADDRESS] [--data DIR] [--editions DIR]\n"
+      "  --port             HTTP port of every host (default 18080)\n"
+      "  --log-server-port  analytics log server port handed out by the configuration (default 18081)\n"
+      "  --host             address to listen on and to hand out (default 127.0.0.1)\n"
+      "  --data             sample data folder (default: the source tree's station/data)\n"
+      "  --editions         edition Info files whose keys sign requests (default: app/resources/editions)");
+}
+
+bool readInt(const char* text, int& out) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (!end || *end != '\0' || value < 0 || value > 65535) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  station::Station::Options options;
+  int port = station::Station::kDefaultPort;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* value = nullptr;
+    if (arg == "--help" || arg == "-h") {
+      usage();
+      return 0;
+    } else if (arg == "--port" && (value = next())) {
+      if (!readInt(value, port)) return usage(), 2;
+    } else if (arg == "--log-server-port" && (value = next())) {
+      if (!readInt(value, options.logServerPort)) return usage(), 2;
+    } else if (arg == "--host" && (value = next())) {
+      options.host = value;
+    } else if (arg == "--data" && (value = next())) {
+      options.dataDir = value;
+    } else if (arg == "--editions" && (value = next())) {
+      options.editionsDir = value;
+    } else {
+      std::fprintf(stderr, "tvstation: unknown or incomplete option %s\n", arg.c_str());
+      usage();
+      return 2;
+    }
+  }
+
+  station::Station station(options);
+  std::mutex out;
+  station.setLogSink([&out](const std::string& line) {
+    std::lock_guard lock(out);
+    std::cout << line << std::endl;
+  });
+  if (!station.start(port)) {
+    std::fprintf(stderr, "tvstation: cannot listen on %s:%d\n", options.host.c_str(), port);
+    return 1;
+  }
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  {
+    std::lock_guard lock(out);
+    std::cout << "tvstation: listening on " << station.baseUrl() << std::endl;
+  }
+  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  station.stop();
   return 0;
 }

@@ -1,17 +1,40 @@
 #include "lib/DataCenter/class/userService/UserInfo.h"
 
-std::shared_ptr<UserInfo> UserInfo::fromDictionary(const Json& d) {
-  auto info = std::make_shared<UserInfo>();
-  auto text = [&](const char* key) -> std::optional<std::string> {
-    if (!d.is_object() || !d.contains(key) || d[key].is_null()) return std::nullopt;
-    return foundation::jsonText(d[key]);
-  };
-  info->userid = text("userid");
-  info->nickname = text("nickname");
-  info->auth = text("auth");
-  info->mobile = text("mobile");
-  info->avatar = text("avatar");
-  info->username = text("username");
-  info->mobile_checked = foundation::jsonBool(d, "mobile_checked");
-  return info;
+const ModelFields<UserInfo>& UserInfo::fields() {
+  using M = UserInfo;
+  static const ModelFields<M> table("UserInfo", {
+      {"userid", &M::userid},
+      {"phpssouid", &M::phpssouid},
+      {"regdate", &M::regdate},
+      {"email_checked", &M::email_checked},
+      {"openid", &M::openid},
+      {"referral", &M::referral},
+      {"nickname", &M::nickname},
+      {"realname", &M::realname},
+      {"lastip", &M::lastip},
+      {"regip", &M::regip},
+      {"encrypt", &M::encrypt},
+      {"auth", &M::auth},
+      {"email", &M::email},
+      {"mobile", &M::mobile},
+      {"lastdate", &M::lastdate},
+      {"stats", &M::stats},
+      {"avatar", &M::avatar},
+      {"password", &M::password},
+      {"mobile_checked", &M::mobile_checked},
+      {"username_change_times", &M::username_change_times},
+      {"username", &M::username},
+      {"avatars", &M::avatars},
+      {"address", &M::address},
+  });
+  return table;
+}
+
+void UserInfo::initWithDictionary(const Json& dictionary) {
+  BaseModel::initWithDictionary(dictionary);
+  // An element of "mymoney" that is not a dictionary is skipped: it holds no account.
+  mymoney.clear();
+  if (dictionary.is_object())
+    if (auto it = dictionary.find("mymoney"); it != dictionary.end() && it->is_array())
+      mymoney = modelsFromArray<MymoneyModel>(*it);
 }

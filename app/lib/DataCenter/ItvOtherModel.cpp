@@ -1,0 +1,8 @@
+#include "lib/DataCenter/ItvOtherModel.h"
+
+const ModelFields<ItvOtherModel>& ItvOtherModel::fields() {
+  using M = ItvOtherModel;
+  static const ModelFields<M> table("ItvOtherModel", {
+      {"type", &M::type}, {"title", &M::title}, {"icon", &M::icon}, {"value", &M::value}});
+  return table;
+}

@@ -1,0 +1,8 @@
+#include "lib/DataCenter/ItvSettingModel.h"
+
+const ModelFields<ItvSettingModel>& ItvSettingModel::fields() {
+  using M = ItvSettingModel;
+  static const ModelFields<M> table("ItvSettingModel", {
+      {"type", &M::type}, {"title", &M::title}, {"icon", &M::icon}, {"value", &M::value}});
+  return table;
+}

@@ -1,0 +1,7 @@
+#include "lib/DataCenter/MUImageModel.h"
+
+const ModelFields<MUImageModel>& MUImageModel::fields() {
+  using M = MUImageModel;
+  static const ModelFields<M> table("MUImageModel", {{"alt", &M::alt}, {"url", &M::url}});
+  return table;
+}

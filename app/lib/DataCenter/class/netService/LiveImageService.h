@@ -1,0 +1,12 @@
+#pragma once
+
+#include "lib/DataCenter/class/netService/NetService.h"
+
+// The request layer for the "microlive" host of the system configuration: live text-and-photo reports.
+class LiveImageService : public NetService {
+ public:
+  static LiveImageService& sharedInstance();
+
+ private:
+  LiveImageService() = default;
+};

@@ -1,0 +1,342 @@
+#include "lib/DataCenter/class/netService/NetService.h"
+
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/LocationService.h"
+#include "lib/DataCenter/MD5AdditionTolve.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "platform/device/Device.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Time-outs of the two sending paths, in seconds.
+constexpr double kAsyncTimeout = 60;
+constexpr double kBlockingTimeout = 30;
+
+// Keys whose values never reach the log: the session token, the scrambled credentials and
+// verification codes, and the FTP password.
+const char* const kSecretKeys[] = {"auth", "password", "change", "certify", "p_u_str", "code", "ftp_password"};
+constexpr const char* kMask = "******";
+
+bool isSecretKey(const std::string& key) {
+  for (const char* k : kSecretKeys)
+    if (key == k) return true;
+  return false;
+}
+
+// Replaces the values of secret keys; true when it replaced any.
+bool maskValue(Json& value, bool topLevel, bool keepTopLevelCode) {
+  bool masked = false;
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (isSecretKey(it.key()) && !(topLevel && keepTopLevelCode && it.key() == "code") &&
+          !it.value().is_object() && !it.value().is_array() && !it.value().is_null()) {
+        it.value() = kMask;
+        masked = true;
+      } else {
+        masked = maskValue(it.value(), false, keepTopLevelCode) || masked;
+      }
+    }
+  } else if (value.is_array()) {
+    for (auto& element : value) masked = maskValue(element, false, keepTopLevelCode) || masked;
+  }
+  return masked;
+}
+
+std::string format(const char* pattern, const std::string& value) {
+  std::string out = pattern;
+  auto at = out.find("%@");
+  if (at != std::string::npos) out.replace(at, 2, value);
+  return out;
+}
+
+std::string unsupportedMethodText(const std::string& method) {
+  return "Unsupported request method \"" + foundation::stripControlCharacters(method) + "\": only GET and POST are sent.";
+}
+
+}  // namespace
+
+NetService::NetService() = default;
+NetService::~NetService() = default;
+
+void NetService::setHostName(std::optional<std::string> hostName) {
+  std::lock_guard lock(mutex_);
+  hostName_ = std::move(hostName);
+}
+
+std::optional<std::string> NetService::HostName() const {
+  std::lock_guard lock(mutex_);
+  return hostName_;
+}
+
+int64_t NetService::getNowDate() const {
+  const int64_t now = static_cast<int64_t>(std::trunc(foundation::now()));
+  auto& defaults = foundation::UserDefaults::standard();
+  const int64_t local = defaults.integerForKey("localNowTime");
+  const int64_t server = defaults.integerForKey("serverNowTime");
+  const int64_t corrected = server + (now - local);
+  return corrected > 0 ? corrected : now;
+}
+
+std::optional<std::string> NetService::stringFromMD5(const std::string& text) const { return stringFromMD5Tolve(text); }
+
+std::string NetService::urlEncodeValue(const std::string& text) const { return foundation::percentEscapeAddress(text); }
+
+NetService::SignedRequest NetService::buildRequest(const Json& info, const std::string& action) const {
+  SignedRequest out;
+  out.parameters = info.is_object() ? info : Json::object();
+  const int64_t t = getNowDate();
+  out.parameters["t"] = t;
+  out.parameters["v"] = stringFromMD5(std::to_string(t) + DataEncrypt::encryptKey()).value_or("");
+  out.parameters["client"] = "app";
+  if (!out.parameters.contains("auth"))
+    if (auto auth = UserService::sharedInstance().auth()) out.parameters["auth"] = *auth;
+  out.body = foundation::toPrettyJson(out.parameters);
+  out.signature = DataEncrypt::toStringWithFunKey(out.parameters);
+  std::string address = HostName().value_or("") + action;
+  address += address.find('?') == std::string::npos ? "?__=" : "&__=";
+  address += out.signature;
+  out.url = std::move(address);
+  return out;
+}
+
+void NetService::setHeaders(net::HttpRequest& request) {
+  auto& device = device::Device::current();
+  auto& headers = request.headers;
+  headers.emplace_back("tvmob", device.model());
+  headers.emplace_back("tvos", "iPhone");
+  headers.emplace_back("tvosver", device.systemVersion());
+  headers.emplace_back("tvver", foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""));
+  headers.emplace_back("tvsysid", UserService::sharedInstance().deviceToken());
+  headers.emplace_back("tvquest", "");
+  headers.emplace_back("User-Agent", "IPhone TolveKasp");
+  const auto coordinate = LocationService::sharedInstance().getLocationCoordinate2D();
+  char gps[96];
+  std::snprintf(gps, sizeof gps, "%lf,%lf", coordinate.longitude, coordinate.latitude);
+  headers.emplace_back("tvgps", gps);
+  // Reading the site first is what brings isCounty up to date for the same request.
+  auto& config = ConfigService::sharedInstance();
+  headers.emplace_back("X-Site", config.site());
+  if (config.isCounty()) headers.emplace_back("X-Type", "sudoku");
+  // A value can come from a server (the county's site) or the device: never let it break the line.
+  for (auto& [name, value] : headers) value = foundation::stripControlCharacters(value);
+}
+
+std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCode) {
+  bool mentionsSecret = false;
+  for (const char* k : kSecretKeys)
+    if (text.find(std::string("\"") + k + "\"") != std::string::npos) mentionsSecret = true;
+  if (!mentionsSecret) return text;
+  auto parsed = foundation::parseJson(text);
+  if (!parsed) return text;
+  if (!maskValue(*parsed, true, keepTopLevelCode)) return text;
+  return foundation::toPrettyJson(*parsed);
+}
+
+void NetService::commonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                       SucceededBlock succeeded, ErrorBlock error) {
+  if (httpMethod != "GET" && httpMethod != "POST") {
+    // Every call answers: an unknown method is refused rather than left without a reply.
+    const std::string text = unsupportedMethodText(httpMethod);
+    foundation::log::error(format("----访问失败：%@----", text));
+    foundation::RunLoop::main().post([error = std::move(error), text] {
+      if (error) error(text);
+    });
+    return;
+  }
+  SignedRequest built = buildRequest(info, action);
+  net::HttpRequest request;
+  request.url = built.url;
+  request.method = httpMethod;
+  request.timeout = kAsyncTimeout;
+  if (httpMethod == "GET") {
+    foundation::log::info(format("----GET 请求地址：%@-----", built.url));
+  } else {
+    foundation::log::info(format("----POST 请求地址：%@-----", built.url));
+    foundation::log::info(format("----POST 请求入参：%@-----", maskSecrets(built.body, false)));
+    request.body = built.body;
+  }
+  setHeaders(request);
+  request.headers.emplace_back("Content-Type", "text/html");
+  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
+                                                         const net::HttpResult& result) {
+    if (!result.ok) {
+      foundation::log::error(format("----访问失败：%@----", result.error));
+      if (error) error(result.error);
+      return;
+    }
+    foundation::log::info(format("----请求响应：%@-----", maskSecrets(result.response.body, true)));
+    if (succeeded) succeeded(result.response.body);
+  });
+}
+
+void NetService::syncCommonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                           SucceededBlock succeeded, ErrorBlock error) {
+  std::string method = httpMethod;
+  for (auto& c : method)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (method != "POST" && method != "GET") {
+    const std::string text = unsupportedMethodText(httpMethod);
+    foundation::log::error(format("----访问失败：%@----", text));
+    if (error) error(text);
+    return;
+  }
+  SignedRequest built = buildRequest(info, action);
+  net::HttpRequest request;
+  request.url = built.url;
+  request.method = method;
+  request.timeout = kBlockingTimeout;
+  if (method == "POST") {
+    setHeaders(request);
+    request.headers.emplace_back("Content-Length", std::to_string(built.body.size()));
+    request.headers.emplace_back("Content-Type", "text/html");
+    request.body = built.body;
+  } else {
+    foundation::log::info(format("----GET 请求地址：%@-----", built.url));
+    setHeaders(request);
+    request.headers.emplace_back("Content-Type", "text/html");
+  }
+  net::HttpResult result = net::HttpClient::shared().sendBlocking(std::move(request));
+  foundation::log::info(format("---- 请求响应：%@-----", maskSecrets(result.response.body, true)));
+  if (!result.ok) {
+    foundation::log::error(format("----访问失败：%@----", result.error));
+    if (error) error(result.error);
+    return;
+  }
+  if (succeeded) succeeded(result.response.body);
+}
+
+Json NetService::replyDictionary(const std::string& bytes) {
+  Json dictionary = Json::object();
+  auto parsed = foundation::parseJson(bytes);
+  if (!parsed) {
+    foundation::log::error(format("----响应转为NSDictionary失败：%@----", "the reply is not JSON"));
+  } else if (!parsed->is_object()) {
+    foundation::log::error(format("----响应转为NSDictionary失败：%@----", std::string("the reply is a JSON ") +
+                                                                          parsed->type_name() + ", not an object"));
+  } else {
+    dictionary = std::move(*parsed);
+  }
+  // A null code or status says nothing, so it is read as missing rather than as success.
+  auto present = [&](const char* key) {
+    auto it = dictionary.find(key);
+    return it != dictionary.end() && !it->is_null();
+  };
+  if (!present("code")) {
+    if (present("status")) {
+      dictionary["code"] = dictionary["status"];
+    } else {
+      dictionary["code"] = foundation::jsonInt(dictionary, "result") == 1 ? 0 : 1;
+    }
+  }
+  return dictionary;
+}
+
+ResponseModel NetService::responseFromReply(const std::string& bytes, Mapping mapping, ModelClass modelClass) {
+  ResponseModel response;
+  response.initWithDictionary(replyDictionary(bytes));
+  if (response.code() == 0 && modelClass) {
+    const Json& data = response.data();
+    if (mapping == Mapping::Model && data.is_object()) {
+      response.setModel(modelClass(data));
+    } else if (mapping == Mapping::ModelArray && data.is_array()) {
+      std::vector<std::shared_ptr<BaseModel>> models;
+      models.reserve(data.size());
+      for (const auto& element : data) models.push_back(modelClass(element));
+      response.setModelArray(std::move(models));
+    }
+  }
+  return response;
+}
+
+void NetService::readResponse(bool blocking, const char* entryLine, const Json& info, const std::string& action,
+                              const std::string& httpMethod, Mapping mapping, ModelClass modelClass,
+                              ResponseBlock succeeded, ErrorBlock error) {
+  foundation::log::info(entryLine);
+  auto onReply = [mapping, modelClass, succeeded = std::move(succeeded)](const std::string& bytes) {
+    ResponseModel response = responseFromReply(bytes, mapping, modelClass);
+    auto& kicked = SingleUserService::sharedInstance();
+    if (kicked.isPushedOff(response.code())) kicked.handPushedOff();
+    if (succeeded) succeeded(response);
+  };
+  if (blocking) syncCommonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
+  else commonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
+}
+
+namespace {
+constexpr const char* kBaseLine = "---- 使用请求非结构化数据方式：baseRequestWithInfo----";
+constexpr const char* kRequestLine = "---- 使用请求非结构化数据方式：requestWithInfo----";
+constexpr const char* kModelLine = "---- 使用请求模型对象数据方式：modelRequestWithInfo----";
+constexpr const char* kModelArrayLine = "---- 使用请求“模型对象”数组数据方式：modelArrayRequestWithInfo----";
+}  // namespace
+
+void NetService::baseRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                     DictionaryBlock succeeded, ErrorBlock error) {
+  foundation::log::info(kBaseLine);
+  commonRequestWithInfo(
+      info, action, httpMethod,
+      [succeeded = std::move(succeeded)](const std::string& bytes) {
+        if (succeeded) succeeded(replyDictionary(bytes));
+      },
+      std::move(error));
+}
+
+void NetService::syncBaseRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                         DictionaryBlock succeeded, ErrorBlock error) {
+  foundation::log::info(kBaseLine);
+  syncCommonRequestWithInfo(
+      info, action, httpMethod,
+      [succeeded = std::move(succeeded)](const std::string& bytes) {
+        if (succeeded) succeeded(replyDictionary(bytes));
+      },
+      std::move(error));
+}
+
+void NetService::requestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                 ResponseBlock succeeded, ErrorBlock error) {
+  readResponse(false, kRequestLine, info, action, httpMethod, Mapping::None, nullptr, std::move(succeeded),
+               std::move(error));
+}
+
+void NetService::modelRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                      ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
+  readResponse(false, kModelLine, info, action, httpMethod, Mapping::Model, modelClass, std::move(succeeded),
+               std::move(error));
+}
+
+void NetService::modelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                           ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
+  readResponse(false, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass,
+               std::move(succeeded), std::move(error));
+}
+
+void NetService::syncRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                     ResponseBlock succeeded, ErrorBlock error) {
+  readResponse(true, kRequestLine, info, action, httpMethod, Mapping::None, nullptr, std::move(succeeded),
+               std::move(error));
+}
+
+void NetService::syncModelRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                          ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
+  readResponse(true, kModelLine, info, action, httpMethod, Mapping::Model, modelClass, std::move(succeeded),
+               std::move(error));
+}
+
+void NetService::syncModelArrayRequestWithInfo(const Json& info, const std::string& action,
+                                               const std::string& httpMethod, ModelClass modelClass,
+                                               ResponseBlock succeeded, ErrorBlock error) {
+  readResponse(true, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass,
+               std::move(succeeded), std::move(error));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "lib/DataCenter/BaseModel.h"
+#include "lib/DataCenter/ResponseModel.h"
+#include "platform/foundation/Json.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace net {
+struct HttpRequest;
+}
+
+// The one transport every screen talks to the services through. A caller hands over a parameter
+// dictionary, an action path relative to the base address, the method and two callbacks; the
+// request gets the common parameters (`t`, `v`, `client`, `auth`), the signature `__` and the
+// device headers, and exactly one callback answers.
+class NetService {
+ public:
+  using SucceededBlock = std::function<void(const std::string& bytes)>;
+  using ErrorBlock = std::function<void(const std::string& error)>;
+  using DictionaryBlock = std::function<void(const Json& dictionary)>;
+  using ResponseBlock = std::function<void(const ResponseModel& response)>;
+
+  NetService();
+  virtual ~NetService();
+  NetService(const NetService&) = delete;
+  NetService& operator=(const NetService&) = delete;
+
+  void setHostName(std::optional<std::string> hostName);
+  std::optional<std::string> HostName() const;
+
+  // Sends asynchronously; exactly one callback runs later on the main run loop. `info` may be null
+  // (no parameters). The method is "GET" or "POST", matched exactly.
+  void commonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                             SucceededBlock succeeded, ErrorBlock error);
+  // Sends and waits (30 s at most); one callback runs on the calling thread before it returns.
+  void syncCommonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                 SucceededBlock succeeded, ErrorBlock error);
+
+  // The reply readers: the envelope with its code rule, the optional model mapping (only on code
+  // 0) and the kicked-off check.
+  void baseRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                           DictionaryBlock succeeded, ErrorBlock error);
+  void requestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                       ResponseBlock succeeded, ErrorBlock error);
+  void modelRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                            ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
+  void modelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                 ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
+  void syncBaseRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                               DictionaryBlock succeeded, ErrorBlock error);
+  void syncRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                           ResponseBlock succeeded, ErrorBlock error);
+  void syncModelRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
+  void syncModelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                     ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
+
+  // The device headers of every JSON request, read afresh on each call.
+  void setHeaders(net::HttpRequest& request);
+
+  // The server-corrected time in whole seconds since 1970.
+  int64_t getNowDate() const;
+  // Lower-case hexadecimal MD5 of the text; none for an empty text.
+  std::optional<std::string> stringFromMD5(const std::string& text) const;
+  // Escapes a whole address (blanks, control and non-ASCII characters, " < > \ ^ ` { } |).
+  std::string urlEncodeValue(const std::string& text) const;
+
+  // What a JSON request is made of, before it is sent.
+  struct SignedRequest {
+    Json parameters;  // the caller's entries with `t`, `v`, `client` and `auth`
+    std::string body;  // pretty-printed JSON of the parameters
+    std::string signature;
+    std::string url;
+  };
+  SignedRequest buildRequest(const Json& info, const std::string& action) const;
+
+  // How a reply turns into an envelope. `code` is filled in by the code rule: `code`, else
+  // `status`, else 0 when `result` reads as 1 and 1 otherwise. A body that is not a JSON object
+  // gives an empty dictionary (and so code 1).
+  static Json replyDictionary(const std::string& bytes);
+  enum class Mapping { None, Model, ModelArray };
+  static ResponseModel responseFromReply(const std::string& bytes, Mapping mapping = Mapping::None,
+                                         ModelClass modelClass = nullptr);
+
+  // The logged form of a body or reply: the values of secret keys are replaced by "******".
+  // `keepTopLevelCode` keeps a reply's envelope code readable.
+  static std::string maskSecrets(const std::string& text, bool keepTopLevelCode);
+
+ private:
+  void readResponse(bool blocking, const char* entryLine, const Json& info, const std::string& action,
+                    const std::string& httpMethod, Mapping mapping, ModelClass modelClass, ResponseBlock succeeded,
+                    ErrorBlock error);
+
+  mutable std::mutex mutex_;
+  std::optional<std::string> hostName_;
+};

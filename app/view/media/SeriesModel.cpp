@@ -1,0 +1,7 @@
+#include "view/media/SeriesModel.h"
+
+const ModelFields<SeriesModel>& SeriesModel::fields() {
+  using M = SeriesModel;
+  static const ModelFields<M> table("SeriesModel", {{"title", &M::title}, {"url", &M::url}});
+  return table;
+}

@@ -1,0 +1,430 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/net/CookieJar.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace net {
+
+namespace {
+
+constexpr long kMaxRedirects = 10;
+// Default time-outs, in seconds, by how a request is sent.
+constexpr double kAsyncTimeout = 60;
+constexpr double kBlockingTimeout = 30;
+constexpr double kMultipartTimeout = 10;
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Texts a person can read for the failures users meet; the rest fall back to libcurl's own words.
+std::string transportErrorText(CURLcode code, const char* detail) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return "unsupported URL";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "A server with the specified hostname could not be found.";
+    case CURLE_COULDNT_CONNECT:
+      return "Could not connect to the server.";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "The request timed out.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+      return "An SSL error has occurred and a secure connection to the server cannot be made.";
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return "The network connection was lost.";
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "too many HTTP redirects";
+    case CURLE_WRITE_ERROR:
+      return "The file could not be written.";
+    default: {
+      std::string text = curl_easy_strerror(code);
+      if (detail && *detail) text += std::string(" (") + detail + ")";
+      return text;
+    }
+  }
+}
+
+const char* reasonPhrase(long status) {
+  switch (status) {
+    case 400: return "bad request";
+    case 401: return "unauthorized";
+    case 403: return "forbidden";
+    case 404: return "not found";
+    case 405: return "method not allowed";
+    case 408: return "request timed out";
+    case 413: return "request too large";
+    case 429: return "too many requests";
+    case 500: return "internal server error";
+    case 501: return "unimplemented";
+    case 502: return "bad gateway";
+    case 503: return "service unavailable";
+    case 504: return "gateway timed out";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string HttpResponse::header(const std::string& name) const {
+  const std::string wanted = foundation::toLower(name);
+  for (const auto& [n, v] : headers)
+    if (foundation::toLower(n) == wanted) return v;
+  return "";
+}
+
+std::string HttpClient::statusErrorText(long status) {
+  const char* reason = reasonPhrase(status);
+  return std::string("Request failed: ") + (reason ? reason : "unacceptable status") + " (" + std::to_string(status) + ")";
+}
+
+// One request in flight: the easy handle and everything it points into.
+struct Transfer {
+  HttpRequest request;
+  HttpClient::Completion completion;
+  bool blocking = false;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  curl_mime* mime = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {0};
+  HttpResponse response;
+  std::FILE* file = nullptr;
+  std::string tempPath;
+  bool fileFailed = false;
+
+  ~Transfer() {
+    if (file) std::fclose(file);
+    if (mime) curl_mime_free(mime);
+    if (headerList) curl_slist_free_all(headerList);
+    if (easy) curl_easy_cleanup(easy);
+  }
+};
+
+struct HttpClient::Impl {
+  CURLSH* share = nullptr;
+  std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+  // The cookie file loaded into the shared store; reloaded when the home folder changes.
+  std::mutex cookieMutex;
+  std::string loadedCookiePath;
+
+  CURLM* multi = nullptr;
+  std::thread thread;
+  mutable std::mutex queueMutex;
+  std::deque<std::unique_ptr<Transfer>> incoming;
+  std::atomic<size_t> pending{0};
+  std::atomic<bool> stopping{false};
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Impl*>(self)->shareLocks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Impl*>(self)->shareLocks[data].unlock(); }
+
+  static size_t writeBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->file) {
+      if (std::fwrite(data, 1, n, t->file) != n) {
+        t->fileFailed = true;
+        return 0;
+      }
+      return n;
+    }
+    t->response.body.append(data, n);
+    return n;
+  }
+
+  static size_t writeHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    if (foundation::startsWith(line, "HTTP/")) {
+      t->response.headers.clear();  // a redirect or a 100-continue starts a new header block
+      return n;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string::npos)
+      t->response.headers.emplace_back(foundation::trim(line.substr(0, colon)), foundation::trim(line.substr(colon + 1)));
+    return n;
+  }
+
+  Impl() {
+    globalInit();
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    multi = curl_multi_init();
+    thread = std::thread([this] { loop(); });
+  }
+
+  ~Impl() {
+    stopping = true;
+    curl_multi_wakeup(multi);
+    if (thread.joinable()) thread.join();
+    curl_multi_cleanup(multi);
+    curl_share_cleanup(share);
+  }
+
+  void clearCookies() {
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_cleanup(easy);
+  }
+
+  // Sets up the easy handle; false with the error text when the request cannot be made.
+  bool prepare(Transfer& t, std::string& error) {
+    HttpRequest& r = t.request;
+    // Only absolute web addresses are sent; a relative one (a host not set yet) is refused here
+    // rather than guessed at.
+    const std::string scheme = foundation::toLower(r.url.substr(0, 8));
+    if (!foundation::startsWith(scheme, "http://") && !foundation::startsWith(scheme, "https://")) {
+      error = "unsupported URL";
+      return false;
+    }
+    t.easy = curl_easy_init();
+    if (!t.easy) {
+      error = "The request could not be created.";
+      return false;
+    }
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl_easy_setopt(e, CURLOPT_SHARE, share);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    const double timeout =
+        r.timeout ? *r.timeout : r.multipart ? kMultipartTimeout : t.blocking ? kBlockingTimeout : kAsyncTimeout;
+    const long timeoutMs = timeout > 0 ? static_cast<long>(timeout * 1000) : 0;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::writeBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::writeHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+
+    // Cookies: the shared store, read from the jar's file once per home folder and written back
+    // to it when each transfer ends.
+    const std::string cookiePath = CookieJar::shared().path();
+    {
+      std::lock_guard lock(cookieMutex);
+      if (loadedCookiePath != cookiePath) {
+        loadedCookiePath = cookiePath;
+        curl_easy_setopt(e, CURLOPT_COOKIEFILE, cookiePath.c_str());
+      } else {
+        curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+      }
+    }
+    foundation::paths::createDirectories(std::filesystem::path(cookiePath).parent_path().string());
+    curl_easy_setopt(e, CURLOPT_COOKIEJAR, cookiePath.c_str());
+
+    // Header values never carry line breaks; an empty value needs curl's "Name;" form to be sent.
+    bool hasExpect = false;
+    for (const auto& [name, value] : r.headers) {
+      std::string n = foundation::stripControlCharacters(name);
+      std::string v = foundation::stripControlCharacters(value);
+      if (n.empty()) continue;
+      if (foundation::toLower(n) == "expect") hasExpect = true;
+      std::string line = v.empty() ? n + ";" : n + ": " + v;
+      t.headerList = curl_slist_append(t.headerList, line.c_str());
+    }
+    if (!hasExpect) t.headerList = curl_slist_append(t.headerList, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+
+    const std::string method = r.method.empty() ? std::string("GET") : r.method;
+    if (r.multipart) {
+      t.mime = curl_mime_init(e);
+      for (const auto& [key, value] : r.multipart->fields) {
+        curl_mimepart* part = curl_mime_addpart(t.mime);
+        curl_mime_name(part, key.c_str());
+        curl_mime_data(part, value.data(), value.size());
+      }
+      for (const auto& f : r.multipart->files) {
+        curl_mimepart* part = curl_mime_addpart(t.mime);
+        curl_mime_name(part, f.fieldName.c_str());
+        curl_mime_filename(part, f.fileName.c_str());
+        curl_mime_type(part, f.contentType.empty() ? "application/octet-stream" : f.contentType.c_str());
+        curl_mime_data(part, f.bytes.data(), f.bytes.size());
+      }
+      curl_easy_setopt(e, CURLOPT_MIMEPOST, t.mime);
+      if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method == "GET") {
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else {
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+      if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    if (!r.downloadPath.empty()) {
+      foundation::paths::createDirectories(std::filesystem::path(r.downloadPath).parent_path().string());
+      t.tempPath = r.downloadPath + ".download";
+      t.file = std::fopen(t.tempPath.c_str(), "wb");
+      if (!t.file) {
+        error = "The file could not be written.";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  HttpResult finish(Transfer& t, CURLcode code) {
+    HttpResult result;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+    if (t.file) {
+      std::fclose(t.file);
+      t.file = nullptr;
+    }
+    StatusRule rule = t.request.statusRule;
+    if (rule == StatusRule::ByPath) rule = t.blocking ? StatusRule::AnyStatus : StatusRule::Only2xx;
+    if (code != CURLE_OK) {
+      result.error = t.fileFailed ? "The file could not be written." : transportErrorText(code, t.errorBuffer);
+    } else if (rule == StatusRule::Only2xx && (t.response.status < 200 || t.response.status > 299)) {
+      result.error = HttpClient::statusErrorText(t.response.status);
+    } else {
+      result.ok = true;
+    }
+    if (!t.tempPath.empty()) {
+      std::error_code ec;
+      if (result.ok) {
+        std::filesystem::rename(t.tempPath, t.request.downloadPath, ec);
+        if (ec) {
+          result.ok = false;
+          result.error = "The file could not be written.";
+        }
+      }
+      if (!result.ok) std::filesystem::remove(t.tempPath, ec);
+    }
+    result.response = std::move(t.response);
+    return result;
+  }
+
+  void loop() {
+    std::vector<std::unique_ptr<Transfer>> active;
+    while (!stopping) {
+      {
+        std::lock_guard lock(queueMutex);
+        while (!incoming.empty()) {
+          auto t = std::move(incoming.front());
+          incoming.pop_front();
+          curl_multi_add_handle(multi, t->easy);
+          active.push_back(std::move(t));
+        }
+      }
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        CURLcode code = msg->data.result;
+        for (auto it = active.begin(); it != active.end(); ++it) {
+          if ((*it)->easy != easy) continue;
+          std::unique_ptr<Transfer> t = std::move(*it);
+          active.erase(it);
+          curl_multi_remove_handle(multi, easy);
+          HttpResult result = finish(*t, code);
+          deliver(std::move(t), std::move(result));
+          break;
+        }
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // Shutting down (end of the process): unanswered requests are dropped with their handles.
+    for (auto& t : active) curl_multi_remove_handle(multi, t->easy);
+  }
+
+  void deliver(std::unique_ptr<Transfer> t, HttpResult result) {
+    auto completion = std::move(t->completion);
+    t.reset();  // the cookie file is written as the handle is cleaned up, before the caller hears
+    foundation::RunLoop::main().post([this, completion = std::move(completion), result = std::move(result)] {
+      --pending;
+      if (completion) completion(result);
+    });
+  }
+};
+
+HttpClient& HttpClient::shared() {
+  static HttpClient client;
+  // Signing out clears the cookies of the one client the application uses.
+  static const bool listening = [] {
+    Impl* impl = client.impl_.get();
+    CookieJar::shared().addClearListener([impl] { impl->clearCookies(); });
+    return true;
+  }();
+  (void)listening;
+  return client;
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+
+HttpClient::~HttpClient() = default;
+
+size_t HttpClient::pendingRequests() const { return impl_->pending.load(); }
+
+void HttpClient::send(HttpRequest request, Completion completion) {
+  auto t = std::make_unique<Transfer>();
+  t->request = std::move(request);
+  t->completion = std::move(completion);
+  ++impl_->pending;
+  std::string error;
+  if (!impl_->prepare(*t, error)) {
+    HttpResult failed;
+    failed.error = error;
+    impl_->deliver(std::move(t), std::move(failed));
+    return;
+  }
+  {
+    std::lock_guard lock(impl_->queueMutex);
+    impl_->incoming.push_back(std::move(t));
+  }
+  curl_multi_wakeup(impl_->multi);
+}
+
+HttpResult HttpClient::sendBlocking(HttpRequest request) {
+  Transfer t;
+  t.request = std::move(request);
+  t.blocking = true;
+  std::string error;
+  if (!impl_->prepare(t, error)) {
+    HttpResult failed;
+    failed.error = error;
+    return failed;
+  }
+  CURLcode code = curl_easy_perform(t.easy);
+  return impl_->finish(t, code);
+}
+
+}  // namespace net

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+// Which HTTP statuses count as a reply. The asynchronous path treats a status outside 200–299 as a
+// transport failure; the blocking path takes any reply that arrives.
+enum class StatusRule { ByPath, Only2xx, AnyStatus };
+
+// One file part of a multipart/form-data body.
+struct MultipartFile {
+  std::string fieldName;
+  std::string fileName;
+  std::string contentType;
+  std::string bytes;
+};
+
+// A multipart/form-data body: the text fields first, in ascending key order, then the files in the
+// order given.
+struct MultipartBody {
+  std::map<std::string, std::string> fields;
+  std::vector<MultipartFile> files;
+};
+
+struct HttpRequest {
+  std::string url;
+  std::string method = "GET";
+  // Sent in this order; a header given twice is sent twice.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Seconds for the whole transfer. Unset: 60 for an asynchronous request, 30 for a blocking one,
+  // 10 for a multipart upload.
+  std::optional<double> timeout;
+  std::optional<MultipartBody> multipart;
+  // When set, the reply body is written to this file (through a temporary file, so a failed
+  // download never leaves a half file under the name) instead of being kept in memory.
+  std::string downloadPath;
+  StatusRule statusRule = StatusRule::ByPath;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;  // as received, names as sent
+  std::string body;
+  // The first value of a header, matched without regard to case; "" when absent.
+  std::string header(const std::string& name) const;
+};
+
+// The outcome of a request: a reply, or a transport failure with a text a person can read.
+struct HttpResult {
+  bool ok = false;
+  HttpResponse response;  // also filled for a refused status, so callers may look at it
+  std::string error;
+};
+
+// The HTTP client every part of the system uses: libcurl, one network thread (a curl multi handle)
+// for asynchronous requests, blocking requests on the calling thread, one shared cookie store
+// (net::CookieJar), TLS verified.
+class HttpClient {
+ public:
+  using Completion = std::function<void(const HttpResult&)>;
+
+  static HttpClient& shared();
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Sends on the network thread; the completion runs exactly once, posted to the main run loop.
+  void send(HttpRequest request, Completion completion);
+  // Sends on the calling thread and returns the outcome.
+  HttpResult sendBlocking(HttpRequest request);
+
+  // Number of asynchronous requests not yet answered (tests, benchmarks).
+  size_t pendingRequests() const;
+
+  // The text for a refused HTTP status ("Request failed: not found (404)").
+  static std::string statusErrorText(long status);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace net

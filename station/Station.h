@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The local station: one HTTP server that plays the broadcaster's hosts on loopback, each under its
+// own path prefix (/config/, /user/, /mob/, /fun/, /bbs/, /pai/, /microlive/, /maker/, /store/).
+// The configuration reply hands out those prefixes as the service hosts, so an application pointed
+// at the station's configuration host talks to the station alone.
+namespace station {
+
+// The hosts the station plays, by path prefix.
+inline constexpr const char* kHosts[] = {"config", "user", "mob", "fun", "bbs", "pai", "microlive", "maker", "store"};
+
+// One request as the station saw it. The request log keeps these, in arrival order.
+struct Request {
+  std::string method;
+  std::string target;  // path and query exactly as sent
+  std::string host;    // "mob", "user", …; "" when the path names no host
+  std::string action;  // the path after the host prefix (and "v2/api/" for the user host), with
+                       // its query, without the signature parameter
+  std::string signature;  // the `__` query parameter; "" when absent
+  Json params = Json::object();  // the JSON body of a POST; the multipart text fields of an upload
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string edition;  // kAppType of the edition whose keys signed it; "" for the empty keys
+
+  // A header's value, matched without regard to case; none when absent.
+  std::optional<std::string> header(const std::string& name) const;
+  // One log line: method, target, parameters and headers.
+  std::string line() const;
+};
+
+struct Reply {
+  int status = 200;
+  Json body = Json::object();
+  // When set, sent as it is instead of `body` (non-JSON replies, files).
+  std::optional<std::string> raw;
+  std::string contentType = "application/json; charset=utf-8";
+
+  static Reply ok(Json data, std::string message = "成功");
+  static Reply failure(int64_t code, std::string message);
+};
+
+// How a route checks the request before its handler runs.
+enum class Signing {
+  Full,  // `__` over the JSON body and `v` over `t`, with an edition's keys
+  None,  // unsigned (store lookup, uploads that carry no signature)
+};
+
+using Handler = std::function<Reply(const Request&)>;
+
+class Station {
+ public:
+  struct Options {
+    std::string host = "127.0.0.1";
+    int logServerPort = 18081;
+    std::string dataDir;      // sample data; the source tree's station/data by default
+    std::string editionsDir;  // edition Info files; the source tree's app/resources/editions by default
+  };
+
+  static constexpr int kDefaultPort = 18080;
+
+  Station();
+  explicit Station(Options options);
+  ~Station();
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  // Starts serving on the port (0: a free port) in a thread of its own; false when it cannot bind.
+  bool start(int port = kDefaultPort);
+  void stop();
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>/"
+  std::string baseUrl() const;
+  // The address of a host's prefix: "http://127.0.0.1:<port>/mob/".
+  std::string hostUrl(const std::string& host) const;
+
+  // Routes. An exact action wins over a prefix route; later routes replace earlier ones.
+  void addAction(const std::string& host, const std::string& action, Handler handler, Signing signing = Signing::Full);
+  void addPrefixAction(const std::string& host, const std::string& prefix, Handler handler,
+                       Signing signing = Signing::Full);
+
+  // The request log, and a line sink that also receives every line (the program prints them).
+  std::vector<Request> requestLog() const;
+  void clearRequestLog();
+  void setLogSink(std::function<void(const std::string& line)> sink);
+
+  // A sample data file (<dataDir>/<name>.json); null when missing or not JSON.
+  Json data(const std::string& name) const;
+
+  // The server time handed out as `nowTime`; the device clock unless set.
+  void setNowTime(std::optional<int64_t> seconds);
+  int64_t nowTime() const;
+  void setLogServerPort(int port);
+
+  // The signing keys of the editions, by kAppType: (kEncryptKey, kGameKey).
+  const std::map<std::string, std::pair<std::string, std::string>>& editionKeys() const { return editionKeys_; }
+  // Checks `v` and `__` of a request; the edition that signed it on success ("" for the empty
+  // keys, which only the configuration host accepts).
+  std::optional<std::string> checkSignature(const Request& request) const;
+
+  // The signature rule shared with the application: MD5 of the non-empty value texts in ascending
+  // key order, then the fun key. A value's text: a text as it is, an integral number in decimal, a
+  // flag as 1 or 0, any array or object as its compact JSON.
+  static std::string sign(const Json& params, const std::string& funKey);
+
+ private:
+  struct Route {
+    Handler handler;
+    Signing signing;
+  };
+  struct Server;
+
+  void installDefaultRoutes();
+  void loadEditionKeys();
+  Reply dispatch(Request& request);
+
+  Options options_;
+  int port_ = 0;
+  std::map<std::string, std::pair<std::string, std::string>> editionKeys_;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::map<std::string, Route>> exact_;
+  std::map<std::string, std::vector<std::pair<std::string, Route>>> prefixes_;
+  std::vector<Request> log_;
+  std::function<void(const std::string&)> sink_;
+  std::optional<int64_t> nowTime_;
+
+  mutable std::mutex dataMutex_;
+  mutable std::map<std::string, std::pair<std::filesystem::file_time_type, Json>> dataCache_;
+
+  std::unique_ptr<Server> server_;
+};
+
+}  // namespace station

@@ -1,0 +1,131 @@
+#include "RequestSupport.h"
+
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "platform/foundation/Paths.h"
+#include "platform/net/CookieJar.h"
+#include "platform/store/Keychain.h"
+#include "support/RawHttpServer.h"
+
+using namespace request_test;
+
+namespace {
+
+const std::string kAccount = "com.tolvekasp.velmora";
+
+// Plays a restart of the process: the stored files are read again and the store is made anew.
+void restart() {
+  foundation::UserDefaults::reloadStandard();
+  store::Keychain::reloadShared();
+  UserService::reloadSharedInstance();
+}
+
+std::optional<Json> storedRecord() {
+  auto text = store::Keychain::shared().password(UserService::kKeychainService, kAccount);
+  if (!text) return std::nullopt;
+  return foundation::parseJson(*text);
+}
+
+class SessionStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetRequestState();
+    foundation::UserDefaults::standard().setBool("isInstall", true);
+    foundation::UserDefaults::standard().synchronize();
+  }
+  void TearDown() override { foundation::UserDefaults::standard().setBool("isInstall", true); }
+};
+
+TEST_F(SessionStoreTest, AStoredSessionSurvivesARestartWithoutAnyRequest) {
+  UserService::sharedInstance().saveUserInfo(
+      {{"userid", "1001"}, {"auth", "tok-restart"}, {"nickname", "江小鱼"}, {"mymoney", Json::array({{{"fum_gold", "88"}}})}});
+  restart();
+  auto& users = UserService::sharedInstance();
+  EXPECT_TRUE(users.isLogin());
+  ASSERT_TRUE(users.userInfo());
+  EXPECT_EQ(users.userInfo()->nickname, "江小鱼");
+  EXPECT_EQ(users.userInfo()->mymoney.at(0)->fum_gold, "88");
+  EXPECT_EQ(users.auth(), "tok-restart");
+}
+
+TEST_F(SessionStoreTest, FirstStartOfAnInstallationDropsALeftoverRecordButKeepsTheLoginName) {
+  UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "old-install"}});
+  UserService::sharedInstance().savePlaintextUsername("jiangxiaoyu");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(net::CookieJar::shared().path(), "# cookies\n"));
+  // A reinstall: the user defaults are gone, the keychain is not.
+  foundation::UserDefaults::standard().removeObjectForKey("isInstall");
+  foundation::UserDefaults::standard().synchronize();
+  restart();
+  auto& users = UserService::sharedInstance();
+  EXPECT_FALSE(users.isLogin());
+  EXPECT_FALSE(users.auth());
+  EXPECT_FALSE(storedRecord());
+  EXPECT_FALSE(foundation::paths::exists(net::CookieJar::shared().path()));
+  EXPECT_EQ(users.getPlaintextUsername(), "jiangxiaoyu");
+  EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey("isInstall"));
+  // Written at once: another restart still sees it and keeps a new session.
+  users.saveUserInfo({{"auth", "new"}});
+  restart();
+  EXPECT_TRUE(UserService::sharedInstance().isLogin());
+}
+
+TEST_F(SessionStoreTest, SavedRecordDropsNullsAndKeepsEveryOtherKey) {
+  UserService::sharedInstance().saveUserInfo(
+      {{"userid", "1001"}, {"email", nullptr}, {"vip_level", 3}, {"avatars", {{"big", "http://a/b.jpg"}}}});
+  auto record = storedRecord();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(*record, (Json{{"userid", "1001"}, {"vip_level", 3}, {"avatars", {{"big", "http://a/b.jpg"}}}}));
+  EXPECT_EQ(UserService::sharedInstance().userInfoDic(), *record);
+  // Saving never changes the held user.
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+}
+
+TEST_F(SessionStoreTest, AStoredButNotLoadedSessionIsLoadedByTheNextTokenRead) {
+  auto& users = UserService::sharedInstance();
+  users.saveUserInfo({{"userid", "1001"}, {"auth", "after-reset"}});
+  EXPECT_FALSE(users.isLogin());
+  EXPECT_EQ(users.auth(), "after-reset");
+  EXPECT_TRUE(users.isLogin());
+}
+
+TEST_F(SessionStoreTest, UnreadableOrEmptyRecordsMeanNoUser) {
+  for (const char* text : {"", "not json", "[1,2]", "\"text\"", "{}"}) {
+    ASSERT_TRUE(store::Keychain::shared().setPassword(UserService::kKeychainService, kAccount, text));
+    restart();
+    EXPECT_FALSE(UserService::sharedInstance().isLogin()) << text;
+    EXPECT_FALSE(UserService::sharedInstance().userInfo()) << text;
+    EXPECT_EQ(UserService::sharedInstance().userInfoDic(), Json::object()) << text;
+  }
+}
+
+TEST_F(SessionStoreTest, SigningOutTwiceFindsNothingTheSecondTime) {
+  auto& users = UserService::sharedInstance();
+  users.saveUserInfo({{"auth", "x"}});
+  users.savePlaintextUsername("小明");
+  ASSERT_TRUE(users.auth());
+  users.removeUserInfo();
+  EXPECT_FALSE(users.isLogin());
+  EXPECT_FALSE(storedRecord());
+  users.removeUserInfo();
+  EXPECT_FALSE(users.isLogin());
+  EXPECT_EQ(users.getPlaintextUsername(), "小明");
+}
+
+TEST_F(SessionStoreTest, SignedOutRequestsCarryNoAuthAndSignedInOnesTheStoredToken) {
+  foundation::ManualClock clock(1765600000);
+  foundation::RunLoop loop(clock);
+  testing_support::RawHttpServer wire;
+  MobService::sharedInstance().setHostName(wire.url("/mob/"));
+  auto send = [&] {
+    auto a = std::make_shared<Answers>();
+    MobService::sharedInstance().requestWithInfo(nullptr, "api/ping", "POST", recordResponse(a, loop),
+                                                 recordError(a, loop));
+    waitFor(loop, a);
+    return *foundation::parseJson(wire.requests().back().body);
+  };
+  EXPECT_FALSE(send().contains("auth"));
+  UserService::sharedInstance().saveUserInfo({{"auth", "stored-token"}});
+  restart();
+  EXPECT_EQ(send()["auth"], "stored-token");
+}
+
+}  // namespace

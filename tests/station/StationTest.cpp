@@ -1,0 +1,262 @@
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/MenuModel.h"
+#include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "station/Station.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+  bool answered = false;
+  std::string error;
+  ResponseModel response;
+};
+
+// Sends one signed request through a request-layer instance and waits for its answer.
+Outcome ask(foundation::RunLoop& loop, NetService& service, const std::string& action, ModelClass array = nullptr) {
+  auto o = std::make_shared<Outcome>();
+  auto ok = [o](const ResponseModel& r) {
+    o->answered = true;
+    o->response = r;
+  };
+  auto fail = [o](const std::string& e) {
+    o->answered = true;
+    o->error = e;
+  };
+  if (array) service.modelArrayRequestWithInfo(nullptr, action, "POST", array, ok, fail);
+  else service.requestWithInfo(nullptr, action, "POST", ok, fail);
+  EXPECT_TRUE(loop.runUntil([&] { return o->answered; }, 10));
+  return *o;
+}
+
+int freePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The station program, started as a person would start it, with its standard output readable.
+class StationProcess {
+ public:
+  explicit StationProcess(std::vector<std::string> args) {
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = std::string(TVAPP_BINARY_DIR) + "/station/tvstation";
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    fd_ = out[0];
+  }
+  ~StationProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    ::close(fd_);
+  }
+  // The next line of its output; "" when none comes within the time.
+  std::string readLine(int timeoutMs = 10000) {
+    while (true) {
+      auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, timeoutMs) <= 0) return "";
+      char chunk[4096];
+      ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n <= 0) return "";
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+class StationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+    DataEncrypt::setEncryptkey("");
+    DataEncrypt::setFunKey("");
+    ConfigService::sharedInstance().setSite(std::nullopt);
+    UserService::sharedInstance().removeUserInfo();
+  }
+  void TearDown() override {
+    DataEncrypt::setEncryptkey("");
+    DataEncrypt::setFunKey("");
+    ConfigService::sharedInstance().setSite(std::nullopt);
+  }
+  foundation::ManualClock clock{1765600000};
+  foundation::RunLoop loop{clock};
+};
+
+TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWronglySignedOne) {
+  const int port = freePort();
+  StationProcess program({"--port", std::to_string(port), "--log-server-port", "19091"});
+  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+  ASSERT_EQ(program.readLine(), "tvstation: listening on " + base);
+
+  // The very first request of a start: no keys yet, so it is signed with the empty ones.
+  NetService config;
+  config.setHostName(base + "config/");
+  Outcome good = ask(loop, config, "api.php?os=iPhone");
+  ASSERT_EQ(good.error, "");
+  EXPECT_EQ(good.response.code(), 0);
+  const Json& data = good.response.data();
+  EXPECT_EQ(data["servers"]["mob"], base + "mob/");
+  EXPECT_EQ(data["servers"]["user"], base + "user");
+  for (const char* host : {"fun", "bbs", "pai", "microlive"}) EXPECT_EQ(data["servers"][host], base + host + "/");
+  EXPECT_EQ(data["logServer"]["server_ip"], "127.0.0.1");
+  EXPECT_EQ(data["logServer"]["server_port"], 19091);
+  EXPECT_TRUE(data["nowTime"].is_number_integer());
+  const std::string line = program.readLine();
+  EXPECT_EQ(line.rfind("POST /config/api.php?os=iPhone&__=", 0), 0u) << line;
+  EXPECT_NE(line.find("\"client\":\"app\""), std::string::npos) << line;
+  EXPECT_NE(line.find("\"X-Site\":\"velmora\""), std::string::npos) << line;
+
+  DataEncrypt::setEncryptkey("encVelmora7Yh2");
+  DataEncrypt::setFunKey("guessed-wrong");
+  Outcome bad = ask(loop, config, "api.php?os=iPhone");
+  EXPECT_EQ(bad.response.code(), 40001);
+  EXPECT_EQ(bad.response.message(), "签名校验失败");
+  EXPECT_FALSE(bad.response.data().contains("servers"));
+}
+
+class InProcessStationTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    ASSERT_TRUE(station.start(0));
+  }
+  station::Station station;
+};
+
+TEST_F(InProcessStationTest, KnowsTheKeysOfEveryEdition) {
+  EXPECT_EQ(station.editionKeys().size(), 7u);
+  EXPECT_EQ(station.editionKeys().at("BriSsa"), std::make_pair(std::string("encBrissa7Yh2"), std::string("funBrissa3Kp9")));
+  DataEncrypt::setEncryptkey("encBrissa7Yh2");
+  DataEncrypt::setFunKey("funBrissa3Kp9");
+  NetService config;
+  config.setHostName(station.hostUrl("config"));
+  Outcome menus = ask(loop, config, "menus.php", modelClass<MenuModel>());
+  EXPECT_EQ(menus.response.code(), 0);
+  auto entries = menus.response.models<MenuModel>();
+  ASSERT_GE(entries.size(), 4u);
+  EXPECT_EQ(entries[0]->name, "新闻");
+  EXPECT_EQ(entries[0]->type, "menu0");
+  EXPECT_EQ(station.requestLog().back().edition, "BriSsa");
+}
+
+TEST_F(InProcessStationTest, ServiceHostsRefuseTheEmptyKeysAndUnknownActionsAre404) {
+  NetService mob;
+  mob.setHostName(station.hostUrl("mob"));
+  Outcome unsigned_ = ask(loop, mob, "mob.php?m=mobile&c=index&a=lists&_version=v2");
+  EXPECT_EQ(unsigned_.response.code(), 40001);
+
+  Outcome missing = ask(loop, mob, "mob.php?m=mobile&c=nothing");
+  EXPECT_EQ(missing.error, "Request failed: not found (404)");
+  NetService elsewhere;
+  elsewhere.setHostName(station.baseUrl() + "nohost/");
+  EXPECT_EQ(ask(loop, elsewhere, "x").error, "Request failed: not found (404)");
+}
+
+TEST_F(InProcessStationTest, ACountyGetsItsOwnMenuTree) {
+  DataEncrypt::setEncryptkey("encVelmora7Yh2");
+  DataEncrypt::setFunKey("funVelmora3Kp9");
+  NetService config;
+  config.setHostName(station.hostUrl("config"));
+  ConfigService::sharedInstance().setSite("linxi");
+  Outcome county = ask(loop, config, "menus.php", modelClass<MenuModel>());
+  ASSERT_FALSE(county.response.models<MenuModel>().empty());
+  EXPECT_EQ(county.response.models<MenuModel>()[0]->name, "临溪新闻");
+  auto logged = station.requestLog().back();
+  EXPECT_EQ(logged.header("X-Type"), "sudoku");
+  EXPECT_EQ(logged.action, "menus.php");
+  EXPECT_EQ(logged.host, "config");
+}
+
+TEST_F(InProcessStationTest, RequestLogKeepsMethodPathParametersAndHeaders) {
+  station.addAction("user", "login", [](const station::Request& r) {
+    return station::Reply::ok({{"userid", "1001"}, {"auth", "tok-" + r.edition}});
+  });
+  DataEncrypt::setEncryptkey("encVelmora7Yh2");
+  DataEncrypt::setFunKey("funVelmora3Kp9");
+  NetService user;
+  user.setHostName(station.hostUrl("user") + "v2/api/");
+  auto o = std::make_shared<Outcome>();
+  user.requestWithInfo({{"auth", "scrambled"}}, "login", "POST",
+                       [o](const ResponseModel& r) {
+                         o->answered = true;
+                         o->response = r;
+                       },
+                       [o](const std::string& e) {
+                         o->answered = true;
+                         o->error = e;
+                       });
+  ASSERT_TRUE(loop.runUntil([&] { return o->answered; }, 10));
+  EXPECT_EQ(o->response.data()["auth"], "tok-VelMora");
+  auto log = station.requestLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].method, "POST");
+  EXPECT_EQ(log[0].action, "login");
+  EXPECT_EQ(log[0].target.rfind("/user/v2/api/login?__=", 0), 0u);
+  EXPECT_EQ(log[0].params["auth"], "scrambled");
+  EXPECT_EQ(log[0].header("User-Agent"), "IPhone TolveKasp");
+  const std::string line = log[0].line();
+  EXPECT_EQ(line.rfind("POST /user/v2/api/login?__=", 0), 0u);
+  EXPECT_NE(line.find("params={"), std::string::npos);
+  EXPECT_NE(line.find("headers={"), std::string::npos);
+  station.clearRequestLog();
+  EXPECT_TRUE(station.requestLog().empty());
+}
+
+TEST_F(InProcessStationTest, StoreLookupIsNotSigned) {
+  net::HttpRequest request;
+  request.url = station.hostUrl("store") + "lookup?id=987654321";
+  request.method = "POST";
+  net::HttpResult result = net::HttpClient::shared().sendBlocking(request);
+  ASSERT_TRUE(result.ok) << result.error;
+  auto reply = foundation::parseJson(result.response.body);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ((*reply)["results"][0]["version"], "3.2.0");
+}
+
+}  // namespace
