@@ -1,5 +1,6 @@
 // tvstation: plays the broadcaster's servers on loopback for running the application and for
 // end-to-end tests. One line per request is printed on standard output.
+#include "station/AnalyticsSink.h"
 #include "station/Station.h"
 
 #include <csignal>
@@ -74,6 +75,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tvstation: cannot listen on %s:%d\n", options.host.c_str(), port);
     return 1;
   }
+  // The log server the configuration hands out: one JSON line per analytics record, on standard
+  // output with the request lines.
+  station::AnalyticsSink analytics;
+  analytics.setLogStream(&std::cout);
+  if (!analytics.start(static_cast<uint16_t>(options.logServerPort)))
+    std::fprintf(stderr, "tvstation: cannot listen for analytics on port %d\n", options.logServerPort);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   {
@@ -81,6 +88,7 @@ int main(int argc, char** argv) {
     std::cout << "tvstation: listening on " << station.baseUrl() << std::endl;
   }
   while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  analytics.stop();
   station.stop();
   return 0;
 }

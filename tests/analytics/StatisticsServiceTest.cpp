@@ -5,6 +5,15 @@
 
 #include <climits>
 
+namespace {
+// A user saved to the session store and read back, as a sign-in leaves it.
+void signIn(const Json& user) {
+  UserService::sharedInstance().removeUserInfo();
+  UserService::sharedInstance().saveUserInfo(user);
+  UserService::sharedInstance().userInfo();
+}
+}  // namespace
+
 using analytics_test::AnalyticsTest;
 using analytics_test::bytesFromHex;
 using analytics_test::hexFromBytes;
@@ -81,15 +90,15 @@ TEST_F(AnalyticsTest, UserIdOfTheSignedInUser) {
   struct Case { std::optional<std::string> userid; int32_t expected; };
   for (const auto& c : std::vector<Case>{{std::nullopt, 0}, {"123", 123}, {"abc", 0}, {"12abc", 12},
                                          {" 42", 42}, {"-1", -1}, {"99999999999", INT32_MAX}}) {
-    if (c.userid)
-      UserService::sharedInstance().saveUserInfo(Json{{"userid", *c.userid}, {"auth", "a"}});
-    else
+    if (c.userid) {
+      signIn(Json{{"userid", *c.userid}, {"auth", "a"}});
+          } else
       UserService::sharedInstance().removeUserInfo();
     reporter->clientSession("K");
     EXPECT_EQ(recordOf<client_session>(queue().back()).userid(), c.expected) << c.userid.value_or("(signed out)");
   }
   // -1 goes on the wire as a ten-byte varint.
-  UserService::sharedInstance().saveUserInfo(Json{{"userid", "-1"}});
+  signIn(Json{{"userid", "-1"}});
   reporter->clientSession("K");
   std::string inner = envelopeOf(queue().back()).msgdata();
   EXPECT_NE(hexFromBytes(inner).find("38 ff ff ff ff ff ff ff ff ff 01"), std::string::npos);
@@ -263,7 +272,7 @@ TEST_F(AnalyticsTest, MirrorStartsOnceWithTheEditionKeyAndGetsEveryAction) {
   EXPECT_TRUE(reporter->isConfigedMta());
   EXPECT_EQ(reporter->APPKEY(), "B");
 
-  UserService::sharedInstance().saveUserInfo(Json{{"userid", "88"}});
+  signIn(Json{{"userid", "88"}});
   reporter->clientSession("K");
   reporter->actionBtnClick("C", "页", 1700000000, "y");
   auto event = mirror.events().back();

@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
 #include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Text.h"
@@ -12,21 +13,6 @@
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-// The server-corrected time in whole seconds: the device clock moved by the offset measured when
-// the system configuration arrived; the device clock alone while that gives nothing positive.
-int64_t serverNowDate() {
-  auto now = static_cast<int64_t>(foundation::now());
-  auto& defaults = foundation::UserDefaults::standard();
-  int64_t local = defaults.integerForKey("localNowTime");
-  int64_t server = defaults.integerForKey("serverNowTime");
-  int64_t corrected = 0;
-  if (__builtin_sub_overflow(now, local, &corrected) || __builtin_add_overflow(server, corrected, &corrected))
-    return now;
-  return corrected > 0 ? corrected : now;
-}
-}  // namespace
 
 JumpService& JumpService::sharedInstance() {
   static JumpService instance;
@@ -42,7 +28,7 @@ std::string JumpService::authUrl(const std::string& address) const {
   auto& config = ConfigService::sharedInstance();
   std::string token = users.auth().value_or("");
   std::string userid = user->userid.value_or("");
-  std::string time = std::to_string(serverNowDate());
+  std::string time = std::to_string(NetService::getNowDate());
   std::string digest = stringFromMD5(userid + time + config.getWebkey().value_or("")).value_or("");
 
   std::string signedAddress = address;

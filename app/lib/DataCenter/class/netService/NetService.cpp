@@ -81,12 +81,15 @@ std::optional<std::string> NetService::HostName() const {
   return hostName_;
 }
 
-int64_t NetService::getNowDate() const {
+int64_t NetService::getNowDate() {
   const int64_t now = static_cast<int64_t>(std::trunc(foundation::now()));
   auto& defaults = foundation::UserDefaults::standard();
   const int64_t local = defaults.integerForKey("localNowTime");
   const int64_t server = defaults.integerForKey("serverNowTime");
-  const int64_t corrected = server + (now - local);
+  // Stored values come from a server reply: an absurd one must not overflow into a wrong time.
+  int64_t corrected = 0;
+  if (__builtin_sub_overflow(now, local, &corrected) || __builtin_add_overflow(server, corrected, &corrected))
+    return now;
   return corrected > 0 ? corrected : now;
 }
 

@@ -64,7 +64,7 @@ class NetService {
   void setHeaders(net::HttpRequest& request);
 
   // The server-corrected time in whole seconds since 1970.
-  int64_t getNowDate() const;
+  static int64_t getNowDate();
   // Lower-case hexadecimal MD5 of the text; none for an empty text.
   std::optional<std::string> stringFromMD5(const std::string& text) const;
   // Escapes a whole address (blanks, control and non-ASCII characters, " < > \ ^ ` { } |).
