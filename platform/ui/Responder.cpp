@@ -1,0 +1,68 @@
+#include "platform/ui/Responder.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace ui {
+
+namespace {
+Responder* g_firstResponder = nullptr;
+}
+
+Responder::~Responder() {
+  if (g_firstResponder == this) g_firstResponder = nullptr;
+}
+
+bool Responder::becomeFirstResponder() {
+  if (g_firstResponder == this) return true;
+  if (!canBecomeFirstResponder()) return false;
+  if (g_firstResponder && !g_firstResponder->resignFirstResponder()) return false;
+  g_firstResponder = this;
+  didBecomeFirstResponder();
+  return true;
+}
+
+bool Responder::resignFirstResponder() {
+  if (g_firstResponder != this) return true;
+  if (!canResignFirstResponder()) return false;
+  g_firstResponder = nullptr;
+  didResignFirstResponder();
+  return true;
+}
+
+bool Responder::isFirstResponder() const { return g_firstResponder == this; }
+Responder* Responder::currentFirstResponder() { return g_firstResponder; }
+
+void Responder::touchesBegan(const std::vector<Touch*>& t, const Event& e) {
+  if (auto* n = nextResponder()) n->touchesBegan(t, e);
+}
+void Responder::touchesMoved(const std::vector<Touch*>& t, const Event& e) {
+  if (auto* n = nextResponder()) n->touchesMoved(t, e);
+}
+void Responder::touchesEnded(const std::vector<Touch*>& t, const Event& e) {
+  if (auto* n = nextResponder()) n->touchesEnded(t, e);
+}
+void Responder::touchesCancelled(const std::vector<Touch*>& t, const Event& e) {
+  if (auto* n = nextResponder()) n->touchesCancelled(t, e);
+}
+void Responder::motionBegan(EventSubtype m, const Event& e) {
+  if (auto* n = nextResponder()) n->motionBegan(m, e);
+}
+void Responder::motionEnded(EventSubtype m, const Event& e) {
+  if (auto* n = nextResponder()) n->motionEnded(m, e);
+}
+
+std::string Responder::className() const { return demangledClassName(typeid(*this)); }
+
+std::string demangledClassName(const std::type_info& type) {
+  int status = 0;
+  char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && raw ? raw : type.name();
+  std::free(raw);
+  if (name.rfind("ui::", 0) == 0) name = name.substr(4);
+  return name;
+}
+
+}  // namespace ui
