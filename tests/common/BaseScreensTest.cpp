@@ -111,6 +111,11 @@ TEST_F(BaseScreens, LoadBuildsTheCommonBar) {
   EXPECT_EQ(screen->titleLabel()->text(), "要闻");
   EXPECT_EQ(screen->titleLabel()->textAlignment(), ui::TextAlignment::Center);
   EXPECT_NE(sandbox.driver.find("要闻"), nullptr);
+  std::string dump = sandbox.driver.dump(nullptr, true);
+  EXPECT_NE(dump.find("  NavigationBar {0, 20, 375, 44} background=navi_bg_64.png shadow=nav_shadow_clear.png opaque\n"
+                      "      Button {6, 0, 60, 44} \"返回\" image=back_btn_normal.png\n"),
+            std::string::npos)
+      << dump;
 }
 
 TEST_F(BaseScreens, WhiteBarAndBack) {

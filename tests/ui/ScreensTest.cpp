@@ -142,8 +142,8 @@ TEST(Driver, DumpOfASmallScreenIsOneLinePerView) {
   screen->view()->addSubview(hidden);
   EXPECT_EQ(sandbox.driver.dump(),
             "Window {0, 0, 375, 667}\n"
-            "  View {0, 0, 375, 667}\n"
-            "    View {0, 0, 375, 667}\n"
+            "  View {0, 0, 375, 667} <NavigationController>\n"
+            "    View {0, 0, 375, 667} <ViewController>\n"
             "      Label {0, 84, 375, 30} tag=1102 \"点击屏幕重新加载\"\n"
             "      Button {10, 120, 60, 44} \"返回\"\n"
             "      View {0, 0, 10, 10} hidden\n"
