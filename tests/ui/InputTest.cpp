@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TextInput.h"
 #include "support/UiSandbox.h"
 
@@ -291,4 +292,61 @@ TEST(Application, ShakeReachesTheKeyWindowOnceAndUrlsAreRecorded) {
   alertWindow->setHidden(false);
   EXPECT_EQ(app.windows().front(), alertWindow);
   EXPECT_EQ(app.keyWindow(), window.get());
+}
+
+TEST(Application, LifeCycleReachesTheDelegateInOrder) {
+  UiSandbox sandbox;
+  struct Recorder : testing_support::SandboxDelegate {
+    std::vector<std::string> calls;
+    bool applicationDidFinishLaunchingWithOptions(const Json& options) override {
+      calls.push_back("launch " + options.dump());
+      return true;
+    }
+    void applicationDidBecomeActive() override { calls.push_back("active"); }
+    void applicationWillResignActive() override { calls.push_back("resign"); }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+    void applicationDidReceiveRemoteNotification(const Json& info) override { calls.push_back("push " + info.dump()); }
+    void applicationWillTerminate() override { calls.push_back("terminate"); }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  auto& app = Application::sharedApplication();
+  app.setDelegate(recorder);
+  EXPECT_TRUE(app.launch(Json{{"k", 1}}));
+  EXPECT_EQ(app.applicationState(), ApplicationState::Active);
+  app.enterBackground();
+  EXPECT_EQ(app.applicationState(), ApplicationState::Background);
+  app.receiveRemoteNotification(Json{{"type", "url"}});  // a tapped notification comes before activation
+  app.enterForeground();
+  app.terminate();
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"launch {\"k\":1}", "active", "resign", "background",
+                                                       "push {\"type\":\"url\"}", "foreground", "active", "terminate"}));
+  app.setApplicationIconBadgeNumber(1);
+  EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
+}
+
+TEST(Driver, FindsByAccessibilityIdentifierPathAndReadsImageFrames) {
+  UiSandbox sandbox;
+  auto panel = std::make_shared<View>(Rect(0, 0, 100, 100));
+  auto inner = std::make_shared<View>(Rect(0, 0, 10, 10));
+  inner->setAccessibilityIdentifier("voiceLevel");
+  panel->addSubview(std::make_shared<View>());
+  panel->addSubview(inner);
+  sandbox.window->addSubview(panel);
+  EXPECT_EQ(sandbox.driver.findPath("#voiceLevel"), inner.get());
+  EXPECT_EQ(sandbox.driver.findPath("View/View[1]"), inner.get());
+  EXPECT_EQ(Driver::pathOf(inner.get()), "View/View[1]");
+  EXPECT_EQ(sandbox.driver.findPath("View/Label"), nullptr);
+
+  auto level = std::make_shared<ImageView>(Rect(0, 0, 20, 20));
+  std::vector<ImageRef> frames;
+  for (int i = 1; i <= 4; ++i) frames.push_back(Image::placeholder("voice" + std::to_string(i) + ".png", {20, 20}));
+  level->setAnimationImages(frames);
+  level->setAnimationDuration(1.0);
+  level->startAnimating();
+  sandbox.advance(0.6);
+  EXPECT_TRUE(level->isAnimating());
+  EXPECT_EQ(level->currentImage()->name(), "voice3.png");
+  level->stopAnimating();
+  EXPECT_FALSE(level->isAnimating());
 }
