@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/RemoteImage.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
@@ -24,7 +25,7 @@ class SandboxDelegate : public ui::ApplicationDelegate {
 
 // A clean UI world for one test: virtual time on a run loop of its own, a fresh application with a
 // delegate and a key window of the default device's screen, no alerts, a hidden HUD, and the HUD
-// flag unset. Everything is put back when the test ends.
+// flag unset, no image fetcher. Everything is put back when the test ends.
 class UiSandbox {
  public:
   foundation::ManualClock clock{1.7e9};
@@ -51,6 +52,7 @@ class UiSandbox {
     ui::AlertView::resetAll();
     ui::ActionSheet::resetAll();
     ui::ProgressHUD::shared().reset();
+    ui::setImageFetcher({});
     device::Device::current().reset();
     foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow");
   }
