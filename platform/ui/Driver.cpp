@@ -52,6 +52,14 @@ int siblingIndex(const View& view) {
     }
   return index;
 }
+// Alerts and action sheets are modal: while one is up, the screen beneath takes no touches.
+bool coveredByAlert() {
+  if (AlertView::frontAlert() || !ActionSheet::visibleSheets().empty()) {
+    foundation::log::info("driver: an alert covers the screen");
+    return true;
+  }
+  return false;
+}
 }  // namespace
 
 Window* Driver::window() const {
@@ -135,7 +143,7 @@ std::string Driver::pathOf(const View* view) {
 
 bool Driver::tapAt(Point p, int taps) {
   Window* w = window();
-  if (!w) return false;
+  if (!w || coveredByAlert()) return false;
   bool landed = false;
   for (int i = 1; i <= taps; ++i) {
     landed = w->touchDown(p, i);
@@ -145,7 +153,7 @@ bool Driver::tapAt(Point p, int taps) {
 }
 
 bool Driver::tap(View* view, int taps) {
-  if (!view || !view->isVisibleOnScreen()) return false;
+  if (!view || !view->isVisibleOnScreen() || coveredByAlert()) return false;
   Window* w = view->window();
   w->layoutIfNeeded();
   Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
@@ -197,7 +205,7 @@ bool Driver::pressReturn() {
 
 bool Driver::touchDown(Point p) {
   Window* w = window();
-  return w && w->touchDown(p);
+  return w && !coveredByAlert() && w->touchDown(p);
 }
 void Driver::touchMove(Point p) {
   if (Window* w = window()) w->touchMove(p);
@@ -211,7 +219,7 @@ void Driver::touchCancel() {
 
 bool Driver::pan(Point from, double dx, double dy, int steps) {
   Window* w = window();
-  if (!w || !w->touchDown(from)) return false;
+  if (!w || coveredByAlert() || !w->touchDown(from)) return false;
   steps = std::max(1, steps);
   w->touchMove(from);
   for (int i = 1; i <= steps; ++i) w->touchMove({from.x + dx * i / steps, from.y + dy * i / steps});
@@ -232,7 +240,7 @@ bool Driver::swipe(View* view, SwipeDirection direction, double distance) {
 }
 
 bool Driver::longPress(View* view, double seconds) {
-  if (!view || !view->isVisibleOnScreen()) return false;
+  if (!view || !view->isVisibleOnScreen() || coveredByAlert()) return false;
   Window* w = view->window();
   Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
   if (!w->touchDown(center)) return false;

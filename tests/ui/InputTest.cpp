@@ -88,6 +88,13 @@ TEST(Driver, AlertChoiceReachesTheDelegateWithItsIndex) {
   first->show();
   second->show();
   EXPECT_EQ(sandbox.driver.alert(), second);
+  auto beneath = std::make_shared<Button>(Rect(0, 100, 100, 40));
+  beneath->setTitle("下面", ControlStateNormal);
+  int beneathTaps = 0;
+  beneath->addTarget(nullptr, [&](Control*, const Event*) { ++beneathTaps; }, ControlEventTouchUpInside);
+  sandbox.window->addSubview(beneath);
+  EXPECT_FALSE(sandbox.driver.tap("下面"));  // alerts are modal
+  EXPECT_EQ(beneathTaps, 0);
   EXPECT_TRUE(sandbox.driver.tap("三"));
   EXPECT_EQ(recorder->calls.back(), "dismissed 1 tag 0");
   EXPECT_EQ(sandbox.driver.alert(), first);
