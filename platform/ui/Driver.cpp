@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
@@ -248,6 +249,8 @@ bool Driver::longPress(View* view, double seconds) {
   w->touchUp(center);
   return true;
 }
+
+void Driver::dismissKeyboard() { Keyboard::shared().dismissByUser(); }
 
 void Driver::shake() { Application::sharedApplication().sendMotion(EventSubtype::MotionShake); }
 

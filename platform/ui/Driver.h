@@ -68,6 +68,8 @@ class Driver {
   // Holds the finger on a view for the given seconds of the run loop's (manual) clock.
   bool longPress(View* view, double seconds = 1.0);
   void shake();
+  // The user puts the keyboard away.
+  void dismissKeyboard();
 
   // The front alert and its buttons.
   std::shared_ptr<AlertView> alert() const { return AlertView::frontAlert(); }

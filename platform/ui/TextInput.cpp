@@ -1,6 +1,7 @@
 #include "platform/ui/TextInput.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/ui/Keyboard.h"
 
 namespace ui {
 
@@ -34,6 +35,7 @@ bool TextField::becomeFirstResponder() {
   auto d = delegate();
   if (d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
+  Keyboard::shared().inputBecameFirstResponder(this);
   if (d) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidBegin);
   return true;
@@ -44,6 +46,7 @@ bool TextField::resignFirstResponder() {
   auto d = delegate();
   if (d && !d->textFieldShouldEndEditing(*this)) return false;
   if (!Control::resignFirstResponder()) return false;
+  Keyboard::shared().inputResignedFirstResponder(this);
   if (d) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidEnd);
   return true;
@@ -122,6 +125,7 @@ bool TextView::becomeFirstResponder() {
   auto d = delegate();
   if (d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!View::becomeFirstResponder()) return false;
+  Keyboard::shared().inputBecameFirstResponder(this);
   if (d) d->textViewDidBeginEditing(*this);
   return true;
 }
@@ -129,6 +133,7 @@ bool TextView::becomeFirstResponder() {
 bool TextView::resignFirstResponder() {
   if (!isFirstResponder()) return true;
   if (!View::resignFirstResponder()) return false;
+  Keyboard::shared().inputResignedFirstResponder(this);
   if (auto d = delegate()) d->textViewDidEndEditing(*this);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RemoteImage.h"
 #include "platform/ui/Responder.h"
@@ -25,7 +26,7 @@ class SandboxDelegate : public ui::ApplicationDelegate {
 
 // A clean UI world for one test: virtual time on a run loop of its own, a fresh application with a
 // delegate and a key window of the default device's screen, no alerts, a hidden HUD, and the HUD
-// flag unset, no image fetcher. Everything is put back when the test ends.
+// flag unset, no image fetcher, the keyboard down. Everything is put back when the test ends.
 class UiSandbox {
  public:
   foundation::ManualClock clock{1.7e9};
@@ -53,6 +54,7 @@ class UiSandbox {
     ui::ActionSheet::resetAll();
     ui::ProgressHUD::shared().reset();
     ui::setImageFetcher({});
+    ui::Keyboard::shared().reset();
     device::Device::current().reset();
     foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow");
   }
