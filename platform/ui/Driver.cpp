@@ -135,7 +135,9 @@ std::string Driver::pathOf(const View* view) {
   std::vector<std::string> steps;
   for (const View* v = view; v && v->superview(); v = v->superview()) {
     int index = siblingIndex(*v);
-    steps.push_back(v->className() + (index ? "[" + std::to_string(index) + "]" : ""));
+    std::string step = v->className();
+    if (index) step.append("[").append(std::to_string(index)).append("]");
+    steps.push_back(step);
   }
   std::string path;
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
