@@ -1,0 +1,116 @@
+#include "platform/ui/Alert.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+std::vector<std::shared_ptr<AlertView>>& alerts() {
+  static std::vector<std::shared_ptr<AlertView>> list;
+  return list;
+}
+std::vector<std::shared_ptr<ActionSheet>>& sheets() {
+  static std::vector<std::shared_ptr<ActionSheet>> list;
+  return list;
+}
+std::string quoteList(const std::vector<std::string>& items) {
+  std::string s = "[";
+  for (size_t i = 0; i < items.size(); ++i) s += (i ? ", \"" : "\"") + items[i] + "\"";
+  return s + "]";
+}
+}  // namespace
+
+AlertView::AlertView(std::string title, std::string message, std::shared_ptr<AlertViewDelegate> delegate,
+                     std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)), message_(std::move(message)), delegate_(delegate) {
+  if (cancelButtonTitle) {
+    buttons_.push_back(*cancelButtonTitle);
+    cancelIndex_ = 0;
+  }
+  for (auto& t : otherButtonTitles) buttons_.push_back(t);
+}
+
+int64_t AlertView::addButtonWithTitle(const std::string& title) {
+  buttons_.push_back(title);
+  return numberOfButtons() - 1;
+}
+
+std::string AlertView::buttonTitleAtIndex(int64_t index) const {
+  return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<size_t>(index)] : std::string();
+}
+
+void AlertView::show() {
+  if (visible_) return;
+  visible_ = true;
+  alerts().push_back(std::static_pointer_cast<AlertView>(shared_from_this()));
+}
+
+void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
+  if (!visible_) return;
+  auto keep = std::static_pointer_cast<AlertView>(shared_from_this());
+  if (auto d = delegate()) d->alertViewClickedButtonAtIndex(*this, index);
+  if (auto d = delegate()) d->alertViewWillDismissWithButtonIndex(*this, index);
+  visible_ = false;
+  auto& list = alerts();
+  list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+  if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
+}
+
+std::string AlertView::dumpDetails() const {
+  return " message=\"" + message_ + "\" buttons=" + quoteList(buttons_);
+}
+
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return alerts(); }
+
+std::shared_ptr<AlertView> AlertView::frontAlert() { return alerts().empty() ? nullptr : alerts().back(); }
+
+void AlertView::resetAll() {
+  for (auto& a : alerts()) a->visible_ = false;
+  alerts().clear();
+}
+
+ActionSheet::ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate> delegate,
+                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
+                         std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)), delegate_(delegate) {
+  if (destructiveButtonTitle) {
+    destructiveIndex_ = 0;
+    buttons_.push_back(*destructiveButtonTitle);
+  }
+  for (auto& t : otherButtonTitles) buttons_.push_back(t);
+  if (cancelButtonTitle) {
+    cancelIndex_ = static_cast<int64_t>(buttons_.size());
+    buttons_.push_back(*cancelButtonTitle);
+  }
+}
+
+std::string ActionSheet::buttonTitleAtIndex(int64_t index) const {
+  return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<size_t>(index)] : std::string();
+}
+
+void ActionSheet::showInView(View*) {
+  if (visible_) return;
+  visible_ = true;
+  sheets().push_back(std::static_pointer_cast<ActionSheet>(shared_from_this()));
+}
+
+void ActionSheet::dismissWithClickedButtonIndex(int64_t index, bool) {
+  if (!visible_) return;
+  auto keep = std::static_pointer_cast<ActionSheet>(shared_from_this());
+  if (auto d = delegate()) d->actionSheetClickedButtonAtIndex(*this, index);
+  visible_ = false;
+  auto& list = sheets();
+  list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+  if (auto d = delegate()) d->actionSheetDidDismissWithButtonIndex(*this, index);
+}
+
+std::string ActionSheet::dumpDetails() const { return " buttons=" + quoteList(buttons_); }
+
+std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() { return sheets(); }
+
+void ActionSheet::resetAll() {
+  for (auto& s : sheets()) s->visible_ = false;
+  sheets().clear();
+}
+
+}  // namespace ui

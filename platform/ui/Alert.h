@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class AlertView;
+class ActionSheet;
+
+class AlertViewDelegate {
+ public:
+  virtual ~AlertViewDelegate() = default;
+  virtual void alertViewClickedButtonAtIndex(AlertView&, int64_t buttonIndex) {}
+  virtual void alertViewWillDismissWithButtonIndex(AlertView&, int64_t buttonIndex) {}
+  virtual void alertViewDidDismissWithButtonIndex(AlertView&, int64_t buttonIndex) {}
+};
+
+// A system alert: title, message and buttons. With a cancel button, the cancel button is index 0
+// and the others follow from 1; without one, the first title is index 0. Several alerts may be up
+// at once; the latest shown is in front. Choosing a button tells the delegate clicked, then
+// will-dismiss and did-dismiss, and takes the alert down.
+class AlertView : public View {
+ public:
+  AlertView(std::string title, std::string message, std::shared_ptr<AlertViewDelegate> delegate,
+            std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
+  static std::shared_ptr<AlertView> make(std::string title, std::string message,
+                                         std::shared_ptr<AlertViewDelegate> delegate,
+                                         std::optional<std::string> cancelButtonTitle,
+                                         std::vector<std::string> otherButtonTitles = {}) {
+    return std::make_shared<AlertView>(std::move(title), std::move(message), std::move(delegate),
+                                       std::move(cancelButtonTitle), std::move(otherButtonTitles));
+  }
+
+  const std::string& title() const { return title_; }
+  void setTitle(std::string t) { title_ = std::move(t); }
+  const std::string& message() const { return message_; }
+  void setMessage(std::string m) { message_ = std::move(m); }
+  std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) { delegate_ = d; }
+  int64_t addButtonWithTitle(const std::string& title);
+  int64_t numberOfButtons() const { return static_cast<int64_t>(buttons_.size()); }
+  std::string buttonTitleAtIndex(int64_t index) const;
+  const std::vector<std::string>& buttonTitles() const { return buttons_; }
+  int64_t cancelButtonIndex() const { return cancelIndex_; }
+
+  void show();
+  bool isVisible() const { return visible_; }
+  // As if the user chose the button (an index outside the buttons only takes the alert down).
+  void dismissWithClickedButtonIndex(int64_t index, bool animated);
+
+  std::string displayedText() const override { return title_; }
+  std::string dumpDetails() const override;
+
+  // Alerts on screen, front-most last.
+  static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+  static std::shared_ptr<AlertView> frontAlert();
+  // Takes every alert down without telling anyone (tests).
+  static void resetAll();
+
+ private:
+  std::string title_, message_;
+  std::weak_ptr<AlertViewDelegate> delegate_;
+  std::vector<std::string> buttons_;
+  int64_t cancelIndex_ = -1;
+  bool visible_ = false;
+};
+
+class ActionSheetDelegate {
+ public:
+  virtual ~ActionSheetDelegate() = default;
+  virtual void actionSheetClickedButtonAtIndex(ActionSheet&, int64_t buttonIndex) {}
+  virtual void actionSheetDidDismissWithButtonIndex(ActionSheet&, int64_t buttonIndex) {}
+};
+
+// A sheet of choices from the bottom: the destructive button first, then the others, then the
+// cancel button last.
+class ActionSheet : public View {
+ public:
+  ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate> delegate,
+              std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
+              std::vector<std::string> otherButtonTitles);
+
+  const std::string& title() const { return title_; }
+  std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
+  int64_t numberOfButtons() const { return static_cast<int64_t>(buttons_.size()); }
+  std::string buttonTitleAtIndex(int64_t index) const;
+  const std::vector<std::string>& buttonTitles() const { return buttons_; }
+  int64_t cancelButtonIndex() const { return cancelIndex_; }
+  int64_t destructiveButtonIndex() const { return destructiveIndex_; }
+  void showInView(View* view);
+  bool isVisible() const { return visible_; }
+  void dismissWithClickedButtonIndex(int64_t index, bool animated);
+  std::string dumpDetails() const override;
+
+  static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
+  static void resetAll();
+
+ private:
+  std::string title_;
+  std::weak_ptr<ActionSheetDelegate> delegate_;
+  std::vector<std::string> buttons_;
+  int64_t cancelIndex_ = -1, destructiveIndex_ = -1;
+  bool visible_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,132 @@
+#include "platform/ui/Application.h"
+
+#include "platform/foundation/Text.h"
+#include "platform/ui/View.h"
+
+#include <algorithm>
+
+namespace ui {
+
+Application& Application::sharedApplication() {
+  static Application* app = new Application();  // lives for the process
+  return *app;
+}
+
+std::vector<WindowRef> Application::windows() const {
+  std::vector<WindowRef> out;
+  for (auto& w : windows_)
+    if (auto window = w.lock(); window && !window->isHidden()) out.push_back(window);
+  std::stable_sort(out.begin(), out.end(), [](const WindowRef& a, const WindowRef& b) {
+    if (a->windowLevel() != b->windowLevel()) return a->windowLevel() > b->windowLevel();
+    return a->showOrder() > b->showOrder();
+  });
+  return out;
+}
+
+Window* Application::keyWindow() const { return key_.lock().get(); }
+WindowRef Application::keyWindowRef() const { return key_.lock(); }
+
+void Application::windowShown(const WindowRef& window) {
+  std::erase_if(windows_, [](auto& w) { return w.expired(); });
+  for (auto& w : windows_)
+    if (w.lock() == window) return;
+  windows_.push_back(window);
+}
+
+void Application::windowHidden(const Window* window) {
+  if (key_.lock().get() == window && window && window->isHidden()) {
+    // The key window goes to the front-most window left.
+    key_.reset();
+  }
+  std::erase_if(windows_, [&](auto& w) {
+    auto locked = w.lock();
+    return !locked || (locked.get() == window && locked->isHidden());
+  });
+  if (key_.expired()) {
+    auto list = windows();
+    for (auto& w : list)
+      if (w.get() != window) {
+        key_ = w;
+        break;
+      }
+  }
+}
+
+void Application::setKeyWindow(const Window* window) {
+  for (auto& w : windows_)
+    if (auto locked = w.lock(); locked.get() == window) key_ = locked;
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+  auto colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string scheme = foundation::toLower(url.substr(0, colon));
+  static const std::set<std::string> builtIn{"http", "https", "tel", "sms", "mailto", "itms-apps", "itms"};
+  return builtIn.count(scheme) || schemes_.count(scheme);
+}
+
+bool Application::openURL(const std::string& url) {
+  opened_.push_back(url);
+  return canOpenURL(url);
+}
+
+bool Application::launch(const Json& options) {
+  state_ = ApplicationState::Inactive;
+  bool ok = delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(options) : true;
+  state_ = ApplicationState::Active;
+  if (delegate_) delegate_->applicationDidBecomeActive();
+  return ok;
+}
+
+void Application::enterBackground() {
+  if (state_ == ApplicationState::Background) return;
+  if (delegate_) delegate_->applicationWillResignActive();
+  state_ = ApplicationState::Background;
+  if (delegate_) delegate_->applicationDidEnterBackground();
+}
+
+void Application::enterForeground() {
+  if (state_ != ApplicationState::Background) return;
+  state_ = ApplicationState::Inactive;
+  if (delegate_) delegate_->applicationWillEnterForeground();
+  state_ = ApplicationState::Active;
+  if (delegate_) delegate_->applicationDidBecomeActive();
+}
+
+void Application::receiveRemoteNotification(const Json& userInfo) {
+  if (delegate_) delegate_->applicationDidReceiveRemoteNotification(userInfo);
+}
+
+void Application::terminate() {
+  if (delegate_) delegate_->applicationWillTerminate();
+}
+
+void Application::sendMotion(EventSubtype subtype) {
+  Event event;
+  event.type = EventType::Motion;
+  event.subtype = subtype;
+  Responder* start = nullptr;
+  auto key = key_.lock();
+  if (auto* first = dynamic_cast<View*>(Responder::currentFirstResponder()); first && key && first->window() == key.get())
+    start = first;
+  if (!start) start = key.get();
+  if (!start) return;
+  auto keep = key;
+  start->motionBegan(subtype, event);
+  start->motionEnded(subtype, event);
+}
+
+void Application::reset() {
+  if (auto* first = Responder::currentFirstResponder()) first->resignFirstResponder();
+  delegate_.reset();
+  windows_.clear();
+  key_.reset();
+  opened_.clear();
+  schemes_.clear();
+  badge_ = 0;
+  statusBarStyle_ = StatusBarStyle::Default;
+  statusBarHidden_ = idleTimerDisabled_ = remoteControl_ = false;
+  state_ = ApplicationState::Inactive;
+}
+
+}  // namespace ui

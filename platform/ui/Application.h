@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// The application delegate's callbacks, as the application object sends them.
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  // The application's main window.
+  virtual WindowRef window() const { return nullptr; }
+  virtual bool applicationDidFinishLaunchingWithOptions(const Json& options) { return true; }
+  virtual void applicationDidBecomeActive() {}
+  virtual void applicationWillResignActive() {}
+  virtual void applicationDidEnterBackground() {}
+  virtual void applicationWillEnterForeground() {}
+  virtual void applicationWillTerminate() {}
+  virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) {}
+  virtual void applicationDidReceiveRemoteNotification(const Json& userInfo) {}
+  virtual void applicationDidReceiveLocalNotification(const Json& userInfo) {}
+};
+
+enum class ApplicationState { Active, Inactive, Background };
+
+// The application object: delegate, windows, badge, status bar, open-URL requests, and the
+// life-cycle events a test or the shell plays.
+class Application : public Responder {
+ public:
+  static Application& sharedApplication();
+
+  void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+  ApplicationDelegate* delegate() const { return delegate_.get(); }
+  const std::shared_ptr<ApplicationDelegate>& delegateRef() const { return delegate_; }
+
+  // Windows that have been shown, front-most first (higher level first, then the latest shown).
+  std::vector<WindowRef> windows() const;
+  Window* keyWindow() const;
+  WindowRef keyWindowRef() const;
+
+  int64_t applicationIconBadgeNumber() const { return badge_; }
+  void setApplicationIconBadgeNumber(int64_t n) { badge_ = n; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle style, bool animated = false) { statusBarStyle_ = style; }
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden, bool animated = false) { statusBarHidden_ = hidden; }
+  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+  void setIdleTimerDisabled(bool v) { idleTimerDisabled_ = v; }
+  void beginReceivingRemoteControlEvents() { remoteControl_ = true; }
+  void endReceivingRemoteControlEvents() { remoteControl_ = false; }
+  bool isReceivingRemoteControlEvents() const { return remoteControl_; }
+  ApplicationState applicationState() const { return state_; }
+
+  // Open-URL requests are recorded; an address opens when its scheme can be opened (http, https,
+  // tel, sms, mailto and any scheme registered as installed).
+  bool canOpenURL(const std::string& url) const;
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedURLs() const { return opened_; }
+  void registerInstalledScheme(const std::string& scheme) { schemes_.insert(scheme); }
+
+  // Life-cycle events, in the order the platform sends them.
+  bool launch(const Json& options = nullptr);
+  void enterBackground();
+  void enterForeground();
+  void receiveRemoteNotification(const Json& userInfo);
+  void terminate();
+
+  // A motion event: to the first responder when it is in the key window, else to the key window;
+  // it travels up the responder chain from there.
+  void sendMotion(EventSubtype subtype);
+
+  // Tests start from a clean application: no delegate, no windows, nothing recorded.
+  void reset();
+
+  // Windows register when shown.
+  void windowShown(const WindowRef& window);
+  void windowHidden(const Window* window);
+  void setKeyWindow(const Window* window);
+  uint64_t nextShowOrder() { return ++showCounter_; }
+
+ private:
+  Application() = default;
+  std::shared_ptr<ApplicationDelegate> delegate_;
+  std::vector<std::weak_ptr<Window>> windows_;
+  std::weak_ptr<Window> key_;
+  std::vector<std::string> opened_;
+  std::set<std::string> schemes_;
+  int64_t badge_ = 0;
+  uint64_t showCounter_ = 0;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+  ApplicationState state_ = ApplicationState::Inactive;
+  bool statusBarHidden_ = false, idleTimerDisabled_ = false, remoteControl_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,340 @@
+#include "platform/ui/Driver.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+
+namespace ui {
+
+namespace {
+View* searchTree(View& view, const std::function<bool(const View&)>& match) {
+  if (view.isHidden() || view.alpha() <= 0.01) return nullptr;
+  const auto& subs = view.subviews();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+    if (auto* found = searchTree(**it, match)) return found;
+  if (!view.isInternal() && match(view)) return &view;
+  return nullptr;
+}
+
+void dumpTree(const View& view, int depth, bool details, std::string& out) {
+  if (view.isInternal()) return;
+  out += std::string(static_cast<size_t>(depth) * 2, ' ') + view.className() + " " + toString(view.frame());
+  if (auto* screen = view.viewController()) out += " <" + screen->className() + ">";
+  if (view.tag() != 0) out += " tag=" + std::to_string(view.tag());
+  if (auto text = view.displayedText(); !text.empty()) out += " \"" + text + "\"";
+  if (view.isHidden()) out += " hidden";
+  else if (view.alpha() < 1) out += " alpha=" + formatNumber(view.alpha());
+  if (details) out += view.dumpDetails();
+  out += "\n";
+  if (view.isHidden()) return;
+  for (auto& sub : view.subviews()) dumpTree(*sub, depth + 1, details, out);
+}
+
+void readTree(const View& view, std::vector<std::string>& out) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (!view.isInternal())
+    if (auto text = view.displayedText(); !text.empty()) out.push_back(text);
+  for (auto& sub : view.subviews()) readTree(*sub, out);
+}
+
+int siblingIndex(const View& view) {
+  int index = 0;
+  if (auto* super = view.superview())
+    for (auto& sib : super->subviews()) {
+      if (sib.get() == &view) break;
+      if (!sib->isInternal() && sib->className() == view.className()) ++index;
+    }
+  return index;
+}
+// Alerts and action sheets are modal: while one is up, the screen beneath takes no touches.
+bool coveredByAlert() {
+  if (AlertView::frontAlert() || !ActionSheet::visibleSheets().empty()) {
+    foundation::log::info("driver: an alert covers the screen");
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+Window* Driver::window() const {
+  if (window_) return window_.get();
+  return Application::sharedApplication().keyWindow();
+}
+
+std::vector<WindowRef> Driver::windows() const {
+  if (window_) return {window_};
+  return Application::sharedApplication().windows();
+}
+
+View* Driver::search(const std::function<bool(const View&)>& match) const {
+  for (auto& w : windows()) {
+    w->layoutIfNeeded();
+    if (auto* found = searchTree(*w, match)) return found;
+  }
+  return nullptr;
+}
+
+View* Driver::find(const std::string& text) const {
+  return search([&](const View& v) { return v.displayedText() == text; });
+}
+
+View* Driver::findContaining(const std::string& text) const {
+  return search([&](const View& v) { return v.displayedText().find(text) != std::string::npos; });
+}
+
+View* Driver::findTag(int64_t tag) const {
+  return search([&](const View& v) { return v.tag() == tag; });
+}
+
+View* Driver::findPath(const std::string& path) const {
+  View* current = window();
+  if (!current) return nullptr;
+  for (const auto& step : foundation::split(path, "/")) {
+    if (step.empty()) continue;
+    if (step[0] == '#') {
+      std::string id = step.substr(1);
+      std::function<View*(View&)> byId = [&](View& v) -> View* {
+        for (auto& sub : v.subviews()) {
+          if (sub->accessibilityIdentifier() == id) return sub.get();
+          if (auto* f = byId(*sub)) return f;
+        }
+        return nullptr;
+      };
+      current = byId(*current);
+    } else {
+      std::string cls = step;
+      int index = 0;
+      if (auto open = step.find('['); open != std::string::npos) {
+        cls = step.substr(0, open);
+        index = static_cast<int>(foundation::integerValue(step.substr(open + 1)));
+      }
+      View* next = nullptr;
+      int seen = 0;
+      for (auto& sub : current->subviews()) {
+        if (sub->isInternal() || sub->className() != cls) continue;
+        if (seen++ == index) {
+          next = sub.get();
+          break;
+        }
+      }
+      current = next;
+    }
+    if (!current) return nullptr;
+  }
+  return current;
+}
+
+std::string Driver::pathOf(const View* view) {
+  std::vector<std::string> steps;
+  for (const View* v = view; v && v->superview(); v = v->superview()) {
+    int index = siblingIndex(*v);
+    std::string step = v->className();
+    if (index) step.append("[").append(std::to_string(index)).append("]");
+    steps.push_back(step);
+  }
+  std::string path;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+  return path;
+}
+
+bool Driver::tapAt(Point p, int taps) {
+  Window* w = window();
+  if (!w || coveredByAlert()) return false;
+  bool landed = false;
+  for (int i = 1; i <= taps; ++i) {
+    landed = w->touchDown(p, i);
+    w->touchUp(p);
+  }
+  return landed;
+}
+
+bool Driver::tap(View* view, int taps) {
+  if (!view || !view->isVisibleOnScreen() || coveredByAlert()) return false;
+  Window* w = view->window();
+  w->layoutIfNeeded();
+  Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
+  View* hit = w->hitTest(center, nullptr);
+  if (!hit) return false;
+  bool related = hit == view || hit->isDescendantOf(view) || view->isDescendantOf(hit);
+  if (!related) foundation::log::info("driver: " + view->className() + " is covered by " + hit->className());
+  for (int i = 1; i <= taps; ++i) {
+    w->touchDown(center, i);
+    w->touchUp(center);
+  }
+  return related;
+}
+
+bool Driver::tap(const std::string& text, int taps) {
+  if (auto a = alert()) {
+    for (int64_t i = 0; i < a->numberOfButtons(); ++i)
+      if (a->buttonTitleAtIndex(i) == text) return tapAlertButton(i);
+  }
+  auto* view = find(text);
+  if (!view) {
+    foundation::log::info("driver: nothing shows \"" + text + "\"");
+    return false;
+  }
+  return tap(view, taps);
+}
+
+bool Driver::tapTag(int64_t tag, int taps) { return tap(findTag(tag), taps); }
+
+bool Driver::type(const std::string& text) {
+  auto* input = dynamic_cast<TextInput*>(Responder::currentFirstResponder());
+  if (!input) return false;
+  input->insertText(text);
+  return true;
+}
+
+bool Driver::typeInto(View* input, const std::string& text) {
+  if (!tap(input)) return false;
+  if (Responder::currentFirstResponder() != input) return false;
+  return type(text);
+}
+
+bool Driver::pressReturn() {
+  auto* input = dynamic_cast<TextInput*>(Responder::currentFirstResponder());
+  if (!input) return false;
+  input->pressReturn();
+  return true;
+}
+
+bool Driver::touchDown(Point p) {
+  Window* w = window();
+  return w && !coveredByAlert() && w->touchDown(p);
+}
+void Driver::touchMove(Point p) {
+  if (Window* w = window()) w->touchMove(p);
+}
+void Driver::touchUp(Point p) {
+  if (Window* w = window()) w->touchUp(p);
+}
+void Driver::touchCancel() {
+  if (Window* w = window()) w->touchCancel();
+}
+
+bool Driver::pan(Point from, double dx, double dy, int steps) {
+  Window* w = window();
+  if (!w || coveredByAlert() || !w->touchDown(from)) return false;
+  steps = std::max(1, steps);
+  w->touchMove(from);
+  for (int i = 1; i <= steps; ++i) w->touchMove({from.x + dx * i / steps, from.y + dy * i / steps});
+  w->touchUp({from.x + dx, from.y + dy});
+  return true;
+}
+
+bool Driver::pan(View* view, double dx, double dy, int steps) {
+  if (!view || !view->isVisibleOnScreen()) return false;
+  Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
+  return pan(center, dx, dy, steps);
+}
+
+bool Driver::swipe(View* view, SwipeDirection direction, double distance) {
+  double dx = direction == SwipeRight ? distance : direction == SwipeLeft ? -distance : 0;
+  double dy = direction == SwipeDown ? distance : direction == SwipeUp ? -distance : 0;
+  return pan(view, dx, dy, 3);
+}
+
+bool Driver::longPress(View* view, double seconds) {
+  if (!view || !view->isVisibleOnScreen() || coveredByAlert()) return false;
+  Window* w = view->window();
+  Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
+  if (!w->touchDown(center)) return false;
+  wait(seconds);
+  w->touchUp(center);
+  return true;
+}
+
+void Driver::dismissKeyboard() { Keyboard::shared().dismissByUser(); }
+
+void Driver::shake() { Application::sharedApplication().sendMotion(EventSubtype::MotionShake); }
+
+bool Driver::tapAlertButton(int64_t index) {
+  auto a = alert();
+  if (!a || index < 0 || index >= a->numberOfButtons()) return false;
+  a->dismissWithClickedButtonIndex(index, true);
+  return true;
+}
+
+bool Driver::tapAlertButton(const std::string& title) {
+  auto a = alert();
+  if (!a) return false;
+  for (int64_t i = 0; i < a->numberOfButtons(); ++i)
+    if (a->buttonTitleAtIndex(i) == title) return tapAlertButton(i);
+  return false;
+}
+
+bool Driver::tapSheetButton(const std::string& title) {
+  auto sheets = ActionSheet::visibleSheets();
+  if (sheets.empty()) return false;
+  auto sheet = sheets.back();
+  for (int64_t i = 0; i < sheet->numberOfButtons(); ++i)
+    if (sheet->buttonTitleAtIndex(i) == title) {
+      sheet->dismissWithClickedButtonIndex(i, true);
+      return true;
+    }
+  return false;
+}
+
+void Driver::wait(double seconds) {
+  auto& loop = foundation::RunLoop::main();
+  if (loop.clock().isManual()) loop.advance(seconds);
+  else loop.runUntil([] { return false; }, seconds);
+}
+
+std::vector<std::string> Driver::readScreen() const {
+  std::vector<std::string> out;
+  auto list = windows();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    (*it)->layoutIfNeeded();
+    readTree(**it, out);
+  }
+  for (auto& sheet : ActionSheet::visibleSheets()) {
+    if (!sheet->title().empty()) out.push_back(sheet->title());
+    for (auto& b : sheet->buttonTitles()) out.push_back(b);
+  }
+  for (auto& a : AlertView::visibleAlerts()) {
+    if (!a->title().empty()) out.push_back(a->title());
+    if (!a->message().empty()) out.push_back(a->message());
+    for (auto& b : a->buttonTitles()) out.push_back(b);
+  }
+  auto& hud = ProgressHUD::shared();
+  if (hud.isVisible() && !hud.status().empty()) out.push_back(hud.status());
+  return out;
+}
+
+bool Driver::isShowing(const std::string& text) const {
+  for (auto& t : readScreen())
+    if (t == text) return true;
+  return false;
+}
+
+std::string Driver::dump(const View* root, bool details) const {
+  std::string out;
+  if (root) {
+    dumpTree(*root, 0, details, out);
+    return out;
+  }
+  auto list = windows();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    (*it)->layoutIfNeeded();
+    dumpTree(**it, 0, details, out);
+  }
+  for (auto& sheet : ActionSheet::visibleSheets()) out += "ActionSheet" + sheet->dumpDetails() + "\n";
+  for (auto& a : AlertView::visibleAlerts()) {
+    out += "AlertView";
+    if (a->tag()) out += " tag=" + std::to_string(a->tag());
+    out += " \"" + a->title() + "\"" + a->dumpDetails() + "\n";
+  }
+  if (auto hud = ProgressHUD::shared().describe(); !hud.empty()) out += hud + "\n";
+  return out;
+}
+
+}  // namespace ui

@@ -1,0 +1,104 @@
+#include "platform/ui/Font.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ui {
+
+namespace {
+// Decodes one UTF-8 character at i (advancing i); a broken byte reads as U+FFFD.
+char32_t nextChar(std::string_view s, size_t& i, size_t& length) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) {
+    length = 1;
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  length = n;
+  i += n;
+  return cp;
+}
+
+bool isWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+}  // namespace
+
+bool Font::isBold() const { return name.find("Bold") != std::string::npos; }
+
+std::string Font::description() const { return name + " " + formatNumber(pointSize); }
+
+double TextMeasurer::advance(char32_t c, const Font& font) {
+  double k;
+  if (c == '\n' || c == '\r') k = 0;
+  else if (isWide(c)) k = 1.0;
+  else if (c >= '0' && c <= '9') k = 0.55;
+  else if (c >= 'A' && c <= 'Z') k = 0.65;
+  else if (c >= 'a' && c <= 'z') k = 0.5;
+  else if (c == ' ') k = 0.25;
+  else if (c < 0x80) k = 0.3;
+  else k = 0.6;
+  return k * font.pointSize * (font.isBold() ? 1.05 : 1.0);
+}
+
+double TextMeasurer::lineWidth(std::string_view text, const Font& font) {
+  double w = 0;
+  size_t i = 0, len = 0;
+  while (i < text.size()) w += advance(nextChar(text, i, len), font);
+  return w;
+}
+
+std::vector<std::string> TextMeasurer::lines(std::string_view text, const Font& font, double maxWidth) {
+  std::vector<std::string> out;
+  std::string line;
+  double width = 0;
+  size_t i = 0, len = 0;
+  while (i < text.size()) {
+    size_t start = i;
+    char32_t c = nextChar(text, i, len);
+    if (c == '\n') {
+      out.push_back(line);
+      line.clear();
+      width = 0;
+      continue;
+    }
+    double a = advance(c, font);
+    if (maxWidth > 0 && !line.empty() && width + a > maxWidth + 1e-9) {
+      out.push_back(line);
+      line.clear();
+      width = 0;
+    }
+    line.append(text.substr(start, len));
+    width += a;
+  }
+  if (!line.empty() || out.empty() || (!text.empty() && text.back() == '\n')) out.push_back(line);
+  return out;
+}
+
+Size TextMeasurer::boundingSize(std::string_view text, const Font& font, double maxWidth, double maxHeight,
+                                double lineSpacing) {
+  if (text.empty()) return {0, 0};
+  auto ls = lines(text, font, maxWidth);
+  size_t count = ls.size();
+  if (maxHeight > 0) {
+    size_t fit = 1;
+    while (fit < count && (fit + 1) * font.lineHeight() + fit * lineSpacing <= maxHeight + 1e-9) ++fit;
+    count = fit;
+  }
+  double w = 0;
+  for (size_t k = 0; k < count; ++k) w = std::max(w, lineWidth(ls[k], font));
+  if (maxWidth > 0) w = std::min(w, maxWidth);
+  return {w, count * font.lineHeight() + (count - 1) * lineSpacing};
+}
+
+Size TextMeasurer::size(std::string_view text, const Font& font) {
+  if (text.empty()) return {0, 0};
+  return {lineWidth(text, font), font.lineHeight()};
+}
+
+}  // namespace ui

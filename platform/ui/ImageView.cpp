@@ -1,0 +1,62 @@
+#include "platform/ui/ImageView.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/RemoteImage.h"
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+ImageFetcher g_fetcher;
+}
+
+void setImageFetcher(ImageFetcher fetcher) { g_fetcher = std::move(fetcher); }
+const ImageFetcher& imageFetcher() { return g_fetcher; }
+
+ImageView::ImageView(ImageRef image) : ImageView() {
+  image_ = std::move(image);
+  if (image_) setFrame(Rect({0, 0}, image_->size()));
+}
+
+void ImageView::setImageWithUrl(const std::string& url, ImageRef placeholder) {
+  url_ = url;
+  image_ = std::move(placeholder);
+  if (!g_fetcher || url.empty()) return;
+  std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
+  g_fetcher(url, [weak, url](ImageRef image) {
+    auto self = std::static_pointer_cast<ImageView>(weak.lock());
+    if (self && image && self->url_ == url) self->image_ = image;
+  });
+}
+
+void ImageView::startAnimating() {
+  if (animationImages_.empty()) return;
+  animating_ = true;
+  started_ = foundation::RunLoop::main().time();
+}
+
+bool ImageView::isAnimating() const {
+  if (!animating_) return false;
+  if (repeatCount_ <= 0) return true;
+  double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;
+  return foundation::RunLoop::main().time() - started_ < d * repeatCount_;
+}
+
+ImageRef ImageView::currentImage() const {
+  if (!isAnimating()) return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+  double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;
+  double phase = std::fmod(foundation::RunLoop::main().time() - started_, d) / d;
+  size_t index = std::min(animationImages_.size() - 1, static_cast<size_t>(phase * animationImages_.size()));
+  return animationImages_[index];
+}
+
+std::string ImageView::dumpDetails() const {
+  std::string s;
+  if (image_) s += " image=" + (image_->name().empty() ? std::string("(unnamed)") : image_->name());
+  if (!url_.empty()) s += " url=" + url_;
+  if (animating_) s += " animating";
+  return s;
+}
+
+}  // namespace ui

@@ -1,0 +1,185 @@
+#include "platform/ui/NavigationController.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+
+namespace ui {
+
+NavigationController::NavigationController(ViewControllerRef root) {
+  if (root) stack_.push_back(std::move(root));
+}
+
+ViewController* NavigationController::visibleViewController() const {
+  if (auto* p = presentedViewController()) return p;
+  return topViewController();
+}
+
+NavigationBar& NavigationController::navigationBar() {
+  if (!bar_) {
+    bar_ = std::make_shared<NavigationBar>();
+    std::weak_ptr<ViewController> weak = std::static_pointer_cast<ViewController>(shared_from_this());
+    bar_->setBackAction([weak] {
+      if (auto nav = std::static_pointer_cast<NavigationController>(weak.lock())) nav->popViewController(true);
+    });
+  }
+  return *bar_;
+}
+
+void NavigationController::loadView() {
+  auto view = std::make_shared<View>(Screen::mainBounds());
+  setView(view);
+  navigationBar();
+  bar_->setFrame(Rect(0, Screen::kStatusBarHeight, view->bounds().width(), NavigationBar::kHeight));
+  bar_->setAutoresizingMask(AutoresizingFlexibleWidth);
+  view->addSubview(bar_);
+  // The first screens were given before the view existed.
+  for (auto& child : stack_)
+    if (child->parentViewController() != this) addChildViewController(child);
+  if (!stack_.empty()) {
+    auto top = stack_.back();
+    auto topView = top->viewRef();
+    topView->setFrame(contentFrameFor(*top));
+    view->insertSubviewBelow(topView, bar_.get());
+    std::vector<NavigationItemRef> items;
+    for (auto& c : stack_) items.push_back(c->navigationItemRef());
+    bar_->setItems(items);
+  }
+}
+
+Rect NavigationController::contentFrameFor(const ViewController& child) const {
+  Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds() : Screen::mainBounds();
+  double top = Screen::kStatusBarHeight + NavigationBar::kHeight;
+  if (barHidden_) top = 0;
+  else if ((child.edgesForExtendedLayout() & RectEdgeTop) &&
+           ((bar_ && bar_->isTranslucent()) || child.extendedLayoutIncludesOpaqueBars()))
+    top = 0;
+  return Rect(0, top, b.width(), b.height() - top);
+}
+
+void NavigationController::viewWillLayoutSubviews() {
+  if (bar_) {
+    bar_->setHidden(barHidden_);
+    bar_->setFrame(Rect(0, Screen::kStatusBarHeight, view()->bounds().width(), NavigationBar::kHeight));
+  }
+  if (auto* top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view())
+    top->view()->setFrame(contentFrameFor(*top));
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+  barHidden_ = hidden;
+  if (isViewLoaded()) {
+    view()->setNeedsLayout();
+    view()->layoutIfNeeded();
+  }
+}
+
+bool NavigationController::isShowing() const {
+  return appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
+}
+
+void NavigationController::setViewControllers(std::vector<ViewControllerRef> controllers, bool animated) {
+  transition(std::move(controllers), animated);
+}
+
+void NavigationController::pushViewController(const ViewControllerRef& controller, bool animated) {
+  if (!controller || std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) return;
+  auto stack = stack_;
+  stack.push_back(controller);
+  transition(std::move(stack), animated);
+}
+
+ViewControllerRef NavigationController::popViewController(bool animated) {
+  if (stack_.size() < 2) return nullptr;
+  auto popped = stack_.back();
+  auto stack = stack_;
+  stack.pop_back();
+  transition(std::move(stack), animated);
+  return popped;
+}
+
+std::vector<ViewControllerRef> NavigationController::popToRootViewController(bool animated) {
+  if (stack_.size() < 2) return {};
+  std::vector<ViewControllerRef> popped(stack_.begin() + 1, stack_.end());
+  transition({stack_.front()}, animated);
+  return popped;
+}
+
+std::vector<ViewControllerRef> NavigationController::popToViewController(const ViewController* controller, bool animated) {
+  auto it = std::find_if(stack_.begin(), stack_.end(), [&](auto& c) { return c.get() == controller; });
+  if (it == stack_.end() || it + 1 == stack_.end()) return {};
+  std::vector<ViewControllerRef> popped(it + 1, stack_.end());
+  transition(std::vector<ViewControllerRef>(stack_.begin(), it + 1), animated);
+  return popped;
+}
+
+void NavigationController::transition(std::vector<ViewControllerRef> stack, bool animated) {
+  auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+  ViewControllerRef oldTop = stack_.empty() ? nullptr : stack_.back();
+  ViewControllerRef newTop = stack.empty() ? nullptr : stack.back();
+  auto removed = stack_;
+  std::erase_if(removed, [&](auto& c) { return std::find(stack.begin(), stack.end(), c) != stack.end(); });
+  stack_ = std::move(stack);
+  for (auto& c : stack_)
+    if (c->parentViewController() != this) addChildViewController(c);
+  if (!isViewLoaded()) {
+    for (auto& c : removed) c->removeFromParentViewController();
+    return;
+  }
+  std::vector<NavigationItemRef> items;
+  for (auto& c : stack_) items.push_back(c->navigationItemRef());
+  bool showing = isShowing();
+  bool changed = oldTop != newTop;
+  if (newTop && changed) {
+    auto topView = newTop->viewRef();  // loads the screen: its navigation controller is known by now
+    topView->setFrame(contentFrameFor(*newTop));
+    view()->insertSubviewBelow(topView, bar_.get());
+    topView->layoutIfNeeded();
+  }
+  bar_->setItems(items);
+  if (!changed) {
+    for (auto& c : removed) c->removeFromParentViewController();
+    return;
+  }
+  if (auto d = delegate(); d && newTop) d->navigationControllerWillShowViewController(*this, *newTop, animated);
+  if (showing) {
+    if (oldTop) oldTop->beginAppearanceTransition(false, animated);
+    if (newTop) newTop->beginAppearanceTransition(true, animated);
+  }
+  uint64_t seq = ++transitionSeq_;
+  auto finish = [weak = std::weak_ptr<NavigationController>(self), oldTop, newTop, removed, showing, animated, seq] {
+    auto nav = weak.lock();
+    if (!nav) return;
+    bool stillTop = nav->topViewController() == newTop.get();
+    if (oldTop && oldTop != newTop && oldTop->isViewLoaded() && oldTop->view()->superview() == nav->view() &&
+        nav->topViewController() != oldTop.get())
+      oldTop->view()->removeFromSuperview();
+    if (showing) {
+      if (oldTop) oldTop->endAppearanceTransition();
+      if (newTop) newTop->endAppearanceTransition();
+    }
+    for (auto& c : removed)
+      if (std::find(nav->stack_.begin(), nav->stack_.end(), c) == nav->stack_.end()) c->removeFromParentViewController();
+    if (auto d = nav->delegate(); d && newTop && stillTop && seq == nav->transitionSeq_)
+      d->navigationControllerDidShowViewController(*nav, *newTop, animated);
+  };
+  if (animated) foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
+  else finish();
+}
+
+void NavigationController::beginAppearanceTransition(bool appearing, bool animated) {
+  ViewController::beginAppearanceTransition(appearing, animated);
+  if (auto* top = topViewController()) top->beginAppearanceTransition(appearing, animated);
+}
+
+void NavigationController::endAppearanceTransition() {
+  ViewController::endAppearanceTransition();
+  if (auto* top = topViewController()) top->endAppearanceTransition();
+}
+
+StatusBarStyle NavigationController::preferredStatusBarStyle() const {
+  return bar_ && bar_->barStyle() == 1 ? StatusBarStyle::LightContent : StatusBarStyle::Default;
+}
+
+}  // namespace ui

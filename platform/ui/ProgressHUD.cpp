@@ -1,0 +1,59 @@
+#include "platform/ui/ProgressHUD.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+
+#include <algorithm>
+
+namespace ui {
+
+ProgressHUD& ProgressHUD::shared() {
+  static ProgressHUD* hud = new ProgressHUD();
+  return *hud;
+}
+
+void ProgressHUD::showDisplay(Display display, std::string status) {
+  display_ = display;
+  status_ = std::move(status);
+  history_.push_back(Record{display, status_, foreground_});
+  // The shell runs for long; the history keeps the latest displays only.
+  if (history_.size() > kHistoryLimit) history_.erase(history_.begin());
+  uint64_t generation = ++generation_;
+  if (display == Display::Error || display == Display::Success) {
+    double seconds = std::max(kMinimumDismissInterval, 0.06 * foundation::utf16Length(status_) + 0.5);
+    foundation::RunLoop::main().performAfter(seconds, [generation] {
+      auto& hud = ProgressHUD::shared();
+      if (hud.generation_ == generation) hud.dismiss();
+    });
+  }
+}
+
+void ProgressHUD::show(std::optional<std::string> status) { showDisplay(Display::Spinner, status.value_or("")); }
+void ProgressHUD::showError(const std::string& status) { showDisplay(Display::Error, status); }
+void ProgressHUD::showSuccess(const std::string& status) { showDisplay(Display::Success, status); }
+
+void ProgressHUD::dismiss() {
+  ++generation_;
+  display_ = Display::None;
+  status_.clear();
+}
+
+void ProgressHUD::reset() {
+  dismiss();
+  style_ = StyleLight;
+  background_ = Color::white();
+  foreground_ = Color::black();
+  history_.clear();
+}
+
+std::string ProgressHUD::describe() const {
+  const char* kind = display_ == Display::Spinner ? "spinner" : display_ == Display::Error ? "error"
+                     : display_ == Display::Success                                  ? "success"
+                                                                                     : "";
+  if (display_ == Display::None) return {};
+  std::string s = std::string("HUD ") + kind;
+  if (!status_.empty()) s += " \"" + status_ + "\"";
+  return s;
+}
+
+}  // namespace ui

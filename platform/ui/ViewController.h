@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/ui/BarItems.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class NavigationController;
+class ViewController;
+using ViewControllerRef = std::shared_ptr<ViewController>;
+
+enum class StatusBarStyle { Default = 0, LightContent = 1 };
+enum RectEdge : unsigned { RectEdgeNone = 0, RectEdgeTop = 1, RectEdgeLeft = 2, RectEdgeBottom = 4, RectEdgeRight = 8, RectEdgeAll = 15 };
+
+// A screen: a lazily loaded root view and the life cycle around it (load, will/did appear, will/did
+// disappear, layout, teardown in the destructor). Containers (navigation controller, modal
+// presentation, window) run the appearance calls; a screen never calls its own.
+//
+// Screens are made with std::make_shared. Setting properties before the view is loaded never loads
+// it.
+class ViewController : public Responder {
+ public:
+  // Time a push, pop, presentation or dismissal takes when animated.
+  static constexpr double kTransitionDuration = 0.35;
+
+  ViewController() = default;
+  // A screen whose view comes from the interface file of that name (ui::Nib).
+  explicit ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
+  ~ViewController() override;
+
+  const std::string& nibName() const { return nibName_; }
+  void setNibName(std::string name) { nibName_ = std::move(name); }
+
+  // The root view, loaded on first use (loadView, then viewDidLoad).
+  View* view();
+  std::shared_ptr<View> viewRef();
+  bool isViewLoaded() const { return view_ != nullptr; }
+  // Installs a root view (loadView does this).
+  void setView(std::shared_ptr<View> view);
+  // The interface file's first view when one is registered under nibName, else a plain view as
+  // large as the screen.
+  virtual void loadView();
+
+  virtual void viewDidLoad() {}
+  virtual void viewWillAppear(bool animated) {}
+  virtual void viewDidAppear(bool animated) {}
+  virtual void viewWillDisappear(bool animated) {}
+  virtual void viewDidDisappear(bool animated) {}
+  virtual void viewWillLayoutSubviews() {}
+  virtual void viewDidLayoutSubviews() {}
+  virtual void didReceiveMemoryWarning() {}
+  virtual void awakeFromNib() {}
+
+  const std::string& title() const { return title_; }
+  virtual void setTitle(const std::string& title);
+  NavigationItem& navigationItem();
+  NavigationItemRef navigationItemRef();
+
+  // Containment.
+  ViewController* parentViewController() const { return parent_.lock().get(); }
+  const std::vector<ViewControllerRef>& childViewControllers() const { return children_; }
+  void addChildViewController(const ViewControllerRef& child);
+  void removeFromParentViewController();
+  // The nearest navigation controller among this screen and its parents.
+  NavigationController* navigationController() const;
+  // No tab-bar controller exists in this application.
+  ViewController* tabBarController() const { return nullptr; }
+
+  // Modal presentation: the presented screen covers the window; the presenting screen's view leaves
+  // the window once the presentation has finished and comes back when it is dismissed.
+  void presentViewController(const ViewControllerRef& controller, bool animated, std::function<void()> completion = {});
+  // Dismisses what this screen presents; a presented screen (or a screen inside one) dismisses
+  // itself.
+  void dismissViewController(bool animated, std::function<void()> completion = {});
+  ViewController* presentedViewController() const { return presented_.get(); }
+  ViewController* presentingViewController() const;
+  bool isBeingPresented() const { return beingPresented_; }
+  bool isBeingDismissed() const { return beingDismissed_; }
+
+  virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
+  virtual bool prefersStatusBarHidden() const { return false; }
+  unsigned edgesForExtendedLayout() const { return edges_; }
+  void setEdgesForExtendedLayout(unsigned e) { edges_ = e; }
+  bool extendedLayoutIncludesOpaqueBars() const { return includesOpaqueBars_; }
+  void setExtendedLayoutIncludesOpaqueBars(bool v) { includesOpaqueBars_ = v; }
+  bool automaticallyAdjustsScrollViewInsets() const { return adjustsInsets_; }
+  void setAutomaticallyAdjustsScrollViewInsets(bool v) { adjustsInsets_ = v; }
+  bool modalPresentationCapturesStatusBarAppearance() const { return capturesStatusBar_; }
+  void setModalPresentationCapturesStatusBarAppearance(bool v) { capturesStatusBar_ = v; }
+  bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
+  void setHidesBottomBarWhenPushed(bool v) { hidesBottomBar_ = v; }
+  virtual bool shouldAutorotate() const { return true; }
+
+  // Appearance, run by containers. Calls that would repeat the current state are ignored.
+  enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+  Appearance appearance() const { return appearance_; }
+  virtual void beginAppearanceTransition(bool appearing, bool animated);
+  virtual void endAppearanceTransition();
+
+  Responder* nextResponder() const override;
+
+ protected:
+  void setParent(ViewController* parent);
+
+ private:
+  friend class NavigationController;
+  void finishPresentation(bool animated, std::function<void()> completion);
+
+  std::string nibName_;
+  std::string title_;
+  std::shared_ptr<View> view_;
+  NavigationItemRef navigationItem_;
+  std::weak_ptr<ViewController> parent_;
+  std::vector<ViewControllerRef> children_;
+  ViewControllerRef presented_;
+  std::weak_ptr<ViewController> presenting_;
+  // Where the presenting screen's view was while it is covered.
+  std::weak_ptr<View> coveredSuperview_;
+  size_t coveredIndex_ = 0;
+  Appearance appearance_ = Appearance::Disappeared;
+  bool transitionAnimated_ = false;
+  unsigned edges_ = RectEdgeAll;
+  bool includesOpaqueBars_ = false, adjustsInsets_ = true, capturesStatusBar_ = false, hidesBottomBar_ = false;
+  bool beingPresented_ = false, beingDismissed_ = false, loading_ = false;
+};
+
+}  // namespace ui
