@@ -228,6 +228,24 @@ TEST_F(ViewRendererTest, AlertButtonsStackWithCancelLast) {
   EXPECT_TRUE(layout.message.isEmpty());
 }
 
+TEST_F(ViewRendererTest, ActionSheetRisesFromTheBottom) {
+  TestScreen s = makeScreen();
+  auto sheet = std::make_shared<ui::ActionSheet>("分享到", nullptr, "取消", "删除", std::vector<std::string>{"微信"});
+  sheet->showInView(s.window.get());
+  Canvas canvas = ViewRenderer().renderApplication();
+  render::SheetLayout layout = render::sheetLayout(*sheet, {375, 667});
+  ASSERT_EQ(layout.buttons.size(), 3u);
+  EXPECT_EQ(layout.buttons[2], layout.cancelGroup);
+  EXPECT_DOUBLE_EQ(layout.cancelGroup.maxY(), 667 - 8);
+  EXPECT_LT(layout.group.maxY(), layout.cancelGroup.y());
+  auto red = [](const Color& c) { return c.red8() > 200 && c.green8() < 120 && c.blue8() < 120; };
+  auto blue = [](const Color& c) { return c.blue8() > 180 && c.red8() < 120; };
+  EXPECT_GT(countWhere(canvas, layout.buttons[0], red), 20);  // destructive
+  EXPECT_GT(countWhere(canvas, layout.buttons[1], blue), 20);
+  EXPECT_GT(countWhere(canvas, layout.buttons[2], blue), 20);
+  EXPECT_GT(inkIn(canvas, layout.title, Color::rgb8(248, 248, 248)), 20);
+}
+
 TEST_F(ViewRendererTest, HudIsDrawnOnTopInItsStyle) {
   TestScreen s = makeScreen();
   auto& hud = ui::ProgressHUD::shared();
@@ -345,6 +363,41 @@ TEST_F(ViewRendererTest, WalkerAppliesTransformsCornersBordersAndShadows) {
   Color below = canvas.pixelAtPoint(100, 314);  // under the lifted card: its shadow
   EXPECT_LT(below.red8(), 200);
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(100, 280), Color::white()));
+}
+
+TEST_F(ViewRendererTest, LayerTransformScalesAboutTheCentre) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(ui::Color::white());
+  window->makeKeyAndVisible();
+  auto box = ui::View::make(ui::Rect(100, 100, 100, 100));
+  box->setBackgroundColor(ui::Color::black());
+  box->layer().transform = ui::Transform3D::scale(0.5, 0.5, 1);
+  window->addSubview(box);
+  render::RenderOptions options;
+  options.statusBar = false;
+  Canvas canvas = ViewRenderer(options).renderWindow(*window);
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(105, 105), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(127, 127), Color::black()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(173, 173), Color::black()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(178, 150), Color::white()));
+}
+
+TEST_F(ViewRendererTest, BarButtonsTakeTheBarsTint) {
+  TestScreen s = makeScreen();
+  s.screen->navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle("分享"));
+  auto& bar = s.navigation->navigationBar();
+  s.window->layoutIfNeeded();
+  ui::View* item = s.screen->navigationItem().rightBarButtonItem()->barView().get();
+  ASSERT_TRUE(item);
+  ui::Rect area = inWindow(*item);
+  auto blue = [](const Color& c) { return c.blue8() > 180 && c.red8() < 100 && c.green8() < 170; };
+  auto red = [](const Color& c) { return c.red8() > 180 && c.green8() < 100 && c.blue8() < 100; };
+  EXPECT_GT(countWhere(ViewRenderer().renderApplication(), area, blue), 20);
+
+  bar.setTintColor(ui::Color::rgba(1, 0, 0));
+  Canvas tinted = ViewRenderer().renderApplication();
+  EXPECT_GT(countWhere(tinted, area, red), 20);
+  EXPECT_EQ(countWhere(tinted, area, blue), 0);
 }
 
 TEST_F(ViewRendererTest, ButtonShowsTitleColourAndBackgroundImageOfItsState) {
