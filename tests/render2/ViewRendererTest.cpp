@@ -175,6 +175,23 @@ TEST_F(ViewRendererTest, NavigationBarReachesUnderStatusBarAndShowsTitle) {
   EXPECT_GT(countWhere(canvas, ui::Rect(0, 0, 375, 20), isDark), 30);
 }
 
+TEST_F(ViewRendererTest, NavigationBarPictureCoversStatusBarAndBar) {
+  TestScreen s = makeScreen();
+  // A 64 pt bar picture: top half green, bottom half blue.
+  Canvas picture(375, 64, 2);
+  picture.fillRect({0, 0, 375, 32}, Color::rgb8(0, 160, 0));
+  picture.fillRect({0, 32, 375, 32}, Color::rgb8(0, 0, 200));
+  auto& bar = s.navigation->navigationBar();
+  bar.setBackgroundImage(ui::Image::withData(picture.pngData(), 2));
+  bar.setShadowImage(std::make_shared<ui::Image>());
+  Canvas canvas = ViewRenderer().renderApplication();
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(120, 1), Color::rgb8(0, 160, 0)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 30), Color::rgb8(0, 160, 0)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 34), Color::rgb8(0, 0, 200)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 63.5), Color::rgb8(0, 0, 200)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 64.25), kScreenBg));  // an empty shadow picture: no hairline
+}
+
 TEST_F(ViewRendererTest, StatusBarFollowsStyleAndHiding) {
   TestScreen s = makeScreen();
   s.navigation->setNavigationBarHidden(true);
@@ -411,6 +428,7 @@ TEST_F(ViewRendererTest, ButtonShowsTitleColourAndBackgroundImageOfItsState) {
   button->setBackgroundImage(ui::Image::filled(4, 4, 0xFFE000FF), ui::ControlStateNormal);
   button->setBackgroundImage(ui::Image::filled(4, 4, 0x000000FF), ui::ControlStateSelected);
   button->titleLabel().setFont(ui::Font::boldSystemFont(30));
+  button->setImage(ui::Image::filled(20, 20, 0xFF00FFFF), ui::ControlStateSelected);
   window->addSubview(button);
   window->layoutIfNeeded();
 
@@ -431,6 +449,9 @@ TEST_F(ViewRendererTest, ButtonShowsTitleColourAndBackgroundImageOfItsState) {
   EXPECT_TRUE(colorIs(selected.pixelAtPoint(22, 102), Color::black()));
   EXPECT_GT(countWhere(selected, area, green), 50);
   EXPECT_EQ(countWhere(selected, area, blue), 0);
+  auto magenta = [](const Color& c) { return c.red8() > 200 && c.blue8() > 200 && c.green8() < 60; };
+  EXPECT_EQ(countWhere(normal, area, magenta), 0);
+  EXPECT_GT(countWhere(selected, area, magenta), 300);  // the selected state's image, 20 × 20 pt
 }
 
 TEST_F(ViewRendererTest, LabelDrawsAttributedRangesAndAlignment) {
@@ -517,6 +538,11 @@ TEST_F(ViewRendererTest, ControlsAndTextInputsAreDrawn) {
   spinner->startAnimating();
   window->addSubview(spinner);
 
+  auto slider = std::make_shared<ui::Slider>();
+  slider->setFrame(ui::Rect(250, 40, 100, 31));
+  slider->setValue(0.5);
+  window->addSubview(slider);
+
   auto textView = std::make_shared<ui::TextView>(ui::Rect(20, 320, 200, 100));
   textView->setText("多行文字 text view");
   window->addSubview(textView);
@@ -526,6 +552,10 @@ TEST_F(ViewRendererTest, ControlsAndTextInputsAreDrawn) {
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(30, 55), Color::rgb8(76, 217, 100)));  // green track, thumb on the right
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(58, 55), Color::white()));
+
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(255, 55.5), Color::rgb8(0, 122, 255), 10));   // track before the thumb
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(345, 55.5), Color::rgb8(183, 183, 183), 10));  // and after it
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(300, 55.5), Color::white()));                   // the thumb
 
   auto grey = [](const Color& c) { return c.red8() < 225 && c.red8() > 120 && std::abs(c.red8() - c.blue8()) < 20; };
   EXPECT_GT(countWhere(canvas, ui::Rect(27, 100, 186, 40), grey), 40);  // the placeholder
@@ -542,18 +572,31 @@ TEST_F(ViewRendererTest, ControlsAndTextInputsAreDrawn) {
   EXPECT_EQ(countWhere(canvas, ui::Rect(20, 350, 200, 70), isDark), 0);
 }
 
-TEST_F(ViewRendererTest, MissingImageShowsNeutralBox) {
+TEST_F(ViewRendererTest, ImagesDrawFromFilesOrAsNamedBoxes) {
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(ui::Color::white());
   window->makeKeyAndVisible();
   auto view = std::make_shared<ui::ImageView>(ui::Rect(50, 100, 120, 80));
   view->setImage(ui::Image::named("no_such_picture"));
   window->addSubview(view);
+
+  // A picture file, drawn aspect-fit: a wide picture in a square leaves bands above and below.
+  testing_support::TempDir dir;
+  Canvas source(40, 20, 1);
+  source.clear(Color::rgb8(255, 128, 0));
+  ASSERT_TRUE(source.writePng(dir.file("logo.png")));
+  auto file = std::make_shared<ui::ImageView>(ui::Rect(200, 100, 100, 100));
+  file->setImage(ui::Image::withContentsOfFile(dir.file("logo.png")));
+  file->setContentMode(ui::ContentMode::ScaleAspectFit);
+  window->addSubview(file);
+
   render::RenderOptions options;
   options.statusBar = false;
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
   EXPECT_GT(inkIn(canvas, ui::Rect(50, 100, 120, 80), Color::white()), 2000);
-  EXPECT_EQ(inkIn(canvas, ui::Rect(0, 200, 375, 100), Color::white()), 0);
+  EXPECT_EQ(inkIn(canvas, ui::Rect(0, 210, 375, 100), Color::white()), 0);
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(250, 150), Color::rgb8(255, 128, 0)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(250, 110), Color::white()));
 }
 
 TEST_F(ViewRendererTest, WindowsAreDrawnInLevelOrder) {
