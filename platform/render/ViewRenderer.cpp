@@ -71,7 +71,9 @@ void ViewRenderer::drawSubviews(const ui::View& view, DrawContext& context) cons
 }
 
 void ViewRenderer::drawTree(const ui::View& view, DrawContext& context, bool evenIfHidden) const {
-  if (!evenIfHidden && (view.isHidden() || view.alpha() <= 0.01)) return;
+  // A nonsense alpha (not a number) draws as opaque rather than poisoning the picture.
+  const double alpha = std::isfinite(view.alpha()) ? std::clamp(view.alpha(), 0.0, 1.0) : 1.0;
+  if (!evenIfHidden && (view.isHidden() || alpha <= 0.01)) return;
   const ui::Rect& frame = view.frame();
   if (!finiteRect(frame) || frame.width() < 0 || frame.height() < 0) return;
   Canvas& canvas = context.canvas;
@@ -106,7 +108,7 @@ void ViewRenderer::drawTree(const ui::View& view, DrawContext& context, bool eve
   }
 
   if (clips) canvas.clip(local, radius);
-  CanvasScope group(canvas, std::clamp(view.alpha(), 0.0, 1.0));
+  CanvasScope group(canvas, alpha);
 
   if (shadow) {
     Shadow s;

@@ -624,6 +624,44 @@ TEST_F(ViewRendererTest, WindowsAreDrawnInLevelOrder) {
   EXPECT_TRUE(colorIs(stripOnly.pixelAtPoint(300, 500), Color::black()));
 }
 
+TEST_F(ViewRendererTest, NonsenseGeometryDrawsNothingAndBreaksNothing) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(ui::Color::white());
+  window->makeKeyAndVisible();
+  const double nan = std::nan(""), inf = INFINITY;
+  auto add = [&](const ui::Rect& frame) {
+    auto v = ui::View::make(frame);
+    v->setBackgroundColor(ui::Color::black());
+    window->addSubview(v);
+    return v;
+  };
+  add(ui::Rect(nan, 10, 50, 50));
+  add(ui::Rect(10, 10, inf, 50));
+  add(ui::Rect(10, 10, -50, 50));
+  add(ui::Rect(10, 10, 1e12, 1e12))->setAlpha(0);
+  add(ui::Rect(0, 100, 40, 40))->setTransform(ui::AffineTransform{nan, 0, 0, 1, 0, 0});
+  auto odd = add(ui::Rect(100, 100, 40, 40));
+  odd->setAlpha(nan);
+  odd->layer().cornerRadius = 1e9;
+  odd->layer().borderWidth = inf;
+  odd->layer().shadowOpacity = 1;
+  odd->layer().shadowRadius = nan;
+  auto label = std::make_shared<ui::Label>(ui::Rect(200, 100, 0, 0));
+  label->setText(std::string("\xff\xfe broken \0 bytes", 18));
+  window->addSubview(label);
+  auto pages = std::make_shared<ui::PageControl>();
+  pages->setFrame(ui::Rect(0, 300, 375, 37));
+  pages->setNumberOfPages(1000000000);
+  window->addSubview(pages);
+
+  render::RenderOptions options;
+  options.statusBar = false;
+  Canvas canvas = ViewRenderer(options).renderWindow(*window);
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(300, 30), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20, 120), Color::black()));  // drawn untransformed
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(120, 120), Color::black()));  // drawn opaque, round
+}
+
 TEST_F(ViewRendererTest, RenderingLeavesTheModelAsItWas) {
   TestScreen s = makeScreen();
   s.label->setText("A much longer text than before");
