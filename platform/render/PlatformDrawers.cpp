@@ -26,6 +26,7 @@ constexpr Color kFieldBorder = Color::rgb8(204, 204, 204);
 constexpr Color kSwitchOn = Color::rgb8(76, 217, 100);
 constexpr Color kSwitchOffBorder = Color::rgb8(229, 229, 229);
 constexpr Color kThumbBorder = Color(0, 0, 0, 0.12);
+constexpr Color kDisabledGrey = Color::rgb8(142, 142, 147);
 constexpr int kMaxPageDots = 512;
 
 const ui::Color kSystemButtonBlue = ui::Color::rgb255(0, 122, 255);
@@ -46,11 +47,20 @@ std::optional<Color> barTintFor(const ui::Label& label) {
   return std::nullopt;
 }
 
+// A disabled system button without a title colour of its own for that state shows its title grey.
+bool isDimmedSystemTitle(const ui::Label& label) {
+  if (!label.isInternal()) return false;
+  auto* button = dynamic_cast<const ui::Button*>(label.superview());
+  return button && button->buttonType() == ui::ButtonType::System && !button->isEnabled() &&
+         button->titleColorForState(ui::ControlStateDisabled) == button->titleColorForState(ui::ControlStateNormal);
+}
+
 void drawLabel(const ui::Label& label, DrawContext& context) {
   const std::string& text = labelText(label);
   if (text.empty()) return;
   TextStyle style = labelTextStyle(label);
-  if (auto tint = barTintFor(label)) style.color = *tint;
+  if (isDimmedSystemTitle(label)) style.color = kDisabledGrey;
+  else if (auto tint = barTintFor(label)) style.color = *tint;
   context.canvas.drawText(text, label.bounds(), style);
 }
 

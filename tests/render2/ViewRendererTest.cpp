@@ -415,6 +415,13 @@ TEST_F(ViewRendererTest, BarButtonsTakeTheBarsTint) {
   Canvas tinted = ViewRenderer().renderApplication();
   EXPECT_GT(countWhere(tinted, area, red), 20);
   EXPECT_EQ(countWhere(tinted, area, blue), 0);
+
+  // A disabled system button shows its title grey.
+  static_cast<ui::Button*>(item)->setEnabled(false);
+  Canvas disabled = ViewRenderer().renderApplication();
+  auto grey = [](const Color& c) { return c.red8() > 100 && c.red8() < 200 && std::abs(c.red8() - c.blue8()) < 12; };
+  EXPECT_EQ(countWhere(disabled, area, red), 0);
+  EXPECT_GT(countWhere(disabled, area, grey), 20);
 }
 
 TEST_F(ViewRendererTest, ButtonShowsTitleColourAndBackgroundImageOfItsState) {
