@@ -13,7 +13,7 @@ namespace render {
 namespace {
 
 constexpr Color kDim = Color(0, 0, 0, 0.4);
-constexpr Color kPanel = Color::rgb8(248, 248, 248, 245);
+constexpr Color kPanel = Color::rgb8(248, 248, 248);
 constexpr Color kSeparator = Color(0, 0, 0, 0.2);
 constexpr Color kDestructiveRed = Color::rgb8(255, 59, 48);
 constexpr Color kSheetTitleGrey = Color::rgb8(143, 143, 143);
