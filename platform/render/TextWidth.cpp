@@ -18,6 +18,8 @@ double textLineWidth(std::string_view text, const Font& font) {
     g_free(valid);
   }
   PangoContext* context = pango_font_map_create_context(detail::threadFontMap());
+  // Glyphs at their exact positions: at scale 2 whole-point rounding shows as uneven spacing.
+  pango_context_set_round_glyph_positions(context, FALSE);
   // The canvas's own settings: unhinted metrics, so widths do not depend on scale or position.
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
