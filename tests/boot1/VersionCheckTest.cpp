@@ -1,3 +1,4 @@
+#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/VersionCheckService.h"
 #include "platform/foundation/Bundle.h"
@@ -118,7 +119,9 @@ TEST_F(VersionCheckTest, VoluntaryUpdateAsksTheMakerAndTheStoreThenOffersUpdateA
   service->checkVersion();
   settle();
 
-  EXPECT_EQ(actions(), (std::vector<std::string>{"POST maker/api/update", "POST store/lookup?id=987654321"}));
+  const std::string appId = ConfigService::sharedInstance().getAppId().value_or("");
+  ASSERT_FALSE(appId.empty());
+  EXPECT_EQ(actions(), (std::vector<std::string>{"POST maker/api/update", "POST store/lookup?id=" + appId}));
   const auto log = station.requestLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].edition, "VelMora");  // signed with the edition's keys

@@ -105,6 +105,19 @@ TEST_F(WelcomeViewTest, PagesShowTheEditionPicturesOnTheirBackground) {
   foundation::paths::setResources(saved);
 }
 
+TEST_F(WelcomeViewTest, EveryScreenClassFindsItsPicturesInTheEditionBundle) {
+  for (auto screen : {device::ScreenInfo{320, 480, 2}, device::ScreenInfo{320, 568, 2}, device::ScreenInfo{375, 667, 2},
+                      device::ScreenInfo{414, 736, 3}}) {
+    device::Device::current().setScreen(screen);
+    auto view = WelcomeView::loadFromNib();
+    for (int64_t row = 0; row < view->numberOfItemsInSection(0); ++row) {
+      auto image = std::dynamic_pointer_cast<ui::ImageView>(view->cellForItem(row)->subviews().at(0));
+      ASSERT_NE(image->image(), nullptr) << screen.height << " page " << row;
+      EXPECT_FALSE(image->image()->isEmpty());
+    }
+  }
+}
+
 TEST_F(WelcomeViewTest, SwipingThroughAndTappingTheLastPageOpensTheStartUpView) {
   auto view = showPages();
   ASSERT_NE(view, nullptr);
