@@ -1,0 +1,136 @@
+#include "request/RequestSupport.h"
+
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ViewController.h"
+#include "support/RawHttpServer.h"
+#include "support/UiSandbox.h"
+#include "view/common/PzNavigationController.h"
+
+using namespace request_test;
+
+namespace {
+
+class KickedOffTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetRequestState();
+    foundation::NotificationCenter::defaultCenter().reset();
+    SingleUserService::sharedInstance().setResendPushTags([this] {
+      // The tags are built from the session that is about to end.
+      tagsSentSignedIn.push_back(UserService::sharedInstance().isLogin());
+    });
+    for (const char* name : {"userInfoChangeNotification", "pushedOffNotification"})
+      foundation::NotificationCenter::defaultCenter().addObserver(name, [this](const foundation::Notification& n) {
+        posted.push_back(n.name);
+      });
+    wire.setReply(200, R"({"code":20004,"message":"你的账号已在其他设备上登录"})");
+    MobService::sharedInstance().setHostName(wire.url("/mob/"));
+  }
+  void TearDown() override {
+    SingleUserService::sharedInstance().setResendPushTags(nullptr);
+    foundation::NotificationCenter::defaultCenter().reset();
+    ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, nullptr);
+    UserService::sharedInstance().removeUserInfo();
+  }
+
+  // Sends one request that the server answers with the reserved code; returns its answers.
+  std::shared_ptr<Answers> kickedOffReply() {
+    auto a = std::make_shared<Answers>();
+    MobService::sharedInstance().requestWithInfo(Json::object(), "any", "POST", recordResponse(a, ui.loop),
+                                                 recordError(a, ui.loop));
+    waitFor(ui.loop, a);
+    return a;
+  }
+
+  testing_support::UiSandbox ui;
+  testing_support::RawHttpServer wire;
+  std::vector<bool> tagsSentSignedIn;
+  std::vector<std::string> posted;
+};
+
+TEST_F(KickedOffTest, OnlyTheTwoReservedCodesCount) {
+  for (int64_t code : {0, 1, 10004, 20003, 20005, -20004}) EXPECT_FALSE(SingleUserService::isPushedOff(code)) << code;
+  EXPECT_TRUE(SingleUserService::isPushedOff(20004));
+  EXPECT_TRUE(SingleUserService::isPushedOff(10003));
+}
+
+TEST_F(KickedOffTest, TwoKickedOffRepliesShowOneAlertAndEndTheSessionOnce) {
+  signIn("tok-kicked");
+  ui.setHudAllowed(true);
+  auto first = kickedOffReply();
+  auto second = kickedOffReply();
+  // The screens still get the reply, with its code.
+  EXPECT_EQ(first->response.code(), 20004);
+  EXPECT_EQ(second->response.code(), 20004);
+
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  auto alert = ui::AlertView::frontAlert();
+  EXPECT_EQ(alert->title(), "温馨提示");
+  EXPECT_EQ(alert->message(), "你的账号已在其他设备上登录");
+  EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"退出", "重新登录"}));
+  EXPECT_EQ(alert->cancelButtonIndex(), 0);
+  // Until the user answers, the session stays.
+  EXPECT_TRUE(UserService::sharedInstance().isLogin());
+
+  alert->dismissWithClickedButtonIndex(0, true);
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+  EXPECT_TRUE(UserService::sharedInstance().userInfoDic().empty());
+  EXPECT_EQ(tagsSentSignedIn, std::vector<bool>{true});
+  EXPECT_EQ(posted, (std::vector<std::string>{"userInfoChangeNotification", "pushedOffNotification"}));
+  EXPECT_EQ(ui::ProgressHUD::shared().status(), "退出登录成功");
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+  // A later kicked-off reply is news again.
+  kickedOffReply();
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+}
+
+TEST_F(KickedOffTest, LogInAgainPushesTheLoginScreenOrPresentsItInItsOwnNavigation) {
+  int made = 0;
+  ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, [&made] {
+    ++made;
+    return std::make_shared<ui::ViewController>();
+  });
+  // On a navigation stack: pushed.
+  auto home = std::make_shared<ui::ViewController>();
+  auto navigation = std::make_shared<ui::NavigationController>(home);
+  ui.window->setRootViewController(navigation);
+  signIn("tok-1");
+  kickedOffReply();
+  ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(1, true);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+
+  // On a screen without one: presented inside a pan-back navigation controller.
+  auto lone = std::make_shared<ui::ViewController>();
+  ui.window->setRootViewController(lone);
+  signIn("tok-2");
+  kickedOffReply();
+  ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(1, true);
+  EXPECT_EQ(made, 2);
+  auto* presented = dynamic_cast<PzNavigationController*>(lone->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  EXPECT_EQ(presented->viewControllers().size(), 1u);
+}
+
+TEST_F(KickedOffTest, WithoutALoginScreenTheSessionStillEndsAndTheGapIsLogged) {
+  ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, nullptr);
+  auto home = std::make_shared<ui::ViewController>();
+  ui.window->setRootViewController(home);
+  signIn("tok-3");
+  kickedOffReply();
+  foundation::log::ScopedCapture log;
+  ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(1, true);
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+  EXPECT_EQ(home->presentedViewController(), nullptr);
+  EXPECT_TRUE(log.contains("login screen"));
+  EXPECT_EQ(posted.size(), 2u);
+}
+
+}  // namespace
