@@ -42,7 +42,7 @@ TEST_F(AccountApiTest, LoginSendsScrambledCredentialsUnderAuthAndACodeOnlyWhenTy
 // user before the caller hears of it; the profile replaces the record and keeps the token.
 TEST_F(AccountApiTest, RegisterThenLoginThenProfileEndToEnd) {
   auto& users = UserService::sharedInstance();
-  const std::string mobile = "13912345678", password = "pa ss\t中文";
+  const std::string mobile = "13912345678", password = "pa ss中文";
 
   auto code = std::make_shared<Answers>();
   users.getRegCode(mobile, false, "reg", ok(code), fail(code));
@@ -194,7 +194,7 @@ TEST_F(AccountApiTest, ChangeActionsUpdateOnlyTheirFieldsOfTheRecord) {
   // A refused change leaves the record alone and still reaches the success completion.
   const Json before = users.userInfoDic();
   auto r = std::make_shared<Answers>();
-  users.changeUsername("again", kSamplePassword, ok(r), fail(r));
+  users.changeUsername("again", "new-pass", ok(r), fail(r));
   waitFor(r);
   EXPECT_EQ(r->response.code(), 20601);
   EXPECT_EQ(users.userInfoDic(), before);

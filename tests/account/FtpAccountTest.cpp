@@ -20,6 +20,7 @@ class FtpAccountTest : public StationTest {
 };
 
 TEST_F(FtpAccountTest, AccountGoesToTheDefaultsAndThePasswordOnlyToTheKeychain) {
+  station.setNowTime(1765600000);
   loginAsSample();
   auto& defaults = foundation::UserDefaults::standard();
   // A password an earlier version left in the defaults goes.
@@ -34,7 +35,7 @@ TEST_F(FtpAccountTest, AccountGoesToTheDefaultsAndThePasswordOnlyToTheKeychain) 
   EXPECT_EQ(sent[0].method, "POST");
   EXPECT_EQ(defaults.stringForKey("FTPUserName"), "paike_1001");
   EXPECT_EQ(defaults.stringForKey("FTPUrl"), "127.0.0.1:2121");
-  EXPECT_EQ(defaults.integerForKey("FTPExpire"), station.nowTime() + 86400);
+  EXPECT_EQ(defaults.integerForKey("FTPExpire"), 1765600000 + 86400);
 
   auto password = store::Keychain::shared().password(FTPService::kKeychainService, FTPService::kPasswordAccount);
   ASSERT_TRUE(password);

@@ -90,33 +90,40 @@ TEST_F(KickedOffTest, TwoKickedOffRepliesShowOneAlertAndEndTheSessionOnce) {
   EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 }
 
-TEST_F(KickedOffTest, LogInAgainPushesTheLoginScreenOrPresentsItInItsOwnNavigation) {
+TEST_F(KickedOffTest, LogInAgainOpensTheLoginScreenByItsInterfaceName) {
   int made = 0;
-  ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, [&made] {
+  std::shared_ptr<ui::ViewController> login;
+  ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, [&] {
     ++made;
-    return std::make_shared<ui::ViewController>();
+    login = std::make_shared<ui::ViewController>();
+    return login;
   });
-  // On a navigation stack: pushed.
-  auto home = std::make_shared<ui::ViewController>();
-  auto navigation = std::make_shared<ui::NavigationController>(home);
-  ui.window->setRootViewController(navigation);
-  signIn("tok-1");
-  kickedOffReply();
-  ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(1, true);
-  EXPECT_EQ(made, 1);
-  EXPECT_EQ(navigation->viewControllers().size(), 2u);
-  EXPECT_FALSE(UserService::sharedInstance().isLogin());
-
-  // On a screen without one: presented inside a pan-back navigation controller.
-  auto lone = std::make_shared<ui::ViewController>();
-  ui.window->setRootViewController(lone);
-  signIn("tok-2");
-  kickedOffReply();
-  ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(1, true);
+  // The screen on top is the window's root; it is on no navigation stack of its own, so the login
+  // screen comes up modally inside a pan-back navigation controller, without animation.
+  struct Root {
+    const char* title;
+    std::function<ui::ViewControllerRef()> make;
+  };
+  const Root roots[] = {
+      {"a lone screen", [] { return std::make_shared<ui::ViewController>(); }},
+      {"a navigation controller",
+       [] { return std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()); }},
+  };
+  for (const auto& root : roots) {
+    SCOPED_TRACE(root.title);
+    auto top = root.make();
+    ui.window->setRootViewController(top);
+    signIn("tok-relogin");
+    kickedOffReply();
+    ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(1, true);
+    EXPECT_FALSE(UserService::sharedInstance().isLogin());
+    auto* presented = dynamic_cast<PzNavigationController*>(top->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    ASSERT_EQ(presented->viewControllers().size(), 1u);
+    EXPECT_EQ(presented->viewControllers()[0], login);
+  }
   EXPECT_EQ(made, 2);
-  auto* presented = dynamic_cast<PzNavigationController*>(lone->presentedViewController());
-  ASSERT_NE(presented, nullptr);
-  EXPECT_EQ(presented->viewControllers().size(), 1u);
+  EXPECT_EQ(posted.size(), 4u);
 }
 
 TEST_F(KickedOffTest, WithoutALoginScreenTheSessionStillEndsAndTheGapIsLogged) {

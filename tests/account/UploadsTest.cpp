@@ -93,12 +93,14 @@ TEST_F(UploadsTest, AvatarReplyThatIsNotJsonIsAFailureAndNoProfileFollows) {
     EXPECT_FALSE(a->response.model<FileInfo>());
     EXPECT_EQ(wire.requests().size(), before + 1);
   }
-  // A reply without any code keeps its reading: stored.
+  // A reply without any code keeps its reading: stored, so the profile refresh follows.
   wire.setReply(200, R"({"avatar_url":"http://img.example.com/b.jpg"})");
+  const size_t before = wire.requests().size();
   auto a = std::make_shared<Answers>();
   UserService::sharedInstance().uploadAvatar("jpeg", ok(a), fail(a));
   waitFor(a);
-  EXPECT_EQ(a->response.code(), 0);
+  ASSERT_EQ(wire.requests().size(), before + 2);
+  EXPECT_NE(wire.requests().back().target.find("profile/index/1001"), std::string::npos);
 }
 
 TEST_F(UploadsTest, AvatarEndToEndStoresTheNewAvatarAndFailsWhenTheRefreshFails) {
