@@ -116,6 +116,28 @@ TEST_F(AccountApiTest, ASavedSessionSurvivesARestartAndItsTokenGoesWithTheNextRe
   EXPECT_TRUE(addresses[0]->is_default);
 }
 
+// A reinstall finds the keychain record of the earlier installation: it is dropped, not used.
+TEST_F(AccountApiTest, FirstStartWithALeftoverRecordSignsOutAndSetsIsInstall) {
+  loginAsSample();
+  UserService::sharedInstance().savePlaintextUsername(kSampleName);
+  foundation::UserDefaults::standard().removeObjectForKey("isInstall");
+  foundation::UserDefaults::standard().synchronize();
+  restart();
+  UserService::sharedInstance().setHostName(userHost());
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+  EXPECT_TRUE(UserService::sharedInstance().userInfoDic().empty());
+  EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey("isInstall"));
+  EXPECT_EQ(UserService::sharedInstance().getPlaintextUsername(), kSampleName);
+  // The next request goes out without a token.
+  station.clearRequestLog();
+  auto a = std::make_shared<Answers>();
+  UserService::sharedInstance().getAllAddress(ok(a), fail(a));
+  waitFor(a);
+  EXPECT_EQ(a->response.code(), 20001);
+  ASSERT_EQ(station.requestLog().size(), 1u);
+  EXPECT_FALSE(station.requestLog()[0].params.contains("auth"));
+}
+
 // The picture-code name is one path segment however it was typed.
 TEST_F(AccountApiTest, LoginCodeNameIsEscapedAsOnePathSegment) {
   auto a = std::make_shared<Answers>();
