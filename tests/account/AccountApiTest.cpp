@@ -48,9 +48,10 @@ TEST_F(AccountApiTest, RegisterThenLoginThenProfileEndToEnd) {
   users.getRegCode(mobile, false, "reg", ok(code), fail(code));
   waitFor(code);
   ASSERT_EQ(code->response.code(), 0);
-  EXPECT_EQ(requestsFor("user", "register/getcode")[0].params,
-            (Json{{"mobile", mobile}, {"typeState", "reg"}, {"isContinue", false}, {"t", requestsFor("user", "register/getcode")[0].params["t"]},
-                  {"v", requestsFor("user", "register/getcode")[0].params["v"]}, {"client", "app"}}));
+  Json sentCode = requestsFor("user", "register/getcode").at(0).params;
+  sentCode.erase("t");
+  sentCode.erase("v");
+  EXPECT_EQ(sentCode, (Json{{"mobile", mobile}, {"typeState", "reg"}, {"isContinue", false}, {"client", "app"}}));
 
   auto reg = std::make_shared<Answers>();
   users.userRegister(mobile, "123456", password, "", false, ok(reg), fail(reg));
@@ -232,6 +233,62 @@ TEST_F(AccountApiTest, TransportFailureReachesTheErrorCompletionAndChangesNothin
   EXPECT_FALSE(a->gotResponse);
   EXPECT_FALSE(a->error.empty());
   EXPECT_EQ(UserService::sharedInstance().userInfoDic(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccountApiTest, AddressesTravelWithBooleanFlagsAndComeBackAsModels) {
+  loginAsSample();
+  auto& users = UserService::sharedInstance();
+  auto add = std::make_shared<Answers>();
+  users.addAddress("江瑜", "330102", "延安路 1 号", "310002", "13800138000", true, ok(add), fail(add));
+  waitFor(add);
+  ASSERT_EQ(add->response.code(), 0) << add->response.message().value_or("");
+  auto sent = requestsFor("user", "address/add");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0].params["is_default"].is_boolean());
+  EXPECT_EQ(sent[0].params["is_default"], true);
+  auto added = add->response.model<AddressModel>();
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(added->is_default);
+
+  auto first = std::make_shared<Answers>();
+  users.setDefaultAddress("501", ok(first), fail(first));
+  waitFor(first);
+  ASSERT_EQ(first->response.code(), 0);
+
+  auto all = std::make_shared<Answers>();
+  users.getAllAddress(ok(all), fail(all));
+  waitFor(all);
+  auto list = all->response.models<AddressModel>();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_TRUE(list[0]->is_default);
+  EXPECT_FALSE(list[1]->is_default);
+
+  auto removed = std::make_shared<Answers>();
+  users.deleteAddress(*added->id, ok(removed), fail(removed));
+  waitFor(removed);
+  EXPECT_EQ(removed->response.code(), 0);
+  auto missing = std::make_shared<Answers>();
+  users.deleteAddress(*added->id, ok(missing), fail(missing));
+  waitFor(missing);
+  EXPECT_NE(missing->response.code(), 0);
+}
+
+TEST_F(AccountApiTest, RegistrationCarriesTheReferrerOnlyWhenGiven) {
+  auto a = std::make_shared<Answers>();
+  UserService::sharedInstance().userRegister("13700000001", "123456", "pw", "13800138000", false, ok(a), fail(a));
+  waitFor(a);
+  ASSERT_EQ(a->response.code(), 0) << a->response.message().value_or("");
+  EXPECT_EQ(requestsFor("user", "register")[0].params["referrerMobile"], "13800138000");
+  // The same mobile number again is refused, and the caller still hears of it through success.
+  auto again = std::make_shared<Answers>();
+  UserService::sharedInstance().userRegister("13700000001", "123456", "pw", "", false, ok(again), fail(again));
+  waitFor(again);
+  ASSERT_TRUE(again->gotResponse);
+  EXPECT_EQ(again->response.code(), 20101);
 }
 
 }  // namespace

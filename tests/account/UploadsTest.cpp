@@ -55,7 +55,6 @@ TEST_F(UploadsTest, AvatarUploadSendsTextFieldsInKeyOrderThenThePictureWithoutAS
   const auto& upload = requests[0];
   EXPECT_EQ(upload.method, "POST");
   EXPECT_EQ(upload.target, "/user/v2/api/avatar/upload");
-  EXPECT_TRUE(upload.hasHeader("X-Site") || true);
   EXPECT_EQ(upload.header("tvos"), "iPhone");
   auto parts = multipartParts(upload.body, upload.header("Content-Type"));
   ASSERT_EQ(parts.size(), 5u) << upload.body;
