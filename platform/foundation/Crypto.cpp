@@ -4,6 +4,8 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
+
 namespace foundation {
 
 std::string md5Hex(std::string_view bytes) {
@@ -78,6 +80,38 @@ std::optional<std::string> base64Decode(std::string_view text) {
     if (padding < 1) out += static_cast<char>(bits & 0xFF);
   }
   return out;
+}
+
+namespace {
+constexpr size_t kAesBlock = 16;
+
+std::optional<std::string> aes128Ecb(std::string_view bytes, std::string_view key, bool encrypt) {
+  if (key.size() != kAesBlock || bytes.size() % kAesBlock != 0) return std::nullopt;
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  if (!ctx) return std::nullopt;
+  const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1)
+    return std::nullopt;
+  // The callers frame their own blocks (zero bytes); the cipher must neither add nor strip any.
+  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  std::string out(bytes.size() + kAesBlock, '\0');
+  int written = 0, finalWritten = 0;
+  auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
+  if (EVP_CipherUpdate(ctx.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(bytes.data()),
+                       static_cast<int>(bytes.size())) != 1)
+    return std::nullopt;
+  if (EVP_CipherFinal_ex(ctx.get(), outBytes + written, &finalWritten) != 1) return std::nullopt;
+  out.resize(static_cast<size_t>(written + finalWritten));
+  return out;
+}
+}  // namespace
+
+std::optional<std::string> aes128EcbEncrypt(std::string_view bytes, std::string_view key) {
+  return aes128Ecb(bytes, key, true);
+}
+
+std::optional<std::string> aes128EcbDecrypt(std::string_view bytes, std::string_view key) {
+  return aes128Ecb(bytes, key, false);
 }
 
 }  // namespace foundation

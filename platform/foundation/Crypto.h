@@ -15,4 +15,10 @@ std::string base64Encode(std::string_view bytes);
 // length that is not a multiple of four.
 std::optional<std::string> base64Decode(std::string_view text);
 
+// AES-128 in ECB mode without padding of its own, over whole 16-byte blocks. The key must be
+// exactly 16 bytes. Absent when the input is not a whole number of blocks, the key has another
+// length or the cipher reports an error.
+std::optional<std::string> aes128EcbEncrypt(std::string_view bytes, std::string_view key);
+std::optional<std::string> aes128EcbDecrypt(std::string_view bytes, std::string_view key);
+
 }  // namespace foundation

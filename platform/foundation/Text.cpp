@@ -1,6 +1,7 @@
 #include "platform/foundation/Text.h"
 
 #include <iconv.h>
+#include <unicode/uchar.h>
 
 #include <cctype>
 #include <cerrno>
@@ -130,16 +131,38 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length) {
 }
 
 bool isValidUtf8(std::string_view text) {
+  // Strict: no overlong forms, no surrogates, nothing above U+10FFFF.
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-        static_cast<unsigned char>(text[i + 2]) == 0xBD) {
-      i += 3;  // a real U+FFFD
-      continue;
+    size_t extra;
+    char32_t cp, min;
+    if (c < 0x80) { ++i; continue; }
+    if ((c >> 5) == 0x6) { extra = 1; cp = c & 0x1F; min = 0x80; }
+    else if ((c >> 4) == 0xE) { extra = 2; cp = c & 0x0F; min = 0x800; }
+    else if ((c >> 3) == 0x1E) { extra = 3; cp = c & 0x07; min = 0x10000; }
+    else return false;
+    if (i + extra >= text.size()) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
     }
-    if (decodeUtf8(text, i) == 0xFFFD) return false;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+    i += extra + 1;
   }
   return true;
+}
+
+std::u32string toUtf32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) out += decodeUtf8(text, i);
+  return out;
+}
+
+bool isAlphanumeric(char32_t c) {
+  if (c > 0x10FFFF) return false;
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {

@@ -25,6 +25,11 @@ std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view text);
 // Whether the bytes are valid UTF-8.
 bool isValidUtf8(std::string_view text);
+// The code points of a text (invalid bytes read as U+FFFD).
+std::u32string toUtf32(std::string_view text);
+// Letters, combining marks and numbers of any script (Unicode general categories L, M and N), as
+// the platform's alphanumeric character set counts them.
+bool isAlphanumeric(char32_t c);
 
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);

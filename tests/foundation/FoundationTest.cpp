@@ -100,6 +100,9 @@ TEST(Text, Readings) {
   EXPECT_EQ(utf16Substring("新闻中心", 1, 2), "闻中");
   EXPECT_EQ(utf16Substring("a😀b", 0, 2), "a");  // half a pair is dropped
   EXPECT_EQ(gb18030ByteCount("新闻ab"), 6u);
+  EXPECT_TRUE(isValidUtf8("新闻 ok 😀"));
+  for (const char* bad : {"\xc0\xaf", "\xed\xa0\x80", "\xe6\x96", "\xff", "\xf4\x90\x80\x80"})
+    EXPECT_FALSE(isValidUtf8(bad)) << bad;
   EXPECT_EQ(stripControlCharacters("velmora\r\nX-Evil: 1"), "velmoraX-Evil: 1");
   EXPECT_EQ(split("12;;34", ";;"), (std::vector<std::string>{"12", "34"}));
   EXPECT_EQ(replaceAllCaseInsensitive("HTTP://a.com/x http://a.com/y", "http://a.com", ""), "/x /y");

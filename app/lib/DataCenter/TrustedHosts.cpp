@@ -1,0 +1,102 @@
+#include "lib/DataCenter/TrustedHosts.h"
+
+#include "lib/DataCenter/ConfigService.h"
+#include "platform/foundation/Text.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+std::mutex& registryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<std::string>& registry() {
+  static std::vector<std::string> hosts;
+  return hosts;
+}
+
+// Hosts of the edition's own web pages when the edition names none: the local station.
+const std::vector<std::string> kDefaultWebHosts = {"127.0.0.1", "localhost"};
+
+std::vector<std::string> editionWebHosts() {
+  const Json& info = ConfigService::sharedInstance().plistInfo();
+  auto it = info.find("kTrustedWebHosts");
+  if (it == info.end()) return kDefaultWebHosts;
+  std::vector<std::string> hosts;
+  if (it->is_array())
+    for (const auto& entry : *it)
+      if (entry.is_string()) hosts.push_back(foundation::toLower(foundation::trim(entry.get<std::string>())));
+  return hosts;
+}
+
+// Any character a web engine would remove, decode or stop at inside a host name: such a host is
+// not compared at all.
+bool isPlainHost(std::string_view host) {
+  if (host.empty()) return false;
+  for (unsigned char c : host)
+    if (c <= 0x20 || c >= 0x7F || c == '%' || c == '@' || c == '\\' || c == '/') return false;
+  return true;
+}
+}  // namespace
+
+void TrustedHosts::addServiceHost(const std::string& url) {
+  auto host = webHostOf(url);
+  if (!host) return;
+  std::lock_guard lock(registryMutex());
+  auto& hosts = registry();
+  if (std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) hosts.push_back(*host);
+}
+
+void TrustedHosts::clearServiceHosts() {
+  std::lock_guard lock(registryMutex());
+  registry().clear();
+}
+
+std::vector<std::string> TrustedHosts::serviceHosts() {
+  std::lock_guard lock(registryMutex());
+  return registry();
+}
+
+bool TrustedHosts::isTrustedHost(std::string_view host) {
+  std::string wanted = foundation::toLower(host);
+  if (!isPlainHost(wanted)) return false;
+  for (const auto& h : serviceHosts())
+    if (h == wanted) return true;
+  if (auto bbs = ConfigService::sharedInstance().getBBSUrl())
+    if (webHostOf(*bbs) == wanted) return true;
+  for (const auto& h : editionWebHosts())
+    if (h == wanted) return true;
+  return false;
+}
+
+bool TrustedHosts::isTrustedUrl(std::string_view address) {
+  auto host = webHostOf(address);
+  return host && isTrustedHost(*host);
+}
+
+std::optional<std::string> TrustedHosts::webHostOf(std::string_view address) {
+  // Web engines drop tabs and line breaks anywhere in an address and blanks at its ends.
+  std::string text;
+  text.reserve(address.size());
+  for (char c : address)
+    if (c != '\t' && c != '\n' && c != '\r') text += c;
+  text = foundation::trim(text);
+
+  size_t schemeEnd = text.find("://");
+  if (schemeEnd == std::string::npos) return std::nullopt;
+  std::string scheme = foundation::toLower(std::string_view(text).substr(0, schemeEnd));
+  if (scheme != "http" && scheme != "https") return std::nullopt;
+
+  std::string_view rest = std::string_view(text).substr(schemeEnd + 3);
+  // For web addresses a backslash ends the authority just as "/" does.
+  std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
+  if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (!authority.empty() && authority.front() == '[') return std::nullopt;  // IPv6 literals: none trusted
+  if (size_t colon = authority.find(':'); colon != std::string_view::npos) authority = authority.substr(0, colon);
+  std::string host = foundation::toLower(authority);
+  // "localhost." names the same host as "localhost".
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  if (!isPlainHost(host)) return std::nullopt;
+  return host;
+}

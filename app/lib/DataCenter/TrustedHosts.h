@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The hosts the application trusts with the session: the service hosts of the system configuration,
+// the host of the edition's forum address (`kBBSUrl`) and the edition's further web hosts
+// (`kTrustedWebHosts`, by default the local station). Signed web addresses and the web bridge hand
+// the user's token only to pages of these hosts; any other page could pass it on to strangers.
+class TrustedHosts {
+ public:
+  // Records the host of a service address of the system configuration ("http://h:8080/mob/" → "h").
+  // An address without a host is ignored. Start-up calls this for each configured service.
+  static void addServiceHost(const std::string& url);
+  static void clearServiceHosts();
+  static std::vector<std::string> serviceHosts();
+
+  // Whether the host (any case) is one of the trusted hosts.
+  static bool isTrustedHost(std::string_view host);
+  // Whether the address is an http or https address of a trusted host. Addresses that cannot be
+  // read with certainty (no "://", an empty or escaped host) are not trusted.
+  static bool isTrustedUrl(std::string_view address);
+
+  // The host of an http or https address, lower case, as a web engine would connect to it: the
+  // authority ends at "/", "\", "?" or "#", user information before the last "@" and the port are
+  // dropped. Absent for other schemes and for an address without a readable host.
+  static std::optional<std::string> webHostOf(std::string_view address);
+};

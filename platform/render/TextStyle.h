@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/render/Color.h"
+#include "platform/render/Font.h"
+#include "platform/ui/Geometry.h"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace render {
+
+// Values in the order the UI model's enumerations use, so they convert by number.
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+// Where the lines sit in a box taller than they are: a label centres them, a text view starts at
+// the top.
+enum class VerticalAlignment { Top, Center, Bottom };
+
+// A run of the text with its own colour and/or font. Location and length count UTF-16 units, as the
+// UI model counts characters; a range reaching past the text is cut to it.
+struct TextAttribute {
+  size_t location = 0;
+  size_t length = 0;
+  std::optional<Color> color;
+  std::optional<Font> font;
+};
+
+struct TextShadow {
+  Color color = Color(0, 0, 0, 1.0 / 3);
+  ui::Size offset{0, -1};
+};
+
+// A phone's system font sets lines about 1.2 × the font size apart.
+inline constexpr double kDefaultLineHeightMultiple = 1.2;
+
+// How a text is drawn in its box. numberOfLines 0 means as many lines as the box holds; the last
+// line shown is cut by the line-break mode (an ellipsis at the end for TruncateTail).
+struct TextStyle {
+  Font font;
+  Color color = Color::black();
+  TextAlignment alignment = TextAlignment::Left;
+  int numberOfLines = 1;
+  LineBreakMode lineBreakMode = LineBreakMode::TruncateTail;
+  VerticalAlignment verticalAlignment = VerticalAlignment::Center;
+  double lineSpacing = 0;  // extra points between lines (paragraph line spacing)
+  // The height of a line as a multiple of its font size, the measure the layout's boxes are made
+  // with; 0 keeps the face's own, which for CJK faces is taller than a phone's system font.
+  double lineHeightMultiple = kDefaultLineHeightMultiple;
+  std::vector<TextAttribute> attributes;
+  std::optional<TextShadow> shadow;
+};
+
+}  // namespace render

@@ -1,0 +1,10 @@
+#include "platform/services/CrashReporter.h"
+
+namespace services {
+
+CrashReporter& CrashReporter::shared() {
+  static CrashReporter instance;
+  return instance;
+}
+
+}  // namespace services

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace services {
+
+// The push service (a stand-in): it keeps what the application registers and hands it, and lets
+// tests and the shell play the service's side (the answer to a tag set). Main thread only.
+class PushClient {
+ public:
+  // Notification types, combined as a bit set (badge | sound | alert = 7).
+  enum Type : int { Badge = 1, Sound = 2, Alert = 4 };
+  // Result code of a tag set that the service applied.
+  static constexpr int kTagsApplied = 0;
+
+  using TagsCallback =
+      std::function<void(int resultCode, const std::set<std::string>& tags, const std::optional<std::string>& alias)>;
+
+  static PushClient& shared();
+
+  // Registration for the notification types (no categories).
+  void registerForRemoteNotificationTypes(int types) { registeredTypes_ = types; }
+  void setup(Json launchOptions, std::string appKey, std::string channel, bool production);
+  // The device token the platform delivered, as raw bytes.
+  void registerDeviceToken(std::string token) { deviceToken_ = std::move(token); }
+  // A remote notification the application received.
+  void handleRemoteNotification(Json payload) { received_.push_back(std::move(payload)); }
+  // Replaces the device's whole tag set. The callback gets the service's answer once, at a later
+  // turn of the main run loop; a refused set leaves the previous one in place.
+  void setTags(std::set<std::string> tags, TagsCallback callback);
+
+  // What the service was given.
+  std::optional<int> registeredTypes() const { return registeredTypes_; }
+  bool isSetUp() const { return setUp_; }
+  const Json& launchOptions() const { return launchOptions_; }
+  const std::string& appKey() const { return appKey_; }
+  const std::string& channel() const { return channel_; }
+  bool isProduction() const { return production_; }
+  const std::optional<std::string>& deviceToken() const { return deviceToken_; }
+  const std::vector<Json>& receivedNotifications() const { return received_; }
+  // The tag set the service holds (the last one it applied), and every set asked for, in order.
+  const std::set<std::string>& tags() const { return tags_; }
+  const std::vector<std::set<std::string>>& tagRequests() const { return tagRequests_; }
+
+  // The service's side: the result code of the tag sets that follow (kTagsApplied by default).
+  void setTagsResultCode(int code) { tagsResultCode_ = code; }
+  // Forgets everything (tests).
+  void reset();
+
+ private:
+  PushClient() = default;
+
+  std::optional<int> registeredTypes_;
+  bool setUp_ = false;
+  Json launchOptions_;
+  std::string appKey_, channel_;
+  bool production_ = false;
+  std::optional<std::string> deviceToken_;
+  std::vector<Json> received_;
+  std::set<std::string> tags_;
+  std::vector<std::set<std::string>> tagRequests_;
+  int tagsResultCode_ = kTagsApplied;
+};
+
+}  // namespace services

@@ -1,0 +1,44 @@
+#include "platform/services/ShareClient.h"
+
+#include "platform/foundation/RunLoop.h"
+
+namespace services {
+
+ShareClient& ShareClient::shared() {
+  static ShareClient instance;
+  return instance;
+}
+
+void ShareClient::registerApp(std::string appKey, std::vector<int> activePlatforms, ImportHandler onImport,
+                              ConfigurationHandler onConfiguration) {
+  registered_ = true;
+  appKey_ = std::move(appKey);
+  activePlatforms_ = std::move(activePlatforms);
+  nativeClients_.clear();
+  configurations_.clear();
+  for (int platform : activePlatforms_) {
+    if (onImport) onImport(platform);
+    if (onConfiguration) {
+      Json credentials = onConfiguration(platform);
+      if (!credentials.is_null()) configurations_[platform] = std::move(credentials);
+    }
+  }
+}
+
+void ShareClient::share(int platform, Json parameters, StateHandler onStateChanged) {
+  pending_.push_back(Share{platform, std::move(parameters), std::move(onStateChanged)});
+}
+
+bool ShareClient::deliverResult(State state, const std::string& error) {
+  if (pending_.empty()) return false;
+  StateHandler handler = pending_.front().onStateChanged;
+  if (state != State::Begin) pending_.pop_front();
+  foundation::RunLoop::main().post([handler = std::move(handler), state, error] {
+    if (handler) handler(state, error);
+  });
+  return true;
+}
+
+void ShareClient::reset() { *this = ShareClient(); }
+
+}  // namespace services

@@ -1,0 +1,112 @@
+#include "platform/store/Object.h"
+
+#include "platform/foundation/Logger.h"
+
+#include <cmath>
+
+namespace store {
+
+namespace detail {
+// Defined by the store: records that the object has unsaved changes.
+void noteChanged(Table& table, const ObjectRef& object);
+}  // namespace detail
+
+bool coerceToField(FieldType type, Value& value) {
+  if (isUnset(value)) return true;
+  switch (type) {
+    case FieldType::Text:
+      return std::holds_alternative<std::string>(value);
+    case FieldType::Integer32:
+    case FieldType::Integer64:
+    case FieldType::Boolean: {
+      int64_t n = 0;
+      if (auto* i = std::get_if<int64_t>(&value)) {
+        n = *i;
+      } else if (auto* d = std::get_if<double>(&value)) {
+        if (!std::isfinite(*d) || *d != std::trunc(*d) || std::fabs(*d) > 9.2e18) return false;
+        n = static_cast<int64_t>(*d);
+      } else {
+        return false;
+      }
+      if (type == FieldType::Integer32) n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(n)));
+      if (type == FieldType::Boolean) n = n != 0 ? 1 : 0;
+      value = n;
+      return true;
+    }
+    case FieldType::Float:
+    case FieldType::Double: {
+      double d = 0;
+      if (auto* i = std::get_if<int64_t>(&value)) d = static_cast<double>(*i);
+      else if (auto* r = std::get_if<double>(&value)) d = *r;
+      else return false;
+      if (type == FieldType::Float) d = static_cast<double>(static_cast<float>(d));
+      value = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+Object::Object(std::shared_ptr<const EntityDescription> entity, int64_t id, std::weak_ptr<detail::Table> table)
+    : entity_(std::move(entity)), id_(id), table_(std::move(table)), values_(entity_->fields().size()) {}
+
+Value Object::value(const std::string& field) const {
+  auto index = entity_->indexOf(field);
+  if (!index) {
+    foundation::log::error("object store: " + entity_->name() + " has no field \"" + field + "\"");
+    return {};
+  }
+  return values_[*index];
+}
+
+std::optional<std::string> Object::text(const std::string& field) const {
+  Value v = value(field);
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  return std::nullopt;
+}
+
+std::optional<int64_t> Object::integer(const std::string& field) const {
+  Value v = value(field);
+  if (auto* i = std::get_if<int64_t>(&v)) return *i;
+  if (auto* d = std::get_if<double>(&v)) {
+    if (!std::isfinite(*d) || std::fabs(*d) > 9.2e18) return std::nullopt;
+    return static_cast<int64_t>(*d);
+  }
+  return std::nullopt;
+}
+
+std::optional<double> Object::real(const std::string& field) const {
+  Value v = value(field);
+  if (auto* d = std::get_if<double>(&v)) return *d;
+  if (auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
+  return std::nullopt;
+}
+
+std::optional<bool> Object::boolean(const std::string& field) const {
+  Value v = value(field);
+  if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
+  if (auto* d = std::get_if<double>(&v)) return *d != 0;
+  return std::nullopt;
+}
+
+bool Object::setValue(const std::string& field, Value value) {
+  auto index = entity_->indexOf(field);
+  if (!index) {
+    foundation::log::error("object store: " + entity_->name() + " has no field \"" + field + "\"; the value is not kept");
+    return false;
+  }
+  FieldType type = entity_->fields()[*index].type;
+  if (!coerceToField(type, value)) {
+    foundation::log::error("object store: " + describe(value) + " does not fit the " + toString(type) + " field " +
+                           entity_->name() + "." + field + "; the value is not kept");
+    return false;
+  }
+  values_[*index] = std::move(value);
+  if (!deleted_) {
+    changed_ = true;
+    if (auto table = table_.lock()) detail::noteChanged(*table, shared_from_this());
+  }
+  return true;
+}
+
+}  // namespace store

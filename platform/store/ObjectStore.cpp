@@ -1,0 +1,628 @@
+#include "platform/store/ObjectStore.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace store {
+
+namespace detail {
+
+struct Table {
+  std::shared_ptr<const EntityDescription> entity;
+  int64_t nextId = 1;
+  // A pending removeAll: rows of the file with smaller ids are gone at the next save.
+  int64_t removedBelow = 0;
+  // Every object handed out, by row id; the store keeps only the changed ones alive itself.
+  std::unordered_map<int64_t, std::weak_ptr<Object>> live;
+  size_t pruneAt = 1024;
+  // Created or changed and not yet saved.
+  std::map<int64_t, ObjectRef> pending;
+  // Saved rows deleted since the last save.
+  std::set<int64_t> removed;
+
+  bool hasChanges() const { return !pending.empty() || !removed.empty() || removedBelow > 0; }
+};
+
+void noteChanged(Table& table, const ObjectRef& object) { table.pending[object->objectId()] = object; }
+
+}  // namespace detail
+
+namespace {
+
+using detail::Table;
+
+// The row id column. Field names start with a letter, so it can never clash with one.
+constexpr const char* kRowId = "\"_pk\"";
+
+std::string quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
+
+const char* columnType(FieldType type) {
+  switch (type) {
+    case FieldType::Text: return "TEXT";
+    case FieldType::Float:
+    case FieldType::Double: return "REAL";
+    default: return "INTEGER";
+  }
+}
+
+bool sameFields(const EntityDescription& a, const EntityDescription& b) {
+  if (a.fields().size() != b.fields().size()) return false;
+  for (size_t i = 0; i < a.fields().size(); ++i)
+    if (a.fields()[i].name != b.fields()[i].name || a.fields()[i].type != b.fields()[i].type) return false;
+  return true;
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
+  void bind(int index, const Value& value) {
+    if (auto* i = std::get_if<int64_t>(&value)) sqlite3_bind_int64(stmt_, index, *i);
+    else if (auto* d = std::get_if<double>(&value)) sqlite3_bind_double(stmt_, index, *d);
+    else if (auto* s = std::get_if<std::string>(&value))
+      sqlite3_bind_text(stmt_, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    else sqlite3_bind_null(stmt_, index);
+  }
+  int step() { return sqlite3_step(stmt_); }
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+Value readColumn(sqlite3_stmt* stmt, int column, FieldType type) {
+  if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return {};
+  Value value;
+  switch (type) {
+    case FieldType::Text: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      value = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+      break;
+    }
+    case FieldType::Float:
+    case FieldType::Double: value = sqlite3_column_double(stmt, column); break;
+    default: value = static_cast<int64_t>(sqlite3_column_int64(stmt, column)); break;
+  }
+  coerceToField(type, value);
+  return value;
+}
+
+// A predicate checked against one entity: field indices instead of names, values of the field's
+// kind. The same tree is written as SQL (with parameters) and evaluated on unsaved objects.
+struct Resolved {
+  Predicate::Op op = Predicate::Op::True;
+  size_t field = 0;
+  std::vector<Value> values;
+  std::vector<Resolved> children;
+};
+
+bool resolve(const Predicate::Node& node, const EntityDescription& entity, Resolved& out, std::string& error) {
+  out.op = node.op;
+  using Op = Predicate::Op;
+  switch (node.op) {
+    case Op::True: return true;
+    case Op::And:
+    case Op::Or:
+    case Op::Not:
+      for (const auto& child : node.children) {
+        out.children.emplace_back();
+        if (!resolve(*child, entity, out.children.back(), error)) return false;
+      }
+      return true;
+    default: break;
+  }
+  auto index = entity.indexOf(node.field);
+  if (!index) {
+    error = entity.name() + " has no field \"" + node.field + "\"";
+    return false;
+  }
+  out.field = *index;
+  FieldType type = entity.fields()[*index].type;
+  // Operands keep their own value (a fraction compared with an integer field stays a fraction);
+  // only their kind must fit the field's.
+  for (const Value& v : node.values) {
+    bool fits = isUnset(v) || (type == FieldType::Text) == std::holds_alternative<std::string>(v);
+    if (!fits) {
+      error = describe(v) + " cannot be compared with the " + toString(type) + " field " + entity.name() + "." + node.field;
+      return false;
+    }
+    out.values.push_back(v);
+  }
+  return true;
+}
+
+void writeSql(const Resolved& p, const EntityDescription& entity, std::string& sql, std::vector<Value>& binds) {
+  using Op = Predicate::Op;
+  auto column = [&] { return quoted(entity.fields()[p.field].name); };
+  auto compare = [&](const char* op) {
+    sql += "coalesce(" + column() + " " + op + " ?, 0)";
+    binds.push_back(p.values[0]);
+  };
+  switch (p.op) {
+    case Op::True: sql += "1"; break;
+    case Op::Equal:
+      sql += column() + " IS ?";
+      binds.push_back(p.values[0]);
+      break;
+    case Op::NotEqual:
+      sql += column() + " IS NOT ?";
+      binds.push_back(p.values[0]);
+      break;
+    case Op::Less: compare("<"); break;
+    case Op::LessOrEqual: compare("<="); break;
+    case Op::Greater: compare(">"); break;
+    case Op::GreaterOrEqual: compare(">="); break;
+    case Op::In:
+      if (p.values.empty()) {
+        sql += "0";
+        break;
+      }
+      sql += "coalesce(" + column() + " IN (";
+      for (size_t i = 0; i < p.values.size(); ++i) {
+        sql += i ? ", ?" : "?";
+        binds.push_back(p.values[i]);
+      }
+      sql += "), 0)";
+      break;
+    case Op::And:
+    case Op::Or:
+      sql += "(";
+      for (size_t i = 0; i < p.children.size(); ++i) {
+        if (i) sql += p.op == Op::And ? " AND " : " OR ";
+        writeSql(p.children[i], entity, sql, binds);
+      }
+      sql += ")";
+      break;
+    case Op::Not:
+      sql += "(NOT ";
+      writeSql(p.children[0], entity, sql, binds);
+      sql += ")";
+      break;
+  }
+}
+
+// Order of two set values of one field, as SQLite orders them: numbers by value, texts byte by
+// byte, numbers before texts.
+int compareValues(const Value& a, const Value& b) {
+  auto* sa = std::get_if<std::string>(&a);
+  auto* sb = std::get_if<std::string>(&b);
+  if (sa && sb) {
+    int c = sa->compare(*sb);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  if (sa) return 1;
+  if (sb) return -1;
+  auto number = [](const Value& v) -> long double {
+    if (auto* i = std::get_if<int64_t>(&v)) return static_cast<long double>(*i);
+    return static_cast<long double>(std::get<double>(v));
+  };
+  if (auto *ia = std::get_if<int64_t>(&a), *ib = std::get_if<int64_t>(&b); ia && ib) return *ia < *ib ? -1 : *ia > *ib ? 1 : 0;
+  long double x = number(a), y = number(b);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+bool matches(const Resolved& p, const Object& object) {
+  using Op = Predicate::Op;
+  switch (p.op) {
+    case Op::True: return true;
+    case Op::And:
+      return std::all_of(p.children.begin(), p.children.end(), [&](const Resolved& c) { return matches(c, object); });
+    case Op::Or:
+      return std::any_of(p.children.begin(), p.children.end(), [&](const Resolved& c) { return matches(c, object); });
+    case Op::Not: return !matches(p.children[0], object);
+    default: break;
+  }
+  const Value& v = object.values()[p.field];
+  auto equal = [&](const Value& operand) {
+    if (isUnset(operand) || isUnset(v)) return isUnset(operand) && isUnset(v);
+    return compareValues(v, operand) == 0;
+  };
+  switch (p.op) {
+    case Op::Equal: return equal(p.values[0]);
+    case Op::NotEqual: return !equal(p.values[0]);
+    case Op::In:
+      return !isUnset(v) &&
+             std::any_of(p.values.begin(), p.values.end(), [&](const Value& o) { return !isUnset(o) && equal(o); });
+    default: break;
+  }
+  if (isUnset(v) || isUnset(p.values[0])) return false;
+  int c = compareValues(v, p.values[0]);
+  switch (p.op) {
+    case Op::Less: return c < 0;
+    case Op::LessOrEqual: return c <= 0;
+    case Op::Greater: return c > 0;
+    case Op::GreaterOrEqual: return c >= 0;
+    default: return false;
+  }
+}
+
+Error failure(const std::string& message) {
+  foundation::log::error("object store: " + message);
+  return Error{message};
+}
+
+std::unique_ptr<ObjectStore>& defaultStorePointer() {
+  static std::unique_ptr<ObjectStore> store = std::make_unique<ObjectStore>();
+  return store;
+}
+
+}  // namespace
+
+std::string ObjectStore::storeFileName(const std::string& webUserAgent) {
+  return webUserAgent.substr(0, webUserAgent.find('_')) + ".sqlite";
+}
+
+ObjectStore& ObjectStore::defaultStore() { return *defaultStorePointer(); }
+
+Result<void> ObjectStore::setupDefaultStore(const std::string& fileName, const std::vector<EntityDescription>& entities) {
+  // The name comes from the edition's settings; it must still name a file in the folder, not a path.
+  if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." || fileName == "..")
+    return failure("\"" + fileName + "\" is not a usable store file name");
+  std::string folder = foundation::paths::applicationSupport();
+  foundation::paths::createDirectories(folder);
+  return defaultStore().open(foundation::paths::join(folder, fileName), entities);
+}
+
+void ObjectStore::cleanUpDefaultStore() { defaultStore().close(); }
+
+ObjectStore::ObjectStore() = default;
+
+ObjectStore::~ObjectStore() { close(); }
+
+std::string ObjectStore::lastError() const { return db_ ? sqlite3_errmsg(db_) : "the store is not open"; }
+
+Result<void> ObjectStore::exec(const std::string& sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : lastError();
+    sqlite3_free(message);
+    return Error{text};
+  }
+  return {};
+}
+
+Result<void> ObjectStore::open(const std::string& path, const std::vector<EntityDescription>& entities) {
+  close();
+  path_ = path;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return failure("could not open " + path + ": " + why + "; keeping changes in memory only");
+  }
+  db_ = db;
+  sqlite3_busy_timeout(db_, 2000);
+  // A damaged or truncated file must be found now, before a half-read row can mislead anyone; the
+  // file itself is left as it is.
+  std::string problem;
+  {
+    Statement check(db_, "PRAGMA quick_check");
+    if (!check.ok()) {
+      problem = lastError();
+    } else {
+      int step = check.step();
+      if (step != SQLITE_ROW) {
+        problem = lastError();
+      } else if (const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)); !t || std::string(t) != "ok") {
+        // The first finding is enough for the log; the check may list hundreds.
+        problem = t ? std::string(t) : "integrity check failed";
+        problem = problem.substr(0, problem.find('\n', problem.find('\n') + 1));
+        std::replace(problem.begin(), problem.end(), '\n', ' ');
+      }
+    }
+  }
+  if (problem.empty()) {
+    if (auto r = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"); !r) problem = r.error();
+  }
+  if (!problem.empty()) {
+    close();
+    path_ = path;
+    return failure("the store file " + path + " is damaged or not a store (" + problem +
+                   "); it was not opened and is left untouched; keeping changes in memory only");
+  }
+  for (const auto& entity : entities) {
+    if (auto r = declare(entity); !r) {
+      close();
+      path_ = path;
+      return Error{r.error()};
+    }
+  }
+  return {};
+}
+
+void ObjectStore::close() {
+  tables_.clear();
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+Result<void> ObjectStore::declare(const EntityDescription& entity) {
+  std::string error;
+  if (!table(entity, error)) return Error{error};
+  return {};
+}
+
+std::shared_ptr<Table> ObjectStore::table(const EntityDescription& entity, std::string& error) {
+  auto found = tables_.find(entity.name());
+  if (found != tables_.end()) {
+    if (sameFields(*found->second->entity, entity)) return found->second;
+    error = failure("entity " + entity.name() + " is used with fields other than those it was declared with").message;
+    return nullptr;
+  }
+  if (auto problem = entity.problem(); !problem.empty()) {
+    error = failure(problem).message;
+    return nullptr;
+  }
+  auto t = std::make_shared<Table>();
+  t->entity = std::make_shared<const EntityDescription>(entity);
+  if (db_) {
+    if (auto r = createOrMigrate(*t); !r) {
+      error = failure("could not prepare the table of " + entity.name() + " in " + path_ + ": " + r.error()).message;
+      return nullptr;
+    }
+  }
+  tables_[entity.name()] = t;
+  return t;
+}
+
+Result<void> ObjectStore::createOrMigrate(Table& t) {
+  const auto& entity = *t.entity;
+  std::string name = quoted(entity.name());
+  std::string sql = "CREATE TABLE IF NOT EXISTS " + name + " (" + kRowId + " INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const auto& f : entity.fields()) sql += ", " + quoted(f.name) + " " + columnType(f.type);
+  sql += ")";
+  if (auto r = exec(sql); !r) return r;
+
+  std::set<std::string> columns;
+  {
+    Statement info(db_, "PRAGMA table_info(" + name + ")");
+    if (!info.ok()) return Error{lastError()};
+    int rc;
+    while ((rc = info.step()) == SQLITE_ROW) {
+      const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+      if (column) columns.insert(column);
+    }
+    if (rc != SQLITE_DONE) return Error{lastError()};
+  }
+  for (const auto& f : entity.fields()) {
+    if (columns.count(f.name)) continue;
+    if (auto r = exec("ALTER TABLE " + name + " ADD COLUMN " + quoted(f.name) + " " + columnType(f.type)); !r) return r;
+    foundation::log::info("object store: added field " + entity.name() + "." + f.name + " to " + path_);
+  }
+
+  // Ids are never handed out twice, not even those of rows deleted in an earlier run.
+  int64_t last = 0;
+  for (const std::string& query : {"SELECT max(" + std::string(kRowId) + ") FROM " + name,
+                                   std::string("SELECT seq FROM sqlite_sequence WHERE name = ?")}) {
+    Statement s(db_, query);
+    if (!s.ok()) return Error{lastError()};
+    if (query.find('?') != std::string::npos) s.bind(1, Value(entity.name()));
+    int rc = s.step();
+    if (rc == SQLITE_ROW) last = std::max<int64_t>(last, sqlite3_column_int64(s.get(), 0));
+    else if (rc != SQLITE_DONE) return Error{lastError()};
+  }
+  t.nextId = last + 1;
+  return {};
+}
+
+ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t id, sqlite3_stmt* row) {
+  Table& t = *table;
+  auto found = t.live.find(id);
+  if (found != t.live.end()) {
+    if (auto object = found->second.lock()) return object;
+  }
+  auto object = std::make_shared<Object>(t.entity, id, table);
+  const auto& fields = t.entity->fields();
+  for (size_t i = 0; i < fields.size(); ++i) object->values_[i] = readColumn(row, static_cast<int>(i + 1), fields[i].type);
+  t.live[id] = object;
+  if (t.live.size() >= t.pruneAt) {
+    std::erase_if(t.live, [](const auto& entry) { return entry.second.expired(); });
+    t.pruneAt = std::max<size_t>(1024, 2 * t.live.size());
+  }
+  return object;
+}
+
+ObjectRef ObjectStore::create(const EntityDescription& entity) {
+  std::string error;
+  auto t = table(entity, error);
+  if (!t) return nullptr;
+  int64_t id = t->nextId++;
+  auto object = std::make_shared<Object>(t->entity, id, t);
+  object->inserted_ = true;
+  t->pending[id] = object;
+  t->live[id] = object;
+  return object;
+}
+
+Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entity, const Predicate& predicate,
+                                                  const std::vector<SortDescriptor>& sort, size_t limit) {
+  std::string error;
+  auto t = table(entity, error);
+  if (!t) return Error{error};
+  Resolved resolved;
+  if (!resolve(predicate.root(), *t->entity, resolved, error)) return failure("refused a fetch of " + entity.name() + ": " + error);
+  std::vector<std::pair<size_t, bool>> order;  // field index, ascending
+  for (const auto& s : sort) {
+    auto index = t->entity->indexOf(s.field);
+    if (!index) return failure("refused a fetch of " + entity.name() + " sorted by the unknown field \"" + s.field + "\"");
+    order.emplace_back(*index, s.ascending);
+  }
+
+  std::vector<ObjectRef> found;
+  if (db_) {
+    std::string sql = "SELECT " + std::string(kRowId);
+    for (const auto& f : t->entity->fields()) sql += ", " + quoted(f.name);
+    sql += " FROM " + quoted(entity.name()) + " WHERE " + kRowId + " >= ? AND ";
+    std::vector<Value> binds{Value(t->removedBelow)};
+    writeSql(resolved, *t->entity, sql, binds);
+    sql += " ORDER BY " + std::string(kRowId);
+    Statement s(db_, sql);
+    if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
+    for (size_t i = 0; i < binds.size(); ++i) s.bind(static_cast<int>(i + 1), binds[i]);
+    size_t clean = 0;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+      int64_t id = sqlite3_column_int64(s.get(), 0);
+      // Unsaved changes win over the file: changed objects are matched in memory below.
+      if (t->removed.count(id) || t->pending.count(id)) continue;
+      found.push_back(liveObject(t, id, s.get()));
+      if (order.empty() && limit && ++clean >= limit) break;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
+  }
+  for (const auto& [id, object] : t->pending)
+    if (matches(resolved, *object)) found.push_back(object);
+
+  std::stable_sort(found.begin(), found.end(), [&](const ObjectRef& a, const ObjectRef& b) {
+    for (auto [field, ascending] : order) {
+      const Value& x = a->values_[field];
+      const Value& y = b->values_[field];
+      int c = isUnset(x) ? (isUnset(y) ? 0 : -1) : isUnset(y) ? 1 : compareValues(x, y);
+      if (c != 0) return ascending ? c < 0 : c > 0;
+    }
+    return a->id_ < b->id_;
+  });
+  if (limit && found.size() > limit) found.resize(limit);
+  return found;
+}
+
+Result<std::vector<ObjectRef>> ObjectStore::findAll(const EntityDescription& entity, const std::vector<SortDescriptor>& sort) {
+  return fetch(entity, Predicate(), sort, 0);
+}
+
+Result<std::vector<ObjectRef>> ObjectStore::findAll(const EntityDescription& entity, const Predicate& predicate,
+                                                    const std::vector<SortDescriptor>& sort) {
+  return fetch(entity, predicate, sort, 0);
+}
+
+Result<ObjectRef> ObjectStore::findFirst(const EntityDescription& entity, const Predicate& predicate,
+                                         const std::vector<SortDescriptor>& sort) {
+  auto r = fetch(entity, predicate, sort, 1);
+  if (!r) return Error{r.error()};
+  return r->empty() ? ObjectRef() : r->front();
+}
+
+Result<std::vector<ObjectRef>> ObjectStore::findByField(const EntityDescription& entity, const std::string& field, Value value) {
+  return fetch(entity, Predicate::equal(field, std::move(value)), {}, 0);
+}
+
+Result<ObjectRef> ObjectStore::findFirstByField(const EntityDescription& entity, const std::string& field, Value value) {
+  return findFirst(entity, Predicate::equal(field, std::move(value)));
+}
+
+void ObjectStore::remove(const ObjectRef& object) {
+  if (!object || object->deleted_) return;
+  auto t = object->table_.lock();
+  auto found = tables_.find(object->entity_->name());
+  if (!t || found == tables_.end() || found->second != t) {
+    foundation::log::error("object store: asked to delete a " + object->entity_->name() + " that is not in this store");
+    return;
+  }
+  object->deleted_ = true;
+  t->pending.erase(object->id_);
+  if (!object->inserted_) t->removed.insert(object->id_);
+}
+
+Result<void> ObjectStore::removeAll(const EntityDescription& entity) {
+  std::string error;
+  auto t = table(entity, error);
+  if (!t) return Error{error};
+  for (auto& [id, weak] : t->live)
+    if (auto object = weak.lock()) object->deleted_ = true;
+  t->pending.clear();
+  t->removed.clear();
+  t->live.clear();
+  t->removedBelow = t->nextId;
+  return {};
+}
+
+bool ObjectStore::hasChanges() const {
+  return std::any_of(tables_.begin(), tables_.end(), [](const auto& entry) { return entry.second->hasChanges(); });
+}
+
+Result<void> ObjectStore::saveAndWait() {
+  if (!hasChanges()) return {};
+  if (!db_) return failure("nothing was saved: the store is not open (" + path_ + "); the changes stay in memory");
+  if (auto r = exec("BEGIN IMMEDIATE"); !r) return failure("could not save to " + path_ + ": " + r.error());
+  auto write = [&]() -> Result<void> {
+    for (auto& [name, t] : tables_) {
+      if (!t->hasChanges()) continue;
+      const auto& fields = t->entity->fields();
+      std::string table = quoted(name);
+      if (t->removedBelow > 0) {
+        Statement s(db_, "DELETE FROM " + table + " WHERE " + kRowId + " < ?");
+        if (!s.ok()) return Error{lastError()};
+        s.bind(1, Value(t->removedBelow));
+        if (s.step() != SQLITE_DONE) return Error{lastError()};
+      }
+      if (!t->removed.empty()) {
+        Statement s(db_, "DELETE FROM " + table + " WHERE " + kRowId + " = ?");
+        if (!s.ok()) return Error{lastError()};
+        for (int64_t id : t->removed) {
+          s.bind(1, Value(id));
+          if (s.step() != SQLITE_DONE) return Error{lastError()};
+          s.reset();
+        }
+      }
+      if (t->pending.empty()) continue;
+      std::string columns = kRowId, marks = "?", assignments;
+      for (const auto& f : fields) {
+        columns += ", " + quoted(f.name);
+        marks += ", ?";
+        assignments += (assignments.empty() ? "" : ", ") + quoted(f.name) + " = ?";
+      }
+      Statement insert(db_, "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
+      Statement update(db_, "UPDATE " + table + " SET " + (assignments.empty() ? std::string(kRowId) + " = " + kRowId : assignments) +
+                                " WHERE " + kRowId + " = ?");
+      if (!insert.ok() || !update.ok()) return Error{lastError()};
+      for (const auto& [id, object] : t->pending) {
+        Statement& s = object->inserted_ ? insert : update;
+        int index = 1;
+        if (object->inserted_) s.bind(index++, Value(id));
+        for (const auto& v : object->values_) s.bind(index++, v);
+        if (!object->inserted_) s.bind(index++, Value(id));
+        if (s.step() != SQLITE_DONE) return Error{lastError()};
+        s.reset();
+      }
+    }
+    return exec("COMMIT");
+  };
+  if (auto r = write(); !r) {
+    std::string why = r.error();
+    if (!sqlite3_get_autocommit(db_)) (void)exec("ROLLBACK");
+    return failure("could not save to " + path_ + ": " + why + "; the changes stay in memory");
+  }
+  for (auto& [name, t] : tables_) {
+    for (auto& [id, object] : t->pending) object->inserted_ = object->changed_ = false;
+    t->pending.clear();
+    t->removed.clear();
+    t->removedBelow = 0;
+  }
+  return {};
+}
+
+void ObjectStore::saveAsync(SaveCompletion completion) {
+  auto result = saveAndWait();
+  foundation::RunLoop::main().post([completion = std::move(completion), ok = result.ok(), error = result.error()] {
+    if (completion) completion(ok, error);
+  });
+}
+
+}  // namespace store

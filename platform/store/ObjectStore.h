@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/store/EntityDescription.h"
+#include "platform/store/Object.h"
+#include "platform/store/Predicate.h"
+#include "platform/store/Result.h"
+#include "platform/store/Value.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+namespace detail {
+struct Table;
+}
+
+// The application's local object store: one SQLite file, one table per entity, one live object
+// per row (see Object). Rows come back in insertion order unless a fetch sorts. Created, changed
+// and deleted objects are seen by every later fetch at once, and reach the file only with
+// saveAndWait() or saveAsync(); closing the store without a save drops them.
+//
+// Entities are declared by the code that uses them (EntityDescription). An entity's table is made
+// when the entity is first declared or used; a field the table lacks is added then (the
+// migration: existing rows read it as unset). Columns no entity declares any more are left alone.
+//
+// A relation is a field holding the other object's objectId() (ids are given at creation, never
+// reused and kept in the file); the related objects are then a findByField() away, in insertion
+// order, or in the order of a position field the user keeps.
+//
+// A store whose file cannot be opened (missing folder, a damaged or truncated file) logs why and
+// keeps working in memory only: fetches see what was created since, saves fail with an error.
+//
+// The store and its objects belong to the main thread.
+class ObjectStore {
+ public:
+  using SaveCompletion = std::function<void(bool success, const std::string& error)>;
+
+  // The store file's name for an edition: the part of `webUserAgent` before its first "_" (the
+  // whole value when it has none), then ".sqlite".
+  static std::string storeFileName(const std::string& webUserAgent);
+
+  // The application's store. Until setupDefaultStore() it is closed (memory only).
+  static ObjectStore& defaultStore();
+  // Opens the application's store <Application Support>/<fileName>, declaring `entities`.
+  static Result<void> setupDefaultStore(const std::string& fileName, const std::vector<EntityDescription>& entities = {});
+  // Closes the application's store; unsaved changes are dropped.
+  static void cleanUpDefaultStore();
+
+  ObjectStore();
+  ~ObjectStore();
+  ObjectStore(const ObjectStore&) = delete;
+  ObjectStore& operator=(const ObjectStore&) = delete;
+
+  // Opens (creating it when missing) the store file and declares `entities`. Anything held in
+  // memory from before is dropped. On failure the store stays closed.
+  Result<void> open(const std::string& path, const std::vector<EntityDescription>& entities = {});
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  // Makes the entity's table, or adds the fields it lacks. Operations declare their entity on
+  // first use by themselves; declaring at open makes the migration happen then.
+  Result<void> declare(const EntityDescription& entity);
+
+  // A new object of the entity, all fields unset; last in insertion order. Null only when the
+  // entity's description is unusable (logged).
+  ObjectRef create(const EntityDescription& entity);
+  Result<std::vector<ObjectRef>> findAll(const EntityDescription& entity, const std::vector<SortDescriptor>& sort = {});
+  Result<std::vector<ObjectRef>> findAll(const EntityDescription& entity, const Predicate& predicate,
+                                         const std::vector<SortDescriptor>& sort = {});
+  // The first match (in `sort` order, else insertion order); a null object when none matches.
+  Result<ObjectRef> findFirst(const EntityDescription& entity, const Predicate& predicate,
+                              const std::vector<SortDescriptor>& sort = {});
+  Result<std::vector<ObjectRef>> findByField(const EntityDescription& entity, const std::string& field, Value value);
+  Result<ObjectRef> findFirstByField(const EntityDescription& entity, const std::string& field, Value value);
+  // Deletes one object (from the file at the next save). Deleting twice does nothing.
+  void remove(const ObjectRef& object);
+  // Deletes every object of the entity, saved or not.
+  Result<void> removeAll(const EntityDescription& entity);
+
+  bool hasChanges() const;
+  // Writes every unsaved change to the file in one transaction. On failure nothing is written and
+  // the changes stay pending (a later save tries again).
+  Result<void> saveAndWait();
+  // Writes like saveAndWait() and calls `completion` with the outcome at a later turn of the main
+  // run loop, so the caller's own work finishes first.
+  void saveAsync(SaveCompletion completion = {});
+
+ private:
+  std::shared_ptr<detail::Table> table(const EntityDescription& entity, std::string& error);
+  Result<void> createOrMigrate(detail::Table& table);
+  Result<std::vector<ObjectRef>> fetch(const EntityDescription& entity, const Predicate& predicate,
+                                       const std::vector<SortDescriptor>& sort, size_t limit);
+  ObjectRef liveObject(const std::shared_ptr<detail::Table>& table, int64_t id, sqlite3_stmt* row);
+  Result<void> exec(const std::string& sql);
+  std::string lastError() const;
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::map<std::string, std::shared_ptr<detail::Table>> tables_;
+};
+
+}  // namespace store
