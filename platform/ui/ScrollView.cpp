@@ -142,6 +142,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
       foundation::RunLoop::main().setTracking(true);
       dragStartOffset_ = contentOffset();
       if (auto* d = delegate()) d->scrollViewWillBeginDragging(*this);
+      dragDidBegin();
       [[fallthrough]];
     }
     case GestureState::Changed: {
@@ -189,11 +190,15 @@ void ScrollView::finishDrag(Point v) {
     if (vertical) target.y = cur.y + v.y * kDecelerationDuration;
   }
   target = clampOffset(target);
+  adjustDragTarget(target);
   if (auto* d = delegate()) d->scrollViewWillEndDragging(*this, {v.x / 1000, v.y / 1000}, target);
   dragging_ = false;
   bool decelerate = target != cur;
   if (auto* d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
-  if (!decelerate) return;
+  if (!decelerate) {
+    dragDidSettle();
+    return;
+  }
   uint64_t motion = ++motion_;
   decelerating_ = true;
   if (auto* d = delegate()) d->scrollViewWillBeginDecelerating(*this);
@@ -206,6 +211,7 @@ void ScrollView::finishDrag(Point v) {
         if (!self || self->motion_ != motion) return;
         self->decelerating_ = false;
         if (auto* d = self->delegate()) d->scrollViewDidEndDecelerating(*self);
+        self->dragDidSettle();
       },
       foundation::RunLoopMode::Common);
 }

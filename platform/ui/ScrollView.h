@@ -144,6 +144,11 @@ class ScrollView : public View {
  protected:
   // The offset change itself, without clamping; subclasses lay out visible content here.
   virtual void didChangeContentOffset() {}
+  // Hooks for scroll views with behaviour of their own (the pages of a page view controller): a
+  // drag began; the release target may be moved; the content came to rest after a drag.
+  virtual void dragDidBegin() {}
+  virtual void adjustDragTarget(Point& target) {}
+  virtual void dragDidSettle() {}
   void handlePan(PanGestureRecognizer& pan);
   Point clampOffset(Point offset) const;
 

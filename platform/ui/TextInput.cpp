@@ -1,5 +1,7 @@
 #include "platform/ui/TextInput.h"
 
+#include "platform/ui/Keyboard.h"
+
 #include "platform/foundation/Text.h"
 
 namespace ui {
@@ -34,6 +36,7 @@ bool TextField::becomeFirstResponder() {
   auto d = delegate();
   if (d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
+  Keyboard::shared().inputBegan();
   if (d) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidBegin);
   return true;
@@ -44,6 +47,7 @@ bool TextField::resignFirstResponder() {
   auto d = delegate();
   if (d && !d->textFieldShouldEndEditing(*this)) return false;
   if (!Control::resignFirstResponder()) return false;
+  Keyboard::shared().inputEnded();
   if (d) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidEnd);
   return true;
@@ -122,6 +126,7 @@ bool TextView::becomeFirstResponder() {
   auto d = delegate();
   if (d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!View::becomeFirstResponder()) return false;
+  Keyboard::shared().inputBegan();
   if (d) d->textViewDidBeginEditing(*this);
   return true;
 }
@@ -129,6 +134,7 @@ bool TextView::becomeFirstResponder() {
 bool TextView::resignFirstResponder() {
   if (!isFirstResponder()) return true;
   if (!View::resignFirstResponder()) return false;
+  Keyboard::shared().inputEnded();
   if (auto d = delegate()) d->textViewDidEndEditing(*this);
   return true;
 }
