@@ -45,17 +45,20 @@ class Control : public View {
   using View::View;
 
   void addTarget(const void* target, Action action, unsigned events);
-  template <class T>
-  void addTarget(T* target, void (T::*method)(), unsigned events) {
+  template <class T, class U>
+    requires std::is_base_of_v<U, T>
+  void addTarget(T* target, void (U::*method)(), unsigned events) {
     addTarget(target, bind(target, [method](T* t, Control*, const Event*) { (t->*method)(); }), events);
   }
-  template <class T, class S>
-  void addTarget(T* target, void (T::*method)(S*), unsigned events) {
+  template <class T, class U, class S>
+    requires std::is_base_of_v<U, T>
+  void addTarget(T* target, void (U::*method)(S*), unsigned events) {
     addTarget(target, bind(target, [method](T* t, Control* c, const Event*) { (t->*method)(dynamic_cast<S*>(c)); }),
               events);
   }
-  template <class T, class S>
-  void addTarget(T* target, void (T::*method)(S*, const Event*), unsigned events) {
+  template <class T, class U, class S>
+    requires std::is_base_of_v<U, T>
+  void addTarget(T* target, void (U::*method)(S*, const Event*), unsigned events) {
     addTarget(target,
               bind(target, [method](T* t, Control* c, const Event* e) { (t->*method)(dynamic_cast<S*>(c), e); }),
               events);

@@ -7,6 +7,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/ViewController.h"
 
 #include <functional>
 
@@ -25,6 +26,7 @@ View* searchTree(View& view, const std::function<bool(const View&)>& match) {
 void dumpTree(const View& view, int depth, bool details, std::string& out) {
   if (view.isInternal()) return;
   out += std::string(static_cast<size_t>(depth) * 2, ' ') + view.className() + " " + toString(view.frame());
+  if (auto* screen = view.viewController()) out += " <" + screen->className() + ">";
   if (view.tag() != 0) out += " tag=" + std::to_string(view.tag());
   if (auto text = view.displayedText(); !text.empty()) out += " \"" + text + "\"";
   if (view.isHidden()) out += " hidden";

@@ -90,7 +90,8 @@ class Driver {
   // The texts on screen in reading order: windows back to front, then sheets, alerts and the HUD.
   std::vector<std::string> readScreen() const;
   bool isShowing(const std::string& text) const;
-  // The view tree, one line per view: class, frame, tag, text, and hidden/alpha marks; with
+  // The view tree, one line per view: class, frame, the screen whose root view it is (in angle
+  // brackets), tag, text, and hidden/alpha marks; with
   // details, what each view adds (images, fonts, states). Hidden subtrees show their root only.
   std::string dump(const View* root = nullptr, bool details = false) const;
 

@@ -68,6 +68,7 @@ void GestureRecognizer::reset() {
 }
 
 void GestureRecognizer::fail() {
+  pending_ = GestureState::Possible;
   if (state_ == GestureState::Possible) setState(GestureState::Failed);
   else if (state_ == GestureState::Began || state_ == GestureState::Changed) setState(GestureState::Cancelled);
 }

@@ -97,6 +97,15 @@ ImageRef Image::filled(int pixelWidth, int pixelHeight, uint32_t rgba, double sc
   return image;
 }
 
+ImageRef Image::placeholder(std::string name, Size size, double scale) {
+  auto image = std::make_shared<Image>();
+  image->name_ = std::move(name);
+  image->scale_ = scale > 0 ? scale : 1;
+  image->pixelWidth_ = std::max(0, static_cast<int>(size.width * image->scale_));
+  image->pixelHeight_ = std::max(0, static_cast<int>(size.height * image->scale_));
+  return image;
+}
+
 void Image::clearCache() {
   std::lock_guard lock(g_cacheMutex);
   g_cache.clear();

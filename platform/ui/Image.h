@@ -24,6 +24,9 @@ class Image {
   static std::shared_ptr<Image> withData(const std::string& bytes, double scale = 1);
   // A picture of the given pixel size filled with one colour (RGBA), for tests and placeholders.
   static std::shared_ptr<Image> filled(int pixelWidth, int pixelHeight, uint32_t rgba, double scale = 1);
+  // A picture known by name and size only, without pixels: what the UI model keeps where the
+  // platform would render (snapshots of views).
+  static std::shared_ptr<Image> placeholder(std::string name, Size size, double scale = 1);
   static void clearCache();
 
   const std::string& name() const { return name_; }

@@ -99,7 +99,9 @@ void Layer::addAnimation(const Animation& animation, const std::string& requeste
   if (std::isfinite(active) && rate > 0) {
     std::weak_ptr<Layer> weak = weak_from_this();
     std::weak_ptr<Animation> weakAnimation = running;
-    foundation::RunLoop::main().performAfter(active / rate, [weak, weakAnimation] {
+    // An animation that begins later (beginTime in the layer's time) ends that much later.
+    double delay = std::max(0.0, running->startTime_ - localTime()) / speed;
+    foundation::RunLoop::main().performAfter(delay + active / rate, [weak, weakAnimation] {
       auto layer = weak.lock();
       auto anim = weakAnimation.lock();
       if (layer && anim) layer->stop(anim, true);

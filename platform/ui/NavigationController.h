@@ -27,7 +27,7 @@ class NavigationController : public ViewController {
   explicit NavigationController(ViewControllerRef root);
 
   const std::vector<ViewControllerRef>& viewControllers() const { return stack_; }
-  void setViewControllers(std::vector<ViewControllerRef> controllers, bool animated = false);
+  virtual void setViewControllers(std::vector<ViewControllerRef> controllers, bool animated = false);
   ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
   ViewController* visibleViewController() const;
 

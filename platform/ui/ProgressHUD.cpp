@@ -16,6 +16,8 @@ void ProgressHUD::showDisplay(Display display, std::string status) {
   display_ = display;
   status_ = std::move(status);
   history_.push_back(Record{display, status_, foreground_});
+  // The shell runs for long; the history keeps the latest displays only.
+  if (history_.size() > kHistoryLimit) history_.erase(history_.begin());
   uint64_t generation = ++generation_;
   if (display == Display::Error || display == Display::Success) {
     double seconds = std::max(kMinimumDismissInterval, 0.06 * foundation::utf16Length(status_) + 0.5);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Color.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class ProgressHUD {
     Color foreground;
   };
   static constexpr double kMinimumDismissInterval = 5;
+  static constexpr size_t kHistoryLimit = 200;
 
   static ProgressHUD& shared();
 

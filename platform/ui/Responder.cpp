@@ -61,7 +61,10 @@ std::string demangledClassName(const std::type_info& type) {
   char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
   std::string name = status == 0 && raw ? raw : type.name();
   std::free(raw);
-  if (name.rfind("ui::", 0) == 0) name = name.substr(4);
+  // Namespaces are dropped: application classes have none, platform classes read as the platform
+  // spells them ("Label" for ui::Label).
+  if (name.find('<') == std::string::npos)
+    if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
   return name;
 }
 

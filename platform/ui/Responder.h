@@ -67,7 +67,7 @@ std::weak_ptr<const void> weakTarget(const T* target) {
   }
 }
 
-// The name of a C++ type as the application spells it: namespaces "ui::" dropped.
+// The name of a C++ type as the application spells it: namespaces dropped.
 std::string demangledClassName(const std::type_info& type);
 
 }  // namespace ui

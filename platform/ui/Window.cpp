@@ -107,6 +107,9 @@ bool Window::touchDown(Point point, int tapCount) {
   for (View* v = hit; v; v = v->superview()) {
     for (auto& r : v->gestureRecognizers()) {
       if (!r->isEnabled()) continue;
+      // A recogniser left recognised or failed by the last finger starts afresh.
+      auto s = r->state();
+      if (s == GestureState::Ended || s == GestureState::Cancelled || s == GestureState::Failed) r->reset();
       if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *at->touch)) continue;
       at->recognizers.push_back(r);
     }

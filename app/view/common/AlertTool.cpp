@@ -1,0 +1,53 @@
+#include "view/common/AlertTool.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ProgressHUD.h"
+
+std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message) {
+  return showMessage(message, nullptr);
+}
+
+std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message,
+                                                      const std::shared_ptr<ui::AlertViewDelegate>& delegate) {
+  auto alert = ui::AlertView::make(kAlertTitle, message, delegate, std::nullopt, {"好的"});
+  alert->show();
+  return alert;
+}
+
+std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message,
+                                                      const std::shared_ptr<ui::AlertViewDelegate>& delegate,
+                                                      int32_t tag, const std::vector<std::string>& buttonTitles) {
+  auto alert = ui::AlertView::make(kAlertTitle, message, delegate, std::nullopt);
+  for (const auto& title : buttonTitles) alert->addButtonWithTitle(title);
+  alert->show();
+  alert->setTag(tag);
+  return alert;
+}
+
+bool AlertTool::canShowHUD() { return foundation::UserDefaults::standard().boolForKey(kCanShowKey); }
+
+void AlertTool::showHUD(const std::optional<std::string>& text) {
+  auto& hud = ui::ProgressHUD::shared();
+  setHUDStyle(ui::ProgressHUD::StyleCustom);
+  hud.setBackgroundColor(ui::Color::clear());
+  hud.setForegroundColor(ui::Color::rgb255(226, 45, 30));
+  if (canShowHUD()) {
+    if (!text || text->empty()) hud.show();
+    else hud.show(*text);
+  }
+  // The error and success displays that follow use the light style in dark grey.
+  setHUDStyle(ui::ProgressHUD::StyleLight);
+  hud.setForegroundColor(ui::Color::rgb255(44, 44, 44));
+}
+
+void AlertTool::dismissHUD() { ui::ProgressHUD::shared().dismiss(); }
+
+void AlertTool::showErrorHUD(const std::string& text) {
+  if (canShowHUD()) ui::ProgressHUD::shared().showError(text);
+}
+
+void AlertTool::showSuccessHUD(const std::string& text) {
+  if (canShowHUD()) ui::ProgressHUD::shared().showSuccess(text);
+}
+
+void AlertTool::setHUDStyle(int style) { ui::ProgressHUD::shared().setDefaultStyle(style); }

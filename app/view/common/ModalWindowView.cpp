@@ -1,0 +1,42 @@
+#include "view/common/ModalWindowView.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/ui/Application.h"
+
+void ModalWindowView::show(bool animated) {
+  setBackgroundColor(ui::Color::rgb255(41, 51, 77, 0.2));
+  auto* delegate = ui::Application::sharedApplication().delegate();
+  auto window = delegate ? delegate->window() : nullptr;
+  if (!window) {
+    foundation::log::error("ModalWindowView: the application has no window to show " + className() + " on");
+    return;
+  }
+  window->addSubview(std::static_pointer_cast<ui::View>(shared_from_this()));
+  if (animated) exChangeIn(this, kZoomDuration);
+}
+
+void ModalWindowView::hide(bool animated) {
+  if (animated) exChangeOut(this, kZoomDuration);
+  removeFromSuperview();
+}
+
+void ModalWindowView::exChangeIn(ui::View* view, double dur) {
+  auto animation = ui::Animation::keyframe("transform");
+  animation.duration = dur;
+  animation.values = {ui::Transform3D::scale(0.1, 0.1, 1), ui::Transform3D::scale(1, 1, 1)};
+  animation.timingFunction = "easeInEaseOut";
+  animation.removedOnCompletion = false;
+  animation.fillMode = "forwards";
+  view->layer().addAnimation(animation, "");
+}
+
+void ModalWindowView::exChangeOut(ui::View* view, double dur) {
+  auto animation = ui::Animation::keyframe("transform");
+  animation.duration = dur;
+  animation.values = {ui::Transform3D::scale(0.9, 0.9, 0.9), ui::Transform3D::scale(0.1, 0.1, 0.1)};
+  animation.timingFunction = "easeInEaseOut";
+  animation.removedOnCompletion = false;
+  animation.fillMode = "forwards";
+  animation.delegate = std::shared_ptr<ui::AnimationDelegate>(sharedAs<ModalWindowView>(), this);
+  view->layer().addAnimation(animation, "");
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/View.h"
+
+// The base of overlays that cover the whole application window: shown on the application
+// delegate's window over a translucent dark backdrop, optionally zooming in; hidden by leaving the
+// window at once.
+class ModalWindowView : public ui::View, public ui::AnimationDelegate {
+ public:
+  static constexpr double kZoomDuration = 0.3;
+
+  ModalWindowView() = default;
+  explicit ModalWindowView(const ui::Rect& frame) : ui::View(frame) {}
+
+  virtual void show(bool animated);
+  virtual void hide(bool animated);
+  void exChangeIn(ui::View* view, double dur);
+  void exChangeOut(ui::View* view, double dur);
+};

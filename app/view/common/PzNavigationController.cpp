@@ -1,0 +1,196 @@
+#include "view/common/PzNavigationController.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+
+void PzNavigationController::viewDidLoad() {
+  ui::NavigationController::viewDidLoad();
+  auto& layer = view()->layer();
+  layer.shadowColor = ui::Color::black();
+  layer.shadowOpacity = 0.2;
+  layer.shadowRadius = 5;
+  layer.shadowOffset = {0, 5};
+  addPanGesture();
+}
+
+void PzNavigationController::addPanGesture() {
+  if (recognizer_) return;
+  recognizer_ = std::make_shared<ui::PanGestureRecognizer>();
+  recognizer_->addTarget(this, &PzNavigationController::didHandlePanGesture);
+  view()->addGestureRecognizer(recognizer_);
+}
+
+void PzNavigationController::removePanGesture() {
+  if (!recognizer_) return;
+  view()->removeGestureRecognizer(recognizer_.get());
+  recognizer_.reset();
+}
+
+ui::ImageRef PzNavigationController::snapshotOf(ui::ViewController* controller) const {
+  // The model renders no pixels: a snapshot is known by what it shows.
+  std::string name = "snapshot:" + (controller ? controller->className() : std::string("empty"));
+  if (controller && !controller->title().empty()) name += ":" + controller->title();
+  ui::Size size = isViewLoaded() ? const_cast<PzNavigationController*>(this)->view()->bounds().size
+                                 : ui::Screen::mainBounds().size;
+  return ui::Image::placeholder(name, size, ui::Screen::scale());
+}
+
+ui::ImageRef PzNavigationController::capture() { return snapshotOf(topViewController()); }
+
+void PzNavigationController::trimScreenShots() {
+  size_t below = viewControllers().empty() ? 0 : viewControllers().size() - 1;
+  if (screenShots_.size() > below) screenShots_.resize(below);
+}
+
+void PzNavigationController::pushViewController(const ui::ViewControllerRef& controller, bool animated) {
+  if (!viewControllers().empty()) screenShots_.push_back(capture());
+  ui::NavigationController::pushViewController(controller, animated);
+}
+
+ui::ViewControllerRef PzNavigationController::popViewController(bool animated) {
+  if (animated) {
+    popAnimation();
+    return nullptr;
+  }
+  auto popped = ui::NavigationController::popViewController(false);
+  trimScreenShots();
+  return popped;
+}
+
+std::vector<ui::ViewControllerRef> PzNavigationController::popToRootViewController(bool animated) {
+  auto popped = ui::NavigationController::popToRootViewController(animated);
+  trimScreenShots();
+  return popped;
+}
+
+std::vector<ui::ViewControllerRef> PzNavigationController::popToViewController(const ui::ViewController* controller,
+                                                                               bool animated) {
+  auto popped = ui::NavigationController::popToViewController(controller, animated);
+  trimScreenShots();
+  return popped;
+}
+
+void PzNavigationController::setViewControllers(std::vector<ui::ViewControllerRef> controllers, bool animated) {
+  // A screen that keeps its place below the top keeps its snapshot; the others are taken anew.
+  const auto& old = viewControllers();
+  std::vector<ui::ImageRef> shots;
+  for (size_t i = 0; i + 1 < controllers.size(); ++i) {
+    bool kept = i + 1 < old.size() && i < screenShots_.size() && old[i] == controllers[i];
+    shots.push_back(kept ? screenShots_[i] : snapshotOf(controllers[i].get()));
+  }
+  screenShots_ = std::move(shots);
+  ui::NavigationController::setViewControllers(std::move(controllers), animated);
+}
+
+void PzNavigationController::popAnimation() {
+  if (viewControllers().size() < 2) return;
+  initViews();
+  std::weak_ptr<PzNavigationController> weak = sharedAs<PzNavigationController>();
+  ui::View::animate(
+      kPopSlideDuration, [this] { doMoveViewWithX(ui::Screen::mainBounds().width()); },
+      [weak](bool) {
+        if (auto self = weak.lock()) self->completionPanBackAnimation();
+      });
+}
+
+void PzNavigationController::pushAnimation(const ui::ViewControllerRef& controller) {
+  auto transition = ui::Animation::transition("moveIn", "fromRight");
+  transition.duration = kPushTransitionDuration;
+  transition.timingFunction = "default";
+  view()->layer().addAnimation(transition, "");
+  ui::NavigationController::pushViewController(controller, false);
+}
+
+void PzNavigationController::initViews() {
+  ui::Rect screen = ui::Screen::mainBounds();
+  if (!bgView_) {
+    bgView_ = std::make_shared<ui::View>(view()->bounds());
+    bgView_->setBackgroundColor(ui::Color::black());
+    if (auto* super = view()->superview()) super->insertSubviewBelow(bgView_, view());
+  }
+  bgView_->setHidden(false);
+  if (lastScreenShotView_) lastScreenShotView_->removeFromSuperview();
+  lastScreenShotView_ = std::make_shared<ui::ImageView>(screenShots_.empty() ? nullptr : screenShots_.back());
+  lastScreenShotView_->setFrame(ui::Rect(-kParallax * screen.width(), 0, screen.width(), screen.height()));
+  bgView_->addSubview(lastScreenShotView_);
+}
+
+void PzNavigationController::doMoveViewWithX(double x) {
+  double w = ui::Screen::mainBounds().width(), h = ui::Screen::mainBounds().height();
+  x = std::clamp(x, 0.0, w);
+  ui::Rect frame = view()->frame();
+  view()->setFrame(ui::Rect(x, frame.y(), frame.width(), frame.height()));
+  if (lastScreenShotView_) {
+    lastScreenShotView_->setFrame(ui::Rect(kParallax * x - kParallax * w, 0, w, h));
+    double alpha = x / w;
+    lastScreenShotView_->setAlpha(alpha > kMinimumSnapshotAlpha ? alpha : kMinimumSnapshotAlpha);
+  }
+}
+
+void PzNavigationController::completionPanBackAnimation() {
+  if (!screenShots_.empty()) screenShots_.pop_back();
+  ui::NavigationController::popViewController(false);
+  ui::Rect frame = view()->frame();
+  view()->setFrame(ui::Rect(0, frame.y(), frame.width(), frame.height()));
+  if (bgView_) bgView_->setHidden(true);
+}
+
+void PzNavigationController::didHandlePanGesture(ui::PanGestureRecognizer* recognizer) {
+  if (!recognizer || viewControllers().size() < 2) return;
+  ui::Point location = recognizer->locationInView(ui::Application::sharedApplication().keyWindow());
+  double offset = 0;
+  std::weak_ptr<PzNavigationController> weak = sharedAs<PzNavigationController>();
+  auto slideBack = [this, weak] {
+    ui::View::animate(
+        kPanSlideDuration, [this] { doMoveViewWithX(0); },
+        [weak](bool) {
+          if (auto self = weak.lock()) {
+            self->isMoving_ = false;
+            if (self->bgView_) self->bgView_->setHidden(true);
+          }
+        });
+    isMoving_ = false;
+  };
+  switch (recognizer->state()) {
+    case ui::GestureState::Began:
+      initViews();
+      isMoving_ = true;
+      startPoint_ = location;
+      break;
+    case ui::GestureState::Ended:
+      offset = location.x - startPoint_.x;
+      if (offset > kCommitDistance) {
+        ui::View::animate(
+            kPanSlideDuration,
+            [this] {
+              if (auto d = PzDelegate()) d->onDidPanBack();
+              doMoveViewWithX(ui::Screen::mainBounds().width());
+            },
+            [weak](bool) {
+              if (auto self = weak.lock()) {
+                self->completionPanBackAnimation();
+                self->isMoving_ = false;
+              }
+            });
+        isMoving_ = false;
+      } else {
+        slideBack();
+      }
+      break;
+    case ui::GestureState::Cancelled:
+      offset = location.x - startPoint_.x;
+      slideBack();
+      break;
+    default:
+      offset = location.x - startPoint_.x;
+      break;
+  }
+  if (isMoving_) doMoveViewWithX(offset);
+}
+
+ui::StatusBarStyle PzNavigationController::preferredStatusBarStyle() const {
+  auto* top = topViewController();
+  return top ? top->preferredStatusBarStyle() : ui::NavigationController::preferredStatusBarStyle();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/ui/Gesture.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "view/common/PzNavigationControllerDelegate.h"
+
+#include <memory>
+#include <vector>
+
+// The navigation controller with the pan-back: a pan anywhere on it drags the whole navigation
+// view to the right over a dimmed snapshot of the previous screen sliding in with a parallax;
+// releasing more than 100 pt to the right pops the top screen. An animated pop in code uses the
+// same slide.
+//
+// The snapshot list holds one picture per screen below the top and follows the stack through every
+// kind of change (pops without animation, pops to a screen or the root, replacement of the stack),
+// so a slide always shows the screen it uncovers.
+class PzNavigationController : public ui::NavigationController {
+ public:
+  static constexpr double kParallax = 0.65;
+  static constexpr double kMinimumSnapshotAlpha = 0.85;
+  static constexpr double kCommitDistance = 100;
+  static constexpr double kPanSlideDuration = 0.3;
+  static constexpr double kPopSlideDuration = 0.4;
+  static constexpr double kPushTransitionDuration = 0.2;
+
+  PzNavigationController() = default;
+  explicit PzNavigationController(ui::ViewControllerRef root) : ui::NavigationController(std::move(root)) {}
+
+  void viewDidLoad() override;
+  void addPanGesture();
+  void removePanGesture();
+  void pushViewController(const ui::ViewControllerRef& controller, bool animated) override;
+  // Animated: slides the top screen away and pops it when the slide ends (returns null).
+  ui::ViewControllerRef popViewController(bool animated) override;
+  std::vector<ui::ViewControllerRef> popToRootViewController(bool animated) override;
+  std::vector<ui::ViewControllerRef> popToViewController(const ui::ViewController* controller, bool animated) override;
+  void setViewControllers(std::vector<ui::ViewControllerRef> controllers, bool animated = false) override;
+  void popAnimation();
+  void pushAnimation(const ui::ViewControllerRef& controller);
+  ui::ImageRef capture();
+  void initViews();
+  void didHandlePanGesture(ui::PanGestureRecognizer* recognizer);
+  void doMoveViewWithX(double x);
+  void completionPanBackAnimation();
+  ui::StatusBarStyle preferredStatusBarStyle() const override;
+
+  const std::vector<ui::ImageRef>& mScreenShots() const { return screenShots_; }
+  const std::shared_ptr<ui::View>& mBgView() const { return bgView_; }
+  const std::shared_ptr<ui::ImageView>& mLastScreenShotView() const { return lastScreenShotView_; }
+  ui::Point mStartPoint() const { return startPoint_; }
+  bool mIsMoving() const { return isMoving_; }
+  const std::shared_ptr<ui::PanGestureRecognizer>& recognizer() const { return recognizer_; }
+  // A navigation delegate kept by this class itself (the platform's slot stays empty).
+  std::shared_ptr<ui::NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<ui::NavigationControllerDelegate>& d) { delegate_ = d; }
+  std::shared_ptr<PzNavigationControllerDelegate> PzDelegate() const { return pzDelegate_.lock(); }
+  void setPzDelegate(const std::shared_ptr<PzNavigationControllerDelegate>& d) { pzDelegate_ = d; }
+
+ private:
+  ui::ImageRef snapshotOf(ui::ViewController* controller) const;
+  // Drops snapshots of screens no longer below the top.
+  void trimScreenShots();
+
+  std::shared_ptr<ui::PanGestureRecognizer> recognizer_;
+  std::vector<ui::ImageRef> screenShots_;
+  std::shared_ptr<ui::View> bgView_;
+  std::shared_ptr<ui::ImageView> lastScreenShotView_;
+  ui::Point startPoint_;
+  bool isMoving_ = false;
+  std::weak_ptr<ui::NavigationControllerDelegate> delegate_;
+  std::weak_ptr<PzNavigationControllerDelegate> pzDelegate_;
+};

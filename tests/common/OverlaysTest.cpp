@@ -1,0 +1,183 @@
+#include "support/UiSandbox.h"
+#include "view/common/AlertModalView.h"
+#include "view/common/AlertTool.h"
+#include "view/common/ModalWindowView.h"
+#include "view/common/NoticeView.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::UiSandbox;
+using ui::ProgressHUD;
+
+TEST(AlertTool, MessageAlertsAreTitledAndNeverGated) {
+  UiSandbox sandbox;  // the HUD flag is unset
+  auto plain = AlertTool::showMessage("网络不给力");
+  EXPECT_EQ(plain->title(), "温馨提示");
+  EXPECT_EQ(plain->buttonTitles(), (std::vector<std::string>{"好的"}));
+  EXPECT_TRUE(plain->isVisible());
+
+  struct Recorder : ui::AlertViewDelegate {
+    int64_t dismissed = -1;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t i) override { dismissed = i; }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  auto choice = AlertTool::showMessage("确定删除？", recorder, 42, {"A", "B"});
+  EXPECT_EQ(choice->tag(), 42);
+  EXPECT_EQ(choice->cancelButtonIndex(), -1);
+  EXPECT_EQ(choice->buttonTitleAtIndex(0), "A");
+  EXPECT_EQ(choice->buttonTitleAtIndex(1), "B");
+  EXPECT_TRUE(sandbox.driver.tap("B"));
+  EXPECT_EQ(recorder->dismissed, 1);
+}
+
+TEST(AlertTool, HudShowsOnlyWhileTheFlagIsSet) {
+  struct Case {
+    std::optional<bool> flag;
+    bool shows;
+  };
+  for (auto c : std::vector<Case>{{std::nullopt, false}, {false, false}, {true, true}}) {
+    UiSandbox sandbox;
+    if (c.flag) sandbox.setHudAllowed(*c.flag);
+    auto& hud = ProgressHUD::shared();
+    AlertTool::showHUD(std::nullopt);
+    EXPECT_EQ(hud.isVisible(), c.shows);
+    // Whether shown or not, the style and colour are reset for the displays that follow.
+    EXPECT_EQ(hud.defaultStyle(), ProgressHUD::StyleLight);
+    EXPECT_EQ(hud.foregroundColor(), ui::Color::rgb255(44, 44, 44));
+    AlertTool::showErrorHUD("加载失败");
+    EXPECT_EQ(hud.display() == ProgressHUD::Display::Error, c.shows);
+    AlertTool::showSuccessHUD("提交成功");
+    EXPECT_EQ(hud.display() == ProgressHUD::Display::Success, c.shows);
+    EXPECT_EQ(hud.history().size(), c.shows ? 3u : 0u);
+    AlertTool::dismissHUD();
+    EXPECT_FALSE(hud.isVisible());
+  }
+}
+
+TEST(AlertTool, HudSpinnerStatusAndColours) {
+  UiSandbox sandbox;
+  sandbox.setHudAllowed(true);
+  auto& hud = ProgressHUD::shared();
+  for (auto text : std::vector<std::optional<std::string>>{std::nullopt, ""}) {
+    AlertTool::showHUD(text);
+    EXPECT_EQ(hud.display(), ProgressHUD::Display::Spinner);
+    EXPECT_EQ(hud.status(), "");
+  }
+  AlertTool::showHUD("加载中");
+  EXPECT_EQ(hud.status(), "加载中");
+  EXPECT_EQ(hud.history().back().foreground, ui::Color::rgb255(226, 45, 30));
+  EXPECT_TRUE(sandbox.driver.isShowing("加载中"));
+  AlertTool::showErrorHUD("失败");
+  EXPECT_EQ(hud.history().back().foreground, ui::Color::rgb255(44, 44, 44));
+  sandbox.advance(ProgressHUD::kMinimumDismissInterval);
+  EXPECT_FALSE(hud.isVisible());  // error displays go by themselves
+}
+
+TEST(ModalWindowView, ShowsOnTheApplicationWindowAndLeavesAtOnce) {
+  UiSandbox sandbox;
+  auto overlay = std::make_shared<ModalWindowView>(ui::Rect(0, 0, 375, 667));
+  overlay->show(true);
+  EXPECT_EQ(overlay->superview(), sandbox.window.get());
+  EXPECT_EQ(sandbox.window->subviews().back(), overlay);
+  EXPECT_EQ(*overlay->backgroundColor(), ui::Color::rgb255(41, 51, 77, 0.2));
+  auto keys = overlay->layer().animationKeys();
+  ASSERT_EQ(keys.size(), 1u);
+  auto zoom = overlay->layer().animationForKey(keys[0]);
+  EXPECT_EQ(zoom->keyPath, "transform");
+  EXPECT_EQ(std::get<ui::Transform3D>(zoom->values.front()), ui::Transform3D::scale(0.1, 0.1, 1));
+  EXPECT_EQ(zoom->timingFunction, "easeInEaseOut");
+  sandbox.advance(0.3);
+  EXPECT_NE(overlay->layer().animationForKey(keys[0]), nullptr);  // kept after completion
+  overlay->hide(true);
+  EXPECT_EQ(overlay->superview(), nullptr);  // gone at once, animated or not
+  overlay->show(false);
+  overlay->hide(false);
+  EXPECT_EQ(overlay->superview(), nullptr);
+}
+
+namespace {
+struct DialogRecorder : AlertModalViewDelegate {
+  std::vector<std::string> calls;
+  void onDidTouchSubmit() override { calls.push_back("submit"); }
+  void onDidTouchCancel() override { calls.push_back("cancel"); }
+};
+}  // namespace
+
+TEST(AlertModalView, OneButtonDialogCentresSubmitAndTellsTheDelegate) {
+  UiSandbox sandbox;
+  auto dialog = AlertModalView::loadFromNib();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->frame(), ui::Rect(0, 0, 375, 667));
+  ui::Rect panel = dialog->bgView->frame();
+  EXPECT_EQ(panel.origin, (ui::Point{(375 - panel.width()) / 2, (667 - panel.height()) / 2}));
+  EXPECT_EQ(dialog->submitBtn->layer().cornerRadius, 4);
+  EXPECT_EQ(dialog->cancelBtn->layer().borderColor, ui::Color::rgb255(240, 240, 240));
+  auto recorder = std::make_shared<DialogRecorder>();
+  dialog->setDelegate(recorder);
+  dialog->show("提示", "确定退出登录吗？", "确定", "");
+  ui::Rect submit = dialog->submitBtn->frame();
+  EXPECT_DOUBLE_EQ(submit.x(), (panel.width() - submit.width()) / 2);
+  EXPECT_TRUE(dialog->cancelBtn->isHidden());
+  EXPECT_FALSE(dialog->cancelBtn->isEnabled());
+  EXPECT_EQ(dialog->superview(), sandbox.window.get());
+  EXPECT_TRUE(sandbox.driver.tap("确定"));
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"submit"}));
+  EXPECT_EQ(dialog->superview(), nullptr);
+}
+
+TEST(AlertModalView, TwoButtonDialogRestoresTheLaidOutFrame) {
+  UiSandbox sandbox;
+  auto dialog = AlertModalView::loadFromNib();
+  ui::Rect laidOut = dialog->frameOfSubmit();
+  dialog->show("提示", "内容", "确定", std::nullopt);
+  EXPECT_NE(dialog->submitBtn->frame(), laidOut);
+  dialog->hide(false);
+  auto recorder = std::make_shared<DialogRecorder>();
+  dialog->setDelegate(recorder);
+  dialog->show("提示", "内容", "去设置", "以后再说");
+  EXPECT_EQ(dialog->submitBtn->frame(), laidOut);
+  EXPECT_FALSE(dialog->cancelBtn->isHidden());
+  EXPECT_TRUE(sandbox.driver.tap("以后再说"));
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"cancel"}));
+  // A delegate that answers neither message is sent nothing; the dialog still closes.
+  auto silent = std::make_shared<AlertModalViewDelegate>();
+  dialog->setDelegate(silent);
+  dialog->show("提示", "内容", "确定", std::nullopt);
+  EXPECT_TRUE(sandbox.driver.tap("确定"));
+  EXPECT_EQ(dialog->superview(), nullptr);
+}
+
+TEST(NoticeView, LaysOutAndRemovesItselfAfterItsTimeOrATap) {
+  struct Case {
+    int32_t time;
+    double staysFor;
+  };
+  for (auto c : std::vector<Case>{{5, 5}, {0, 1}, {-3, 1}}) {
+    UiSandbox sandbox;
+    auto screen = std::make_shared<ui::View>(sandbox.window->bounds());
+    sandbox.window->addSubview(screen);
+    auto notice = NoticeView::loadFromNib();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->noticeView->layer().cornerRadius, 6);
+    notice->show("为您更新了8条新闻", 74, c.time);
+    screen->addSubview(notice);
+    double h = notice->noticeView->frame().height();
+    EXPECT_EQ(notice->frame(), ui::Rect(10, 74, 355, h));
+    EXPECT_EQ(notice->noticeView->frame(), ui::Rect(0, 0, 355, h));
+    ui::Rect label = notice->noticeLabel->frame();
+    EXPECT_DOUBLE_EQ(label.width(), 355 - label.x() - 10);
+    EXPECT_TRUE(sandbox.driver.isShowing("为您更新了8条新闻"));
+    sandbox.advance(c.staysFor - 0.01);
+    EXPECT_EQ(notice->superview(), screen.get()) << c.time;
+    sandbox.advance(0.01);
+    EXPECT_EQ(notice->superview(), nullptr) << c.time;
+  }
+  UiSandbox sandbox;
+  auto notice = NoticeView::loadFromNib();
+  notice->show("点一下就走", 10, 4);
+  sandbox.window->addSubview(notice);
+  EXPECT_TRUE(sandbox.driver.tap("点一下就走"));
+  EXPECT_EQ(notice->superview(), nullptr);
+  sandbox.advance(5);  // the scheduled removal of a removed notice does nothing
+  EXPECT_EQ(notice->superview(), nullptr);
+}

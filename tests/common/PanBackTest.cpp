@@ -1,0 +1,147 @@
+#include "platform/ui/Button.h"
+#include "support/UiSandbox.h"
+#include "view/common/BaseViewController.h"
+#include "view/common/PzNavigationController.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::UiSandbox;
+
+namespace {
+
+ui::ViewControllerRef screenTitled(const std::string& title) {
+  auto screen = std::make_shared<ui::ViewController>();
+  screen->setTitle(title);
+  return screen;
+}
+
+struct PanBack : ::testing::Test {
+  UiSandbox sandbox;
+  std::shared_ptr<PzNavigationController> nav =
+      std::make_shared<PzNavigationController>(screenTitled("一"));
+  PanBack() { sandbox.window->setRootViewController(nav); }
+  // A drag to the right from the middle of the screen; the finger lifts `dx` points further right.
+  void drag(double dx) { sandbox.driver.pan(ui::Point{40, 300}, dx, 0, 5); }
+  std::string lastSnapshot() const {
+    auto shots = nav->mScreenShots();
+    return shots.empty() ? "" : shots.back()->name();
+  }
+};
+
+struct PanRecorder : PzNavigationControllerDelegate {
+  int panBacks = 0;
+  void onDidPanBack() override { ++panBacks; }
+};
+
+}  // namespace
+
+TEST_F(PanBack, ShortPanSlidesBackLongerOnePops) {
+  auto recorder = std::make_shared<PanRecorder>();
+  nav->setPzDelegate(recorder);
+  nav->pushViewController(screenTitled("二"), false);
+  EXPECT_EQ(lastSnapshot(), "snapshot:ViewController:一");
+  EXPECT_EQ(nav->view()->layer().shadowOpacity, 0.2);
+
+  drag(100);  // exactly 100 pt: back
+  EXPECT_FALSE(nav->mIsMoving());
+  EXPECT_FALSE(nav->mBgView()->isHidden());
+  sandbox.advance(PzNavigationController::kPanSlideDuration);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_EQ(nav->view()->frame().x(), 0);
+  EXPECT_TRUE(nav->mBgView()->isHidden());
+  EXPECT_EQ(recorder->panBacks, 0);
+
+  drag(101);  // past the commit distance: pops when the slide ends
+  EXPECT_EQ(recorder->panBacks, 1);
+  EXPECT_EQ(nav->view()->frame().x(), 375);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  sandbox.advance(PzNavigationController::kPanSlideDuration);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_TRUE(nav->mScreenShots().empty());
+  EXPECT_EQ(nav->view()->frame().x(), 0);
+  EXPECT_TRUE(nav->mBgView()->isHidden());
+  // The backdrop lies in the window directly below the navigation view.
+  auto& subs = sandbox.window->subviews();
+  EXPECT_EQ(subs[0], nav->mBgView());
+  EXPECT_EQ(subs[1].get(), nav->view());
+
+  // Popping in code uses the slide but does not tell the delegate.
+  nav->pushViewController(screenTitled("三"), false);
+  EXPECT_EQ(nav->popViewController(true), nullptr);
+  sandbox.advance(0.39);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  sandbox.advance(0.01);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(recorder->panBacks, 1);
+}
+
+TEST_F(PanBack, TheSlideFollowsTheFingerWithParallax) {
+  nav->pushViewController(screenTitled("二"), false);
+  sandbox.driver.touchDown({40, 300});
+  sandbox.driver.touchMove({40, 300});
+  sandbox.driver.touchMove({190, 300});
+  EXPECT_TRUE(nav->mIsMoving());
+  EXPECT_EQ(nav->mStartPoint(), (ui::Point{40, 300}));
+  EXPECT_EQ(nav->view()->frame().x(), 150);
+  auto shot = nav->mLastScreenShotView();
+  EXPECT_EQ(shot->image()->name(), "snapshot:ViewController:一");
+  EXPECT_DOUBLE_EQ(shot->frame().x(), 0.65 * 150 - 0.65 * 375);
+  EXPECT_DOUBLE_EQ(shot->alpha(), 0.85);  // 150/375 is below the minimum
+  sandbox.driver.touchMove({365, 300});
+  EXPECT_DOUBLE_EQ(shot->alpha(), 325.0 / 375);
+  // Left of the start point the view stays at 0.
+  sandbox.driver.touchMove({0, 300});
+  EXPECT_EQ(nav->view()->frame().x(), 0);
+  EXPECT_DOUBLE_EQ(shot->frame().x(), -0.65 * 375);
+  sandbox.driver.touchCancel();
+  EXPECT_FALSE(nav->mIsMoving());
+  sandbox.advance(PzNavigationController::kPanSlideDuration);
+  EXPECT_TRUE(nav->mBgView()->isHidden());
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST_F(PanBack, OneScreenIgnoresPanAndAnimatedPop) {
+  drag(200);
+  EXPECT_EQ(nav->mBgView(), nullptr);
+  EXPECT_EQ(nav->popViewController(true), nullptr);
+  sandbox.advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(nav->view()->frame().x(), 0);
+}
+
+TEST_F(PanBack, SnapshotsFollowTheStackThroughEveryKindOfPop) {
+  for (auto title : {"二", "三", "四"}) nav->pushViewController(screenTitled(title), false);
+  EXPECT_EQ(nav->mScreenShots().size(), 3u);
+  EXPECT_NE(nav->popViewController(false), nullptr);  // without animation: returns the screen at once
+  EXPECT_EQ(nav->mScreenShots().size(), 2u);
+  EXPECT_EQ(lastSnapshot(), "snapshot:ViewController:二");
+  nav->popToRootViewController(false);
+  EXPECT_TRUE(nav->mScreenShots().empty());
+  nav->pushViewController(screenTitled("五"), false);
+  // A later slide uncovers the screen below, not an older picture.
+  sandbox.driver.touchDown({40, 300});
+  sandbox.driver.touchMove({40, 300});
+  sandbox.driver.touchMove({60, 300});
+  EXPECT_EQ(nav->mLastScreenShotView()->image()->name(), "snapshot:ViewController:一");
+  sandbox.driver.touchUp({60, 300});
+  sandbox.advance(1);
+
+  auto keep = nav->viewControllers();
+  nav->setViewControllers({keep[0], screenTitled("六"), screenTitled("七")});
+  ASSERT_EQ(nav->mScreenShots().size(), 2u);
+  EXPECT_EQ(nav->mScreenShots()[0]->name(), "snapshot:ViewController:一");
+  EXPECT_EQ(lastSnapshot(), "snapshot:ViewController:六");
+  drag(150);
+  sandbox.advance(1);
+  EXPECT_EQ(nav->topViewController()->title(), "六");
+  EXPECT_EQ(lastSnapshot(), "snapshot:ViewController:一");
+}
+
+TEST_F(PanBack, StatusBarStyleIsTheTopScreens) {
+  struct Light : ui::ViewController {
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+  };
+  EXPECT_EQ(nav->preferredStatusBarStyle(), ui::StatusBarStyle::Default);
+  nav->pushViewController(std::make_shared<Light>(), false);
+  EXPECT_EQ(nav->preferredStatusBarStyle(), ui::StatusBarStyle::LightContent);
+}

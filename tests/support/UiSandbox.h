@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/device/Device.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/RemoteImage.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+
+namespace testing_support {
+
+// An application delegate whose window is the test's.
+class SandboxDelegate : public ui::ApplicationDelegate {
+ public:
+  ui::WindowRef appWindow;
+  ui::WindowRef window() const override { return appWindow; }
+};
+
+// A clean UI world for one test: virtual time on a run loop of its own, a fresh application with a
+// delegate and a key window of the default device's screen, no alerts, a hidden HUD, and the HUD
+// flag unset, no image fetcher. Everything is put back when the test ends.
+class UiSandbox {
+ public:
+  foundation::ManualClock clock{1.7e9};
+  foundation::RunLoop loop{clock};
+  std::shared_ptr<SandboxDelegate> delegate = std::make_shared<SandboxDelegate>();
+  ui::WindowRef window;
+  ui::Driver driver;
+
+  UiSandbox() {
+    clean();
+    window = std::make_shared<ui::Window>();
+    delegate->appWindow = window;
+    ui::Application::sharedApplication().setDelegate(delegate);
+    window->makeKeyAndVisible();
+  }
+  ~UiSandbox() { clean(); }
+
+  void advance(double seconds) { loop.advance(seconds); }
+  void setHudAllowed(bool allowed) { foundation::UserDefaults::standard().setBool("isCanShowOtherWindow", allowed); }
+
+ private:
+  static void clean() {
+    ui::Application::sharedApplication().reset();
+    ui::AlertView::resetAll();
+    ui::ActionSheet::resetAll();
+    ui::ProgressHUD::shared().reset();
+    ui::setImageFetcher({});
+    device::Device::current().reset();
+    foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow");
+  }
+};
+
+}  // namespace testing_support
