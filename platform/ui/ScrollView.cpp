@@ -50,6 +50,24 @@ ScrollView::~ScrollView() {
   if (dragging_) foundation::RunLoop::main().setTracking(false);
 }
 
+void ScrollView::setContentSize(Size size) {
+  if (size == contentSize_) return;
+  contentSize_ = size;
+  for (auto* o : std::vector<ScrollViewObserver*>(observers_)) o->observedScrollViewDidChangeContentSize(*this);
+}
+
+void ScrollView::setContentInset(EdgeInsets inset) {
+  contentInset_ = inset;
+  for (auto* o : std::vector<ScrollViewObserver*>(observers_)) o->observedScrollViewDidChangeContentSize(*this);
+}
+
+void ScrollView::addObserver(ScrollViewObserver* observer) {
+  if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
+}
+
+void ScrollView::removeObserver(ScrollViewObserver* observer) { std::erase(observers_, observer); }
+
 Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
 
 Point ScrollView::maximumContentOffset() const {
@@ -79,11 +97,15 @@ void ScrollView::applyOffset(Point p) {
   setBounds(Rect(p, frame().size));
   didChangeContentOffset();
   if (auto* d = delegate()) d->scrollViewDidScroll(*this);
+  for (auto* o : std::vector<ScrollViewObserver*>(observers_))
+    if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->observedScrollViewDidScroll(*this);
 }
 
 void ScrollView::setContentOffset(Point p) {
   ++motion_;
   decelerating_ = false;
+  // A finger still dragging carries on from the new offset.
+  if (dragging_) dragStartOffset_ = dragStartOffset_ + (p - contentOffset());
   applyOffset(p);
 }
 
@@ -169,6 +191,8 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
 void ScrollView::finishDrag(Point v) {
   tracking_ = false;
   foundation::RunLoop::main().setTracking(false);
+  for (auto* o : std::vector<ScrollViewObserver*>(observers_))
+    if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->observedScrollViewWillEndDragging(*this);
   Point cur = contentOffset();
   Point target = cur;
   bool horizontal = canScrollHorizontally(), vertical = canScrollVertically();
@@ -231,7 +255,7 @@ void ScrollView::applyZoom(double scale, bool animated, std::optional<Point> off
   if (auto* d = delegate()) d->scrollViewWillBeginZooming(*this, view);
   zoom_ = scale;
   view->setTransform(AffineTransform::scale(scale, scale));
-  contentSize_ = {zoomBaseSize_.width * scale, zoomBaseSize_.height * scale};
+  setContentSize({zoomBaseSize_.width * scale, zoomBaseSize_.height * scale});
   applyOffset(clampOffset(offset.value_or(contentOffset())));
   if (auto* d = delegate()) d->scrollViewDidZoom(*this);
   zooming_ = false;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -36,6 +37,17 @@ class ScrollViewDelegate {
 };
 
 enum class ScrollIndicatorStyle { Default, Black, White };
+
+// Views that follow a scroll view without being its delegate (pull-to-refresh controls): told of
+// every offset, content-size and inset change and of each release of a drag, before the release
+// decides where the content goes.
+class ScrollViewObserver {
+ public:
+  virtual ~ScrollViewObserver() = default;
+  virtual void observedScrollViewDidScroll(ScrollView&) {}
+  virtual void observedScrollViewWillEndDragging(ScrollView&) {}
+  virtual void observedScrollViewDidChangeContentSize(ScrollView&) {}
+};
 
 // The pan of a scroll view: it begins only once the finger has moved along a direction the scroll
 // view can scroll in, so that a vertical list inside a horizontal pager leaves sideways drags to
@@ -82,9 +94,12 @@ class ScrollView : public View {
   void setContentOffset(Point offset);
   void setContentOffset(Point offset, bool animated);
   Size contentSize() const { return contentSize_; }
-  virtual void setContentSize(Size size) { contentSize_ = size; }
+  virtual void setContentSize(Size size);
   EdgeInsets contentInset() const { return contentInset_; }
-  void setContentInset(EdgeInsets inset) { contentInset_ = inset; }
+  void setContentInset(EdgeInsets inset);
+  // Observers are not owned; they remove themselves before they go.
+  void addObserver(ScrollViewObserver* observer);
+  void removeObserver(ScrollViewObserver* observer);
   EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
   void setScrollIndicatorInsets(EdgeInsets inset) { indicatorInsets_ = inset; }
   // The smallest and largest offsets the content rests at (insets included).
@@ -159,6 +174,7 @@ class ScrollView : public View {
   View* zoomingView();
 
   std::shared_ptr<ScrollPanGestureRecognizer> pan_;
+  std::vector<ScrollViewObserver*> observers_;
   DelegateRef<ScrollViewDelegate> delegate_;
   Size contentSize_;
   EdgeInsets contentInset_, indicatorInsets_;
