@@ -24,8 +24,9 @@ void QMRefreshAutoCustomFooter::setState(ui::RefreshState state) {
   if (state == state_) return;
   ui::RefreshAutoFooter::setState(state);
   if (state == ui::RefreshState::Idle || state == ui::RefreshState::NoMoreData) {
+    auto* view = loadingView();
     stopLoadingViewAnimation();
-    loadingView()->setHidden(true);
+    view->setHidden(true);
   } else if (state == ui::RefreshState::Refreshing) {
     auto* view = loadingView();
     if (view->isHidden()) view->setHidden(false);
