@@ -99,9 +99,11 @@ void PageViewController::dropNeighbours() {
 }
 
 void PageViewController::setViewControllers(const std::vector<ViewControllerRef>& controllers,
-                                            PageViewControllerNavigationDirection, bool animated,
+                                            PageViewControllerNavigationDirection direction, bool animated,
                                             std::function<void(bool)> completion) {
   view();
+  lastDirection_ = direction;
+  lastAnimated_ = animated;
   if (!controllers.empty() && controllers.front()) {
     dropNeighbours();
     swapCurrent(controllers.front());

@@ -60,6 +60,9 @@ class PageViewController : public ViewController {
                           PageViewControllerNavigationDirection direction, bool animated,
                           std::function<void(bool)> completion = {});
   ScrollView& scrollView();
+  // The direction of the last setViewControllers call, and whether it was animated.
+  PageViewControllerNavigationDirection lastDirection() const { return lastDirection_; }
+  bool lastAnimated() const { return lastAnimated_; }
 
   void loadView() override;
   void viewDidLayoutSubviews() override;
@@ -84,7 +87,8 @@ class PageViewController : public ViewController {
   DelegateRef<PageViewControllerDelegate> delegate_;
   std::shared_ptr<PageScrollView> scroll_;
   ViewControllerRef current_, before_, after_;
-  bool announced_ = false;
+  bool announced_ = false, lastAnimated_ = false;
+  PageViewControllerNavigationDirection lastDirection_ = PageViewControllerNavigationDirection::Forward;
 };
 
 using PageViewControllerRef = std::shared_ptr<PageViewController>;
