@@ -171,6 +171,25 @@ TEST_F(TableViewTest, CellsFromInterfaceFilesAndAMissingCell) {
   EXPECT_EQ(table->visibleCells().size(), 2u);
 }
 
+TEST_F(TableViewTest, SectionHeaderViewsAndTableHeaderTakeTheirPlaces) {
+  struct WithHeaders : Rows {
+    std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int64_t s) override {
+      auto label = std::make_shared<ui::Label>();
+      label->setText("section " + std::to_string(s));
+      return label;
+    }
+  } headed;
+  headed.counts = {2, 2};
+  table->setDataSource(&headed);
+  table->setTableDelegate(&headed);
+  table->setTableHeaderView(std::make_shared<ui::View>(ui::Rect(0, 0, 375, 100)));
+  table->reloadData();
+  EXPECT_EQ(table->headerViewForSection(1)->frame(), ui::Rect(0, 100 + 20 + 100, 375, 20));
+  EXPECT_EQ(table->rectForRow({0, 0}).y(), 120);
+  EXPECT_EQ(table->contentSize().height, 100 + 2 * (20 + 100));
+  EXPECT_TRUE(driver.isShowing("section 1"));
+}
+
 // Collections
 
 struct Items : ui::CollectionViewDataSource, ui::CollectionViewDelegate {
@@ -227,6 +246,23 @@ TEST_F(CollectionViewTest, TapSelectsAndScrollToItem) {
   EXPECT_EQ(collection->contentOffset().y, 210);  // the largest offset
   EXPECT_TRUE(collection->cellForItemAtIndexPath({0, 9}));
   EXPECT_FALSE(collection->cellForItemAtIndexPath({0, 0}));
+}
+
+TEST_F(CollectionViewTest, SectionHeadersComeFromTheDataSource) {
+  struct Headed : Items {
+    std::shared_ptr<ui::ReusableView> collectionViewViewForSupplementaryElement(ui::CollectionView& c, const std::string& kind,
+                                                                              const ui::IndexPath& p) override {
+      auto view = c.dequeueReusableSupplementaryView(kind, "header", p);
+      if (view) view->setTag(900 + p.section);
+      return view;
+    }
+  } headed;
+  collection->registerSupplementaryFactory(ui::kCollectionElementKindSectionHeader, "header",
+                                           [] { return std::make_shared<ui::ReusableView>(); });
+  collection->setDataSource(&headed);
+  collection->reloadData();
+  ASSERT_TRUE(collection->viewWithTag(900));
+  EXPECT_EQ(collection->viewWithTag(900)->frame(), ui::Rect(0, 0, 340, 30));
 }
 
 TEST_F(CollectionViewTest, HorizontalPagingStrip) {
