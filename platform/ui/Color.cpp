@@ -23,9 +23,10 @@ std::string Color::description() const {
   if (pattern) return "pattern(" + pattern->name() + ")";
   if (alpha == 0) return "clear";
   auto c = [](double v) { return formatNumber(std::round(v * 255 * 10) / 10); };
-  std::string s = "rgb(" + c(red) + "," + c(green) + "," + c(blue);
-  if (alpha != 1) s += "," + formatNumber(alpha);
-  return s + ")";
+  std::string s = "rgb(";
+  s.append(c(red)).append(",").append(c(green)).append(",").append(c(blue));
+  if (alpha != 1) s.append(",").append(formatNumber(alpha));
+  return s.append(")");
 }
 
 std::string formatNumber(double v) {
@@ -39,11 +40,21 @@ std::string formatNumber(double v) {
   return s;
 }
 
-std::string toString(const Rect& r) {
-  return "{" + formatNumber(r.x()) + ", " + formatNumber(r.y()) + ", " + formatNumber(r.width()) + ", " +
-         formatNumber(r.height()) + "}";
+namespace {
+std::string joinNumbers(std::initializer_list<double> values) {
+  std::string s = "{";
+  bool first = true;
+  for (double v : values) {
+    if (!first) s.append(", ");
+    s.append(formatNumber(v));
+    first = false;
+  }
+  return s.append("}");
 }
-std::string toString(Point p) { return "{" + formatNumber(p.x) + ", " + formatNumber(p.y) + "}"; }
-std::string toString(Size s) { return "{" + formatNumber(s.width) + ", " + formatNumber(s.height) + "}"; }
+}  // namespace
+
+std::string toString(const Rect& r) { return joinNumbers({r.x(), r.y(), r.width(), r.height()}); }
+std::string toString(Point p) { return joinNumbers({p.x, p.y}); }
+std::string toString(Size s) { return joinNumbers({s.width, s.height}); }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
@@ -52,6 +53,14 @@ int siblingIndex(const View& view) {
       if (!sib->isInternal() && sib->className() == view.className()) ++index;
     }
   return index;
+}
+// Alerts and action sheets are modal: while one is up, the screen beneath takes no touches.
+bool coveredByAlert() {
+  if (AlertView::frontAlert() || !ActionSheet::visibleSheets().empty()) {
+    foundation::log::info("driver: an alert covers the screen");
+    return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -127,7 +136,9 @@ std::string Driver::pathOf(const View* view) {
   std::vector<std::string> steps;
   for (const View* v = view; v && v->superview(); v = v->superview()) {
     int index = siblingIndex(*v);
-    steps.push_back(v->className() + (index ? "[" + std::to_string(index) + "]" : ""));
+    std::string step = v->className();
+    if (index) step.append("[").append(std::to_string(index)).append("]");
+    steps.push_back(step);
   }
   std::string path;
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
@@ -136,7 +147,7 @@ std::string Driver::pathOf(const View* view) {
 
 bool Driver::tapAt(Point p, int taps) {
   Window* w = window();
-  if (!w) return false;
+  if (!w || coveredByAlert()) return false;
   bool landed = false;
   for (int i = 1; i <= taps; ++i) {
     landed = w->touchDown(p, i);
@@ -146,7 +157,7 @@ bool Driver::tapAt(Point p, int taps) {
 }
 
 bool Driver::tap(View* view, int taps) {
-  if (!view || !view->isVisibleOnScreen()) return false;
+  if (!view || !view->isVisibleOnScreen() || coveredByAlert()) return false;
   Window* w = view->window();
   w->layoutIfNeeded();
   Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
@@ -198,7 +209,7 @@ bool Driver::pressReturn() {
 
 bool Driver::touchDown(Point p) {
   Window* w = window();
-  return w && w->touchDown(p);
+  return w && !coveredByAlert() && w->touchDown(p);
 }
 void Driver::touchMove(Point p) {
   if (Window* w = window()) w->touchMove(p);
@@ -212,7 +223,7 @@ void Driver::touchCancel() {
 
 bool Driver::pan(Point from, double dx, double dy, int steps) {
   Window* w = window();
-  if (!w || !w->touchDown(from)) return false;
+  if (!w || coveredByAlert() || !w->touchDown(from)) return false;
   steps = std::max(1, steps);
   w->touchMove(from);
   for (int i = 1; i <= steps; ++i) w->touchMove({from.x + dx * i / steps, from.y + dy * i / steps});
@@ -282,7 +293,7 @@ bool Driver::tapStatusBar(View* view) {
 }
 
 bool Driver::longPress(View* view, double seconds) {
-  if (!view || !view->isVisibleOnScreen()) return false;
+  if (!view || !view->isVisibleOnScreen() || coveredByAlert()) return false;
   Window* w = view->window();
   Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
   if (!w->touchDown(center)) return false;
@@ -290,6 +301,8 @@ bool Driver::longPress(View* view, double seconds) {
   w->touchUp(center);
   return true;
 }
+
+void Driver::dismissKeyboard() { Keyboard::shared().dismissByUser(); }
 
 void Driver::shake() { Application::sharedApplication().sendMotion(EventSubtype::MotionShake); }
 

@@ -15,7 +15,8 @@ namespace ui {
 // views by the text they show, by tag or by path, and acts with real touch sequences delivered
 // through the window (hit testing, gesture recognisers, controls), so what a test taps is what a
 // finger could reach. Lookups search the shown windows front-most first and, inside a window,
-// front-most first (the order of hit testing); hidden and transparent views are not found.
+// front-most first (the order of hit testing); hidden and transparent views are not found. While
+// an alert or an action sheet is up, the screen beneath takes no touches.
 //
 // Paths are "/"-separated steps from the window, each a class name with an optional index among
 // the siblings of that class ("View/NavigationBar/Button[1]"), or "#id" for the first view with
@@ -77,6 +78,8 @@ class Driver {
   // Holds the finger on a view for the given seconds of the run loop's (manual) clock.
   bool longPress(View* view, double seconds = 1.0);
   void shake();
+  // The user puts the keyboard away.
+  void dismissKeyboard();
 
   // The front alert and its buttons.
   std::shared_ptr<AlertView> alert() const { return AlertView::frontAlert(); }

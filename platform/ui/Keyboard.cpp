@@ -8,60 +8,62 @@
 
 namespace ui {
 
+namespace {
+Json rectJson(const Rect& r) { return Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; }
+
+double accessoryHeightOf(View* input) {
+  auto* textInput = dynamic_cast<TextInput*>(input);
+  return textInput && textInput->inputAccessoryView() ? textInput->inputAccessoryView()->frame().height() : 0;
+}
+}  // namespace
+
 Keyboard& Keyboard::shared() {
-  static Keyboard keyboard;
-  return keyboard;
+  static Keyboard* keyboard = new Keyboard();
+  return *keyboard;
 }
 
 Rect Keyboard::frame() const {
-  Rect s = Screen::mainBounds();
-  return Rect(0, visible_ ? s.height() - kHeight : s.height(), s.width(), kHeight);
+  Rect screen = Screen::mainBounds();
+  double h = kHeight + accessoryHeight_;
+  return Rect(0, visible_ ? screen.height() - h : screen.height(), screen.width(), h);
 }
 
-void Keyboard::post(const std::string& name, const Rect& end, bool byUser) {
-  Json info = {{kKeyboardFrameEndUserInfoKey, {{"x", end.x()}, {"y", end.y()}, {"width", end.width()}, {"height", end.height()}}},
-               {kKeyboardAnimationDurationUserInfoKey, kAnimationDuration},
-               {kKeyboardAnimationCurveUserInfoKey, kAnimationCurve}};
-  if (name == kKeyboardDidHideNotification) info[kKeyboardFrameChangedByUserInteraction] = byUser;
-  foundation::NotificationCenter::defaultCenter().post(name, nullptr, info);
+void Keyboard::inputBecameFirstResponder(View* input) {
+  accessoryHeight_ = accessoryHeightOf(input);
+  if (!visible_) change(true, false);
 }
 
-void Keyboard::show() {
-  if (visible_) return;
-  visible_ = true;
-  uint64_t change = ++change_;
-  Rect end = frame();
-  post(kKeyboardWillShowNotification, end, false);
-  foundation::RunLoop::main().performAfter(kAnimationDuration, [this, change, end] {
-    if (change_ == change) post(kKeyboardDidShowNotification, end, false);
-  }, foundation::RunLoopMode::Common);
+void Keyboard::inputResignedFirstResponder(View*) {
+  // Focus moving to another input keeps the keyboard up.
+  if (Responder::isChangingFirstResponder()) return;
+  if (visible_) change(false, false);
 }
 
-void Keyboard::hide(bool byUser) {
-  if (!visible_) return;
-  visible_ = false;
-  uint64_t change = ++change_;
-  Rect end = frame();
-  post(kKeyboardWillHideNotification, end, byUser);
-  foundation::RunLoop::main().performAfter(kAnimationDuration, [this, change, end, byUser] {
-    if (change_ == change) post(kKeyboardDidHideNotification, end, byUser);
-  }, foundation::RunLoopMode::Common);
-}
-
-void Keyboard::inputEnded() {
-  uint64_t change = change_;
-  foundation::RunLoop::main().post([this, change] {
-    if (change_ != change) return;
-    if (dynamic_cast<TextField*>(Responder::currentFirstResponder()) ||
-        dynamic_cast<TextView*>(Responder::currentFirstResponder()))
-      return;
-    hide(false);
-  });
+void Keyboard::dismissByUser() {
+  if (visible_) change(false, true);
 }
 
 void Keyboard::reset() {
   visible_ = false;
-  ++change_;
+  accessoryHeight_ = 0;
+  ++generation_;
+}
+
+void Keyboard::change(bool show, bool byUser) {
+  Rect begin = frame();
+  visible_ = show;
+  Rect end = frame();
+  Json info{{kFrameBeginKey, rectJson(begin)}, {kFrameEndKey, rectJson(end)}, {kDurationKey, kAnimationDuration},
+            {kCurveKey, kAnimationCurve}};
+  if (!show) info[kChangedByUserKey] = byUser;
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.post(show ? kWillShowNotification : kWillHideNotification, nullptr, info);
+  uint64_t generation = ++generation_;
+  foundation::RunLoop::main().performAfter(kAnimationDuration, [generation, show, info] {
+    if (Keyboard::shared().generation_ != generation) return;
+    foundation::NotificationCenter::defaultCenter().post(show ? kDidShowNotification : kDidHideNotification, nullptr,
+                                                         info);
+  });
 }
 
 }  // namespace ui

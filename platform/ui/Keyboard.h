@@ -2,26 +2,28 @@
 
 #include "platform/ui/Geometry.h"
 
-#include <string>
+#include <cstdint>
 
 namespace ui {
 
-// Notification names and user-info keys of the keyboard.
-inline const std::string kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
-inline const std::string kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
-inline const std::string kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
-inline const std::string kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
-inline const std::string kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
-inline const std::string kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
-inline const std::string kKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
-inline const std::string kKeyboardFrameChangedByUserInteraction = "UIKeyboardFrameChangedByUserInteraction";
+class View;
 
-// The on-screen keyboard: raised when a text input becomes first responder, lowered when none is
-// left. Showing and hiding post the will/did notifications on the default notification centre,
-// with the end frame (window coordinates, as {"x","y","width","height"}), the duration and the
-// curve; the did-show follows the will-show after the animation duration.
+// The on-screen keyboard. It rises when a text field or text view becomes first responder and
+// goes down when none is left (focus moving from one input to another keeps it up). Each change
+// posts the platform's notifications on the default centre: will-show / will-hide at once,
+// did-show / did-hide when the 0.25 s slide has ended, with the frames (window coordinates, as
+// {"x","y","width","height"}), the duration and the curve in the user info.
 class Keyboard {
  public:
+  static constexpr const char* kWillShowNotification = "UIKeyboardWillShowNotification";
+  static constexpr const char* kDidShowNotification = "UIKeyboardDidShowNotification";
+  static constexpr const char* kWillHideNotification = "UIKeyboardWillHideNotification";
+  static constexpr const char* kDidHideNotification = "UIKeyboardDidHideNotification";
+  static constexpr const char* kFrameBeginKey = "UIKeyboardFrameBeginUserInfoKey";
+  static constexpr const char* kFrameEndKey = "UIKeyboardFrameEndUserInfoKey";
+  static constexpr const char* kDurationKey = "UIKeyboardAnimationDurationUserInfoKey";
+  static constexpr const char* kCurveKey = "UIKeyboardAnimationCurveUserInfoKey";
+  static constexpr const char* kChangedByUserKey = "UIKeyboardFrameChangedByUserInteraction";
   static constexpr double kHeight = 216;
   static constexpr double kAnimationDuration = 0.25;
   static constexpr int kAnimationCurve = 7;
@@ -29,21 +31,23 @@ class Keyboard {
   static Keyboard& shared();
 
   bool isVisible() const { return visible_; }
-  // The frame on screen (shown) or just below the screen (hidden).
+  // Where the keyboard (with the input's accessory bar on top) is, or would be, in window
+  // coordinates.
   Rect frame() const;
-  void show();
-  // byUser: the person dismissed it (the did-hide notification says so).
-  void hide(bool byUser = false);
-  // Text inputs call these; lowering waits for the main loop to see whether another input took
-  // over.
-  void inputBegan() { show(); }
-  void inputEnded();
+
+  // The text inputs report here.
+  void inputBecameFirstResponder(View* input);
+  void inputResignedFirstResponder(View* input);
+  // The user puts the keyboard away (the input stays first responder).
+  void dismissByUser();
+  // Down and silent (tests).
   void reset();
 
  private:
-  void post(const std::string& name, const Rect& end, bool byUser);
+  void change(bool show, bool byUser);
   bool visible_ = false;
-  uint64_t change_ = 0;
+  double accessoryHeight_ = 0;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace ui

@@ -87,7 +87,7 @@ double Layer::localTime() const { return convertTimeFromLayer(mediaTime(), nullp
 
 void Layer::addAnimation(const Animation& animation, const std::string& requestedKey) {
   std::string key = requestedKey;
-  if (key.empty()) key = animation.kind == Animation::Kind::Transition ? "transition" : "#" + std::to_string(++unnamed_);
+  if (key.empty()) key = animation.kind == Animation::Kind::Transition ? std::string("transition") : std::string("#").append(std::to_string(++unnamed_));
   removeAnimationForKey(key);
   auto running = std::make_shared<Animation>(animation);
   running->startTime_ = animation.beginTime > 0 ? animation.beginTime : localTime();

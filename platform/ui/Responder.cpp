@@ -9,6 +9,7 @@ namespace ui {
 
 namespace {
 Responder* g_firstResponder = nullptr;
+bool g_changing = false;
 }
 
 Responder::~Responder() {
@@ -18,7 +19,12 @@ Responder::~Responder() {
 bool Responder::becomeFirstResponder() {
   if (g_firstResponder == this) return true;
   if (!canBecomeFirstResponder()) return false;
-  if (g_firstResponder && !g_firstResponder->resignFirstResponder()) return false;
+  if (g_firstResponder) {
+    g_changing = true;
+    bool resigned = g_firstResponder->resignFirstResponder();
+    g_changing = false;
+    if (!resigned) return false;
+  }
   g_firstResponder = this;
   didBecomeFirstResponder();
   return true;
@@ -34,6 +40,7 @@ bool Responder::resignFirstResponder() {
 
 bool Responder::isFirstResponder() const { return g_firstResponder == this; }
 Responder* Responder::currentFirstResponder() { return g_firstResponder; }
+bool Responder::isChangingFirstResponder() { return g_changing; }
 
 void Responder::touchesBegan(const std::vector<Touch*>& t, const Event& e) {
   if (auto* n = nextResponder()) n->touchesBegan(t, e);

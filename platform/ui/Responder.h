@@ -29,6 +29,8 @@ class Responder : public std::enable_shared_from_this<Responder> {
   virtual bool resignFirstResponder();
   bool isFirstResponder() const;
   static Responder* currentFirstResponder();
+  // True while the first responder resigns because another responder is becoming first.
+  static bool isChangingFirstResponder();
 
   // Touch and motion events travel up the chain until a responder handles them.
   virtual void touchesBegan(const std::vector<Touch*>& touches, const Event& event);

@@ -1,8 +1,7 @@
 #include "platform/ui/TextInput.h"
 
-#include "platform/ui/Keyboard.h"
-
 #include "platform/foundation/Text.h"
+#include "platform/ui/Keyboard.h"
 
 namespace ui {
 
@@ -36,7 +35,7 @@ bool TextField::becomeFirstResponder() {
   auto d = delegate();
   if (d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
-  Keyboard::shared().inputBegan();
+  Keyboard::shared().inputBecameFirstResponder(this);
   if (d) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidBegin);
   return true;
@@ -47,7 +46,7 @@ bool TextField::resignFirstResponder() {
   auto d = delegate();
   if (d && !d->textFieldShouldEndEditing(*this)) return false;
   if (!Control::resignFirstResponder()) return false;
-  Keyboard::shared().inputEnded();
+  Keyboard::shared().inputResignedFirstResponder(this);
   if (d) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidEnd);
   return true;
@@ -126,7 +125,7 @@ bool TextView::becomeFirstResponder() {
   auto d = delegate();
   if (d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!View::becomeFirstResponder()) return false;
-  Keyboard::shared().inputBegan();
+  Keyboard::shared().inputBecameFirstResponder(this);
   if (d) d->textViewDidBeginEditing(*this);
   return true;
 }
@@ -134,7 +133,7 @@ bool TextView::becomeFirstResponder() {
 bool TextView::resignFirstResponder() {
   if (!isFirstResponder()) return true;
   if (!View::resignFirstResponder()) return false;
-  Keyboard::shared().inputEnded();
+  Keyboard::shared().inputResignedFirstResponder(this);
   if (auto d = delegate()) d->textViewDidEndEditing(*this);
   return true;
 }

@@ -13,6 +13,9 @@ namespace ui {
 class TextField;
 class TextView;
 
+// Text inputs raise and lower the keyboard (Keyboard.h) as they become and stop being first
+// responder.
+
 // A text range in UTF-16 units.
 struct TextRange {
   size_t location = 0, length = 0;

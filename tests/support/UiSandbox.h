@@ -27,7 +27,7 @@ class SandboxDelegate : public ui::ApplicationDelegate {
 
 // A clean UI world for one test: virtual time on a run loop of its own, a fresh application with a
 // delegate and a key window of the default device's screen, no alerts, a hidden HUD, and the HUD
-// flag unset, no image fetcher. Everything is put back when the test ends.
+// flag unset, no image fetcher, the keyboard down. Everything is put back when the test ends.
 class UiSandbox {
  public:
   foundation::ManualClock clock{1.7e9};

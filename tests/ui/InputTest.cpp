@@ -2,6 +2,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextInput.h"
 #include "support/UiSandbox.h"
 
@@ -88,6 +90,13 @@ TEST(Driver, AlertChoiceReachesTheDelegateWithItsIndex) {
   first->show();
   second->show();
   EXPECT_EQ(sandbox.driver.alert(), second);
+  auto beneath = std::make_shared<Button>(Rect(0, 100, 100, 40));
+  beneath->setTitle("下面", ControlStateNormal);
+  int beneathTaps = 0;
+  beneath->addTarget(nullptr, [&](Control*, const Event*) { ++beneathTaps; }, ControlEventTouchUpInside);
+  sandbox.window->addSubview(beneath);
+  EXPECT_FALSE(sandbox.driver.tap("下面"));  // alerts are modal
+  EXPECT_EQ(beneathTaps, 0);
   EXPECT_TRUE(sandbox.driver.tap("三"));
   EXPECT_EQ(recorder->calls.back(), "dismissed 1 tag 0");
   EXPECT_EQ(sandbox.driver.alert(), first);
@@ -349,4 +358,50 @@ TEST(Driver, FindsByAccessibilityIdentifierPathAndReadsImageFrames) {
   EXPECT_EQ(level->currentImage()->name(), "voice3.png");
   level->stopAnimating();
   EXPECT_FALSE(level->isAnimating());
+}
+
+TEST(Keyboard, RisesWithAnInputAndStaysWhileFocusMoves) {
+  UiSandbox sandbox;
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  std::vector<std::string> seen;
+  Json lastInfo;
+  for (auto name : {Keyboard::kWillShowNotification, Keyboard::kDidShowNotification, Keyboard::kWillHideNotification,
+                    Keyboard::kDidHideNotification})
+    center.addObserver(name, [&](const foundation::Notification& n) {
+      seen.push_back(n.name);
+      lastInfo = n.userInfo;
+    }, &seen);
+  auto name = std::make_shared<TextField>(Rect(10, 100, 200, 30));
+  auto code = std::make_shared<TextField>(Rect(10, 140, 200, 30));
+  code->setInputAccessoryView(std::make_shared<View>(Rect(0, 0, 375, 30)));
+  sandbox.window->addSubview(name);
+  sandbox.window->addSubview(code);
+
+  sandbox.driver.tap(name.get());
+  EXPECT_TRUE(Keyboard::shared().isVisible());
+  EXPECT_EQ(seen, (std::vector<std::string>{"UIKeyboardWillShowNotification"}));
+  EXPECT_EQ(lastInfo[Keyboard::kFrameEndKey]["y"], 667 - 216);
+  EXPECT_EQ(lastInfo[Keyboard::kDurationKey], 0.25);
+  sandbox.advance(Keyboard::kAnimationDuration);
+  EXPECT_EQ(seen.back(), "UIKeyboardDidShowNotification");
+
+  seen.clear();
+  sandbox.driver.tap(code.get());  // focus moves: the keyboard stays up
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(Keyboard::shared().frame(), Rect(0, 667 - 246, 375, 246));  // with the accessory bar
+
+  sandbox.window->endEditing(true);
+  EXPECT_FALSE(Keyboard::shared().isVisible());
+  EXPECT_EQ(seen, (std::vector<std::string>{"UIKeyboardWillHideNotification"}));
+  EXPECT_EQ(lastInfo[Keyboard::kChangedByUserKey], false);
+  sandbox.advance(Keyboard::kAnimationDuration);
+  EXPECT_EQ(seen.back(), "UIKeyboardDidHideNotification");
+
+  // Put away by the user: the field stays first responder.
+  sandbox.driver.tap(name.get());
+  sandbox.driver.dismissKeyboard();
+  EXPECT_FALSE(Keyboard::shared().isVisible());
+  EXPECT_TRUE(name->isFirstResponder());
+  EXPECT_EQ(lastInfo[Keyboard::kChangedByUserKey], true);
+  center.removeObserver(&seen);
 }

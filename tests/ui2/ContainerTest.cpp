@@ -1,9 +1,7 @@
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/SideMenuContainerViewController.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/WebView.h"
 #include "support/UiWorld.h"
 
@@ -231,37 +229,7 @@ TEST_F(WebViewTest, UserAgentScriptsAndPagePanels) {
   EXPECT_EQ(recorder.events.back(), "finish ");
 }
 
-// Keyboard and image loader
-
-TEST_F(UiWorld, KeyboardFollowsTheFirstResponderWithFrames) {
-  std::vector<std::string> seen;
-  double endY = 0;
-  auto& center = foundation::NotificationCenter::defaultCenter();
-  auto t1 = center.addObserver(ui::kKeyboardWillShowNotification, [&](const foundation::Notification& n) {
-    seen.push_back("willShow");
-    endY = n.userInfo[ui::kKeyboardFrameEndUserInfoKey]["y"].get<double>();
-  });
-  auto t2 = center.addObserver(ui::kKeyboardWillHideNotification, [&](const foundation::Notification&) {
-    seen.push_back("willHide");
-  });
-  auto a = std::make_shared<ui::TextField>();
-  auto b = std::make_shared<ui::TextField>();
-  a->setFrame(ui::Rect(10, 100, 200, 30));
-  b->setFrame(ui::Rect(10, 200, 200, 30));
-  window->addSubview(a);
-  window->addSubview(b);
-  driver.tap(a.get());
-  driver.tap(b.get());  // moving between inputs keeps the keyboard up
-  loop.drain();
-  EXPECT_EQ(seen, std::vector<std::string>{"willShow"});
-  EXPECT_EQ(endY, 667 - 216);
-  b->resignFirstResponder();
-  loop.drain();
-  EXPECT_EQ(seen, (std::vector<std::string>{"willShow", "willHide"}));
-  EXPECT_FALSE(ui::Keyboard::shared().isVisible());
-  center.removeObserver(t1);
-  center.removeObserver(t2);
-}
+// Image loader
 
 TEST_F(UiWorld, ImageLoaderSendsHeadersAnswersOnceAndCaches) {
   std::vector<ui::ImageRef> got;
