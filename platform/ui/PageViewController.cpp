@@ -9,21 +9,34 @@ namespace ui {
 
 class PageViewController::PageScrollView : public ScrollView {
  public:
-  explicit PageScrollView(PageViewController* owner) : owner_(owner) {}
+  explicit PageScrollView(PageViewController* owner)
+      : owner_(owner), alive_(owner->weak_from_this()), guarded_(!alive_.expired()) {}
   std::string className() const override { return "PageScrollView"; }
 
  protected:
-  void dragDidBegin() override { owner_->loadNeighbours(); }
-  void adjustDragTarget(Point& target) override {
-    double w = owner_->pageWidth();
-    if (target.x < w && !owner_->before_) target.x = w;
-    if (target.x > w && !owner_->after_) target.x = w;
+  // The pager may be gone while its view is still held elsewhere; the hooks then do nothing.
+  PageViewController* owner() const { return guarded_ && alive_.expired() ? nullptr : owner_; }
+  void dragDidBegin() override {
+    if (auto* o = owner()) o->loadNeighbours();
   }
-  void didChangeContentOffset() override { owner_->offsetChanged(); }
-  void dragDidSettle() override { owner_->settle(); }
+  void adjustDragTarget(Point& target) override {
+    auto* o = owner();
+    if (!o) return;
+    double w = o->pageWidth();
+    if (target.x < w && !o->before_) target.x = w;
+    if (target.x > w && !o->after_) target.x = w;
+  }
+  void didChangeContentOffset() override {
+    if (auto* o = owner()) o->offsetChanged();
+  }
+  void dragDidSettle() override {
+    if (auto* o = owner()) o->settle();
+  }
 
  private:
   PageViewController* owner_;
+  std::weak_ptr<Responder> alive_;
+  bool guarded_;
 };
 
 PageViewController::PageViewController(PageViewControllerTransitionStyle style,
