@@ -58,10 +58,10 @@ void PushHandleService::setJPushTags() {
 }
 
 void PushHandleService::clearJPushTags() {
-  services::PushClient::shared().setTags({}, [](int code, const std::set<std::string>& tags,
-                                                const std::optional<std::string>& alias) {
-    PushHandleService::sharedInstance().tagsAliasCallback(code, tags, alias);
-  });
+  services::PushClient::shared().setTags(
+      {}, [](int code, const std::set<std::string>& tags, const std::optional<std::string>& alias) {
+        PushHandleService::sharedInstance().tagsAliasCallback(code, tags, alias);
+      });
 }
 
 void PushHandleService::tagsAliasCallback(int32_t resultCode, const std::set<std::string>& tags,

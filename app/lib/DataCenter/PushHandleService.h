@@ -30,7 +30,8 @@ class PushHandleService {
   void setJPushTags();
   void clearJPushTags();
   // The push service's answer to a tag set: logged.
-  void tagsAliasCallback(int32_t resultCode, const std::set<std::string>& tags, const std::optional<std::string>& alias);
+  void tagsAliasCallback(int32_t resultCode, const std::set<std::string>& tags,
+                         const std::optional<std::string>& alias);
   // The badge goes to 1 and then to 0, which also clears the delivered notifications.
   void clearAllBadge();
   // Routes a push payload by its type; unknown types, and too few parameters where the type needs

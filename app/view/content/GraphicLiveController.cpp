@@ -6,7 +6,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(GraphicLiveController::kInterfaceFile, [] { return std::make_shared<GraphicLiveController>(); });
+  ui::Nib::registerController(GraphicLiveController::kInterfaceFile,
+                              [] { return std::make_shared<GraphicLiveController>(); });
   return true;
 }();
 

@@ -7,7 +7,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(NewsContentController::kInterfaceFile, [] { return std::make_shared<NewsContentController>(); });
+  ui::Nib::registerController(NewsContentController::kInterfaceFile,
+                              [] { return std::make_shared<NewsContentController>(); });
   return true;
 }();
 

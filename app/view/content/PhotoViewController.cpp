@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(PhotoViewController::kInterfaceFile, [] { return std::make_shared<PhotoViewController>(); });
+  ui::Nib::registerController(PhotoViewController::kInterfaceFile,
+                              [] { return std::make_shared<PhotoViewController>(); });
   return true;
 }();
 

@@ -6,7 +6,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(MediaContentAudioController::kInterfaceFile, [] { return std::make_shared<MediaContentAudioController>(); });
+  ui::Nib::registerController(MediaContentAudioController::kInterfaceFile,
+                              [] { return std::make_shared<MediaContentAudioController>(); });
   return true;
 }();
 

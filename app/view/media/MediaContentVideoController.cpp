@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(MediaContentVideoController::kInterfaceFile, [] { return std::make_shared<MediaContentVideoController>(); });
+  ui::Nib::registerController(MediaContentVideoController::kInterfaceFile,
+                              [] { return std::make_shared<MediaContentVideoController>(); });
   return true;
 }();
 

@@ -6,7 +6,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(MediaTVVideoController::kInterfaceFile, [] { return std::make_shared<MediaTVVideoController>(); });
+  ui::Nib::registerController(MediaTVVideoController::kInterfaceFile,
+                              [] { return std::make_shared<MediaTVVideoController>(); });
   return true;
 }();
 

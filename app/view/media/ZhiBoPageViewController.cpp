@@ -15,5 +15,6 @@ void ZhiBoPageViewController::setMenu(const std::shared_ptr<MenuModel>& value) {
 
 void ZhiBoPageViewController::onDidFinishTransform(int64_t) {
   auto menu = SideMenuAccess::menuController();
-  if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen) menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);
+  if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen)
+    menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);
 }

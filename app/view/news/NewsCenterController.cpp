@@ -7,7 +7,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(NewsCenterController::kInterfaceFile, [] { return std::make_shared<NewsCenterController>(); });
+  ui::Nib::registerController(NewsCenterController::kInterfaceFile,
+                              [] { return std::make_shared<NewsCenterController>(); });
   return true;
 }();
 
@@ -30,5 +31,6 @@ void NewsCenterController::setIsRecommend(bool value) {
 
 void NewsCenterController::onDidFinishTransform(int64_t) {
   auto menu = SideMenuAccess::menuController();
-  if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen) menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);
+  if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen)
+    menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);
 }

@@ -1,6 +1,5 @@
 #include "view/news/SearchController.h"
 
-
 SearchController::SearchController() : StandInController("", "搜索") {}
 
 SearchController::~SearchController() = default;

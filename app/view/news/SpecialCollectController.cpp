@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(SpecialCollectController::kInterfaceFile, [] { return std::make_shared<SpecialCollectController>(); });
+  ui::Nib::registerController(SpecialCollectController::kInterfaceFile,
+                              [] { return std::make_shared<SpecialCollectController>(); });
   return true;
 }();
 

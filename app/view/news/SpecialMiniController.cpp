@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(SpecialMiniController::kInterfaceFile, [] { return std::make_shared<SpecialMiniController>(); });
+  ui::Nib::registerController(SpecialMiniController::kInterfaceFile,
+                              [] { return std::make_shared<SpecialMiniController>(); });
   return true;
 }();
 

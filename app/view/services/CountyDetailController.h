@@ -12,5 +12,4 @@ class CountyDetailController : public StandInController {
  public:
   explicit CountyDetailController(const std::string& title = "");
   ~CountyDetailController() override;
-
 };

@@ -8,7 +8,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(PubServiceCollectController::kInterfaceFile, [] { return std::make_shared<PubServiceCollectController>(); });
+  ui::Nib::registerController(PubServiceCollectController::kInterfaceFile,
+                              [] { return std::make_shared<PubServiceCollectController>(); });
   return true;
 }();
 

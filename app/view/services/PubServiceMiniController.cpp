@@ -8,7 +8,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(PubServiceMiniController::kInterfaceFile, [] { return std::make_shared<PubServiceMiniController>(); });
+  ui::Nib::registerController(PubServiceMiniController::kInterfaceFile,
+                              [] { return std::make_shared<PubServiceMiniController>(); });
   return true;
 }();
 

@@ -15,5 +15,6 @@ void ScreenPageViewController::setMenu(const std::shared_ptr<MenuModel>& value) 
 
 void ScreenPageViewController::onDidFinishTransform(int64_t) {
   auto menu = SideMenuAccess::menuController();
-  if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen) menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);
+  if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen)
+    menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);
 }

@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(GameCenterController::kInterfaceFile, [] { return std::make_shared<GameCenterController>(); });
+  ui::Nib::registerController(GameCenterController::kInterfaceFile,
+                              [] { return std::make_shared<GameCenterController>(); });
   return true;
 }();
 

@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(GameRoomController::kInterfaceFile, [] { return std::make_shared<GameRoomController>(); });
+  ui::Nib::registerController(GameRoomController::kInterfaceFile,
+                              [] { return std::make_shared<GameRoomController>(); });
   return true;
 }();
 

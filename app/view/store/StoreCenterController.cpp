@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(StoreCenterController::kInterfaceFile, [] { return std::make_shared<StoreCenterController>(); });
+  ui::Nib::registerController(StoreCenterController::kInterfaceFile,
+                              [] { return std::make_shared<StoreCenterController>(); });
   return true;
 }();
 

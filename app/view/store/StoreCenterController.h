@@ -14,5 +14,4 @@ class StoreCenterController : public StandInController {
 
   StoreCenterController();
   ~StoreCenterController() override;
-
 };

@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(StoreDetailController::kInterfaceFile, [] { return std::make_shared<StoreDetailController>(); });
+  ui::Nib::registerController(StoreDetailController::kInterfaceFile,
+                              [] { return std::make_shared<StoreDetailController>(); });
   return true;
 }();
 

@@ -5,7 +5,8 @@
 namespace {
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(UserCenterController::kInterfaceFile, [] { return std::make_shared<UserCenterController>(); });
+  ui::Nib::registerController(UserCenterController::kInterfaceFile,
+                              [] { return std::make_shared<UserCenterController>(); });
   return true;
 }();
 

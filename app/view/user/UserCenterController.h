@@ -14,5 +14,4 @@ class UserCenterController : public StandInController {
 
   UserCenterController();
   ~UserCenterController() override;
-
 };
