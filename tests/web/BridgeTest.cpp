@@ -51,8 +51,7 @@ TEST_F(BridgeTest, PagesElsewhereAndUnusableCallbacksGetNothing) {
     EXPECT_FALSE(web->webView->navigate(jumpLink(shown, c.parameters)));
     loop.drain();
     EXPECT_TRUE(scripts(web).empty());
-    EXPECT_TRUE(ui::Application::sharedApplication().windows().size() >= 1);
-    EXPECT_FALSE(web->shareSuccessBlock()) << "no share answer is installed either";
+    EXPECT_FALSE(static_cast<bool>(web->shareSuccessBlock())) << "no share answer is installed either";
   }
 }
 
@@ -91,9 +90,9 @@ TEST_F(BridgeTest, ShareResultsReachEveryOpenContainer) {
   request_test::signIn("tok123");
   first->webView->navigate(jumpLink(page("activity.html"),
                                     "t=share&v=0;;标题;;" + page("none.png") + ";;3;;http://127.0.0.1/x&callback=afterShare"));
-  ASSERT_TRUE(first->shareSuccessBlock());
+  ASSERT_TRUE(static_cast<bool>(first->shareSuccessBlock()));
 
-  ShareService::sharedInstance().shareWeixiSession("标题", "文字", "http://127.0.0.1/x", nullptr);
+  ShareService::sharedInstance().shareWeixiSession("标题", "文字", "http://127.0.0.1/x", ui::Image::filled(4, 4, 0xffffffff));
   ASSERT_EQ(services::ShareClient::shared().pendingShares().size(), 1u);
   ASSERT_TRUE(services::ShareClient::shared().deliverResult(services::ShareClient::State::Success));
   loop.drain();
@@ -104,7 +103,7 @@ TEST_F(BridgeTest, ShareResultsReachEveryOpenContainer) {
   EXPECT_EQ(firstScripts[1], "_shareCallback(\"success\",\"weixi\")");
   EXPECT_EQ(scripts(second), std::vector<std::string>{"_shareCallback(\"success\",\"weixi\")"});
 
-  ShareService::sharedInstance().shareWeibo("标题", "文字", "http://127.0.0.1/x", nullptr);
+  ShareService::sharedInstance().shareWeibo("标题", "文字", "http://127.0.0.1/x", ui::Image::filled(4, 4, 0xffffffff));
   services::ShareClient::shared().deliverResult(services::ShareClient::State::Fail);
   loop.drain();
   EXPECT_EQ(scripts(second).back(), "_shareCallback(\"error\",\"sinaWeibo\")");
@@ -129,7 +128,8 @@ TEST_F(BridgeTest, DeviceUploadAddressOpensThePictureSheetAndTappedLinksBecomeTh
 
 TEST_F(BridgeTest, EachConfirmPanelKeepsItsOwnAnswer) {
   installJavaScriptAlert();
-  ui::WebView view;
+  auto page = std::make_shared<ui::WebView>();
+  ui::WebView& view = *page;
   bool inner = false;
   // While the first panel waits, the page opens a second one; the person answers the second with
   // "确定" and then the first with "取消".

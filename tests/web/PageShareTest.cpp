@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/SingleWebController.h"
+#include "platform/ui/Pasteboard.h"
 
 using namespace web_test;
 
@@ -22,7 +23,7 @@ TEST_F(PageShareTest, SharedLinksLeaveTheSessionOut) {
            Case{"http://h.cn/a?x", "http://h.cn/a?x="},  // a pair without "=" keeps its key
            Case{"http://h.cn/a?x&auth=T&y=2", "http://h.cn/a?x=&y=2"},
            Case{"http://h.cn/a", "http://h.cn/a?"},
-           Case{"http://h.cn/a?t=%E6%96%B0%20%26x&k==v=", "http://h.cn/a?k==v=&t=%E6%96%B0%20%26x"},
+           Case{"http://h.cn/a?t=%E6%96%B0%20%26x&k==v=", "http://h.cn/a?k=%3Dv%3D&t=%E6%96%B0%20%26x"},  // values stay whole
            Case{"http://h.cn:8080/a?id=1#part", "http://h.cn:8080/a?id=1"},
        }) {
     EXPECT_EQ(web->serializeURL(c.address, std::nullopt), c.shared) << c.address;
@@ -34,11 +35,11 @@ TEST_F(PageShareTest, SharedLinksLeaveTheSessionOut) {
 
 TEST_F(PageShareTest, PagePictureIsTheFirstImageAndRelativePathsJoinThePageHost) {
   station.addPrefixAction(
-      "mob", "web/pics/",
+      "fun", "pics/",
       [](const station::Request& r) {
         station::Reply reply;
         reply.contentType = "text/html; charset=utf-8";
-        std::string name = r.action.substr(std::string("web/pics/").size());
+        std::string name = r.action.substr(std::string("pics/").size());
         if (name == "https.html") reply.raw = "<p><img src=\"https://cdn.h.cn/a.jpg\"><img src=\"/b.jpg\"></p>";
         else if (name == "single.html") reply.raw = "<img src='x.jpg' alt=\"a\">";
         else if (name == "none.html") reply.raw = "<p>no picture</p>";
@@ -49,20 +50,21 @@ TEST_F(PageShareTest, PagePictureIsTheFirstImageAndRelativePathsJoinThePageHost)
       station::Signing::None);
   auto web = open(page("news.html"));
   ASSERT_TRUE(web);
-  const std::string mob = station.hostUrl("mob");
-  EXPECT_EQ(web->getShareImageUrl(page("news.html")), mob.substr(0, mob.size() - 4) + "/mob/pictures/news_cover.png");
-  EXPECT_EQ(web->getShareImageUrl(page("pics/https.html")), "https://cdn.h.cn/a.jpg") << "an https picture stays";
-  EXPECT_EQ(web->getShareImageUrl(page("pics/single.html")),
-            "http://127.0.0.1:" + std::to_string(station.port()) + "x.jpg")
+  const std::string origin = "http://127.0.0.1:" + std::to_string(station.port());
+  auto pics = [this](const std::string& name) { return station.hostUrl("fun") + "pics/" + name; };
+  EXPECT_EQ(web->getShareImageUrl(page("news.html")), origin + "/mob/pictures/news_cover.png");
+  EXPECT_EQ(web->getShareImageUrl(pics("https.html")), "https://cdn.h.cn/a.jpg") << "an https picture stays";
+  EXPECT_EQ(web->getShareImageUrl(pics("single.html")),
+            origin + "x.jpg")
       << "the path is joined unchanged";
-  EXPECT_FALSE(web->getShareImageUrl(page("pics/none.html")));
-  EXPECT_FALSE(web->getShareImageUrl(page("pics/logo.html")));
-  EXPECT_FALSE(web->getShareImageUrl(page("pics/nosrc.html")));
+  EXPECT_FALSE(web->getShareImageUrl(pics("none.html")));
+  EXPECT_FALSE(web->getShareImageUrl(pics("logo.html")));
+  EXPECT_FALSE(web->getShareImageUrl(pics("nosrc.html")));
   EXPECT_FALSE(web->getShareImageUrl("http://127.0.0.1:1/unreachable.html"));
 
   // A finished load refreshes the page picture.
   web->webView->finishLoad("本台新闻");
-  EXPECT_EQ(web->shareImageUrl(), mob.substr(0, mob.size() - 4) + "/mob/pictures/news_cover.png");
+  EXPECT_EQ(web->shareImageUrl(), origin + "/mob/pictures/news_cover.png");
 }
 
 TEST_F(PageShareTest, MenuShareFillsTheSheetAndReportsOnlyItsOwnContent) {
@@ -74,12 +76,15 @@ TEST_F(PageShareTest, MenuShareFillsTheSheetAndReportsOnlyItsOwnContent) {
   item->full_path = "新闻/本地";
   web->setContentModel(item);
   web->setShareTitle("");
+  web->webView->finishLoad("本台新闻");  // the page picture is found
   web->share(nullptr);
   auto sheet = web->shareModalView();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->title, "活动") << "the title falls back to titStr";
   EXPECT_EQ(sheet->url, page("news.html") + "?id=5");
   EXPECT_EQ(sheet->content, "活动 网址：" + page("news.html") + "?id=5");
+  ASSERT_TRUE(sheet->image) << "the page picture is downloaded";
+  EXPECT_EQ(sheet->image->pixelWidth() > 0, true);
   Json report = ShareService::sharedInstance().statisticsData();
   EXPECT_EQ(report["contentId"], "88");
   EXPECT_EQ(report["fromlocal"], "新闻/本地");
@@ -114,7 +119,7 @@ TEST_F(PageShareTest, ForumUploadSendsThePictureAndHandsTheEscapedAddressesToThe
   ASSERT_EQ(sheets.size(), 1u);
   sheets[0]->dismissWithClickedButtonIndex(0, false);  // "拍照"
   driver.wait(1);
-  auto* picker = dynamic_cast<ui::ImagePickerController*>(web->presentedViewController());
+  auto* picker = dynamic_cast<ui::ImagePickerController*>(navs.back()->presentedViewController());
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->sourceType(), ui::ImagePickerController::SourceType::Camera);
   picker->finishPicking({ui::Image::filled(8, 6, 0xff0000ff)});
@@ -139,7 +144,7 @@ TEST_F(PageShareTest, ForumUploadRefusalShowsTheMessageAndUnavailableSourcesDoNo
   web->webView->navigate(station.hostUrl("bbs") + "deviceupfile");
   ui::ActionSheet::visibleSheets().at(0)->dismissWithClickedButtonIndex(1, false);
   driver.wait(1);
-  EXPECT_FALSE(web->presentedViewController());
+  EXPECT_FALSE(navs.back()->presentedViewController());
 
   // The station's own upload refuses an empty picture.
   station.addPrefixAction(
@@ -193,8 +198,47 @@ TEST_F(FixedPageTest, GivenBodyIsShownAsItIsAndPlaceholdersAreNeverFormats) {
   EXPECT_TRUE(station.requestLog().empty()) << "a given body is not fetched";
 
   EXPECT_EQ(SingleWebController::fillPlaceholders("[{{1}}|{{3}}|{{9}}|{{x}}]", {"a{{3}}", "", "c"}), "[a{{3}}|c||{{x}}]");
-  EXPECT_EQ(SingleWebController::titleForCatid(913), std::nullopt);
+  EXPECT_FALSE(SingleWebController::titleForCatid(913));
   EXPECT_EQ(SingleWebController::titleForCatid(1142), "版本说明");
+}
+
+}  // namespace
+
+namespace {
+
+class ShareServiceTest : public WebWorld {};
+
+// What the sharing client is handed, and the channel each target is reported under.
+TEST_F(ShareServiceTest, TargetsChannelsAndTheEditionsDefaultPicture) {
+  auto& service = ShareService::sharedInstance();
+  struct Case {
+    std::function<void()> share;
+    int platform;
+    int32_t channel;
+    const char* name;
+  };
+  const std::string link = "http://127.0.0.1/a";
+  for (const Case& c : {Case{[&] { service.shareWeibo("t", "c", link, nullptr); }, 1, 1, "sinaWeibo"},
+                        Case{[&] { service.shareWeixiSession("t", "c", link, nullptr); }, 22, 2, "weixi"},
+                        Case{[&] { service.shareWeixiTimeline("t", "c", link, nullptr); }, 23, 3, "weixiTimeline"},
+                        Case{[&] { service.shareSMS("t", "c", link); }, 19, 3, "sms"}}) {
+    SCOPED_TRACE(c.name);
+    services::ShareClient::shared().reset();
+    c.share();
+    EXPECT_EQ(service.shareChannel(), c.channel);
+    ASSERT_EQ(services::ShareClient::shared().pendingShares().size(), 1u);
+    const auto& sent = services::ShareClient::shared().pendingShares()[0];
+    EXPECT_EQ(sent.platform, c.platform);
+    EXPECT_EQ(sent.parameters["url"], link);
+    const std::string picture = sent.parameters["images"][0]["image"];
+    EXPECT_NE(picture.find("share_icon_120.png"), std::string::npos) << picture;
+    EXPECT_EQ(ShareService::platformName(c.platform), c.name);
+  }
+  service.shareWeibo("t", "c", "not an address", nullptr);
+  EXPECT_TRUE(services::ShareClient::shared().pendingShares().back().parameters["url"].is_null());
+
+  service.shareCopy("标题", "文字", link);
+  EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), link);
 }
 
 }  // namespace

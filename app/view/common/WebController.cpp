@@ -26,6 +26,8 @@
 #include "view/common/SingleWebController.h"
 #include "view/common/ViewTool.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -554,7 +556,7 @@ void WebController::share(ui::Control*) {
 void WebController::showPictureSheet() {
   auto sheet = std::make_shared<ui::ActionSheet>("", self(), std::string("取消"), std::nullopt,
                                                  std::vector<std::string>{"拍照", "从相册中选择"});
-  sheet->showInView(view().get());
+  sheet->showInView(view());
 }
 
 void WebController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t buttonIndex) {
