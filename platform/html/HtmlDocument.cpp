@@ -2,6 +2,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
 #include <climits>
@@ -22,6 +23,9 @@ void walk(xmlNodePtr node, const std::function<void(xmlNodePtr)>& visit) {
     if (n->children) walk(n->children, visit);
   }
 }
+
+// Bad expressions are answered with an empty result; libxml2 need not tell the console.
+void quiet(void*, const char*, ...) {}
 
 }  // namespace
 
@@ -49,7 +53,11 @@ std::vector<HtmlElement> HtmlDocument::search(const std::shared_ptr<const void>&
   xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
   if (!ctx) return found;
   if (context) ctx->node = asNode(context);
+  xmlGenericErrorFunc previous = xmlGenericError;
+  void* previousContext = xmlGenericErrorContext;
+  xmlSetGenericErrorFunc(nullptr, quiet);
   xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query.c_str()), ctx);
+  xmlSetGenericErrorFunc(previousContext, previous);
   if (result && result->type == XPATH_NODESET && result->nodesetval)
     for (int i = 0; i < result->nodesetval->nodeNr; ++i)
       if (xmlNodePtr n = result->nodesetval->nodeTab[i]) found.push_back(HtmlElement(document, n));
