@@ -500,7 +500,9 @@ void Station::installAccountRoutes() {
         }
         const std::string name = "bbs_" + std::to_string(a.nextPicture++) + ".jpg";
         a.pictures[name] = file->content;
-        reply.body = {{"status", 0}, {"message", "上传成功"}, {"url", hostUrl("mob") + "pictures/" + name}};
+        const std::string url = hostUrl("mob") + "pictures/" + name;
+        // The forum page puts the thumbnail in its editor and links the full picture.
+        reply.body = {{"status", 0}, {"message", "上传成功"}, {"url", url}, {"data", {{"thumb", url}, {"big", url}}}};
         return reply;
       }),
       Signing::None);

@@ -85,6 +85,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   loadEditionKeys();
   installDefaultRoutes();
   installAccountRoutes();
+  installWebRoutes();
 }
 
 Station::~Station() { stop(); }

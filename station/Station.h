@@ -133,6 +133,7 @@ class Station {
 
   void installDefaultRoutes();
   void installAccountRoutes();
+  void installWebRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 

@@ -1,33 +1,620 @@
 #include "view/common/WebController.h"
 
+#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/class/netService/BBSService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
+#include "platform/html/HtmlDocument.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+#include "view/common/AlertTool.h"
+#include "view/common/JavaScriptAlert.h"
+#include "view/common/JumpService.h"
+#include "view/common/LoginSuccessTarget.h"
+#include "view/common/RegisterSuccessTarget.h"
+#include "view/common/ShareModalView.h"
+#include "view/common/ShareService.h"
+#include "view/common/SingleWebController.h"
+#include "view/common/ViewTool.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace {
 
+constexpr const char* kUploadCommand = "deviceupfile";
+
+// The interface file: the web view over the whole screen, and the drop-down menu (refresh, share)
+// at the top right over a full-screen background that closes it.
+ui::Nib::Objects buildWebController(ui::Responder* owner) {
+  auto* screen = dynamic_cast<WebController*>(owner);
+  ui::Rect b = ui::Screen::mainBounds();
+  auto root = std::make_shared<ui::View>(b);
+  root->setBackgroundColor(ui::Color::white());
+  auto web = std::make_shared<ui::WebView>(ui::Rect(0, 0, b.width(), b.height()));
+  root->addSubview(web);
+  auto background = std::make_shared<ui::View>(b);
+  background->setBackgroundColor(ui::Color::clear());
+  root->addSubview(background);
+  auto border = std::make_shared<ui::View>(ui::Rect(b.width() - 110, 4, 100, 88));
+  border->setBackgroundColor(ui::Color::white());
+  auto menu = std::make_shared<ui::View>(ui::Rect(0, 0, 100, 88));
+  auto refresh = std::make_shared<ui::Button>(ui::Rect(0, 0, 100, 44));
+  refresh->setTitle("刷新", ui::ControlStateNormal);
+  refresh->setTitleColor(ui::Color::rgb255(51, 51, 51), ui::ControlStateNormal);
+  refresh->setImage(ui::Image::named("web_refresh"), ui::ControlStateNormal);
+  auto share = std::make_shared<ui::Button>(ui::Rect(0, 44, 100, 44));
+  share->setTitle("分享", ui::ControlStateNormal);
+  share->setTitleColor(ui::Color::rgb255(51, 51, 51), ui::ControlStateNormal);
+  share->setImage(ui::Image::named("web_share"), ui::ControlStateNormal);
+  menu->addSubview(refresh);
+  menu->addSubview(share);
+  border->addSubview(menu);
+  root->addSubview(border);
+  if (screen) {
+    screen->webView = web;
+    screen->menuView = menu;
+    screen->showMenuBGView = background;
+    screen->menuBorderView = border;
+    refresh->addTarget(screen, &WebController::refresh, ui::ControlEventTouchUpInside);
+    share->addTarget(screen, &WebController::share, ui::ControlEventTouchUpInside);
+  }
+  return {root};
+}
+
+const ui::Nib::Registrar kRegistrar(WebController::kInterfaceFile, buildWebController);
 const bool kRegistered = [] {
   ui::Nib::registerController(WebController::kInterfaceFile, [] { return std::make_shared<WebController>(); });
   return true;
 }();
 
+// A synchronous GET, as the page picture and the share pictures are read; none on any failure.
+std::optional<std::string> fetchSynchronously(const std::string& address) {
+  if (address.empty()) return std::nullopt;
+  net::HttpRequest request;
+  request.url = address;
+  net::HttpResult result = net::HttpClient::shared().sendBlocking(std::move(request));
+  if (!result.ok || result.response.status < 200 || result.response.status > 299) {
+    foundation::log::info("download failed: " + address + " " + result.error);
+    return std::nullopt;
+  }
+  return result.response.body;
+}
+
+ui::ImageRef imageFromAddress(const std::string& address) {
+  auto bytes = fetchSynchronously(address);
+  return bytes ? ui::Image::withData(*bytes) : nullptr;
+}
+
+std::string editionValueOr(const char* key, const std::string& fallback) {
+  auto value = ConfigService::sharedInstance().value(key);
+  return value && !value->empty() ? *value : fallback;
+}
+
+// A component of the shared link's query: what would end the pair or the query is escaped.
+std::string escapeQueryComponent(const std::string& text) { return foundation::percentEscape(text, "-._~!$'()*+,;:@/?"); }
+
+bool isIdentifierStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == '$'; }
+bool isIdentifierPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$'; }
+
 }  // namespace
 
-WebController::WebController() : StandInController(kInterfaceFile, "") {}
+WebController::WebController() : BaseViewController(kInterfaceFile) {}
 
-WebController::~WebController() = default;
+WebController::~WebController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
-void WebController::setUrl(const std::string& value) {
-  url_ = value;
-  recordInput("url", value);
+std::shared_ptr<WebController> WebController::self() {
+  return std::dynamic_pointer_cast<WebController>(shared_from_this());
 }
 
-void WebController::setTitStr(const std::string& value) {
-  titStr_ = value;
-  recordInput("titStr", value);
-  setTitle(value);
+void WebController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setup();
+  if (!isFromCounty()) {
+    setupBack();
+    auto item = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));
+    item->setImage(ui::Image::named(isNav_ ? "web_menu_w" : "web_menu"), ui::ControlStateNormal);
+    item->sizeToFit();
+    item->addTarget(this, &WebController::showMenu, ui::ControlEventTouchUpInside);
+    menuBtn_ = item;
+    navigationItem().setRightBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(item)});
+    if (titStr_ == kBusTicketTitle || !content_.empty()) menuBtn_->setHidden(true);
+  }
+  if (showMenuBGView) {
+    showMenuBGView->setHidden(true);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addTarget(this, &WebController::showMenu);
+    showMenuBGView->addGestureRecognizer(tap);
+  }
+  if (menuBorderView) {
+    menuBorderView->setHidden(true);
+    menuBorderView->setUserInteractionEnabled(false);
+  }
+
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  std::weak_ptr<WebController> weak = self();
+  center.addObserver(ShareService::kShareStatusSuccess, [weak](const foundation::Notification& n) {
+    if (auto s = weak.lock()) s->handShareSuccess(n);
+  }, this);
+  center.addObserver(ShareService::kShareStatusError, [weak](const foundation::Notification& n) {
+    if (auto s = weak.lock()) s->handShareError(n);
+  }, this);
+  center.addObserver(ShareService::kShareStatusCancel, [weak](const foundation::Notification& n) {
+    if (auto s = weak.lock()) s->handShareCancel(n);
+  }, this);
+
+  // The load-progress line: 2 points at the bar's bottom edge, as wide as the bar.
+  progressView_ = std::make_shared<ui::View>();
+  progressView_->setBackgroundColor(ui::Color::rgb255(226, 45, 30));
+  progressView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+  if (webView)
+    webView->setProgressHandler([weak](double p) {
+      auto s = weak.lock();
+      if (!s || !s->progressView_) return;
+      s->progress_ = std::clamp(p, 0.0, 1.0);
+      if (auto* bar = s->progressView_->superview()) {
+        ui::Rect f = bar->bounds();
+        s->progressView_->setFrame(ui::Rect(0, f.height(), f.width() * s->progress_, kProgressLineHeight));
+      }
+    });
+  if (auto* nav = navigationController()) {
+    ui::Rect bar = nav->navigationBar().bounds();
+    progressView_->setFrame(ui::Rect(0, bar.height(), 0, kProgressLineHeight));
+    nav->navigationBar().addSubview(progressView_);
+  }
+  if (isNav_ && !isFromCounty()) addPanGenstureToTurnOnLeftView();
 }
 
-void WebController::setContentModel(const std::shared_ptr<ContentModel>& value) {
-  contentModel_ = value;
-  recordInput("contentModel", describe(value));
+void WebController::setup() {
+  installJavaScriptAlert();
+  if (webView) {
+    webView->setDelegate(this);
+    webView->setDataDetectorTypes(~0u);
+    webView->setScalesPageToFit(true);
+  }
+  if (menuBorderView) {
+    menuBorderView->layer().cornerRadius = 6;
+    menuBorderView->setClipsToBounds(true);
+  }
+  shareView_ = ShareModalView::loadFromNib();
+
+  if (!content_.empty() && webView) {
+    webView->loadHTMLString(SingleWebController::fillTemplate({"", "", content_, "", ""}), "");
+  }
+  if (!url_.empty() && webView) {
+    ui::WebRequest request(url_);
+    request.headers["X-Site"] = ConfigService::sharedInstance().site();
+    webView->loadRequest(request);
+  }
+
+  // The forum upload address is fixed now; a later sign-in does not change it.
+  auto& users = UserService::sharedInstance();
+  const std::string ua = ConfigService::sharedInstance().getUserAgent().value_or("");
+  std::string base = editionValueOr("kBBSUploadUrl", BBSService::sharedInstance().HostName().value_or(kDefaultBBSUploadUrl));
+  if (!base.empty() && base.back() != '/') base += '/';
+  std::string address = users.isLogin() ? base + "upload/upload_pic?authcode=" + users.auth().value_or("") + "&ua=" + ua
+                                        : base + "upload/upload_pic?authcode=&ua=" + ua;
+  _netService.setHostName(_netService.urlEncodeValue(address));
+}
+
+void WebController::setupBack() {
+  auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));
+  button->setImage(ui::Image::named(isNav_ ? "menu_toggle" : "web_back"), ui::ControlStateNormal);
+  button->sizeToFit();
+  button->addTarget(this, &WebController::back, ui::ControlEventTouchUpInside);
+  backBtn_ = button;
+  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button)});
+}
+
+void WebController::setupNav() {
+  auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));
+  button->setImage(ui::Image::named(isNav_ ? "menu_toggle" : "web_back"), ui::ControlStateNormal);
+  button->sizeToFit();
+  button->addTarget(this, &WebController::back, ui::ControlEventTouchUpInside);
+  backBtn_ = button;
+  closeBtn_ = std::make_shared<ui::Button>(ui::Rect(0, 0, 35, 25));
+  closeBtn_->setImage(ui::Image::named(isNav_ ? "web_close_while" : "web_close"), ui::ControlStateNormal);
+  closeBtn_->addTarget(this, &WebController::close, ui::ControlEventTouchUpInside);
+  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button),
+                                          ui::BarButtonItem::withCustomView(closeBtn_)});
+}
+
+void WebController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  if (!isNav_) setNagWhite();
+}
+
+void WebController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  resetNag();
+  dismissHUD();
+  if (progressView_) progressView_->removeFromSuperview();
+}
+
+void WebController::back() {
+  if (webView && webView->canGoBack()) {
+    webView->goBack();
+    if (!isShowCloseBtn_ && !isFromCounty()) setupNav();
+    isShowCloseBtn_ = true;
+    return;
+  }
+  isShowCloseBtn_ = false;
+  if (isNav_) backBtnClick();
+  else backBtnPre(nullptr);
+}
+
+void WebController::close() {
+  if (isNav_) backBtnClick();
+  else backBtnPre(nullptr);
+}
+
+void WebController::pan(ui::PanGestureRecognizer* recognizer) { BaseViewController::pan(recognizer); }
+
+void WebController::showMenu() {
+  _isShowMenu = !_isShowMenu;
+  if (_isShowMenu) {
+    if (menuBorderView) {
+      menuBorderView->setHidden(false);
+      menuBorderView->setUserInteractionEnabled(true);
+    }
+    if (showMenuBGView) showMenuBGView->setHidden(false);
+  } else {
+    if (showMenuBGView) showMenuBGView->setHidden(true);
+    if (menuBorderView) {
+      menuBorderView->setHidden(true);
+      menuBorderView->setUserInteractionEnabled(false);
+    }
+  }
+}
+
+void WebController::refresh(ui::Control*) {
+  if (webView) webView->reload();
+  showMenu();
+}
+
+std::string WebController::urlEncodeValue(const std::string& text) const {
+  return JumpService::sharedInstance().urlEncodeValue(text);
+}
+
+// ---- What goes into the page ------------------------------------------------------------------
+
+std::string WebController::javaScriptStringContent(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\'': out += "\\'"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      // "</script>" inside a string would end an inline script.
+      case '<': out += "\\x3C"; break;
+      case '>': out += "\\x3E"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          static const char* hex = "0123456789ABCDEF";
+          out += "\\x";
+          out += hex[c >> 4];
+          out += hex[c & 0xF];
+        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+          // The line and paragraph separators end a string literal in older engines.
+          out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+          i += 2;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+bool WebController::isJavaScriptIdentifier(const std::string& name) {
+  if (name.empty()) return false;
+  for (const std::string& part : foundation::split(name, ".")) {
+    if (part.empty() || !isIdentifierStart(static_cast<unsigned char>(part[0]))) return false;
+    for (unsigned char c : part)
+      if (!isIdentifierPart(c)) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> WebController::sessionAnswer(const std::string& callback) {
+  if (!isJavaScriptIdentifier(callback)) {
+    foundation::log::error("the page's callback is not a function name; nothing is sent: " + callback);
+    return std::nullopt;
+  }
+  auto& users = UserService::sharedInstance();
+  // Signed out, the token is an empty text.
+  std::string token = users.isLogin() ? users.auth().value_or("") : "";
+  std::string ua = ConfigService::sharedInstance().getUserAgent().value_or("");
+  return callback + "({\"auth\":\"" + javaScriptStringContent(token) + "\",\"ua\":\"" + javaScriptStringContent(ua) +
+         "\"})";
+}
+
+std::string WebController::shareCallback(const std::string& state, const std::string& platform) {
+  return "_shareCallback(\"" + javaScriptStringContent(state) + "\",\"" + javaScriptStringContent(platform) + "\")";
+}
+
+std::string WebController::forumAddImage(const std::string& thumb, const std::string& big) {
+  return "forum_add_img('" + javaScriptStringContent(thumb) + "','" + javaScriptStringContent(big) + "');";
+}
+
+void WebController::answerSession(const std::string& callback) {
+  if (!webView) return;
+  if (auto script = sessionAnswer(callback)) webView->evaluateJavaScript(*script);
+}
+
+// ---- The bridge ---------------------------------------------------------------------------------
+
+bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const ui::WebRequest& request,
+                                                      ui::WebViewNavigationType navigationType) {
+  const std::string& address = request.url;
+  if (address.find(kUploadCommand) != std::string::npos) {
+    showPictureSheet();
+    return false;
+  }
+  if (navigationType == ui::WebViewNavigationType::LinkClicked) url_ = address;
+  auto& jump = JumpService::sharedInstance();
+  if (!jump.isUrlJump(address)) return true;
+
+  // The session goes only to the station's own pages: the page asking is the one on show.
+  const std::string page = view.request().url;
+  auto item = jump.urlJumpParse(address);
+  if (!item) return false;
+  const std::string command = item->switch_type.value_or("");
+  const bool needsTrust = command == "login" || command == "regist" || command == "share";
+  if (needsTrust && !TrustedHosts::isTrustedUrl(page)) {
+    foundation::log::error("a page outside the station's hosts asked the bridge for \"" + command + "\": " + page);
+    return false;
+  }
+  runBridgeCommand(command, item->switch_value_iphone.value_or(""), item->callback.value_or(""));
+  return false;
+}
+
+void WebController::runBridgeCommand(const std::string& command, const std::string& value, const std::string& callback) {
+  std::weak_ptr<WebController> weak = self();
+  if (command == "login") {
+    if (UserService::sharedInstance().isLogin()) {
+      answerSession(callback);
+      return;
+    }
+    auto login = ui::Nib::instantiateController(kLoginInterfaceFile);
+    auto* target = dynamic_cast<LoginSuccessTarget*>(login.get());
+    if (!login || !target || !navigationController()) {
+      foundation::log::error("the login screen cannot be opened from the web page");
+      return;
+    }
+    target->setLoginSuccessBlock([weak, callback] {
+      auto s = weak.lock();
+      if (!s) return;
+      s->answerSession(callback);
+      if (s->webView)
+        s->webView->loadRequest(ui::WebRequest(s->urlEncodeValue(JumpService::sharedInstance().authUrl(s->url_))));
+    });
+    navigationController()->pushViewController(login, true);
+  } else if (command == "regist") {
+    auto reg = ui::Nib::instantiateController(kRegInterfaceFile);
+    auto* target = dynamic_cast<RegisterSuccessTarget*>(reg.get());
+    if (!reg || !target || !navigationController()) {
+      foundation::log::error("the registration screen cannot be opened from the web page");
+      return;
+    }
+    target->setRegisterSuccessBlock([weak, callback] {
+      if (auto s = weak.lock()) s->answerSession(callback);
+    });
+    navigationController()->pushViewController(reg, true);
+  } else if (command == "share") {
+    std::vector<std::string> parts = foundation::split(value, ";;");
+    if (parts.size() >= 5) {
+      if (auto sheet = ShareModalView::loadFromNib()) {
+        sheet->title = parts[1];
+        sheet->url = parts[4];
+        sheet->image = imageFromAddress(parts[2]);
+        sheet->content = parts[1] + " 网站：" + parts[4];
+        sheet->show(false);
+      }
+    }
+    shareSuccessBlock_ = [weak, callback] {
+      if (auto s = weak.lock()) s->answerSession(callback);
+    };
+  }
+}
+
+void WebController::webViewDidFinishLoad(ui::WebView&) {
+  setTitle(titStr_);
+  _shareImageUrl = getShareImageUrl(url_).value_or("");
+}
+
+void WebController::sendShareAnswer(const char* state, const foundation::Notification& notification) {
+  std::string platform = notification.object.is_string() ? notification.object.get<std::string>() : "";
+  if (webView) webView->evaluateJavaScript(shareCallback(state, platform));
+}
+
+void WebController::handShareSuccess(const foundation::Notification& notification) {
+  auto keep = shared_from_this();
+  if (shareSuccessBlock_) {
+    auto block = shareSuccessBlock_;
+    block();
+  }
+  sendShareAnswer("success", notification);
+}
+
+void WebController::handShareError(const foundation::Notification& notification) { sendShareAnswer("error", notification); }
+
+void WebController::handShareCancel(const foundation::Notification& notification) { sendShareAnswer("cancel", notification); }
+
+// ---- Sharing the page ---------------------------------------------------------------------------
+
+std::optional<std::string> WebController::getShareImageUrl(const std::string& address) const {
+  auto page = fetchSynchronously(address);
+  if (!page) return std::nullopt;
+  html::HtmlDocument document(*page);
+  auto image = document.firstWithXPathQuery("//img");
+  if (!image) return std::nullopt;
+  const std::string markup = image->rawMarkup();
+  const std::string opening = "src=\"";
+  size_t at = markup.rfind(opening);
+  if (at == std::string::npos) return std::nullopt;
+  size_t start = at + opening.size();
+  size_t end = markup.find('"', start);
+  if (end == std::string::npos) return std::nullopt;
+  std::string candidate = markup.substr(start, end - start);
+  foundation::log::info("imageurl = " + candidate);
+  if (candidate == editionValueOr("kStationLogoUrl", kDefaultStationLogoUrl)) return std::nullopt;
+  if (candidate.find("http://") != std::string::npos || candidate.find("https://") != std::string::npos)
+    return candidate;
+  auto parts = foundation::parseUrl(address);
+  if (!parts) return std::nullopt;
+  // The page's own port goes along: the picture lives where the page does.
+  std::string host = parts->host + (parts->port ? ":" + std::to_string(parts->port) : "");
+  std::string newUrl = parts->scheme + "://" + host + candidate;
+  foundation::log::info("newUrl = " + newUrl);
+  return newUrl;
+}
+
+std::optional<Json> WebController::parseQueryString(const std::string& query) const {
+  Json pairs = Json::object();
+  for (const std::string& pair : foundation::split(query, "&")) {
+    if (pair.empty()) continue;
+    size_t eq = pair.find('=');
+    std::string key = pair.substr(0, eq);
+    std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
+    std::string k = foundation::percentUnescape(key).value_or(key);
+    std::string v = foundation::percentUnescape(value).value_or(value);
+    pairs[k] = v;
+  }
+  // A shared link never carries the viewer's session.
+  pairs.erase("auth");
+  pairs.erase("authcode");
+  return pairs;
+}
+
+std::string WebController::serializeURL(const std::string& address, const std::optional<Json>& params) const {
+  const std::string escaped = foundation::percentEscapeAddress(address);
+  auto parts = foundation::parseUrl(escaped);
+  if (!parts) return escaped;
+  Json query = parseQueryString(parts->query).value_or(Json::object());
+  if (params && params->is_object())
+    for (auto it = params->begin(); it != params->end(); ++it)
+      query[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+  std::vector<std::string> pairs;
+  for (auto it = query.begin(); it != query.end(); ++it)
+    pairs.push_back(escapeQueryComponent(it.key()) + "=" +
+                    escapeQueryComponent(it.value().is_string() ? it.value().get<std::string>() : it.value().dump()));
+  std::string host = parts->host + (parts->port ? ":" + std::to_string(parts->port) : "");
+  return parts->scheme + "://" + host + parts->path + "?" + foundation::join(pairs, "&");
+}
+
+void WebController::share(ui::Control*) {
+  if (!shareView_) shareView_ = ShareModalView::loadFromNib();
+  if (!shareView_) return;
+  ui::ImageRef image = _shareImageUrl.empty() ? nullptr : imageFromAddress(_shareImageUrl);
+  shareView_->title = !shareTitle_.empty() ? shareTitle_ : titStr_;
+  shareView_->url = serializeURL(url_, std::nullopt);
+  shareView_->image = image;
+  shareView_->content = shareView_->title + " 网址：" + shareView_->url;
+
+  Json report = {{"pageName", "新闻"},
+                 {"viewTime", std::to_string(static_cast<int64_t>(std::floor(foundation::now())))},
+                 {"source", "1"}};
+  if (contentModel_) {
+    const ContentModel& m = *contentModel_;
+    if (m.contentid) report["contentId"] = *m.contentid;
+    if (m.catid) report["catId"] = *m.catid;
+    report["contentType"] = std::to_string(m.contenttype);
+    if (m.switch_type) report["switchType"] = *m.switch_type;
+    report["isPush"] = m.isFromPush;
+    report["istop"] = m.isTop;
+    if (m.full_path) {
+      report["ppage"] = ViewTool::parentPath(*m.full_path);
+      report["fromlocal"] = *m.full_path;
+    }
+    report["isFromInterest"] = m.isGuess;
+    report["isRelation"] = m.isRelation;
+  }
+  ShareService::sharedInstance().shareAndStatisticsData(report);
+  shareView_->show(false);
+  showMenu();
+}
+
+// ---- Forum picture upload -----------------------------------------------------------------------
+
+void WebController::showPictureSheet() {
+  auto sheet = std::make_shared<ui::ActionSheet>("", self(), std::string("取消"), std::nullopt,
+                                                 std::vector<std::string>{"拍照", "从相册中选择"});
+  sheet->showInView(view());
+}
+
+void WebController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t buttonIndex) {
+  const std::string choice = sheet.buttonTitleAtIndex(buttonIndex);
+  using Source = ui::ImagePickerController::SourceType;
+  if (choice == "拍照") {
+    if (!ui::ImagePickerController::isSourceTypeAvailable(Source::Camera)) return;
+    presentPicker(std::make_shared<ui::ImagePickerController>(Source::Camera));
+  } else if (choice == "从相册中选择") {
+    if (!ui::ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary)) return;
+    auto picker = std::make_shared<ui::ImagePickerController>(Source::PhotoLibrary);
+    picker->setAllowsMultipleSelection(true);
+    picker->setMaximumNumberOfSelection(1);
+    presentPicker(picker);
+  }
+}
+
+void WebController::presentPicker(const std::shared_ptr<ui::ImagePickerController>& picker) {
+  picker->setDelegate(self());
+  presentViewController(picker, true);
+}
+
+void WebController::imagePickerDidFinishPickingImage(ui::ImagePickerController&, const ui::ImageRef& image) {
+  dismissViewController(true);
+  if (image) saveImage(image);
+}
+
+void WebController::imagePickerDidFinishPickingAssets(ui::ImagePickerController&, const std::vector<ui::ImageRef>& images) {
+  dismissViewController(true);
+  for (const auto& image : images)
+    if (image) saveImage(image);
+}
+
+void WebController::imagePickerDidCancel(ui::ImagePickerController&) { dismissViewController(true); }
+
+void WebController::saveImage(const ui::ImageRef& image) {
+  if (!image) return;
+  showHUD(std::string());
+  std::weak_ptr<WebController> weak = self();
+  _netService.bbsUploadImage(
+      image->jpegData(0.4),
+      [weak](const ResponseModel& response) {
+        auto s = weak.lock();
+        if (!s) return;
+        s->dismissHUD();
+        if (response.code() != 0) {
+          AlertTool::showMessage(response.message().value_or(""));
+          return;
+        }
+        const Json& data = response.data();
+        std::string thumb = foundation::jsonString(data, "thumb");
+        std::string big = foundation::jsonString(data, "big");
+        if (s->webView) s->webView->evaluateJavaScript(forumAddImage(thumb, big));
+      },
+      [weak](const std::string& error) {
+        auto s = weak.lock();
+        if (!s) return;
+        s->dismissHUD();
+        AlertTool::showMessage(error);
+      });
 }

@@ -1,30 +1,150 @@
 #pragma once
 
-#include "view/common/StandInController.h"
+#include "lib/DataCenter/class/netService/NetService.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/WebView.h"
+#include "view/common/BaseViewController.h"
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class ContentModel;
+class ShareModalView;
 
-// The web container's screen as its openers see it: the address it loads, the title it shows and
-// the content item it shares. Loading the page and its script bridge come with the web container.
-class WebController : public StandInController {
+// The in-app browser: one web page under the common bar with a thin load-progress line, a small
+// drop-down menu (refresh, share) and history steps back before the screen leaves. Pages of the
+// station's own hosts talk to it through a JavaScript bridge: they ask for the user's session
+// (signing in or registering first), for a share, or for a picture uploaded to the forum.
+class WebController : public BaseViewController,
+                      public ui::WebViewDelegate,
+                      public ui::ActionSheetDelegate,
+                      public ui::ImagePickerControllerDelegate {
  public:
   static constexpr const char* kInterfaceFile = "WebController";
+  static constexpr const char* kLoginInterfaceFile = "LoginController";
+  static constexpr const char* kRegInterfaceFile = "RegController";
+  // The title whose page shows no menu button.
+  static constexpr const char* kBusTicketTitle = "汽车票";
+  // Where the forum's picture upload goes (the deployment's forum host); an edition may name its own
+  // under "kBBSUploadUrl".
+  static constexpr const char* kDefaultBBSUploadUrl = "http://127.0.0.1:18080/bbs/";
+  // The station's logo, which is never a page's share picture; an edition may name its own under
+  // "kStationLogoUrl".
+  static constexpr const char* kDefaultStationLogoUrl = "http://127.0.0.1:18080/mob/pictures/logo.png";
+  static constexpr double kProgressLineHeight = 2;
 
   WebController();
   ~WebController() override;
 
+  // Properties set by the opener before the view loads.
   const std::string& url() const { return url_; }
-  void setUrl(const std::string& value);
+  void setUrl(const std::string& value) { url_ = value; }
   const std::string& titStr() const { return titStr_; }
-  void setTitStr(const std::string& value);
+  void setTitStr(const std::string& value) { titStr_ = value; }
+  const std::string& shareTitle() const { return shareTitle_; }
+  void setShareTitle(const std::string& value) { shareTitle_ = value; }
+  const std::string& content() const { return content_; }
+  void setContent(const std::string& value) { content_ = value; }
+  bool isNav() const { return isNav_; }
+  void setIsNav(bool value) { isNav_ = value; }
   const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
-  void setContentModel(const std::shared_ptr<ContentModel>& value);
+  void setContentModel(const std::shared_ptr<ContentModel>& value) { contentModel_ = value; }
+  const std::function<void()>& shareSuccessBlock() const { return shareSuccessBlock_; }
+  void setShareSuccessBlock(std::function<void()> block) { shareSuccessBlock_ = std::move(block); }
+
+  // Outlets.
+  std::shared_ptr<ui::WebView> webView;
+  std::shared_ptr<ui::View> menuView;
+  std::shared_ptr<ui::View> showMenuBGView;
+  std::shared_ptr<ui::View> menuBorderView;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void setup();
+  void setupBack();
+  void setupNav();
+
+  // Actions.
+  void back();
+  void close();
+  void showMenu();
+  void refresh(ui::Control* sender);
+  void share(ui::Control* sender);
+  void pan(ui::PanGestureRecognizer* recognizer);
+
+  void handShareSuccess(const foundation::Notification& notification);
+  void handShareError(const foundation::Notification& notification);
+  void handShareCancel(const foundation::Notification& notification);
+
+  std::string urlEncodeValue(const std::string& text) const;
+
+  // Web-view delegate: the bridge.
+  bool webViewShouldStartLoadWithRequest(ui::WebView& webView, const ui::WebRequest& request,
+                                         ui::WebViewNavigationType navigationType) override;
+  void webViewDidFinishLoad(ui::WebView& webView) override;
+
+  // Web page sharing.
+  std::optional<std::string> getShareImageUrl(const std::string& address) const;
+  std::string serializeURL(const std::string& address, const std::optional<Json>& params) const;
+  // The pairs of a query, percent-unescaped, without the session keys "auth" and "authcode". A
+  // pair without "=" is kept as a key with an empty value.
+  std::optional<Json> parseQueryString(const std::string& query) const;
+  const std::string& shareImageUrl() const { return _shareImageUrl; }
+
+  // The forum picture upload.
+  void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t buttonIndex) override;
+  void imagePickerDidFinishPickingImage(ui::ImagePickerController& picker, const ui::ImageRef& image) override;
+  void imagePickerDidFinishPickingAssets(ui::ImagePickerController& picker,
+                                         const std::vector<ui::ImageRef>& images) override;
+  void imagePickerDidCancel(ui::ImagePickerController& picker) override;
+  void saveImage(const ui::ImageRef& image);
+  NetService& netService() { return _netService; }
+
+  // What goes into the page, escaped so that no value can leave its string.
+  // The text of a JavaScript string literal (without its quotes) for any quote character.
+  static std::string javaScriptStringContent(const std::string& text);
+  // A function name the page may be called back with: identifiers joined by dots.
+  static bool isJavaScriptIdentifier(const std::string& name);
+  // `callback({"auth":"…","ua":"…"})` with the current session; none for an unusable name.
+  static std::optional<std::string> sessionAnswer(const std::string& callback);
+  static std::string shareCallback(const std::string& state, const std::string& platform);
+  static std::string forumAddImage(const std::string& thumb, const std::string& big);
+
+  bool isShowMenu() const { return _isShowMenu; }
+  bool isShowCloseBtn() const { return isShowCloseBtn_; }
+  const std::shared_ptr<ui::Button>& menuBtn() const { return menuBtn_; }
+  const std::shared_ptr<ui::Button>& closeBtn() const { return closeBtn_; }
+  const std::shared_ptr<ui::View>& progressView() const { return progressView_; }
+  double progress() const { return progress_; }
+  const std::shared_ptr<ShareModalView>& shareModalView() const { return shareView_; }
 
  private:
-  std::string url_;
-  std::string titStr_;
+  void answerSession(const std::string& callback);
+  void runBridgeCommand(const std::string& command, const std::string& value, const std::string& callback);
+  void showPictureSheet();
+  void presentPicker(const std::shared_ptr<ui::ImagePickerController>& picker);
+  void sendShareAnswer(const char* state, const foundation::Notification& notification);
+  std::shared_ptr<WebController> self();
+
+  std::string url_, titStr_, shareTitle_, content_;
+  bool isNav_ = false;
   std::shared_ptr<ContentModel> contentModel_;
+  std::function<void()> shareSuccessBlock_;
+
+  bool _isShowMenu = false;
+  bool isShowCloseBtn_ = false;
+  std::shared_ptr<ShareModalView> shareView_;
+  std::shared_ptr<ui::Button> backBtn_, menuBtn_, closeBtn_;
+  std::shared_ptr<ui::View> progressView_;
+  double progress_ = 0;
+  std::string _shareImageUrl;
+  NetService _netService;
 };

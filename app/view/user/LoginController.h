@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/common/LoginSuccessTarget.h"
 #include "view/common/StandInController.h"
 
 #include <functional>
@@ -9,7 +10,7 @@
 // navigation controller. Once the account service holds the new session, the screen sets the push
 // tags, tells the application the user changed, leaves and runs the opener's completion. A failed
 // or abandoned login keeps the screen and never runs it.
-class LoginController : public StandInController {
+class LoginController : public StandInController, public LoginSuccessTarget {
  public:
   static constexpr const char* kInterfaceFile = "LoginController";
   static constexpr const char* kLoginButtonTitle = "立即登录";
@@ -18,7 +19,7 @@ class LoginController : public StandInController {
   ~LoginController() override;
   void viewDidLoad() override;
 
-  void setLoginSuccessBlock(std::function<void()> block);
+  void setLoginSuccessBlock(std::function<void()> block) override;
   const std::function<void()>& loginSuccessBlock() const { return loginSuccessBlock_; }
 
   // The login button: completes the login when the account service holds a session.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/common/RegisterSuccessTarget.h"
 #include "view/common/StandInController.h"
 
 #include <cstdint>
@@ -9,14 +10,14 @@
 
 // The registration screen, pushed by its opener; its completion runs once the server has accepted a
 // registration.
-class RegController : public StandInController {
+class RegController : public StandInController, public RegisterSuccessTarget {
  public:
   static constexpr const char* kInterfaceFile = "RegController";
 
   RegController();
   ~RegController() override;
 
-  void setRegisterSuccessBlock(std::function<void()> block) { registerSuccessBlock_ = std::move(block); }
+  void setRegisterSuccessBlock(std::function<void()> block) override { registerSuccessBlock_ = std::move(block); }
   const std::function<void()>& registerSuccessBlock() const { return registerSuccessBlock_; }
 
  private:

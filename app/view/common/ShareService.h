@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+#include "platform/ui/Image.h"
+
+#include <cstdint>
+#include <string>
+
+// The process-wide sharing service: prepares the sharing client's parameters for Sina Weibo, SMS
+// and WeChat (chat and moments), starts the share, announces its result to every screen
+// (`shareStatusSuccess` / `shareStatusError`, object the platform name) and reports the share to
+// usage analytics when it starts.
+class ShareService {
+ public:
+  static constexpr const char* kShareStatusSuccess = "shareStatusSuccess";
+  static constexpr const char* kShareStatusError = "shareStatusError";
+  static constexpr const char* kShareStatusCancel = "shareStatusCancel";
+
+  static ShareService& sharedInstance();
+
+  // The report dictionary of the next share (pageName, contentId, catId, …). It is used by the next
+  // share only: a later share whose opener hands none over is reported without content fields, so
+  // it never carries another page's content.
+  void shareAndStatisticsData(const Json& dic);
+
+  void shareWeibo(const std::string& title, const std::string& content, const std::string& url, const ui::ImageRef& image);
+  void shareWeixiSession(const std::string& title, const std::string& content, const std::string& url,
+                         const ui::ImageRef& image);
+  void shareWeixiTimeline(const std::string& title, const std::string& content, const std::string& url,
+                          const ui::ImageRef& image);
+  void shareSMS(const std::string& title, const std::string& content, const std::string& url);
+  // Puts the link alone on the general pasteboard; not reported.
+  void shareCopy(const std::string& title, const std::string& content, const std::string& url);
+  void share(const std::string& title, const std::string& content, const std::string& url, const ui::ImageRef& image,
+             int shareType);
+
+  // The name the result notifications carry for a platform number; "" for an unknown one.
+  static std::string platformName(int shareType);
+  int32_t shareChannel() const { return shareChannel_; }
+  const Json& statisticsData() const { return dic_; }
+  // Forgets the report dictionary and channel (tests).
+  void reset();
+
+ private:
+  ShareService() = default;
+  void report(const std::string& title, const std::string& content, int shareType);
+
+  Json dic_ = Json::object();
+  int32_t shareChannel_ = 0;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class ImagePickerController;
+
+class ImagePickerControllerDelegate {
+ public:
+  virtual ~ImagePickerControllerDelegate() = default;
+  // The picture as taken (the original image).
+  virtual void imagePickerDidFinishPickingImage(ImagePickerController&, const ImageRef&) {}
+  // The library picker: the full-screen image of each chosen picture, in the order chosen.
+  virtual void imagePickerDidFinishPickingAssets(ImagePickerController&, const std::vector<ImageRef>&) {}
+  virtual void imagePickerDidCancel(ImagePickerController&) {}
+};
+
+// The camera and the photo-library pickers, presented modally by a screen. There is no camera or
+// library here: the person's side (tests, the shell) answers with pictures or a cancel, and says
+// which sources the device has.
+class ImagePickerController : public ViewController {
+ public:
+  enum class SourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
+
+  static bool isSourceTypeAvailable(SourceType source);
+  static void setSourceTypeAvailable(SourceType source, bool available);
+  // Every source available again (tests).
+  static void resetSources();
+
+  explicit ImagePickerController(SourceType source = SourceType::PhotoLibrary) : source_(source) {}
+
+  SourceType sourceType() const { return source_; }
+  void setSourceType(SourceType s) { source_ = s; }
+  std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<ImagePickerControllerDelegate>& d) { delegate_ = d; }
+  bool allowsMultipleSelection() const { return multiple_; }
+  void setAllowsMultipleSelection(bool v) { multiple_ = v; }
+  int maximumNumberOfSelection() const { return maximum_; }
+  void setMaximumNumberOfSelection(int v) { maximum_ = v; }
+
+  // The person's side. The camera answers with one picture; the library with up to the maximum.
+  void finishPicking(const std::vector<ImageRef>& images);
+  void cancel();
+
+ private:
+  SourceType source_;
+  std::weak_ptr<ImagePickerControllerDelegate> delegate_;
+  bool multiple_ = false;
+  int maximum_ = 0;
+};
+
+}  // namespace ui

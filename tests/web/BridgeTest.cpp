@@ -1,0 +1,163 @@
+#include "WebSupport.h"
+
+#include "view/common/JavaScriptAlert.h"
+#include "view/common/LoginSuccessTarget.h"
+
+using namespace web_test;
+
+namespace {
+
+class BridgeTest : public WebWorld {};
+
+// A stand-in login screen: signing in stores the session, then the opener's completion runs.
+class FakeLogin : public BaseViewController, public LoginSuccessTarget {
+ public:
+  void setLoginSuccessBlock(std::function<void()> block) override { block_ = std::move(block); }
+  std::function<void()> block_;
+};
+
+std::vector<std::string> scripts(const std::shared_ptr<WebController>& web) { return web->webView->evaluatedScripts(); }
+
+TEST_F(BridgeTest, LoginFromAStationPageWhileSignedInAnswersTheSessionAtOnce) {
+  request_test::signIn("tok\"en</script>");
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web && web->webView);
+  EXPECT_EQ(web->webView->request().headers.at("X-Site"), ConfigService::sharedInstance().site())
+      << "the first load carries the site";
+
+  EXPECT_FALSE(web->webView->navigate(jumpLink(page("activity.html"), "t=login&callback=page.onLogin")));
+  loop.drain();
+  ASSERT_EQ(scripts(web).size(), 1u);
+  // Every value stays inside its string, whatever the token holds.
+  EXPECT_EQ(scripts(web)[0], "page.onLogin({\"auth\":\"tok\\\"en\\x3C/script\\x3E\",\"ua\":\"" + kUserAgent + "\"})");
+}
+
+TEST_F(BridgeTest, PagesElsewhereAndUnusableCallbacksGetNothing) {
+  request_test::signIn("tok123");
+  struct Case {
+    const char* why;
+    std::string pageAddress;
+    std::string parameters;
+  };
+  for (const Case& c : {Case{"another host", "http://example.com/a.html", "t=login&callback=cb"},
+                        Case{"another host asking for a share", "http://example.com/a.html", "t=share&v=a;;b;;c;;d;;e&callback=cb"},
+                        Case{"a host that only looks like the station", "http://127.0.0.1.example.com/a.html", "t=regist&callback=cb"},
+                        Case{"a callback that is a script", "", "t=login&callback=alert(document.cookie);cb"},
+                        Case{"a callback with a quote", "", "t=login&callback=cb%22"}}) {
+    SCOPED_TRACE(c.why);
+    std::string shown = c.pageAddress.empty() ? page("activity.html") : c.pageAddress;
+    auto web = open(shown);
+    ASSERT_TRUE(web);
+    EXPECT_FALSE(web->webView->navigate(jumpLink(shown, c.parameters)));
+    loop.drain();
+    EXPECT_TRUE(scripts(web).empty());
+    EXPECT_FALSE(static_cast<bool>(web->shareSuccessBlock())) << "no share answer is installed either";
+  }
+}
+
+TEST_F(BridgeTest, LoginWhileSignedOutAnswersAfterTheLoginThenLoadsTheSignedAddress) {
+  std::shared_ptr<FakeLogin> login;
+  ui::Nib::registerController(WebController::kLoginInterfaceFile, [&login] {
+    login = std::make_shared<FakeLogin>();
+    return login;
+  });
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  web->webView->navigate(jumpLink(page("activity.html"), "t=login&callback=onLogin"));
+  driver.wait(1);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(web->navigationController()->topViewController(), login.get());
+  EXPECT_TRUE(scripts(web).empty());
+
+  request_test::signIn("fresh");
+  size_t loadsBefore = web->webView->loadedRequests().size();
+  login->block_();
+  ASSERT_EQ(scripts(web).size(), 1u);
+  EXPECT_EQ(scripts(web)[0], "onLogin({\"auth\":\"fresh\",\"ua\":\"" + kUserAgent + "\"})");
+  ASSERT_EQ(web->webView->loadedRequests().size(), loadsBefore + 1);
+  const std::string reloaded = web->webView->loadedRequests().back().url;
+  EXPECT_EQ(reloaded.rfind(page("activity.html") + "?auth=fresh&authcode=fresh&system=0&userid=1001&time=", 0), 0u)
+      << reloaded;
+  ui::Nib::registerController(WebController::kLoginInterfaceFile, {});
+}
+
+TEST_F(BridgeTest, ShareResultsReachEveryOpenContainer) {
+  auto first = open(page("activity.html"));
+  auto firstNav = navs.back();
+  auto second = open(page("news.html"));
+  ASSERT_TRUE(first && second);
+  // The first page asked for a share; its answer runs before the result.
+  request_test::signIn("tok123");
+  first->webView->navigate(jumpLink(page("activity.html"),
+                                    "t=share&v=0;;标题;;" + page("none.png") + ";;3;;http://127.0.0.1/x&callback=afterShare"));
+  ASSERT_TRUE(static_cast<bool>(first->shareSuccessBlock()));
+
+  ShareService::sharedInstance().shareWeixiSession("标题", "文字", "http://127.0.0.1/x", ui::Image::filled(4, 4, 0xffffffff));
+  ASSERT_EQ(services::ShareClient::shared().pendingShares().size(), 1u);
+  ASSERT_TRUE(services::ShareClient::shared().deliverResult(services::ShareClient::State::Success));
+  loop.drain();
+
+  auto firstScripts = scripts(first);
+  ASSERT_EQ(firstScripts.size(), 2u);
+  EXPECT_EQ(firstScripts[0], "afterShare({\"auth\":\"tok123\",\"ua\":\"" + kUserAgent + "\"})");
+  EXPECT_EQ(firstScripts[1], "_shareCallback(\"success\",\"weixi\")");
+  EXPECT_EQ(scripts(second), std::vector<std::string>{"_shareCallback(\"success\",\"weixi\")"});
+
+  ShareService::sharedInstance().shareWeibo("标题", "文字", "http://127.0.0.1/x", ui::Image::filled(4, 4, 0xffffffff));
+  services::ShareClient::shared().deliverResult(services::ShareClient::State::Fail);
+  loop.drain();
+  EXPECT_EQ(scripts(second).back(), "_shareCallback(\"error\",\"sinaWeibo\")");
+  foundation::NotificationCenter::defaultCenter().post(ShareService::kShareStatusCancel);
+  EXPECT_EQ(scripts(second).back(), "_shareCallback(\"cancel\",\"\")");
+}
+
+TEST_F(BridgeTest, DeviceUploadAddressOpensThePictureSheetAndTappedLinksBecomeTheUrl) {
+  auto web = open(page("news.html"));
+  ASSERT_TRUE(web);
+  EXPECT_FALSE(web->webView->navigate(page("x.html?next=deviceupfile")));
+  auto sheets = ui::ActionSheet::visibleSheets();
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0]->buttonTitles(), (std::vector<std::string>{"拍照", "从相册中选择", "取消"}));
+  sheets[0]->dismissWithClickedButtonIndex(sheets[0]->cancelButtonIndex(), false);
+
+  EXPECT_TRUE(web->webView->navigate(page("activity.html")));
+  EXPECT_EQ(web->url(), page("news.html")) << "a load by script keeps url";
+  EXPECT_TRUE(web->webView->clickLink(page("activity.html")));
+  EXPECT_EQ(web->url(), page("activity.html"));
+}
+
+TEST_F(BridgeTest, EachConfirmPanelKeepsItsOwnAnswer) {
+  installJavaScriptAlert();
+  auto page = std::make_shared<ui::WebView>();
+  ui::WebView& view = *page;
+  bool inner = false;
+  // While the first panel waits, the page opens a second one; the person answers the second with
+  // "确定" and then the first with "取消".
+  loop.post([&] {
+    loop.post([&] { driver.tapAlertButton("确定"); });
+    inner = view.runJavaScriptConfirm("第二个");
+    loop.post([&] { driver.tapAlertButton("取消"); });
+  });
+  bool outer = view.runJavaScriptConfirm("第一个");
+  EXPECT_TRUE(inner);
+  EXPECT_FALSE(outer);
+
+  view.runJavaScriptAlert("提示一下");
+  auto alert = ui::AlertView::frontAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "温馨提示");
+  EXPECT_EQ(alert->message(), "提示一下");
+  EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"好的"});
+}
+
+TEST(JavaScriptText, IdentifiersAndStrings) {
+  for (const char* good : {"cb", "page.onLogin", "$a._b1", "window.app.cb"})
+    EXPECT_TRUE(WebController::isJavaScriptIdentifier(good)) << good;
+  for (const char* bad : {"", "1cb", "cb()", "a..b", "a.", ".a", "cb;x", "a b", "cb\"", "名字"})
+    EXPECT_FALSE(WebController::isJavaScriptIdentifier(bad)) << bad;
+  EXPECT_EQ(WebController::javaScriptStringContent("a'b\"c\\d\ne\u2028"), "a\\'b\\\"c\\\\d\\ne\\u2028");
+  EXPECT_EQ(WebController::forumAddImage("http://h/t'.jpg", "http://h/b\\.jpg"),
+            "forum_add_img('http://h/t\\'.jpg','http://h/b\\\\.jpg');");
+}
+
+}  // namespace
