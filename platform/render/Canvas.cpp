@@ -233,6 +233,8 @@ Canvas::Canvas(double width, double height, double scale) : impl_(std::make_uniq
   cairo_scale(impl_->cr, impl_->scale, impl_->scale);
 
   impl_->pango = pango_font_map_create_context(detail::threadFontMap());
+  // Glyphs at their exact positions: at scale 2 whole-point rounding shows as uneven spacing.
+  pango_context_set_round_glyph_positions(impl_->pango, FALSE);
   static std::once_flag fontCheck;
   std::call_once(fontCheck, [] {
     if (faceFamilyFor(Font::system(17), "\u4e2d").empty())

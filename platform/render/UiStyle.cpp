@@ -1,0 +1,119 @@
+#include "platform/render/UiStyle.h"
+
+#include "platform/render/TextWidth.h"
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+// A pattern picture tiled more often than this is stretched over the rectangle instead: a one-pixel
+// pattern over a whole screen would otherwise cost hundreds of thousands of draws for the same look.
+constexpr int kMaxPatternTiles = 1024;
+}  // namespace
+
+Color toColor(const ui::Color& color) { return Color(color.red, color.green, color.blue, color.alpha); }
+
+Font toFont(const ui::Font& font) {
+  double size = std::isfinite(font.pointSize) && font.pointSize > 0 ? font.pointSize : 17;
+  if (font.name.empty() || font.name == "System") return Font::system(size);
+  if (font.name == "System-Bold") return Font::system(size, true);
+  return Font::named(font.name, size, font.isBold());
+}
+
+TextAlignment toAlignment(ui::TextAlignment alignment) { return static_cast<TextAlignment>(alignment); }
+
+LineBreakMode toLineBreakMode(ui::LineBreakMode mode) { return static_cast<LineBreakMode>(mode); }
+
+ContentMode toContentMode(ui::ContentMode mode) { return static_cast<ContentMode>(mode); }
+
+std::vector<TextAttribute> toAttributes(const ui::AttributedString& text) {
+  std::vector<TextAttribute> out;
+  out.reserve(text.runs().size());
+  for (const auto& run : text.runs()) {
+    TextAttribute a;
+    a.location = run.location;
+    a.length = run.length;
+    if (run.color) a.color = toColor(*run.color);
+    if (run.font) a.font = toFont(*run.font);
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+void fillColor(Canvas& canvas, const ui::Rect& rect, const ui::Color& color, double cornerRadius) {
+  if (!color.pattern) {
+    canvas.fillRect(rect, toColor(color), cornerRadius);
+    return;
+  }
+  if (rect.isEmpty()) return;
+  const ui::Image& image = *color.pattern;
+  CanvasScope scope(canvas);
+  canvas.clip(rect, cornerRadius);
+  ui::Size tile = image.size();
+  if (image.isEmpty() || tile.width <= 0 || tile.height <= 0) {
+    canvas.drawImage(image, rect);
+    return;
+  }
+  double columns = std::ceil(rect.width() / tile.width), rows = std::ceil(rect.height() / tile.height);
+  if (columns * rows > kMaxPatternTiles) {
+    canvas.drawImage(image, rect);
+    return;
+  }
+  for (double row = 0; row < rows; ++row)
+    for (double column = 0; column < columns; ++column)
+      canvas.drawImage(image, ui::Rect(rect.x() + column * tile.width, rect.y() + row * tile.height, tile.width, tile.height));
+}
+
+void fitMeasuredLine(TextStyle& style, std::string_view text, const ui::Font& modelFont, double boxWidth) {
+  if (style.numberOfLines != 1 || text.empty() || !(boxWidth > 0) || text.find('\n') != std::string_view::npos) return;
+  double model = ui::TextMeasurer::lineWidth(text, modelFont);
+  // Faces stay within a tenth or so of the model's measure: text well inside its box needs no
+  // measuring, and text the layout found too wide is cut as the platform cuts it.
+  if (model > boxWidth + 0.5 || model < boxWidth * 0.85) return;
+  const double original = style.font.size;
+  double actual = textLineWidth(text, style.font);
+  // Glyph advances are rounded as the text is set, so widths do not shrink in proportion to the
+  // size: measure again after each step.
+  for (int step = 0; step < 4 && actual > boxWidth && style.font.size > original / 2; ++step) {
+    style.font.size = std::max(original / 2, style.font.size * boxWidth / actual - 0.25);
+    actual = textLineWidth(text, style.font);
+  }
+  double factor = style.font.size / original;
+  for (auto& attribute : style.attributes)
+    if (attribute.font) attribute.font->size *= factor;
+}
+
+const std::string& labelText(const ui::Label& label) {
+  return label.attributedText() ? label.attributedText()->string() : label.text();
+}
+
+TextStyle labelTextStyle(const ui::Label& label) {
+  TextStyle style;
+  ui::Font font = label.font();
+  if (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1) {
+    // The label shrinks its font by the model's own measure, so the picture agrees with the layout.
+    double width = ui::TextMeasurer::lineWidth(labelText(label), font);
+    double available = label.bounds().width();
+    if (width > available && width > 0 && available > 0)
+      font.pointSize *= std::clamp(available / width, std::clamp(label.minimumScaleFactor(), 0.0, 1.0), 1.0);
+  }
+  style.font = toFont(font);
+  style.color = toColor(label.textColor());
+  style.alignment = toAlignment(label.textAlignment());
+  style.numberOfLines = std::max(0, label.numberOfLines());
+  style.lineBreakMode = toLineBreakMode(label.lineBreakMode());
+  style.verticalAlignment = VerticalAlignment::Center;
+  if (const auto& attributed = label.attributedText()) {
+    style.attributes = toAttributes(*attributed);
+    style.lineSpacing = attributed->lineSpacing();
+  }
+  if (const auto& shadow = label.shadowColor(); shadow && !shadow->isClear())
+    style.shadow = TextShadow{toColor(*shadow), label.shadowOffset()};
+  fitMeasuredLine(style, labelText(label), font, label.bounds().width());
+  return style;
+}
+
+}  // namespace render

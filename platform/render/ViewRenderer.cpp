@@ -1,0 +1,216 @@
+#include "platform/render/ViewRenderer.h"
+
+#include "platform/device/Device.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/render/Chrome.h"
+#include "platform/render/UiStyle.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+bool finiteRect(const ui::Rect& r) {
+  return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+// The view transform followed by the 2-D part of the layer transform, both about the view's centre.
+ui::AffineTransform combinedTransform(const ui::View& view) {
+  const auto& m = view.layer().transform.m;
+  ui::AffineTransform layer{m[0][0], m[0][1], m[1][0], m[1][1], m[3][0], m[3][1]};
+  return view.transform().concat(layer);
+}
+
+bool finiteTransform(const ui::AffineTransform& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.tx) &&
+         std::isfinite(t.ty);
+}
+
+// Whether a layer's shadow has a shape to follow. Shadows follow what the layer draws; the renderer
+// approximates that by the layer's rectangle, so a view that draws nothing opaque of its own (a
+// bare container, a label) casts none rather than a grey box.
+bool castsShadow(const ui::View& view) {
+  if (const auto& bg = view.backgroundColor(); bg && !bg->isClear()) return true;
+  if (auto* image = dynamic_cast<const ui::ImageView*>(&view)) return image->image() != nullptr;
+  if (auto* button = dynamic_cast<const ui::Button*>(&view)) return button->currentBackgroundImage() != nullptr;
+  return false;
+}
+
+ui::Size screenSize() {
+  ui::Rect bounds = ui::Screen::mainBounds();
+  return bounds.size;
+}
+
+}  // namespace
+
+ViewRenderer::ViewRenderer(RenderOptions options, const ViewDrawers& drawers) : options_(options), drawers_(drawers) {}
+
+double ViewRenderer::scale() const {
+  if (std::isfinite(options_.scale) && options_.scale > 0) return options_.scale;
+  double s = ui::Screen::scale();
+  return std::isfinite(s) && s > 0 ? s : 2;
+}
+
+void ViewRenderer::drawView(const ui::View& view, Canvas& canvas, bool evenIfHidden) const {
+  DrawContext context{canvas, *this};
+  drawTree(view, context, evenIfHidden);
+}
+
+void ViewRenderer::drawSubviews(const ui::View& view, DrawContext& context) const {
+  for (const auto& sub : view.subviews())
+    if (sub) drawTree(*sub, context, false);
+}
+
+void ViewRenderer::drawTree(const ui::View& view, DrawContext& context, bool evenIfHidden) const {
+  // A nonsense alpha (not a number) draws as opaque rather than poisoning the picture.
+  const double alpha = std::isfinite(view.alpha()) ? std::clamp(view.alpha(), 0.0, 1.0) : 1.0;
+  if (!evenIfHidden && (view.isHidden() || alpha <= 0.01)) return;
+  const ui::Rect& frame = view.frame();
+  if (!finiteRect(frame) || frame.width() < 0 || frame.height() < 0) return;
+  Canvas& canvas = context.canvas;
+  const ui::Layer& layer = view.layer();
+  const double w = frame.width(), h = frame.height();
+  const ui::Rect local(0, 0, w, h);
+
+  CanvasScope placed(canvas);
+  ui::AffineTransform t = combinedTransform(view);
+  if (t.isIdentity() || !finiteTransform(t)) {
+    canvas.translate(frame.x(), frame.y());
+  } else {
+    canvas.translate(frame.midX(), frame.midY());
+    canvas.concat(t.a, t.b, t.c, t.d, t.tx, t.ty);
+    canvas.translate(-w / 2, -h / 2);
+  }
+
+  const bool clips = layer.masksToBounds;
+  const double radius = std::isfinite(layer.cornerRadius) ? std::clamp(layer.cornerRadius, 0.0, std::min(w, h) / 2) : 0;
+  const bool shadow = !clips && layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0 && castsShadow(view);
+
+  // Nothing of a subtree that stays inside its view can show when the view is out of sight (a view
+  // that does not clip may have subviews anywhere).
+  if (clips || view.subviews().empty()) {
+    ui::Rect reach = local;
+    if (shadow) {
+      double spread = std::fabs(layer.shadowRadius) +
+                      std::max(std::fabs(layer.shadowOffset.width), std::fabs(layer.shadowOffset.height));
+      if (std::isfinite(spread)) reach = local.insetBy(-spread, -spread);
+    }
+    if (reach.isEmpty() || !canvas.isVisible(reach)) return;
+  }
+
+  if (clips) canvas.clip(local, radius);
+  CanvasScope group(canvas, alpha);
+
+  if (shadow) {
+    Shadow s;
+    s.color = toColor(layer.shadowColor);
+    s.color.a *= std::clamp(layer.shadowOpacity, 0.0, 1.0);
+    s.offset = layer.shadowOffset;
+    s.radius = std::max(0.0, layer.shadowRadius);
+    canvas.drawShadow(local, s, radius);
+  }
+  if (const auto& bg = view.backgroundColor(); bg && !bg->isClear()) fillColor(canvas, local, *bg, radius);
+
+  const ViewDrawer* drawer = drawers_.find(view);
+  {
+    // Content and subviews are in bounds coordinates: the bounds origin (a scroll offset) moves them.
+    CanvasScope content(canvas);
+    ui::Point origin = view.bounds().origin;
+    if (std::isfinite(origin.x) && std::isfinite(origin.y)) canvas.translate(-origin.x, -origin.y);
+    if (drawer && drawer->content) drawer->content(view, context);
+    drawSubviews(view, context);
+    if (drawer && drawer->overlay) drawer->overlay(view, context);
+  }
+
+  // A layer's border lies over its content and sublayers.
+  if (layer.borderWidth > 0 && std::isfinite(layer.borderWidth))
+    canvas.strokeBorder(local, layer.borderWidth, toColor(layer.borderColor), radius);
+}
+
+void ViewRenderer::drawStatusBar(Canvas& canvas) const {
+  auto& app = ui::Application::sharedApplication();
+  if (app.isStatusBarHidden()) return;
+  render::drawStatusBar(canvas, canvas.width(), app.statusBarStyle(), foundation::now(),
+                        device::Device::current().networkTypeCode());
+}
+
+void ViewRenderer::drawOverlays(Canvas& canvas) const {
+  ui::Size screen{canvas.width(), canvas.height()};
+  for (const auto& sheet : ui::ActionSheet::visibleSheets())
+    if (sheet) drawActionSheet(canvas, *sheet, screen);
+  // Alerts queue: the front one shows.
+  if (auto alert = ui::AlertView::frontAlert()) drawAlert(canvas, *alert, screen);
+  drawHUD(canvas, ui::ProgressHUD::shared(), screen);
+}
+
+Canvas ViewRenderer::renderWindows(const std::vector<const ui::Window*>& backToFront) const {
+  ui::Size screen = screenSize();
+  Canvas canvas(screen.width, screen.height, scale());
+  canvas.clear(options_.backdrop);
+  bool statusBarDrawn = !options_.statusBar;
+  for (const ui::Window* window : backToFront) {
+    if (!window) continue;
+    if (!statusBarDrawn && window->windowLevel() >= ui::kWindowLevelStatusBar) {
+      drawStatusBar(canvas);
+      statusBarDrawn = true;
+    }
+    drawView(*window, canvas, true);
+  }
+  if (!statusBarDrawn) drawStatusBar(canvas);
+  if (options_.overlays) drawOverlays(canvas);
+  return canvas;
+}
+
+Canvas ViewRenderer::renderWindow(const ui::Window& window) const {
+  std::vector<const ui::Window*> list{&window};
+  auto shown = ui::Application::sharedApplication().windows();  // front-most first
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    const ui::Window* other = it->get();
+    if (other == &window) continue;
+    bool inFront = other->windowLevel() > window.windowLevel() ||
+                   (other->windowLevel() == window.windowLevel() && other->showOrder() > window.showOrder());
+    if (inFront) list.push_back(other);
+  }
+  return renderWindows(list);
+}
+
+Canvas ViewRenderer::renderApplication() const {
+  auto shown = ui::Application::sharedApplication().windows();
+  std::vector<const ui::Window*> list;
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) list.push_back(it->get());
+  return renderWindows(list);
+}
+
+Canvas ViewRenderer::snapshot(const ui::View& view) const {
+  ui::Size size = view.bounds().size;
+  Canvas canvas(std::max(1.0, size.width), std::max(1.0, size.height), scale());
+  // The view's own origin at the canvas's top left.
+  canvas.translate(-view.frame().x(), -view.frame().y());
+  drawView(view, canvas, true);
+  return canvas;
+}
+
+namespace {
+bool writeCanvas(const Canvas& canvas, const std::string& path) {
+  if (canvas.writePng(path)) return true;
+  foundation::log::error("Screen picture could not be written to " + path);
+  return false;
+}
+}  // namespace
+
+bool renderWindowToPng(const ui::Window& window, const std::string& path) {
+  return writeCanvas(ViewRenderer().renderWindow(window), path);
+}
+
+bool renderApplicationToPng(const std::string& path) { return writeCanvas(ViewRenderer().renderApplication(), path); }
+
+}  // namespace render

@@ -1,0 +1,249 @@
+#include "platform/shell/Shell.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace shell {
+
+namespace {
+
+// The navigation controller whose screen is on top of the key window, following presented screens.
+ui::NavigationController* topNavigation() {
+  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  if (!window) return nullptr;
+  ui::ViewController* screen = window->rootViewController();
+  ui::NavigationController* found = nullptr;
+  while (screen) {
+    if (auto* nav = dynamic_cast<ui::NavigationController*>(screen)) found = nav;
+    if (auto* presented = screen->presentedViewController()) {
+      screen = presented;
+      continue;
+    }
+    if (auto* nav = dynamic_cast<ui::NavigationController*>(screen)) {
+      screen = nav->topViewController();
+      if (screen == nav) break;
+      continue;
+    }
+    break;
+  }
+  return found;
+}
+
+}  // namespace
+
+Shell::Shell(std::ostream& out, Hooks hooks) : out_(out), hooks_(std::move(hooks)) {}
+
+void Shell::printScreen() {
+  ui::Driver driver;
+  out_ << driver.dump() << std::flush;
+}
+
+bool Shell::execute(const std::string& rawLine) {
+  std::string line = foundation::trim(rawLine);
+  if (line.empty() || line[0] == '#') return true;
+  size_t space = line.find(' ');
+  std::string command = line.substr(0, space);
+  std::string argument = space == std::string::npos ? "" : foundation::trim(line.substr(space + 1));
+  bool goOn = dispatch(command, argument);
+  if (goOn) afterCommand();
+  return goOn;
+}
+
+bool Shell::dispatch(const std::string& command, const std::string& argument) {
+  ui::Driver driver;
+  auto& app = ui::Application::sharedApplication();
+  if (command == "quit" || command == "exit") return false;
+  if (command == "dump") {
+    if (!printAfter_) printScreen();
+    return true;
+  }
+  if (command == "tap") {
+    if (argument.empty()) {
+      out_ << "tap: say what to tap: a text shown on screen, or #TAG\n";
+      return true;
+    }
+    // An alert takes the tap first: its buttons are what the finger can reach.
+    if (driver.alert() && driver.tapAlertButton(argument)) return true;
+    if (driver.tapSheetButton(argument)) return true;
+    bool tapped = false;
+    if (argument[0] == '#' && argument.size() > 1 && std::isdigit(static_cast<unsigned char>(argument[1]))) {
+      tapped = driver.tapTag(foundation::integerValue(argument.substr(1)));
+      if (!tapped) out_ << "tap: no view with tag " << argument.substr(1) << " can be tapped\n";
+    } else {
+      ui::View* view = driver.find(argument);
+      if (!view && argument[0] == '#') view = driver.findPath(argument);
+      if (!view) view = driver.findContaining(argument);
+      if (!view) {
+        out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
+        return true;
+      }
+      tapped = driver.tap(view);
+      if (!tapped) out_ << "tap: \"" << argument << "\" is covered by another view\n";
+    }
+    return true;
+  }
+  if (command == "type") {
+    if (!driver.type(argument)) out_ << "type: no text field is being edited; tap one first\n";
+    return true;
+  }
+  if (command == "pan") {
+    auto parts = foundation::split(argument, " ");
+    ui::Window* window = driver.window();
+    if (parts.size() != 2 || !window) {
+      out_ << "pan: usage: pan DX DY\n";
+      return true;
+    }
+    ui::Rect bounds = window->bounds();
+    driver.pan(ui::Point{bounds.midX(), bounds.midY()}, foundation::doubleValue(parts[0]),
+               foundation::doubleValue(parts[1]));
+    return true;
+  }
+  if (command == "swipe") {
+    static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
+        {"left", ui::SwipeLeft}, {"right", ui::SwipeRight},
+        {"up", ui::SwipeUp}, {"down", ui::SwipeDown}};
+    ui::Window* window = driver.window();
+    for (const auto& [name, direction] : kDirections)
+      if (argument == name && window) {
+        driver.swipe(window, direction);
+        return true;
+      }
+    out_ << "swipe: usage: swipe left|right|up|down\n";
+    return true;
+  }
+  if (command == "shake") {
+    driver.shake();
+    return true;
+  }
+  if (command == "back") {
+    ui::NavigationController* nav = topNavigation();
+    if (nav && nav->viewControllers().size() > 1) {
+      nav->popViewController(true);
+    } else if (ui::Window* window = app.keyWindow(); window && window->rootViewController() &&
+                                                      window->rootViewController()->presentedViewController()) {
+      ui::ViewController* presenter = window->rootViewController();
+      while (presenter->presentedViewController()->presentedViewController())
+        presenter = presenter->presentedViewController();
+      presenter->dismissViewController(true);
+    } else {
+      out_ << "back: there is no screen to go back from\n";
+    }
+    return true;
+  }
+  if (command == "wait") {
+    double seconds = foundation::doubleValue(argument);
+    if (seconds < 0 || argument.empty()) {
+      out_ << "wait: usage: wait SECONDS\n";
+      return true;
+    }
+    driver.wait(seconds);
+    return true;
+  }
+  if (command == "push") {
+    auto payload = foundation::parseJson(argument);
+    if (!payload || !payload->is_object()) {
+      out_ << "push: the notification must be a JSON object, for example push {\"type\":\"vod\",\"value\":\"12;;34\"}\n";
+      return true;
+    }
+    if (hooks_.push)
+      hooks_.push(*payload);
+    else
+      app.receiveRemoteNotification(*payload);
+    return true;
+  }
+  if (command == "network") {
+    if (argument.empty() || !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
+      out_ << "network: usage: network -1|0|1|2 (unknown, none, mobile data, Wi-Fi)\n";
+    return true;
+  }
+  if (command == "background") {
+    app.enterBackground();
+    return true;
+  }
+  if (command == "foreground") {
+    app.enterForeground();
+    return true;
+  }
+  if (command == "screenshot") {
+    if (argument.empty()) {
+      out_ << "screenshot: usage: screenshot FILE\n";
+    } else if (!hooks_.screenshot) {
+      out_ << "screenshot: this build cannot draw screens\n";
+    } else if (!hooks_.screenshot(argument)) {
+      out_ << "screenshot: could not write " << argument << "\n";
+    } else {
+      out_ << "screenshot: " << argument << "\n";
+    }
+    return true;
+  }
+  out_ << "unknown command \"" << command
+       << "\"; commands: dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, "
+          "wait SECONDS, push JSON, network -1|0|1|2, background, foreground, screenshot FILE, quit\n";
+  return true;
+}
+
+void Shell::afterCommand() {
+  foundation::RunLoop::main().drain();
+  if (printAfter_) printScreen();
+  if (!screenshotDir_.empty() && hooks_.screenshot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%03d.png", ++screenshotCount_);
+    if (!hooks_.screenshot(screenshotDir_ + name)) out_ << "screenshot: could not write " << screenshotDir_ + name << "\n";
+  }
+}
+
+int Shell::run(std::istream& in, bool echo) {
+  auto& loop = foundation::RunLoop::main();
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  // Lines are read on a thread of their own and handed to the main loop one at a time, so the
+  // loop keeps turning while a person thinks, and a command that waits (a nested run) never runs
+  // the next command inside itself.
+  std::thread reader([&] {
+    std::string line;
+    bool goOn = true;
+    while (goOn && std::getline(in, line)) {
+      bool ran = false;
+      loop.post([&, line] {
+        if (echo && !foundation::trim(line).empty()) out_ << "> " << line << "\n";
+        bool keep = execute(line);
+        std::lock_guard lock(mutex);
+        goOn = keep;
+        ran = true;
+        done.notify_all();
+      });
+      std::unique_lock lock(mutex);
+      done.wait(lock, [&] { return ran || finished; });
+      if (finished) return;
+    }
+    loop.post([&] {
+      std::lock_guard lock(mutex);
+      finished = true;
+      loop.quit();
+    });
+  });
+  loop.run();
+  {
+    std::lock_guard lock(mutex);
+    finished = true;
+    done.notify_all();
+  }
+  reader.join();
+  return 0;
+}
+
+}  // namespace shell

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace shell {
+
+// What the shell cannot do by itself: the application decides how a push reaches it and how a
+// screen becomes a picture.
+struct Hooks {
+  // Delivers a remote notification; by default the application object receives it.
+  std::function<void(const Json& payload)> push;
+  // Draws the screen on top to a PNG file; false when it could not.
+  std::function<bool(const std::string& path)> screenshot;
+};
+
+// The simulator shell: a person (or a script) drives the application with commands, and the shell
+// prints the screen on top as an indented view tree. Commands:
+//   dump | tap TEXT|#TAG | type TEXT | pan DX DY | swipe left|right|up|down | shake | back
+//   wait SECONDS | push JSON | network -1|0|1|2 | background | foreground | screenshot FILE | quit
+// Unknown commands and missing targets get a message, never a crash.
+class Shell {
+ public:
+  explicit Shell(std::ostream& out, Hooks hooks = {});
+
+  // Runs one command line on the main thread. False once the line asked to quit.
+  bool execute(const std::string& line);
+  // Reads commands (one per line) and runs them one after another on the main run loop, which
+  // keeps turning between them (timers, network completions). Returns when the input ends or a
+  // command quits. With `echo`, each command is printed before it runs (scripts).
+  int run(std::istream& in, bool echo);
+
+  // After every command, a picture of the screen in this folder (001.png, 002.png …).
+  void setScreenshotDirectory(std::string folder) { screenshotDir_ = std::move(folder); }
+  // Whether the view tree is printed after each command (on by default).
+  void setPrintAfterEachCommand(bool on) { printAfter_ = on; }
+
+  void printScreen();
+
+ private:
+  bool dispatch(const std::string& command, const std::string& argument);
+  void afterCommand();
+
+  std::ostream& out_;
+  Hooks hooks_;
+  std::string screenshotDir_;
+  int screenshotCount_ = 0;
+  bool printAfter_ = true;
+};
+
+}  // namespace shell

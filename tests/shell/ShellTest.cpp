@@ -1,0 +1,115 @@
+#include "platform/net/Reachability.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "support/UiSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using testing_support::UiSandbox;
+
+namespace {
+// A screen with one button that pushes a second screen.
+class Home : public ui::ViewController {
+ public:
+  int taps = 0;
+  void viewDidLoad() override {
+    setTitle("首页");
+    auto button = ui::Button::withType(ui::ButtonType::Custom);
+    button->setFrame(ui::Rect(20, 100, 200, 44));
+    button->setTitle("打开详情", ui::ControlStateNormal);
+    button->setTag(7);
+    button->addTarget(this, [this](ui::Control*, const ui::Event*) {
+      ++taps;
+      auto detail = std::make_shared<ui::ViewController>();
+      detail->setTitle("详情");
+      navigationController()->pushViewController(detail, false);
+    }, ui::ControlEventTouchUpInside);
+    view()->addSubview(button);
+  }
+};
+}  // namespace
+
+TEST(Shell, CommandsDriveTheScreenAndBadInputGetsAMessage) {
+  UiSandbox sandbox;
+  auto home = std::make_shared<Home>();
+  auto nav = std::make_shared<ui::NavigationController>(home);
+  sandbox.window->setRootViewController(nav);
+  std::ostringstream out;
+  shell::Shell shell(out);
+
+  EXPECT_TRUE(shell.execute("tap 打开详情"));
+  EXPECT_EQ(home->taps, 1);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_NE(out.str().find("详情"), std::string::npos);  // the screen on top is printed
+
+  EXPECT_TRUE(shell.execute("back"));
+  sandbox.advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_TRUE(shell.execute("tap #7"));
+  EXPECT_EQ(home->taps, 2);
+  sandbox.advance(1);
+  shell.execute("back");
+  sandbox.advance(1);
+
+  out.str("");
+  for (const char* line : {"tap 不存在的按钮", "frobnicate", "pan 10", "swipe sideways", "wait", "push not-json",
+                           "network 7", "screenshot x.png", "type 你好", "tap #999"})
+    EXPECT_TRUE(shell.execute(line)) << line;
+  std::string said = out.str();
+  for (const char* message : {"nothing on screen shows \"不存在的按钮\"", "unknown command \"frobnicate\"", "pan: usage",
+                              "swipe: usage", "wait: usage", "push: the notification must be a JSON object",
+                              "network: usage", "cannot draw screens", "no text field is being edited",
+                              "no view with tag 999"})
+    EXPECT_NE(said.find(message), std::string::npos) << message;
+  EXPECT_FALSE(shell.execute("quit"));
+}
+
+TEST(Shell, AlertButtonsNetworkAndPushReachTheApplication) {
+  UiSandbox sandbox;
+  sandbox.window->setRootViewController(std::make_shared<Home>());
+  Json received;
+  std::ostringstream out;
+  shell::Shell shell(out, {.push = [&](const Json& payload) { received = payload; }, .screenshot = {}});
+
+  struct Recorder : ui::AlertViewDelegate {
+    int64_t dismissedWith = -1;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t index) override { dismissedWith = index; }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  auto alert = ui::AlertView::make("温馨提示", "网络中断，请检查网络", recorder, "取消", {"好的"});
+  alert->show();
+  shell.execute("tap 好的");
+  sandbox.advance(1);
+  EXPECT_EQ(recorder->dismissedWith, 1);
+
+  shell.execute("push {\"type\":\"vod\",\"value\":\"12;;34\"}");
+  EXPECT_EQ(received, (Json{{"type", "vod"}, {"value", "12;;34"}}));
+
+  net::Reachability::shared().reset();
+  int reported = -9;
+  net::Reachability::shared().setStatusCallback([&](int status) { reported = status; });
+  net::Reachability::shared().startMonitoring();
+  shell.execute("network 1");
+  sandbox.advance(0.1);
+  EXPECT_EQ(reported, 1);
+  net::Reachability::shared().reset();
+}
+
+TEST(Shell, ScriptRunsEachCommandInTurnAndStopsAtQuit) {
+  UiSandbox sandbox;
+  auto home = std::make_shared<Home>();
+  auto nav = std::make_shared<ui::NavigationController>(home);
+  sandbox.window->setRootViewController(nav);
+  std::ostringstream out;
+  shell::Shell shell(out);
+  std::istringstream script("tap 打开详情\nwait 1\nback\nwait 1\nquit\ntap 打开详情\n");
+  shell.run(script, /*echo=*/true);
+  EXPECT_EQ(home->taps, 1);  // nothing after quit ran
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_NE(out.str().find("> wait 1"), std::string::npos);
+}
