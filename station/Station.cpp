@@ -84,6 +84,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   if (options_.editionsDir.empty()) options_.editionsDir = TVSTATION_EDITIONS_DIR;
   loadEditionKeys();
   installDefaultRoutes();
+  installAccountRoutes();
 }
 
 Station::~Station() { stop(); }
@@ -256,6 +257,7 @@ bool Station::start(int port) {
     if (in.is_multipart_form_data()) {
       for (const auto& [name, part] : in.files)
         if (part.filename.empty()) request.params[name] = part.content;
+        else request.files.push_back({name, part.filename, part.content_type, part.content});
     } else if (!in.body.empty()) {
       auto parsed = foundation::parseJson(in.body);
       if (parsed && parsed->is_object()) request.params = *parsed;

@@ -22,6 +22,14 @@ namespace station {
 // The hosts the station plays, by path prefix.
 inline constexpr const char* kHosts[] = {"config", "user", "mob", "fun", "bbs", "pai", "microlive", "maker", "store"};
 
+// A file part of a multipart upload.
+struct UploadedFile {
+  std::string name;  // the form field
+  std::string filename;
+  std::string contentType;
+  std::string content;
+};
+
 // One request as the station saw it. The request log keeps these, in arrival order.
 struct Request {
   std::string method;
@@ -33,6 +41,7 @@ struct Request {
   Json params = Json::object();  // the JSON body of a POST; the multipart text fields of an upload
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  std::vector<UploadedFile> files;  // the file parts of a multipart upload
   std::string edition;  // kAppType of the edition whose keys signed it; "" for the empty keys
 
   // A header's value, matched without regard to case; none when absent.
@@ -123,6 +132,7 @@ class Station {
   struct Server;
 
   void installDefaultRoutes();
+  void installAccountRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 

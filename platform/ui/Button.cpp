@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/RemoteImage.h"
 
 #include <algorithm>
@@ -60,10 +61,9 @@ ImageRef Button::backgroundImageForState(unsigned state) const { return pick(bac
 void Button::setBackgroundImageWithUrl(const std::string& url, unsigned state, ImageRef placeholder) {
   backgroundUrl_ = url;
   setBackgroundImage(std::move(placeholder), state);
-  const auto& fetcher = imageFetcher();
-  if (!fetcher || url.empty()) return;
+  if (url.empty()) return;
   std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
-  fetcher(url, [weak, url, state](ImageRef image) {
+  ImageLoader::shared().load(url, {}, [weak, url, state](ImageRef image) {
     auto self = std::static_pointer_cast<Button>(weak.lock());
     if (self && image && self->backgroundUrl_ == url) self->setBackgroundImage(image, state);
   });

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 
@@ -240,6 +241,55 @@ bool Driver::swipe(View* view, SwipeDirection direction, double distance) {
   double dx = direction == SwipeRight ? distance : direction == SwipeLeft ? -distance : 0;
   double dy = direction == SwipeDown ? distance : direction == SwipeUp ? -distance : 0;
   return pan(view, dx, dy, 3);
+}
+
+bool Driver::drag(View* view, double dx, double dy, int steps) {
+  if (!view || !view->isVisibleOnScreen()) return false;
+  Window* w = view->window();
+  w->layoutIfNeeded();
+  Point from = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
+  if (!w->touchDown(from)) return false;
+  steps = std::max(1, steps);
+  w->touchMove(from);
+  for (int i = 1; i <= steps; ++i) {
+    wait(0.02);
+    w->touchMove({from.x + dx * i / steps, from.y + dy * i / steps});
+  }
+  Point end{from.x + dx, from.y + dy};
+  wait(0.1);
+  w->touchMove(end);
+  w->touchUp(end);
+  wait(ScrollView::kDecelerationDuration);
+  return true;
+}
+
+bool Driver::fling(View* view, double dx, double dy) {
+  if (!view || !view->isVisibleOnScreen()) return false;
+  Window* w = view->window();
+  w->layoutIfNeeded();
+  Point from = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
+  if (!w->touchDown(from)) return false;
+  w->touchMove(from);
+  const int steps = 4;
+  for (int i = 1; i <= steps; ++i) w->touchMove({from.x + dx * i / steps, from.y + dy * i / steps});
+  w->touchUp({from.x + dx, from.y + dy});
+  wait(ScrollView::kDecelerationDuration);
+  return true;
+}
+
+bool Driver::pinch(View* view, double scale) {
+  auto* scroll = dynamic_cast<ScrollView*>(view);
+  if (!scroll || !scroll->isVisibleOnScreen()) return false;
+  scroll->pinch(scale);
+  return true;
+}
+
+bool Driver::tapStatusBar(View* view) {
+  auto* scroll = dynamic_cast<ScrollView*>(view);
+  if (!scroll || !scroll->isVisibleOnScreen()) return false;
+  bool moved = scroll->scrollToTop();
+  wait(ScrollView::kAnimationDuration);
+  return moved;
 }
 
 bool Driver::longPress(View* view, double seconds) {

@@ -65,6 +65,16 @@ class Driver {
   void touchUp(Point windowPoint);
   void touchCancel();
   bool swipe(View* view, SwipeDirection direction, double distance = 120);
+  // A slow drag of a view's centre: the finger moves in steps over time and rests before it
+  // lifts, so scroll content stays where it was dragged (paging settles on the nearest page).
+  // Waits until scrolling content has come to rest.
+  bool drag(View* view, double dx, double dy, int steps = 10);
+  // A quick flick: the finger lifts while moving fast, so scroll content decelerates onwards
+  // (paging turns one page). Waits until it has come to rest.
+  bool fling(View* view, double dx, double dy);
+  // A pinch on a scroll view that ends at the zoom scale; a tap on the status bar (scroll to top).
+  bool pinch(View* scrollView, double scale);
+  bool tapStatusBar(View* scrollView);
   // Holds the finger on a view for the given seconds of the run loop's (manual) clock.
   bool longPress(View* view, double seconds = 1.0);
   void shake();

@@ -1,6 +1,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/RemoteImage.h"
 
 #include <cmath>
@@ -22,9 +23,9 @@ ImageView::ImageView(ImageRef image) : ImageView() {
 void ImageView::setImageWithUrl(const std::string& url, ImageRef placeholder) {
   url_ = url;
   image_ = std::move(placeholder);
-  if (!g_fetcher || url.empty()) return;
+  if (url.empty()) return;
   std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
-  g_fetcher(url, [weak, url](ImageRef image) {
+  ImageLoader::shared().load(url, {}, [weak, url](ImageRef image) {
     auto self = std::static_pointer_cast<ImageView>(weak.lock());
     if (self && image && self->url_ == url) self->image_ = image;
   });

@@ -42,6 +42,11 @@ Nib::Objects Nib::load(const std::string& name, Responder* owner) {
 }
 
 void Nib::registerController(const std::string& name, ControllerFactory factory) {
+  // An empty factory takes the registration away again.
+  if (!factory) {
+    factories().erase(name);
+    return;
+  }
   factories()[name] = std::move(factory);
 }
 

@@ -37,6 +37,7 @@ class Nib {
     return nullptr;
   }
 
+  // An empty factory removes the name's registration.
   static void registerController(const std::string& name, ControllerFactory factory);
   static bool hasController(const std::string& name);
   // A new screen made by the factory registered under the name; null (logged) when none is.

@@ -217,9 +217,10 @@ void View::sizeToFit() {
 }
 
 Point View::convertPointToView(Point p, const View* view) const {
-  // Up to the window, then down to the other view.
+  // Up to the window, then down to the other view. A point is in its view's bounds space, so a
+  // scrolled view's own offset counts.
   for (const View* v = this; v && v->superview(); v = v->superview())
-    p = {p.x + v->frame_.x() - v->superview()->boundsOrigin_.x, p.y + v->frame_.y() - v->superview()->boundsOrigin_.y};
+    p = {p.x - v->boundsOrigin_.x + v->frame_.x(), p.y - v->boundsOrigin_.y + v->frame_.y()};
   if (!view) return p;
   Point origin{0, 0};
   origin = view->convertPointToView(origin, nullptr);
@@ -247,7 +248,7 @@ View* View::hitTest(Point p, const Event* event) {
   if (!pointInside(p, event)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     auto& sub = *it;
-    Point q{p.x - sub->frame_.x() + boundsOrigin_.x, p.y - sub->frame_.y() + boundsOrigin_.y};
+    Point q{p.x - sub->frame_.x() + sub->boundsOrigin_.x, p.y - sub->frame_.y() + sub->boundsOrigin_.y};
     if (auto* hit = sub->hitTest(q, event)) return hit;
   }
   return this;

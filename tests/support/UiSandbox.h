@@ -7,6 +7,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RemoteImage.h"
@@ -54,6 +55,7 @@ class UiSandbox {
     ui::ActionSheet::resetAll();
     ui::ProgressHUD::shared().reset();
     ui::setImageFetcher({});
+    ui::ImageLoader::shared().reset();
     ui::Keyboard::shared().reset();
     device::Device::current().reset();
     foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow");

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/FileInfo.h"
 #include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
@@ -10,11 +11,13 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Image.h"
 
 #include <cmath>
 #include <cstdio>
@@ -342,4 +345,291 @@ void NetService::syncModelArrayRequestWithInfo(const Json& info, const std::stri
                                                ResponseBlock succeeded, ErrorBlock error) {
   readResponse(true, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass,
                std::move(succeeded), std::move(error));
+}
+
+// ---- Uploads -------------------------------------------------------------------------------------
+
+namespace {
+
+struct MediaPart {
+  const char* fileName;
+  const char* contentType;
+  const char* defaultField;
+};
+
+std::optional<MediaPart> mediaPart(const std::string& mediaType) {
+  if (mediaType == "image") return MediaPart{"image.jpg", "image/jpg", "image"};
+  if (mediaType == "video") return MediaPart{"video.mp4", "video/x-msvideo", "video"};
+  if (mediaType == "voice") return MediaPart{"audio.amr", "audio/basic", "audio"};
+  return std::nullopt;
+}
+
+net::MultipartBody multipartFields(const Json& parameters) {
+  net::MultipartBody body;
+  if (parameters.is_object())
+    for (auto it = parameters.begin(); it != parameters.end(); ++it)
+      if (!it.value().is_null()) body.fields[it.key()] = foundation::jsonText(it.value());
+  return body;
+}
+
+// `t`, `v`, `client` and `auth` as a JSON request carries them, without the signature.
+void addCommonUploadParameters(Json& parameters, bool withClient) {
+  if (!parameters.is_object()) parameters = Json::object();
+  const int64_t t = NetService::getNowDate();
+  parameters["t"] = t;
+  parameters["v"] = stringFromMD5Tolve(std::to_string(t) + DataEncrypt::encryptKey()).value_or("");
+  if (withClient) parameters["client"] = "app";
+  if (!parameters.contains("auth"))
+    if (auto auth = UserService::sharedInstance().auth()) parameters["auth"] = *auth;
+}
+
+// The parsed reply of an action-based or forum upload; none when it is not a JSON object.
+std::optional<Json> parseUploadReply(const std::string& bytes) {
+  auto parsed = foundation::parseJson(bytes);
+  if (!parsed || !parsed->is_object()) {
+    foundation::log::error(format("----上传图片响应转为NSDictionary失败：%@----",
+                                  parsed ? std::string("the reply is a JSON ") + parsed->type_name() + ", not an object"
+                                         : std::string("the reply is not JSON")));
+    return std::nullopt;
+  }
+  foundation::log::info(format("---- 上传图片成功 响应数据：%@----", NetService::maskSecrets(bytes, true)));
+  return parsed;
+}
+
+void checkKickedOff(const ResponseModel& response) {
+  auto& kicked = SingleUserService::sharedInstance();
+  if (kicked.isPushedOff(response.code())) kicked.handPushedOff();
+}
+
+}  // namespace
+
+void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, Json& param,
+                            const std::string& serverFileName, MessageSucceededBlock succeeded,
+                            MessageErrorBlock error) {
+  addCommonUploadParameters(param, false);
+  std::string path;
+  if (mediaType == "voice") path = "/message/postvoice";
+  else if (mediaType == "image") path = "/message/postpicture";
+  if (path.empty()) {
+    // Only voice and pictures have a message address; the caller still hears back once.
+    const std::string text = "Unsupported message media type \"" + foundation::stripControlCharacters(mediaType) + "\"";
+    foundation::log::error(format("----上传图片失败：%@----", text));
+    foundation::RunLoop::main().post([error = std::move(error), text] {
+      if (error) error(-1, text);
+    });
+    return;
+  }
+  net::HttpRequest request;
+  request.url = HostName().value_or("") + path;
+  request.method = "POST";
+  request.multipart = multipartFields(param);
+  if (auto part = mediaPart(mediaType))
+    request.multipart->files.push_back({serverFileName, part->fileName, part->contentType, bytes});
+  setHeaders(request);
+  // The message host takes no site headers.
+  std::erase_if(request.headers, [](const auto& h) { return h.first == "X-Site" || h.first == "X-Type"; });
+  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
+                                                         const net::HttpResult& result) {
+    if (!result.ok) {
+      foundation::log::error(format("----上传图片失败：%@----", result.error));
+      if (error) error(-1, result.error);
+      return;
+    }
+    auto parsed = foundation::parseJson(result.response.body);
+    if (!parsed || !parsed->is_object()) {
+      if (succeeded) succeeded(2, "数据解析异常");
+      return;
+    }
+    std::string message;
+    if (auto data = parsed->find("data"); data != parsed->end() && data->is_object())
+      message = foundation::jsonString(*data, "message");
+    if (succeeded) succeeded(foundation::jsonInt(*parsed, "result"), message);
+  });
+}
+
+void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param,
+                            const std::string& action, const std::string& serverFileName, const std::string&,
+                            ResponseBlock succeeded, ErrorBlock error) {
+  Json parameters = param.is_object() ? param : Json::object();
+  addCommonUploadParameters(parameters, true);
+  net::HttpRequest request;
+  request.url = HostName().value_or("") + action;
+  request.method = "POST";
+  request.multipart = multipartFields(parameters);
+  if (auto part = mediaPart(mediaType))
+    request.multipart->files.push_back(
+        {serverFileName.empty() ? part->defaultField : serverFileName, part->fileName, part->contentType, bytes});
+  setHeaders(request);
+  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
+                                                         const net::HttpResult& result) {
+    if (!result.ok) {
+      foundation::log::error(format("----上传图片失败：%@----", result.error));
+      if (error) error(result.error);
+      return;
+    }
+    ResponseModel response;
+    auto reply = parseUploadReply(result.response.body);
+    if (!reply) {
+      // Nothing says the file was stored: a reply that cannot be read is a failure.
+      response.setCode(1);
+    } else {
+      response.initWithDictionary(*reply);
+      if (response.code() == 0) {
+        auto info = std::make_shared<FileInfo>();
+        if (auto url = reply->find("avatar_url"); url != reply->end() && url->is_string())
+          info->setUrl(url->get<std::string>() + "#" + std::to_string(getNowDate()));
+        response.setData(info->dictionary());
+        response.setModel(info);
+      }
+    }
+    checkKickedOff(response);
+    if (succeeded) succeeded(response);
+  });
+}
+
+void NetService::uploadFiles(const std::vector<std::string>& files, const std::string& mediaType, const Json& param,
+                             const std::string& action, const std::string& serverFileName, const std::string&,
+                             ResponseBlock succeeded, ErrorBlock error) {
+  Json parameters = param.is_object() ? param : Json::object();
+  addCommonUploadParameters(parameters, true);
+  net::HttpRequest request;
+  request.url = HostName().value_or("") + action;
+  request.method = "POST";
+  request.multipart = multipartFields(parameters);
+  if (auto part = mediaPart(mediaType))
+    for (const auto& bytes : files)
+      request.multipart->files.push_back(
+          {serverFileName.empty() ? part->defaultField : serverFileName, part->fileName, part->contentType, bytes});
+  setHeaders(request);
+  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
+                                                         const net::HttpResult& result) {
+    if (!result.ok) {
+      foundation::log::error(format("----上传图片失败：%@----", result.error));
+      if (error) error(result.error);
+      return;
+    }
+    ResponseModel response;
+    auto reply = parseUploadReply(result.response.body);
+    if (!reply) {
+      response.setCode(1);
+    } else {
+      response.initWithDictionary(*reply);
+      if (response.code() == 0 && response.data().is_object()) {
+        auto info = BaseModel::make<FileInfo>(response.data());
+        response.setModel(info);
+      }
+    }
+    checkKickedOff(response);
+    if (succeeded) succeeded(response);
+  });
+}
+
+void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeeded, ErrorBlock error) {
+  net::HttpRequest request;
+  request.url = HostName().value_or("");
+  request.method = "POST";
+  request.multipart = net::MultipartBody{};
+  request.multipart->files.push_back({"userfile", "tmpBBSImage.jpg", "image/jpg", bytes});
+  setHeaders(request);
+  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
+                                                         const net::HttpResult& result) {
+    if (!result.ok) {
+      foundation::log::error(format("----上传图片失败：%@----", result.error));
+      if (error) error(result.error);
+      return;
+    }
+    (void)parseUploadReply(result.response.body);  // the log line; the code rule reads it again
+    ResponseModel response = responseFromReply(result.response.body);
+    checkKickedOff(response);
+    if (succeeded) succeeded(response);
+  });
+}
+
+// ---- Picture cache -------------------------------------------------------------------------------
+
+std::string NetService::getFilePath(const std::string& name) {
+  return name.empty() ? foundation::paths::join(foundation::paths::caches(), "cache")
+                      : foundation::paths::join(foundation::paths::join(foundation::paths::caches(), "cache"), name);
+}
+
+std::string NetService::getMenuPath(const std::string& name) {
+  return name.empty() ? foundation::paths::join(foundation::paths::caches(), "menu")
+                      : foundation::paths::join(foundation::paths::join(foundation::paths::caches(), "menu"), name);
+}
+
+NetService::PictureAddress NetService::pictureAddress(const std::string& url) const {
+  PictureAddress out;
+  auto parts = foundation::parseUrl(url);
+  if (parts && !parts->host.empty()) {
+    // The address's own scheme is kept, so an "https" picture stays reachable.
+    const std::string origin = parts->scheme + "://" + parts->host;
+    std::string rest = foundation::replaceAllCaseInsensitive(url, origin, "");
+    std::string folded;
+    folded.reserve(rest.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+      if (rest[i] == '/' && i + 1 < rest.size() && rest[i + 1] == '/') {
+        folded += '/';
+        ++i;
+      } else {
+        folded += rest[i];
+      }
+    }
+    out.normalized = origin + folded;
+  } else {
+    out.normalized = url;
+  }
+  std::string name = urlEncodeValue(out.normalized);
+  name = foundation::replaceAllCaseInsensitive(name, "https://", "");
+  name = foundation::replaceAllCaseInsensitive(name, "http://", "");
+  name = foundation::replaceAll(name, "/", "");
+  name = foundation::replaceAll(name, std::string_view("\0", 1), "");
+  // A name the folder cannot hold ("", ".", "..", longer than a file name may be) is replaced by
+  // the digest of the address, so the picture still lands inside the cache folder.
+  if (name.empty() || name == "." || name == ".." || name.size() > 200)
+    name = "img_" + stringFromMD5(out.normalized).value_or("empty");
+  out.fileName = std::move(name);
+  auto slash = out.normalized.rfind('/');
+  out.lastPathComponent = slash == std::string::npos ? out.normalized : out.normalized.substr(slash + 1);
+  return out;
+}
+
+void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
+  foundation::log::info(format("---- 下载图片开始 地址：%@----", url));
+  PictureAddress address = pictureAddress(url);
+  const std::string cachePath = getFilePath(address.fileName);
+  if (foundation::paths::exists(cachePath)) {
+    auto image = ui::Image::withContentsOfFile(cachePath);
+    if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
+    foundation::log::info("---- 下载图片成功 保存的路径：" + address.fileName + " " + address.lastPathComponent + "----");
+    return;
+  }
+  foundation::paths::createDirectories(getFilePath(""));
+  net::HttpRequest request;
+  request.url = address.normalized;
+  request.method = "GET";
+  request.downloadPath = cachePath;
+  net::HttpClient::shared().send(
+      std::move(request), [address, cachePath, succeeded = std::move(succeeded)](const net::HttpResult& result) {
+        std::shared_ptr<ui::Image> image;
+        if (!result.ok) {
+          foundation::log::error(format("----下载图片失败：%@----", result.error));
+        } else {
+          foundation::log::info(format("---- 下载图片成功 文件存放路径：%@----", cachePath));
+          image = ui::Image::withContentsOfFile(cachePath);
+        }
+        if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
+      });
+}
+
+void NetService::saveMenuImgToCache(const std::shared_ptr<ui::Image>& image, const std::string& url) {
+  if (!image) return;
+  const std::string path = getMenuPath(pictureAddress(url).fileName);
+  foundation::paths::createDirectories(getMenuPath(""));
+  if (!foundation::paths::writeFileAtomically(path, image->pngData())) foundation::paths::removePath(path);
+}
+
+std::shared_ptr<ui::Image> NetService::getMenuImgFromCache(const std::string& url) {
+  const std::string path = getMenuPath(pictureAddress(url).fileName);
+  if (!foundation::paths::exists(path)) return nullptr;
+  return ui::Image::withContentsOfFile(path);
 }

@@ -9,9 +9,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace net {
 struct HttpRequest;
+}
+namespace ui {
+class Image;
 }
 
 // The one transport every screen talks to the services through. A caller hands over a parameter
@@ -59,6 +63,47 @@ class NetService {
                                 ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
   void syncModelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                      ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
+
+  // Uploads, as multipart forms (POST, 10 s). Media types: "image", "video", "voice"; any other
+  // sends no file part.
+  using MessageSucceededBlock = std::function<void(int64_t result, const std::string& message)>;
+  using MessageErrorBlock = std::function<void(int64_t code, const std::string& message)>;
+  // The station-message upload: `t`, `v` and `auth` are set in the caller's own dictionary; the
+  // reply's `result` and `data.message` come back (2 and "数据解析异常" for a reply that is not JSON).
+  void uploadFile(const std::string& bytes, const std::string& mediaType, Json& param,
+                  const std::string& serverFileName, MessageSucceededBlock succeeded, MessageErrorBlock error);
+  // The action-based upload: the envelope of the reply (a missing `code` reads as 0; a reply that is
+  // not a JSON object is failure code 1); on code 0 `data` is a FileInfo whose url is the reply's
+  // `avatar_url`, "#" and the server time. The method text is not used (always POST).
+  void uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param,
+                  const std::string& action, const std::string& serverFileName, const std::string& httpMethod,
+                  ResponseBlock succeeded, ErrorBlock error);
+  // The same with one file part per buffer; on code 0 a dictionary `data` becomes a FileInfo.
+  void uploadFiles(const std::vector<std::string>& files, const std::string& mediaType, const Json& param,
+                   const std::string& action, const std::string& serverFileName, const std::string& httpMethod,
+                   ResponseBlock succeeded, ErrorBlock error);
+  // The forum picture upload to the base address as it stands, with no parameters.
+  void bbsUploadImage(const std::string& bytes, ResponseBlock succeeded, ErrorBlock error);
+
+  // The picture cache: a picture is fetched once and read from the "cache" folder afterwards. A
+  // cache hit answers at once on the calling thread, a download on the main run loop.
+  using ImageBlock = std::function<void(const std::string& name, const std::string& lastPathComponent,
+                                        std::shared_ptr<ui::Image> image)>;
+  void downloadImg(const std::string& url, ImageBlock succeeded);
+  void saveMenuImgToCache(const std::shared_ptr<ui::Image>& image, const std::string& url);
+  std::shared_ptr<ui::Image> getMenuImgFromCache(const std::string& url);
+  // Paths inside the caches directory's "cache" and "menu" folders; an empty name is the folder.
+  static std::string getFilePath(const std::string& name);
+  static std::string getMenuPath(const std::string& name);
+
+  // How a picture address maps to its cache file: the address with doubled slashes folded (its
+  // scheme kept), the file name (never "." or "..", never holding "/"), and the last path component.
+  struct PictureAddress {
+    std::string normalized;
+    std::string fileName;
+    std::string lastPathComponent;
+  };
+  PictureAddress pictureAddress(const std::string& url) const;
 
   // The device headers of every JSON request, read afresh on each call.
   void setHeaders(net::HttpRequest& request);

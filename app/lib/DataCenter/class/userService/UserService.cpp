@@ -1,10 +1,15 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 
+#include "lib/DataCenter/DataEncrypt.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieJar.h"
 #include "platform/store/Keychain.h"
+#include "view/user/AddressModel.h"
 
 namespace {
 std::mutex g_sharedMutex;
@@ -91,4 +96,331 @@ void UserService::savePlaintextUsername(const std::string& username) {
 
 std::optional<std::string> UserService::getPlaintextUsername() {
   return store::Keychain::shared().password(kKeychainService, recordAccount() + "_storePlaintextUsername");
+}
+
+// ---- Account actions -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kPost = "POST";
+constexpr const char* kGet = "GET";
+
+// Answers an action that cannot be sent, once, on the main run loop, like a transport failure.
+void answerWithError(UserService::ErrorBlock errorBlock, std::string text) {
+  foundation::log::error(text);
+  foundation::RunLoop::main().post([errorBlock = std::move(errorBlock), text = std::move(text)] {
+    if (errorBlock) errorBlock(text);
+  });
+}
+
+constexpr const char* kNoUserText = "没有登录的用户";
+
+}  // namespace
+
+std::string UserService::scramble(std::initializer_list<std::string> texts) {
+  return DataEncrypt::String2EncryptLogin(foundation::join(std::vector<std::string>(texts), "\t"));
+}
+
+void UserService::send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method,
+                       Reader reader, ModelClass modelClass, std::function<void(const ResponseModel&)> onCode0,
+                       ResponseBlock success, ErrorBlock errorBlock) {
+  foundation::log::info(lines.start);
+  auto received = [received = lines.received, onCode0 = std::move(onCode0),
+                   success = std::move(success)](const ResponseModel& response) {
+    foundation::log::info(received);
+    if (response.code() == 0 && onCode0) onCode0(response);
+    if (success) success(response);
+  };
+  auto failed = [failed = lines.failed, errorBlock = std::move(errorBlock)](const std::string& text) {
+    foundation::log::info(failed);
+    if (errorBlock) errorBlock(text);
+  };
+  switch (reader) {
+    case Reader::Plain:
+      netService_.requestWithInfo(parameters, action, method, std::move(received), std::move(failed));
+      break;
+    case Reader::Model:
+      netService_.modelRequestWithInfo(parameters, action, method, modelClass, std::move(received), std::move(failed));
+      break;
+    case Reader::ModelArray:
+      netService_.modelArrayRequestWithInfo(parameters, action, method, modelClass, std::move(received),
+                                            std::move(failed));
+      break;
+  }
+}
+
+void UserService::rebuildHeldUser(const Json& record) {
+  std::lock_guard lock(mutex_);
+  userInfo_.reset();
+  if (!record.empty()) userInfo_ = UserInfo::fromDictionary(record);
+}
+
+void UserService::updateRecord(const Json& from, std::initializer_list<const char*> keys, bool rebuild,
+                               bool onlyNonEmptyTexts) {
+  Json record = userInfoDic();
+  bool changed = false;
+  for (const char* key : keys) {
+    // A field the reply lacks keeps its stored value.
+    auto it = from.is_object() ? from.find(key) : from.end();
+    if (!from.is_object() || it == from.end() || it->is_null()) continue;
+    if (onlyNonEmptyTexts && foundation::jsonText(*it).empty()) continue;
+    record[key] = *it;
+    changed = true;
+  }
+  if (changed) saveUserInfo(record);
+  if (rebuild) rebuildHeldUser(record);
+}
+
+void UserService::getRegisterLicense(ResponseBlock success, ErrorBlock errorBlock) {
+  send({"----获取注册协议内容 开始-----", "----获取注册协议内容 结束 通道成功-----", "----获取注册协议内容 结束 失败-----"},
+       Json::object(), "register/license", kGet, Reader::Plain, nullptr, nullptr, std::move(success),
+       std::move(errorBlock));
+}
+
+void UserService::getRegCode(const std::string& mobile, bool isContinue, const std::string& typeState,
+                             ResponseBlock success, ErrorBlock errorBlock) {
+  Json parameters = {{"mobile", mobile}, {"typeState", typeState}, {"isContinue", isContinue}};
+  send({"----获取注册时的验证码 开始-----", "----获取注册时的验证码 结束 通道成功-----",
+        "----获取注册时的验证码 结束 失败-----"},
+       parameters, "register/getcode", kPost, Reader::Plain, nullptr, nullptr, std::move(success),
+       std::move(errorBlock));
+}
+
+void UserService::userRegister(const std::string& mobile, const std::string& code, const std::string& password,
+                               const std::string& referrer, bool isContinue, ResponseBlock success,
+                               ErrorBlock errorBlock) {
+  Json parameters = {{"mobile", mobile},
+                     {"code", code},
+                     {"isContinue", isContinue},
+                     {"auth", scramble({mobile, password, password})}};
+  if (!referrer.empty()) parameters["referrerMobile"] = referrer;
+  send({"----用户注册 开始-----", "----用户注册结束 通道成功-----", "----用户注册结束 失败-----"}, parameters, "register",
+       kPost, Reader::Plain, nullptr, nullptr, std::move(success), std::move(errorBlock));
+}
+
+void UserService::login(const std::string& username, const std::string& password, const std::string& code,
+                        ResponseBlock success, ErrorBlock errorBlock) {
+  Json parameters = {{"auth", scramble({username, password})}};
+  if (!code.empty()) parameters["code"] = code;
+  send({"----登录 开始-----", "----用户登录结束 通道成功-----", "----用户登录结束 失败-----"}, parameters, "login", kPost,
+       Reader::Plain, nullptr,
+       [](const ResponseModel& response) {
+         auto& self = sharedInstance();
+         if (!response.data().is_object()) return;
+         self.saveUserInfo(response.data());
+         self.userInfo();
+       },
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::getLoginCode(const std::string& username, ResponseBlock success, ErrorBlock errorBlock) {
+  // One path segment whatever the user typed: "/", "?", "#" and the like are escaped.
+  send({"---获取登录验证码 开始-----", "---获取登录验证码 结束 通道成功-----", "---获取登录验证码 结束 失败-----"},
+       Json::object(), "login/getcode/" + foundation::percentEscape(username), kGet, Reader::Plain, nullptr, nullptr,
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::forgetPassword(const std::string& mobile, const std::string& password, const std::string& code,
+                                 ResponseBlock success, ErrorBlock errorBlock) {
+  Json parameters = {{"change", scramble({mobile, password, password})}};
+  if (!code.empty()) parameters["code"] = code;
+  send({"----忘记密码 开始-----", "----忘记密码结束 通道成功-----", "----忘记密码结束 失败-----"}, parameters,
+       "forgetpassword", kPost, Reader::Plain, nullptr,
+       [](const ResponseModel& response) {
+         auto& self = sharedInstance();
+         if (response.data().is_object()) self.saveUserInfo(response.data());
+       },
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::forgetPasswordCode(const std::string& mobile, ResponseBlock success, ErrorBlock errorBlock) {
+  send({"----获取忘记密码的验证码 开始-----", "----获取忘记密码的验证码 结束 通道成功-----",
+        "----获取忘记密码的验证码 结束 失败-----"},
+       {{"username", mobile}}, "forgetpassword/getcode", kPost, Reader::Plain, nullptr, nullptr, std::move(success),
+       std::move(errorBlock));
+}
+
+void UserService::profile(ResponseBlock success, ErrorBlock errorBlock) {
+  static constexpr LogLines kLines{"---查看用户档案 开始-----", "---查看用户档案 结束 通道成功-----",
+                                   "---查看用户档案查看用户档案 结束 失败-----"};
+  auto user = userInfo();
+  if (!user || !user->userid || user->userid->empty()) {
+    foundation::log::info(kLines.start);
+    answerWithError(std::move(errorBlock), kNoUserText);
+    return;
+  }
+  send(kLines, Json::object(), "profile/index/" + foundation::percentEscape(*user->userid), kPost, Reader::Plain,
+       nullptr,
+       [](const ResponseModel& response) {
+         auto& self = sharedInstance();
+         if (!response.data().is_object()) return;
+         Json record = response.data();
+         // The profile carries no token: the session's own stays.
+         auto held = self.userInfo();
+         if (held && held->auth) record["auth"] = *held->auth;
+         else record.erase("auth");
+         self.saveUserInfo(record);
+         self.rebuildHeldUser(self.userInfoDic());
+       },
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::uploadAvatar(const std::string& jpegData, ResponseBlock success, ErrorBlock errorBlock) {
+  foundation::log::info("---上传头像 开始-----");
+  netService_.uploadFile(
+      jpegData, "image", Json::object(), "avatar/upload", "avatar", "POST",
+      [success, errorBlock](const ResponseModel& upload) {
+        auto& self = sharedInstance();
+        foundation::log::info("---上传头像 结束 通道成功-----");
+        if (upload.code() != 0) {
+          if (success) success(upload);
+          return;
+        }
+        // The stored user gets the new avatar from the profile; the upload only counts once that
+        // has worked, or the screens would show an avatar the session does not hold.
+        self.profile(
+            [upload, success](const ResponseModel& refreshed) {
+              if (success) success(refreshed.code() == 0 ? upload : refreshed);
+            },
+            [errorBlock](const std::string& text) {
+              if (errorBlock) errorBlock(text);
+            });
+      },
+      [errorBlock](const std::string& text) {
+        foundation::log::info("---上传头像 结束 失败-----");
+        if (errorBlock) errorBlock(text);
+      });
+}
+
+void UserService::deleteAvatar(ResponseBlock success, ErrorBlock errorBlock) {
+  send({"----删除头像 开始-----", "----删除头像 结束 通道成功-----", "----删除头像 结束 失败-----"}, Json::object(),
+       "avatar/delete", kPost, Reader::Plain, nullptr, nullptr, std::move(success), std::move(errorBlock));
+}
+
+void UserService::profileEdit(const std::string& nickname, const std::string& realname, ResponseBlock success,
+                              ErrorBlock errorBlock) {
+  Json parameters = Json::object();
+  if (!nickname.empty()) parameters["nickname"] = nickname;
+  if (!realname.empty()) parameters["realname"] = realname;
+  send({"---修改用户信息 开始-----", "---修改用户信息 结束 通道成功-----", "---修改用户信息 结束 失败-----"},
+       parameters, "profile/edit", kPost, Reader::Model, modelClass<UserInfo>(),
+       [](const ResponseModel& response) {
+         sharedInstance().updateRecord(response.data(), {"nickname", "realname"}, false, true); },
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::certifyMobile(const std::string& mobile, bool isContinue, const std::string& code,
+                                const std::string& typeState, ResponseBlock success, ErrorBlock errorBlock) {
+  static constexpr LogLines kLines{"---手机号码认证 开始-----", "---手机号码认证 结束 通道成功-----",
+                                   "---手机号码认证 结束 失败-----"};
+  auto user = userInfo();
+  if (!user) {
+    foundation::log::info(kLines.start);
+    answerWithError(std::move(errorBlock), kNoUserText);
+    return;
+  }
+  Json parameters = {{"typeState", typeState},
+                     {"code", code},
+                     {"certify", scramble({mobile, user->password.value_or("")})},
+                     {"isContinue", isContinue}};
+  send(kLines, parameters, "certify/mobile", kPost, Reader::Model, modelClass<UserInfo>(),
+       [](const ResponseModel& response) {
+         sharedInstance().updateRecord(response.data(), {"mobile"}, true); }, std::move(success),
+       std::move(errorBlock));
+}
+
+void UserService::certifyEmailCode(const std::string& email, bool isContinue, ResponseBlock success,
+                                   ErrorBlock errorBlock) {
+  Json parameters = {{"email", email}, {"typeState", "check"}, {"isContinue", isContinue}};
+  send({"---邮箱认证获取验证码 开始-----", "---邮箱认证获取验证码 结束 通道成功-----",
+        "---邮箱认证获取验证码 结束 失败-----"},
+       parameters, "certify/emailCode", kPost, Reader::Plain, nullptr,
+       [email](const ResponseModel&) {
+         sharedInstance().updateRecord(Json{{"email", email}}, {"email"}, true); },
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::certifyEmail(const std::string& email, bool isContinue, const std::string& code,
+                               ResponseBlock success, ErrorBlock errorBlock) {
+  static constexpr LogLines kLines{"---邮箱认证 开始-----", "---邮箱认证 结束 通道成功-----", "---邮箱认证 结束 失败-----"};
+  auto user = userInfo();
+  if (!user) {
+    foundation::log::info(kLines.start);
+    answerWithError(std::move(errorBlock), kNoUserText);
+    return;
+  }
+  Json parameters = {{"typeState", "check"},
+                     {"code", code},
+                     {"certify", scramble({email, user->password.value_or("")})},
+                     {"isContinue", isContinue}};
+  send(kLines, parameters, "certify/email", kPost, Reader::Model, modelClass<UserInfo>(), nullptr, std::move(success),
+       std::move(errorBlock));
+}
+
+void UserService::changeUsername(const std::string& username, const std::string& password, ResponseBlock success,
+                                 ErrorBlock errorBlock) {
+  send({"---修改用户名 开始-----", "---修改用户名 结束 通道成功-----", "---修改用户名 结束 失败-----"},
+       {{"p_u_str", scramble({username, password})}}, "profile/changeUsername", kPost, Reader::Model,
+       modelClass<UserInfo>(),
+       [](const ResponseModel& response) {
+         auto& self = sharedInstance();
+         Json changes = Json::object();
+         const Json& data = response.data();
+         if (data.is_object()) {
+           if (data.contains("username")) changes["username"] = data["username"];
+           // Stored as a JSON integer whatever form the reply used.
+           if (auto user = response.model<UserInfo>(); user && data.contains("username_change_times") &&
+                                                      !data["username_change_times"].is_null())
+             changes["username_change_times"] = user->username_change_times;
+         }
+         self.updateRecord(changes, {"username", "username_change_times"}, true);
+       },
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::changePassword(const std::string& password, const std::string& oldPassword, ResponseBlock success,
+                                 ErrorBlock errorBlock) {
+  send({"---修改密码 开始-----", "---修改密码 结束 通道成功-----", "---修改密码 结束 失败-----"},
+       {{"password", scramble({oldPassword, password, password})}}, "profile/changePassword", kPost, Reader::Model,
+       modelClass<UserInfo>(),
+       [](const ResponseModel& response) {
+         sharedInstance().updateRecord(response.data(), {"username"}, false); },
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::addAddress(const std::string& name, const std::string& districtid, const std::string& address,
+                             const std::string& postcode, const std::string& mobile, bool is_default,
+                             ResponseBlock success, ErrorBlock errorBlock) {
+  Json parameters = {{"name", name},         {"districtid", districtid}, {"address", address},
+                     {"postcode", postcode}, {"mobile", mobile},         {"is_default", is_default}};
+  send({"---添加地址 开始-----", "---添加地址 结束 通道成功-----", "---添加地址 结束 失败-----"}, parameters,
+       "address/add", kPost, Reader::Model, modelClass<AddressModel>(), nullptr, std::move(success),
+       std::move(errorBlock));
+}
+
+void UserService::editAddress(const std::string& id, const std::string& name, const std::string& districtid,
+                              const std::string& address, const std::string& postcode, bool is_default,
+                              ResponseBlock success, ErrorBlock errorBlock) {
+  Json parameters = {{"id", id},         {"name", name},         {"districtid", districtid},
+                     {"address", address}, {"postcode", postcode}, {"is_default", is_default}};
+  send({"---修改地址 开始-----", "---修改地址 结束 通道成功-----", "---修改地址 结束 失败-----"}, parameters,
+       "address/edit", kPost, Reader::Model, modelClass<AddressModel>(), nullptr, std::move(success),
+       std::move(errorBlock));
+}
+
+void UserService::setDefaultAddress(const std::string& id, ResponseBlock success, ErrorBlock errorBlock) {
+  send({"---设置用户默认地址 开始-----", "---设置用户默认地址 结束 通道成功-----", "---设置用户默认地址 结束 失败-----"},
+       {{"id", id}}, "address/setDefault", kPost, Reader::Model, modelClass<AddressModel>(), nullptr,
+       std::move(success), std::move(errorBlock));
+}
+
+void UserService::getAllAddress(ResponseBlock success, ErrorBlock errorBlock) {
+  send({"---获取地址 开始-----", "---获取地址 结束 通道成功-----", "---获取地址 结束 失败-----"}, Json::object(),
+       "address/ls", kPost, Reader::ModelArray, modelClass<AddressModel>(), nullptr, std::move(success),
+       std::move(errorBlock));
+}
+
+void UserService::deleteAddress(const std::string& id, ResponseBlock success, ErrorBlock errorBlock) {
+  send({"---删除地址 开始-----", "---删除地址 结束 通道成功-----", "---删除地址 结束 失败-----"}, {{"id", id}},
+       "address/delete", kPost, Reader::Plain, nullptr, nullptr, std::move(success), std::move(errorBlock));
 }

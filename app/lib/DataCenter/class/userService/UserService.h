@@ -4,6 +4,8 @@
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "platform/foundation/Json.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,9 +47,74 @@ class UserService {
   const std::string& deviceToken() const { return deviceToken_; }
   void setDeviceToken(const std::string& token) { deviceToken_ = token; }
 
+  // The account actions. Each answers once, on the main run loop: the success completion with the
+  // reply envelope whatever its code (the screens show `message` when it is not 0), the error
+  // completion with the text of a transport failure. Credentials travel only scrambled.
+  using ResponseBlock = NetService::ResponseBlock;
+  using ErrorBlock = NetService::ErrorBlock;
+
+  void getRegisterLicense(ResponseBlock success, ErrorBlock errorBlock);
+  void getRegCode(const std::string& mobile, bool isContinue, const std::string& typeState, ResponseBlock success,
+                  ErrorBlock errorBlock);
+  void userRegister(const std::string& mobile, const std::string& code, const std::string& password,
+                    const std::string& referrer, bool isContinue, ResponseBlock success, ErrorBlock errorBlock);
+  // On code 0 with a user dictionary: stores it and loads the user.
+  void login(const std::string& username, const std::string& password, const std::string& code,
+             ResponseBlock success, ErrorBlock errorBlock);
+  // The picture code for a login; the user name is one path segment, escaped.
+  void getLoginCode(const std::string& username, ResponseBlock success, ErrorBlock errorBlock);
+  void forgetPassword(const std::string& mobile, const std::string& password, const std::string& code,
+                      ResponseBlock success, ErrorBlock errorBlock);
+  void forgetPasswordCode(const std::string& mobile, ResponseBlock success, ErrorBlock errorBlock);
+  // Replaces the record and the held user by the server's; loads the held user first, and answers
+  // with an error when no user is signed in.
+  void profile(ResponseBlock success, ErrorBlock errorBlock);
+  // Uploads the picture, then refreshes the profile so the stored user gets the new avatar; a
+  // failed refresh is reported as the outcome.
+  void uploadAvatar(const std::string& jpegData, ResponseBlock success, ErrorBlock errorBlock);
+  void deleteAvatar(ResponseBlock success, ErrorBlock errorBlock);
+  void profileEdit(const std::string& nickname, const std::string& realname, ResponseBlock success,
+                   ErrorBlock errorBlock);
+  void certifyMobile(const std::string& mobile, bool isContinue, const std::string& code, const std::string& typeState,
+                     ResponseBlock success, ErrorBlock errorBlock);
+  void certifyEmailCode(const std::string& email, bool isContinue, ResponseBlock success, ErrorBlock errorBlock);
+  void certifyEmail(const std::string& email, bool isContinue, const std::string& code, ResponseBlock success,
+                    ErrorBlock errorBlock);
+  void changeUsername(const std::string& username, const std::string& password, ResponseBlock success,
+                      ErrorBlock errorBlock);
+  void changePassword(const std::string& password, const std::string& oldPassword, ResponseBlock success,
+                      ErrorBlock errorBlock);
+  void addAddress(const std::string& name, const std::string& districtid, const std::string& address,
+                  const std::string& postcode, const std::string& mobile, bool is_default, ResponseBlock success,
+                  ErrorBlock errorBlock);
+  void editAddress(const std::string& id, const std::string& name, const std::string& districtid,
+                   const std::string& address, const std::string& postcode, bool is_default, ResponseBlock success,
+                   ErrorBlock errorBlock);
+  void setDefaultAddress(const std::string& id, ResponseBlock success, ErrorBlock errorBlock);
+  void getAllAddress(ResponseBlock success, ErrorBlock errorBlock);
+  void deleteAddress(const std::string& id, ResponseBlock success, ErrorBlock errorBlock);
+
+  // The login scramble of texts joined by tabs.
+  static std::string scramble(std::initializer_list<std::string> texts);
+
  private:
   UserService();
   static std::string recordAccount();
+  enum class Reader { Plain, Model, ModelArray };
+  struct LogLines {
+    const char* start;
+    const char* received;
+    const char* failed;
+  };
+  // Sends one action: logs, sends through the own request layer, logs the end, applies `onCode0`
+  // to a code-0 reply, then answers.
+  void send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method,
+            Reader reader, ModelClass modelClass, std::function<void(const ResponseModel&)> onCode0,
+            ResponseBlock success, ErrorBlock errorBlock);
+  // Reads the record, copies the present, non-null keys of `from` into it and writes it back.
+  void updateRecord(const Json& from, std::initializer_list<const char*> keys, bool rebuildHeldUser,
+                    bool onlyNonEmptyTexts = false);
+  void rebuildHeldUser(const Json& record);
 
   std::recursive_mutex mutex_;  // the blocking request path may ask for the token off the main thread
   std::shared_ptr<UserInfo> userInfo_;

@@ -1,0 +1,130 @@
+#include "lib/DataCenter/MenuRssStoreService.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Text.h"
+
+#include <string>
+
+namespace {
+
+store::ObjectStore& objectStore() { return store::ObjectStore::defaultStore(); }
+
+// The leading decimal number of a text; 0 when there is none or the text is missing.
+int32_t integerValue(const model_mapping::Text& text) {
+  return text ? static_cast<int32_t>(foundation::integerValue(*text)) : 0;
+}
+
+void saveAndWait() {
+  if (auto saved = objectStore().saveAndWait(); !saved)
+    foundation::log::error("the channel subscriptions could not be saved: " + saved.error());
+}
+
+// The stored form of one channel.
+void fill(MenuRssStore& row, const RssCateModel& channel) {
+  row.setRss_id(channel.rss_id);
+  row.setName(channel.name);
+  row.setCate_id(channel.cate_id);
+  row.setIsdefault(channel.isdefault);
+  row.setFixed(channel.fixed);
+  const auto& type = channel.type_data;
+  row.setType_id(type ? integerValue(type->type_id) : 0);
+  row.setCatid(type ? integerValue(type->catid) : 0);
+  row.setBanner_catid(type ? integerValue(type->banner_catid) : 0);
+  row.setSort(integerValue(channel.sort));
+}
+
+bool isFixed(const std::optional<std::string>& fixed) { return fixed && *fixed == "1"; }
+
+std::shared_ptr<RssCateModel> channelFromRow(const MenuRssStore& row) {
+  auto channel = std::make_shared<RssCateModel>();
+  auto type = std::make_shared<TypeDataModel>();
+  type->type_id = std::to_string(row.type_id());
+  type->catid = std::to_string(row.catid());
+  type->banner_catid = std::to_string(row.banner_catid());
+  channel->type_data = type;
+  channel->rss_id = row.rss_id();
+  channel->name = row.name();
+  channel->cate_id = row.cate_id();
+  channel->isdefault = row.isdefault();
+  channel->fixed = row.fixed();
+  channel->sort = std::to_string(row.sort());
+  return channel;
+}
+
+}  // namespace
+
+MenuRssStoreService& MenuRssStoreService::sharedInstance() {
+  static MenuRssStoreService* instance = new MenuRssStoreService();
+  return *instance;
+}
+
+void MenuRssStoreService::saveRss(const std::vector<std::shared_ptr<RssCateModel>>& channels) {
+  auto& store = objectStore();
+  if (auto removed = store.removeAll(MenuRssStore::entity()); !removed)
+    foundation::log::error("the channel subscriptions could not be cleared: " + removed.error());
+  saveAndWait();
+  for (const auto& channel : channels) {
+    if (!channel) continue;
+    auto object = store.create(MenuRssStore::entity());
+    if (!object) continue;
+    MenuRssStore row(object);
+    fill(row, *channel);
+    saveAndWait();
+  }
+}
+
+std::vector<MenuRssStore> MenuRssStoreService::fetchAllLocalRss() {
+  std::vector<MenuRssStore> rows;
+  auto found = objectStore().findAll(MenuRssStore::entity());
+  if (!found) {
+    foundation::log::error("the channel subscriptions could not be read: " + found.error());
+    return rows;
+  }
+  for (auto& object : *found) rows.emplace_back(object);
+  return rows;
+}
+
+void MenuRssStoreService::mergeLocalRssWithServerRss(const std::vector<std::shared_ptr<RssCateModel>>& server) {
+  auto onServer = [&](const std::optional<std::string>& rssId) -> std::shared_ptr<RssCateModel> {
+    for (const auto& channel : server)
+      if (channel && channel->rss_id == rssId) return channel;
+    return nullptr;
+  };
+  // 1. Channels the server dropped go.
+  for (auto& row : fetchAllLocalRss())
+    if (!onServer(row.rss_id())) objectStore().remove(row.object());
+  saveAndWait();
+  // 2. The others take the server's values.
+  auto rows = fetchAllLocalRss();
+  for (const auto& channel : server) {
+    if (!channel) continue;
+    for (auto& row : rows)
+      if (row.rss_id() == channel->rss_id) fill(row, *channel);
+  }
+  saveAndWait();
+  // 3. New fixed channels, in the server's order.
+  rows = fetchAllLocalRss();
+  std::vector<std::shared_ptr<RssCateModel>> added;
+  for (const auto& channel : server) {
+    if (!channel || !isFixed(channel->fixed)) continue;
+    bool stored = false;
+    for (const auto& row : rows)
+      if (row.rss_id() == channel->rss_id) stored = true;
+    if (!stored) added.push_back(channel);
+  }
+  if (added.empty()) return;
+  // 4. They go after the stored fixed channels, before the first channel the user may move.
+  size_t at = rows.size();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!isFixed(rows[i].fixed())) {
+      at = i;
+      break;
+    }
+  std::vector<std::shared_ptr<RssCateModel>> combined;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i == at) combined.insert(combined.end(), added.begin(), added.end());
+    combined.push_back(channelFromRow(rows[i]));
+  }
+  if (at == rows.size()) combined.insert(combined.end(), added.begin(), added.end());
+  saveRss(combined);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "lib/DataCenter/class/netService/NetService.h"
+#include "view/common/VersionCheckAlertView.h"
+#include "view/common/VersionCheckAlertViewDelegate.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace net {
+struct HttpResult;
+}
+
+// The update check run once per start, when the start-up view goes away: the maker's system host
+// says whether an update is due and whether it is forced ("api/update"), the store lookup gives
+// the store's version and page, and when the store holds a newer version the update alert shows in
+// a window of its own. A forced update leaves the user no way to close it.
+class VersionCheckService : public VersionCheckAlertViewDelegate,
+                            public std::enable_shared_from_this<VersionCheckService> {
+ public:
+  static constexpr const char* kAppUrlKey = "appUrl";
+  static constexpr const char* kAlertTitle = "版本更新";
+  static constexpr const char* kSubmitTitle = "更新";
+  static constexpr const char* kCancelTitle = "关闭";
+
+  // The application's service, made on first use.
+  static VersionCheckService& sharedInstance();
+  // A service of its own (tests); the shared one is made the same way.
+  static std::shared_ptr<VersionCheckService> create();
+  ~VersionCheckService() override;
+  VersionCheckService(const VersionCheckService&) = delete;
+  VersionCheckService& operator=(const VersionCheckService&) = delete;
+
+  // The request object for the maker's system host; its base address is the edition setting
+  // kMakerHost (with a trailing "/") until someone sets another.
+  NetService& netService() { return netService_; }
+  // The store lookup's address without its query: the edition setting kStoreLookupUrl unless set.
+  void setStoreLookupUrl(std::optional<std::string> url);
+  std::string storeLookupUrl() const;
+
+  std::shared_ptr<VersionCheckAlertView> versionCheckAlertView() const { return versionCheckAlertView_; }
+  bool isforceCheckVersion() const { return isforceCheckVersion_; }
+  const std::string& trackViewUrl() const { return trackViewUrl_; }
+
+  // Runs the check. Every failure (transport, a non-zero code, a reply of the wrong shape, a
+  // lookup without results) ends it without a message.
+  void checkVersion();
+
+  void onDidTouchSubmit() override;
+  void onDidTouchCancel() override;
+
+  // Version texts compared part by part ("." separated), each part read as a whole number (its
+  // leading digits; 0 without any), missing parts as 0: "1.2.1" < "1.3", "2.0" > "1.9.9",
+  // "1.2" == "1.2.0". Answers -1, 0 or 1.
+  static int compareVersions(const std::string& a, const std::string& b);
+  // Whether the store's version is newer than the one running.
+  static bool isUpdateOffered(const std::string& local, const std::string& store);
+
+ private:
+  VersionCheckService();
+  void lookUpStore(const std::string& desc);
+  void lookupFinished(const net::HttpResult& result, const std::string& desc);
+
+  NetService netService_;
+  std::shared_ptr<VersionCheckAlertView> versionCheckAlertView_;
+  bool isforceCheckVersion_ = false;
+  std::string trackViewUrl_;
+  std::optional<std::string> storeLookupUrl_;
+};

@@ -1,0 +1,58 @@
+#include "platform/ui/ImageLoader.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/RemoteImage.h"
+
+namespace ui {
+
+ImageLoader& ImageLoader::shared() {
+  static ImageLoader loader;
+  return loader;
+}
+
+void ImageLoader::reset() {
+  fetch_ = nullptr;
+  cache_.clear();
+  fetches_ = 0;
+}
+
+ImageRef ImageLoader::cachedImage(const std::string& url) const {
+  auto it = cache_.find(url);
+  return it == cache_.end() ? nullptr : it->second;
+}
+
+void ImageLoader::load(const std::string& url, const Headers& headers, Done done) {
+  auto& loop = foundation::RunLoop::main();
+  if (auto hit = cachedImage(url)) {
+    loop.post([done = std::move(done), hit] {
+      if (done) done(hit);
+    });
+    return;
+  }
+  Fetch fetch = fetch_;
+  if (!fetch && imageFetcher()) {
+    auto plain = imageFetcher();
+    fetch = [plain](const std::string& u, const Headers&, Done d) { plain(u, std::move(d)); };
+  }
+  if (url.empty() || !fetch) {
+    loop.post([done = std::move(done)] {
+      if (done) done(nullptr);
+    });
+    return;
+  }
+  ++fetches_;
+  // The fetch may answer on any thread, more than once or not at all on a broken transport; the
+  // caller hears exactly once, on the main loop, and only the first answer counts.
+  auto answered = std::make_shared<bool>(false);
+  auto shared = std::make_shared<Done>(std::move(done));
+  fetch(url, headers, [this, url, answered, shared](ImageRef image) {
+    foundation::RunLoop::main().post([this, url, answered, shared, image] {
+      if (*answered) return;
+      *answered = true;
+      if (image && !image->isEmpty()) cache_[url] = image;
+      if (*shared) (*shared)(image && !image->isEmpty() ? image : nullptr);
+    });
+  });
+}
+
+}  // namespace ui

@@ -1,0 +1,526 @@
+#include "platform/ui/TableView.h"
+
+#include "platform/foundation/Logger.h"
+
+#include <algorithm>
+
+namespace ui {
+
+// Cell
+
+TableViewCell::TableViewCell() : contentView_(std::make_shared<View>()) { setFrame(Rect(0, 0, 320, 44)); }
+
+TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier) : TableViewCell() {
+  style_ = style;
+  setReuseIdentifier(std::move(reuseIdentifier));
+}
+
+View& TableViewCell::contentView() {
+  if (!contentView_->superview()) {
+    contentView_->setFrame(bounds());
+    contentView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    insertSubview(contentView_, background_ ? 1 : 0);
+  }
+  return *contentView_;
+}
+
+Label& TableViewCell::textLabel() {
+  if (!textLabel_) {
+    textLabel_ = std::make_shared<Label>();
+    contentView().addSubview(textLabel_);
+    setNeedsLayout();
+  }
+  return *textLabel_;
+}
+
+Label& TableViewCell::detailTextLabel() {
+  if (!detailLabel_) {
+    detailLabel_ = std::make_shared<Label>();
+    detailLabel_->setFont(Font::systemFont(12));
+    contentView().addSubview(detailLabel_);
+    setNeedsLayout();
+  }
+  return *detailLabel_;
+}
+
+ImageView& TableViewCell::imageView() {
+  if (!imageView_) {
+    imageView_ = std::make_shared<ImageView>();
+    contentView().addSubview(imageView_);
+    setNeedsLayout();
+  }
+  return *imageView_;
+}
+
+void TableViewCell::setSelected(bool selected, bool) { selected_ = selected; }
+void TableViewCell::setHighlighted(bool highlighted, bool) { highlighted_ = highlighted; }
+
+void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
+  if (background_) background_->removeFromSuperview();
+  background_ = std::move(view);
+  if (background_) {
+    background_->setFrame(bounds());
+    insertSubview(background_, 0);
+  }
+}
+
+void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
+  if (accessoryView_) accessoryView_->removeFromSuperview();
+  accessoryView_ = std::move(view);
+  if (accessoryView_) addSubview(accessoryView_);
+  setNeedsLayout();
+}
+
+void TableViewCell::setEditing(bool editing, bool) {
+  editing_ = editing;
+  if (editing) hideDeleteConfirmation();
+}
+
+void TableViewCell::layoutSubviews() {
+  double w = frame().width(), h = frame().height();
+  double right = w;
+  if (accessoryView_) {
+    Size s = accessoryView_->frame().size;
+    accessoryView_->setFrame(Rect(w - 15 - s.width, (h - s.height) / 2, s.width, s.height));
+    right = w - 15 - s.width;
+  } else if (accessory_ != TableViewCellAccessoryType::None) {
+    right = w - 33;
+  }
+  if (contentView_->superview()) contentView_->setFrame(Rect(0, 0, right, h));
+  double x = 15;
+  if (imageView_ && imageView_->image()) {
+    Size s = imageView_->image()->size();
+    imageView_->setFrame(Rect(15, (h - s.height) / 2, s.width, s.height));
+    x = 15 + s.width + 15;
+  }
+  if (textLabel_) {
+    double lh = detailLabel_ && style_ == TableViewCellStyle::Subtitle ? h / 2 : h;
+    textLabel_->setFrame(Rect(x, 0, std::max(0.0, right - x - 15), lh));
+  }
+  if (detailLabel_) {
+    if (style_ == TableViewCellStyle::Subtitle) detailLabel_->setFrame(Rect(x, h / 2, std::max(0.0, right - x - 15), h / 2));
+    else detailLabel_->setFrame(Rect(right / 2, 0, std::max(0.0, right / 2 - 15), h));
+  }
+  if (deleteButton_) deleteButton_->setFrame(Rect(w - 74, 0, 74, h));
+}
+
+void TableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> action) {
+  hideDeleteConfirmation();
+  deleteButton_ = std::make_shared<Button>();
+  deleteButton_->setTitle(title, ControlStateNormal);
+  deleteButton_->setBackgroundColor(Color::rgb255(255, 59, 48));
+  deleteButton_->setFrame(Rect(frame().width() - 74, 0, 74, frame().height()));
+  deleteButton_->addTarget(
+      this, [action = std::move(action)](Control*, const Event*) { action(); }, ControlEventTouchUpInside);
+  addSubview(deleteButton_);
+}
+
+void TableViewCell::hideDeleteConfirmation() {
+  if (!deleteButton_) return;
+  deleteButton_->removeFromSuperview();
+  deleteButton_.reset();
+}
+
+std::string TableViewCell::dumpDetails() const {
+  std::string out;
+  if (!reuseIdentifier().empty()) out += " reuse=" + reuseIdentifier();
+  if (selected_) out += " selected";
+  if (highlighted_) out += " highlighted";
+  if (editing_) out += " editing";
+  return out;
+}
+
+// Delegate defaults
+
+double TableViewDelegate::tableViewHeightForRowAtIndexPath(TableView& table, const IndexPath&) {
+  return table.rowHeight();
+}
+double TableViewDelegate::tableViewHeightForHeaderInSection(TableView& table, int64_t) {
+  return table.sectionHeaderHeight();
+}
+double TableViewDelegate::tableViewHeightForFooterInSection(TableView& table, int64_t) {
+  return table.sectionFooterHeight();
+}
+
+// Table
+
+TableView::TableView(TableViewStyle style)
+    : style_(style),
+      headerHeight_(style == TableViewStyle::Grouped ? 10 : 0),
+      footerHeight_(style == TableViewStyle::Grouped ? 10 : 0) {
+  setAlwaysBounceVertical(true);
+  auto swipe = std::make_shared<SwipeGestureRecognizer>();
+  swipe->setDirection(SwipeLeft);
+  swipe->addTarget(this, [this](GestureRecognizer& g) { handleSwipe(g); });
+  addGestureRecognizer(swipe);
+}
+
+TableView::TableView(const Rect& frame, TableViewStyle style) : TableView(style) { setFrame(frame); }
+
+void TableView::setTableDelegate(TableViewDelegate* delegate) {
+  tableDelegate_.set(delegate);
+  setDelegate(delegate);
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+  if (tableHeader_) tableHeader_->removeFromSuperview();
+  tableHeader_ = std::move(view);
+  if (tableHeader_) addSubview(tableHeader_);
+  if (loaded_) reloadData();
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+  if (tableFooter_) tableFooter_->removeFromSuperview();
+  tableFooter_ = std::move(view);
+  if (tableFooter_) addSubview(tableFooter_);
+  if (loaded_) reloadData();
+}
+
+void TableView::registerCellFactory(const std::string& id, std::function<TableViewCellRef()> factory) {
+  pool_.registerFactory(id, [factory = std::move(factory)]() -> std::shared_ptr<ReusableView> { return factory(); });
+}
+
+TableViewCellRef TableView::dequeueReusableCellWithIdentifier(const std::string& id) {
+  if (pool_.isRegistered(id)) return std::dynamic_pointer_cast<TableViewCell>(pool_.takeOrMake(id));
+  return std::dynamic_pointer_cast<TableViewCell>(pool_.take(id));
+}
+
+int64_t TableView::numberOfRowsInSection(int64_t section) const {
+  if (section < 0 || section >= numberOfSections()) return 0;
+  return static_cast<int64_t>(sections_[static_cast<size_t>(section)].rowY.size());
+}
+
+bool TableView::isValid(const IndexPath& p) const { return p.row >= 0 && p.row < numberOfRowsInSection(p.section); }
+
+void TableView::computeLayout() {
+  for (auto& s : sections_) {
+    if (s.header) s.header->removeFromSuperview();
+    if (s.footer) s.footer->removeFromSuperview();
+  }
+  sections_.clear();
+  auto* ds = dataSource();
+  auto* d = tableDelegate();
+  double y = tableHeader_ ? tableHeader_->frame().height() : 0;
+  double w = frame().width();
+  if (tableHeader_) tableHeader_->setFrame(Rect(0, 0, w, tableHeader_->frame().height()));
+  int64_t count = ds ? std::max<int64_t>(0, ds->numberOfSectionsInTableView(*this)) : 0;
+  for (int64_t s = 0; s < count; ++s) {
+    Section sec;
+    sec.headerY = y;
+    sec.headerHeight = d ? d->tableViewHeightForHeaderInSection(*this, s) : headerHeight_;
+    if (d && sec.headerHeight > 0) sec.header = d->tableViewViewForHeaderInSection(*this, s);
+    y += sec.headerHeight;
+    int64_t rows = std::max<int64_t>(0, ds->tableViewNumberOfRowsInSection(*this, s));
+    for (int64_t r = 0; r < rows; ++r) {
+      double h = d ? d->tableViewHeightForRowAtIndexPath(*this, {s, r}) : rowHeight_;
+      sec.rowY.push_back(y);
+      sec.rowHeight.push_back(h);
+      y += h;
+    }
+    sec.footerY = y;
+    sec.footerHeight = d ? d->tableViewHeightForFooterInSection(*this, s) : footerHeight_;
+    if (d && sec.footerHeight > 0) sec.footer = d->tableViewViewForFooterInSection(*this, s);
+    y += sec.footerHeight;
+    if (sec.header) {
+      sec.header->setFrame(Rect(0, sec.headerY, w, sec.headerHeight));
+      addSubview(sec.header);
+    }
+    if (sec.footer) {
+      sec.footer->setFrame(Rect(0, sec.footerY, w, sec.footerHeight));
+      addSubview(sec.footer);
+    }
+    sections_.push_back(std::move(sec));
+  }
+  if (tableFooter_) {
+    tableFooter_->setFrame(Rect(0, y, w, tableFooter_->frame().height()));
+    y += tableFooter_->frame().height();
+  }
+  setContentSize({w, y});
+  // Selections of rows that no longer exist are dropped.
+  for (auto it = selected_.begin(); it != selected_.end();) it = isValid(*it) ? std::next(it) : selected_.erase(it);
+  if (confirming_ && !isValid(*confirming_)) confirming_.reset();
+}
+
+TableViewCellRef TableView::fetchCell(const IndexPath& path) {
+  auto* ds = dataSource();
+  TableViewCellRef cell = ds ? ds->tableViewCellForRowAtIndexPath(*this, path) : nullptr;
+  if (!cell) {
+    foundation::log::error("table: no cell for row " + toString(path) + "; an empty one stands in");
+    cell = std::make_shared<TableViewCell>();
+  }
+  return cell;
+}
+
+void TableView::layoutVisibleCells(const std::set<IndexPath>& refetch) {
+  if (laying_) return;
+  laying_ = true;
+  Rect visible = bounds();
+  double w = frame().width();
+  std::set<IndexPath> wanted;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const auto& sec = sections_[s];
+    for (size_t r = 0; r < sec.rowY.size(); ++r) {
+      double y = sec.rowY[r], h = sec.rowHeight[r];
+      if (y < visible.maxY() && y + std::max(h, 0.0) >= visible.minY() && !(h <= 0 && y == visible.maxY()))
+        wanted.insert({static_cast<int64_t>(s), static_cast<int64_t>(r)});
+    }
+  }
+  for (auto it = visible_.begin(); it != visible_.end();) {
+    if (!wanted.count(it->first) || refetch.count(it->first)) {
+      auto cell = it->second;
+      cell->hideDeleteConfirmation();
+      cell->setHighlighted(false, false);
+      if (cell->reuseIdentifier().empty()) cell->removeFromSuperview();
+      else pool_.give(cell);
+      it = visible_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::vector<IndexPath> fresh;
+  for (const auto& path : wanted) {
+    TableViewCellRef cell;
+    if (auto it = visible_.find(path); it != visible_.end()) {
+      cell = it->second;
+    } else {
+      cell = fetchCell(path);
+      visible_[path] = cell;
+      fresh.push_back(path);
+    }
+    const auto& sec = sections_[static_cast<size_t>(path.section)];
+    cell->setFrame(Rect(0, sec.rowY[static_cast<size_t>(path.row)], w, sec.rowHeight[static_cast<size_t>(path.row)]));
+    if (cell->superview() != this) insertSubview(cell, 0);
+    bool selected = selected_.count(path) > 0;
+    if (cell->isSelected() != selected) cell->setSelected(selected, false);
+    if (cell->isEditing() != editing_) cell->setEditing(editing_, false);
+  }
+  laying_ = false;
+  if (auto* d = tableDelegate())
+    for (const auto& path : fresh)
+      if (auto it = visible_.find(path); it != visible_.end()) d->tableViewWillDisplayCell(*this, *it->second, path);
+}
+
+void TableView::reloadData() {
+  loaded_ = true;
+  auto keep = weak_from_this().lock();
+  computeLayout();
+  std::set<IndexPath> all;
+  for (auto& [path, cell] : visible_) all.insert(path);
+  layoutVisibleCells(all);
+}
+
+void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+  if (!loaded_) return reloadData();
+  computeLayout();
+  layoutVisibleCells({rows.begin(), rows.end()});
+}
+
+void TableView::setFrame(const Rect& frame) {
+  bool widthChanged = frame.width() != this->frame().width();
+  ScrollView::setFrame(frame);
+  if (loaded_ && widthChanged) computeLayout();
+  if (loaded_) layoutVisibleCells();
+}
+
+void TableView::layoutSubviews() {
+  if (!loaded_) reloadData();
+  else layoutVisibleCells();
+}
+
+void TableView::didChangeContentOffset() {
+  if (loaded_) layoutVisibleCells();
+}
+
+Rect TableView::rectForRow(const IndexPath& p) const {
+  if (!isValid(p)) return {};
+  const auto& sec = sections_[static_cast<size_t>(p.section)];
+  return Rect(0, sec.rowY[static_cast<size_t>(p.row)], frame().width(), sec.rowHeight[static_cast<size_t>(p.row)]);
+}
+
+Rect TableView::rectForHeaderInSection(int64_t s) const {
+  if (s < 0 || s >= numberOfSections()) return {};
+  const auto& sec = sections_[static_cast<size_t>(s)];
+  return Rect(0, sec.headerY, frame().width(), sec.headerHeight);
+}
+
+Rect TableView::rectForFooterInSection(int64_t s) const {
+  if (s < 0 || s >= numberOfSections()) return {};
+  const auto& sec = sections_[static_cast<size_t>(s)];
+  return Rect(0, sec.footerY, frame().width(), sec.footerHeight);
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
+  if (p.x < 0 || p.x >= frame().width()) return std::nullopt;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const auto& sec = sections_[s];
+    for (size_t r = 0; r < sec.rowY.size(); ++r)
+      if (p.y >= sec.rowY[r] && p.y < sec.rowY[r] + sec.rowHeight[r])
+        return IndexPath{static_cast<int64_t>(s), static_cast<int64_t>(r)};
+  }
+  return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
+  for (auto& [path, c] : visible_)
+    if (c.get() == cell) return path;
+  return std::nullopt;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+  std::vector<IndexPath> out;
+  for (auto& [path, cell] : visible_) out.push_back(path);
+  return out;
+}
+
+std::vector<TableViewCellRef> TableView::visibleCells() const {
+  std::vector<TableViewCellRef> out;
+  for (auto& [path, cell] : visible_) out.push_back(cell);
+  return out;
+}
+
+TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& p) const {
+  auto it = visible_.find(p);
+  return it == visible_.end() ? nullptr : it->second.get();
+}
+
+View* TableView::headerViewForSection(int64_t s) const {
+  if (s < 0 || s >= numberOfSections()) return nullptr;
+  return sections_[static_cast<size_t>(s)].header.get();
+}
+
+void TableView::scrollToRow(const IndexPath& p, TableViewScrollPosition position, bool animated) {
+  if (!isValid(p)) return;
+  Rect r = rectForRow(p);
+  double h = frame().height();
+  Point off = contentOffset();
+  switch (position) {
+    case TableViewScrollPosition::Top: off.y = r.y(); break;
+    case TableViewScrollPosition::Middle: off.y = r.midY() - h / 2; break;
+    case TableViewScrollPosition::Bottom: off.y = r.maxY() - h; break;
+    case TableViewScrollPosition::None: scrollRectToVisible(r, animated); return;
+  }
+  setContentOffset(clampOffset(off), animated);
+}
+
+std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
+  if (selected_.empty()) return std::nullopt;
+  return *selected_.begin();
+}
+
+void TableView::selectRow(const IndexPath& p, bool animated, TableViewScrollPosition position) {
+  if (!isValid(p)) return;
+  if (!(editing_ && allowsMultipleEditing_)) {
+    for (auto& other : std::set<IndexPath>(selected_))
+      if (other != p) deselectRow(other, animated);
+  }
+  selected_.insert(p);
+  if (auto* cell = cellForRowAtIndexPath(p)) cell->setSelected(true, animated);
+  if (position != TableViewScrollPosition::None) scrollToRow(p, position, animated);
+}
+
+void TableView::deselectRow(const IndexPath& p, bool animated) {
+  selected_.erase(p);
+  if (auto* cell = cellForRowAtIndexPath(p); cell && cell->isSelected()) cell->setSelected(false, animated);
+}
+
+void TableView::setEditing(bool editing, bool animated) {
+  if (editing == editing_) return;
+  editing_ = editing;
+  if (confirming_) {
+    if (auto* cell = cellForRowAtIndexPath(*confirming_)) cell->hideDeleteConfirmation();
+    confirming_.reset();
+  }
+  for (auto& p : std::set<IndexPath>(selected_)) deselectRow(p, animated);
+  for (auto& [path, cell] : visible_) cell->setEditing(editing, animated);
+}
+
+void TableView::userSelect(const IndexPath& p) {
+  auto keep = weak_from_this().lock();
+  auto* d = tableDelegate();
+  if (editing_ && allowsMultipleEditing_) {
+    if (selected_.count(p)) {
+      deselectRow(p, false);
+      if (d) d->tableViewDidDeselectRowAtIndexPath(*this, p);
+    } else {
+      selected_.insert(p);
+      if (auto* cell = cellForRowAtIndexPath(p)) cell->setSelected(true, false);
+      if (d) d->tableViewDidSelectRowAtIndexPath(*this, p);
+    }
+    return;
+  }
+  if (editing_ ? !allowsSelectionDuringEditing_ : !allowsSelection_) return;
+  for (auto& other : std::set<IndexPath>(selected_)) {
+    if (other == p) continue;
+    deselectRow(other, false);
+    if ((d = tableDelegate())) d->tableViewDidDeselectRowAtIndexPath(*this, other);
+  }
+  selected_.insert(p);
+  if (auto* cell = cellForRowAtIndexPath(p)) cell->setSelected(true, false);
+  if ((d = tableDelegate())) d->tableViewDidSelectRowAtIndexPath(*this, p);
+}
+
+void TableView::touchesBegan(const std::vector<Touch*>& touches, const Event&) {
+  touched_.reset();
+  if (touches.empty()) return;
+  Point p = touches[0]->locationInView(this);
+  if (confirming_) {
+    // Any touch outside the delete button puts the row back.
+    if (auto* cell = cellForRowAtIndexPath(*confirming_)) cell->hideDeleteConfirmation();
+    confirming_.reset();
+    return;
+  }
+  touched_ = indexPathForRowAtPoint(p);
+  if (!touched_) return;
+  auto* cell = cellForRowAtIndexPath(*touched_);
+  bool selectable = editing_ ? (allowsMultipleEditing_ || allowsSelectionDuringEditing_) : allowsSelection_;
+  if (cell && selectable && cell->selectionStyle() != TableViewCellSelectionStyle::None) cell->setHighlighted(true, false);
+}
+
+void TableView::touchesEnded(const std::vector<Touch*>& touches, const Event&) {
+  if (!touched_ || touches.empty()) return;
+  IndexPath path = *touched_;
+  touched_.reset();
+  if (auto* cell = cellForRowAtIndexPath(path)) cell->setHighlighted(false, false);
+  auto at = indexPathForRowAtPoint(touches[0]->locationInView(this));
+  if (at && *at == path) userSelect(path);
+}
+
+void TableView::touchesCancelled(const std::vector<Touch*>&, const Event&) {
+  if (touched_)
+    if (auto* cell = cellForRowAtIndexPath(*touched_)) cell->setHighlighted(false, false);
+  touched_.reset();
+}
+
+void TableView::handleSwipe(GestureRecognizer& swipe) {
+  if (editing_) return;
+  auto path = indexPathForRowAtPoint(swipe.locationInView(this));
+  auto* ds = dataSource();
+  if (!path || !ds || !ds->tableViewCanEditRowAtIndexPath(*this, *path)) return;
+  auto* d = tableDelegate();
+  if (d && d->tableViewEditingStyleForRowAtIndexPath(*this, *path) != EditingStyleDelete) return;
+  auto* cell = cellForRowAtIndexPath(*path);
+  if (!cell) return;
+  if (confirming_)
+    if (auto* other = cellForRowAtIndexPath(*confirming_)) other->hideDeleteConfirmation();
+  confirming_ = path;
+  std::string title = d ? d->tableViewTitleForDeleteConfirmationButton(*this, *path) : "Delete";
+  std::weak_ptr<Responder> weak = weak_from_this();
+  IndexPath target = *path;
+  cell->showDeleteConfirmation(title, [weak, target] {
+    auto self = std::static_pointer_cast<TableView>(weak.lock());
+    if (!self) return;
+    if (auto* c = self->cellForRowAtIndexPath(target)) c->hideDeleteConfirmation();
+    self->confirming_.reset();
+    if (auto* source = self->dataSource()) source->tableViewCommitEditingStyle(*self, EditingStyleDelete, target);
+  });
+}
+
+std::string TableView::dumpDetails() const {
+  std::string out = ScrollView::dumpDetails();
+  out += " rows=";
+  for (size_t s = 0; s < sections_.size(); ++s) out += (s ? "," : "") + std::to_string(sections_[s].rowY.size());
+  if (editing_) out += " editing";
+  return out;
+}
+
+}  // namespace ui

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ReusableView.h"
+#include "platform/ui/ScrollView.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace ui {
+
+class TableView;
+
+enum class TableViewStyle { Plain, Grouped };
+enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
+enum class TableViewCellSelectionStyle { None, Blue, Gray, Default };
+enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
+enum class TableViewCellSeparatorStyle { None, SingleLine, SingleLineEtched };
+enum TableViewCellEditingStyle : unsigned { EditingStyleNone = 0, EditingStyleDelete = 1, EditingStyleInsert = 2 };
+enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic };
+
+// A row of a table: a content view for the row's own subviews, the optional standard labels and
+// image, selection and highlight (overridable), an accessory and the editing look.
+class TableViewCell : public ReusableView {
+ public:
+  TableViewCell();
+  explicit TableViewCell(TableViewCellStyle style, std::string reuseIdentifier = {});
+
+  TableViewCellStyle style() const { return style_; }
+  View& contentView();
+  const std::shared_ptr<View>& contentViewRef() const { return contentView_; }
+  // Made on first use, inside the content view.
+  Label& textLabel();
+  Label& detailTextLabel();
+  ImageView& imageView();
+
+  bool isSelected() const { return selected_; }
+  void setSelected(bool selected) { setSelected(selected, false); }
+  virtual void setSelected(bool selected, bool animated);
+  bool isHighlighted() const { return highlighted_; }
+  void setHighlighted(bool highlighted) { setHighlighted(highlighted, false); }
+  virtual void setHighlighted(bool highlighted, bool animated);
+  TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
+  void setSelectionStyle(TableViewCellSelectionStyle s) { selectionStyle_ = s; }
+  const std::shared_ptr<View>& selectedBackgroundView() const { return selectedBackground_; }
+  void setSelectedBackgroundView(std::shared_ptr<View> view) { selectedBackground_ = std::move(view); }
+  const std::shared_ptr<View>& backgroundView() const { return background_; }
+  void setBackgroundView(std::shared_ptr<View> view);
+  TableViewCellAccessoryType accessoryType() const { return accessory_; }
+  void setAccessoryType(TableViewCellAccessoryType a) { accessory_ = a; }
+  const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
+  void setAccessoryView(std::shared_ptr<View> view);
+
+  bool isEditing() const { return editing_; }
+  virtual void setEditing(bool editing, bool animated);
+  // The swipe-to-delete button, while it is shown.
+  Button* deleteConfirmationButton() const { return deleteButton_.get(); }
+
+  void layoutSubviews() override;
+  std::string dumpDetails() const override;
+
+ private:
+  friend class TableView;
+  void showDeleteConfirmation(const std::string& title, std::function<void()> action);
+  void hideDeleteConfirmation();
+
+  TableViewCellStyle style_ = TableViewCellStyle::Default;
+  std::shared_ptr<View> contentView_, selectedBackground_, background_, accessoryView_;
+  std::shared_ptr<Label> textLabel_, detailLabel_;
+  std::shared_ptr<ImageView> imageView_;
+  std::shared_ptr<Button> deleteButton_;
+  TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
+  TableViewCellAccessoryType accessory_ = TableViewCellAccessoryType::None;
+  bool selected_ = false, highlighted_ = false, editing_ = false;
+};
+
+using TableViewCellRef = std::shared_ptr<TableViewCell>;
+
+class TableViewDataSource {
+ public:
+  virtual ~TableViewDataSource() = default;
+  virtual int64_t numberOfSectionsInTableView(TableView&) { return 1; }
+  virtual int64_t tableViewNumberOfRowsInSection(TableView&, int64_t section) = 0;
+  virtual TableViewCellRef tableViewCellForRowAtIndexPath(TableView&, const IndexPath& indexPath) = 0;
+  // Rows are editable (swipe-to-delete, editing controls) only when the data source says so.
+  virtual bool tableViewCanEditRowAtIndexPath(TableView&, const IndexPath&) { return false; }
+  virtual void tableViewCommitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
+};
+
+// The table's delegate; heights default to the table's own values.
+class TableViewDelegate : public ScrollViewDelegate {
+ public:
+  virtual double tableViewHeightForRowAtIndexPath(TableView& table, const IndexPath&);
+  virtual double tableViewHeightForHeaderInSection(TableView& table, int64_t section);
+  virtual double tableViewHeightForFooterInSection(TableView& table, int64_t section);
+  virtual std::shared_ptr<View> tableViewViewForHeaderInSection(TableView&, int64_t) { return nullptr; }
+  virtual std::shared_ptr<View> tableViewViewForFooterInSection(TableView&, int64_t) { return nullptr; }
+  virtual void tableViewWillDisplayCell(TableView&, TableViewCell&, const IndexPath&) {}
+  virtual void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath&) {}
+  virtual void tableViewDidDeselectRowAtIndexPath(TableView&, const IndexPath&) {}
+  virtual TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(TableView&, const IndexPath&) {
+    return EditingStyleDelete;
+  }
+  virtual std::string tableViewTitleForDeleteConfirmationButton(TableView&, const IndexPath&) { return "Delete"; }
+  virtual bool tableViewShouldIndentWhileEditing(TableView&, const IndexPath&) { return true; }
+};
+
+// A vertical list of sections of rows. It asks its data source for counts and cells and its
+// delegate for heights and header/footer views, keeps cells only for the rows in sight (the others
+// wait under their reuse identifiers), and turns taps into selections and left swipes into the
+// delete confirmation of editable rows.
+//
+// Data source and delegate are not owned (held weakly when made by std::make_shared).
+class TableView : public ScrollView {
+ public:
+  explicit TableView(TableViewStyle style = TableViewStyle::Plain);
+  TableView(const Rect& frame, TableViewStyle style = TableViewStyle::Plain);
+
+  TableViewStyle style() const { return style_; }
+  TableViewDataSource* dataSource() const { return dataSource_.get(); }
+  void setDataSource(TableViewDataSource* dataSource) { dataSource_.set(dataSource); }
+  TableViewDelegate* tableDelegate() const { return tableDelegate_.get(); }
+  // Also the scroll view's delegate.
+  void setTableDelegate(TableViewDelegate* delegate);
+
+  double rowHeight() const { return rowHeight_; }
+  void setRowHeight(double h) { rowHeight_ = h; }
+  double sectionHeaderHeight() const { return headerHeight_; }
+  void setSectionHeaderHeight(double h) { headerHeight_ = h; }
+  double sectionFooterHeight() const { return footerHeight_; }
+  void setSectionFooterHeight(double h) { footerHeight_ = h; }
+  const std::shared_ptr<View>& tableHeaderView() const { return tableHeader_; }
+  void setTableHeaderView(std::shared_ptr<View> view);
+  const std::shared_ptr<View>& tableFooterView() const { return tableFooter_; }
+  void setTableFooterView(std::shared_ptr<View> view);
+  TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
+  void setSeparatorStyle(TableViewCellSeparatorStyle s) { separatorStyle_ = s; }
+  const std::optional<Color>& separatorColor() const { return separatorColor_; }
+  void setSeparatorColor(std::optional<Color> c) { separatorColor_ = std::move(c); }
+  EdgeInsets separatorInset() const { return separatorInset_; }
+  void setSeparatorInset(EdgeInsets i) { separatorInset_ = i; }
+
+  // Cells by reuse identifier.
+  void registerCellFactory(const std::string& id, std::function<TableViewCellRef()> factory);
+  void registerNib(const std::string& nibName, const std::string& id) { pool_.registerNib(nibName, id); }
+  // A waiting cell of that identifier, else a new registered one, else null.
+  TableViewCellRef dequeueReusableCellWithIdentifier(const std::string& id);
+  TableViewCellRef dequeueReusableCell(const std::string& id, const IndexPath&) {
+    return dequeueReusableCellWithIdentifier(id);
+  }
+
+  void reloadData();
+  void reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
+  void reloadSections(const std::vector<int64_t>&, TableViewRowAnimation) { reloadData(); }
+  void insertRows(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
+  void deleteRows(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
+  void beginUpdates() {}
+  void endUpdates() { reloadData(); }
+
+  int64_t numberOfSections() const { return static_cast<int64_t>(sections_.size()); }
+  int64_t numberOfRowsInSection(int64_t section) const;
+  Rect rectForRow(const IndexPath& path) const;
+  Rect rectForHeaderInSection(int64_t section) const;
+  Rect rectForFooterInSection(int64_t section) const;
+  std::optional<IndexPath> indexPathForRowAtPoint(Point point) const;
+  std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
+  std::vector<IndexPath> indexPathsForVisibleRows() const;
+  std::vector<TableViewCellRef> visibleCells() const;
+  // The cell of a row in sight; null for others.
+  TableViewCell* cellForRowAtIndexPath(const IndexPath& path) const;
+  View* headerViewForSection(int64_t section) const;
+  void scrollToRow(const IndexPath& path, TableViewScrollPosition position, bool animated);
+
+  // Selection.
+  bool allowsSelection() const { return allowsSelection_; }
+  void setAllowsSelection(bool v) { allowsSelection_ = v; }
+  bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
+  void setAllowsSelectionDuringEditing(bool v) { allowsSelectionDuringEditing_ = v; }
+  bool allowsMultipleSelectionDuringEditing() const { return allowsMultipleEditing_; }
+  void setAllowsMultipleSelectionDuringEditing(bool v) { allowsMultipleEditing_ = v; }
+  std::optional<IndexPath> indexPathForSelectedRow() const;
+  std::vector<IndexPath> indexPathsForSelectedRows() const { return {selected_.begin(), selected_.end()}; }
+  // Programmatic selection: no delegate messages, as on the platform.
+  void selectRow(const IndexPath& path, bool animated, TableViewScrollPosition position);
+  void deselectRow(const IndexPath& path, bool animated);
+
+  // Editing.
+  bool isEditing() const { return editing_; }
+  void setEditing(bool editing) { setEditing(editing, false); }
+  virtual void setEditing(bool editing, bool animated);
+  // The row whose delete confirmation is shown.
+  std::optional<IndexPath> rowShowingDeleteConfirmation() const { return confirming_; }
+
+  void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override;
+  void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override;
+  void touchesCancelled(const std::vector<Touch*>& touches, const Event& event) override;
+  void setFrame(const Rect& frame) override;
+  void layoutSubviews() override;
+  std::string dumpDetails() const override;
+
+ protected:
+  void didChangeContentOffset() override;
+
+ private:
+  struct Section {
+    double headerY = 0, headerHeight = 0, footerY = 0, footerHeight = 0;
+    std::vector<double> rowY, rowHeight;
+    std::shared_ptr<View> header, footer;
+  };
+  void computeLayout();
+  void layoutVisibleCells(const std::set<IndexPath>& refetch = {});
+  TableViewCellRef fetchCell(const IndexPath& path);
+  void userSelect(const IndexPath& path);
+  void handleSwipe(GestureRecognizer& swipe);
+  bool isValid(const IndexPath& path) const;
+
+  TableViewStyle style_;
+  DelegateRef<TableViewDataSource> dataSource_;
+  DelegateRef<TableViewDelegate> tableDelegate_;
+  std::vector<Section> sections_;
+  std::shared_ptr<View> tableHeader_, tableFooter_;
+  std::map<IndexPath, TableViewCellRef> visible_;
+  ReusePool pool_;
+  std::set<IndexPath> selected_;
+  std::optional<IndexPath> touched_, confirming_;
+  double rowHeight_ = 44, headerHeight_, footerHeight_;
+  std::optional<Color> separatorColor_;
+  EdgeInsets separatorInset_{0, 15, 0, 0};
+  TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
+  bool allowsSelection_ = true, allowsSelectionDuringEditing_ = false, allowsMultipleEditing_ = false;
+  bool editing_ = false, loaded_ = false, laying_ = false;
+};
+
+using TableViewRef = std::shared_ptr<TableView>;
+
+}  // namespace ui

@@ -1,0 +1,509 @@
+// The user host's account actions, the uploads and the FTP account, with users and their sessions
+// kept in memory: a registration, a login and a profile request work end to end. The sample user
+// comes from data/users.json; pictures from data/pictures/.
+#include "station/Station.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
+
+#include <atomic>
+#include <cstddef>
+#include <ctime>
+#include <map>
+#include <random>
+
+namespace station {
+
+namespace {
+
+// Refusal codes as the user host gives them.
+constexpr int64_t kNotSignedIn = 20001;
+constexpr int64_t kSignedInElsewhere = 20004;
+constexpr int64_t kBadCredentials = 20203;
+constexpr int64_t kNeedPictureCode = 20207;
+constexpr int64_t kBadCode = 20301;
+constexpr int64_t kMobileTaken = 20101;
+constexpr int64_t kBadRequest = 20400;
+constexpr int64_t kNoChangesLeft = 20601;
+constexpr int64_t kNoSuchAddress = 20701;
+
+// The verification code the station "sends" by text message.
+constexpr const char* kSmsCode = "123456";
+// Failed logins of one name after which a picture code is asked.
+constexpr int kFailuresBeforePictureCode = 3;
+
+// Undoes the application's login scramble: every other character is the Base64 text, read
+// alternately from its front and its back. The interleaved key characters are not checked.
+std::optional<std::vector<std::string>> unscramble(const std::string& text) {
+  if (text.empty() || text.size() % 2 != 0) return std::nullopt;
+  const size_t length = text.size() / 2;
+  std::string a(length, ' ');
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[2 * i];
+    if (i % 2 == 0) a[i / 2] = c;
+    else a[length - 1 - (i - 1) / 2] = c;
+  }
+  auto plain = foundation::base64Decode(a);
+  if (!plain) return std::nullopt;
+  return foundation::split(*plain, "\t");
+}
+
+std::string randomHex(size_t bytes) {
+  static std::mutex mutex;
+  static std::mt19937_64 engine{std::random_device{}()};
+  std::lock_guard lock(mutex);
+  std::string raw;
+  for (size_t i = 0; i < bytes; ++i) raw += static_cast<char>(engine() & 0xff);
+  return foundation::toHex(raw);
+}
+
+bool isPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+          c == '.'))
+      return false;
+  return true;
+}
+
+std::string text(const Json& params, const char* key) { return foundation::jsonString(params, key); }
+
+struct User {
+  Json record;  // what the server shows of the user (no token, no plain password)
+  std::string plainPassword;
+  Json addresses = Json::array();
+};
+
+struct Accounts {
+  std::mutex mutex;
+  std::vector<User> users;
+  std::map<std::string, std::string> sessions;  // token → userid
+  std::map<std::string, std::string> current;   // userid → its one valid token
+  std::map<std::string, int> failures;          // login name → failed attempts
+  std::map<std::string, std::string> pictures;  // uploaded picture name → bytes
+  std::map<std::string, std::string> pictureCodes;  // login name → picture code asked
+  int64_t nextUserId = 2001;
+  int64_t nextAddressId = 900;
+  int64_t nextPicture = 1;
+  bool loaded = false;
+
+  User* byName(const std::string& name) {
+    for (auto& u : users)
+      if (foundation::jsonString(u.record, "username") == name || foundation::jsonString(u.record, "mobile") == name)
+        return &u;
+    return nullptr;
+  }
+  User* byId(const std::string& id) {
+    for (auto& u : users)
+      if (foundation::jsonString(u.record, "userid") == id) return &u;
+    return nullptr;
+  }
+  // The stored password value the user record carries (the certification actions send it back).
+  static std::string passwordValue(const std::string& plain, const Json& record) {
+    return foundation::md5Hex(plain + foundation::jsonString(record, "encrypt"));
+  }
+  void setPassword(User& u, const std::string& plain) {
+    u.plainPassword = plain;
+    u.record["password"] = passwordValue(plain, u.record);
+  }
+  std::string startSession(User& u) {
+    const std::string id = foundation::jsonString(u.record, "userid");
+    std::string token = randomHex(16);
+    sessions[token] = id;
+    current[id] = token;  // an earlier device's token now reads as signed in elsewhere
+    return token;
+  }
+  Json withToken(const User& u, const std::string& token) {
+    Json out = u.record;
+    out["auth"] = token;
+    return out;
+  }
+};
+
+// The signed-in user of a request, or the refusal to answer with.
+struct Session {
+  User* user = nullptr;
+  std::optional<Reply> refusal;
+};
+
+Session sessionOf(Accounts& accounts, const Json& params) {
+  Session s;
+  const std::string token = text(params, "auth");
+  auto it = accounts.sessions.find(token);
+  if (token.empty() || it == accounts.sessions.end()) {
+    s.refusal = Reply::failure(kNotSignedIn, "请先登录");
+    return s;
+  }
+  if (accounts.current[it->second] != token) {
+    s.refusal = Reply::failure(kSignedInElsewhere, "你的账号已在其他设备上登录");
+    return s;
+  }
+  s.user = accounts.byId(it->second);
+  if (!s.user) s.refusal = Reply::failure(kNotSignedIn, "请先登录");
+  return s;
+}
+
+}  // namespace
+
+void Station::installAccountRoutes() {
+  auto accounts = std::make_shared<Accounts>();
+  // The sample users are read on first use, so a test's data folder is the one that counts.
+  auto load = [this, accounts]() {
+    if (accounts->loaded) return;
+    accounts->loaded = true;
+    Json sample = data("users");
+    if (!sample.is_object() || !sample["users"].is_array()) return;
+    for (const auto& u : sample["users"]) {
+      if (!u.is_object()) continue;
+      User user;
+      user.record = u;
+      user.record.erase("password_plain");
+      user.addresses = u.contains("address") && u["address"].is_array() ? u["address"] : Json::array();
+      user.record.erase("address");
+      if (user.record.contains("avatar")) user.record["avatar"] = hostUrl("mob") + text(user.record, "avatar");
+      accounts->setPassword(user, text(u, "password_plain"));
+      accounts->users.push_back(std::move(user));
+    }
+  };
+  // Runs a handler with the accounts locked and loaded.
+  auto locked = [accounts, load](auto handler) {
+    return [accounts, load, handler](const Request& request) {
+      std::lock_guard lock(accounts->mutex);
+      load();
+      return handler(*accounts, request);
+    };
+  };
+
+  addAction("user", "register/license", locked([this](Accounts&, const Request&) {
+              Json sample = data("users");
+              return Reply::ok({{"content", sample.is_object() ? text(sample, "license") : ""}});
+            }));
+  addAction("user", "register/getcode", locked([](Accounts& a, const Request& r) {
+              const std::string mobile = text(r.params, "mobile");
+              if (mobile.size() != 11) return Reply::failure(kBadRequest, "手机号码格式不正确");
+              if (text(r.params, "typeState") == "reg" && a.byName(mobile))
+                return Reply::failure(kMobileTaken, "该手机号已注册");
+              return Reply::ok({{"message", "验证码已发送"}}, "验证码已发送");
+            }));
+  addAction("user", "register", locked([](Accounts& a, const Request& r) {
+              auto parts = unscramble(text(r.params, "auth"));
+              if (!parts || parts->size() != 3 || (*parts)[1] != (*parts)[2])
+                return Reply::failure(kBadRequest, "注册信息不完整");
+              const std::string mobile = text(r.params, "mobile");
+              if ((*parts)[0] != mobile) return Reply::failure(kBadRequest, "注册信息不完整");
+              if (text(r.params, "code") != kSmsCode) return Reply::failure(kBadCode, "验证码错误");
+              if (a.byName(mobile)) return Reply::failure(kMobileTaken, "该手机号已注册");
+              User user;
+              const std::string id = std::to_string(a.nextUserId++);
+              user.record = {{"userid", id},
+                             {"phpssouid", std::to_string(80000 + a.nextUserId)},
+                             {"username", "tv" + mobile},
+                             {"nickname", "用户" + mobile.substr(7)},
+                             {"mobile", mobile},
+                             {"mobile_checked", 1},
+                             {"email_checked", 0},
+                             {"regdate", std::to_string(std::time(nullptr))},
+                             {"encrypt", randomHex(3)},
+                             {"stats", "1"},
+                             {"username_change_times", 1},
+                             {"mymoney", Json::array({{{"fum_id", "1"}, {"fum_gold", "0"}, {"fum_type", "1"},
+                                                       {"fum_name", "积分"}}})}};
+              if (auto referrer = text(r.params, "referrerMobile"); !referrer.empty())
+                user.record["referral"] = referrer;
+              a.setPassword(user, (*parts)[1]);
+              a.users.push_back(std::move(user));
+              return Reply::ok({{"userid", id}}, "注册成功");
+            }));
+  addAction("user", "login", locked([](Accounts& a, const Request& r) {
+              auto parts = unscramble(text(r.params, "auth"));
+              if (!parts || parts->size() != 2) return Reply::failure(kBadCredentials, "用户名或密码错误");
+              const std::string& name = (*parts)[0];
+              auto asked = a.pictureCodes.find(name);
+              if (asked != a.pictureCodes.end() && text(r.params, "code") != asked->second) {
+                asked->second = std::to_string(1000 + std::random_device{}() % 9000);
+                Reply reply;
+                reply.body = {{"code", kNeedPictureCode},
+                              {"state", false},
+                              {"message", "请输入图片验证码"},
+                              {"data", {{"imageCode", foundation::base64Encode(asked->second)}}}};
+                return reply;
+              }
+              User* user = a.byName(name);
+              if (!user || user->plainPassword != (*parts)[1]) {
+                if (++a.failures[name] >= kFailuresBeforePictureCode)
+                  a.pictureCodes[name] = std::to_string(1000 + std::random_device{}() % 9000);
+                return Reply::failure(kBadCredentials, "用户名或密码错误");
+              }
+              a.failures.erase(name);
+              a.pictureCodes.erase(name);
+              const std::string token = a.startSession(*user);
+              return Reply::ok(a.withToken(*user, token), "登录成功");
+            }));
+  addPrefixAction("user", "login/getcode/", locked([](Accounts& a, const Request& r) {
+                    auto name = foundation::percentUnescape(r.action.substr(std::string("login/getcode/").size()));
+                    if (!name || name->empty()) return Reply::failure(kBadRequest, "用户名不能为空");
+                    auto& code = a.pictureCodes[*name];
+                    code = std::to_string(1000 + std::random_device{}() % 9000);
+                    return Reply::ok({{"imageCode", foundation::base64Encode(code)}});
+                  }));
+  addAction("user", "forgetpassword/getcode", locked([](Accounts& a, const Request& r) {
+              if (!a.byName(text(r.params, "username"))) return Reply::failure(kBadRequest, "该手机号未注册");
+              return Reply::ok({{"message", "验证码已发送"}}, "验证码已发送");
+            }));
+  addAction("user", "forgetpassword", locked([](Accounts& a, const Request& r) {
+              auto parts = unscramble(text(r.params, "change"));
+              if (!parts || parts->size() != 3 || (*parts)[1] != (*parts)[2])
+                return Reply::failure(kBadRequest, "信息不完整");
+              if (text(r.params, "code") != kSmsCode) return Reply::failure(kBadCode, "验证码错误");
+              User* user = a.byName((*parts)[0]);
+              if (!user) return Reply::failure(kBadRequest, "该手机号未注册");
+              a.setPassword(*user, (*parts)[1]);
+              const std::string token = a.startSession(*user);
+              return Reply::ok(a.withToken(*user, token), "密码已重置");
+            }));
+  addPrefixAction("user", "profile/index/", locked([](Accounts& a, const Request& r) {
+                    auto s = sessionOf(a, r.params);
+                    if (s.refusal) return *s.refusal;
+                    const std::string id = r.action.substr(std::string("profile/index/").size());
+                    if (id != text(s.user->record, "userid")) return Reply::failure(kBadRequest, "无权查看该用户");
+                    return Reply::ok(s.user->record);
+                  }));
+  addAction("user", "profile/edit", locked([](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              for (const char* key : {"nickname", "realname"})
+                if (auto v = text(r.params, key); !v.empty()) s.user->record[key] = v;
+              return Reply::ok(s.user->record, "修改成功");
+            }));
+  addAction("user", "certify/mobile", locked([](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              auto parts = unscramble(text(r.params, "certify"));
+              if (!parts || parts->size() != 2 || (*parts)[1] != text(s.user->record, "password"))
+                return Reply::failure(kBadRequest, "认证信息不正确");
+              if (text(r.params, "code") != kSmsCode) return Reply::failure(kBadCode, "验证码错误");
+              s.user->record["mobile"] = (*parts)[0];
+              s.user->record["mobile_checked"] = 1;
+              return Reply::ok(s.user->record, "认证成功");
+            }));
+  addAction("user", "certify/emailCode", locked([](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              if (text(r.params, "email").find('@') == std::string::npos)
+                return Reply::failure(kBadRequest, "邮箱格式不正确");
+              s.user->record["email"] = text(r.params, "email");
+              return Reply::ok({{"message", "验证码已发送到邮箱"}}, "验证码已发送到邮箱");
+            }));
+  addAction("user", "certify/email", locked([](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              auto parts = unscramble(text(r.params, "certify"));
+              if (!parts || parts->size() != 2 || (*parts)[1] != text(s.user->record, "password"))
+                return Reply::failure(kBadRequest, "认证信息不正确");
+              if (text(r.params, "code") != kSmsCode) return Reply::failure(kBadCode, "验证码错误");
+              s.user->record["email"] = (*parts)[0];
+              s.user->record["email_checked"] = 1;
+              return Reply::ok(s.user->record, "认证成功");
+            }));
+  addAction("user", "profile/changeUsername", locked([](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              auto parts = unscramble(text(r.params, "p_u_str"));
+              if (!parts || parts->size() != 2 || (*parts)[1] != s.user->plainPassword)
+                return Reply::failure(kBadCredentials, "密码错误");
+              if (foundation::jsonInt(s.user->record, "username_change_times") < 1)
+                return Reply::failure(kNoChangesLeft, "用户名修改次数已用完");
+              if (a.byName((*parts)[0])) return Reply::failure(kMobileTaken, "该用户名已被使用");
+              s.user->record["username"] = (*parts)[0];
+              s.user->record["username_change_times"] = foundation::jsonInt(s.user->record, "username_change_times") - 1;
+              return Reply::ok(s.user->record, "修改成功");
+            }));
+  addAction("user", "profile/changePassword", locked([](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              auto parts = unscramble(text(r.params, "password"));
+              if (!parts || parts->size() != 3 || (*parts)[1] != (*parts)[2])
+                return Reply::failure(kBadRequest, "信息不完整");
+              if ((*parts)[0] != s.user->plainPassword) return Reply::failure(kBadCredentials, "原密码错误");
+              a.setPassword(*s.user, (*parts)[1]);
+              return Reply::ok(s.user->record, "修改成功");
+            }));
+
+  // Avatars: the upload carries no signature; the file is kept and served from the content host.
+  addAction(
+      "user", "avatar/upload",
+      locked([this](Accounts& a, const Request& r) {
+        auto s = sessionOf(a, r.params);
+        if (s.refusal) return *s.refusal;
+        const UploadedFile* file = nullptr;
+        for (const auto& f : r.files)
+          if (f.name == "avatar") file = &f;
+        if (!file || file->content.empty()) return Reply::failure(kBadRequest, "没有收到头像文件");
+        const std::string name = "avatar_" + text(s.user->record, "userid") + "_" + std::to_string(a.nextPicture++) + ".jpg";
+        a.pictures[name] = file->content;
+        const std::string url = hostUrl("mob") + "pictures/" + name;
+        s.user->record["avatar"] = url;
+        Reply reply;
+        reply.body = {{"code", 0}, {"state", true}, {"message", "上传成功"}, {"avatar_url", url}};
+        return reply;
+      }),
+      Signing::None);
+  addAction("user", "avatar/delete", locked([this](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              s.user->record["avatar"] = hostUrl("mob") + "pictures/avatar_default.png";
+              return Reply::ok(Json::object(), "头像已删除");
+            }));
+  addPrefixAction(
+      "mob", "pictures/",
+      [this, accounts](const Request& r) {
+        std::string name = r.action.substr(std::string("pictures/").size());
+        if (auto q = name.find('?'); q != std::string::npos) name.resize(q);
+        Reply reply;
+        reply.contentType = foundation::endsWith(name, ".png") ? "image/png" : "image/jpeg";
+        if (isPlainName(name)) {
+          {
+            std::lock_guard lock(accounts->mutex);
+            if (auto it = accounts->pictures.find(name); it != accounts->pictures.end()) {
+              reply.raw = it->second;
+              return reply;
+            }
+          }
+          std::string bytes;
+          if (foundation::paths::readFile(foundation::paths::join(foundation::paths::join(options_.dataDir, "pictures"), name),
+                                          bytes)) {
+            reply.raw = std::move(bytes);
+            return reply;
+          }
+        }
+        Reply missing = Reply::failure(404, "图片不存在");
+        missing.status = 404;
+        return missing;
+      },
+      Signing::None);
+
+  // Delivery addresses of the signed-in user.
+  auto addressReply = [](const Json& address) {
+    Json out = address;
+    return out;
+  };
+  addAction("user", "address/ls", locked([](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              return Reply::ok(s.user->addresses);
+            }));
+  addAction("user", "address/add", locked([addressReply](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              if (text(r.params, "name").empty() || text(r.params, "address").empty())
+                return Reply::failure(kBadRequest, "请填写收货人和地址");
+              const bool isDefault = foundation::jsonBool(r.params, "is_default");
+              if (isDefault)
+                for (auto& ad : s.user->addresses) ad["default"] = 0;
+              Json address = {{"id", std::to_string(a.nextAddressId++)},
+                              {"userid", text(s.user->record, "userid")},
+                              {"name", text(r.params, "name")},
+                              {"districtid", text(r.params, "districtid")},
+                              {"address", text(r.params, "address")},
+                              {"postcode", text(r.params, "postcode")},
+                              {"mobile", text(r.params, "mobile")},
+                              {"default", isDefault ? 1 : 0}};
+              s.user->addresses.push_back(address);
+              return Reply::ok(addressReply(address), "添加成功");
+            }));
+  auto findAddress = [](User& user, const std::string& id) -> Json* {
+    for (auto& ad : user.addresses)
+      if (foundation::jsonString(ad, "id") == id) return &ad;
+    return nullptr;
+  };
+  addAction("user", "address/edit", locked([findAddress](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              Json* address = findAddress(*s.user, text(r.params, "id"));
+              if (!address) return Reply::failure(kNoSuchAddress, "地址不存在");
+              for (const char* key : {"name", "districtid", "address", "postcode"})
+                if (r.params.contains(key)) (*address)[key] = text(r.params, key);
+              if (foundation::jsonBool(r.params, "is_default")) {
+                for (auto& ad : s.user->addresses) ad["default"] = 0;
+                (*address)["default"] = 1;
+              }
+              return Reply::ok(*address, "修改成功");
+            }));
+  addAction("user", "address/setDefault", locked([findAddress](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              Json* address = findAddress(*s.user, text(r.params, "id"));
+              if (!address) return Reply::failure(kNoSuchAddress, "地址不存在");
+              for (auto& ad : s.user->addresses) ad["default"] = 0;
+              (*address)["default"] = 1;
+              return Reply::ok(*address, "设置成功");
+            }));
+  addAction("user", "address/delete", locked([](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              auto& list = s.user->addresses;
+              const std::string id = text(r.params, "id");
+              for (size_t i = 0; i < list.size(); ++i)
+                if (foundation::jsonString(list[i], "id") == id) {
+                  list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                  return Reply::ok(Json::object(), "删除成功");
+                }
+              return Reply::failure(kNoSuchAddress, "地址不存在");
+            }));
+
+  // The FTP account of the reader submissions, on the "pai" host.
+  addAction("pai", "api/common/ftpaccount", locked([this](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              Json sample = data("users");
+              Json ftp = sample.is_object() && sample["ftp"].is_object() ? sample["ftp"] : Json::object();
+              const std::string id = text(s.user->record, "userid");
+              return Reply::ok({{"ftp_username", foundation::replaceAll(text(ftp, "ftp_username"), "%@", id)},
+                                {"ftp_password", foundation::md5Hex(id + text(s.user->record, "encrypt")).substr(0, 12)},
+                                {"ftp_server", text(ftp, "ftp_server")},
+                                {"ftp_port", foundation::jsonInt(ftp, "ftp_port", 21)},
+                                {"ftp_expire", nowTime() + foundation::jsonInt(ftp, "ftp_valid_seconds", 86400)}});
+            }));
+
+  // Station messages (voice and pictures), sent to the fun host with a doubled slash and no
+  // signature; the reply is a result and a text, not an envelope.
+  for (const char* path : {"/message/postvoice", "/message/postpicture"}) {
+    addAction(
+        "fun", path,
+        locked([](Accounts& a, const Request& r) {
+          Reply reply;
+          auto s = sessionOf(a, r.params);
+          if (s.refusal) {
+            reply.body = {{"result", 0}, {"data", {{"message", "请先登录"}}}};
+          } else if (r.files.empty() || r.files.front().content.empty()) {
+            reply.body = {{"result", 0}, {"data", {{"message", "没有收到文件"}}}};
+          } else {
+            reply.body = {{"result", 1}, {"data", {{"message", "发送成功"}}}};
+          }
+          return reply;
+        }),
+        Signing::None);
+  }
+  // The forum's picture upload: unsigned, the session rides in the address.
+  addPrefixAction(
+      "bbs", "upload",
+      locked([this](Accounts& a, const Request& r) {
+        Reply reply;
+        const UploadedFile* file = nullptr;
+        for (const auto& f : r.files)
+          if (f.name == "userfile") file = &f;
+        if (!file || file->content.empty()) {
+          reply.body = {{"status", 1}, {"message", "没有收到图片"}};
+          return reply;
+        }
+        const std::string name = "bbs_" + std::to_string(a.nextPicture++) + ".jpg";
+        a.pictures[name] = file->content;
+        reply.body = {{"status", 0}, {"message", "上传成功"}, {"url", hostUrl("mob") + "pictures/" + name}};
+        return reply;
+      }),
+      Signing::None);
+}
+
+}  // namespace station

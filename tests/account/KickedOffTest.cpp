@@ -1,0 +1,143 @@
+#include "request/RequestSupport.h"
+
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ViewController.h"
+#include "support/RawHttpServer.h"
+#include "support/UiSandbox.h"
+#include "view/common/PzNavigationController.h"
+
+using namespace request_test;
+
+namespace {
+
+class KickedOffTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetRequestState();
+    foundation::NotificationCenter::defaultCenter().reset();
+    SingleUserService::sharedInstance().setResendPushTags([this] {
+      // The tags are built from the session that is about to end.
+      tagsSentSignedIn.push_back(UserService::sharedInstance().isLogin());
+    });
+    for (const char* name : {"userInfoChangeNotification", "pushedOffNotification"})
+      foundation::NotificationCenter::defaultCenter().addObserver(name, [this](const foundation::Notification& n) {
+        posted.push_back(n.name);
+      });
+    wire.setReply(200, R"({"code":20004,"message":"你的账号已在其他设备上登录"})");
+    MobService::sharedInstance().setHostName(wire.url("/mob/"));
+  }
+  void TearDown() override {
+    SingleUserService::sharedInstance().setResendPushTags(nullptr);
+    foundation::NotificationCenter::defaultCenter().reset();
+    ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, nullptr);
+    UserService::sharedInstance().removeUserInfo();
+  }
+
+  // Sends one request that the server answers with the reserved code; returns its answers.
+  std::shared_ptr<Answers> kickedOffReply() {
+    auto a = std::make_shared<Answers>();
+    MobService::sharedInstance().requestWithInfo(Json::object(), "any", "POST", recordResponse(a, ui.loop),
+                                                 recordError(a, ui.loop));
+    waitFor(ui.loop, a);
+    return a;
+  }
+
+  testing_support::UiSandbox ui;
+  testing_support::RawHttpServer wire;
+  std::vector<bool> tagsSentSignedIn;
+  std::vector<std::string> posted;
+};
+
+TEST_F(KickedOffTest, OnlyTheTwoReservedCodesCount) {
+  for (int64_t code : {0, 1, 10004, 20003, 20005, -20004}) EXPECT_FALSE(SingleUserService::isPushedOff(code)) << code;
+  EXPECT_TRUE(SingleUserService::isPushedOff(20004));
+  EXPECT_TRUE(SingleUserService::isPushedOff(10003));
+}
+
+TEST_F(KickedOffTest, TwoKickedOffRepliesShowOneAlertAndEndTheSessionOnce) {
+  signIn("tok-kicked");
+  ui.setHudAllowed(true);
+  auto first = kickedOffReply();
+  auto second = kickedOffReply();
+  // The screens still get the reply, with its code.
+  EXPECT_EQ(first->response.code(), 20004);
+  EXPECT_EQ(second->response.code(), 20004);
+
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  auto alert = ui::AlertView::frontAlert();
+  EXPECT_EQ(alert->title(), "温馨提示");
+  EXPECT_EQ(alert->message(), "你的账号已在其他设备上登录");
+  EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"退出", "重新登录"}));
+  EXPECT_EQ(alert->cancelButtonIndex(), 0);
+  // Until the user answers, the session stays.
+  EXPECT_TRUE(UserService::sharedInstance().isLogin());
+
+  alert->dismissWithClickedButtonIndex(0, true);
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+  EXPECT_TRUE(UserService::sharedInstance().userInfoDic().empty());
+  EXPECT_EQ(tagsSentSignedIn, std::vector<bool>{true});
+  EXPECT_EQ(posted, (std::vector<std::string>{"userInfoChangeNotification", "pushedOffNotification"}));
+  EXPECT_EQ(ui::ProgressHUD::shared().status(), "退出登录成功");
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+  // A later kicked-off reply is news again.
+  kickedOffReply();
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+}
+
+TEST_F(KickedOffTest, LogInAgainOpensTheLoginScreenByItsInterfaceName) {
+  int made = 0;
+  std::shared_ptr<ui::ViewController> login;
+  ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, [&] {
+    ++made;
+    login = std::make_shared<ui::ViewController>();
+    return login;
+  });
+  // The screen on top is the window's root; it is on no navigation stack of its own, so the login
+  // screen comes up modally inside a pan-back navigation controller, without animation.
+  struct Root {
+    const char* title;
+    std::function<ui::ViewControllerRef()> make;
+  };
+  const Root roots[] = {
+      {"a lone screen", [] { return std::make_shared<ui::ViewController>(); }},
+      {"a navigation controller",
+       [] { return std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()); }},
+  };
+  for (const auto& root : roots) {
+    SCOPED_TRACE(root.title);
+    auto top = root.make();
+    ui.window->setRootViewController(top);
+    signIn("tok-relogin");
+    kickedOffReply();
+    ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(1, true);
+    EXPECT_FALSE(UserService::sharedInstance().isLogin());
+    auto* presented = dynamic_cast<PzNavigationController*>(top->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    ASSERT_EQ(presented->viewControllers().size(), 1u);
+    EXPECT_EQ(presented->viewControllers()[0], login);
+  }
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(posted.size(), 4u);
+}
+
+TEST_F(KickedOffTest, WithoutALoginScreenTheSessionStillEndsAndTheGapIsLogged) {
+  ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, nullptr);
+  auto home = std::make_shared<ui::ViewController>();
+  ui.window->setRootViewController(home);
+  signIn("tok-3");
+  kickedOffReply();
+  foundation::log::ScopedCapture log;
+  ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(1, true);
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+  EXPECT_EQ(home->presentedViewController(), nullptr);
+  EXPECT_TRUE(log.contains("login screen"));
+  EXPECT_EQ(posted.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "platform/foundation/Paths.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhotoLibrary.h"
+#include "support/TempDir.h"
+#include "support/UiWorld.h"
+#include "view/common/AutoZoomImageView.h"
+#include "view/common/ImageZoomViewController.h"
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ViewerTest : public UiWorld {
+ protected:
+  void SetUp() override {
+    UiWorld::SetUp();
+    ui::AlertView::resetAll();
+    ui::PhotoLibrary::shared().reset();
+  }
+  void TearDown() override {
+    ui::AlertView::resetAll();
+    ui::PhotoLibrary::shared().reset();
+    UiWorld::TearDown();
+  }
+  std::shared_ptr<ImageZoomViewController> open(std::vector<ImageZoomViewController::Element> images, int64_t index) {
+    auto root = std::make_shared<ui::ViewController>();
+    nav = std::make_shared<ui::NavigationController>(root);
+    show(nav);
+    auto viewer = std::make_shared<ImageZoomViewController>();
+    viewer->setImages(std::move(images));
+    viewer->setIndex(index);
+    nav->pushViewController(viewer, false);
+    loop.drain();
+    window->layoutIfNeeded();
+    return viewer;
+  }
+  static std::vector<ImageZoomViewController::Element> pictures(int n) {
+    std::vector<ImageZoomViewController::Element> out;
+    for (int i = 0; i < n; ++i) out.emplace_back(ui::Image::filled(40 + i, 30, 0x336699ff));
+    return out;
+  }
+  std::set<int64_t> pages(ImageZoomViewController& v) {
+    std::set<int64_t> out;
+    for (auto& sub : v.mainScrollView->subviews())
+      if (dynamic_cast<AutoZoomImageView*>(sub.get())) out.insert(sub->tag() - ImageZoomViewController::kPageTagBase);
+    return out;
+  }
+  std::shared_ptr<ui::NavigationController> nav;
+};
+
+TEST_F(ViewerTest, KeepsOnlyTheNeighbouringPages) {
+  auto viewer = open(pictures(10), 0);
+  EXPECT_EQ(pages(*viewer), (std::set<int64_t>{0, 1, 2}));
+  EXPECT_EQ(viewer->toalPageLabel->text(), "10");
+  EXPECT_EQ(viewer->currentPageLabel->text(), "1");
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  EXPECT_EQ(ui::Application::sharedApplication().statusBarStyle(), ui::StatusBarStyle::LightContent);
+
+  viewer->mainScrollView->setContentOffset({5 * 375, 0});
+  viewer->changeView(5);
+  viewer->scrollViewDidEndDecelerating(*viewer->mainScrollView);
+  EXPECT_EQ(pages(*viewer), (std::set<int64_t>{3, 4, 5, 6, 7}));
+  driver.fling(viewer->mainScrollView.get(), -150, 0);  // page 5 → 6
+  EXPECT_EQ(viewer->page(), 6);
+  EXPECT_EQ(pages(*viewer), (std::set<int64_t>{4, 5, 6, 7, 8}));
+  EXPECT_EQ(viewer->currentPageLabel->text(), "7");
+  driver.fling(viewer->mainScrollView.get(), 150, 0);  // back to 5
+  EXPECT_EQ(pages(*viewer), (std::set<int64_t>{3, 4, 5, 6, 7}));
+  EXPECT_EQ(viewer->currentPageLabel->text(), "6");
+}
+
+TEST_F(ViewerTest, OpensAtTheLastPageAndLoadsEachKindOfElement) {
+  testing_support::TempDir dir;
+  std::string file = dir.path() + "/local.png";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << ui::Image::filled(8, 6, 0xff0000ff)->pngData();
+  }
+  auto viewer = open({ui::Image::filled(10, 10, 0xffffffff), std::string("https://img.example.cn/2.jpg"),
+                      std::string("http://img.example.cn/3.jpg"), file},
+                     3);
+  EXPECT_EQ(pages(*viewer), (std::set<int64_t>{1, 2, 3}));
+  EXPECT_EQ(viewer->mainScrollView->contentOffset().x, 3 * 375);
+  EXPECT_EQ(viewer->currentPageLabel->text(), "4");
+  ASSERT_EQ(fetches.size(), 2u);  // both web addresses load remotely
+  EXPECT_EQ(fetches[0].url, "https://img.example.cn/2.jpg");
+  auto* local = dynamic_cast<AutoZoomImageView*>(viewer->mainScrollView->viewWithTag(ImageZoomViewController::kPageTagBase + 3));
+  ASSERT_TRUE(local && local->imageView()->image());
+  EXPECT_EQ(local->imageView()->image()->pixelWidth(), 8);
+  EXPECT_EQ(local->maximumZoomScale(), 3);  // every page can zoom
+}
+
+TEST_F(ViewerTest, SavesTheCurrentPictureOrReportsWhy) {
+  auto viewer = open({ui::Image::filled(20, 20, 0x00ff00ff), std::string("/no/such/file.png")}, 0);
+  ASSERT_TRUE(driver.tap(driver.findPath("#download")));
+  loop.drain();
+  ASSERT_EQ(ui::PhotoLibrary::shared().savedPhotos().size(), 1u);
+  EXPECT_TRUE(driver.isShowing("成功下载图片在相册中"));
+  ui::AlertView::resetAll();
+
+  driver.fling(viewer->mainScrollView.get(), -150, 0);
+  ASSERT_EQ(viewer->page(), 1);
+  driver.tap(driver.findPath("#download"));  // a missing file leaves the page without a picture
+  loop.drain();
+  EXPECT_EQ(ui::PhotoLibrary::shared().savedPhotos().size(), 1u);
+  ASSERT_TRUE(ui::AlertView::frontAlert());
+  EXPECT_NE(ui::AlertView::frontAlert()->message().find("no picture"), std::string::npos);
+}
+
+TEST_F(ViewerTest, EmptyListShowsAnEmptyPager) {
+  auto viewer = open({}, 0);
+  EXPECT_TRUE(pages(*viewer).empty());
+  EXPECT_EQ(viewer->toalPageLabel->text(), "0");
+  EXPECT_EQ(viewer->currentPageLabel->text(), "1");
+  nav->popViewController(false);
+  loop.drain();
+  EXPECT_FALSE(nav->isNavigationBarHidden());
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/TableView.h"
+#include "support/UiWorld.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A table of sections of "s-r" rows that records what its delegate is told.
+struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+  std::vector<int64_t> counts{20};
+  std::vector<std::string> events;
+  std::vector<ui::IndexPath> displayed;
+  std::set<ui::IndexPath> editable;
+  int made = 0;
+  double height = 50;
+
+  int64_t numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int64_t>(counts.size()); }
+  int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t s) override { return counts[static_cast<size_t>(s)]; }
+  ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& p) override {
+    auto cell = t.dequeueReusableCellWithIdentifier("cell");
+    if (!cell) {
+      cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell");
+      ++made;
+    }
+    cell->textLabel().setText(std::to_string(p.section) + "-" + std::to_string(p.row));
+    return cell;
+  }
+  bool tableViewCanEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override { return editable.count(p) > 0; }
+  void tableViewCommitEditingStyle(ui::TableView& t, ui::TableViewCellEditingStyle, const ui::IndexPath& p) override {
+    events.push_back("delete " + ui::toString(p));
+    counts[static_cast<size_t>(p.section)] -= 1;
+    t.deleteRows({p}, ui::TableViewRowAnimation::Automatic);
+  }
+  double tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return height; }
+  double tableViewHeightForHeaderInSection(ui::TableView&, int64_t) override { return 20; }
+  void tableViewWillDisplayCell(ui::TableView&, ui::TableViewCell&, const ui::IndexPath& p) override {
+    displayed.push_back(p);
+  }
+  void tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+    events.push_back("select " + ui::toString(p));
+  }
+  void tableViewDidDeselectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+    events.push_back("deselect " + ui::toString(p));
+  }
+  std::string tableViewTitleForDeleteConfirmationButton(ui::TableView&, const ui::IndexPath&) override { return "删除"; }
+};
+
+class TableViewTest : public UiWorld {
+ protected:
+  void SetUp() override {
+    UiWorld::SetUp();
+    table = std::make_shared<ui::TableView>(ui::Rect(0, 0, 375, 400));
+    table->setDataSource(&rows);
+    table->setTableDelegate(&rows);
+    window->addSubview(table);
+    window->layoutIfNeeded();
+  }
+  Rows rows;
+  std::shared_ptr<ui::TableView> table;
+};
+
+TEST_F(TableViewTest, TappedRowReachesTheDelegateAndSelectionMoves) {
+  ASSERT_TRUE(driver.tap("0-3"));
+  EXPECT_EQ(rows.events, std::vector<std::string>{"select [0, 3]"});
+  EXPECT_TRUE(table->cellForRowAtIndexPath({0, 3})->isSelected());
+  ASSERT_TRUE(driver.tap("0-5"));
+  EXPECT_EQ(rows.events, (std::vector<std::string>{"select [0, 3]", "deselect [0, 3]", "select [0, 5]"}));
+  EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 5}));
+  table->deselectRow({0, 5}, true);
+  EXPECT_FALSE(table->indexPathForSelectedRow());
+  EXPECT_FALSE(table->cellForRowAtIndexPath({0, 5})->isSelected());
+}
+
+TEST_F(TableViewTest, OnlyRowsInSightHaveCellsAndCellsAreReused) {
+  // Header 20, rows of 50: rows 0…7 meet the 400-pt height.
+  EXPECT_EQ(table->indexPathsForVisibleRows().size(), 8u);
+  EXPECT_EQ(rows.made, 8);
+  EXPECT_EQ(table->contentSize().height, 20 + 20 * 50);
+  driver.drag(table.get(), 0, -300);
+  auto visible = table->indexPathsForVisibleRows();
+  ASSERT_FALSE(visible.empty());
+  EXPECT_EQ(visible.front(), (ui::IndexPath{0, 5}));
+  EXPECT_EQ(visible.back(), (ui::IndexPath{0, 13}));
+  EXPECT_LE(rows.made, 10);  // cells that left the top came back for the new rows
+  EXPECT_EQ(rows.displayed.back(), (ui::IndexPath{0, 13}));
+  EXPECT_TRUE(driver.isShowing("0-13"));
+  EXPECT_FALSE(driver.isShowing("0-2"));
+  // Taps land on the row under the finger in the scrolled content.
+  ASSERT_TRUE(driver.tap("0-13"));
+  EXPECT_EQ(rows.events, std::vector<std::string>{"select [0, 13]"});
+  auto* cell = table->cellForRowAtIndexPath({0, 13});
+  EXPECT_EQ(cell->convertPointToView({0, 0}, nullptr), (ui::Point{0, 20 + 13 * 50 - 300}));
+}
+
+TEST_F(TableViewTest, RowQueriesAcrossSections) {
+  rows.counts = {2, 3};
+  table->reloadData();
+  EXPECT_EQ(table->numberOfSections(), 2);
+  EXPECT_EQ(table->rectForRow({1, 0}), ui::Rect(0, 20 + 100 + 20, 375, 50));
+  EXPECT_EQ(table->indexPathForRowAtPoint({10, 145}), (ui::IndexPath{1, 0}));
+  EXPECT_FALSE(table->indexPathForRowAtPoint({10, 130}));  // the second section's header
+  table->scrollToRow({1, 2}, ui::TableViewScrollPosition::Bottom, false);
+  EXPECT_EQ(table->contentOffset().y, 0);  // everything fits: nothing to scroll
+}
+
+TEST_F(TableViewTest, ReloadRowsAsksOnlyForThoseRows) {
+  table->selectRow({0, 1}, false, ui::TableViewScrollPosition::None);
+  EXPECT_TRUE(rows.events.empty());  // programmatic selection is silent
+  rows.displayed.clear();
+  table->reloadRows({{0, 2}}, ui::TableViewRowAnimation::None);
+  EXPECT_EQ(rows.displayed, (std::vector<ui::IndexPath>{{0, 2}}));
+  EXPECT_TRUE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+}
+
+TEST_F(TableViewTest, MultipleSelectionWhileEditing) {
+  table->setAllowsMultipleSelectionDuringEditing(true);
+  table->setEditing(true, true);
+  driver.tap("0-1");
+  driver.tap("0-2");
+  driver.tap("0-1");
+  EXPECT_EQ(rows.events, (std::vector<std::string>{"select [0, 1]", "select [0, 2]", "deselect [0, 1]"}));
+  EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 2}}));
+  table->setEditing(false, false);
+  EXPECT_TRUE(table->indexPathsForSelectedRows().empty());
+}
+
+TEST_F(TableViewTest, SwipeToDeleteOnlyOnEditableRows) {
+  rows.editable = {{0, 2}};
+  driver.swipe(driver.find("0-1"), ui::SwipeLeft);
+  EXPECT_FALSE(table->rowShowingDeleteConfirmation());
+  driver.swipe(driver.find("0-2"), ui::SwipeLeft);
+  ASSERT_EQ(table->rowShowingDeleteConfirmation(), (ui::IndexPath{0, 2}));
+  EXPECT_TRUE(rows.events.empty());  // a swipe is no selection
+  ASSERT_TRUE(driver.tap("删除"));
+  EXPECT_EQ(rows.events, std::vector<std::string>{"delete [0, 2]"});
+  EXPECT_EQ(table->numberOfRowsInSection(0), 19);
+  EXPECT_FALSE(driver.isShowing("删除"));
+}
+
+TEST_F(TableViewTest, TappingElsewhereHidesTheDeleteButtonWithoutSelecting) {
+  rows.editable = {{0, 2}};
+  driver.swipe(driver.find("0-2"), ui::SwipeLeft);
+  driver.tap("0-4");
+  EXPECT_FALSE(table->rowShowingDeleteConfirmation());
+  EXPECT_TRUE(rows.events.empty());
+}
+
+TEST_F(TableViewTest, CellsFromInterfaceFilesAndAMissingCell) {
+  ui::Nib::registerBuilder("NibCell", [](ui::Responder*) {
+    auto cell = std::make_shared<ui::TableViewCell>();
+    cell->textLabel().setText("from nib");
+    return ui::Nib::Objects{cell};
+  });
+  table->registerNib("NibCell", "nib");
+  auto cell = table->dequeueReusableCell("nib", {0, 0});
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->reuseIdentifier(), "nib");
+  EXPECT_EQ(cell->textLabel().text(), "from nib");
+  EXPECT_FALSE(table->dequeueReusableCellWithIdentifier("unknown"));
+
+  struct Broken : ui::TableViewDataSource {
+    int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t) override { return 2; }
+    ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return nullptr; }
+  } broken;
+  table->setDataSource(&broken);
+  table->reloadData();
+  EXPECT_EQ(table->visibleCells().size(), 2u);
+}
+
+TEST_F(TableViewTest, SectionHeaderViewsAndTableHeaderTakeTheirPlaces) {
+  struct WithHeaders : Rows {
+    std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int64_t s) override {
+      auto label = std::make_shared<ui::Label>();
+      label->setText("section " + std::to_string(s));
+      return label;
+    }
+  } headed;
+  headed.counts = {2, 2};
+  table->setDataSource(&headed);
+  table->setTableDelegate(&headed);
+  table->setTableHeaderView(std::make_shared<ui::View>(ui::Rect(0, 0, 375, 100)));
+  table->reloadData();
+  EXPECT_EQ(table->headerViewForSection(1)->frame(), ui::Rect(0, 100 + 20 + 100, 375, 20));
+  EXPECT_EQ(table->rectForRow({0, 0}).y(), 120);
+  EXPECT_EQ(table->contentSize().height, 100 + 2 * (20 + 100));
+  EXPECT_TRUE(driver.isShowing("section 1"));
+}
+
+// Collections
+
+struct Items : ui::CollectionViewDataSource, ui::CollectionViewDelegate {
+  int64_t count = 10;
+  std::vector<ui::IndexPath> selected;
+  int64_t collectionViewNumberOfItemsInSection(ui::CollectionView&, int64_t) override { return count; }
+  ui::CollectionViewCellRef collectionViewCellForItemAtIndexPath(ui::CollectionView& c, const ui::IndexPath& p) override {
+    auto cell = c.dequeueReusableCell("item", p);
+    cell->setTag(100 + p.item());
+    return cell;
+  }
+  void collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& p) override {
+    selected.push_back(p);
+  }
+};
+
+class CollectionViewTest : public UiWorld {
+ protected:
+  void SetUp() override {
+    UiWorld::SetUp();
+    layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->itemSize = {100, 100};
+    layout->minimumInteritemSpacing = 10;
+    layout->minimumLineSpacing = 20;
+    layout->sectionInset = {10, 10, 10, 10};
+    layout->headerReferenceSize = {0, 30};
+    collection = std::make_shared<ui::CollectionView>(ui::Rect(0, 0, 340, 300), layout);
+    collection->registerCellFactory("item", [] { return std::make_shared<ui::CollectionViewCell>(); });
+    collection->setDataSource(&items);
+    collection->setCollectionDelegate(&items);
+    window->addSubview(collection);
+    window->layoutIfNeeded();
+  }
+  Items items;
+  std::shared_ptr<ui::CollectionViewFlowLayout> layout;
+  std::shared_ptr<ui::CollectionView> collection;
+};
+
+TEST_F(CollectionViewTest, FlowLayoutFillsLinesAndSpreadsFullOnes) {
+  // 320 pt inside the insets: three items a line, spread to 10-pt gaps (100 + 10 + 100 + 10 + 100).
+  EXPECT_EQ(layout->frameForItem({0, 0}), ui::Rect(10, 40, 100, 100));
+  EXPECT_EQ(layout->frameForItem({0, 2}), ui::Rect(230, 40, 100, 100));
+  EXPECT_EQ(layout->frameForItem({0, 3}), ui::Rect(10, 160, 100, 100));
+  EXPECT_EQ(layout->frameForItem({0, 9}), ui::Rect(10, 400, 100, 100));
+  EXPECT_EQ(collection->contentSize(), (ui::Size{340, 30 + 10 + 4 * 100 + 3 * 20 + 10}));
+  auto visible = collection->indexPathsForVisibleItems();
+  EXPECT_EQ(visible.size(), 9u);  // the third line starts at 280
+}
+
+TEST_F(CollectionViewTest, TapSelectsAndScrollToItem) {
+  ASSERT_TRUE(driver.tap(driver.findTag(104)));
+  EXPECT_EQ(items.selected, (std::vector<ui::IndexPath>{{0, 4}}));
+  collection->scrollToItem({0, 9}, ui::CollectionScrollTop, false);
+  EXPECT_EQ(collection->contentOffset().y, 210);  // the largest offset
+  EXPECT_TRUE(collection->cellForItemAtIndexPath({0, 9}));
+  EXPECT_FALSE(collection->cellForItemAtIndexPath({0, 0}));
+}
+
+TEST_F(CollectionViewTest, SectionHeadersComeFromTheDataSource) {
+  struct Headed : Items {
+    std::shared_ptr<ui::ReusableView> collectionViewViewForSupplementaryElement(ui::CollectionView& c, const std::string& kind,
+                                                                              const ui::IndexPath& p) override {
+      auto view = c.dequeueReusableSupplementaryView(kind, "header", p);
+      if (view) view->setTag(900 + p.section);
+      return view;
+    }
+  } headed;
+  collection->registerSupplementaryFactory(ui::kCollectionElementKindSectionHeader, "header",
+                                           [] { return std::make_shared<ui::ReusableView>(); });
+  collection->setDataSource(&headed);
+  collection->reloadData();
+  ASSERT_TRUE(collection->viewWithTag(900));
+  EXPECT_EQ(collection->viewWithTag(900)->frame(), ui::Rect(0, 0, 340, 30));
+}
+
+TEST_F(CollectionViewTest, HorizontalPagingStrip) {
+  layout->scrollDirection = ui::ScrollDirection::Horizontal;
+  layout->itemSize = {340, 300};
+  layout->minimumLineSpacing = 0;
+  layout->sectionInset = {};
+  layout->headerReferenceSize = {};
+  collection->setPagingEnabled(true);
+  items.count = 4;
+  collection->reloadData();
+  EXPECT_EQ(collection->contentSize(), (ui::Size{4 * 340, 300}));
+  driver.fling(collection.get(), -100, 0);
+  EXPECT_EQ(collection->contentOffset().x, 340);
+  EXPECT_EQ(collection->indexPathsForVisibleItems(), (std::vector<ui::IndexPath>{{0, 1}}));
+}
+
+}  // namespace
