@@ -60,7 +60,7 @@ struct Servers {
 // The launch sequence in this process: delegate launch → configuration → menus → advert request.
 void BM_LaunchToAdvertRequest(benchmark::State& state) {
   Servers servers;
-  std::string home = (std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid()))).string();
+  std::string home = (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-") + std::to_string(getpid()))).string();
   foundation::paths::setHome(home);
   foundation::UserDefaults::reloadStandard();
   ConfigService::sharedInstance().setValue("kConfigHost", servers.station.hostUrl("config"));
@@ -98,7 +98,7 @@ void BM_ProcessStartToAdvertRequest(benchmark::State& state) {
     return;
   }
   Servers servers;
-  std::string base = (std::filesystem::temp_directory_path() / ("tvapp-bench-proc-" + std::to_string(getpid()))).string();
+  std::string base = (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-proc-") + std::to_string(getpid()))).string();
   std::filesystem::create_directories(base);
   const std::string script = base + "/script.txt";
   std::ofstream(script) << "wait 30\nquit\n";

@@ -186,7 +186,7 @@ TEST_F(LaunchTest, StoreNamesAndTheTemplateStoreAtTermination) {
 TEST_F(LaunchTest, PushTagsOfASignedOutDeviceAndTheTagLength) {
   device::Device::current().setVendorIdentifier(std::string(40, 'A'));
   auto tags = PushHandleService::currentTags();
-  EXPECT_EQ(tags, (std::set<std::string>{"login_0", "deveiceid_" + std::string(30, 'A')}));
+  EXPECT_EQ(tags, (std::set<std::string>{"login_0", std::string("deveiceid_") + std::string(30, 'A')}));
   UserService::sharedInstance().saveUserInfo({{"userid", "7"}, {"auth", "T"}, {"mobile_checked", 0}});
   ASSERT_TRUE(UserService::sharedInstance().auth());
   tags = PushHandleService::currentTags();

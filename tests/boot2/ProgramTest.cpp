@@ -111,7 +111,7 @@ TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
 
 TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
   ASSERT_EQ(runProgram({"--edition", "TamSel", "--home", dir.file("home"), "--script", script},
-                       {"TVAPP_CONFIG_HOST=" + station.hostUrl("config")}, dir.file("out.txt")),
+                       {std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")}, dir.file("out.txt")),
             0)
       << output();
   auto adverts = requests("mob.php?m=mobile&c=showposter&a=newst");

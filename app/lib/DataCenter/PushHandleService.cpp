@@ -32,7 +32,7 @@ std::set<std::string> PushHandleService::currentTags() {
   auto& users = UserService::sharedInstance();
   auto info = users.isLogin() ? users.userInfo() : nullptr;
   if (info) {
-    tags.insert("userid_" + info->userid.value_or(""));
+    tags.insert(std::string("userid_") + info->userid.value_or(""));
     tags.insert(std::string("mobile_checked_") + (info->mobile_checked ? "1" : "0"));
     tags.insert("login_1");
   } else {
@@ -79,7 +79,7 @@ void PushHandleService::handRemoteNotification(const Json& payload) {
     router()(payload);
     return;
   }
-  foundation::log::info("push not routed (no router installed): " + foundation::toCompactJson(payload));
+  foundation::log::info(std::string("push not routed (no router installed): ") + foundation::toCompactJson(payload));
 }
 
 void PushHandleService::setRouter(Router r) { router() = std::move(r); }

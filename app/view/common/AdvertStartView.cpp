@@ -166,7 +166,7 @@ void AdvertStartView::sysconfigLoaded(const ResponseModel& response) {
   // dismissal: start-up is over by then, and its steps (the HUD flag above all) must not run again.
   if (dismissed_) return;
   if (response.code() != 0) {
-    foundation::log::error("----访问失败：" + response.message().value_or("(null)") + "----");
+    foundation::log::error(std::string("----访问失败：") + response.message().value_or("(null)") + "----");
     stepFailed();
     return;
   }
@@ -212,7 +212,7 @@ void AdvertStartView::sysconfigLoaded(const ResponseModel& response) {
     foundation::log::error("AdvertStartView: the system configuration names no log server; usage records stay queued");
   }
 
-  foundation::log::info("----请求响应：" + dataCenter.description() + "-----");
+  foundation::log::info(std::string("----请求响应：") + dataCenter.description() + "-----");
 
   auto& defaults = foundation::UserDefaults::standard();
   defaults.setInteger("localNowTime", deviceSeconds());
@@ -230,7 +230,7 @@ void AdvertStartView::loadMenuList() {
         auto self = weak.lock();
         if (!self || self->dismissed_) return;
         if (response.code() != 0) {
-          foundation::log::error("----菜单请求失败：" + response.message().value_or("(null)") + "----");
+          foundation::log::error(std::string("----菜单请求失败：") + response.message().value_or("(null)") + "----");
           self->stepFailed();
           return;
         }
@@ -385,7 +385,7 @@ void AdvertStartView::updateDownTime() {
   button->layer().cornerRadius = 10;
   button->setClipsToBounds(true);
   button->setBackgroundColor(ui::Color::rgb255(68, 2, 15, 1));
-  ui::AttributedString title("跳过 " + std::to_string(downTime_));
+  ui::AttributedString title(std::string("跳过 ") + std::to_string(downTime_));
   title.addColor(ui::Color::white(), 0, 3);
   title.addColor(ui::Color::rgb255(255, 0, 0), 3, title.length() - 3);
   button->setAttributedTitle(title, ui::ControlStateNormal);
