@@ -8,6 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/render/ViewRenderer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 
@@ -25,7 +26,7 @@ namespace {
 void usage() {
   std::puts(
       "usage: tvapp [--edition NAME] [--home DIR] [--config-host URL] [--maker-host URL]\n"
-      "             [--store-lookup URL] [--script FILE]\n"
+      "             [--store-lookup URL] [--script FILE] [--screenshots DIR]\n"
       "  --edition       the edition to run (a kAppType value: VelMora, CorLen, BriSsa, TamSel, OderWick,\n"
       "                  FennRow, QuilLam; default $TVAPP_EDITION or VelMora)\n"
       "  --home          the installation's home folder (default $TVAPP_HOME or ~/.local/share/tvapp)\n"
@@ -33,6 +34,7 @@ void usage() {
       "  --maker-host    the maker's system host (default $TVAPP_MAKER_HOST or the edition's)\n"
       "  --store-lookup  the store lookup address (default $TVAPP_STORE_LOOKUP or the edition's)\n"
       "  --script        run the shell commands of FILE and exit after the last one\n"
+      "  --screenshots   write a PNG of the screen to DIR after every command\n"
       "Without --script the shell reads commands from standard input.");
 }
 
@@ -49,7 +51,7 @@ constexpr Override kOverrides[] = {{"--config-host", "TVAPP_CONFIG_HOST", "kConf
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::string> edition, home, script;
+  std::optional<std::string> edition, home, script, screenshots;
   std::map<std::string, std::string> addresses;  // Info key → address
   for (const auto& o : kOverrides)
     if (const char* value = std::getenv(o.environment); value && *value) addresses[o.infoKey] = value;
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     if (arg == "--edition") edition = value;
     else if (arg == "--home") home = value;
     else if (arg == "--script") script = value;
+    else if (arg == "--screenshots") screenshots = value;
     else {
       known = false;
       for (const auto& o : kOverrides)
@@ -114,7 +117,13 @@ int main(int argc, char** argv) {
   application.setDelegate(std::make_shared<AppDelegate>());
   application.launch(nullptr);
 
-  shell::Shell shell(std::cout);
+  shell::Hooks hooks;
+  hooks.screenshot = [](const std::string& path) { return render::renderApplicationToPng(path); };
+  shell::Shell shell(std::cout, hooks);
+  if (screenshots) {
+    foundation::paths::createDirectories(*screenshots);
+    shell.setScreenshotDirectory(*screenshots);
+  }
   shell.printScreen();
   int result = script ? shell.run(scriptFile, true) : shell.run(std::cin, false);
 

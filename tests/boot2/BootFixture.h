@@ -6,6 +6,8 @@
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/VersionCheckService.h"
+#include "view/common/WelcomeView.h"
 #include "lib/DataCenter/class/netService/BBSService.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
@@ -87,7 +89,6 @@ inline void resetProcessState() {
   LocationService::sharedInstance().reset();
   device::Device::current().reset();
   device::Device::current().setVendorIdentifier("8F1C2D3E-0000-4000-8000-00000000ABCD");
-  PushHandleService::setRouter(nullptr);
   AdvertStartView::setFtpAccountFetcher(nullptr);
   store::ObjectStore::cleanUpDefaultStore();
   ConfigService::sharedInstance().setValue("kIsShowWelComePage", true);
@@ -152,6 +153,8 @@ class BootTest : public ::testing::Test {
     station_->setNowTime(1700000100);
     ASSERT_TRUE(station_->start(0));
     ConfigService::sharedInstance().setValue("kConfigHost", station_->hostUrl("config"));
+    VersionCheckService::sharedInstance().netService().setHostName(station_->hostUrl("maker"));
+    VersionCheckService::sharedInstance().setStoreLookupUrl(station_->hostUrl("store") + "lookup");
   }
   station::Station& station() const { return *station_; }
 
@@ -188,6 +191,12 @@ class BootTest : public ::testing::Test {
   std::string skipTitle() const {
     auto view = startView();
     return view && view->button ? view->button->currentTitle() : "";
+  }
+  // Alerts on screen with a message.
+  static int alertsShowing(const std::string& message) {
+    int n = 0;
+    for (auto& a : ui::AlertView::visibleAlerts()) n += a->message() == message;
+    return n;
   }
   bool hudAllowed() const { return foundation::UserDefaults::standard().boolForKey("isCanShowOtherWindow"); }
 

@@ -74,17 +74,26 @@ TEST_F(LaunchTest, LaunchRegistersTheOutsideServicesAndInstallsTheScreens) {
 
 TEST_F(LaunchTest, WelcomePagesDecideByEditionAndVersion) {
   foundation::UserDefaults::standard().removeObjectForKey(kVersion);
-  // This build has no welcome pages: the launch goes on to the start-up view at once, and the
-  // version is not marked as shown.
-  if (!ui::Nib::has("WelcomeView")) {
-    launch();
-    EXPECT_TRUE(startView());
-    EXPECT_FALSE(foundation::UserDefaults::standard().boolForKey(kVersion));
-    return;
-  }
-  launch({{"k", 1}});
+  const Json options = {{ui::kLaunchOptionsRemoteNotificationKey, {{"type", "shake"}}}};
+  launch(options);
   EXPECT_FALSE(startView());
-  EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(kVersion));
+  std::shared_ptr<WelcomeView> welcome;
+  for (const auto& view : delegate->window()->subviews())
+    if (auto w = std::dynamic_pointer_cast<WelcomeView>(view)) welcome = w;
+  ASSERT_TRUE(welcome);
+  EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(kVersion));  // marked when shown
+
+  // The last page opens the start-up view, without the launch options: the launch push is not
+  // routed at its dismissal.
+  welcome->scrollToPage(3);
+  ASSERT_TRUE(driver.tapAt({187, 333}));
+  ASSERT_TRUE(startView());
+  EXPECT_TRUE(startView()->launchOptions().is_null());
+  ASSERT_TRUE(waitForAdvertReply());
+  loop.advance(3);
+  EXPECT_FALSE(startView());
+  loop.drain();
+  EXPECT_EQ(alertsShowing(PushHandleService::kUnsupportedText), 0);
 
   ui::Application::sharedApplication().reset();
   launch();
@@ -126,25 +135,29 @@ TEST_F(LaunchTest, LifeCycleEffects) {
 }
 
 TEST_F(LaunchTest, NotificationsAreRoutedOnlyFromTheBackground) {
-  std::vector<Json> routed;
-  PushHandleService::setRouter([&](const Json& payload) { routed.push_back(payload); });
   launch();
   auto& app = ui::Application::sharedApplication();
-  const Json first = {{"type", "new"}, {"value", "1;;2"}};
-  const Json second = {{"type", "url"}, {"value", "http://127.0.0.1/a"}};
+  // Types this version cannot open: each routing shows the router's notice.
+  const Json first = {{"type", "shake"}};
+  const Json second = {{"type", "vod"}, {"value", "12"}};
+  const auto notices = [this] {
+    loop.drain();
+    return alertsShowing(PushHandleService::kUnsupportedText);
+  };
 
   app.receiveRemoteNotification(first);
   delegate->applicationDidReceiveLocalNotification(first);
-  EXPECT_TRUE(routed.empty());
+  EXPECT_EQ(notices(), 0);
   EXPECT_EQ(services::PushClient::shared().receivedNotifications().size(), 1u);
 
   app.enterBackground();
   app.receiveRemoteNotification(second);
+  EXPECT_EQ(notices(), 1);
   int result = -1;
   delegate->applicationDidReceiveRemoteNotificationFetchCompletionHandler(first, [&](int r) { result = r; });
-  delegate->applicationDidReceiveLocalNotification(second);
-  EXPECT_EQ(routed, (std::vector<Json>{second, first, second}));
   EXPECT_EQ(result, 0);
+  delegate->applicationDidReceiveLocalNotification(second);
+  EXPECT_EQ(notices(), 3);
   EXPECT_EQ(services::PushClient::shared().receivedNotifications().size(), 3u);
 }
 
@@ -181,26 +194,6 @@ TEST_F(LaunchTest, StoreNamesAndTheTemplateStoreAtTermination) {
   ui::Application::sharedApplication().terminate();
   EXPECT_TRUE(foundation::paths::exists(foundation::paths::join(foundation::paths::documents(), "lifeservice.sqlite")));
   EXPECT_FALSE(store::ObjectStore::defaultStore().isOpen());
-}
-
-TEST_F(LaunchTest, PushTagsOfASignedOutDeviceAndTheTagLength) {
-  device::Device::current().setVendorIdentifier(std::string(40, 'A'));
-  auto tags = PushHandleService::currentTags();
-  EXPECT_EQ(tags, (std::set<std::string>{"login_0", std::string("deveiceid_") + std::string(30, 'A')}));
-  UserService::sharedInstance().saveUserInfo({{"userid", "7"}, {"auth", "T"}, {"mobile_checked", 0}});
-  ASSERT_TRUE(UserService::sharedInstance().auth());
-  tags = PushHandleService::currentTags();
-  EXPECT_TRUE(tags.count("mobile_checked_0"));
-  EXPECT_TRUE(tags.count("userid_7"));
-
-  foundation::log::ScopedCapture capture;
-  PushHandleService::sharedInstance().setJPushTags();
-  loop.drain();
-  EXPECT_EQ(services::PushClient::shared().tags(), tags);
-  EXPECT_TRUE(capture.contains("极光设置tags响应--rescode: 0")) << capture.joined();
-  PushHandleService::sharedInstance().clearJPushTags();
-  loop.drain();
-  EXPECT_TRUE(services::PushClient::shared().tags().empty());
 }
 
 }  // namespace

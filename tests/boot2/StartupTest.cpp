@@ -97,6 +97,13 @@ TEST_F(StartupTest, WholeRoadFromConfigurationToTheSingleDismissal) {
   EXPECT_EQ(posts.count(kShowRss), 1);
   EXPECT_EQ(posts.count(kConfigMenu), 1);
 
+  // The dismissal started the version check, once, on the maker's host.
+  ASSERT_TRUE(waitFor([&] { return !requests("api/update").empty(); }));
+  loop.runUntil([] { return false; }, 0.1);
+  auto updates = requests("api/update");
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0].host, "maker");
+
   // The analytics connection carried the start (and, on this first start of the version, the
   // first start) to the log server.
   ASSERT_TRUE(waitFor([&] { return startupActions(sink).size() >= 2; }));
@@ -108,25 +115,24 @@ TEST_F(StartupTest, WholeRoadFromConfigurationToTheSingleDismissal) {
 }
 
 TEST_F(StartupTest, SkipDismissesAtOnceAndTheLaunchPushIsRoutedOnce) {
-  std::vector<Json> routed;
-  PushHandleService::setRouter([&](const Json& payload) { routed.push_back(payload); });
   NotificationCounter posts({kShowRss});
-  const Json push = {{"type", "vod"}, {"value", "12;;345"}};
+  // A type this version cannot open: the router tells the user so, once per routing.
+  const Json push = {{"type", "shake"}, {"value", "1"}};
   launch({{ui::kLaunchOptionsRemoteNotificationKey, push}});
   ASSERT_TRUE(waitForAdvertReply());
   ui::Application::sharedApplication().setApplicationIconBadgeNumber(4);
-  EXPECT_TRUE(routed.empty());  // not before the dismissal
+  EXPECT_EQ(alertsShowing(PushHandleService::kUnsupportedText), 0);  // not before the dismissal
 
   ASSERT_TRUE(driver.tap("跳过 3"));
   EXPECT_FALSE(startView());
   EXPECT_EQ(posts.count(kShowRss), 1);
-  ASSERT_EQ(routed.size(), 1u);
-  EXPECT_EQ(routed[0], push);
+  loop.drain();
+  EXPECT_EQ(alertsShowing(PushHandleService::kUnsupportedText), 1);
   EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumber(), 0);
 
   loop.advance(10);  // the countdown and the scheduled dismissal find it done
   EXPECT_EQ(posts.count(kShowRss), 1);
-  EXPECT_EQ(routed.size(), 1u);
+  EXPECT_EQ(alertsShowing(PushHandleService::kUnsupportedText), 1);
 }
 
 TEST_F(StartupTest, AdvertRepliesWithoutAnAdvertDismissAfterTheirTime) {

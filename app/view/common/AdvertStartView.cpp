@@ -7,6 +7,7 @@
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/VersionCheckService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
@@ -427,4 +428,4 @@ void AdvertStartView::handPushStart() {
   push.clearAllBadge();
 }
 
-void AdvertStartView::startVersionCheck() {}
+void AdvertStartView::startVersionCheck() { VersionCheckService::sharedInstance().checkVersion(); }

@@ -7,7 +7,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AdvertStartView.h"
 #include "view/common/MainViewController.h"
-#include "view/common/ModalWindowView.h"
+#include "view/common/WelcomeView.h"
 
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
@@ -24,8 +24,6 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-
-constexpr const char* kWelcomeInterfaceFile = "WelcomeView";
 
 std::string infoValue(const std::optional<std::string>& value) { return value.value_or(""); }
 
@@ -123,7 +121,11 @@ void AppDelegate::configWelcomePage(const Json& launchOptions) {
   auto& defaults = foundation::UserDefaults::standard();
   const std::string version = bundleVersion();
   if (ConfigService::sharedInstance().isShowWelComePage() && !defaults.boolForKey(version)) {
-    if (auto welcome = ui::Nib::loadFirst<ModalWindowView>(kWelcomeInterfaceFile)) {
+    // The last page opens the start-up view, without the launch options.
+    WelcomeView::setAdvertStartOpener([] {
+      if (auto* app = AppDelegate::current()) app->configSysConfig(nullptr);
+    });
+    if (auto welcome = WelcomeView::loadFromNib()) {
       welcome->show(false);
       // Stored when shown, not when finished: the pages show once per version even if the user
       // leaves them half-way.
