@@ -1,8 +1,133 @@
-#include "platform/foundation/Logger.h"
+// tvapp: the application in the simulator shell. The launch sequence runs against the configured
+// hosts (the local station by default); the shell prints the screen on top and takes commands from
+// a script or from standard input.
+#include "lib/DataCenter/ConfigService.h"
+#include "view/common/AppDelegate.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/render/ViewRenderer.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+void usage() {
+  std::puts(
+      "usage: tvapp [--edition NAME] [--home DIR] [--config-host URL] [--maker-host URL]\n"
+      "             [--store-lookup URL] [--script FILE] [--screenshots DIR]\n"
+      "  --edition       the edition to run (a kAppType value: VelMora, CorLen, BriSsa, TamSel, OderWick,\n"
+      "                  FennRow, QuilLam; default $TVAPP_EDITION or VelMora)\n"
+      "  --home          the installation's home folder (default $TVAPP_HOME or ~/.local/share/tvapp)\n"
+      "  --config-host   the regional configuration host (default $TVAPP_CONFIG_HOST or the edition's)\n"
+      "  --maker-host    the maker's system host (default $TVAPP_MAKER_HOST or the edition's)\n"
+      "  --store-lookup  the store lookup address (default $TVAPP_STORE_LOOKUP or the edition's)\n"
+      "  --script        run the shell commands of FILE and exit after the last one\n"
+      "  --screenshots   write a PNG of the screen to DIR after every command\n"
+      "Without --script the shell reads commands from standard input.");
+}
+
+// The three outside addresses an edition names, by flag and environment variable.
+struct Override {
+  const char* flag;
+  const char* environment;
+  const char* infoKey;
+};
+constexpr Override kOverrides[] = {{"--config-host", "TVAPP_CONFIG_HOST", "kConfigHost"},
+                                   {"--maker-host", "TVAPP_MAKER_HOST", "kMakerHost"},
+                                   {"--store-lookup", "TVAPP_STORE_LOOKUP", "kStoreLookupUrl"}};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::puts("tvapp: start-up is not built yet.");
-  return 0;
+  std::optional<std::string> edition, home, script, screenshots;
+  std::map<std::string, std::string> addresses;  // Info key → address
+  for (const auto& o : kOverrides)
+    if (const char* value = std::getenv(o.environment); value && *value) addresses[o.infoKey] = value;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      usage();
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "tvapp: unknown or incomplete option %s\n", arg.c_str());
+      usage();
+      return 2;
+    }
+    std::string value = argv[++i];
+    bool known = true;
+    if (arg == "--edition") edition = value;
+    else if (arg == "--home") home = value;
+    else if (arg == "--script") script = value;
+    else if (arg == "--screenshots") screenshots = value;
+    else {
+      known = false;
+      for (const auto& o : kOverrides)
+        if (arg == o.flag) {
+          addresses[o.infoKey] = value;
+          known = true;
+        }
+    }
+    if (!known) {
+      std::fprintf(stderr, "tvapp: unknown option %s\n", arg.c_str());
+      usage();
+      return 2;
+    }
+  }
+
+  if (home) {
+    foundation::paths::setHome(*home);
+    foundation::UserDefaults::reloadStandard();
+  }
+  if (edition && !foundation::Bundle::selectEdition(*edition)) {
+    std::fprintf(stderr, "tvapp: no edition named %s\n", edition->c_str());
+    return 2;
+  }
+  // Before anything reads the edition's settings: the configuration, the version check and the
+  // store lookup then use the given addresses.
+  Json info = foundation::Bundle::main().infoDictionary();
+  for (const auto& [key, address] : addresses) info[key] = address;
+  foundation::Bundle::main().setInfoDictionary(info);
+  for (const auto& [key, address] : addresses) ConfigService::sharedInstance().setValue(key, address);
+
+  std::ifstream scriptFile;
+  if (script) {
+    scriptFile.open(*script);
+    if (!scriptFile) {
+      std::fprintf(stderr, "tvapp: cannot read the script %s\n", script->c_str());
+      return 2;
+    }
+  }
+
+  foundation::RunLoop::main();  // the application's loop, on the system clock
+  auto& application = ui::Application::sharedApplication();
+  application.setDelegate(std::make_shared<AppDelegate>());
+  application.launch(nullptr);
+
+  shell::Hooks hooks;
+  hooks.screenshot = [](const std::string& path) { return render::renderApplicationToPng(path); };
+  shell::Shell shell(std::cout, hooks);
+  if (screenshots) {
+    foundation::paths::createDirectories(*screenshots);
+    shell.setScreenshotDirectory(*screenshots);
+  }
+  shell.printScreen();
+  int result = script ? shell.run(scriptFile, true) : shell.run(std::cin, false);
+
+  application.terminate();
+  foundation::UserDefaults::standard().synchronize();
+  return result;
 }

@@ -31,6 +31,9 @@ class ApplicationDelegate {
 
 enum class ApplicationState { Active, Inactive, Background };
 
+// The launch-options key under which the remote notification that launched the application comes.
+inline constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
+
 // The application object: delegate, windows, badge, status bar, open-URL requests, and the
 // life-cycle events a test or the shell plays.
 class Application : public Responder {

@@ -84,3 +84,8 @@ std::optional<std::string> ConfigService::value(const std::string& key) const {
   if (it == plistInfo_.end() || it->is_null() || it->is_object() || it->is_array()) return std::nullopt;
   return foundation::jsonText(*it);
 }
+
+void ConfigService::setValue(const std::string& key, Json value) {
+  if (value.is_null()) plistInfo_.erase(key);
+  else plistInfo_[key] = std::move(value);
+}

@@ -58,6 +58,9 @@ class ConfigService {
 
   // Any Info value as text; none when missing.
   std::optional<std::string> value(const std::string& key) const;
+  // Replaces one Info value (null removes it): the program's flags and environment override the
+  // edition's outside addresses this way, before start-up reads them.
+  void setValue(const std::string& key, Json value);
 
  private:
   Json plistInfo_;

@@ -1,0 +1,34 @@
+#include "lib/DataCenter/NetStatusMonitor.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Alert.h"
+
+NetStatusMonitor& NetStatusMonitor::sharedInstance() {
+  static NetStatusMonitor* instance = new NetStatusMonitor();  // lives for the process
+  return *instance;
+}
+
+net::Reachability& NetStatusMonitor::getMonitoringManager() {
+  auto& manager = net::Reachability::shared();
+  // Installed on every use rather than once: the shell and tests put the platform's reachability
+  // back to its defaults (dropping its callback), and the next start must still report to us.
+  manager.setStatusCallback([](int status) { NetStatusMonitor::sharedInstance().report(status); });
+  return manager;
+}
+
+void NetStatusMonitor::startMonitoring() { getMonitoringManager().startMonitoring(); }
+
+void NetStatusMonitor::showMessage(const std::string& text) {
+  ui::AlertView::make("温馨提示", text, nullptr, std::string("好的"))->show();
+}
+
+void NetStatusMonitor::report(int status) {
+  if (status == net::Reachability::ReachableViaWWAN) showMessage(kMobileDataMessage);
+  if (status == net::Reachability::NotReachable) showMessage(kNoNetworkMessage);
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.setInteger(kNetStatusKey, status);
+  defaults.synchronize();
+  foundation::NotificationCenter::defaultCenter().post(kNetStatusChangeNotification, status);
+}

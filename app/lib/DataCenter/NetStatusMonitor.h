@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace net {
+class Reachability;
+}
+
+// Watches the device's network reachability for the whole process: tells the user when the
+// connection drops or falls back to mobile data, keeps the last state in the user defaults under
+// NetStatusKey and broadcasts every report as netStatusChangeNotification (object: the state as a
+// number, -1 unknown, 0 none, 1 mobile data, 2 Wi-Fi). Main thread only.
+class NetStatusMonitor {
+ public:
+  static constexpr const char* kNetStatusKey = "NetStatusKey";
+  static constexpr const char* kNetStatusChangeNotification = "netStatusChangeNotification";
+  static constexpr const char* kMobileDataMessage = "当前网络为移动数据网络";
+  static constexpr const char* kNoNetworkMessage = "网络中断，请检查网络";
+
+  static NetStatusMonitor& sharedInstance();
+
+  // Starts, or restarts, the monitor; each start reports the current state once more.
+  void startMonitoring();
+  // The reachability monitor, with this monitor's status callback installed.
+  net::Reachability& getMonitoringManager();
+  // A plain system alert titled "温馨提示" with the single button "好的".
+  static void showMessage(const std::string& text);
+
+ private:
+  NetStatusMonitor() = default;
+  void report(int status);
+};

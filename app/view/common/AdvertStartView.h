@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class NetService;
+class ResponseModel;
+
+// The full-screen start-up view that covers the main screen at launch. While it is up it fetches
+// the system configuration from the regional configuration host and applies it (DataCenter), loads
+// the side-menu tree, asks for the start-up advert and shows it with a skip button and a countdown.
+// Its dismissal, performed once, lets progress indicators show again, tells the news lists to check
+// their subscriptions, routes a push that launched the application and starts the version check.
+//
+// A failed step leaves the view up with its start-up image. The next change of the network state
+// to mobile data or Wi-Fi starts the sequence again from the configuration; besides, while the
+// network is up, the view tries again by itself after a growing pause, so a start-up whose
+// servers come back without any change of the network never stays stuck.
+class AdvertStartView : public ui::View {
+ public:
+  static constexpr const char* kInterfaceFile = "AdvertStartView";
+  static constexpr const char* kSysconfigAction = "api.php?os=iPhone";
+  static constexpr const char* kMenusAction = "menus.php";
+  static constexpr const char* kAdvertAction = "mob.php?m=mobile&c=showposter&a=newst";
+  // The page id under which the advert's starts are reported.
+  static constexpr const char* kAdvertPid = "mob.php?m=mobile&c=showposter&a=newst&_version=v2";
+  static constexpr const char* kCanShowKey = "isCanShowOtherWindow";
+  // An advert reply with a non-zero code goes after this many seconds; a showtime below 1 reads as
+  // the default.
+  static constexpr int32_t kErrorShowtime = 3;
+  static constexpr int32_t kDefaultShowtime = 5;
+  // Pauses between the view's own retries: doubling from the first, never longer than the last, so
+  // that a station that comes back is found within a minute without hammering one that does not.
+  static constexpr double kFirstRetryDelay = 2;
+  static constexpr double kMaxRetryDelay = 60;
+
+  // The start-up view of the interface file (awakened).
+  static std::shared_ptr<AdvertStartView> loadFromNib();
+
+  void awakeFromNib() override;
+  // The entry point: start-up image, onto the application window, the configuration request, and
+  // network changes observed. `launchOptions` is null on the welcome path.
+  void show(const Json& launchOptions);
+  void netStatusChange(const foundation::Notification& notification);
+  void loadSysconfig();
+  void loadMenuList();
+  void getAdvert();
+  void creatButton();
+  void addTimer(int32_t seconds);
+  void updateDownTime();
+  // Removes the view and finishes start-up; later calls do nothing.
+  void dismiss();
+  void handPushStart();
+
+  // The advert slot of an edition (1…7) on a screen class (1…4).
+  static int32_t spaceid(int32_t appType, unsigned resolution);
+  // The start-up image's name for a screen class.
+  static std::string startImageName(unsigned resolution);
+  // The pause before the view's own retry after `failures` failed sequences in a row (from 0).
+  static double retryDelay(int failures);
+  // The user-defaults key of the first start of an application version.
+  static std::string firstStartKey(const std::string& version);
+
+  // Called once a configuration has been applied while a user is signed in: the upload service
+  // fetches its FTP account there. Nothing is called until a service installs itself.
+  static void setFtpAccountFetcher(std::function<void()> fetcher);
+
+  // State, for the shell and tests.
+  bool isRunning() const { return isRunning_; }
+  bool isDismissed() const { return dismissed_; }
+  int32_t downTime() const { return downTime_; }
+  const Json& launchOptions() const { return launchOptions_; }
+  NetService* netService() const { return netService_.get(); }
+  bool isRetryScheduled() const { return retryTimer_ && retryTimer_->isValid(); }
+
+  std::shared_ptr<ui::ImageView> loadImgView;
+  std::shared_ptr<ui::ImageView> adverImgView;
+  std::shared_ptr<ui::Button> button;
+
+ private:
+  void sysconfigLoaded(const ResponseModel& response);
+  void advertLoaded(const ResponseModel& response);
+  // A step of the sequence failed: the view waits for the network, or for its own retry.
+  void stepFailed();
+  void scheduleDismissal(int32_t seconds);
+  void scheduleRetry();
+  void cancelRetry();
+  void retryFired();
+  void startVersionCheck();
+
+  std::shared_ptr<NetService> netService_;
+  bool isRunning_ = false;
+  bool dismissed_ = false;
+  bool showing_ = false;
+  Json launchOptions_;
+  foundation::TimerRef buttonTimer_;
+  foundation::TimerRef dismissTimer_;
+  foundation::TimerRef retryTimer_;
+  int failures_ = 0;
+  int32_t downTime_ = 0;
+  foundation::ObserverToken netObserver_;
+};

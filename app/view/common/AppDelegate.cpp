@@ -1,0 +1,236 @@
+#include "view/common/AppDelegate.h"
+
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/NetStatusMonitor.h"
+#include "lib/DataCenter/PushHandleService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "service/StatisticsService.h"
+#include "view/common/AdvertStartView.h"
+#include "view/common/MainViewController.h"
+#include "view/common/WelcomeView.h"
+
+#include "platform/device/Device.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/CrashReporter.h"
+#include "platform/services/PushClient.h"
+#include "platform/services/ShareClient.h"
+#include "platform/store/ObjectStore.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+std::string infoValue(const std::optional<std::string>& value) { return value.value_or(""); }
+
+std::string bundleVersion() {
+  return foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate* AppDelegate::current() {
+  return dynamic_cast<AppDelegate*>(ui::Application::sharedApplication().delegate());
+}
+
+// ---- launch ----
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOptions) {
+  isBackground_ = false;
+  window_ = std::make_shared<CustomWindow>(ui::Screen::mainBounds());
+  configCoreData();
+  configShareSDK();
+  configJPush(launchOptions);
+  configCrashlytics();
+  configWebUserAgent();
+  NetStatusMonitor::sharedInstance().startMonitoring();
+  PushHandleService::sharedInstance().setJPushTags();
+  window_->setRootViewController(std::make_shared<MainViewController>());
+  window_->makeKeyAndVisible();
+  auto& app = ui::Application::sharedApplication();
+  app.setStatusBarHidden(false);
+  app.setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  configWelcomePage(launchOptions);
+  return true;
+}
+
+std::string AppDelegate::storeName(const std::string& webUserAgent) {
+  return store::ObjectStore::storeFileName(webUserAgent);
+}
+
+void AppDelegate::configCoreData() {
+  std::string name = storeName(infoValue(ConfigService::sharedInstance().getWebUserAgent()));
+  if (auto opened = store::ObjectStore::setupDefaultStore(name); !opened)
+    foundation::log::error("AppDelegate: the local store " + name + " cannot be opened: " + opened.error());
+}
+
+void AppDelegate::configShareSDK() {
+  auto& config = ConfigService::sharedInstance();
+  using services::ShareClient;
+  ShareClient::shared().registerApp(
+      infoValue(config.getShareKey()), {ShareClient::SinaWeibo, ShareClient::SMS, ShareClient::Copy, ShareClient::Wechat},
+      [](int platform) {
+        if (platform == ShareClient::SinaWeibo) ShareClient::shared().connectNativeClient(platform, "WeiboSDK");
+        // The WeChat client answers to the application delegate, whose callbacks do nothing.
+        if (platform == ShareClient::Wechat) ShareClient::shared().connectNativeClient(platform, "WXApi");
+      },
+      [](int platform) -> Json {
+        auto& config = ConfigService::sharedInstance();
+        if (platform == ShareClient::Wechat) return {{"appId", infoValue(config.getWXAppID())}, {"appSecret", ""}};
+        if (platform == ShareClient::SinaWeibo)
+          return {{"appKey", infoValue(config.getweiBoAppKey())},
+                  {"appSecret", infoValue(config.getxinLangAppSecret())},
+                  {"redirectUri", kWeiboRedirectUri},
+                  {"authType", "both"}};
+        return nullptr;
+      });
+}
+
+void AppDelegate::configJPush(const Json& launchOptions) {
+  auto& push = services::PushClient::shared();
+  push.registerForRemoteNotificationTypes(services::PushClient::Badge | services::PushClient::Sound |
+                                          services::PushClient::Alert);
+  push.setup(launchOptions, infoValue(ConfigService::sharedInstance().getJPushKey()), kJPushChannel, true);
+}
+
+void AppDelegate::configCrashlytics() { services::CrashReporter::shared().start(); }
+
+std::string AppDelegate::webEngineUserAgent() {
+  const auto& device = device::Device::current();
+  std::string version = foundation::replaceAll(device.systemVersion(), ".", "_");
+  return "Mozilla/5.0 (" + device.model() + "; CPU " + device.model() + " OS " + version +
+         " like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13E233";
+}
+
+void AppDelegate::configWebUserAgent() {
+  std::string agent = webEngineUserAgent() + " " + infoValue(ConfigService::sharedInstance().getWebUserAgent()) +
+                      bundleVersion();
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.registerDefaults({{"UserAgent", agent}});
+  defaults.synchronize();
+}
+
+void AppDelegate::configWelcomePage(const Json& launchOptions) {
+  auto& defaults = foundation::UserDefaults::standard();
+  const std::string version = bundleVersion();
+  if (ConfigService::sharedInstance().isShowWelComePage() && !defaults.boolForKey(version)) {
+    // The last page opens the start-up view, without the launch options.
+    WelcomeView::setAdvertStartOpener([] {
+      if (auto* app = AppDelegate::current()) app->configSysConfig(nullptr);
+    });
+    if (auto welcome = WelcomeView::loadFromNib()) {
+      welcome->show(false);
+      // Stored when shown, not when finished: the pages show once per version even if the user
+      // leaves them half-way.
+      defaults.setBool(version, true);
+      defaults.synchronize();
+      return;
+    }
+    // Without the pages the start-up would never go on: go straight to the start-up view.
+    foundation::log::error("AppDelegate: no welcome pages to show; going on to the start-up view");
+  }
+  configSysConfig(launchOptions);
+}
+
+void AppDelegate::configSysConfig(const Json& launchOptions) {
+  if (auto view = AdvertStartView::loadFromNib())
+    view->show(launchOptions);
+  else
+    foundation::log::error("AppDelegate: the start-up view cannot be loaded");
+}
+
+// ---- life cycle ----
+
+void AppDelegate::applicationDidEnterBackground() {
+  isBackground_ = true;
+  foundation::NotificationCenter::defaultCenter().post(kAppBackgroundNotification);
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+  foundation::NotificationCenter::defaultCenter().post(kWillEnterForegroundNotification);
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+  StatisticsService::sharedInstance().clientSession(infoValue(ConfigService::sharedInstance().getStatisticsKey()));
+  isBackground_ = false;
+  PushHandleService::sharedInstance().clearAllBadge();
+  foundation::NotificationCenter::defaultCenter().post(kAddCycNoticeNotification);
+}
+
+void AppDelegate::applicationWillTerminate() {
+  saveContext();
+  store::ObjectStore::cleanUpDefaultStore();
+}
+
+// ---- notifications ----
+
+std::string AppDelegate::deviceTokenDescription(const std::string& token) {
+  static const char* digits = "0123456789abcdef";
+  std::string text = "<";
+  for (size_t i = 0; i < token.size(); ++i) {
+    if (i > 0 && i % 4 == 0) text += ' ';
+    auto byte = static_cast<unsigned char>(token[i]);
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return text + ">";
+}
+
+void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) {
+  std::string text = foundation::replaceAll(foundation::replaceAll(deviceTokenDescription(token), "<", ""), ">", "");
+  UserService::sharedInstance().setDeviceToken(text);
+  services::PushClient::shared().registerDeviceToken(token);
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotification(const Json& userInfo) {
+  services::PushClient::shared().handleRemoteNotification(userInfo);
+  if (isBackground_) PushHandleService::sharedInstance().handRemoteNotification(userInfo);
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
+    const Json& userInfo, const std::function<void(int)>& handler) {
+  applicationDidReceiveRemoteNotification(userInfo);
+  if (handler) handler(0);
+}
+
+void AppDelegate::applicationDidReceiveLocalNotification(const Json& userInfo) {
+  if (isBackground_) PushHandleService::sharedInstance().handRemoteNotification(userInfo);
+}
+
+void AppDelegate::handRemoteNotification(const Json& launchOptions) {
+  auto& push = PushHandleService::sharedInstance();
+  if (launchOptions.is_object() && launchOptions.contains(ui::kLaunchOptionsRemoteNotificationKey)) {
+    push.handRemoteNotification(launchOptions[ui::kLaunchOptionsRemoteNotificationKey]);
+    push.clearAllBadge();
+  }
+  push.clearAllBadge();
+}
+
+// ---- the template store ----
+
+store::ObjectStore* AppDelegate::managedObjectContext() {
+  if (!templateStoreTried_) {
+    templateStoreTried_ = true;
+    auto storeObject = std::make_unique<store::ObjectStore>();
+    std::string path = foundation::paths::join(foundation::paths::documents(), kTemplateStoreName);
+    if (auto opened = storeObject->open(path); opened)
+      templateStore_ = std::move(storeObject);
+    else
+      foundation::log::error("Unresolved error " + opened.error() + ", {path = " + path + "}");
+  }
+  return templateStore_.get();
+}
+
+void AppDelegate::saveContext() {
+  auto* context = managedObjectContext();
+  if (!context || !context->hasChanges()) return;
+  if (auto saved = context->saveAndWait(); !saved)
+    foundation::log::error("Unresolved error " + saved.error() + ", {path = " + context->path() + "}");
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "lib/DataCenter/MenuModel.h"
+#include "view/common/CustomWindow.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SideMenuControl.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace store {
+class ObjectStore;
+}
+
+// The application delegate: runs the launch sequence (window, local store, sharing, push, crash
+// reporter, web user agent, network monitor, push tags, main screen, then the welcome pages or the
+// start-up view), receives the platform's life-cycle and notification callbacks, and keeps the
+// state many screens share: the window, the side-menu list and the side-menu container.
+class AppDelegate : public ui::ApplicationDelegate {
+ public:
+  static constexpr const char* kAppBackgroundNotification = "appBackgroundNotification";
+  static constexpr const char* kWillEnterForegroundNotification = "kWillEnterForegroundImageOrLive";
+  static constexpr const char* kAddCycNoticeNotification = "addCycNoticeNotification";
+  static constexpr const char* kJPushChannel = "Publish channel";
+  static constexpr const char* kTemplateStoreName = "lifeservice.sqlite";
+  // The redirect address of the Weibo authorisation: the maker's web site.
+  static constexpr const char* kWeiboRedirectUri = "http://www.tolvekasp.com/";
+
+  AppDelegate();
+  ~AppDelegate() override;
+
+  // The application's delegate when it is an AppDelegate; null otherwise.
+  static AppDelegate* current();
+
+  ui::WindowRef window() const override { return window_; }
+  void setWindow(std::shared_ptr<CustomWindow> window) { window_ = std::move(window); }
+  const std::vector<std::shared_ptr<MenuModel>>& menuArr() const { return menuArr_; }
+  void setMenuArr(std::vector<std::shared_ptr<MenuModel>> menus) { menuArr_ = std::move(menus); }
+  const std::shared_ptr<ui::SideMenuControl>& menuController() const { return menuController_; }
+  void setMenuController(std::shared_ptr<ui::SideMenuControl> controller) { menuController_ = std::move(controller); }
+  bool isBackground() const { return isBackground_; }
+
+  // ui::ApplicationDelegate
+  bool applicationDidFinishLaunchingWithOptions(const Json& launchOptions) override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+  void applicationDidBecomeActive() override;
+  void applicationWillResignActive() override {}
+  void applicationWillTerminate() override;
+  void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) override;
+  void applicationDidReceiveRemoteNotification(const Json& userInfo) override;
+  // The variant with a completion handler: the handler gets "new data" (0).
+  void applicationDidReceiveRemoteNotificationFetchCompletionHandler(const Json& userInfo,
+                                                                     const std::function<void(int)>& handler);
+  void applicationDidReceiveLocalNotification(const Json& userInfo) override;
+
+  // The launch steps.
+  void configWelcomePage(const Json& launchOptions);
+  void configSysConfig(const Json& launchOptions);
+  void configCoreData();
+  void configShareSDK();
+  void configJPush(const Json& launchOptions);
+  void configCrashlytics();
+  void configWebUserAgent();
+  // What the start-up view's handPushStart does; nothing calls it.
+  void handRemoteNotification(const Json& launchOptions);
+
+  // The template store, opened on first use in the Documents folder; used only at termination.
+  store::ObjectStore* managedObjectContext();
+  void saveContext();
+
+  // The text description of a device token's bytes: "<" and groups of four bytes in hexadecimal,
+  // separated by spaces, and ">".
+  static std::string deviceTokenDescription(const std::string& token);
+  // The local store's file name for a `webUserAgent` value.
+  static std::string storeName(const std::string& webUserAgent);
+  // What the platform's web engine reports as its user agent.
+  static std::string webEngineUserAgent();
+
+ private:
+  std::shared_ptr<CustomWindow> window_;
+  std::vector<std::shared_ptr<MenuModel>> menuArr_;
+  std::shared_ptr<ui::SideMenuControl> menuController_;
+  bool isBackground_ = false;
+  std::unique_ptr<store::ObjectStore> templateStore_;
+  bool templateStoreTried_ = false;
+};

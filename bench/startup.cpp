@@ -1,0 +1,142 @@
+// Start-up: how long from the launch to the advert request arriving at the station, and how much
+// memory the application holds once started. Two views: the launch sequence in this process (from
+// the delegate's launch), and the whole program (from process start, tvapp started as a person
+// would start it).
+#include "lib/DataCenter/ConfigService.h"
+#include "view/common/AdvertStartView.h"
+#include "view/common/AppDelegate.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Application.h"
+#include "station/AnalyticsSink.h"
+#include "station/Station.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool advertRequested(const station::Station& station) {
+  for (const auto& r : station.requestLog())
+    if (r.action == AdvertStartView::kAdvertAction) return true;
+  return false;
+}
+
+// Resident set size of a process in MiB (VmRSS of /proc/<pid>/status).
+double residentMiB(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+struct Servers {
+  station::AnalyticsSink sink;
+  station::Station station;
+  Servers() {
+    if (!sink.start(0)) std::fprintf(stderr, "bench_startup: the log server cannot listen\n");
+    station.setLogServerPort(sink.port());
+    station.setLogSink([](const std::string&) {});
+    if (!station.start(0)) std::fprintf(stderr, "bench_startup: the station cannot listen\n");
+  }
+};
+
+// The launch sequence in this process: delegate launch → configuration → menus → advert request.
+void BM_LaunchToAdvertRequest(benchmark::State& state) {
+  Servers servers;
+  std::string home = (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-") + std::to_string(getpid()))).string();
+  foundation::paths::setHome(home);
+  foundation::UserDefaults::reloadStandard();
+  ConfigService::sharedInstance().setValue("kConfigHost", servers.station.hostUrl("config"));
+  ConfigService::sharedInstance().setValue("kIsShowWelComePage", false);
+  net::Reachability::shared().setStatus(net::Reachability::ReachableViaWiFi);
+  auto& loop = foundation::RunLoop::main();
+  auto& app = ui::Application::sharedApplication();
+  for (auto _ : state) {
+    state.PauseTiming();
+    servers.station.clearRequestLog();
+    app.reset();
+    loop.drain();
+    state.ResumeTiming();
+    app.setDelegate(std::make_shared<AppDelegate>());
+    app.launch(nullptr);
+    if (!loop.runUntil([&] { return advertRequested(servers.station); }, 10)) {
+      state.SkipWithError("no advert request within 10 s");
+      break;
+    }
+  }
+  // Let the last advert reply land, then read what this process holds.
+  loop.runUntil([] { return false; }, 0.2);
+  state.counters["rss_MiB"] = residentMiB("self");
+  app.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+}
+BENCHMARK(BM_LaunchToAdvertRequest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program: exec of tvapp → advert request at the station; its memory once the advert is up.
+void BM_ProcessStartToAdvertRequest(benchmark::State& state) {
+  std::filesystem::path tvapp = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tvapp";
+  if (!std::filesystem::exists(tvapp)) {
+    state.SkipWithError("tvapp is not built next to the benchmarks");
+    return;
+  }
+  Servers servers;
+  std::string base = (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-proc-") + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(base);
+  const std::string script = base + "/script.txt";
+  std::ofstream(script) << "wait 30\nquit\n";
+  const std::string configHost = servers.station.hostUrl("config");
+  double rss = 0;
+  for (auto _ : state) {
+    servers.station.clearRequestLog();
+    pid_t child = fork();
+    if (child == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      execl(tvapp.c_str(), "tvapp", "--edition", "CorLen", "--home", (base + "/home").c_str(), "--config-host",
+            configHost.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!advertRequested(servers.station) && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const bool arrived = advertRequested(servers.station);
+    state.PauseTiming();
+    if (arrived) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the advert reply lands
+      rss = residentMiB(std::to_string(child));
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    state.ResumeTiming();
+    if (!arrived) {
+      state.SkipWithError("no advert request within 20 s");
+      break;
+    }
+  }
+  state.counters["rss_MiB"] = rss;
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+}
+BENCHMARK(BM_ProcessStartToAdvertRequest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

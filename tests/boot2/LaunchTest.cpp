@@ -1,0 +1,200 @@
+// The launch sequence and the delegate's callbacks: what the platform's outside services were
+// given, the window and its screens, life-cycle effects, pushes and shakes.
+#include "BootFixture.h"
+
+#include "service/StatisticsService.h"
+
+#include "platform/foundation/Paths.h"
+
+namespace boot_test {
+namespace {
+
+class LaunchTest : public BootTest {};
+
+TEST_F(LaunchTest, LaunchRegistersTheOutsideServicesAndInstallsTheScreens) {
+  UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "T"}, {"mobile_checked", 1}});
+  ASSERT_TRUE(UserService::sharedInstance().auth());  // the session is held
+  launch({{"source", "test"}});
+
+  auto* window = dynamic_cast<CustomWindow*>(delegate->window().get());
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->frame(), ui::Rect(0, 0, 375, 667));
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_TRUE(dynamic_cast<MainViewController*>(window->rootViewController()));
+  // The start-up view came last, above the main screen.
+  ASSERT_TRUE(startView());
+  EXPECT_EQ(window->subviews().back(), startView());
+  EXPECT_EQ(startView()->launchOptions(), (Json{{"source", "test"}}));
+  auto& app = ui::Application::sharedApplication();
+  EXPECT_EQ(app.statusBarStyle(), ui::StatusBarStyle::LightContent);
+  EXPECT_FALSE(app.isStatusBarHidden());
+
+  EXPECT_TRUE(store::ObjectStore::defaultStore().isOpen());
+  EXPECT_EQ(store::ObjectStore::defaultStore().path(),
+            foundation::paths::join(foundation::paths::applicationSupport(), "VelmoraTv.sqlite"));
+
+  auto& share = services::ShareClient::shared();
+  EXPECT_TRUE(share.isRegistered());
+  EXPECT_EQ(share.appKey(), "sharevelmora01");
+  EXPECT_EQ(share.activePlatforms(), (std::vector<int>{1, 19, 21, 997}));
+  EXPECT_EQ(share.nativeClients().size(), 2u);
+  EXPECT_EQ(share.configurations().at(997), (Json{{"appId", "wx7e210avelmor"}, {"appSecret", ""}}));
+  EXPECT_EQ(share.configurations().at(1)["appKey"], "2100011");
+  EXPECT_EQ(share.configurations().at(1)["appSecret"], "sinavelmorasecret01");
+
+  auto& push = services::PushClient::shared();
+  EXPECT_EQ(push.registeredTypes(), 7);
+  EXPECT_TRUE(push.isSetUp());
+  EXPECT_EQ(push.appKey(), "jpushvelmora01");
+  EXPECT_EQ(push.channel(), "Publish channel");
+  EXPECT_TRUE(push.isProduction());
+  EXPECT_EQ(push.launchOptions(), (Json{{"source", "test"}}));
+  ASSERT_EQ(push.tagRequests().size(), 1u);
+  EXPECT_EQ(push.tagRequests()[0], (std::set<std::string>{"userid_1001", "mobile_checked_1", "login_1",
+                                                          "deveiceid_8F1C2D3E-0000-4000-8000-000000"}));  // 40 characters
+  EXPECT_TRUE(services::CrashReporter::shared().isStarted());
+
+  // Registered, not stored: a later run registers its own.
+  auto agent = foundation::UserDefaults::standard().stringForKey("UserAgent");
+  ASSERT_TRUE(agent);
+  EXPECT_TRUE(agent->starts_with("Mozilla/5.0 (iPhone; CPU iPhone OS 9_3 like Mac OS X)")) << *agent;
+  EXPECT_TRUE(agent->ends_with(" VelmoraTv_VelMora3.2.0")) << *agent;
+  std::string stored;
+  ASSERT_TRUE(foundation::UserDefaults::standard().synchronize());
+  ASSERT_TRUE(foundation::paths::readFile(foundation::UserDefaults::standard().path(), stored));
+  EXPECT_EQ(stored.find("Mozilla"), std::string::npos);
+
+  // No keys or hosts before the configuration; the network monitor reports the state its start
+  // found at the next turn.
+  EXPECT_EQ(DataEncrypt::encryptKey(), "");
+  EXPECT_FALSE(MobService::sharedInstance().HostName());
+  loop.drain();
+  EXPECT_EQ(foundation::UserDefaults::standard().integerForKey("NetStatusKey"), 2);
+}
+
+TEST_F(LaunchTest, WelcomePagesDecideByEditionAndVersion) {
+  foundation::UserDefaults::standard().removeObjectForKey(kVersion);
+  const Json options = {{ui::kLaunchOptionsRemoteNotificationKey, {{"type", "shake"}}}};
+  launch(options);
+  EXPECT_FALSE(startView());
+  std::shared_ptr<WelcomeView> welcome;
+  for (const auto& view : delegate->window()->subviews())
+    if (auto w = std::dynamic_pointer_cast<WelcomeView>(view)) welcome = w;
+  ASSERT_TRUE(welcome);
+  EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(kVersion));  // marked when shown
+
+  // The last page opens the start-up view, without the launch options: the launch push is not
+  // routed at its dismissal.
+  welcome->scrollToPage(3);
+  ASSERT_TRUE(driver.tapAt({187, 333}));
+  ASSERT_TRUE(startView());
+  EXPECT_TRUE(startView()->launchOptions().is_null());
+  ASSERT_TRUE(waitForAdvertReply());
+  loop.advance(3);
+  EXPECT_FALSE(startView());
+  loop.drain();
+  EXPECT_EQ(alertsShowing(PushHandleService::kUnsupportedText), 0);
+
+  ui::Application::sharedApplication().reset();
+  launch();
+  EXPECT_TRUE(startView());  // the same version again: straight on
+
+  ui::Application::sharedApplication().reset();
+  foundation::UserDefaults::standard().removeObjectForKey(kVersion);
+  ConfigService::sharedInstance().setValue("kIsShowWelComePage", false);
+  launch();
+  EXPECT_TRUE(startView());  // an edition without pages never shows them
+  EXPECT_FALSE(foundation::UserDefaults::standard().boolForKey(kVersion));
+}
+
+TEST_F(LaunchTest, LifeCycleEffects) {
+  NotificationCounter posts({AppDelegate::kAppBackgroundNotification, AppDelegate::kWillEnterForegroundNotification,
+                             AppDelegate::kAddCycNoticeNotification});
+  auto& app = ui::Application::sharedApplication();
+  auto& statistics = StatisticsService::sharedInstance();
+  launch();
+  // The first activation after launch opens a session and clears the badge.
+  EXPECT_EQ(posts.count(AppDelegate::kAddCycNoticeNotification), 1);
+  auto firstSession = statistics.sessionID();
+  ASSERT_TRUE(firstSession);
+  EXPECT_FALSE(delegate->isBackground());
+
+  app.setApplicationIconBadgeNumber(3);
+  app.enterBackground();
+  EXPECT_TRUE(delegate->isBackground());
+  EXPECT_EQ(posts.count(AppDelegate::kAppBackgroundNotification), 1);
+  EXPECT_EQ(app.applicationIconBadgeNumber(), 3);
+
+  loop.advance(2);  // a new session carries a new time
+  app.enterForeground();
+  EXPECT_EQ(posts.count(AppDelegate::kWillEnterForegroundNotification), 1);
+  EXPECT_EQ(posts.count(AppDelegate::kAddCycNoticeNotification), 2);
+  EXPECT_FALSE(delegate->isBackground());
+  EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
+  EXPECT_NE(statistics.sessionID(), firstSession);
+}
+
+TEST_F(LaunchTest, NotificationsAreRoutedOnlyFromTheBackground) {
+  launch();
+  auto& app = ui::Application::sharedApplication();
+  // Types this version cannot open: each routing shows the router's notice.
+  const Json first = {{"type", "shake"}};
+  const Json second = {{"type", "vod"}, {"value", "12"}};
+  const auto notices = [this] {
+    loop.drain();
+    return alertsShowing(PushHandleService::kUnsupportedText);
+  };
+
+  app.receiveRemoteNotification(first);
+  delegate->applicationDidReceiveLocalNotification(first);
+  EXPECT_EQ(notices(), 0);
+  EXPECT_EQ(services::PushClient::shared().receivedNotifications().size(), 1u);
+
+  app.enterBackground();
+  app.receiveRemoteNotification(second);
+  EXPECT_EQ(notices(), 1);
+  int result = -1;
+  delegate->applicationDidReceiveRemoteNotificationFetchCompletionHandler(first, [&](int r) { result = r; });
+  EXPECT_EQ(result, 0);
+  delegate->applicationDidReceiveLocalNotification(second);
+  EXPECT_EQ(notices(), 3);
+  EXPECT_EQ(services::PushClient::shared().receivedNotifications().size(), 3u);
+}
+
+TEST_F(LaunchTest, DeviceTokenIsStoredAsItsGroupsWithoutBrackets) {
+  launch();
+  const std::string token("\xaa\xbb\xcc\xdd\x01\x23\x45\x67", 8);
+  EXPECT_EQ(AppDelegate::deviceTokenDescription(token), "<aabbccdd 01234567>");
+  delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(token);
+  EXPECT_EQ(UserService::sharedInstance().deviceToken(), "aabbccdd 01234567");
+  EXPECT_EQ(services::PushClient::shared().deviceToken(), token);
+}
+
+TEST_F(LaunchTest, ShakeOnACustomWindowPostsOnce) {
+  NotificationCounter posts({CustomWindow::kShakeEndNotification});
+  launch();
+  driver.shake();
+  EXPECT_EQ(posts.count(CustomWindow::kShakeEndNotification), 1);
+  ui::Application::sharedApplication().sendMotion(ui::EventSubtype::None);
+  EXPECT_EQ(posts.count(CustomWindow::kShakeEndNotification), 1);
+  // Overlay windows of the class post too.
+  auto overlay = std::make_shared<CustomWindow>(ui::Rect(0, 0, 375, 667));
+  overlay->setWindowLevel(ui::kWindowLevelStatusBar);
+  overlay->makeKeyAndVisible();
+  driver.shake();
+  EXPECT_EQ(posts.count(CustomWindow::kShakeEndNotification), 2);
+}
+
+TEST_F(LaunchTest, StoreNamesAndTheTemplateStoreAtTermination) {
+  EXPECT_EQ(AppDelegate::storeName("VelmoraTv_VelMora"), "VelmoraTv.sqlite");
+  EXPECT_EQ(AppDelegate::storeName("Plain"), "Plain.sqlite");
+  EXPECT_EQ(AppDelegate::storeName("a_b_c"), "a.sqlite");
+
+  launch();
+  ui::Application::sharedApplication().terminate();
+  EXPECT_TRUE(foundation::paths::exists(foundation::paths::join(foundation::paths::documents(), "lifeservice.sqlite")));
+  EXPECT_FALSE(store::ObjectStore::defaultStore().isOpen());
+}
+
+}  // namespace
+}  // namespace boot_test

@@ -1,0 +1,141 @@
+// The network-state monitor and the location service.
+#include "BootFixture.h"
+
+#include "service/StatisticsService.h"
+
+#include "MobileAnalysis.pb.h"
+#include "OstrelCommon.pb.h"
+
+namespace boot_test {
+namespace {
+
+class NetStatusLocationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetProcessState(); }
+  void TearDown() override { resetProcessState(); }
+
+  std::vector<std::string> alertMessages() const {
+    std::vector<std::string> out;
+    for (auto& a : ui::AlertView::visibleAlerts()) out.push_back(a->message());
+    return out;
+  }
+
+  foundation::ManualClock clock{1.7e9};
+  foundation::RunLoop loop{clock};
+};
+
+TEST_F(NetStatusLocationTest, EveryReportIsStoredAndPostedAndTheDropsAreTold) {
+  NotificationCounter posts({NetStatusMonitor::kNetStatusChangeNotification});
+  auto& defaults = foundation::UserDefaults::standard();
+  auto& reachability = net::Reachability::shared();
+  EXPECT_FALSE(defaults.hasKey("NetStatusKey"));
+
+  NetStatusMonitor::sharedInstance().startMonitoring();
+  loop.drain();
+  EXPECT_EQ(posts.count(NetStatusMonitor::kNetStatusChangeNotification), 1);  // the start reports Wi-Fi
+  EXPECT_EQ(posts.last(NetStatusMonitor::kNetStatusChangeNotification), 2);
+  EXPECT_EQ(defaults.integerForKey("NetStatusKey"), 2);
+  EXPECT_TRUE(alertMessages().empty());
+
+  struct Case {
+    int status;
+    const char* message;  // "" for none
+  };
+  for (auto c : std::initializer_list<Case>{{1, "当前网络为移动数据网络"}, {0, "网络中断，请检查网络"}, {-1, ""}, {2, ""}}) {
+    ui::AlertView::resetAll();
+    reachability.setStatus(c.status);
+    loop.drain();
+    EXPECT_EQ(defaults.integerForKey("NetStatusKey"), c.status);
+    EXPECT_EQ(posts.last(NetStatusMonitor::kNetStatusChangeNotification), c.status);
+    if (*c.message) {
+      ASSERT_EQ(alertMessages(), std::vector<std::string>{c.message}) << c.status;
+      auto alert = ui::AlertView::frontAlert();
+      EXPECT_EQ(alert->title(), "温馨提示");
+      EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"好的"});
+    } else {
+      EXPECT_TRUE(alertMessages().empty()) << c.status;
+    }
+  }
+  EXPECT_EQ(posts.count(NetStatusMonitor::kNetStatusChangeNotification), 5);
+
+  // A second start on mobile data reports it again, with its notice.
+  reachability.setStatus(1);
+  loop.drain();
+  ui::AlertView::resetAll();
+  NetStatusMonitor::sharedInstance().startMonitoring();
+  loop.drain();
+  EXPECT_EQ(posts.count(NetStatusMonitor::kNetStatusChangeNotification), 7);
+  EXPECT_EQ(alertMessages(), std::vector<std::string>{"当前网络为移动数据网络"});
+}
+
+TEST_F(NetStatusLocationTest, FixesAreKeptAndGeocodedIntoTheCity) {
+  NotificationCounter posts({LocationService::kRefreshCityNotification});
+  auto& location = LocationService::sharedInstance();
+  auto& device = services::Location::shared();
+  EXPECT_EQ(location.getLocationCoordinate2D().latitude, 0);
+  EXPECT_EQ(location.getLocationCoordinate2D().longitude, 0);
+
+  device.setPlace(services::Placemark{"宁波市"});
+  device.setFix({29.87, 121.55});
+  location.startGPS();
+  ASSERT_TRUE(location.locationManger());
+  EXPECT_TRUE(location.locationManger()->authorizationRequested());  // system 9.3
+  EXPECT_EQ(location.locationManger()->desiredAccuracy(), services::LocationManager::kBestAccuracy);
+  loop.drain();
+  EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().latitude, 29.87);
+  EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().longitude, 121.55);
+  EXPECT_EQ(location.cityName(), "宁波市");
+  EXPECT_EQ(posts.count(LocationService::kRefreshCityNotification), 1);
+
+  // A fix where geocoding finds nothing moves the position but keeps the city, and posts nothing.
+  device.setPlace(std::nullopt);
+  device.setFix({30.1, 120.2});
+  loop.drain();
+  EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().latitude, 30.1);
+  EXPECT_EQ(location.cityName(), "宁波市");
+  EXPECT_EQ(posts.count(LocationService::kRefreshCityNotification), 1);
+
+  // Paused: later fixes do not arrive.
+  location.pauseGPS();
+  device.setFix({1, 2});
+  loop.drain();
+  EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().latitude, 30.1);
+}
+
+TEST_F(NetStatusLocationTest, OlderSystemsAskNoPermissionAndADeniedOneKeepsNoFix) {
+  device::Device::current().setSystemVersion("7.1");
+  services::Location::shared().setPermissionGranted(false);
+  services::Location::shared().setFix({29.87, 121.55});
+  auto& location = LocationService::sharedInstance();
+  location.startGPS();
+  EXPECT_FALSE(location.locationManger()->authorizationRequested());
+  loop.drain();
+  EXPECT_EQ(location.getLocationCoordinate2D().latitude, 0);
+  EXPECT_FALSE(location.cityName());
+}
+
+TEST_F(NetStatusLocationTest, UsageRecordsCarryTheFixOnceLocatingHasStarted) {
+  services::Location::shared().setFix({12.5, 45.25});
+  LocationService::sharedInstance().startGPS();
+  loop.drain();
+  StatisticsService reporter;
+  reporter.clientSession("K");
+  client_session record;
+  ostrel_common envelope;
+  ASSERT_TRUE(envelope.ParseFromString(reporter.arrayQueue().back()));
+  ASSERT_TRUE(record.ParseFromString(envelope.msgdata()));
+  EXPECT_NE(record.deviceinfo().find("12.500000:45.250000"), std::string::npos) << record.deviceinfo();
+  StatisticsService::setLocationSource(nullptr);
+}
+
+TEST_F(NetStatusLocationTest, PlainAccessors) {
+  auto& location = LocationService::sharedInstance();
+  EXPECT_FALSE(location.isGPS());
+  location.setCoor({0, 3});
+  EXPECT_TRUE(location.isGPS());
+  location.setCanLocateCity(true);
+  EXPECT_TRUE(location.canLocateCity());
+}
+
+}  // namespace
+}  // namespace boot_test
