@@ -1,0 +1,141 @@
+#include "view/common/MainViewController.h"
+
+#include "lib/DataCenter/ConfigService.h"
+#include "view/common/JumpService.h"
+#include "view/common/LeftViewController.h"
+#include "view/common/MenuScreenInputs.h"
+#include "view/common/PzNavigationController.h"
+#include "view/common/SideMenuAccess.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+#include <map>
+
+namespace {
+
+MainViewController::DelegateAccess& access() {
+  static MainViewController::DelegateAccess a;
+  return a;
+}
+
+MenuScreenInputs* inputsOf(const ui::ViewControllerRef& screen) { return dynamic_cast<MenuScreenInputs*>(screen.get()); }
+
+ui::ViewControllerRef make(const std::string& name) {
+  auto screen = ui::Nib::instantiateController(name);
+  if (!screen) foundation::log::error("MainViewController: no screen \"" + name + "\" for the side menu");
+  return screen;
+}
+
+}  // namespace
+
+void MainViewController::setDelegateAccess(DelegateAccess a) { access() = std::move(a); }
+
+std::string MainViewController::rootScreenName(const std::string& type) {
+  static const std::map<std::string, std::string> table = {
+      {"menu0", "NewsCenterController"},   {"menu2", "ZhiBoPageViewController"},
+      {"menu4", "WebController"},          {"menu5", "LifeCenterController"},
+      {"menu7", "SearchController"},       {"menu8", "ScreenPageViewController"},
+      {"menu11", "ShiShiJiaoTongViewController"}, {"menu34", "MingRenTangPageViewController"},
+      {"menu35", "NewsCenterController"},  {"site", "CountyController"},
+  };
+  auto it = table.find(type);
+  return it == table.end() ? std::string() : it->second;
+}
+
+ui::ViewControllerRef MainViewController::forumScreenFor(const std::shared_ptr<MenuModel>& menu) {
+  auto screen = make("WebController");
+  if (auto* in = inputsOf(screen)) {
+    in->setTitStr(menu->name.value_or(""));
+    in->setIsNav(true);
+    in->setUrl(JumpService::sharedInstance().authUrl(ConfigService::sharedInstance().getBBSUrl().value_or("")));
+  }
+  return screen;
+}
+
+ui::ViewControllerRef MainViewController::rootScreenFor(const std::shared_ptr<MenuModel>& menu) {
+  if (!menu) return nullptr;
+  const std::string type = menu->type.value_or("");
+  const std::string name = rootScreenName(type);
+  if (name.empty()) return nullptr;
+  if (type == "menu4") return forumScreenFor(menu);
+  auto screen = make(name);
+  auto* in = inputsOf(screen);
+  if (!in) return screen;
+  if (type == "menu7") {
+    in->setType(menu->type_value.value_or(""));
+  } else {
+    in->setMenu(menu);
+    if (type == "menu35") in->setIsRecommend(true);
+  }
+  return screen;
+}
+
+MainViewController::~MainViewController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void MainViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  controllers_ = std::make_shared<ControllerList>();
+  ui::Application::sharedApplication().setStatusBarHidden(false);
+  std::weak_ptr<MainViewController> weak = sharedAs<MainViewController>();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.addObserver(
+      kConfigMenuNotification,
+      [weak](const foundation::Notification&) {
+        if (auto self = weak.lock()) self->configMenu();
+      },
+      this);
+  center.addObserver(
+      kGameCenterNotification,
+      [weak](const foundation::Notification& n) {
+        if (auto self = weak.lock()) self->goGameCenter(n);
+      },
+      this);
+}
+
+void MainViewController::configMenu() {
+  ++menuBuilds_;
+  controllers_->clear();
+  MenuList titles;
+  const MenuList menus = access().menuArr ? access().menuArr() : MenuList();
+  for (const auto& menu : menus) {
+    auto root = rootScreenFor(menu);
+    if (!root) continue;
+    controllers_->push_back(std::make_shared<PzNavigationController>(root));
+    titles.push_back(menu);
+  }
+  if (controllers_->empty()) {
+    // Without a page there is nothing to put in the centre: the main screen stays the root.
+    foundation::log::error("MainViewController: the side-menu list holds no entry of a known type");
+    currentController_ = nullptr;
+    return;
+  }
+
+  auto left = std::make_shared<LeftViewController>();
+  left->setControllers(controllers_);
+  left->setTitleArr(titles);
+  auto container = ui::SideMenuContainerViewController::containerWithCenter(controllers_->front(), left, nullptr);
+  if (access().setMenuController) access().setMenuController(container);
+  std::weak_ptr<ui::SideMenuContainerViewController> weakContainer = container;
+  SideMenuAccess::setSource([weakContainer]() -> std::shared_ptr<ui::SideMenuControl> { return weakContainer.lock(); });
+
+  container->setLeftMenuWidth(ui::Screen::mainBounds().width() * 2 / 3);
+  container->setPanMode(ui::SideMenuPanMode::SideMenu);
+
+  auto* delegate = ui::Application::sharedApplication().delegate();
+  if (auto window = delegate ? delegate->window() : nullptr) {
+    window->setRootViewController(container);
+    // The start-up view lies on the window now and stays above the shell until it goes.
+    if (window->subviews().size() >= 2) window->exchangeSubviews(0, 1);
+  } else {
+    foundation::log::error("MainViewController: the application has no window for the side-menu shell");
+  }
+  currentController_ = controllers_->front();
+}
+
+void MainViewController::goGameCenter(const foundation::Notification&) {
+  // The shell holds no game page: the "shake" jump only returns to the root screen.
+  foundation::log::info("MainViewController: no game page in the side-menu shell");
+}
