@@ -145,7 +145,7 @@ TEST_F(ShellTest, LoginGateOpensTheLoginFirstAndThePageAfterSuccess) {
   EXPECT_EQ(container->menuState(), ui::SideMenuControl::Closed);
   EXPECT_EQ(centerScreen()->name, "NewsCenterController");  // unchanged
   EXPECT_TRUE(navClicks().empty());
-  auto* presented = dynamic_cast<PzNavigationController*>(left()->presentedViewController());
+  auto* presented = dynamic_cast<PzNavigationController*>(container->presentedViewController());
   ASSERT_TRUE(presented);
   auto* login = rootOf(presented);
   ASSERT_TRUE(login);
@@ -155,7 +155,7 @@ TEST_F(ShellTest, LoginGateOpensTheLoginFirstAndThePageAfterSuccess) {
   // A successful login: the session is held, the login screen leaves and runs its completion.
   signIn(true);
   auto done = login->loginSuccess;
-  left()->dismissViewController(true);
+  container->dismissViewController(true);
   settle();
   done();
   settle();
@@ -185,14 +185,14 @@ TEST_F(ShellTest, MobileVerificationGate) {
     advert->removeFromSuperview();
     tapRow("路况");
     if (c.expectPresented) {
-      auto* presented = left()->presentedViewController();
+      auto* presented = container->presentedViewController();
       ASSERT_TRUE(presented);
       EXPECT_EQ(rootOf(presented)->name, c.expectPresented);
       EXPECT_EQ(centerScreen()->name, "NewsCenterController");
-      left()->dismissViewController(false);
+      container->dismissViewController(false);
       settle();
     } else {
-      EXPECT_FALSE(left()->presentedViewController());
+      EXPECT_FALSE(container->presentedViewController());
       EXPECT_EQ(centerScreen()->name, "ShiShiJiaoTongViewController");
     }
   }
@@ -217,7 +217,8 @@ TEST_F(ShellTest, MenuButtonAndEndedPanToggleTheSideMenu) {
   ASSERT_TRUE(sb.driver.pan(page->view(), -60, 0));
   settle();
   EXPECT_EQ(container->menuState(), ui::SideMenuControl::LeftMenuOpen);
-  ASSERT_TRUE(sb.driver.pan(page->view(), 60, 0));
+  const ui::Rect pageFrame = page->view()->convertRectToView(page->view()->bounds(), nullptr);
+  ASSERT_TRUE(sb.driver.pan(ui::Point(pageFrame.minX() + 60, pageFrame.midY()), 60, 0));
   settle();
   EXPECT_EQ(container->menuState(), ui::SideMenuControl::Closed);
 }
