@@ -9,15 +9,41 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
+#include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/MenuModel.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "service/StatisticsService.h"
 #include "view/common/AES128Tool.h"
+#include "view/common/AlertTool.h"
+#include "view/common/CallPhoneHelper.h"
+#include "view/common/ScreenFactory.h"
+#include "view/common/WebController.h"
+#include "view/content/GraphicLiveController.h"
+#include "view/content/NewsContentController.h"
+#include "view/content/PhotoViewController.h"
+#include "view/media/MediaContentAudioController.h"
+#include "view/media/MediaContentVideoController.h"
+#include "view/media/MediaTVVideoController.h"
+#include "view/news/SpecialCollectController.h"
+#include "view/news/SpecialMiniController.h"
+#include "view/services/PubServiceMiniController.h"
+#include "view/store/GameRoomController.h"
+#include "view/store/StoreDetailController.h"
+#include "view/user/LoginController.h"
+#include "view/user/UserEditMobileController.h"
 
 #include <algorithm>
 #include <climits>
 
 JumpService& JumpService::sharedInstance() {
-  static JumpService instance;
-  return instance;
+  static JumpService* instance = new JumpService();
+  return *instance;
 }
+
+std::string JumpService::appStoreUrl(const std::string& appId) { return "http://itunes.apple.com/us/app/id" + appId; }
 
 std::string JumpService::authUrl(const std::string& address) const {
   auto& users = UserService::sharedInstance();
@@ -81,4 +107,338 @@ std::optional<UrlJumpContent> JumpService::urlJumpParse(std::string_view address
   }
   if (item.contenttype == 0) item.contenttype = 1;
   return item;
+}
+
+// --- Dispatch ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kContext = "JumpService";
+
+int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
+
+std::string text(const std::optional<std::string>& value) { return value.value_or(""); }
+
+// The content id of an item: its contentid, else its id.
+std::string contentIdOf(const ContentModel& item) {
+  return item.contentid && !item.contentid->empty() ? *item.contentid : text(item.id);
+}
+
+}  // namespace
+
+std::shared_ptr<ui::AlertViewDelegate> JumpService::delegateRef() {
+  // The dispatcher lives as long as the process; alerts hold their delegate weakly.
+  static std::shared_ptr<ui::AlertViewDelegate> ref(this, [](ui::AlertViewDelegate*) {});
+  return ref;
+}
+
+void JumpService::pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen) {
+  if (!host || !screen) return;
+  if (auto* nav = dynamic_cast<ui::NavigationController*>(host))
+    nav->pushViewController(screen, true);
+  else if (auto* hostNav = host->navigationController())
+    hostNav->pushViewController(screen, true);
+  else
+    host->presentViewController(screen, true);
+}
+
+void JumpService::loginFirst(ui::ViewController* host, std::function<void()> then) {
+  auto login = screenFromInterfaceFile<LoginController>();
+  if (!login) return;
+  login->setLoginSuccessBlock(std::move(then));
+  pushViewController(host, login);
+}
+
+void JumpService::openMobileCheck(ui::ViewController* host, std::function<void()> then) {
+  auto mobile = screenFromInterfaceFile<UserEditMobileController>();
+  if (!mobile) return;
+  mobile->setEditSuccessBlock(std::move(then));
+  pushViewController(host, mobile);
+}
+
+void JumpService::direct(const std::shared_ptr<ContentModel>& item, ui::ViewController* host) {
+  if (!item) return;
+  StatisticsService::sharedInstance().actionNavClick(kContext, text(item->full_path), nowSeconds(),
+                                                     item->full_path ? Json(*item->full_path) : Json());
+  const ContentModel& it = *item;
+  ui::ViewControllerRef screen;
+
+  switch (it.contenttype) {
+    case 1:
+      break;
+    case 2: {
+      auto news = screenFromInterfaceFile<NewsContentController>();
+      if (!news) return;
+      news->setCatid(text(it.catid));
+      news->setContentid(contentIdOf(it));
+      news->setIsTopic(it.isTopic);
+      news->setIsFromPush(it.isFromPush);
+      news->setIsTop(it.isTop);
+      news->setIsRelation(it.isRelation);
+      news->setIsGuess(it.isGuess);
+      news->setContentModel(item);
+      pushViewController(host, news);
+      return;
+    }
+    case 3: {
+      auto photo = screenFromInterfaceFile<PhotoViewController>();
+      if (!photo) return;
+      photo->setCatid(text(it.catid));
+      photo->setIsFromPush(it.isFromPush);
+      photo->setIsGuess(it.isGuess);
+      photo->setIsRelation(it.isRelation);
+      photo->setContentid(contentIdOf(it));
+      pushViewController(host, photo);
+      return;
+    }
+    case 4: {
+      auto audio = screenFromInterfaceFile<MediaContentAudioController>();
+      if (!audio) return;
+      audio->setCatid(text(it.catid));
+      audio->setIsTop(it.isTop);
+      audio->setIsRelation(it.isRelation);
+      audio->setIsGuess(it.isGuess);
+      audio->setContentid(contentIdOf(it));
+      audio->setContentModel(item);
+      pushViewController(host, audio);
+      return;
+    }
+    default:
+      AlertTool::showMessage(kUnsupportedText);
+      return;
+  }
+
+  // Content type 1: by switch type. An empty or missing value is one empty part.
+  const std::string type = text(it.switch_type);
+  const std::string value = text(it.switch_value_iphone);
+  const std::vector<std::string> parts = foundation::split(value, ";;");
+  auto needs = [&](size_t count) { return parts.size() >= count; };
+  auto& app = ui::Application::sharedApplication();
+
+  if (type == "vod") {
+    if (!needs(2)) return;
+    auto video = screenFromInterfaceFile<MediaContentVideoController>();
+    if (!video) return;
+    video->setCatid(parts[0]);
+    video->setContentid(parts[1]);
+    video->setIsTop(it.isTop);
+    video->setNowTime(it.nowtime);
+    screen = video;
+  } else if (type == "storedesc") {
+    auto detail = screenFromInterfaceFile<StoreDetailController>();
+    if (!detail) return;
+    detail->setFaId(parts[0]);
+    screen = detail;
+  } else if (type == "live") {
+    if (!needs(2)) return;
+    auto live = screenFromInterfaceFile<MediaTVVideoController>();
+    if (!live) return;
+    live->setCatid(parts[0]);
+    live->setContentid(parts[1]);
+    live->setIsLiveJump(true);
+    screen = live;
+  } else if (type == "cat_big") {
+    auto topic = screenFromInterfaceFile<SpecialCollectController>();
+    if (!topic) return;
+    topic->setCatId(parts[0]);
+    screen = topic;
+  } else if (type == "cat_small") {
+    auto topic = screenFromInterfaceFile<SpecialMiniController>();
+    if (!topic) return;
+    topic->setCatId(parts[0]);
+    screen = topic;
+  } else if (type == "url") {
+    openWebItem(item, parts, host);
+    return;
+  } else if (type == "microlive") {
+    auto live = screenFromInterfaceFile<GraphicLiveController>();
+    if (!live) return;
+    live->setCatid(parts[0]);
+    live->setIsTopic(it.isTopic);
+    live->setIsFromPush(it.isFromPush);
+    live->setIsTop(it.isTop);
+    live->setIsRelation(it.isRelation);
+    live->setIsGuess(it.isGuess);
+    live->setContentModel(item);
+    screen = live;
+  } else if (type == "outurl") {
+    app.openURL(value);
+    return;
+  } else if (type == "phonegap") {
+    if (!needs(2)) return;
+    auto web = screenFromInterfaceFile<WebController>();
+    if (!web) return;
+    web->setUrl(authUrl(parts[1]));
+    web->setTitStr(text(it.title));
+    screen = web;
+  } else if (type == "app") {
+    if (!needs(2)) return;
+    std::string scheme = parts[0] + ":";
+    if (app.canOpenURL(scheme))
+      app.openURL(scheme);
+    else
+      app.openURL(appStoreUrl(parts[1]));
+    return;
+  } else if (type == "images") {
+    if (!needs(2)) return;
+    auto photo = screenFromInterfaceFile<PhotoViewController>();
+    if (!photo) return;
+    photo->setCatid(parts[0]);
+    photo->setContentid(parts[1]);
+    screen = photo;
+  } else if (type == "new") {
+    if (!needs(2)) return;
+    auto news = screenFromInterfaceFile<NewsContentController>();
+    if (!news) return;
+    news->setCatid(parts[0]);
+    news->setContentid(parts[1]);
+    news->setIsTopic(it.isTopic);
+    news->setIsFromPush(it.isFromPush);
+    news->setIsTop(it.isTop);
+    news->setContentModel(item);
+    screen = news;
+  } else if (type == "clhlocaleactivity") {
+    std::string roomId = parts[0];
+    auto openRoom = [this, roomId](ui::ViewController* on) {
+      auto room = screenFromInterfaceFile<GameRoomController>();
+      if (!room) return;
+      room->setRoomId(roomId);
+      pushViewController(on, room);
+    };
+    if (UserService::sharedInstance().isLogin()) {
+      openRoom(host);
+    } else if (auto hostRef = screenRef(host)) {
+      loginFirst(host, [hostRef, openRoom] { openRoom(hostRef.get()); });
+    }
+    return;
+  } else if (type == "audio") {
+    if (!needs(2)) return;
+    auto audio = screenFromInterfaceFile<MediaContentAudioController>();
+    if (!audio) return;
+    audio->setCatid(parts[0]);
+    audio->setContentid(parts[1]);
+    audio->setIsTop(it.isTop);
+    screen = audio;
+  } else if (type == "shake") {
+    if (auto* nav = dynamic_cast<ui::NavigationController*>(host))
+      nav->popToRootViewController(true);
+    else if (host)
+      host->dismissViewController(false);
+    // The game page lives on the main screen, which takes the preset from the notification.
+    foundation::RunLoop::main().performAfter(0.1, [value] {
+      foundation::NotificationCenter::defaultCenter().post("gameCenterNotification", value);
+    });
+    return;
+  } else {
+    auto video = screenFromInterfaceFile<MediaContentVideoController>();
+    if (!video) return;
+    video->setCatid(text(it.catid));
+    video->setContentid(contentIdOf(it));
+    video->setIsTop(it.isTop);
+    video->setNowTime(it.nowtime);
+    video->setIsFromPush(it.isFromPush);
+    video->setIsGuess(it.isGuess);
+    video->setIsRelation(it.isRelation);
+    screen = video;
+  }
+  pushViewController(host, screen);
+}
+
+void JumpService::openWebItem(const std::shared_ptr<ContentModel>& item, const std::vector<std::string>& parts,
+                              ui::ViewController* host) {
+  auto web = screenFromInterfaceFile<WebController>();
+  if (!web) return;
+  web->setTitStr(text(item->title));
+  web->setContentModel(item);
+  const std::string whole = text(item->switch_value_iphone);
+  if (parts.size() < 2) {
+    web->setUrl(authUrl(whole));
+  } else if (parts[0] == "1") {
+    if (!UserService::sharedInstance().isLogin()) {
+      auto hostRef = screenRef(host);
+      if (!hostRef) return;
+      // The address is signed after the login, with the new session.
+      std::string last = parts.back();
+      loginFirst(host, [this, hostRef, web, last] {
+        web->setUrl(authUrl(last));
+        pushViewController(hostRef.get(), web);
+      });
+      return;
+    }
+    web->setUrl(authUrl(parts.back()));
+  } else if (parts[0] == "0") {
+    web->setUrl(authUrl(parts.back()));
+  } else {
+    web->setUrl(authUrl(whole));
+  }
+  pushViewController(host, web);
+}
+
+void JumpService::subMenuDirect(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host) {
+  if (!entry) return;
+  StatisticsService::sharedInstance().actionNavClick(kContext, text(entry->name), nowSeconds(),
+                                                     entry->name ? Json(*entry->name) : Json());
+  if (!entry->needlogin) {
+    jumpSubMenu(entry, host);
+    return;
+  }
+  auto hostRef = screenRef(host);
+  if (!hostRef) return;
+  // For a signed-in user: the verified mobile number first when the entry needs one.
+  auto openChecked = [this, entry, hostRef] {
+    auto user = UserService::sharedInstance().userInfo();
+    if (entry->needauth && !(user && user->mobile_checked))
+      openMobileCheck(hostRef.get(), [this, entry, hostRef] { jumpSubMenu(entry, hostRef.get()); });
+    else
+      jumpSubMenu(entry, hostRef.get());
+  };
+  if (!UserService::sharedInstance().isLogin())
+    loginFirst(host, openChecked);
+  else
+    openChecked();
+}
+
+void JumpService::jumpSubMenu(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host) {
+  if (!entry) return;
+  const std::string type = text(entry->type);
+  const std::string typeValue = text(entry->type_value);
+  if (type == "menu4") {
+    auto web = screenFromInterfaceFile<WebController>();
+    if (!web) return;
+    web->setUrl(typeValue);
+    pushViewController(host, web);
+  } else if (type == "menu33") {
+    std::vector<std::string> pieces = foundation::split(typeValue, ";");
+    downloadUrl_ = pieces.front();
+    if (!ui::Application::sharedApplication().openURL(pieces.back())) {
+      auto alert = ui::AlertView::make(kInstallAlertTitle, "", delegateRef(), "取消", {"前往安装"});
+      alert->setTag(kInstallAlertTag);
+      alert->show();
+    }
+  } else if (type == "menu100") {
+    ui::AlertView::make(text(entry->name), foundation::split(typeValue, ";").front(), nullptr, "取消", {"确定"})->show();
+  } else if (type == "menu24") {
+    auto alert = ui::AlertView::make(kHotlineAlertTitle, "", delegateRef(), "取消", {"确定"});
+    alert->setTag(kHotlineAlertTag);
+    alert->show();
+  } else if (type == "menu23") {
+    auto mini = screenFromInterfaceFile<PubServiceMiniController>();
+    if (!mini) return;
+    mini->setCatId(typeValue);
+    mini->setMenuId(text(entry->menu_id));
+    pushViewController(host, mini);
+  } else {
+    AlertTool::showMessage(kUnsupportedText);
+  }
+}
+
+void JumpService::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) {
+  if (buttonIndex != 1) return;
+  if (alert.tag() == kInstallAlertTag && downloadUrl_) {
+    std::string address = *downloadUrl_;
+    downloadUrl_.reset();
+    ui::Application::sharedApplication().openURL(address);
+  } else if (alert.tag() == kHotlineAlertTag) {
+    CallPhoneHelper::callPhone(kHotlineNumber);
+  }
 }

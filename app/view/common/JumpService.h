@@ -1,9 +1,15 @@
 #pragma once
 
+#include "platform/ui/Alert.h"
+#include "platform/ui/ViewController.h"
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What an application-jump link asks for, under the names of the content item's fields it sets.
 struct UrlJumpContent {
@@ -13,11 +19,46 @@ struct UrlJumpContent {
   std::optional<std::string> callback;
 };
 
+class ContentModel;
+class MenuModel;
+
 // The content jump dispatcher: opens the screen a content item, a menu entry or a link points at,
 // and signs the addresses of the station's own web pages.
-class JumpService {
+//
+// A host is the screen a tap came from: a navigation controller, a screen inside one, or a screen
+// without one. Every screen opened here is placed by pushViewController(). Main thread only.
+class JumpService : public ui::AlertViewDelegate {
  public:
+  static constexpr int64_t kInstallAlertTag = 9001;
+  static constexpr int64_t kHotlineAlertTag = 9002;
+  static constexpr const char* kUnsupportedText = "当前版本不支持该跳转类型，请升级到最新版本!";
+  static constexpr const char* kInstallAlertTitle = "需安装第三方App支持,是否立即前往下载？";
+  static constexpr const char* kHotlineAlertTitle = "是否拨打96110文明热线？";
+  static constexpr const char* kHotlineNumber = "96110";
+  // The App Store page of an application id.
+  static std::string appStoreUrl(const std::string& appId);
+
   static JumpService& sharedInstance();
+
+  // Reports the tap ("nav_click" with the item's full_path) and opens the item's screen: by switch
+  // type for content type 1, by content type for 2 to 4; any other type only tells the user that
+  // this version cannot open it.
+  void direct(const std::shared_ptr<ContentModel>& item, ui::ViewController* host);
+  // Reports the tap ("nav_click" with the entry's name), runs the login and mobile-number checks
+  // the entry asks for, then opens it.
+  void subMenuDirect(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host);
+  // Opens a sub-menu entry without checks.
+  void jumpSubMenu(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host);
+  // Pushed, animated, on the host when it is a navigation controller, else on the host's navigation
+  // controller; presented by the host, animated, when it has none.
+  void pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen);
+
+  // The install (9001) and hotline (9002) alerts: button 1 opens the remembered download address
+  // or calls the hotline; button 0 does nothing.
+  void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) override;
+
+  // The download address remembered while the install alert is up.
+  const std::optional<std::string>& downloadUrl() const { return downloadUrl_; }
 
   // The address escaped with urlEncodeValue(); while a user is signed in and the address belongs
   // to a trusted host (TrustedHosts), first extended by the session parameters (auth, authcode,
@@ -33,4 +74,16 @@ class JumpService {
   // The parameters encrypted after the last marker of an application-jump link; nothing when they
   // cannot be decrypted. A link without a content type asks for type 1 (routed by switch type).
   std::optional<UrlJumpContent> urlJumpParse(std::string_view address) const;
+
+ private:
+  JumpService() = default;
+  // The web screen of a "url" item, signed in first when the value asks for it.
+  void openWebItem(const std::shared_ptr<ContentModel>& item, const std::vector<std::string>& parts,
+                   ui::ViewController* host);
+  // The login screen, placed on the host; its completion runs after a successful login.
+  void loginFirst(ui::ViewController* host, std::function<void()> then);
+  void openMobileCheck(ui::ViewController* host, std::function<void()> then);
+  std::shared_ptr<ui::AlertViewDelegate> delegateRef();
+
+  std::optional<std::string> downloadUrl_;
 };

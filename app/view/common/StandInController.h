@@ -1,0 +1,43 @@
+#pragma once
+
+#include "view/common/BaseViewController.h"
+
+#include "platform/foundation/Json.h"
+
+#include <memory>
+#include <string>
+
+class ContentModel;
+class MenuModel;
+
+// The common ground of the screens whose own pages are still to come: a titled page that lists,
+// in a label, the inputs its opener gave it, and keeps them as a record the shell and tests read.
+// Each such screen records every setter call under the setter's property name.
+class StandInController : public BaseViewController {
+ public:
+  static constexpr int64_t kInputsLabelTag = 1901;
+
+  StandInController(std::string nibName, std::string title);
+
+  void viewDidLoad() override;
+  // The page's title from now on, also when given before the view has loaded.
+  void setTitle(const std::string& title) override;
+
+  // The inputs given so far, by property name (texts, flags, numbers; a content item by its ids,
+  // a menu entry by its name).
+  const Json& inputs() const { return inputs_; }
+  // The label's text: one "name: value" line per input, in name order.
+  std::string inputsText() const;
+
+ protected:
+  void recordInput(const std::string& name, Json value);
+  static Json describe(const std::shared_ptr<ContentModel>& item);
+  static Json describe(const std::shared_ptr<MenuModel>& menu);
+
+ private:
+  void refreshInputsLabel();
+
+  std::string pageTitle_;
+  Json inputs_ = Json::object();
+  std::shared_ptr<ui::Label> inputsLabel_;
+};

@@ -1,0 +1,10 @@
+#include "view/news/SearchController.h"
+
+SearchController::SearchController() : StandInController("", "搜索") {}
+
+SearchController::~SearchController() = default;
+
+void SearchController::setType(const std::string& value) {
+  type_ = value;
+  recordInput("type", value);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/MenuModel.h"
+#include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/AnalyticsMirror.h"
+#include "platform/services/PushClient.h"
+#include "platform/ui/NavigationController.h"
+#include "support/UiSandbox.h"
+#include "view/common/BaseViewController.h"
+#include "view/common/PzNavigationController.h"
+#include "view/common/StandInController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace jump2 {
+
+inline Json editionInfo() {
+  return Json{{"kAppType", "BriSsa"},
+              {"kWebkey", "webkey"},
+              {"kUserAgent", "tolve_brissa"},
+              {"kUrlJumpMatchString", "tolveapp://"},
+              {"kUrlParamAES128Key", "aesbrissKey16"},
+              {"kTrustedWebHosts", {"m.station.cn"}}};
+}
+
+// A clean UI world, signed out, a known edition, no service hosts, nothing reported or pushed yet.
+// The window shows a pan-back navigation controller with one plain screen.
+class JumpFixture : public ::testing::Test {
+ protected:
+  testing_support::UiSandbox sandbox;
+  std::shared_ptr<BaseViewController> rootScreen;
+  std::shared_ptr<PzNavigationController> nav;
+
+  void SetUp() override {
+    savedConfig_ = ConfigService::sharedInstance();
+    ConfigService::sharedInstance() = ConfigService(editionInfo());
+    UserService::sharedInstance().removeUserInfo();
+    TrustedHosts::clearServiceHosts();
+    foundation::UserDefaults::standard().removeObjectForKey("localNowTime");
+    foundation::UserDefaults::standard().removeObjectForKey("serverNowTime");
+    services::AnalyticsMirror::shared().reset();
+    services::PushClient::shared().reset();
+    rootScreen = std::make_shared<BaseViewController>();
+    nav = std::make_shared<PzNavigationController>(rootScreen);
+    sandbox.window->setRootViewController(nav);
+    sandbox.advance(1);
+  }
+  void TearDown() override {
+    ConfigService::sharedInstance() = savedConfig_;
+    UserService::sharedInstance().removeUserInfo();
+    services::AnalyticsMirror::shared().reset();
+    services::PushClient::shared().reset();
+  }
+
+  static void signIn(bool mobileChecked = true) {
+    UserService::sharedInstance().saveUserInfo(
+        {{"userid", "10086"}, {"auth", "tok"}, {"mobile_checked", mobileChecked ? 1 : 0}});
+    ASSERT_NE(UserService::sharedInstance().userInfo(), nullptr);
+  }
+  static std::shared_ptr<ContentModel> item(const Json& fields) { return BaseModel::make<ContentModel>(fields); }
+  static std::shared_ptr<MenuModel> menu(const Json& fields) { return BaseModel::make<MenuModel>(fields); }
+
+  // The screen on top of the window's navigation stack, when it is one of the stand-in screens.
+  StandInController* top() const { return dynamic_cast<StandInController*>(nav->topViewController()); }
+  std::string topName() const { return top() ? top()->nibName() : std::string(); }
+
+ private:
+  ConfigService savedConfig_{Json::object()};
+};
+
+}  // namespace jump2
