@@ -257,3 +257,33 @@ TEST(MenuCellTest, TitleStyleFollowsSelectionAndHighlight) {
 }
 
 }  // namespace
+
+#include "view/media/ZhiBoPageViewController.h"
+#include "view/news/SearchController.h"
+#include "view/services/LifeCenterController.h"
+
+namespace {
+
+// Without an interface file of their name, the pages made with init are the application's own.
+TEST_F(ShellTest, PagesMadeWithInitAreTheApplicationsOwn) {
+  for (const char* name : {"ZhiBoPageViewController", "SearchController", "LifeCenterController"})
+    ui::Nib::registerController(name, {});
+  menus = {menuEntry("menu2", "直播"), menuEntry("menu7", "搜索", false, false, "5"), menuEntry("menu5", "生活")};
+  buildShell();
+  ASSERT_EQ(main->controllers()->size(), 3u);
+  auto root = [&](size_t i) {
+    auto* nav = dynamic_cast<ui::NavigationController*>((*main->controllers())[i].get());
+    return nav ? nav->viewControllers().front().get() : nullptr;
+  };
+  auto* live = dynamic_cast<ZhiBoPageViewController*>(root(0));
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->menu(), menus[0]);
+  auto* search = dynamic_cast<SearchController*>(root(1));
+  ASSERT_TRUE(search);
+  EXPECT_EQ(search->type(), "5");
+  auto* life = dynamic_cast<LifeCenterController*>(root(2));
+  ASSERT_TRUE(life);
+  EXPECT_EQ(life->menu(), menus[2]);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "view/common/MenuScreenInputs.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/SideMenuAccess.h"
+#include "view/user/LoginController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -88,16 +89,18 @@ void LeftViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, 
       foundation::log::error("LeftViewController: no login screen");
       return;
     }
-    if (auto* inputs = dynamic_cast<MenuScreenInputs*>(login.get())) {
-      std::weak_ptr<LeftViewController> weak = sharedAs<LeftViewController>();
-      std::weak_ptr<ui::TableView> weakTable =
-          std::static_pointer_cast<ui::TableView>(table.weak_from_this().lock());
-      inputs->setLoginSuccessBlock([weak, weakTable, path] {
-        auto self = weak.lock();
-        auto tableRef = weakTable.lock();
-        if (self && tableRef) self->tableViewDidSelectRowAtIndexPath(*tableRef, path);
-      });
-    }
+    std::weak_ptr<LeftViewController> weak = sharedAs<LeftViewController>();
+    std::weak_ptr<ui::TableView> weakTable = std::static_pointer_cast<ui::TableView>(table.weak_from_this().lock());
+    // After a successful login the same row is chosen again and goes through the same checks.
+    auto again = [weak, weakTable, path] {
+      auto self = weak.lock();
+      auto tableRef = weakTable.lock();
+      if (self && tableRef) self->tableViewDidSelectRowAtIndexPath(*tableRef, path);
+    };
+    if (auto* inputs = dynamic_cast<MenuScreenInputs*>(login.get()))
+      inputs->setLoginSuccessBlock(again);
+    else if (auto* page = dynamic_cast<LoginController*>(login.get()))
+      page->setLoginSuccessBlock(again);
     presentGate(login);
     return;
   }

@@ -6,6 +6,15 @@
 #include "view/common/MenuScreenInputs.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/SideMenuAccess.h"
+#include "view/common/WebController.h"
+#include "view/media/ZhiBoPageViewController.h"
+#include "view/news/NewsCenterController.h"
+#include "view/news/SearchController.h"
+#include "view/services/CountyController.h"
+#include "view/services/LifeCenterController.h"
+#include "view/services/MingRenTangPageViewController.h"
+#include "view/services/ScreenPageViewController.h"
+#include "view/services/ShiShiJiaoTongViewController.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/ui/Application.h"
@@ -21,9 +30,57 @@ MainViewController::DelegateAccess& access() {
   return a;
 }
 
-MenuScreenInputs* inputsOf(const ui::ViewControllerRef& screen) { return dynamic_cast<MenuScreenInputs*>(screen.get()); }
+// Hands the inputs to a screen: through MenuScreenInputs when it takes them that way, else
+// through the setters of the page classes themselves.
+class PageInputs final : public MenuScreenInputs {
+ public:
+  explicit PageInputs(ui::ViewController* screen) : screen_(screen) {}
+  void setMenu(const std::shared_ptr<MenuModel>& menu) override {
+    if (auto* p = dynamic_cast<NewsCenterController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<ZhiBoPageViewController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<LifeCenterController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<ScreenPageViewController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<ShiShiJiaoTongViewController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<MingRenTangPageViewController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<CountyController*>(screen_)) p->setMenu(menu);
+  }
+  void setIsRecommend(bool value) override {
+    if (auto* p = dynamic_cast<NewsCenterController*>(screen_)) p->setIsRecommend(value);
+  }
+  void setType(const std::string& value) override {
+    if (auto* p = dynamic_cast<SearchController*>(screen_)) p->setType(value);
+  }
+  void setTitStr(const std::string& value) override {
+    if (auto* p = dynamic_cast<WebController*>(screen_)) p->setTitStr(value);
+  }
+  void setUrl(const std::string& value) override {
+    if (auto* p = dynamic_cast<WebController*>(screen_)) p->setUrl(value);
+  }
 
-ui::ViewControllerRef make(const std::string& name) {
+ private:
+  ui::ViewController* screen_;
+};
+
+struct Inputs {
+  explicit Inputs(const ui::ViewControllerRef& screen)
+      : own(dynamic_cast<MenuScreenInputs*>(screen.get())), pages(screen.get()) {}
+  MenuScreenInputs* operator->() { return own ? own : &pages; }
+  MenuScreenInputs* own;
+  PageInputs pages;
+};
+
+// A screen by interface-file name; the screens made with init are made directly when no interface
+// file of that name is registered.
+ui::ViewControllerRef make(const std::string& name, const std::shared_ptr<MenuModel>& menu) {
+  if (!ui::Nib::hasController(name)) {
+    if (name == "ZhiBoPageViewController") return std::make_shared<ZhiBoPageViewController>();
+    if (name == "LifeCenterController") return LifeCenterController::initWith(menu);
+    if (name == "SearchController") return std::make_shared<SearchController>();
+    if (name == "ScreenPageViewController") return std::make_shared<ScreenPageViewController>();
+    if (name == "ShiShiJiaoTongViewController") return std::make_shared<ShiShiJiaoTongViewController>();
+    if (name == "MingRenTangPageViewController") return std::make_shared<MingRenTangPageViewController>();
+    if (name == "CountyController") return std::make_shared<CountyController>();
+  }
   auto screen = ui::Nib::instantiateController(name);
   if (!screen) foundation::log::error("MainViewController: no screen \"" + name + "\" for the side menu");
   return screen;
@@ -46,12 +103,12 @@ std::string MainViewController::rootScreenName(const std::string& type) {
 }
 
 ui::ViewControllerRef MainViewController::forumScreenFor(const std::shared_ptr<MenuModel>& menu) {
-  auto screen = make("WebController");
-  if (auto* in = inputsOf(screen)) {
-    in->setTitStr(menu->name.value_or(""));
-    in->setIsNav(true);
-    in->setUrl(JumpService::sharedInstance().authUrl(ConfigService::sharedInstance().getBBSUrl().value_or("")));
-  }
+  auto screen = make("WebController", menu);
+  if (!screen) return nullptr;
+  Inputs in(screen);
+  in->setTitStr(menu->name.value_or(""));
+  in->setIsNav(true);
+  in->setUrl(JumpService::sharedInstance().authUrl(ConfigService::sharedInstance().getBBSUrl().value_or("")));
   return screen;
 }
 
@@ -61,9 +118,9 @@ ui::ViewControllerRef MainViewController::rootScreenFor(const std::shared_ptr<Me
   const std::string name = rootScreenName(type);
   if (name.empty()) return nullptr;
   if (type == "menu4") return forumScreenFor(menu);
-  auto screen = make(name);
-  auto* in = inputsOf(screen);
-  if (!in) return screen;
+  auto screen = make(name, menu);
+  if (!screen) return nullptr;
+  Inputs in(screen);
   if (type == "menu7") {
     in->setType(menu->type_value.value_or(""));
   } else {
