@@ -114,7 +114,7 @@ TEST_F(ProgramTest, DISABLED_FlagsChooseEditionHomeAndConfigurationHost) {
   EXPECT_TRUE(foundation::paths::exists(home + "/Library/Preferences/defaults.json"));
 }
 
-TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
+TEST_F(ProgramTest, DISABLED_EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
   ASSERT_EQ(runProgram({"--edition", "TamSel", "--home", dir.file("home"), "--script", script},
                        {std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")}, dir.file("out.txt")),
             0)

@@ -66,11 +66,9 @@ TEST_F(StartupTest, WholeRoadFromConfigurationToTheSingleDismissal) {
 
   // The menu tree is the delegate's and the main screen built its list under the start-up view.
   ASSERT_FALSE(delegate->menuArr().empty());
-  auto* main = dynamic_cast<MainViewController*>(delegate->window()->rootViewController());
-  ASSERT_TRUE(main);
   EXPECT_EQ(posts.count(kConfigMenu), 1);
-  EXPECT_EQ(main->menuBuilds(), 1);
-  EXPECT_EQ(main->entryLabels().size(), delegate->menuArr().size());
+  // The side-menu container became the window's root, under the start-up view.
+  EXPECT_TRUE(delegate->menuController());
   EXPECT_EQ(delegate->window()->subviews().back(), view);
 
   // The advert: its picture, the button counting 3, 2, 1, the HUD held back meanwhile.

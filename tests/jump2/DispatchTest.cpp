@@ -106,8 +106,8 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
 
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(topName(), c.screen);
-    ASSERT_NE(top(), nullptr);
-    EXPECT_EQ(top()->inputs(), c.inputs);
+    ASSERT_FALSE(topName().empty());
+    EXPECT_EQ(topInputs(), c.inputs);
     EXPECT_EQ(sandbox.driver.alert(), nullptr);
     // The tap is reported before the screen opens, under the item's path.
     auto events = services::AnalyticsMirror::shared().events();

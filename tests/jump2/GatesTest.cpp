@@ -158,7 +158,7 @@ TEST_F(JumpFixture, SubMenuTargetsAndTheirAlerts) {
   // A web entry loads its address as it stands.
   jump().jumpSubMenu(menu({{"type", "menu4"}, {"type_value", "http://h.cn/a b"}}), nav.get());
   ASSERT_EQ(topName(), "WebController");
-  EXPECT_EQ(top()->inputs(), (Json{{"url", "http://h.cn/a b"}}));
+  EXPECT_EQ(topInputs(), (Json{{"url", "http://h.cn/a b"}}));
 
   // An application that is installed opens without an alert.
   app.registerInstalledScheme("lifeapp");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/common/WebController.h"
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MenuModel.h"
@@ -69,7 +70,27 @@ class JumpFixture : public ::testing::Test {
 
   // The screen on top of the window's navigation stack, when it is one of the stand-in screens.
   StandInController* top() const { return dynamic_cast<StandInController*>(nav->topViewController()); }
-  std::string topName() const { return top() ? top()->nibName() : std::string(); }
+  std::string topName() const { return nameOf(nav->topViewController()); }
+  // What the screen on top was handed.
+  Json topInputs() const { return inputsOf(nav->topViewController()); }
+
+  // The name and inputs of a stand-in screen; the web container reports its own inputs.
+  static std::string nameOf(ui::ViewController* screen) {
+    if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
+    auto* standIn = dynamic_cast<StandInController*>(screen);
+    return standIn ? standIn->nibName() : std::string();
+  }
+  static Json inputsOf(ui::ViewController* screen) {
+    if (auto* web = dynamic_cast<WebController*>(screen)) {
+      Json inputs = Json::object();
+      if (!web->url().empty()) inputs["url"] = web->url();
+      if (!web->titStr().empty()) inputs["titStr"] = web->titStr();
+      if (web->contentModel()) inputs["contentModel"] = StandInController::describe(web->contentModel());
+      return inputs;
+    }
+    auto* standIn = dynamic_cast<StandInController*>(screen);
+    return standIn ? standIn->inputs() : Json();
+  }
 
  private:
   ConfigService savedConfig_{Json::object()};

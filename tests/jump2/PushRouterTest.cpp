@@ -20,10 +20,10 @@ PushHandleService& router() { return PushHandleService::sharedInstance(); }
 
 // The screen the router showed: presented from the screen in front (the window's root, which has no
 // navigation controller around it) inside a pan-back navigation controller of its own.
-StandInController* routed(ui::ViewController& front) {
+ui::ViewController* routed(ui::ViewController& front) {
   auto* presented = dynamic_cast<PzNavigationController*>(front.presentedViewController());
   if (!presented || presented->viewControllers().size() != 1) return nullptr;
-  return dynamic_cast<StandInController*>(presented->topViewController());
+  return presented->topViewController();
 }
 
 TEST_F(JumpFixture, PushPayloadsRouteToScreensOrTheMessage) {
@@ -95,8 +95,8 @@ TEST_F(JumpFixture, PushPayloadsRouteToScreensOrTheMessage) {
     } else {
       auto* screen = routed(*nav);
       ASSERT_NE(screen, nullptr);
-      EXPECT_EQ(screen->nibName(), c.screen);
-      EXPECT_EQ(screen->inputs(), c.inputs);
+      EXPECT_EQ(JumpFixture::nameOf(screen), c.screen);
+      EXPECT_EQ(JumpFixture::inputsOf(screen), c.inputs);
       // Without animation: on screen at once.
       EXPECT_FALSE(nav->presentedViewController()->isBeingPresented());
       EXPECT_EQ(nav->viewControllers().size(), 1u);
@@ -117,8 +117,8 @@ TEST_F(JumpFixture, PushSignedInOpensSignedPagesAndTheRoom) {
   router().handRemoteNotification({{"type", "clhlocaleactivity"}, {"value", "r7;;x"}});
   sandbox.loop.drain();
   ASSERT_NE(routed(*nav), nullptr);
-  EXPECT_EQ(routed(*nav)->nibName(), "GameRoomController");
-  EXPECT_EQ(routed(*nav)->inputs(), (Json{{"roomId", "r7"}}));
+  EXPECT_EQ(JumpFixture::nameOf(routed(*nav)), "GameRoomController");
+  EXPECT_EQ(JumpFixture::inputsOf(routed(*nav)), (Json{{"roomId", "r7"}}));
   nav->dismissViewController(false);
 
   router().handRemoteNotification({{"type", "url"}, {"value", "1;http://m.station.cn/q"}});
@@ -140,7 +140,7 @@ TEST_F(JumpFixture, PushLoginFlagOpensThePageAfterLogin) {
   router().handRemoteNotification({{"type", "url"}, {"value", "1;http://m.station.cn/q"}});
   sandbox.loop.drain();
   ASSERT_NE(routed(*nav), nullptr);
-  ASSERT_EQ(routed(*nav)->nibName(), "LoginController");
+  ASSERT_EQ(JumpFixture::nameOf(routed(*nav)), "LoginController");
   signIn();
   ASSERT_TRUE(sandbox.driver.tap(LoginController::kLoginButtonTitle));
   sandbox.advance(1);

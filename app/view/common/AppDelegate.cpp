@@ -7,6 +7,8 @@
 #include "service/StatisticsService.h"
 #include "view/common/AdvertStartView.h"
 #include "view/common/MainViewController.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "platform/ui/SideMenuContainerViewController.h"
 #include "view/common/WelcomeView.h"
 
 #include "platform/device/Device.h"
@@ -52,6 +54,13 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOpt
   configWebUserAgent();
   NetStatusMonitor::sharedInstance().startMonitoring();
   PushHandleService::sharedInstance().setJPushTags();
+  // The main screen reads the menu tree and hands back its side-menu container through the
+  // delegate, as every screen does.
+  MainViewController::setDelegateAccess(
+      {[this] { return menuArr_; },
+       [this](const std::shared_ptr<ui::SideMenuContainerViewController>& container) { menuController_ = container; }});
+  // A kicked-off session sends the push tags again before it is cleared.
+  SingleUserService::sharedInstance().setResendPushTags([] { PushHandleService::sharedInstance().setJPushTags(); });
   window_->setRootViewController(std::make_shared<MainViewController>());
   window_->makeKeyAndVisible();
   auto& app = ui::Application::sharedApplication();

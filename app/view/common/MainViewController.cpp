@@ -1,47 +1,198 @@
 #include "view/common/MainViewController.h"
 
-#include "view/common/AdvertStartView.h"
-#include "view/common/AppDelegate.h"
+#include "lib/DataCenter/ConfigService.h"
+#include "view/common/JumpService.h"
+#include "view/common/LeftViewController.h"
+#include "view/common/MenuScreenInputs.h"
+#include "view/common/PzNavigationController.h"
+#include "view/common/SideMenuAccess.h"
+#include "view/common/WebController.h"
+#include "view/media/ZhiBoPageViewController.h"
+#include "view/news/NewsCenterController.h"
+#include "view/news/SearchController.h"
+#include "view/services/CountyController.h"
+#include "view/services/LifeCenterController.h"
+#include "view/services/MingRenTangPageViewController.h"
+#include "view/services/ScreenPageViewController.h"
+#include "view/services/ShiShiJiaoTongViewController.h"
 
+#include "platform/foundation/Logger.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
-namespace {
-constexpr double kRowHeight = 44;
-constexpr double kTop = 64;
-}  // namespace
+#include <map>
 
-MainViewController::~MainViewController() {
-  if (observer_) foundation::NotificationCenter::defaultCenter().removeObserver(observer_);
+namespace {
+
+MainViewController::DelegateAccess& access() {
+  static MainViewController::DelegateAccess a;
+  return a;
 }
 
+// Hands the inputs to a screen: through MenuScreenInputs when it takes them that way, else
+// through the setters of the page classes themselves.
+class PageInputs final : public MenuScreenInputs {
+ public:
+  explicit PageInputs(ui::ViewController* screen) : screen_(screen) {}
+  void setMenu(const std::shared_ptr<MenuModel>& menu) override {
+    if (auto* p = dynamic_cast<NewsCenterController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<ZhiBoPageViewController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<LifeCenterController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<ScreenPageViewController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<ShiShiJiaoTongViewController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<MingRenTangPageViewController*>(screen_)) p->setMenu(menu);
+    if (auto* p = dynamic_cast<CountyController*>(screen_)) p->setMenu(menu);
+  }
+  void setIsRecommend(bool value) override {
+    if (auto* p = dynamic_cast<NewsCenterController*>(screen_)) p->setIsRecommend(value);
+  }
+  void setType(const std::string& value) override {
+    if (auto* p = dynamic_cast<SearchController*>(screen_)) p->setType(value);
+  }
+  void setTitStr(const std::string& value) override {
+    if (auto* p = dynamic_cast<WebController*>(screen_)) p->setTitStr(value);
+  }
+  void setUrl(const std::string& value) override {
+    if (auto* p = dynamic_cast<WebController*>(screen_)) p->setUrl(value);
+  }
+
+ private:
+  ui::ViewController* screen_;
+};
+
+struct Inputs {
+  explicit Inputs(const ui::ViewControllerRef& screen)
+      : own(dynamic_cast<MenuScreenInputs*>(screen.get())), pages(screen.get()) {}
+  MenuScreenInputs* operator->() { return own ? own : &pages; }
+  MenuScreenInputs* own;
+  PageInputs pages;
+};
+
+// A screen by interface-file name; the screens made with init are made directly when no interface
+// file of that name is registered.
+ui::ViewControllerRef make(const std::string& name, const std::shared_ptr<MenuModel>& menu) {
+  if (!ui::Nib::hasController(name)) {
+    if (name == "ZhiBoPageViewController") return std::make_shared<ZhiBoPageViewController>();
+    if (name == "LifeCenterController") return LifeCenterController::initWith(menu);
+    if (name == "SearchController") return std::make_shared<SearchController>();
+    if (name == "ScreenPageViewController") return std::make_shared<ScreenPageViewController>();
+    if (name == "ShiShiJiaoTongViewController") return std::make_shared<ShiShiJiaoTongViewController>();
+    if (name == "MingRenTangPageViewController") return std::make_shared<MingRenTangPageViewController>();
+    if (name == "CountyController") return std::make_shared<CountyController>();
+  }
+  auto screen = ui::Nib::instantiateController(name);
+  if (!screen) foundation::log::error("MainViewController: no screen \"" + name + "\" for the side menu");
+  return screen;
+}
+
+}  // namespace
+
+void MainViewController::setDelegateAccess(DelegateAccess a) { access() = std::move(a); }
+
+std::string MainViewController::rootScreenName(const std::string& type) {
+  static const std::map<std::string, std::string> table = {
+      {"menu0", "NewsCenterController"},   {"menu2", "ZhiBoPageViewController"},
+      {"menu4", "WebController"},          {"menu5", "LifeCenterController"},
+      {"menu7", "SearchController"},       {"menu8", "ScreenPageViewController"},
+      {"menu11", "ShiShiJiaoTongViewController"}, {"menu34", "MingRenTangPageViewController"},
+      {"menu35", "NewsCenterController"},  {"site", "CountyController"},
+  };
+  auto it = table.find(type);
+  return it == table.end() ? std::string() : it->second;
+}
+
+ui::ViewControllerRef MainViewController::forumScreenFor(const std::shared_ptr<MenuModel>& menu) {
+  auto screen = make("WebController", menu);
+  if (!screen) return nullptr;
+  Inputs in(screen);
+  in->setTitStr(menu->name.value_or(""));
+  in->setIsNav(true);
+  in->setUrl(JumpService::sharedInstance().authUrl(ConfigService::sharedInstance().getBBSUrl().value_or("")));
+  return screen;
+}
+
+ui::ViewControllerRef MainViewController::rootScreenFor(const std::shared_ptr<MenuModel>& menu) {
+  if (!menu) return nullptr;
+  const std::string type = menu->type.value_or("");
+  const std::string name = rootScreenName(type);
+  if (name.empty()) return nullptr;
+  if (type == "menu4") return forumScreenFor(menu);
+  auto screen = make(name, menu);
+  if (!screen) return nullptr;
+  Inputs in(screen);
+  if (type == "menu7") {
+    in->setType(menu->type_value.value_or(""));
+  } else {
+    in->setMenu(menu);
+    if (type == "menu35") in->setIsRecommend(true);
+  }
+  return screen;
+}
+
+MainViewController::~MainViewController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+
 void MainViewController::viewDidLoad() {
-  view()->setBackgroundColor(ui::Color::white());
+  BaseViewController::viewDidLoad();
+  controllers_ = std::make_shared<ControllerList>();
+  ui::Application::sharedApplication().setStatusBarHidden(false);
   std::weak_ptr<MainViewController> weak = sharedAs<MainViewController>();
-  observer_ = foundation::NotificationCenter::defaultCenter().addObserver(
-      kConfigMenuNotification, [weak](const foundation::Notification&) {
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.addObserver(
+      kConfigMenuNotification,
+      [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->configMenu();
-      });
+      },
+      this);
+  center.addObserver(
+      kGameCenterNotification,
+      [weak](const foundation::Notification& n) {
+        if (auto self = weak.lock()) self->goGameCenter(n);
+      },
+      this);
 }
 
 void MainViewController::configMenu() {
   ++menuBuilds_;
-  for (auto& label : entryLabels_) label->removeFromSuperview();
-  entryLabels_.clear();
-  auto* app = AppDelegate::current();
-  if (!app) return;
-  const double width = ui::Screen::mainBounds().width();
-  double y = kTop;
-  for (const auto& menu : app->menuArr()) {
-    auto label = std::make_shared<ui::Label>(ui::Rect(15, y, width - 30, kRowHeight));
-    label->setText(menu->name.value_or(""));
-    label->setFont(ui::Font::systemFont(16));
-    view()->addSubview(label);
-    entryLabels_.push_back(label);
-    y += kRowHeight;
+  controllers_->clear();
+  MenuList titles;
+  const MenuList menus = access().menuArr ? access().menuArr() : MenuList();
+  for (const auto& menu : menus) {
+    auto root = rootScreenFor(menu);
+    if (!root) continue;
+    controllers_->push_back(std::make_shared<PzNavigationController>(root));
+    titles.push_back(menu);
   }
-  // The start-up view stays above the main screen until its dismissal.
-  if (auto* window = view()->window()) {
-    for (const auto& sub : window->subviews())
-      if (sub.get() != view() && dynamic_cast<AdvertStartView*>(sub.get())) window->bringSubviewToFront(sub.get());
+  if (controllers_->empty()) {
+    // Without a page there is nothing to put in the centre: the main screen stays the root.
+    foundation::log::error("MainViewController: the side-menu list holds no entry of a known type");
+    currentController_ = nullptr;
+    return;
   }
+
+  auto left = std::make_shared<LeftViewController>();
+  left->setControllers(controllers_);
+  left->setTitleArr(titles);
+  auto container = ui::SideMenuContainerViewController::containerWithCenter(controllers_->front(), left, nullptr);
+  if (access().setMenuController) access().setMenuController(container);
+  std::weak_ptr<ui::SideMenuContainerViewController> weakContainer = container;
+  SideMenuAccess::setSource([weakContainer]() -> std::shared_ptr<ui::SideMenuControl> { return weakContainer.lock(); });
+
+  container->setLeftMenuWidth(ui::Screen::mainBounds().width() * 2 / 3);
+  container->setPanMode(ui::SideMenuPanMode::SideMenu);
+
+  auto* delegate = ui::Application::sharedApplication().delegate();
+  if (auto window = delegate ? delegate->window() : nullptr) {
+    window->setRootViewController(container);
+    // The start-up view lies on the window now and stays above the shell until it goes.
+    if (window->subviews().size() >= 2) window->exchangeSubviews(0, 1);
+  } else {
+    foundation::log::error("MainViewController: the application has no window for the side-menu shell");
+  }
+  currentController_ = controllers_->front();
+}
+
+void MainViewController::goGameCenter(const foundation::Notification&) {
+  // The shell holds no game page: the "shake" jump only returns to the root screen.
+  foundation::log::info("MainViewController: no game page in the side-menu shell");
 }

@@ -1,32 +1,61 @@
 #pragma once
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
+#include "lib/DataCenter/MenuModel.h"
+#include "view/common/BaseViewController.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/SideMenuContainerViewController.h"
+
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-// The main screen in its least form, until the side-menu shell is built: the launch installs it as
-// the window's root, and on configMenuNotification it lists the side-menu entries of the
-// application delegate's menuArr (one label per entry) under the start-up view, which stays on top.
-class MainViewController : public ui::ViewController {
+// The window's first root screen. On configMenuNotification it turns the application delegate's
+// side-menu list into one root screen per known menu type (each inside its own pan-back navigation
+// controller), builds the side menu and the side-menu container, makes the container the window's
+// root and keeps the start-up view, which lies on the window at that moment, above it.
+class MainViewController : public BaseViewController {
  public:
   static constexpr const char* kConfigMenuNotification = "configMenuNotification";
+  static constexpr const char* kGameCenterNotification = "gameCenterNotification";
+
+  using MenuList = std::vector<std::shared_ptr<MenuModel>>;
+  using ControllerList = std::vector<ui::ViewControllerRef>;
+
+  // Where the shell's shared state lives: the application delegate's menuArr, read when the shell
+  // is built, and its menuController, given the new container. The application delegate installs
+  // it at launch; until then the list is empty.
+  struct DelegateAccess {
+    std::function<MenuList()> menuArr;
+    std::function<void(const std::shared_ptr<ui::SideMenuContainerViewController>&)> setMenuController;
+  };
+  static void setDelegateAccess(DelegateAccess access);
+
+  // One row of the menu-type table: the interface-file name of the root screen of a menu type.
+  // Empty for a type the shell does not know.
+  static std::string rootScreenName(const std::string& type);
+  // The root screen of a known menu type with its inputs; null for unknown types and for a screen
+  // that cannot be made (logged).
+  static ui::ViewControllerRef rootScreenFor(const std::shared_ptr<MenuModel>& menu);
+  // The forum web screen of a "menu4" entry, with a freshly signed address.
+  static ui::ViewControllerRef forumScreenFor(const std::shared_ptr<MenuModel>& menu);
 
   MainViewController() = default;
   ~MainViewController() override;
 
   void viewDidLoad() override;
-  // Rebuilds the entry list from menuArr.
   void configMenu();
+  void goGameCenter(const foundation::Notification& notification);
 
-  // How many times the menu was built, for the shell and tests.
+  const std::shared_ptr<ControllerList>& controllers() const { return controllers_; }
+  const ui::ViewControllerRef& currentController() const { return currentController_; }
+  void setCurrentController(ui::ViewControllerRef controller) { currentController_ = std::move(controller); }
+  // How many times the shell was built.
   int menuBuilds() const { return menuBuilds_; }
-  const std::vector<std::shared_ptr<ui::Label>>& entryLabels() const { return entryLabels_; }
 
  private:
-  foundation::ObserverToken observer_;
-  std::vector<std::shared_ptr<ui::Label>> entryLabels_;
+  std::shared_ptr<ControllerList> controllers_ = std::make_shared<ControllerList>();
+  ui::ViewControllerRef currentController_;
   int menuBuilds_ = 0;
 };

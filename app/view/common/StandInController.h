@@ -28,11 +28,12 @@ class StandInController : public BaseViewController {
   const Json& inputs() const { return inputs_; }
   // The label's text: one "name: value" line per input, in name order.
   std::string inputsText() const;
+  // How an input object is recorded: a content item by its ids, a menu entry by its name.
+  static Json describe(const std::shared_ptr<ContentModel>& item);
+  static Json describe(const std::shared_ptr<MenuModel>& menu);
 
  protected:
   void recordInput(const std::string& name, Json value);
-  static Json describe(const std::shared_ptr<ContentModel>& item);
-  static Json describe(const std::shared_ptr<MenuModel>& menu);
 
  private:
   void refreshInputsLabel();
