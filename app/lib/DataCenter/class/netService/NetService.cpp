@@ -403,6 +403,25 @@ void checkKickedOff(const ResponseModel& response) {
 
 }  // namespace
 
+// The request of the action-based uploads: the common upload parameters as text fields, then one
+// file part per picture under the server's field name.
+net::HttpRequest NetService::actionUploadRequest(const std::vector<std::string>& files, const std::string& mediaType,
+                                                 const Json& param, const std::string& action,
+                                                 const std::string& serverFileName) {
+  Json parameters = param.is_object() ? param : Json::object();
+  addCommonUploadParameters(parameters, true);
+  net::HttpRequest request;
+  request.url = HostName().value_or("") + action;
+  request.method = "POST";
+  request.multipart = multipartFields(parameters);
+  if (auto part = mediaPart(mediaType))
+    for (const auto& bytes : files)
+      request.multipart->files.push_back(
+          {serverFileName.empty() ? part->defaultField : serverFileName, part->fileName, part->contentType, bytes});
+  setHeaders(request);
+  return request;
+}
+
 void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, Json& param,
                             const std::string& serverFileName, MessageSucceededBlock succeeded,
                             MessageErrorBlock error) {
@@ -450,16 +469,7 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
 void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param,
                             const std::string& action, const std::string& serverFileName, const std::string&,
                             ResponseBlock succeeded, ErrorBlock error) {
-  Json parameters = param.is_object() ? param : Json::object();
-  addCommonUploadParameters(parameters, true);
-  net::HttpRequest request;
-  request.url = HostName().value_or("") + action;
-  request.method = "POST";
-  request.multipart = multipartFields(parameters);
-  if (auto part = mediaPart(mediaType))
-    request.multipart->files.push_back(
-        {serverFileName.empty() ? part->defaultField : serverFileName, part->fileName, part->contentType, bytes});
-  setHeaders(request);
+  net::HttpRequest request = actionUploadRequest({bytes}, mediaType, param, action, serverFileName);
   net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
                                                          const net::HttpResult& result) {
     if (!result.ok) {
@@ -490,17 +500,7 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
 void NetService::uploadFiles(const std::vector<std::string>& files, const std::string& mediaType, const Json& param,
                              const std::string& action, const std::string& serverFileName, const std::string&,
                              ResponseBlock succeeded, ErrorBlock error) {
-  Json parameters = param.is_object() ? param : Json::object();
-  addCommonUploadParameters(parameters, true);
-  net::HttpRequest request;
-  request.url = HostName().value_or("") + action;
-  request.method = "POST";
-  request.multipart = multipartFields(parameters);
-  if (auto part = mediaPart(mediaType))
-    for (const auto& bytes : files)
-      request.multipart->files.push_back(
-          {serverFileName.empty() ? part->defaultField : serverFileName, part->fileName, part->contentType, bytes});
-  setHeaders(request);
+  net::HttpRequest request = actionUploadRequest(files, mediaType, param, action, serverFileName);
   net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
                                                          const net::HttpResult& result) {
     if (!result.ok) {

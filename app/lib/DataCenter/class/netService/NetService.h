@@ -137,6 +137,8 @@ class NetService {
   static std::string maskSecrets(const std::string& text, bool keepTopLevelCode);
 
  private:
+  net::HttpRequest actionUploadRequest(const std::vector<std::string>& files, const std::string& mediaType,
+                                       const Json& param, const std::string& action, const std::string& serverFileName);
   void readResponse(bool blocking, const char* entryLine, const Json& info, const std::string& action,
                     const std::string& httpMethod, Mapping mapping, ModelClass modelClass, ResponseBlock succeeded,
                     ErrorBlock error);
