@@ -466,62 +466,54 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
   });
 }
 
-void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param,
-                            const std::string& action, const std::string& serverFileName, const std::string&,
-                            ResponseBlock succeeded, ErrorBlock error) {
-  net::HttpRequest request = actionUploadRequest({bytes}, mediaType, param, action, serverFileName);
-  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
-                                                         const net::HttpResult& result) {
+namespace {
+// Sends an action-based upload and reads its envelope: a transport failure reaches the error
+// callback; a reply that cannot be read is failure code 1 (nothing says the file was stored); on
+// code 0 `fillModel` makes the result model from the reply.
+void sendActionUpload(net::HttpRequest request, std::function<void(const Json& reply, ResponseModel&)> fillModel,
+                      NetService::ResponseBlock succeeded, NetService::ErrorBlock error) {
+  net::HttpClient::shared().send(std::move(request), [fillModel = std::move(fillModel), succeeded = std::move(succeeded),
+                                                      error = std::move(error)](const net::HttpResult& result) {
     if (!result.ok) {
       foundation::log::error(format("----上传图片失败：%@----", result.error));
       if (error) error(result.error);
       return;
     }
     ResponseModel response;
-    auto reply = parseUploadReply(result.response.body);
-    if (!reply) {
-      // Nothing says the file was stored: a reply that cannot be read is a failure.
+    if (auto reply = parseUploadReply(result.response.body); !reply) {
       response.setCode(1);
     } else {
       response.initWithDictionary(*reply);
-      if (response.code() == 0) {
-        auto info = std::make_shared<FileInfo>();
-        if (auto url = reply->find("avatar_url"); url != reply->end() && url->is_string())
-          info->setUrl(url->get<std::string>() + "#" + std::to_string(getNowDate()));
-        response.setData(info->dictionary());
-        response.setModel(info);
-      }
+      if (response.code() == 0) fillModel(*reply, response);
     }
     checkKickedOff(response);
     if (succeeded) succeeded(response);
   });
 }
+}  // namespace
+
+void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param,
+                            const std::string& action, const std::string& serverFileName, const std::string&,
+                            ResponseBlock succeeded, ErrorBlock error) {
+  sendActionUpload(actionUploadRequest({bytes}, mediaType, param, action, serverFileName),
+                   [](const Json& reply, ResponseModel& response) {
+                     auto info = std::make_shared<FileInfo>();
+                     if (auto url = reply.find("avatar_url"); url != reply.end() && url->is_string())
+                       info->setUrl(url->get<std::string>() + "#" + std::to_string(getNowDate()));
+                     response.setData(info->dictionary());
+                     response.setModel(info);
+                   },
+                   std::move(succeeded), std::move(error));
+}
 
 void NetService::uploadFiles(const std::vector<std::string>& files, const std::string& mediaType, const Json& param,
                              const std::string& action, const std::string& serverFileName, const std::string&,
                              ResponseBlock succeeded, ErrorBlock error) {
-  net::HttpRequest request = actionUploadRequest(files, mediaType, param, action, serverFileName);
-  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
-                                                         const net::HttpResult& result) {
-    if (!result.ok) {
-      foundation::log::error(format("----上传图片失败：%@----", result.error));
-      if (error) error(result.error);
-      return;
-    }
-    ResponseModel response;
-    auto reply = parseUploadReply(result.response.body);
-    if (!reply) {
-      response.setCode(1);
-    } else {
-      response.initWithDictionary(*reply);
-      if (response.code() == 0 && response.data().is_object()) {
-        auto info = BaseModel::make<FileInfo>(response.data());
-        response.setModel(info);
-      }
-    }
-    checkKickedOff(response);
-    if (succeeded) succeeded(response);
-  });
+  sendActionUpload(actionUploadRequest(files, mediaType, param, action, serverFileName),
+                   [](const Json&, ResponseModel& response) {
+                     if (response.data().is_object()) response.setModel(BaseModel::make<FileInfo>(response.data()));
+                   },
+                   std::move(succeeded), std::move(error));
 }
 
 void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeeded, ErrorBlock error) {
