@@ -11,7 +11,7 @@
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
 
-using jump2::JumpFixture;
+using jump::JumpFixture;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-using jump2::JumpFixture;
+using jump::JumpFixture;
 
 namespace {
 

@@ -37,7 +37,7 @@
 
 #include <typeinfo>
 
-using jump2::JumpFixture;
+using jump::JumpFixture;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-using jump2::JumpFixture;
+using jump::JumpFixture;
 
 namespace {
 
