@@ -25,7 +25,7 @@ namespace {
 // Runs tvapp to its end (30 s at most); its standard output and error go to `outputFile`.
 int runProgram(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
                const std::string& outputFile) {
-  std::string program = std::string(TVAPP_BINARY_DIR) + "/app/tvapp";
+  std::string program = testing_support::binaryDir() + "/app/tvapp";
   args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/MenuModel.h"
@@ -68,7 +69,7 @@ class StationProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = std::string(TVAPP_BINARY_DIR) + "/station/tvstation";
+    std::string program = testing_support::binaryDir() + "/station/tvstation";
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -18,4 +18,6 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+std::string binaryDir() { return TVAPP_BINARY_DIR; }
+
 }  // namespace testing_support

@@ -17,4 +17,7 @@ class TempDir {
   std::string path_;
 };
 
+// The build folder, where the test programs find the application and station programs.
+std::string binaryDir();
+
 }  // namespace testing_support
