@@ -8,7 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/render/ViewRenderer.h"
+#include "platform/render/RenderLibrary.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   application.launch(nullptr);
 
   shell::Hooks hooks;
-  hooks.screenshot = [](const std::string& path) { return render::renderApplicationToPng(path); };
+  hooks.screenshot = [](const std::string& path) { return render::renderApplicationToPngOnDemand(path); };
   shell::Shell shell(std::cout, hooks);
   if (screenshots) {
     foundation::paths::createDirectories(*screenshots);

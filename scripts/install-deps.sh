@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libxml2-dev
   libopencore-amrnb-dev protobuf-compiler libprotobuf-dev
   libspdlog-dev libfmt-dev libasio-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev lld
   libcairo2-dev libpango1.0-dev fonts-noto-cjk libicu-dev
   vsftpd
 )

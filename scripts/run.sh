@@ -4,7 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh tvapp tvstation >/dev/null
-./build/release/station/tvstation >/tmp/tvstation.log 2>&1 &
+log=/tmp/tvstation.log
+./build/release/station/tvstation >"$log" 2>&1 &
 station=$!
 trap 'kill $station 2>/dev/null || true' EXIT
+# The application's first request goes out at once: wait until the station listens.
+for _ in $(seq 100); do
+  grep -q "^tvstation: listening on" "$log" && break
+  if ! kill -0 "$station" 2>/dev/null; then
+    # Most often another station already listens on the port; the application then uses that one.
+    echo "run.sh: the station did not start: $(tail -n 1 "$log")" >&2
+    break
+  fi
+  sleep 0.1
+done
 ./build/release/app/tvapp "$@"

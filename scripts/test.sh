@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test.
+# UndefinedBehaviorSanitizer) and runs every test. Arguments go to ctest (for example -R Station).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVAPP_SANITIZE=ON -DTVAPP_BENCH=OFF >/dev/null
+# Sources are compiled in batches: a whole build takes about half the time.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVAPP_SANITIZE=ON -DTVAPP_BENCH=OFF \
+  -DTVAPP_UNITY_BUILD=ON >/dev/null
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

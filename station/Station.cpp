@@ -6,7 +6,11 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -284,12 +288,27 @@ bool Station::start(int port) {
   server_->http.Post(".*", handle);
   server_->http.Put(".*", handle);
   server_->http.Delete(".*", handle);
+  // The library's default also sets SO_REUSEPORT, which lets a second station bind a port the
+  // first one listens on and take half of its requests. SO_REUSEADDR alone still lets a restarted
+  // station take its port back from lingering TIME_WAIT connections, yet refuses a live listener.
+  server_->http.set_socket_options([](int sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  startError_.clear();
+  errno = 0;
+  bool bound = false;
   if (port == 0) {
     port_ = server_->http.bind_to_any_port(options_.host);
-    if (port_ <= 0) return false;
+    bound = port_ > 0;
   } else {
-    if (!server_->http.bind_to_port(options_.host, port)) return false;
-    port_ = port;
+    bound = server_->http.bind_to_port(options_.host, port);
+    if (bound) port_ = port;
+  }
+  if (!bound) {
+    startError_ = errno ? std::strerror(errno) : "the address cannot be bound";
+    server_.reset();
+    return false;
   }
   Server* s = server_.get();
   s->thread = std::thread([s] { s->http.listen_after_bind(); });
@@ -297,6 +316,7 @@ bool Station::start(int port) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!s->http.is_running()) {
     if (std::chrono::steady_clock::now() > deadline) {
+      startError_ = "the listening loop did not start";
       stop();
       return false;
     }

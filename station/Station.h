@@ -86,8 +86,11 @@ class Station {
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
-  // Starts serving on the port (0: a free port) in a thread of its own; false when it cannot bind.
+  // Starts serving on the port (0: a free port) in a thread of its own; false when it cannot bind,
+  // also when another process already listens on the port.
   bool start(int port = kDefaultPort);
+  // Why the last start failed ("Address already in use"); empty after a successful start.
+  const std::string& startError() const { return startError_; }
   void stop();
   int port() const { return port_; }
   // "http://127.0.0.1:<port>/"
@@ -139,6 +142,7 @@ class Station {
 
   Options options_;
   int port_ = 0;
+  std::string startError_;
   std::map<std::string, std::pair<std::string, std::string>> editionKeys_;
 
   mutable std::mutex mutex_;

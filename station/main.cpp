@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     std::cout << line << std::endl;
   });
   if (!station.start(port)) {
-    std::fprintf(stderr, "tvstation: cannot listen on %s:%d\n", options.host.c_str(), port);
+    std::fprintf(stderr, "tvstation: cannot listen on %s:%d: %s\n", options.host.c_str(), port,
+                 station.startError().c_str());
     return 1;
   }
   // The log server the configuration hands out: one JSON line per analytics record, on standard

@@ -41,6 +41,12 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
   void flush_() override {}
 };
 
+// Slots of the asynchronous queue. Each slot is allocated up front (about 400 bytes), so the
+// queue costs its full size at start. The application logs a few lines per request or screen, in
+// bursts of tens at most, and the writer drains a line as fast as the console takes it; a full
+// queue makes the logging thread wait for a slot (no line is dropped).
+constexpr size_t kQueueSlots = 256;
+
 struct Loggers {
   std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
   std::shared_ptr<spdlog::logger> sync;
@@ -54,7 +60,7 @@ struct Loggers {
     sinks->add_sink(std::make_shared<CaptureSink>());
     sync = std::make_shared<spdlog::logger>("tvapp", sinks);
     sync->set_level(spdlog::level::info);
-    pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+    pool = std::make_shared<spdlog::details::thread_pool>(kQueueSlots, 1);
     async = std::make_shared<spdlog::async_logger>("tvapp-async", sinks, pool,
                                                    spdlog::async_overflow_policy::block);
     async->set_level(spdlog::level::info);

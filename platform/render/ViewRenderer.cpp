@@ -1,5 +1,7 @@
 #include "platform/render/ViewRenderer.h"
 
+#include "platform/render/RenderLibrary.h"
+
 #include "platform/device/Device.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -214,3 +216,8 @@ bool renderWindowToPng(const ui::Window& window, const std::string& path) {
 bool renderApplicationToPng(const std::string& path) { return writeCanvas(ViewRenderer().renderApplication(), path); }
 
 }  // namespace render
+
+// The entry the application looks up after loading this library (see RenderLibrary.h).
+extern "C" bool tvapp_render_application_to_png(const char* path) {
+  return path && render::renderApplicationToPng(path);
+}

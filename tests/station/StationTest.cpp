@@ -62,12 +62,14 @@ int freePort() {
 // The station program, started as a person would start it, with its standard output readable.
 class StationProcess {
  public:
-  explicit StationProcess(std::vector<std::string> args) {
+  // With mergeErrors its standard error is read with its output.
+  explicit StationProcess(std::vector<std::string> args, bool mergeErrors = false) {
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (mergeErrors) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string program = testing_support::binaryDir() + "/station/tvstation";
     args.insert(args.begin(), program);
@@ -87,7 +89,15 @@ class StationProcess {
     }
     ::close(fd_);
   }
-  // The next line of its output; "" when none comes within the time.
+  // Its exit status once it has closed its output (call after readLine() answered ""); -1 while it
+  // still runs or when killed by a signal.
+  int exitStatus() {
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The next line of its output; "" when none comes within the time or the output is closed.
   std::string readLine(int timeoutMs = 10000) {
     while (true) {
       auto nl = buffer_.find('\n');
@@ -159,6 +169,32 @@ TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWrong
   EXPECT_EQ(bad.response.code(), 40001);
   EXPECT_EQ(bad.response.message(), "签名校验失败");
   EXPECT_FALSE(bad.response.data().contains("servers"));
+}
+
+TEST_F(StationTest, AStationRefusesAPortAnotherStationListensOn) {
+  station::Station first;
+  ASSERT_TRUE(first.start(0));
+  const std::string port = std::to_string(first.port());
+
+  // In-process: the second bind fails and says why.
+  station::Station second;
+  EXPECT_FALSE(second.start(first.port()));
+  EXPECT_EQ(second.startError(), "Address already in use");
+
+  // The program: it says so and exits with a failure instead of sharing the port.
+  StationProcess program({"--port", port, "--log-server-port", "0"}, true);
+  EXPECT_EQ(program.readLine(), "tvstation: cannot listen on 127.0.0.1:" + port + ": Address already in use");
+  EXPECT_EQ(program.readLine(), "");
+  EXPECT_EQ(program.exitStatus(), 1);
+
+  // The first station still answers every request.
+  for (int i = 0; i < 4; ++i) {
+    net::HttpRequest request;
+    request.url = first.hostUrl("store") + "lookup?id=1";
+    request.method = "POST";
+    EXPECT_TRUE(net::HttpClient::shared().sendBlocking(request).ok);
+  }
+  EXPECT_EQ(first.requestLog().size(), 4u);
 }
 
 class InProcessStationTest : public StationTest {
