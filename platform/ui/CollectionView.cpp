@@ -381,7 +381,10 @@ void CollectionView::touchesCancelled(const std::vector<Touch*>&, const Event&) 
 
 std::string CollectionView::dumpDetails() const {
   std::string out = ScrollView::dumpDetails() + " items=";
-  for (size_t s = 0; s < counts_.size(); ++s) out += (s ? "," : "") + std::to_string(counts_[s]);
+  for (size_t s = 0; s < counts_.size(); ++s) {
+    if (s) out += ",";
+    out += std::to_string(counts_[s]);
+  }
   return out;
 }
 

@@ -5,7 +5,15 @@
 
 namespace ui {
 
-std::string toString(const IndexPath& p) { return "[" + std::to_string(p.section) + ", " + std::to_string(p.row) + "]"; }
+std::string toString(const IndexPath& p) {
+  // Appended piece by piece: GCC 12 warns falsely on a literal + a temporary string at -O2.
+  std::string out = "[";
+  out += std::to_string(p.section);
+  out += ", ";
+  out += std::to_string(p.row);
+  out += "]";
+  return out;
+}
 
 void ReusePool::registerNib(const std::string& nibName, const std::string& id) {
   factories_[id] = [nibName, id]() -> std::shared_ptr<ReusableView> {

@@ -518,7 +518,10 @@ void TableView::handleSwipe(GestureRecognizer& swipe) {
 std::string TableView::dumpDetails() const {
   std::string out = ScrollView::dumpDetails();
   out += " rows=";
-  for (size_t s = 0; s < sections_.size(); ++s) out += (s ? "," : "") + std::to_string(sections_[s].rowY.size());
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    if (s) out += ",";
+    out += std::to_string(sections_[s].rowY.size());
+  }
   if (editing_) out += " editing";
   return out;
 }
