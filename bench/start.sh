@@ -24,15 +24,9 @@ for _ in $(seq 100); do
 done
 printf 'quit\n' >"$work/quit.txt"
 
-# Goals on a quiet machine: --help within 20 ms, the first screen within 50 ms.
+# Goals on a quiet machine: --help within 20 ms, the first screen within 50 ms (measured to the end
+# of the process, so the quit and exit count too).
 hyperfine -N --warmup 3 --runs 40 --style basic \
-  --export-json "$work/start.json" \
   -n "tvapp --help" "$app --help" \
   -n "tvapp to the first screen" \
   "$app --home $work/home --config-host http://127.0.0.1:$port/config/ --script $work/quit.txt"
-python3 - "$work/start.json" <<'PY'
-import json, sys
-for r in json.load(open(sys.argv[1]))["results"]:
-    print(f"{r['command']}: mean {r['mean']*1000:.1f} ms, median {r['median']*1000:.1f} ms, "
-          f"min {r['min']*1000:.1f} ms")
-PY

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
-# Sources are compiled in batches: a whole build takes about half the time.
+# Sources are compiled in batches, which shortens a whole build (see README).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVAPP_SANITIZE=ON -DTVAPP_BENCH=OFF \
   -DTVAPP_UNITY_BUILD=ON >/dev/null
 cmake --build build/test -j "$jobs"
