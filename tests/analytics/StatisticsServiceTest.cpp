@@ -268,7 +268,7 @@ TEST_F(AnalyticsTest, MirrorStartsOnceWithTheEditionKeyAndGetsEveryAction) {
 
   reporter->connection("", 0, "A");
   reporter->connection("", 0, "B");
-  EXPECT_EQ(mirror.startedAppKeys(), (std::vector<std::string>{"IZ8MTA2V1LKE"}));
+  EXPECT_EQ(mirror.startedAppKeys(), (std::vector<std::string>{"IR4JDU9WSF7L"}));  // the city edition's key
   EXPECT_TRUE(reporter->isConfigedMta());
   EXPECT_EQ(reporter->APPKEY(), "B");
 
