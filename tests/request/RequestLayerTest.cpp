@@ -461,6 +461,37 @@ TEST(ReplyEnvelope, CodeRule) {
   }
 }
 
+// A code the reader cannot take as a number is a failed call: a malformed reply never passes as a
+// success, whichever member carries it.
+TEST(ReplyEnvelope, CodeThatIsNotANumberIsAFailure) {
+  struct Case {
+    const char* body;
+    int64_t code;
+  };
+  for (auto c : std::initializer_list<Case>{
+           {R"({"code":[]})", 1},
+           {R"({"code":[0]})", 1},
+           {R"({"code":{}})", 1},
+           {R"({"code":{"value":0}})", 1},
+           {R"({"status":[]})", 1},
+           {R"({"status":{"ok":true}})", 1},
+           {R"({"code":"abc"})", 1},
+           {R"({"code":""})", 1},
+           {R"({"code":"0x0"})", 1},
+           {R"({"code":false})", 1},
+           {R"({"code":" 0 "})", 0},
+           {R"({"code":"-3"})", -3},
+           {R"({"code":0.0})", 0},
+           {R"({"code":1e300})", INT64_MAX},
+       }) {
+    EXPECT_EQ(NetService::responseFromReply(c.body).code(), c.code) << c.body;
+    if (std::string(c.body).find("code") == std::string::npos) continue;
+    ResponseModel direct;  // the envelope itself, as the upload readers build it
+    direct.initWithDictionary(*foundation::parseJson(c.body));
+    EXPECT_EQ(direct.code(), c.code) << c.body;
+  }
+}
+
 TEST(ReplyEnvelope, FieldsAndBaseReaderDictionary) {
   ResponseModel r = NetService::responseFromReply(R"({"code":0,"state":"1","message":"成功","data":[1,"a"],"x":1})");
   EXPECT_TRUE(r.state());
