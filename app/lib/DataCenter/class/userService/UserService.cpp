@@ -155,8 +155,18 @@ void UserService::rebuildHeldUser(const Json& record) {
   if (!record.empty()) userInfo_ = UserInfo::fromDictionary(record);
 }
 
+bool UserService::hasSessionToken(const char* what) {
+  auto token = auth();
+  if (token && !token->empty()) return true;
+  // The user signed out (or was signed out) while the reply was on its way: writing it would make
+  // a signed-in user without a token out of the empty record.
+  foundation::log::info(std::string(what) + ": no signed-in session any more; the reply is not applied to it");
+  return false;
+}
+
 void UserService::updateRecord(const Json& from, std::initializer_list<const char*> keys, bool rebuild,
                                bool onlyNonEmptyTexts) {
+  if (!hasSessionToken("user record update")) return;
   Json record = userInfoDic();
   bool changed = false;
   for (const char* key : keys) {
@@ -254,11 +264,10 @@ void UserService::profile(ResponseBlock success, ErrorBlock errorBlock) {
        [](const ResponseModel& response) {
          auto& self = sharedInstance();
          if (!response.data().is_object()) return;
+         if (!self.hasSessionToken("profile")) return;
          Json record = response.data();
          // The profile carries no token: the session's own stays.
-         auto held = self.userInfo();
-         if (held && held->auth) record["auth"] = *held->auth;
-         else record.erase("auth");
+         record["auth"] = *self.auth();
          self.saveUserInfo(record);
          self.rebuildHeldUser(self.userInfoDic());
        },

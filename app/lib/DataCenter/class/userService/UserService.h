@@ -111,7 +111,11 @@ class UserService {
   void send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method,
             Reader reader, ModelClass modelClass, std::function<void(const ResponseModel&)> onCode0,
             ResponseBlock success, ErrorBlock errorBlock);
-  // Reads the record, copies the present, non-null keys of `from` into it and writes it back.
+  // Whether a session with a login token exists; replies that change the record apply only then.
+  // `what` names the change in the log line when there is none.
+  bool hasSessionToken(const char* what);
+  // Reads the record, copies the present, non-null keys of `from` into it and writes it back; does
+  // nothing once the session has ended.
   void updateRecord(const Json& from, std::initializer_list<const char*> keys, bool rebuildHeldUser,
                     bool onlyNonEmptyTexts = false);
   void rebuildHeldUser(const Json& record);
