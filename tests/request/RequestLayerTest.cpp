@@ -492,6 +492,21 @@ TEST(ReplyEnvelope, CodeThatIsNotANumberIsAFailure) {
   }
 }
 
+// A reply nested ten thousand levels deep is refused when it is parsed, so nothing that walks a
+// reply afterwards (the secret masking of the log line, the envelope, the model mapping) recurses
+// that deep; the screen gets a failed envelope.
+TEST(ReplyEnvelope, RepliesNestedTenThousandLevelsDeepFailWithoutCrashing) {
+  std::string deep;
+  for (int i = 0; i < 10000; ++i) deep += "{\"auth\":";
+  deep += "\"x\"";
+  deep += std::string(10000, '}');
+  const std::string body = R"({"code":0,"data":)" + deep + "}";
+  ResponseModel r = NetService::responseFromReply(body, NetService::Mapping::ModelArray, modelClass<ContentModel>());
+  EXPECT_EQ(r.code(), 1);
+  EXPECT_TRUE(r.data().is_null());
+  EXPECT_FALSE(NetService::maskSecrets(body, true).empty());
+}
+
 TEST(ReplyEnvelope, FieldsAndBaseReaderDictionary) {
   ResponseModel r = NetService::responseFromReply(R"({"code":0,"state":"1","message":"成功","data":[1,"a"],"x":1})");
   EXPECT_TRUE(r.state());

@@ -279,3 +279,13 @@ TEST(DeviceIdentifier, MadeOncePerInstallationAndKeptInTheKeychain) {
   store::Keychain::reloadShared();
   device.reset();
 }
+
+// The stand-in keeps the recent payloads only: a long run of pushes does not pile up in memory.
+TEST_F(OutsideServices, PushClientKeepsOnlyTheRecentPayloads) {
+  auto& push = services::PushClient::shared();
+  for (int i = 0; i < 20; ++i) push.handleRemoteNotification(Json{{"type", "new"}, {"value", std::to_string(i)}});
+  EXPECT_EQ(push.receivedCount(), 20u);
+  ASSERT_EQ(push.receivedNotifications().size(), services::PushClient::kReceivedKept);
+  EXPECT_EQ(push.receivedNotifications().front()["value"], std::to_string(20 - services::PushClient::kReceivedKept));
+  EXPECT_EQ(push.receivedNotifications().back()["value"], "19");
+}
