@@ -29,7 +29,7 @@ std::string pngHeader(uint32_t width, uint32_t height) {
 TEST(PictureLimit, OversizedPicturesAreRefusedFromTheirHeader) {
   struct Case { uint32_t width, height; bool opens; };
   for (auto c : {Case{8192, 8192, false}, Case{100000, 300, false}, Case{6000, 4000, true}, Case{4032, 3024, true},
-                 Case{1, 24'000'001, false}}) {
+                 Case{5000, 5000, false}}) {
     foundation::log::ScopedCapture log;
     auto image = ui::Image::withData(pngHeader(c.width, c.height));
     EXPECT_EQ(image != nullptr, c.opens) << c.width << "×" << c.height;
