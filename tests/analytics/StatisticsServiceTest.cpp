@@ -4,6 +4,7 @@
 #include "platform/foundation/Logger.h"
 
 #include <climits>
+#include <thread>
 
 namespace {
 // A user saved to the session store and read back, as a sign-in leaves it.
@@ -299,3 +300,20 @@ TEST_F(AnalyticsTest, ActionLogLine) {
   EXPECT_TRUE(capture.contains("clientActionLogWithCtx:(null)  1"));
   EXPECT_TRUE(capture.contains("clientActionLogWithCtx:标题  2"));
 }
+
+#ifndef NDEBUG
+// The reporter keeps its queue without a lock because only the main thread touches it; a debug
+// build stops a worker that tries.
+TEST(StatisticsServiceDeathTest, ARecordFromAWorkerThreadStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        foundation::ManualClock clock;
+        foundation::RunLoop loop(clock);
+        StatisticsService reporter;
+        std::thread worker([&] { reporter.actionNavClick("C", "p", 1, "x"); });
+        worker.join();
+      },
+      "must run on the main thread");
+}
+#endif

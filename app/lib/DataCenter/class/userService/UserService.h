@@ -7,13 +7,15 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 // The process-wide session store: the signed-in user, kept as a JSON record in the keychain from
 // which the next start restores the session; the last login name; the push device token. The
 // account actions send through the store's own request-layer instance on the user host.
+//
+// Main thread only (asserted in debug builds): the request layer asks for the token on the thread
+// that sends, which for the blocking requests too is the main thread, so nothing here is locked.
 class UserService {
  public:
   static UserService& sharedInstance();
@@ -120,7 +122,6 @@ class UserService {
                     bool onlyNonEmptyTexts = false);
   void rebuildHeldUser(const Json& record);
 
-  std::recursive_mutex mutex_;  // the blocking request path may ask for the token off the main thread
   std::shared_ptr<UserInfo> userInfo_;
   NetService netService_;
   std::string deviceToken_;
