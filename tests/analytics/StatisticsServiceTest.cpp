@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
+#include "platform/store/Keychain.h"
 
 #include <climits>
 #include <thread>
@@ -317,3 +318,19 @@ TEST(StatisticsServiceDeathTest, ARecordFromAWorkerThreadStops) {
       "must run on the main thread");
 }
 #endif
+
+// Without an override the records carry this installation's own identifier, the one kept in the
+// keychain, in `uuid`, in the session id and in the device information.
+TEST_F(AnalyticsTest, RecordsCarryTheInstallationsIdentifier) {
+  device::Device::current().reset();
+  reporter->clientSession("K");
+  reporter->actionNavClick("C", "p", 1, "x");
+  const auto kept = store::Keychain::shared().password(device::Device::kIdentifierService,
+                                                      device::Device::kIdentifierAccount);
+  ASSERT_TRUE(kept.has_value());
+  auto session = recordOf<client_session>(queue()[0]);
+  EXPECT_EQ(session.uuid(), *kept);
+  EXPECT_EQ(session.sessionid(), "Statictics_" + *kept + "_1700000000");
+  EXPECT_EQ(foundation::parseJson(session.deviceinfo())->at("device_number"), *kept);
+  EXPECT_EQ(lastAction().uuid(), *kept);
+}
