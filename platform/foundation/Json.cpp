@@ -52,7 +52,7 @@ std::optional<Json> parseJson(std::string_view text, std::string* error) {
   if (error) {
     // Parsed again only to name the fault; the parser says where it stopped and why.
     try {
-      (void)Json::parse(text.begin(), text.end());
+      [[maybe_unused]] const Json reparsed = Json::parse(text.begin(), text.end());
       *error = "the text is not JSON";
     } catch (const Json::exception& e) {
       *error = e.what();
