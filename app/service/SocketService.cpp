@@ -1,6 +1,7 @@
 #include "service/SocketService.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <random>
 
@@ -39,6 +40,7 @@ SocketService::~SocketService() {
 }
 
 void SocketService::startTimer() {
+  MAIN_THREAD_ONLY();
   stopTimer();
   // Common mode: reconnecting goes on while the user scrolls.
   reConnectTimer_ = foundation::RunLoop::main().scheduleTimer(
@@ -52,10 +54,12 @@ void SocketService::stopTimer() {
 }
 
 void SocketService::reConnect() {
+  MAIN_THREAD_ONLY();
   if (isGetAddress_ && socket_->isDisconnected()) socketConn(ip_.value_or(""), port_);
 }
 
 void SocketService::socketConn(const std::string& host, int32_t port) {
+  MAIN_THREAD_ONLY();
   ip_ = host;
   port_ = port;
   if (!socket_->connect(host, static_cast<uint16_t>(port))) foundation::log::info("is aready connected");
@@ -64,6 +68,7 @@ void SocketService::socketConn(const std::string& host, int32_t port) {
 }
 
 bool SocketService::sendData(const std::string& bytes) {
+  MAIN_THREAD_ONLY();
   bool written = false;
   if (socket_->isConnected()) {
     written = socket_->writeData(bytes, kWriteTimeout, randomTag());

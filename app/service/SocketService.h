@@ -12,7 +12,8 @@
 
 // Carries serialized analytics envelopes to the log server over plain TCP: one envelope per
 // connection, no framing, the client closes right after the write; and keeps itself connected.
-// Everything runs on the main run loop.
+// Everything runs on the main run loop (asserted in debug builds); the socket's own worker thread
+// hands its events over by posting to that loop.
 class SocketService {
  public:
   // The log server may restart without telling us; while no connection is open, ask again this

@@ -7,6 +7,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/services/AnalyticsMirror.h"
 
 #include "MobileAnalysis.pb.h"
@@ -111,14 +113,12 @@ void StatisticsService::setLocationSource(std::function<Coordinate()> source) {
   locationSource() = std::move(source);
 }
 
-std::deque<std::string> StatisticsService::arrayQueue() const {
-  std::lock_guard lock(lock_);
-  return arrayQueue_;
-}
+std::deque<std::string> StatisticsService::arrayQueue() const { return arrayQueue_; }
 
 // ---- connecting and sessions ----
 
 void StatisticsService::connection(const std::string& host, int32_t port, const std::string& appkey) {
+  MAIN_THREAD_ONLY();
   if (!isConfigedMta_) {
     services::AnalyticsMirror::shared().startWithAppKey(ConfigService::sharedInstance().value("kMTAKey").value_or(""));
     isConfigedMta_ = true;
@@ -128,6 +128,7 @@ void StatisticsService::connection(const std::string& host, int32_t port, const 
 }
 
 void StatisticsService::clientSession(const std::string& appkey) {
+  MAIN_THREAD_ONLY();
   services::AnalyticsMirror::shared().setReportStrategy(1);
   std::string version = foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
   const std::string& uuid = device::Device::current().vendorIdentifier();
@@ -171,6 +172,7 @@ std::string StatisticsService::deviceInfo() const {
 
 void StatisticsService::clientActionLog(const std::string& ctx, const std::string& pageName, int64_t intoTime,
                                         int64_t endDateTime, const std::string& action, const Json& extend) {
+  MAIN_THREAD_ONLY();
   std::string extendInfo = getJsonWithDic(extend);
   const std::string& uuid = device::Device::current().vendorIdentifier();
   int32_t userId = currentUserId();
@@ -203,15 +205,11 @@ void StatisticsService::clientActionLog(const std::string& ctx, const std::strin
 
   std::string title = "(null)";
   if (extend.is_object() && extend.contains("content_title")) title = foundation::jsonText(extend["content_title"]);
-  size_t queued;
-  {
-    std::lock_guard lock(lock_);
-    queued = arrayQueue_.size();
-  }
-  foundation::log::console("clientActionLogWithCtx:" + title + "  " + std::to_string(queued));
+  foundation::log::console("clientActionLogWithCtx:" + title + "  " + std::to_string(arrayQueue_.size()));
 }
 
 void StatisticsService::clientErrLogWithCtx(const std::string& ctx, const std::string& msg) {
+  MAIN_THREAD_ONLY();
   error_log record;
   record.set_appkey(APPKEY_.value_or(""));
   record.set_uuid(device::Device::current().vendorIdentifier());
@@ -233,33 +231,58 @@ void StatisticsService::enqueue(const std::string& recordName, const std::string
 }
 
 void StatisticsService::addData(const std::string& bytes) {
-  std::lock_guard lock(lock_);
+  MAIN_THREAD_ONLY();
   arrayQueue_.push_back(bytes);
+  // An open connection that took nothing (the queue was empty when it completed) would otherwise
+  // hold this record until the server ends it, or lose it at exit.
+  sendHead();
+}
+
+void StatisticsService::sendHead() {
+  if (!idleConnection_ || sending_ || arrayQueue_.empty()) return;
+  idleConnection_ = false;
+  sending_ = socketService_->sendData(arrayQueue_.front());
+}
+
+bool StatisticsService::flushForExit(double seconds) {
+  MAIN_THREAD_ONLY();
+  if (arrayQueue_.empty()) return true;
+  if (socketService_->isGetAddress()) {
+    // Do not wait for the reconnect timer: the time left is short.
+    socketService_->reConnect();
+    sendHead();
+    foundation::RunLoop::main().runUntil([this] { return arrayQueue_.empty(); }, seconds);
+  }
+  if (arrayQueue_.empty()) return true;
+  foundation::log::info("usage records not sent before exit: " + std::to_string(arrayQueue_.size()));
+  return false;
 }
 
 // ---- the transport's callbacks ----
 
 void StatisticsService::socketServiceConn(SocketService& service) {
+  MAIN_THREAD_ONLY();
   foundation::log::info("socketServiceConn");
-  std::lock_guard lock(lock_);
   // A new connection means the previous one has ended: whatever was handed to it without a
   // confirmed write goes out again here.
   sending_ = false;
-  if (arrayQueue_.empty()) return;
+  idleConnection_ = arrayQueue_.empty();
+  if (idleConnection_) return;
   std::string head = arrayQueue_.front();
   sending_ = service.sendData(head);
 }
 
 void StatisticsService::socketServiceDidWrite(SocketService&) {
-  std::lock_guard lock(lock_);
+  MAIN_THREAD_ONLY();
   if (sending_ && !arrayQueue_.empty()) arrayQueue_.pop_front();
   sending_ = false;
 }
 
 void StatisticsService::socketServiceDis(SocketService&) {
-  std::lock_guard lock(lock_);
+  MAIN_THREAD_ONLY();
   // The head was not confirmed written; it stays first in line for the next connection.
   sending_ = false;
+  idleConnection_ = false;
 }
 
 // ---- action methods ----

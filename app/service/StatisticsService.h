@@ -9,7 +9,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,7 +18,12 @@
 // first. Each action is also mirrored to the analytics mirror service. Nothing is stored.
 //
 // An envelope leaves the queue only once its write has completed. When its connection drops or
-// the write fails, it stays at the head and goes out on the next connection.
+// the write fails, it stays at the head and goes out on the next connection. A record queued while
+// a connection is open and idle goes out on that connection at once, rather than waiting until the
+// server ends it. At exit, flushForExit() gives the queue a short, bounded chance to drain.
+//
+// Main thread only (asserted in debug builds): the transport delivers its callbacks on the main
+// run loop, so the queue needs no lock.
 //
 // Object arguments of the action methods (text or numbers) are Json values; null means absent and
 // leaves the key out.
@@ -86,8 +90,13 @@ class StatisticsService : public SocketServiceDelegate {
 
   // Queues an error record; it is not mirrored.
   void clientErrLogWithCtx(const std::string& ctx, const std::string& msg);
-  // Appends a serialized envelope to the queue.
+  // Appends a serialized envelope to the queue; on an open, idle connection it goes out at once.
   void addData(const std::string& bytes);
+
+  // For the program's exit: turns the main run loop until every queued envelope has been written
+  // or `seconds` have passed, connecting at once when a log-server address is known. True when
+  // the queue is empty; what is left is logged and lost with the process.
+  bool flushForExit(double seconds);
 
   // SocketServiceDelegate
   void socketServiceConn(SocketService& service) override;
@@ -114,13 +123,16 @@ class StatisticsService : public SocketServiceDelegate {
   std::string deviceInfo() const;
   // Wraps a serialized record in an envelope under its record name and queues the envelope.
   void enqueue(const std::string& recordName, const std::string& recordBytes);
+  // Hands the head of the queue to the transport when the open connection is idle.
+  void sendHead();
 
   std::optional<std::string> APPKEY_;
   std::optional<std::string> sessionID_;
   std::deque<std::string> arrayQueue_;
   // Whether the head of the queue has been handed to the transport and its write not yet confirmed.
   bool sending_ = false;
-  mutable std::recursive_mutex lock_;
+  // Whether the open connection completed while the queue was empty and has carried nothing since.
+  bool idleConnection_ = false;
   std::unique_ptr<SocketService> socketService_;
   bool isConfigedMta_ = false;
 };

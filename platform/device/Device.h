@@ -26,8 +26,11 @@ class Device {
   int networkTypeCode() const { return networkTypeCode_; }
   // Whether the status bar shows a data-network item at all; without one no code can be read.
   bool hasDataNetworkItem() const { return hasDataNetworkItem_; }
-  // The identifier shared between applications of one vendor on this device.
-  const std::string& vendorIdentifier() const { return vendorIdentifier_; }
+  // The identifier shared between applications of one vendor on this device: a random UUID made
+  // the first time it is asked for in an installation and kept with the keychain items, so that
+  // every later start (and a reinstall that finds the keychain) reads the same one. Push tags,
+  // analytics records and session ids carry it.
+  const std::string& vendorIdentifier() const;
 
   void setModel(std::string v) { model_ = std::move(v); }
   void setSystemVersion(std::string v) { systemVersion_ = std::move(v); }
@@ -35,13 +38,21 @@ class Device {
   void setScreen(ScreenInfo s) { screen_ = s; }
   void setNetworkTypeCode(int code) { networkTypeCode_ = code; }
   void setHasDataNetworkItem(bool shown) { hasDataNetworkItem_ = shown; }
+  // Overrides the identifier for this process (tests, the shell); nothing is stored.
   void setVendorIdentifier(std::string v) { vendorIdentifier_ = std::move(v); }
-  // Back to the defaults (tests).
+  // Back to the defaults (tests); the identifier is read again from the keychain when next asked.
   void reset();
+
+  // Where the identifier is kept among the keychain items.
+  static constexpr const char* kIdentifierService = "com.tolvekasp.tvapp.device";
+  static constexpr const char* kIdentifierAccount = "deviceIdentifier";
+  // A new random (version 4) UUID in upper-case text form.
+  static std::string makeIdentifier();
 
  private:
   Device() { reset(); }
-  std::string model_, systemName_, systemVersion_, machine_, vendorIdentifier_;
+  std::string model_, systemName_, systemVersion_, machine_;
+  mutable std::string vendorIdentifier_;  // empty until first asked for
   ScreenInfo screen_;
   int networkTypeCode_ = 5;
   bool hasDataNetworkItem_ = true;

@@ -12,8 +12,15 @@ using Json = nlohmann::json;
 
 namespace foundation {
 
-// Parses UTF-8 JSON text; a bare value at top level is accepted. Absent when the text is not JSON.
-std::optional<Json> parseJson(std::string_view text);
+// The deepest nesting of arrays and objects taken from outside text. Replies, records and pushes
+// nest a handful of levels, while everything that walks a value (copies, printing, masking, model
+// mapping) recurses once per level: a value nested thousands deep would overflow the stack there.
+constexpr size_t kMaxJsonDepth = 256;
+
+// Parses UTF-8 JSON text; a bare value at top level is accepted. Absent when the text is not JSON
+// or nests deeper than kMaxJsonDepth (that refusal is logged); `error`, when given, receives a
+// readable reason. Every reader of outside JSON parses through here.
+std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr);
 
 // Compact text form, as the signature and the wire use it. Never throws: invalid UTF-8 is replaced.
 std::string toCompactJson(const Json& value);
@@ -23,6 +30,7 @@ std::string toPrettyJson(const Json& value);
 // Typed reads of a dictionary member that never throw: a missing key, null or a wrong type gives
 // the fallback. Numeric texts read as numbers and numbers as texts, as the server mixes both.
 std::string jsonString(const Json& object, std::string_view key, std::string_view fallback = "");
+// Numbers beyond the 64-bit range are held at its ends; fractions are dropped.
 int64_t jsonInt(const Json& object, std::string_view key, int64_t fallback = 0);
 double jsonDouble(const Json& object, std::string_view key, double fallback = 0);
 bool jsonBool(const Json& object, std::string_view key, bool fallback = false);

@@ -1,5 +1,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
+#include "platform/foundation/ThreadCheck.h"
+
 #include <algorithm>
 
 namespace foundation {
@@ -47,6 +49,7 @@ void NotificationCenter::removeObserver(const void* owner, const std::string& na
 }
 
 void NotificationCenter::post(const std::string& name, Json object, Json userInfo, const void* sender) {
+  MAIN_THREAD_ONLY();
   std::vector<ObserverToken> targets;
   {
     std::lock_guard lock(mutex_);

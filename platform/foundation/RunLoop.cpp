@@ -1,5 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
+#include "platform/foundation/ThreadCheck.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -64,6 +66,8 @@ RunLoop& RunLoop::main() {
   return *fallback;
 }
 
+RunLoop* RunLoop::installedMain() { return g_main.load(); }
+
 void RunLoop::post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
@@ -74,6 +78,7 @@ void RunLoop::post(std::function<void()> task) {
 
 TimerRef RunLoop::scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> action,
                                 RunLoopMode mode) {
+  MAIN_THREAD_ONLY();
   TimerRef timer(new Timer());
   timer->loop_ = this;
   timer->action_ = std::move(action);

@@ -76,6 +76,8 @@ class RunLoop {
 
   // The installed main loop (a system-clock loop is made on first use when none is installed).
   static RunLoop& main();
+  // The installed main loop, or null while there is none; makes no loop.
+  static RunLoop* installedMain();
 
   Clock& clock() const { return clock_; }
   double time() const { return clock_.monotonic(); }
@@ -85,6 +87,7 @@ class RunLoop {
   void post(std::function<void()> task);
 
   // A timer that first fires `interval` seconds from now. Repeating timers keep their rhythm.
+  // Timers and delayed performs are made on the main thread (asserted in debug builds).
   TimerRef scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> action,
                          RunLoopMode mode = RunLoopMode::Default);
   // A one-shot call after `delay` seconds. Target and selector let cancelPerforms() find it again.

@@ -17,6 +17,12 @@ void PushClient::setup(Json launchOptions, std::string appKey, std::string chann
   production_ = production;
 }
 
+void PushClient::handleRemoteNotification(Json payload) {
+  ++receivedCount_;
+  received_.push_back(std::move(payload));
+  while (received_.size() > kReceivedKept) received_.pop_front();
+}
+
 void PushClient::setTags(std::set<std::string> tags, TagsCallback callback) {
   tagRequests_.push_back(tags);
   int code = tagsResultCode_;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -29,8 +30,8 @@ class PushClient {
   void setup(Json launchOptions, std::string appKey, std::string channel, bool production);
   // The device token the platform delivered, as raw bytes.
   void registerDeviceToken(std::string token) { deviceToken_ = std::move(token); }
-  // A remote notification the application received.
-  void handleRemoteNotification(Json payload) { received_.push_back(std::move(payload)); }
+  // A remote notification the application received. Only the last few payloads are kept.
+  void handleRemoteNotification(Json payload);
   // Replaces the device's whole tag set. The callback gets the service's answer once, at a later
   // turn of the main run loop; a refused set leaves the previous one in place.
   void setTags(std::set<std::string> tags, TagsCallback callback);
@@ -43,7 +44,10 @@ class PushClient {
   const std::string& channel() const { return channel_; }
   bool isProduction() const { return production_; }
   const std::optional<std::string>& deviceToken() const { return deviceToken_; }
-  const std::vector<Json>& receivedNotifications() const { return received_; }
+  // The last kReceivedKept payloads received, oldest first, and how many arrived in all.
+  static constexpr size_t kReceivedKept = 8;
+  const std::deque<Json>& receivedNotifications() const { return received_; }
+  size_t receivedCount() const { return receivedCount_; }
   // The tag set the service holds (the last one it applied), and every set asked for, in order.
   const std::set<std::string>& tags() const { return tags_; }
   const std::vector<std::set<std::string>>& tagRequests() const { return tagRequests_; }
@@ -62,7 +66,9 @@ class PushClient {
   std::string appKey_, channel_;
   bool production_ = false;
   std::optional<std::string> deviceToken_;
-  std::vector<Json> received_;
+  // A stand-in has no use for every payload of a long run; the recent ones serve the shell and tests.
+  std::deque<Json> received_;
+  size_t receivedCount_ = 0;
   std::set<std::string> tags_;
   std::vector<std::set<std::string>> tagRequests_;
   int tagsResultCode_ = kTagsApplied;

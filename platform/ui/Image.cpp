@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/device/Device.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 
 #include <stb/stb_image.h>
@@ -72,6 +73,12 @@ ImageRef Image::withData(const std::string& bytes, double scale) {
   if (bytes.empty() || !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                               static_cast<int>(bytes.size()), &w, &h, &channels))
     return nullptr;
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPixelCount) {
+    foundation::log::error("a picture of " + std::to_string(w) + "×" + std::to_string(h) +
+                           " pixels is larger than the " + std::to_string(kMaxPixelCount) +
+                           " pixels decoded; it is refused");
+    return nullptr;
+  }
   auto image = std::make_shared<Image>();
   image->data_ = bytes;
   image->pixelWidth_ = w;

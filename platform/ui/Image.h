@@ -20,7 +20,11 @@ class Image {
   static std::shared_ptr<Image> named(const std::string& name);
   // Reads a file without caching; null when it is missing or not a picture.
   static std::shared_ptr<Image> withContentsOfFile(const std::string& path);
-  // Decodes picture bytes (PNG, JPEG, GIF …); null when they are not a picture.
+  // The largest picture decoded, in pixels: a camera picture fits, while a small file that claims
+  // tens of thousands of pixels a side (a 249 KB PNG can decode to 256 MB) is refused.
+  static constexpr int64_t kMaxPixelCount = 24'000'000;
+  // Decodes picture bytes (PNG, JPEG, GIF …); null when they are not a picture or are larger than
+  // kMaxPixelCount (logged; the size is read from the header, nothing is decoded).
   static std::shared_ptr<Image> withData(const std::string& bytes, double scale = 1);
   // A picture of the given pixel size filled with one colour (RGBA), for tests and placeholders.
   static std::shared_ptr<Image> filled(int pixelWidth, int pixelHeight, uint32_t rgba, double scale = 1);

@@ -223,6 +223,36 @@ TEST_F(AccountApiTest, ChangeActionsUpdateOnlyTheirFieldsOfTheRecord) {
   EXPECT_EQ(users.userInfoDic(), before);
 }
 
+// A reply that arrives after the user signed out must not write into the emptied record: that
+// would leave a signed-in user without a token at the next read of the session.
+TEST_F(AccountApiTest, ALateAccountReplyAfterSignOutLeavesTheSessionSignedOut) {
+  struct Case {
+    const char* name;
+    std::function<void(UserService&, UserService::ResponseBlock, UserService::ErrorBlock)> send;
+  };
+  const Case cases[] = {
+      {"profileEdit", [](UserService& u, auto ok, auto fail) { u.profileEdit("", "迟到的名字", ok, fail); }},
+      {"profile", [](UserService& u, auto ok, auto fail) { u.profile(ok, fail); }},
+      {"certifyEmailCode", [](UserService& u, auto ok, auto fail) { u.certifyEmailCode("a@b.cn", false, ok, fail); }},
+      {"changePassword",
+       [](UserService& u, auto ok, auto fail) { u.changePassword(kSamplePassword, kSamplePassword, ok, fail); }},
+  };
+  auto& users = UserService::sharedInstance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    loginAsSample();
+    auto a = std::make_shared<Answers>();
+    c.send(users, ok(a), fail(a));
+    users.removeUserInfo();  // the user signs out while the request is on its way
+    waitFor(a);
+    ASSERT_TRUE(a->gotResponse) << a->error;
+    EXPECT_EQ(a->response.code(), 0) << a->response.message().value_or("");
+    EXPECT_TRUE(users.userInfoDic().empty()) << users.userInfoDic().dump();
+    EXPECT_FALSE(users.auth());
+    EXPECT_FALSE(users.isLogin());
+  }
+}
+
 TEST_F(AccountApiTest, TransportFailureReachesTheErrorCompletionAndChangesNothing) {
   loginAsSample();
   const Json before = UserService::sharedInstance().userInfoDic();

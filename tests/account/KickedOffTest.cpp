@@ -1,8 +1,10 @@
 #include "request/RequestSupport.h"
 
+#include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/PushClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/ProgressHUD.h"
@@ -80,7 +82,8 @@ TEST_F(KickedOffTest, TwoKickedOffRepliesShowOneAlertAndEndTheSessionOnce) {
   alert->dismissWithClickedButtonIndex(0, true);
   EXPECT_FALSE(UserService::sharedInstance().isLogin());
   EXPECT_TRUE(UserService::sharedInstance().userInfoDic().empty());
-  EXPECT_EQ(tagsSentSignedIn, std::vector<bool>{true});
+  // Once from the ending session, then from the signed-out one.
+  EXPECT_EQ(tagsSentSignedIn, (std::vector<bool>{true, false}));
   EXPECT_EQ(posted, (std::vector<std::string>{"userInfoChangeNotification", "pushedOffNotification"}));
   EXPECT_EQ(ui::ProgressHUD::shared().status(), "退出登录成功");
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
@@ -88,6 +91,23 @@ TEST_F(KickedOffTest, TwoKickedOffRepliesShowOneAlertAndEndTheSessionOnce) {
   // A later kicked-off reply is news again.
   kickedOffReply();
   EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+}
+
+// The push service keeps the last tag set it was given: after a kicked-off logout that must be the
+// signed-out one, or pushes for the signed-in user keep reaching this device until the next launch.
+TEST_F(KickedOffTest, ThePushServiceIsLeftWithTheSignedOutTags) {
+  auto& push = services::PushClient::shared();
+  push.reset();
+  SingleUserService::sharedInstance().setResendPushTags([] { PushHandleService::sharedInstance().setJPushTags(); });
+  signIn("tok-tags");
+  kickedOffReply();
+  ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(0, true);
+  ui.loop.drain();
+  ASSERT_FALSE(push.tagRequests().empty());
+  EXPECT_TRUE(push.tags().contains("login_0"));
+  EXPECT_FALSE(push.tags().contains("login_1"));
+  for (const auto& tag : push.tags()) EXPECT_NE(tag.rfind("userid_", 0), 0u) << tag;
+  push.reset();
 }
 
 TEST_F(KickedOffTest, LogInAgainOpensTheLoginScreenByItsInterfaceName) {

@@ -2,8 +2,10 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
+#include "platform/store/Keychain.h"
 
 #include <climits>
+#include <thread>
 
 namespace {
 // A user saved to the session store and read back, as a sign-in leaves it.
@@ -268,7 +270,7 @@ TEST_F(AnalyticsTest, MirrorStartsOnceWithTheEditionKeyAndGetsEveryAction) {
 
   reporter->connection("", 0, "A");
   reporter->connection("", 0, "B");
-  EXPECT_EQ(mirror.startedAppKeys(), (std::vector<std::string>{"IZ8MTA2V1LKE"}));
+  EXPECT_EQ(mirror.startedAppKeys(), (std::vector<std::string>{"IR4JDU9WSF7L"}));  // the city edition's key
   EXPECT_TRUE(reporter->isConfigedMta());
   EXPECT_EQ(reporter->APPKEY(), "B");
 
@@ -298,4 +300,37 @@ TEST_F(AnalyticsTest, ActionLogLine) {
                               false, 0);
   EXPECT_TRUE(capture.contains("clientActionLogWithCtx:(null)  1"));
   EXPECT_TRUE(capture.contains("clientActionLogWithCtx:标题  2"));
+}
+
+#ifndef NDEBUG
+// The reporter keeps its queue without a lock because only the main thread touches it; a debug
+// build stops a worker that tries.
+TEST(StatisticsServiceDeathTest, ARecordFromAWorkerThreadStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        foundation::ManualClock clock;
+        foundation::RunLoop loop(clock);
+        StatisticsService reporter;
+        std::thread worker([&] { reporter.actionNavClick("C", "p", 1, "x"); });
+        worker.join();
+      },
+      "must run on the main thread");
+}
+#endif
+
+// Without an override the records carry this installation's own identifier, the one kept in the
+// keychain, in `uuid`, in the session id and in the device information.
+TEST_F(AnalyticsTest, RecordsCarryTheInstallationsIdentifier) {
+  device::Device::current().reset();
+  reporter->clientSession("K");
+  reporter->actionNavClick("C", "p", 1, "x");
+  const auto kept = store::Keychain::shared().password(device::Device::kIdentifierService,
+                                                      device::Device::kIdentifierAccount);
+  ASSERT_TRUE(kept.has_value());
+  auto session = recordOf<client_session>(queue()[0]);
+  EXPECT_EQ(session.uuid(), *kept);
+  EXPECT_EQ(session.sessionid(), "Statictics_" + *kept + "_1700000000");
+  EXPECT_EQ(foundation::parseJson(session.deviceinfo())->at("device_number"), *kept);
+  EXPECT_EQ(lastAction().uuid(), *kept);
 }

@@ -58,15 +58,54 @@ TEST_F(AnalyticsTransportTest, QueuedEnvelopesGoOnePerConnectionOldestFirst) {
   EXPECT_EQ(records[1].json["msgResponse"], 0);
 }
 
-TEST_F(AnalyticsTransportTest, RecordQueuedWhileIdleGoesOutOnceTheServerEndsTheIdleConnection) {
-  sink.setIdleTimeout(std::chrono::milliseconds(50));
+// A record queued while the connection is open and idle goes out on that connection at once; it
+// does not wait for the server to end the connection (which it may never do before the user quits).
+TEST_F(AnalyticsTransportTest, RecordQueuedWhileIdleGoesOutOnTheIdleConnectionAtOnce) {
+  sink.setIdleTimeout(std::chrono::seconds(30));
   ASSERT_TRUE(sink.start(0));
   reporter->connection("127.0.0.1", sink.port(), "K");
   ASSERT_TRUE(waitFor([&] { return connects() == 1; }));  // nothing queued: the connection idles
   reporter->actionSearch("SearchViewController", "搜索", 1700000000, "天气");
   ASSERT_TRUE(waitFor([&] { return sink.recordCount() == 1 && reporter->arrayQueue().empty(); }));
   EXPECT_EQ(sink.records()[0].json["record"]["action"], "search");
-  EXPECT_GE(sink.records()[0].connection, 2u);
+  EXPECT_EQ(sink.records()[0].connection, 1u);
+  EXPECT_TRUE(sink.records()[0].closedByClient);  // one envelope per connection, ended by the client
+  // The next connection opens and waits for the next record; a second one goes out on it.
+  ASSERT_TRUE(waitFor([&] { return connects() == 2; }));
+  reporter->actionSearch("SearchViewController", "搜索", 1700000001, "路况");
+  ASSERT_TRUE(waitFor([&] { return sink.recordCount() == 2 && reporter->arrayQueue().empty(); }));
+  EXPECT_EQ(sink.records()[1].connection, 2u);
+}
+
+// At exit the queue gets a short, bounded chance: records made just before quitting reach the log
+// server although the run loop no longer turns on its own.
+TEST_F(AnalyticsTransportTest, FlushForExitSendsWhatIsQueuedWithinItsTime) {
+  sink.setIdleTimeout(std::chrono::seconds(30));
+  ASSERT_TRUE(sink.start(0));
+  reporter->connection("127.0.0.1", sink.port(), "K");
+  for (int i = 0; i < 3; ++i) reporter->actionNavClick("C", "p", i, std::to_string(i));
+  EXPECT_TRUE(reporter->flushForExit(kWait));
+  EXPECT_TRUE(reporter->arrayQueue().empty());
+  ASSERT_TRUE(waitFor([&] { return sink.recordCount() == 3; }));
+  // Nothing queued: nothing to wait for.
+  EXPECT_TRUE(reporter->flushForExit(kWait));
+}
+
+TEST_F(AnalyticsTransportTest, FlushForExitGivesUpInTimeWhenNothingCanBeSent) {
+  reporter->actionNavClick("C", "p", 1, "A");
+  EXPECT_FALSE(reporter->flushForExit(0.2));  // no log server known yet
+  EXPECT_TRUE(capture.contains("usage records not sent before exit: 1"));
+
+  // A log server that does not answer: the time given is all that is spent.
+  station::AnalyticsSink closed;
+  ASSERT_TRUE(closed.start(0));
+  const uint16_t port = closed.port();
+  closed.stop();
+  reporter->connection("127.0.0.1", port, "K");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(reporter->flushForExit(0.3));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_EQ(reporter->arrayQueue().size(), 1u);
 }
 
 TEST_F(AnalyticsTransportTest, ListenerKilledAndRestartedLosesNothing) {

@@ -65,6 +65,21 @@ TEST(ConfigService, EveryEditionShipsItsInfoAndBundle) {
   }
 }
 
+// The analytics mirror's key by edition number: the city and two counties have their own, the
+// others start the mirror with an empty key.
+TEST(ConfigService, EveryEditionShipsItsMirrorKey) {
+  struct Case { const char* appType; int number; const char* key; };
+  for (const auto& c : std::vector<Case>{{"VelMora", 1, "IR4JDU9WSF7L"}, {"CorLen", 2, ""}, {"BriSsa", 3, ""},
+                                         {"TamSel", 4, "IM3HVB6TNY2R"}, {"OderWick", 5, ""}, {"FennRow", 6, ""},
+                                         {"QuilLam", 7, "IQ7TRW2MZP8H"}}) {
+    std::string text;
+    ASSERT_TRUE(foundation::paths::readFile(foundation::paths::resources() + "/editions/" + c.appType + ".json", text));
+    ConfigService config(*foundation::parseJson(text));
+    EXPECT_EQ(config.getAppType(), c.number) << c.appType;
+    EXPECT_EQ(config.value("kMTAKey"), c.key) << c.appType;
+  }
+}
+
 TEST(ConfigService, FileImageRule) {
   testing_support::TempDir dir;
   std::string saved = foundation::paths::resources();

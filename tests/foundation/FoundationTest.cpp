@@ -124,6 +124,56 @@ TEST(Json, TextFormsAndTolerantReads) {
   EXPECT_EQ(jsonString(o, "list", "x"), "x");
 }
 
+static std::string nested(size_t depth, const std::string& inner = "0") {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += i % 2 ? "{\"k\":" : "[";
+  text += inner;
+  for (size_t i = depth; i-- > 0;) text += i % 2 ? "}" : "]";
+  return text;
+}
+
+// Outside JSON nested past the limit is refused at parse time with a readable reason, before any
+// walk over it (a copy, the printer, the secret masking) could recurse ten thousand levels deep.
+TEST(Json, NestingPastTheLimitIsRefusedWithAReason) {
+  auto atLimit = parseJson(nested(kMaxJsonDepth));
+  ASSERT_TRUE(atLimit.has_value());
+  Json copy = *atLimit;
+  EXPECT_FALSE(toCompactJson(copy).empty());
+
+  for (size_t depth : {kMaxJsonDepth + 1, size_t(10000), size_t(200000)}) {
+    log::ScopedCapture log;
+    std::string error;
+    EXPECT_FALSE(parseJson(nested(depth), &error).has_value()) << depth;
+    EXPECT_NE(error.find("nests deeper than 256 levels"), std::string::npos) << error;
+    EXPECT_TRUE(log.contains("nests deeper than")) << depth;
+  }
+  // Brackets inside texts are not nesting.
+  const std::string brackets(5000, '[');
+  EXPECT_EQ(parseJson("{\"a\":\"" + brackets + "\\\"" + brackets + "\"}")->at("a").get<std::string>().size(), 10001u);
+  // A text that is not JSON names where it failed.
+  std::string error;
+  EXPECT_FALSE(parseJson("{\"a\":", &error));
+  EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+}
+
+// Numbers past the 64-bit range are held at its ends instead of being cast (undefined behaviour).
+TEST(Json, IntegerReadsOfOutOfRangeNumbers) {
+  struct Case { const char* text; int64_t value; };
+  for (auto c : std::initializer_list<Case>{{"1e300", INT64_MAX},
+                                           {"-1e300", INT64_MIN},
+                                           {"9.3e18", INT64_MAX},
+                                           {"-9.3e18", INT64_MIN},
+                                           {"18446744073709551615", INT64_MAX},
+                                           {"9223372036854775807", INT64_MAX},
+                                           {"-9223372036854775808", INT64_MIN},
+                                           {"12.9", 12},
+                                           {"-12.9", -12},
+                                           {"\"99999999999999999999\"", INT64_MAX}}) {
+    Json o = {{"n", *parseJson(c.text)}};
+    EXPECT_EQ(jsonInt(o, "n"), c.value) << c.text;
+  }
+}
+
 TEST(Crypto, Md5AndBase64) {
   EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");

@@ -1,4 +1,6 @@
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -144,3 +146,38 @@ TEST(RunLoop, NestedRunDeliversTimers) {
   loop.drain();
   EXPECT_TRUE(nestedSawIt);
 }
+
+// The main thread is the installed main loop's thread; a worker is not.
+TEST(ThreadCheck, TheLoopThreadIsTheMainThreadAndAWorkerIsNot) {
+  foundation::ManualClock clock;
+  foundation::RunLoop loop(clock);
+  EXPECT_TRUE(foundation::isMainThread());
+  bool onWorker = true;
+  std::thread worker([&] { onWorker = foundation::isMainThread(); });
+  worker.join();
+  EXPECT_FALSE(onWorker);
+}
+
+#ifndef NDEBUG
+// In a debug build a main-thread-only entry point stops the program when a worker calls it, naming
+// the function; a release build compiles the check away.
+TEST(ThreadCheckDeathTest, MainThreadOnlyCodeCalledFromAWorkerStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        foundation::ManualClock clock;
+        foundation::RunLoop loop(clock);
+        std::thread worker([&] { loop.scheduleTimer(1, false, [](foundation::Timer&) {}); });
+        worker.join();
+      },
+      "scheduleTimer must run on the main thread");
+  EXPECT_DEATH(
+      {
+        foundation::ManualClock clock;
+        foundation::RunLoop loop(clock);
+        std::thread worker([] { foundation::NotificationCenter::defaultCenter().post("anything"); });
+        worker.join();
+      },
+      "post must run on the main thread");
+}
+#endif

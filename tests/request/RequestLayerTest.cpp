@@ -461,6 +461,52 @@ TEST(ReplyEnvelope, CodeRule) {
   }
 }
 
+// A code the reader cannot take as a number is a failed call: a malformed reply never passes as a
+// success, whichever member carries it.
+TEST(ReplyEnvelope, CodeThatIsNotANumberIsAFailure) {
+  struct Case {
+    const char* body;
+    int64_t code;
+  };
+  for (auto c : std::initializer_list<Case>{
+           {R"({"code":[]})", 1},
+           {R"({"code":[0]})", 1},
+           {R"({"code":{}})", 1},
+           {R"({"code":{"value":0}})", 1},
+           {R"({"status":[]})", 1},
+           {R"({"status":{"ok":true}})", 1},
+           {R"({"code":"abc"})", 1},
+           {R"({"code":""})", 1},
+           {R"({"code":"0x0"})", 1},
+           {R"({"code":false})", 1},
+           {R"({"code":" 0 "})", 0},
+           {R"({"code":"-3"})", -3},
+           {R"({"code":0.0})", 0},
+           {R"({"code":1e300})", INT64_MAX},
+       }) {
+    EXPECT_EQ(NetService::responseFromReply(c.body).code(), c.code) << c.body;
+    if (std::string(c.body).find("code") == std::string::npos) continue;
+    ResponseModel direct;  // the envelope itself, as the upload readers build it
+    direct.initWithDictionary(*foundation::parseJson(c.body));
+    EXPECT_EQ(direct.code(), c.code) << c.body;
+  }
+}
+
+// A reply nested ten thousand levels deep is refused when it is parsed, so nothing that walks a
+// reply afterwards (the secret masking of the log line, the envelope, the model mapping) recurses
+// that deep; the screen gets a failed envelope.
+TEST(ReplyEnvelope, RepliesNestedTenThousandLevelsDeepFailWithoutCrashing) {
+  std::string deep;
+  for (int i = 0; i < 10000; ++i) deep += "{\"auth\":";
+  deep += "\"x\"";
+  deep += std::string(10000, '}');
+  const std::string body = R"({"code":0,"data":)" + deep + "}";
+  ResponseModel r = NetService::responseFromReply(body, NetService::Mapping::ModelArray, modelClass<ContentModel>());
+  EXPECT_EQ(r.code(), 1);
+  EXPECT_TRUE(r.data().is_null());
+  EXPECT_FALSE(NetService::maskSecrets(body, true).empty());
+}
+
 TEST(ReplyEnvelope, FieldsAndBaseReaderDictionary) {
   ResponseModel r = NetService::responseFromReply(R"({"code":0,"state":"1","message":"成功","data":[1,"a"],"x":1})");
   EXPECT_TRUE(r.state());

@@ -1,6 +1,8 @@
+#include "platform/device/Device.h"
 #include "platform/device/MessageComposer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/CrashReporter.h"
@@ -9,8 +11,12 @@
 #include "platform/services/LocationManager.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/ShareClient.h"
+#include "platform/store/Keychain.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace {
 
@@ -241,4 +247,45 @@ TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFin
 
   services::CrashReporter::shared().start();
   EXPECT_TRUE(services::CrashReporter::shared().isStarted());
+}
+
+// Each installation has an identifier of its own, made once and kept with the keychain items:
+// the same at every start of that installation, different on another one.
+TEST(DeviceIdentifier, MadeOncePerInstallationAndKeptInTheKeychain) {
+  const std::string savedHome = foundation::paths::home();
+  auto& device = device::Device::current();
+  auto installation = [&](const std::string& home) {
+    foundation::paths::setHome(home);
+    store::Keychain::reloadShared();
+    device.reset();  // a new start of the process
+    return device.vendorIdentifier();
+  };
+  testing_support::TempDir first, second;
+  const std::string id = installation(first.path());
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"))) << id;
+  EXPECT_EQ(store::Keychain::shared().password(device::Device::kIdentifierService, device::Device::kIdentifierAccount),
+            id);
+  EXPECT_EQ(installation(first.path()), id);
+  const std::string other = installation(second.path());
+  EXPECT_NE(other, id);
+  // A damaged item is replaced by a new identifier, which is kept from then on.
+  ASSERT_TRUE(store::Keychain::shared().setPassword(device::Device::kIdentifierService,
+                                                    device::Device::kIdentifierAccount, "not an identifier"));
+  const std::string renewed = installation(second.path());
+  EXPECT_NE(renewed, "not an identifier");
+  EXPECT_EQ(installation(second.path()), renewed);
+
+  foundation::paths::setHome(savedHome);
+  store::Keychain::reloadShared();
+  device.reset();
+}
+
+// The stand-in keeps the recent payloads only: a long run of pushes does not pile up in memory.
+TEST_F(OutsideServices, PushClientKeepsOnlyTheRecentPayloads) {
+  auto& push = services::PushClient::shared();
+  for (int i = 0; i < 20; ++i) push.handleRemoteNotification(Json{{"type", "new"}, {"value", std::to_string(i)}});
+  EXPECT_EQ(push.receivedCount(), 20u);
+  ASSERT_EQ(push.receivedNotifications().size(), services::PushClient::kReceivedKept);
+  EXPECT_EQ(push.receivedNotifications().front()["value"], std::to_string(20 - services::PushClient::kReceivedKept));
+  EXPECT_EQ(push.receivedNotifications().back()["value"], "19");
 }

@@ -1,6 +1,7 @@
 #include "view/common/ImageZoomViewController.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -97,7 +98,7 @@ void ImageZoomViewController::viewWillDisappear(bool animated) {
 void ImageZoomViewController::back(ui::Control* sender) { backBtnPre(sender); }
 
 void ImageZoomViewController::changeView(int64_t page) {
-  std::lock_guard<std::mutex> guard(lock_);
+  MAIN_THREAD_ONLY();  // the scroll view's callbacks and the page loads all come on the main thread
   if (!mainScrollView) return;
   double w = ui::Screen::mainBounds().width(), h = ui::Screen::mainBounds().height();
   auto count = static_cast<int64_t>(images_.size());

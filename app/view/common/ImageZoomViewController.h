@@ -6,7 +6,6 @@
 #include "platform/ui/ScrollView.h"
 #include "view/common/BaseViewController.h"
 
-#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -49,5 +48,4 @@ class ImageZoomViewController : public BaseViewController, public ui::ScrollView
  private:
   std::vector<Element> images_;
   int64_t index_ = 0, page_ = 0;
-  std::mutex lock_;
 };

@@ -14,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -153,6 +154,7 @@ std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCo
 
 void NetService::commonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                        SucceededBlock succeeded, ErrorBlock error) {
+  MAIN_THREAD_ONLY();
   if (httpMethod != "GET" && httpMethod != "POST") {
     // Every call answers: an unknown method is refused rather than left without a reply.
     const std::string text = unsupportedMethodText(httpMethod);

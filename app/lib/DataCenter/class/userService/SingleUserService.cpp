@@ -33,6 +33,9 @@ void SingleUserService::alertViewDidDismissWithButtonIndex(ui::AlertView& alertV
   // The tags are built from the session, which is still the signed-in one here.
   if (resendPushTags_) resendPushTags_();
   UserService::sharedInstance().removeUserInfo();
+  // Built before the logout, that set still addressed the device as signed in; the push service
+  // keeps the last set it was given, so the signed-out set follows at once.
+  if (resendPushTags_) resendPushTags_();
   if (buttonIndex == 1) {
     openLoginScreen();
   } else if (buttonIndex == 0) {

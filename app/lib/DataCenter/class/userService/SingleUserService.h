@@ -8,8 +8,9 @@
 
 // The kicked-off session handler: the servers answer 20004 or 10003 when the account has meanwhile
 // signed in on another device. The handler tells the user with the logged-in-elsewhere alert and,
-// when the alert goes, resends the push tags, ends the local session, opens the login screen on
-// request and tells the screens that the session changed.
+// when the alert goes, resends the push tags, ends the local session, sends the push tags of the
+// signed-out device, opens the login screen on request and tells the screens that the session
+// changed.
 //
 // One alert at a time: replies that arrive while it is up add nothing, so the session is ended
 // once and at most one login screen opens.

@@ -5,6 +5,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieJar.h"
@@ -12,19 +13,19 @@
 #include "view/user/AddressModel.h"
 
 namespace {
-std::mutex g_sharedMutex;
+// Made and replaced on the main thread only, like everything else of the session store.
 std::unique_ptr<UserService> g_shared;
 }  // namespace
 
 UserService& UserService::sharedInstance() {
-  std::lock_guard lock(g_sharedMutex);
+  MAIN_THREAD_ONLY();
   if (!g_shared) g_shared.reset(new UserService());
   return *g_shared;
 }
 
 void UserService::reloadSharedInstance() {
+  MAIN_THREAD_ONLY();
   std::unique_ptr<UserService> fresh(new UserService());
-  std::lock_guard lock(g_sharedMutex);
   g_shared = std::move(fresh);
 }
 
@@ -44,7 +45,7 @@ std::string UserService::recordAccount() {
 }
 
 std::shared_ptr<UserInfo> UserService::userInfo() {
-  std::lock_guard lock(mutex_);
+  MAIN_THREAD_ONLY();
   if (userInfo_) return userInfo_;
   Json record = userInfoDic();
   if (!record.empty()) userInfo_ = UserInfo::fromDictionary(record);
@@ -52,17 +53,18 @@ std::shared_ptr<UserInfo> UserService::userInfo() {
 }
 
 bool UserService::isLogin() {
-  std::lock_guard lock(mutex_);
+  MAIN_THREAD_ONLY();
   return userInfo_ != nullptr;
 }
 
 std::optional<std::string> UserService::auth() {
-  std::lock_guard lock(mutex_);
+  MAIN_THREAD_ONLY();
   auto user = userInfo();
   return user ? user->auth : std::nullopt;
 }
 
 Json UserService::userInfoDic() {
+  MAIN_THREAD_ONLY();
   auto text = store::Keychain::shared().password(kKeychainService, recordAccount());
   if (!text || text->empty()) return Json::object();
   auto parsed = foundation::parseJson(*text);
@@ -74,6 +76,7 @@ Json UserService::userInfoDic() {
 }
 
 void UserService::saveUserInfo(const Json& dictionary) {
+  MAIN_THREAD_ONLY();
   Json copy = Json::object();
   if (dictionary.is_object())
     for (auto it = dictionary.begin(); it != dictionary.end(); ++it)
@@ -82,10 +85,8 @@ void UserService::saveUserInfo(const Json& dictionary) {
 }
 
 void UserService::removeUserInfo() {
-  {
-    std::lock_guard lock(mutex_);
-    userInfo_.reset();
-  }
+  MAIN_THREAD_ONLY();
+  userInfo_.reset();
   (void)store::Keychain::shared().remove(kKeychainService, recordAccount());
   net::CookieJar::shared().clear();
 }
@@ -124,6 +125,7 @@ std::string UserService::scramble(std::initializer_list<std::string> texts) {
 void UserService::send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method,
                        Reader reader, ModelClass modelClass, std::function<void(const ResponseModel&)> onCode0,
                        ResponseBlock success, ErrorBlock errorBlock) {
+  MAIN_THREAD_ONLY();
   foundation::log::info(lines.start);
   auto received = [received = lines.received, onCode0 = std::move(onCode0),
                    success = std::move(success)](const ResponseModel& response) {
@@ -150,13 +152,22 @@ void UserService::send(const LogLines& lines, const Json& parameters, const std:
 }
 
 void UserService::rebuildHeldUser(const Json& record) {
-  std::lock_guard lock(mutex_);
   userInfo_.reset();
   if (!record.empty()) userInfo_ = UserInfo::fromDictionary(record);
 }
 
+bool UserService::hasSessionToken(const char* what) {
+  auto token = auth();
+  if (token && !token->empty()) return true;
+  // The user signed out (or was signed out) while the reply was on its way: writing it would make
+  // a signed-in user without a token out of the empty record.
+  foundation::log::info(std::string(what) + ": no signed-in session any more; the reply is not applied to it");
+  return false;
+}
+
 void UserService::updateRecord(const Json& from, std::initializer_list<const char*> keys, bool rebuild,
                                bool onlyNonEmptyTexts) {
+  if (!hasSessionToken("user record update")) return;
   Json record = userInfoDic();
   bool changed = false;
   for (const char* key : keys) {
@@ -254,11 +265,10 @@ void UserService::profile(ResponseBlock success, ErrorBlock errorBlock) {
        [](const ResponseModel& response) {
          auto& self = sharedInstance();
          if (!response.data().is_object()) return;
+         if (!self.hasSessionToken("profile")) return;
          Json record = response.data();
          // The profile carries no token: the session's own stays.
-         auto held = self.userInfo();
-         if (held && held->auth) record["auth"] = *held->auth;
-         else record.erase("auth");
+         record["auth"] = *self.auth();
          self.saveUserInfo(record);
          self.rebuildHeldUser(self.userInfoDic());
        },

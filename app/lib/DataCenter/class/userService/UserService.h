@@ -7,13 +7,15 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 // The process-wide session store: the signed-in user, kept as a JSON record in the keychain from
 // which the next start restores the session; the last login name; the push device token. The
 // account actions send through the store's own request-layer instance on the user host.
+//
+// Main thread only (asserted in debug builds): the request layer asks for the token on the thread
+// that sends, which for the blocking requests too is the main thread, so nothing here is locked.
 class UserService {
  public:
   static UserService& sharedInstance();
@@ -111,12 +113,15 @@ class UserService {
   void send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method,
             Reader reader, ModelClass modelClass, std::function<void(const ResponseModel&)> onCode0,
             ResponseBlock success, ErrorBlock errorBlock);
-  // Reads the record, copies the present, non-null keys of `from` into it and writes it back.
+  // Whether a session with a login token exists; replies that change the record apply only then.
+  // `what` names the change in the log line when there is none.
+  bool hasSessionToken(const char* what);
+  // Reads the record, copies the present, non-null keys of `from` into it and writes it back; does
+  // nothing once the session has ended.
   void updateRecord(const Json& from, std::initializer_list<const char*> keys, bool rebuildHeldUser,
                     bool onlyNonEmptyTexts = false);
   void rebuildHeldUser(const Json& record);
 
-  std::recursive_mutex mutex_;  // the blocking request path may ask for the token off the main thread
   std::shared_ptr<UserInfo> userInfo_;
   NetService netService_;
   std::string deviceToken_;

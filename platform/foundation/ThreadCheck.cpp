@@ -1,0 +1,26 @@
+#include "platform/foundation/ThreadCheck.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace foundation {
+
+bool isMainThread() {
+  const RunLoop* loop = RunLoop::installedMain();
+  return !loop || loop->isLoopThread();
+}
+
+void assertMainThread(const char* where) {
+  if (isMainThread()) return;
+  const std::string line = std::string(where) + " must run on the main thread; it was called from another one";
+  log::error(line);
+  log::flush();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::abort();
+}
+
+}  // namespace foundation
