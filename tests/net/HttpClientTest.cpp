@@ -51,11 +51,12 @@ struct Outcome {
 
 Outcome sendAndWait(foundation::RunLoop& loop, net::HttpRequest request) {
   auto outcome = std::make_shared<Outcome>();
-  net::RequestHandle handle = net::HttpClient::shared().send(std::move(request), [outcome, &loop](const net::HttpResult& r) {
-    ++outcome->answers;
-    outcome->onMainThread = loop.isLoopThread();
-    outcome->result = r;
-  });
+  net::RequestHandle handle =
+      net::HttpClient::shared().send(std::move(request), [outcome, &loop](const net::HttpResult& r) {
+        ++outcome->answers;
+        outcome->onMainThread = loop.isLoopThread();
+        outcome->result = r;
+      });
   EXPECT_TRUE(loop.runUntil([&] { return outcome->answers > 0; }, 10));
   // Anything queued behind it would show up here as a second answer.
   loop.drain();
