@@ -1,6 +1,7 @@
 // The request layer's costs: building and signing a list request, turning a 15-item list reply into
-// ContentModels (against parsing the same bytes alone; goal: at most 1.5 times), and one
-// asynchronous round trip to the station on loopback.
+// ContentModels (against parsing the same bytes alone; goal: at most 1.5 times), one round trip to
+// the station on loopback, and the HTTP client's two paths against bare libcurl on the same
+// kept-alive loopback server (goal: at most 1.5 times each).
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/class/netService/MobService.h"
@@ -9,14 +10,18 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "station/Station.h"
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -106,15 +111,109 @@ void BM_BlockingRoundTripToTheStation(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockingRoundTripToTheStation)->Arg(0)->Arg(1)->UseRealTime();
 
+// A loopback server that keeps connections open between requests, as the broadcaster's hosts do,
+// and answers a small JSON reply.
+class KeepAliveServer {
+ public:
+  KeepAliveServer() {
+    server_.set_keep_alive_max_count(1 << 30);
+    server_.set_keep_alive_timeout(60);
+    server_.set_tcp_nodelay(true);
+    server_.Get("/ping", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("{\"code\":0,\"message\":\"ok\"}", "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~KeepAliveServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ping"; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+KeepAliveServer& keepAliveServer() {
+  static KeepAliveServer server;
+  return server;
+}
+
+size_t keepBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+// The floor: one easy handle performing the same GET again and again on its kept-alive connection.
+void BM_HttpGetBareLibcurl(benchmark::State& state) {
+  CURL* easy = curl_easy_init();
+  const std::string url = keepAliveServer().url();
+  std::string body;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &keepBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  for (auto _ : state) {
+    body.clear();
+    if (curl_easy_perform(easy) != CURLE_OK || body.empty()) {
+      state.SkipWithError("the loopback server did not answer");
+      break;
+    }
+  }
+  curl_easy_cleanup(easy);
+}
+BENCHMARK(BM_HttpGetBareLibcurl)->UseRealTime();
+
+void BM_HttpGetBlocking(benchmark::State& state) {
+  net::HttpRequest request;
+  request.url = keepAliveServer().url();
+  for (auto _ : state) {
+    net::HttpResult result = net::HttpClient::shared().sendBlocking(request);
+    if (!result.ok || result.response.body.empty()) {
+      state.SkipWithError(("the loopback server did not answer: " + result.error).c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_HttpGetBlocking)->UseRealTime();
+
+// From send to the completion on the main loop.
+void BM_HttpGetAsync(benchmark::State& state) {
+  foundation::RunLoop loop(foundation::SystemClock::instance());
+  net::HttpRequest request;
+  request.url = keepAliveServer().url();
+  for (auto _ : state) {
+    bool done = false, ok = false;
+    net::RequestHandle handle = net::HttpClient::shared().send(request, [&](const net::HttpResult& r) {
+      ok = r.ok && !r.response.body.empty();
+      done = true;
+    });
+    loop.runUntil([&] { return done; }, 10);
+    if (!ok) {
+      state.SkipWithError("the loopback server did not answer");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_HttpGetAsync)->UseRealTime();
+
 // Keeps each benchmark's time per iteration to print the mapping ratio afterwards.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      realTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::map<std::string, double> realTimes;
 };
 
 }  // namespace
@@ -136,6 +235,14 @@ int main(int argc, char** argv) {
   auto map = reporter.times.find("BM_MapListReplyIntoContentModels");
   if (parse != reporter.times.end() && map != reporter.times.end() && parse->second > 0)
     std::printf("mapping a 15-item list reply / parsing it alone: %.2f (goal: at most 1.50)\n", map->second / parse->second);
+  // Wall time: the asynchronous path's cost is mostly waiting for the other threads.
+  auto bare = reporter.realTimes.find("BM_HttpGetBareLibcurl/real_time");
+  for (const char* path : {"BM_HttpGetBlocking/real_time", "BM_HttpGetAsync/real_time"}) {
+    auto it = reporter.realTimes.find(path);
+    if (bare != reporter.realTimes.end() && it != reporter.realTimes.end() && bare->second > 0)
+      std::printf("%s / bare libcurl on the same kept-alive connection: %.2f (goal: at most 1.50)\n", path,
+                  it->second / bare->second);
+  }
   benchmark::Shutdown();
   std::error_code ec;
   std::filesystem::remove_all(foundation::paths::home(), ec);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -99,41 +100,91 @@ std::string HttpClient::statusErrorText(long status) {
   return std::string("Request failed: ") + (reason ? reason : "unacceptable status") + " (" + std::to_string(status) + ")";
 }
 
+// What a request's handle, its transfer and its delivery share. Whoever closes it first (the answer
+// on the main loop, a cancel, the client's shutdown) owns the one outcome; the others find it
+// closed.
+struct RequestState {
+  uint64_t id = 0;
+  std::mutex mutex;
+  HttpClient::Completion completion;
+  bool closed = false;
+  // Read by the network thread, which then drops the transfer.
+  std::atomic<bool> cancelled{false};
+  std::weak_ptr<HttpClient::Impl> client;
+
+  // True when this call closed the request; the completion is handed over to run or to drop.
+  bool close(HttpClient::Completion& out) {
+    std::lock_guard lock(mutex);
+    if (closed) return false;
+    closed = true;
+    out = std::move(completion);
+    completion = nullptr;
+    return true;
+  }
+
+  bool isOpen() {
+    std::lock_guard lock(mutex);
+    return !closed;
+  }
+
+  static void answer(const std::shared_ptr<RequestState>& state, const HttpResult& result);
+};
+
 // One request in flight: the easy handle and everything it points into.
 struct Transfer {
   HttpRequest request;
-  HttpClient::Completion completion;
+  std::shared_ptr<RequestState> state;  // none for a blocking request
   bool blocking = false;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   curl_mime* mime = nullptr;
   char errorBuffer[CURL_ERROR_SIZE] = {0};
   HttpResponse response;
+  bool sawSetCookie = false;
   std::FILE* file = nullptr;
   std::string tempPath;
   bool fileFailed = false;
 
   ~Transfer() {
     if (file) std::fclose(file);
+    // A transfer dropped before it finished leaves no half file behind.
+    if (!tempPath.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(tempPath, ec);
+    }
+    if (easy) curl_easy_cleanup(easy);
     if (mime) curl_mime_free(mime);
     if (headerList) curl_slist_free_all(headerList);
-    if (easy) curl_easy_cleanup(easy);
   }
 };
 
 struct HttpClient::Impl {
   CURLSH* share = nullptr;
   std::mutex shareLocks[CURL_LOCK_DATA_LAST];
-  // The cookie file loaded into the shared store; reloaded when the home folder changes.
+
+  // The cookie file loaded into the shared store (reloaded when the home folder changes) and the
+  // store's contents as last written there: the file is rewritten only when they differ.
   std::mutex cookieMutex;
   std::string loadedCookiePath;
+  std::string savedCookies;
+
+  // Easy handles of finished blocking requests. Each keeps its live connections, so the next
+  // blocking request to the same host skips the connection set-up.
+  static constexpr size_t kIdleEasyHandles = 4;
+  std::mutex poolMutex;
+  std::vector<CURL*> idleEasy;
 
   CURLM* multi = nullptr;
   std::thread thread;
-  mutable std::mutex queueMutex;
+  std::mutex queueMutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
-  std::atomic<size_t> pending{0};
   std::atomic<bool> stopping{false};
+
+  // Every asynchronous request not yet answered or cancelled, in the order sent.
+  mutable std::mutex liveMutex;
+  std::map<uint64_t, std::shared_ptr<RequestState>> live;
+  uint64_t nextId = 1;
+  bool closed = false;  // shut down: new requests answer with the cancel error at once
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
     static_cast<Impl*>(self)->shareLocks[data].lock();
@@ -163,8 +214,11 @@ struct HttpClient::Impl {
       return n;
     }
     auto colon = line.find(':');
-    if (colon != std::string::npos)
-      t->response.headers.emplace_back(foundation::trim(line.substr(0, colon)), foundation::trim(line.substr(colon + 1)));
+    if (colon != std::string::npos) {
+      std::string name = foundation::trim(line.substr(0, colon));
+      if (foundation::toLower(name) == "set-cookie") t->sawSetCookie = true;
+      t->response.headers.emplace_back(std::move(name), foundation::trim(line.substr(colon + 1)));
+    }
     return n;
   }
 
@@ -182,21 +236,109 @@ struct HttpClient::Impl {
   }
 
   ~Impl() {
-    stopping = true;
-    curl_multi_wakeup(multi);
-    if (thread.joinable()) thread.join();
+    stopThread();
+    incoming.clear();  // sent after the thread ended; their handles go before the share does
+    for (CURL* e : idleEasy) curl_easy_cleanup(e);
     curl_multi_cleanup(multi);
     curl_share_cleanup(share);
   }
 
-  void clearCookies() {
-    CURL* easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
-    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
-    curl_easy_cleanup(easy);
+  void stopThread() {
+    stopping = true;
+    curl_multi_wakeup(multi);
+    if (thread.joinable()) thread.join();
   }
 
-  // Sets up the easy handle; false with the error text when the request cannot be made.
+  CURL* takeEasy() {
+    {
+      std::lock_guard lock(poolMutex);
+      if (!idleEasy.empty()) {
+        CURL* e = idleEasy.back();
+        idleEasy.pop_back();
+        return e;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  // Resets the handle (dropping its pointers into the transfer) and keeps it for the next one.
+  void returnEasy(CURL* e) {
+    if (!e) return;
+    curl_easy_reset(e);
+    {
+      std::lock_guard lock(poolMutex);
+      if (idleEasy.size() < kIdleEasyHandles) {
+        idleEasy.push_back(e);
+        return;
+      }
+    }
+    curl_easy_cleanup(e);
+  }
+
+  // ---- Cookies: one store in the share handle, persisted in the jar's file ----------------------
+
+  // A handle on the shared store, for operations that are not transfers.
+  struct StoreHandle {
+    CURL* easy;
+    explicit StoreHandle(CURLSH* share) : easy(curl_easy_init()) { curl_easy_setopt(easy, CURLOPT_SHARE, share); }
+    ~StoreHandle() { curl_easy_cleanup(easy); }
+  };
+
+  // The store's cookies in the file's line form.
+  static std::string cookieLines(CURL* easy) {
+    curl_slist* list = nullptr;
+    std::string lines;
+    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
+      for (curl_slist* l = list; l; l = l->next) {
+        lines += l->data;
+        lines += '\n';
+      }
+    }
+    curl_slist_free_all(list);
+    return lines;
+  }
+
+  // Makes sure the store holds the current home folder's file; call with cookieMutex held.
+  void loadCookieFileLocked() {
+    const std::string path = CookieJar::shared().path();
+    if (loadedCookiePath == path) return;
+    loadedCookiePath = path;
+    StoreHandle store(share);
+    curl_easy_setopt(store.easy, CURLOPT_COOKIEFILE, path.c_str());
+    curl_easy_setopt(store.easy, CURLOPT_COOKIELIST, "RELOAD");
+    savedCookies = cookieLines(store.easy);
+  }
+
+  // Writes the store to the file when it differs from what was last written there. libcurl writes
+  // through a temporary file and a rename.
+  void saveCookiesIfChanged() {
+    std::lock_guard lock(cookieMutex);
+    if (loadedCookiePath.empty()) return;
+    std::string lines;
+    {
+      StoreHandle store(share);
+      lines = cookieLines(store.easy);
+    }
+    if (lines == savedCookies) return;
+    foundation::paths::createDirectories(std::filesystem::path(loadedCookiePath).parent_path().string());
+    {
+      StoreHandle store(share);
+      curl_easy_setopt(store.easy, CURLOPT_COOKIEJAR, loadedCookiePath.c_str());
+    }  // the store is written as the handle is cleaned up
+    savedCookies = std::move(lines);
+  }
+
+  void clearCookies() {
+    std::lock_guard lock(cookieMutex);
+    StoreHandle store(share);
+    curl_easy_setopt(store.easy, CURLOPT_COOKIELIST, "ALL");
+    savedCookies.clear();  // the jar removes the file itself
+  }
+
+  // ---- Requests ----------------------------------------------------------------------------------
+
+  // Sets up the easy handle (taken from the pool, or new); false with the error text when the
+  // request cannot be made.
   bool prepare(Transfer& t, std::string& error) {
     HttpRequest& r = t.request;
     // Only absolute web addresses are sent; a relative one (a host not set yet) is refused here
@@ -206,7 +348,7 @@ struct HttpClient::Impl {
       error = "unsupported URL";
       return false;
     }
-    t.easy = curl_easy_init();
+    if (!t.easy) t.easy = curl_easy_init();
     if (!t.easy) {
       error = "The request could not be created.";
       return false;
@@ -233,19 +375,12 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
 
     // Cookies: the shared store, read from the jar's file once per home folder and written back
-    // to it when each transfer ends.
-    const std::string cookiePath = CookieJar::shared().path();
+    // when a reply changed it.
     {
       std::lock_guard lock(cookieMutex);
-      if (loadedCookiePath != cookiePath) {
-        loadedCookiePath = cookiePath;
-        curl_easy_setopt(e, CURLOPT_COOKIEFILE, cookiePath.c_str());
-      } else {
-        curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
-      }
+      loadCookieFileLocked();
     }
-    foundation::paths::createDirectories(std::filesystem::path(cookiePath).parent_path().string());
-    curl_easy_setopt(e, CURLOPT_COOKIEJAR, cookiePath.c_str());
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // turns the cookie engine on for this handle
 
     // Header values never carry line breaks; an empty value needs curl's "Name;" form to be sent.
     bool hasExpect = false;
@@ -293,6 +428,7 @@ struct HttpClient::Impl {
       t.tempPath = r.downloadPath + ".download";
       t.file = std::fopen(t.tempPath.c_str(), "wb");
       if (!t.file) {
+        t.tempPath.clear();
         error = "The file could not be written.";
         return false;
       }
@@ -303,6 +439,7 @@ struct HttpClient::Impl {
   HttpResult finish(Transfer& t, CURLcode code) {
     HttpResult result;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+    if (t.sawSetCookie) saveCookiesIfChanged();
     if (t.file) {
       std::fclose(t.file);
       t.file = nullptr;
@@ -326,6 +463,7 @@ struct HttpClient::Impl {
         }
       }
       if (!result.ok) std::filesystem::remove(t.tempPath, ec);
+      t.tempPath.clear();
     }
     result.response = std::move(t.response);
     return result;
@@ -343,6 +481,12 @@ struct HttpClient::Impl {
           active.push_back(std::move(t));
         }
       }
+      // A cancelled request's transfer ends here; its connection is closed with it.
+      std::erase_if(active, [this](const std::unique_ptr<Transfer>& t) {
+        if (!t->state->cancelled) return false;
+        curl_multi_remove_handle(multi, t->easy);
+        return true;
+      });
       int running = 0;
       curl_multi_perform(multi, &running);
       int left = 0;
@@ -362,69 +506,149 @@ struct HttpClient::Impl {
       }
       curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    // Shutting down (end of the process): unanswered requests are dropped with their handles.
+    // Shutting down: the transfers end here; shutdown() answers their requests.
     for (auto& t : active) curl_multi_remove_handle(multi, t->easy);
+    active.clear();
+    std::lock_guard lock(queueMutex);
+    incoming.clear();
   }
 
-  void deliver(std::unique_ptr<Transfer> t, HttpResult result) {
-    auto completion = std::move(t->completion);
-    t.reset();  // the cookie file is written as the handle is cleaned up, before the caller hears
-    foundation::RunLoop::main().post([this, completion = std::move(completion), result = std::move(result)] {
-      --pending;
-      if (completion) completion(result);
-    });
+  // Posts the outcome to the main loop. The closure holds the request's state and plain values,
+  // never the client, so it is harmless if the client is gone by the time it runs.
+  static void deliver(std::unique_ptr<Transfer> t, HttpResult result) {
+    std::shared_ptr<RequestState> state = std::move(t->state);
+    t.reset();
+    foundation::RunLoop::main().post(
+        [state = std::move(state), result = std::move(result)] { RequestState::answer(state, result); });
+  }
+
+  void forget(uint64_t id) {
+    std::shared_ptr<RequestState> gone;
+    std::lock_guard lock(liveMutex);
+    auto it = live.find(id);
+    if (it == live.end()) return;
+    gone = std::move(it->second);
+    live.erase(it);
   }
 };
+
+void RequestState::answer(const std::shared_ptr<RequestState>& state, const HttpResult& result) {
+  HttpClient::Completion completion;
+  if (!state->close(completion)) return;
+  if (auto client = state->client.lock()) client->forget(state->id);
+  if (completion) completion(result);
+}
+
+RequestHandle& RequestHandle::operator=(RequestHandle&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+void RequestHandle::cancel() {
+  if (!state_) return;
+  std::shared_ptr<RequestState> state = std::move(state_);
+  HttpClient::Completion dropped;
+  if (!state->close(dropped)) return;
+  state->cancelled = true;
+  if (auto client = state->client.lock()) {
+    client->forget(state->id);
+    curl_multi_wakeup(client->multi);
+  }
+}
+
+bool RequestHandle::isRunning() const { return state_ && state_->isOpen(); }
 
 HttpClient& HttpClient::shared() {
   static HttpClient client;
   // Signing out clears the cookies of the one client the application uses.
   static const bool listening = [] {
-    Impl* impl = client.impl_.get();
-    CookieJar::shared().addClearListener([impl] { impl->clearCookies(); });
+    std::weak_ptr<Impl> impl = client.impl_;
+    CookieJar::shared().addClearListener([impl] {
+      if (auto i = impl.lock()) i->clearCookies();
+    });
     return true;
   }();
   (void)listening;
   return client;
 }
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+HttpClient::HttpClient() : impl_(std::make_shared<Impl>()) {}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() { shutdown(); }
 
-size_t HttpClient::pendingRequests() const { return impl_->pending.load(); }
+size_t HttpClient::pendingRequests() const {
+  std::lock_guard lock(impl_->liveMutex);
+  return impl_->live.size();
+}
 
-void HttpClient::send(HttpRequest request, Completion completion) {
+RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
+  auto state = std::make_shared<RequestState>();
+  state->completion = std::move(completion);
+  state->client = impl_;
+  RequestHandle handle(state);
+  auto fail = [&state](std::string text) {
+    HttpResult failed;
+    failed.error = std::move(text);
+    foundation::RunLoop::main().post([state, failed = std::move(failed)] { RequestState::answer(state, failed); });
+  };
+  {
+    std::lock_guard lock(impl_->liveMutex);
+    if (impl_->closed) {
+      fail(kCancelledText);
+      return handle;
+    }
+    state->id = impl_->nextId++;
+    impl_->live.emplace(state->id, state);
+  }
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
-  t->completion = std::move(completion);
-  ++impl_->pending;
+  t->state = state;
   std::string error;
   if (!impl_->prepare(*t, error)) {
-    HttpResult failed;
-    failed.error = error;
-    impl_->deliver(std::move(t), std::move(failed));
-    return;
+    fail(error);
+    return handle;
   }
   {
     std::lock_guard lock(impl_->queueMutex);
     impl_->incoming.push_back(std::move(t));
   }
   curl_multi_wakeup(impl_->multi);
+  return handle;
 }
 
 HttpResult HttpClient::sendBlocking(HttpRequest request) {
   Transfer t;
   t.request = std::move(request);
   t.blocking = true;
+  t.easy = impl_->takeEasy();
+  HttpResult result;
   std::string error;
-  if (!impl_->prepare(t, error)) {
-    HttpResult failed;
-    failed.error = error;
-    return failed;
+  if (!impl_->prepare(t, error)) result.error = error;
+  else result = impl_->finish(t, curl_easy_perform(t.easy));
+  // The handle goes back to the pool before the buffers it points into are freed.
+  impl_->returnEasy(std::exchange(t.easy, nullptr));
+  return result;
+}
+
+void HttpClient::shutdown() {
+  std::vector<std::shared_ptr<RequestState>> running;
+  {
+    std::lock_guard lock(impl_->liveMutex);
+    if (impl_->closed) return;
+    impl_->closed = true;
   }
-  CURLcode code = curl_easy_perform(t.easy);
-  return impl_->finish(t, code);
+  impl_->stopThread();
+  {
+    std::lock_guard lock(impl_->liveMutex);
+    for (const auto& [id, state] : impl_->live) running.push_back(state);
+  }
+  HttpResult cancelled;
+  cancelled.error = kCancelledText;
+  for (const auto& state : running) RequestState::answer(state, cancelled);
+  impl_->saveCookiesIfChanged();
 }
 
 }  // namespace net

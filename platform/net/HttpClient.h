@@ -61,33 +61,70 @@ struct HttpResult {
   std::string error;
 };
 
+class HttpClient;
+struct RequestState;
+
+// A request in flight, owned by whoever started it. Dropping the handle or calling cancel() ends
+// the transfer and its completion never runs (the guarantee holds on the main thread, where
+// completions run). A default-made or moved-from handle holds nothing.
+class [[nodiscard]] RequestHandle {
+ public:
+  RequestHandle() = default;
+  ~RequestHandle() { cancel(); }
+  RequestHandle(RequestHandle&& other) noexcept = default;
+  RequestHandle& operator=(RequestHandle&& other) noexcept;
+  RequestHandle(const RequestHandle&) = delete;
+  RequestHandle& operator=(const RequestHandle&) = delete;
+
+  void cancel();
+  // True while the request has neither answered nor been cancelled.
+  bool isRunning() const;
+
+ private:
+  friend class HttpClient;
+  explicit RequestHandle(std::shared_ptr<RequestState> state) : state_(std::move(state)) {}
+  std::shared_ptr<RequestState> state_;
+};
+
 // The HTTP client every part of the system uses: libcurl, one network thread (a curl multi handle)
 // for asynchronous requests, blocking requests on the calling thread, one shared cookie store
-// (net::CookieJar), TLS verified.
+// (net::CookieJar), TLS verified. Connections are kept alive and reused by both paths.
 class HttpClient {
  public:
   using Completion = std::function<void(const HttpResult&)>;
 
+  // The error text of a request that the client's shutdown cut off.
+  static constexpr const char* kCancelledText = "cancelled";
+
   static HttpClient& shared();
   HttpClient();
+  // Shuts down first (see shutdown()).
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Sends on the network thread; the completion runs exactly once, posted to the main run loop.
-  void send(HttpRequest request, Completion completion);
+  // Sends on the network thread. Unless the handle is dropped or cancelled first, the completion
+  // runs exactly once, posted to the main run loop.
+  RequestHandle send(HttpRequest request, Completion completion);
   // Sends on the calling thread and returns the outcome.
   HttpResult sendBlocking(HttpRequest request);
 
-  // Number of asynchronous requests not yet answered (tests, benchmarks).
+  // Ends the network thread. Every request still running (or answered but not yet delivered)
+  // answers once, on the calling thread (the main thread), with kCancelledText; later requests
+  // answer so at once. Writes the cookies if they changed since they were last written. The
+  // program calls it on the shared client before it exits; calling it again does nothing.
+  void shutdown();
+
+  // Number of asynchronous requests neither answered nor cancelled (tests, benchmarks).
   size_t pendingRequests() const;
 
   // The text for a refused HTTP status ("Request failed: not found (404)").
   static std::string statusErrorText(long status);
 
  private:
+  friend struct RequestState;
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace net

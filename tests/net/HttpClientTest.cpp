@@ -51,11 +51,12 @@ struct Outcome {
 
 Outcome sendAndWait(foundation::RunLoop& loop, net::HttpRequest request) {
   auto outcome = std::make_shared<Outcome>();
-  net::HttpClient::shared().send(std::move(request), [outcome, &loop](const net::HttpResult& r) {
-    ++outcome->answers;
-    outcome->onMainThread = loop.isLoopThread();
-    outcome->result = r;
-  });
+  net::RequestHandle handle =
+      net::HttpClient::shared().send(std::move(request), [outcome, &loop](const net::HttpResult& r) {
+        ++outcome->answers;
+        outcome->onMainThread = loop.isLoopThread();
+        outcome->result = r;
+      });
   EXPECT_TRUE(loop.runUntil([&] { return outcome->answers > 0; }, 10));
   // Anything queued behind it would show up here as a second answer.
   loop.drain();
@@ -268,14 +269,15 @@ TEST_F(HttpClientTest, ManyConcurrentRequestsEachAnswerExactlyOnce) {
   std::vector<int> answers(kRequests, 0);
   std::vector<std::string> bodies(kRequests);
   int done = 0;
+  std::vector<net::RequestHandle> handles;
   for (int i = 0; i < kRequests; ++i) {
     net::HttpRequest request;
     request.url = server.url("/n/" + std::to_string(i));
-    net::HttpClient::shared().send(request, [&, i](const net::HttpResult& r) {
+    handles.push_back(net::HttpClient::shared().send(request, [&, i](const net::HttpResult& r) {
       ++answers[i];
       bodies[i] = r.response.body;
       ++done;
-    });
+    }));
   }
   ASSERT_TRUE(loop.runUntil([&] { return done == kRequests; }, 20));
   loop.drain();

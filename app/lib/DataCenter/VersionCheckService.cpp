@@ -126,7 +126,7 @@ void VersionCheckService::lookUpStore(const std::string& desc) {
   request.url = address + (address.find('?') == std::string::npos ? "?" : "&") + "id=" + foundation::percentEscape(*appId);
   request.method = "POST";
   std::weak_ptr<VersionCheckService> weak = weak_from_this();
-  net::HttpClient::shared().send(std::move(request), [weak, desc](const net::HttpResult& result) {
+  storeLookup_ = net::HttpClient::shared().send(std::move(request), [weak, desc](const net::HttpResult& result) {
     if (auto self = weak.lock()) self->lookupFinished(result, desc);
   });
 }

@@ -63,6 +63,8 @@ class VersionCheckService : public VersionCheckAlertViewDelegate,
   void lookupFinished(const net::HttpResult& result, const std::string& desc);
 
   NetService netService_;
+  // The store lookup in flight; it ends with the service.
+  net::RequestHandle storeLookup_;
   std::shared_ptr<VersionCheckAlertView> versionCheckAlertView_;
   bool isforceCheckVersion_ = false;
   std::string trackViewUrl_;

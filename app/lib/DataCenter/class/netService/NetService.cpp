@@ -178,8 +178,8 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   }
   setHeaders(request);
   request.headers.emplace_back("Content-Type", "text/html");
-  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
-                                                         const net::HttpResult& result) {
+  requests_.send(net::HttpClient::shared(), std::move(request),
+                 [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
     if (!result.ok) {
       foundation::log::error(format("----访问失败：%@----", result.error));
       if (error) error(result.error);
@@ -449,8 +449,8 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
   setHeaders(request);
   // The message host takes no site headers.
   std::erase_if(request.headers, [](const auto& h) { return h.first == "X-Site" || h.first == "X-Type"; });
-  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
-                                                         const net::HttpResult& result) {
+  requests_.send(net::HttpClient::shared(), std::move(request),
+                 [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
     if (!result.ok) {
       foundation::log::error(format("----上传图片失败：%@----", result.error));
       if (error) error(-1, result.error);
@@ -472,10 +472,12 @@ namespace {
 // Sends an action-based upload and reads its envelope: a transport failure reaches the error
 // callback; a reply that cannot be read is failure code 1 (nothing says the file was stored); on
 // code 0 `fillModel` makes the result model from the reply.
-void sendActionUpload(net::HttpRequest request, std::function<void(const Json& reply, ResponseModel&)> fillModel,
+void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request,
+                      std::function<void(const Json& reply, ResponseModel&)> fillModel,
                       NetService::ResponseBlock succeeded, NetService::ErrorBlock error) {
-  net::HttpClient::shared().send(std::move(request), [fillModel = std::move(fillModel), succeeded = std::move(succeeded),
-                                                      error = std::move(error)](const net::HttpResult& result) {
+  requests.send(net::HttpClient::shared(), std::move(request),
+                [fillModel = std::move(fillModel), succeeded = std::move(succeeded),
+                 error = std::move(error)](const net::HttpResult& result) {
     if (!result.ok) {
       foundation::log::error(format("----上传图片失败：%@----", result.error));
       if (error) error(result.error);
@@ -497,7 +499,7 @@ void sendActionUpload(net::HttpRequest request, std::function<void(const Json& r
 void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param,
                             const std::string& action, const std::string& serverFileName, const std::string&,
                             ResponseBlock succeeded, ErrorBlock error) {
-  sendActionUpload(actionUploadRequest({bytes}, mediaType, param, action, serverFileName),
+  sendActionUpload(requests_, actionUploadRequest({bytes}, mediaType, param, action, serverFileName),
                    [](const Json& reply, ResponseModel& response) {
                      auto info = std::make_shared<FileInfo>();
                      if (auto url = reply.find("avatar_url"); url != reply.end() && url->is_string())
@@ -511,7 +513,7 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
 void NetService::uploadFiles(const std::vector<std::string>& files, const std::string& mediaType, const Json& param,
                              const std::string& action, const std::string& serverFileName, const std::string&,
                              ResponseBlock succeeded, ErrorBlock error) {
-  sendActionUpload(actionUploadRequest(files, mediaType, param, action, serverFileName),
+  sendActionUpload(requests_, actionUploadRequest(files, mediaType, param, action, serverFileName),
                    [](const Json&, ResponseModel& response) {
                      if (response.data().is_object()) response.setModel(BaseModel::make<FileInfo>(response.data()));
                    },
@@ -525,8 +527,8 @@ void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeede
   request.multipart = net::MultipartBody{};
   request.multipart->files.push_back({"userfile", "tmpBBSImage.jpg", "image/jpg", bytes});
   setHeaders(request);
-  net::HttpClient::shared().send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](
-                                                         const net::HttpResult& result) {
+  requests_.send(net::HttpClient::shared(), std::move(request),
+                 [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
     if (!result.ok) {
       foundation::log::error(format("----上传图片失败：%@----", result.error));
       if (error) error(result.error);
@@ -602,8 +604,9 @@ void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
   request.url = address.normalized;
   request.method = "GET";
   request.downloadPath = cachePath;
-  net::HttpClient::shared().send(
-      std::move(request), [address, cachePath, succeeded = std::move(succeeded)](const net::HttpResult& result) {
+  requests_.send(
+      net::HttpClient::shared(), std::move(request),
+      [address, cachePath, succeeded = std::move(succeeded)](const net::HttpResult& result) {
         std::shared_ptr<ui::Image> image;
         if (!result.ok) {
           foundation::log::error(format("----下载图片失败：%@----", result.error));

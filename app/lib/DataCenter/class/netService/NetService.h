@@ -3,6 +3,7 @@
 #include "lib/DataCenter/BaseModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "platform/foundation/Json.h"
+#include "platform/net/RequestGroup.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,9 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace net {
-struct HttpRequest;
-}
 namespace ui {
 class Image;
 }
@@ -105,6 +103,9 @@ class NetService {
   };
   PictureAddress pictureAddress(const std::string& url) const;
 
+  // Asynchronous requests and uploads sent and not yet answered.
+  size_t requestsInFlight() const { return requests_.size(); }
+
   // The device headers of every JSON request, read afresh on each call.
   void setHeaders(net::HttpRequest& request);
 
@@ -145,4 +146,8 @@ class NetService {
 
   mutable std::mutex mutex_;
   std::optional<std::string> hostName_;
+  // The asynchronous requests this instance has sent and not yet heard back from. The service sees
+  // each through even when the screen that asked has gone; an instance that is destroyed ends its
+  // own, and their callbacks never run.
+  net::RequestGroup requests_;
 };
