@@ -240,13 +240,14 @@ BENCHMARK(BM_FindAllSorted_Raw)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// Prints every benchmark as usual and keeps each one's time per iteration for the ratios.
+// Prints every benchmark as usual and keeps each one's processor time per iteration for the
+// ratios (processor time, not wall time, so that other work on the machine does not tilt them).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
   }
   std::map<std::string, double> times;
 };

@@ -551,14 +551,14 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
 
 ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t id, sqlite3_stmt* row) {
   Table& t = *table;
-  auto found = t.live.find(id);
-  if (found != t.live.end()) {
-    if (auto object = found->second.lock()) return object;
+  auto [entry, added] = t.live.try_emplace(id);
+  if (!added) {
+    if (auto object = entry->second.lock()) return object;
   }
   auto object = std::make_shared<Object>(t.entity, id, table);
   const auto& fields = t.entity->fields();
   for (size_t i = 0; i < fields.size(); ++i) object->values_[i] = readColumn(row, static_cast<int>(i + 1), fields[i].type);
-  t.live[id] = object;
+  entry->second = object;
   if (t.live.size() >= t.pruneAt) {
     std::erase_if(t.live, [](const auto& entry) { return entry.second.expired(); });
     t.pruneAt = std::max<size_t>(1024, 2 * t.live.size());
