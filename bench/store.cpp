@@ -1,17 +1,27 @@
+// The object store against raw SQLite on the same schema, rows and indexes, in one run: each
+// store benchmark has a raw twin (same name, "Raw" for "Store"), and the ratios are printed at the
+// end. The raw side is what a hand-written DAO would do: one prepared statement, bound values,
+// rows read into plain structs.
 #include "platform/store/ObjectStore.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 namespace {
 
 const store::EntityDescription kMessage{"DSChatMessage",
-                                        {{"msg_id", store::FieldType::Integer64},
+                                        {{"msg_id", store::FieldType::Integer64, store::kIndexed},
                                          {"msg_content", store::FieldType::Text},
-                                         {"sender_id", store::FieldType::Integer64},
+                                         {"sender_id", store::FieldType::Integer64, store::kIndexed},
                                          {"send_datetime", store::FieldType::Double}}};
+
+constexpr int kRows = 10000;
+constexpr int kSenders = 50;
 
 std::string freshPath(const char* name) {
   auto dir = std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid()));
@@ -23,25 +33,103 @@ std::string freshPath(const char* name) {
   return path.string();
 }
 
+std::string content(int64_t i) { return "你好，这是第 " + std::to_string(i) + " 条消息"; }
+
 void fill(store::ObjectStore& s, int64_t first, int count) {
   for (int64_t i = first; i < first + count; ++i) {
     auto m = s.create(kMessage);
     m->setInteger("msg_id", 1700000000000 + i);
-    m->setText("msg_content", "你好，这是第 " + std::to_string(i) + " 条消息");
-    m->setInteger("sender_id", i % 50);
+    m->setText("msg_content", content(i));
+    m->setInteger("sender_id", i % kSenders);
     m->setReal("send_datetime", 1700000000.0 + static_cast<double>(i));
   }
+}
+
+bool openStore(store::ObjectStore& s, const char* name, int rows, benchmark::State& state) {
+  if (!s.open(freshPath(name), {kMessage})) {
+    state.SkipWithError("store did not open");
+    return false;
+  }
+  fill(s, 0, rows);
+  if (rows && !s.saveAndWait()) {
+    state.SkipWithError("save failed");
+    return false;
+  }
+  return true;
+}
+
+// The raw side: the table the store makes for kMessage, with the same indexes and settings.
+class RawDb {
+ public:
+  explicit RawDb(const char* name) {
+    sqlite3_open(freshPath(name).c_str(), &db_);
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+         "CREATE TABLE m (_pk INTEGER PRIMARY KEY AUTOINCREMENT, msg_id INTEGER, msg_content TEXT,"
+         " sender_id INTEGER, send_datetime REAL);"
+         "CREATE INDEX m_msg_id ON m (msg_id); CREATE INDEX m_sender_id ON m (sender_id)");
+    insert_ = prepare("INSERT INTO m (_pk, msg_id, msg_content, sender_id, send_datetime) VALUES (?, ?, ?, ?, ?)");
+  }
+  ~RawDb() {
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+  }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+  sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
+    return s;
+  }
+  void fill(int64_t first, int count) {
+    exec("BEGIN IMMEDIATE");
+    for (int64_t i = first; i < first + count; ++i) {
+      std::string text = content(i);
+      sqlite3_bind_int64(insert_, 1, i + 1);
+      sqlite3_bind_int64(insert_, 2, 1700000000000 + i);
+      sqlite3_bind_text(insert_, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(insert_, 4, i % kSenders);
+      sqlite3_bind_double(insert_, 5, 1700000000.0 + static_cast<double>(i));
+      sqlite3_step(insert_);
+      sqlite3_reset(insert_);
+    }
+    exec("COMMIT");
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+struct RawRow {
+  int64_t id;
+  int64_t msgId;
+  std::string content;
+  int64_t senderId;
+  double sendTime;
+};
+
+RawRow readRow(sqlite3_stmt* s) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+  return {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
+          std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 2))), sqlite3_column_int64(s, 3),
+          sqlite3_column_double(s, 4)};
+}
+
+std::vector<RawRow> readAll(sqlite3_stmt* s) {
+  std::vector<RawRow> rows;
+  while (sqlite3_step(s) == SQLITE_ROW) rows.push_back(readRow(s));
+  sqlite3_reset(s);
+  return rows;
 }
 
 }  // namespace
 
 // 1000 new rows created and written with one save.
-static void BM_Insert1000AndSave(benchmark::State& state) {
+static void BM_Insert1000AndSave_Store(benchmark::State& state) {
   store::ObjectStore s;
-  if (!s.open(freshPath("insert.sqlite"), {kMessage})) {
-    state.SkipWithError("store did not open");
-    return;
-  }
+  if (!openStore(s, "insert.sqlite", 0, state)) return;
   int64_t next = 0;
   for (auto _ : state) {
     fill(s, next, 1000);
@@ -50,48 +138,135 @@ static void BM_Insert1000AndSave(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_Insert1000AndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert1000AndSave_Store)->Unit(benchmark::kMillisecond);
 
-// The first row with a given field value (queryByMid:) in a store of 10,000 saved rows.
-static void BM_FindFirstByField(benchmark::State& state) {
-  store::ObjectStore s;
-  if (!s.open(freshPath("find.sqlite"), {kMessage})) {
-    state.SkipWithError("store did not open");
-    return;
+static void BM_Insert1000AndSave_Raw(benchmark::State& state) {
+  RawDb db("insert-raw.sqlite");
+  int64_t next = 0;
+  for (auto _ : state) {
+    db.fill(next, 1000);
+    next += 1000;
   }
-  fill(s, 0, 10000);
-  if (!s.saveAndWait()) state.SkipWithError("save failed");
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Insert1000AndSave_Raw)->Unit(benchmark::kMillisecond);
+
+// The first row with a given field value (queryByMid:) among 10,000 saved rows.
+static void BM_FindFirstByField_Store(benchmark::State& state) {
+  store::ObjectStore s;
+  if (!openStore(s, "find.sqlite", kRows, state)) return;
   int64_t i = 0;
   for (auto _ : state) {
-    auto found = s.findFirstByField(kMessage, "msg_id", 1700000000000 + (i++ * 7919) % 10000);
+    auto found = s.findFirstByField(kMessage, "msg_id", 1700000000000 + (i++ * 7919) % kRows);
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindFirstByField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindFirstByField_Store)->Unit(benchmark::kMicrosecond);
 
-// All rows of one sender (findByField) in the same store: 200 of 10,000.
-static void BM_FindAllByField(benchmark::State& state) {
-  store::ObjectStore s;
-  if (!s.open(freshPath("findall.sqlite"), {kMessage})) {
-    state.SkipWithError("store did not open");
-    return;
-  }
-  fill(s, 0, 10000);
-  if (!s.saveAndWait()) state.SkipWithError("save failed");
+static void BM_FindFirstByField_Raw(benchmark::State& state) {
+  RawDb db("find-raw.sqlite");
+  db.fill(0, kRows);
+  sqlite3_stmt* s = db.prepare("SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE msg_id = ? ORDER BY _pk LIMIT 1");
   int64_t i = 0;
   for (auto _ : state) {
-    auto found = s.findByField(kMessage, "sender_id", i++ % 50);
+    sqlite3_bind_int64(s, 1, 1700000000000 + (i++ * 7919) % kRows);
+    std::optional<RawRow> found;
+    if (sqlite3_step(s) == SQLITE_ROW) found = readRow(s);
+    sqlite3_reset(s);
+    benchmark::DoNotOptimize(found);
+  }
+  sqlite3_finalize(s);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindFirstByField_Raw)->Unit(benchmark::kMicrosecond);
+
+// All rows of one sender (findByField): 200 of 10,000, in insertion order.
+static void BM_FindAllByField_Store(benchmark::State& state) {
+  store::ObjectStore s;
+  if (!openStore(s, "findall.sqlite", kRows, state)) return;
+  int64_t i = 0;
+  for (auto _ : state) {
+    auto found = s.findByField(kMessage, "sender_id", i++ % kSenders);
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindAllByField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindAllByField_Store)->Unit(benchmark::kMicrosecond);
+
+static void BM_FindAllByField_Raw(benchmark::State& state) {
+  RawDb db("findall-raw.sqlite");
+  db.fill(0, kRows);
+  sqlite3_stmt* s = db.prepare("SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE sender_id = ? ORDER BY _pk");
+  int64_t i = 0;
+  for (auto _ : state) {
+    sqlite3_bind_int64(s, 1, i++ % kSenders);
+    auto found = readAll(s);
+    benchmark::DoNotOptimize(found);
+  }
+  sqlite3_finalize(s);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindAllByField_Raw)->Unit(benchmark::kMicrosecond);
+
+// The same sender's rows newest first: the sort is SQLite's on both sides.
+static void BM_FindAllSorted_Store(benchmark::State& state) {
+  store::ObjectStore s;
+  if (!openStore(s, "sorted.sqlite", kRows, state)) return;
+  int64_t i = 0;
+  for (auto _ : state) {
+    auto found = s.findAll(kMessage, store::Predicate::equal("sender_id", i++ % kSenders), {{"send_datetime", false}});
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindAllSorted_Store)->Unit(benchmark::kMicrosecond);
+
+static void BM_FindAllSorted_Raw(benchmark::State& state) {
+  RawDb db("sorted-raw.sqlite");
+  db.fill(0, kRows);
+  sqlite3_stmt* s = db.prepare(
+      "SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE sender_id = ? ORDER BY send_datetime DESC, _pk");
+  int64_t i = 0;
+  for (auto _ : state) {
+    sqlite3_bind_int64(s, 1, i++ % kSenders);
+    auto found = readAll(s);
+    benchmark::DoNotOptimize(found);
+  }
+  sqlite3_finalize(s);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindAllSorted_Raw)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Prints every benchmark as usual and keeps each one's processor time per iteration for the
+// ratios (processor time, not wall time, so that other work on the machine does not tilt them).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs)
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::printf("\nstore / raw SQLite (goal: at most 2.00)\n");
+  for (const auto& [name, time] : reporter.times) {
+    auto at = name.rfind("_Store");
+    if (at == std::string::npos) continue;
+    auto raw = reporter.times.find(name.substr(0, at) + "_Raw" + name.substr(at + 6));
+    if (raw == reporter.times.end() || raw->second <= 0) continue;
+    std::printf("  %-32s %5.2f\n", name.substr(3, at - 3).c_str(), time / raw->second);
+  }
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid())), ec);
   return 0;

@@ -12,12 +12,19 @@ enum class FieldType { Text, Integer32, Integer64, Boolean, Float, Double };
 struct Field {
   std::string name;
   FieldType type;
+  // Fetches look rows up by this field (an id, an owner, a state): the store keeps an index on it
+  // so a lookup does not read the whole table. Every index costs a little on each write, so only
+  // the fields that fetches name are indexed.
+  bool indexed = false;
 };
+
+// Marks an indexed field where it is declared: {"msg_id", FieldType::Integer64, store::kIndexed}.
+inline constexpr bool kIndexed = true;
 
 // The shape of one entity (one table of the store), declared by the code that uses it:
 //
-//   static const store::EntityDescription kMenuRssStore{"MenuRssStore", {
-//       {"rss_id", store::FieldType::Text}, {"sort", store::FieldType::Integer32}}};
+//   static const store::EntityDescription kChatMessage{"DSChatMessage", {
+//       {"msg_id", store::FieldType::Integer64, store::kIndexed}, {"msg_content", store::FieldType::Text}}};
 //
 // Names are plain identifiers (a letter, then letters, digits or "_"), so they can stand in SQL
 // as they are; the store refuses an entity whose names are not.

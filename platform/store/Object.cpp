@@ -102,7 +102,9 @@ bool Object::setValue(const std::string& field, Value value) {
     return false;
   }
   values_[*index] = std::move(value);
-  if (!deleted_) {
+  // An object with unsaved changes is already among the store's pending ones; only the first
+  // change since the last save needs to tell it.
+  if (!deleted_ && !inserted_ && !changed_) {
     changed_ = true;
     if (auto table = table_.lock()) detail::noteChanged(*table, shared_from_this());
   }

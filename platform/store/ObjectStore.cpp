@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 namespace store {
@@ -29,6 +31,8 @@ struct Table {
   std::map<int64_t, ObjectRef> pending;
   // Saved rows deleted since the last save.
   std::set<int64_t> removed;
+  // The table's statements, written once: a fetch's start ("SELECT ... FROM ..."), the row writes.
+  std::string selectSql, insertSql, updateSql, rowSql, deleteRowSql, deleteBelowSql;
 
   bool hasChanges() const { return !pending.empty() || !removed.empty() || removedBelow > 0; }
 };
@@ -44,7 +48,56 @@ using detail::Table;
 // The row id column. Field names start with a letter, so it can never clash with one.
 constexpr const char* kRowId = "\"_pk\"";
 
-std::string quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
+// Entity and field names are checked identifiers; quotes are still doubled so that no name, not
+// even one read back from a file, can end the identifier early.
+std::string quoted(const std::string& identifier) {
+  std::string out = "\"";
+  for (char c : identifier) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The index the store keeps on an indexed field. The leading "_" keeps it apart from the tables
+// (entity names start with a letter), the "." apart from the indexes of other entities.
+std::string indexPrefix(const EntityDescription& entity) { return "_ix_" + entity.name() + "."; }
+
+// A statement taken from the store's cache for one use: reset and cleared when the use ends, so
+// it keeps no read lock, no half-stepped state and no pointer into values freed since.
+class CachedUse {
+ public:
+  explicit CachedUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~CachedUse() {
+    if (stmt_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
+  CachedUse(const CachedUse&) = delete;
+  CachedUse& operator=(const CachedUse&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
+  // The value must outlive this use (texts are not copied).
+  void bind(int index, const Value& value) {
+    if (auto* i = std::get_if<int64_t>(&value)) sqlite3_bind_int64(stmt_, index, *i);
+    else if (auto* d = std::get_if<double>(&value)) sqlite3_bind_double(stmt_, index, *d);
+    else if (auto* s = std::get_if<std::string>(&value))
+      sqlite3_bind_text(stmt_, index, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    else sqlite3_bind_null(stmt_, index);
+  }
+  void bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  int step() { return sqlite3_step(stmt_); }
+  void reset() { sqlite3_reset(stmt_); }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+// Prepared statements kept at most; predicates of many shapes (an `in` of every length) would
+// otherwise grow the cache without end. Past it the cache starts again.
+constexpr size_t kMaxCachedStatements = 96;
 
 const char* columnType(FieldType type) {
   switch (type) {
@@ -58,7 +111,9 @@ const char* columnType(FieldType type) {
 bool sameFields(const EntityDescription& a, const EntityDescription& b) {
   if (a.fields().size() != b.fields().size()) return false;
   for (size_t i = 0; i < a.fields().size(); ++i)
-    if (a.fields()[i].name != b.fields()[i].name || a.fields()[i].type != b.fields()[i].type) return false;
+    if (a.fields()[i].name != b.fields()[i].name || a.fields()[i].type != b.fields()[i].type ||
+        a.fields()[i].indexed != b.fields()[i].indexed)
+      return false;
   return true;
 }
 
@@ -149,11 +204,14 @@ bool resolve(const Predicate::Node& node, const EntityDescription& entity, Resol
   return true;
 }
 
+// Comparisons with an unset field give SQL's NULL, which WHERE, AND and OR treat as false, as the
+// in-memory rule does; only NOT would turn it the wrong way, so NOT is written as "IS NOT 1". Plain
+// comparisons (no coalesce around the column) let SQLite answer them through the field's index.
 void writeSql(const Resolved& p, const EntityDescription& entity, std::string& sql, std::vector<Value>& binds) {
   using Op = Predicate::Op;
   auto column = [&] { return quoted(entity.fields()[p.field].name); };
   auto compare = [&](const char* op) {
-    sql += "coalesce(" + column() + " " + op + " ?, 0)";
+    sql += column() + " " + op + " ?";
     binds.push_back(p.values[0]);
   };
   switch (p.op) {
@@ -175,12 +233,12 @@ void writeSql(const Resolved& p, const EntityDescription& entity, std::string& s
         sql += "0";
         break;
       }
-      sql += "coalesce(" + column() + " IN (";
+      sql += column() + " IN (";
       for (size_t i = 0; i < p.values.size(); ++i) {
         sql += i ? ", ?" : "?";
         binds.push_back(p.values[i]);
       }
-      sql += "), 0)";
+      sql += ")";
       break;
     case Op::And:
     case Op::Or:
@@ -192,9 +250,9 @@ void writeSql(const Resolved& p, const EntityDescription& entity, std::string& s
       sql += ")";
       break;
     case Op::Not:
-      sql += "(NOT ";
+      sql += "((";
       writeSql(p.children[0], entity, sql, binds);
-      sql += ")";
+      sql += ") IS NOT 1)";
       break;
   }
 }
@@ -308,6 +366,24 @@ Result<void> ObjectStore::exec(const std::string& sql) {
   return {};
 }
 
+sqlite3_stmt* ObjectStore::prepared(const std::string& sql) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) return found->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  statements_.emplace(sql, stmt);
+  return stmt;
+}
+
+void ObjectStore::finalizeStatements() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  statements_.clear();
+}
+
 Result<void> ObjectStore::open(const std::string& path, const std::vector<EntityDescription>& entities) {
   close();
   path_ = path;
@@ -360,6 +436,7 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
 
 void ObjectStore::close() {
   tables_.clear();
+  finalizeStatements();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -383,6 +460,20 @@ std::shared_ptr<Table> ObjectStore::table(const EntityDescription& entity, std::
   }
   auto t = std::make_shared<Table>();
   t->entity = std::make_shared<const EntityDescription>(entity);
+  std::string name = quoted(entity.name());
+  std::string columns = kRowId, marks = "?", assignments;
+  for (const auto& f : entity.fields()) {
+    columns += ", " + quoted(f.name);
+    marks += ", ?";
+    assignments += (assignments.empty() ? "" : ", ") + quoted(f.name) + " = ?";
+  }
+  if (assignments.empty()) assignments = std::string(kRowId) + " = " + kRowId;
+  t->selectSql = "SELECT " + columns + " FROM " + name;
+  t->rowSql = t->selectSql + " WHERE " + kRowId + " = ?";
+  t->insertSql = "INSERT INTO " + name + " (" + columns + ") VALUES (" + marks + ")";
+  t->updateSql = "UPDATE " + name + " SET " + assignments + " WHERE " + kRowId + " = ?";
+  t->deleteRowSql = "DELETE FROM " + name + " WHERE " + kRowId + " = ?";
+  t->deleteBelowSql = "DELETE FROM " + name + " WHERE " + kRowId + " < ?";
   if (db_) {
     if (auto r = createOrMigrate(*t); !r) {
       error = failure("could not prepare the table of " + entity.name() + " in " + path_ + ": " + r.error()).message;
@@ -418,6 +509,31 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
     foundation::log::info("object store: added field " + entity.name() + "." + f.name + " to " + path_);
   }
 
+  // The indexes follow the description: made for the fields it marks, dropped for those it no
+  // longer marks (they would only slow the writes down). Indexes of other names are not ours.
+  const std::string prefix = indexPrefix(entity);
+  std::set<std::string> indexes;
+  {
+    Statement list(db_, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?");
+    if (!list.ok()) return Error{lastError()};
+    list.bind(1, Value(entity.name()));
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+      const auto* index = reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0));
+      if (index && std::string_view(index).starts_with(prefix)) indexes.insert(index);
+    }
+    if (rc != SQLITE_DONE) return Error{lastError()};
+  }
+  for (const auto& f : entity.fields()) {
+    if (!f.indexed || indexes.erase(prefix + f.name)) continue;
+    if (auto r = exec("CREATE INDEX " + quoted(prefix + f.name) + " ON " + name + " (" + quoted(f.name) + ")"); !r) return r;
+    foundation::log::info("object store: indexed field " + entity.name() + "." + f.name + " in " + path_);
+  }
+  for (const auto& index : indexes) {
+    if (auto r = exec("DROP INDEX " + quoted(index)); !r) return r;
+    foundation::log::info("object store: dropped the index " + index + " from " + path_);
+  }
+
   // Ids are never handed out twice, not even those of rows deleted in an earlier run.
   int64_t last = 0;
   for (const std::string& query : {"SELECT max(" + std::string(kRowId) + ") FROM " + name,
@@ -435,14 +551,14 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
 
 ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t id, sqlite3_stmt* row) {
   Table& t = *table;
-  auto found = t.live.find(id);
-  if (found != t.live.end()) {
-    if (auto object = found->second.lock()) return object;
+  auto [entry, added] = t.live.try_emplace(id);
+  if (!added) {
+    if (auto object = entry->second.lock()) return object;
   }
   auto object = std::make_shared<Object>(t.entity, id, table);
   const auto& fields = t.entity->fields();
   for (size_t i = 0; i < fields.size(); ++i) object->values_[i] = readColumn(row, static_cast<int>(i + 1), fields[i].type);
-  t.live[id] = object;
+  entry->second = object;
   if (t.live.size() >= t.pruneAt) {
     std::erase_if(t.live, [](const auto& entry) { return entry.second.expired(); });
     t.pruneAt = std::max<size_t>(1024, 2 * t.live.size());
@@ -476,33 +592,9 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
     order.emplace_back(*index, s.ascending);
   }
 
-  std::vector<ObjectRef> found;
-  if (db_) {
-    std::string sql = "SELECT " + std::string(kRowId);
-    for (const auto& f : t->entity->fields()) sql += ", " + quoted(f.name);
-    sql += " FROM " + quoted(entity.name()) + " WHERE " + kRowId + " >= ? AND ";
-    std::vector<Value> binds{Value(t->removedBelow)};
-    writeSql(resolved, *t->entity, sql, binds);
-    sql += " ORDER BY " + std::string(kRowId);
-    Statement s(db_, sql);
-    if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
-    for (size_t i = 0; i < binds.size(); ++i) s.bind(static_cast<int>(i + 1), binds[i]);
-    size_t clean = 0;
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) {
-      int64_t id = sqlite3_column_int64(s.get(), 0);
-      // Unsaved changes win over the file: changed objects are matched in memory below.
-      if (t->removed.count(id) || t->pending.count(id)) continue;
-      found.push_back(liveObject(t, id, s.get()));
-      if (order.empty() && limit && ++clean >= limit) break;
-    }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-      return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
-  }
-  for (const auto& [id, object] : t->pending)
-    if (matches(resolved, *object)) found.push_back(object);
-
-  std::stable_sort(found.begin(), found.end(), [&](const ObjectRef& a, const ObjectRef& b) {
+  // The file's rows come sorted by SQLite; unsaved objects, matched and sorted in memory by the
+  // same rules, are merged in. Both orders end with the insertion order, so no two objects tie.
+  auto before = [&](const ObjectRef& a, const ObjectRef& b) {
     for (auto [field, ascending] : order) {
       const Value& x = a->values_[field];
       const Value& y = b->values_[field];
@@ -510,7 +602,47 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
       if (c != 0) return ascending ? c < 0 : c > 0;
     }
     return a->id_ < b->id_;
-  });
+  };
+  std::vector<ObjectRef> unsaved;
+  for (const auto& [id, object] : t->pending)
+    if (matches(resolved, *object)) unsaved.push_back(object);
+  std::sort(unsaved.begin(), unsaved.end(), before);
+
+  std::vector<ObjectRef> saved;
+  if (db_) {
+    if (statements_.size() >= kMaxCachedStatements) finalizeStatements();
+    std::string sql = t->selectSql + " WHERE ";
+    std::vector<Value> binds;
+    if (t->removedBelow > 0) {
+      sql += std::string(kRowId) + " >= ? AND ";
+      binds.emplace_back(t->removedBelow);
+    }
+    writeSql(resolved, *t->entity, sql, binds);
+    sql += " ORDER BY ";
+    for (auto [field, ascending] : order) sql += quoted(t->entity->fields()[field].name) + (ascending ? " ASC, " : " DESC, ");
+    sql += kRowId;
+    CachedUse s(prepared(sql));
+    if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
+    for (size_t i = 0; i < binds.size(); ++i) s.bind(static_cast<int>(i + 1), binds[i]);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+      int64_t id = sqlite3_column_int64(s.get(), 0);
+      // Unsaved changes win over the file: changed objects were matched in memory above.
+      if ((!t->removed.empty() && t->removed.count(id)) || (!t->pending.empty() && t->pending.count(id))) continue;
+      saved.push_back(liveObject(t, id, s.get()));
+      // The rows come in order: past `limit` of them none can be among the first `limit`.
+      if (limit && saved.size() >= limit) break;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
+  }
+  if (unsaved.empty()) {
+    if (limit && saved.size() > limit) saved.resize(limit);
+    return saved;
+  }
+  std::vector<ObjectRef> found;
+  found.reserve(saved.size() + unsaved.size());
+  std::merge(saved.begin(), saved.end(), unsaved.begin(), unsaved.end(), std::back_inserter(found), before);
   if (limit && found.size() > limit) found.resize(limit);
   return found;
 }
@@ -556,12 +688,55 @@ Result<void> ObjectStore::removeAll(const EntityDescription& entity) {
   std::string error;
   auto t = table(entity, error);
   if (!t) return Error{error};
+  // The objects stay known (as deleted) so that discardChanges() can bring the saved ones back.
   for (auto& [id, weak] : t->live)
     if (auto object = weak.lock()) object->deleted_ = true;
   t->pending.clear();
   t->removed.clear();
-  t->live.clear();
   t->removedBelow = t->nextId;
+  return {};
+}
+
+Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
+  std::string error;
+  auto t = table(entity, error);
+  if (!t) return Error{error};
+  // Created objects never reached the file: they stay deleted. Changed and deleted ones are read
+  // again; a row the file no longer has was deleted by an earlier save and stays deleted.
+  std::vector<ObjectRef> reread;
+  for (auto it = t->live.begin(); it != t->live.end();) {
+    auto object = it->second.lock();
+    if (object && object->inserted_) {
+      object->deleted_ = true;
+      object->inserted_ = object->changed_ = false;
+      it = t->live.erase(it);
+      continue;
+    }
+    if (object && (object->changed_ || object->deleted_)) reread.push_back(std::move(object));
+    ++it;
+  }
+  t->pending.clear();
+  t->removed.clear();
+  t->removedBelow = 0;
+  if (reread.empty() || !db_) return {};
+  CachedUse s(prepared(t->rowSql));
+  if (!s.ok()) return failure("could not read " + entity.name() + " again from " + path_ + ": " + lastError());
+  const auto& fields = t->entity->fields();
+  for (const auto& object : reread) {
+    s.bind(1, object->id_);
+    int rc = s.step();
+    if (rc == SQLITE_ROW) {
+      for (size_t i = 0; i < fields.size(); ++i)
+        object->values_[i] = readColumn(s.get(), static_cast<int>(i + 1), fields[i].type);
+      object->deleted_ = object->changed_ = false;
+    } else if (rc == SQLITE_DONE) {
+      object->deleted_ = true;
+      object->changed_ = false;
+    } else {
+      return failure("could not read " + entity.name() + " again from " + path_ + ": " + lastError());
+    }
+    s.reset();
+  }
   return {};
 }
 
@@ -569,55 +744,58 @@ bool ObjectStore::hasChanges() const {
   return std::any_of(tables_.begin(), tables_.end(), [](const auto& entry) { return entry.second->hasChanges(); });
 }
 
+Result<void> ObjectStore::writeChanges() {
+  auto step = [&](CachedUse& s) -> Result<void> {
+    if (s.step() != SQLITE_DONE) return Error{lastError()};
+    s.reset();
+    return {};
+  };
+  for (auto& [name, t] : tables_) {
+    if (!t->hasChanges()) continue;
+    if (t->removedBelow > 0) {
+      CachedUse s(prepared(t->deleteBelowSql));
+      if (!s.ok()) return Error{lastError()};
+      s.bind(1, t->removedBelow);
+      if (auto r = step(s); !r) return r;
+    }
+    if (!t->removed.empty()) {
+      CachedUse s(prepared(t->deleteRowSql));
+      if (!s.ok()) return Error{lastError()};
+      for (int64_t id : t->removed) {
+        s.bind(1, id);
+        if (auto r = step(s); !r) return r;
+      }
+    }
+    if (t->pending.empty()) continue;
+    CachedUse insert(prepared(t->insertSql));
+    CachedUse update(prepared(t->updateSql));
+    if (!insert.ok() || !update.ok()) return Error{lastError()};
+    for (const auto& [id, object] : t->pending) {
+      CachedUse& s = object->inserted_ ? insert : update;
+      int index = 1;
+      if (object->inserted_) s.bind(index++, id);
+      for (const auto& v : object->values_) s.bind(index++, v);
+      if (!object->inserted_) s.bind(index++, id);
+      if (auto r = step(s); !r) return r;
+    }
+  }
+  return {};
+}
+
 Result<void> ObjectStore::saveAndWait() {
   if (!hasChanges()) return {};
   if (!db_) return failure("nothing was saved: the store is not open (" + path_ + "); the changes stay in memory");
-  if (auto r = exec("BEGIN IMMEDIATE"); !r) return failure("could not save to " + path_ + ": " + r.error());
-  auto write = [&]() -> Result<void> {
-    for (auto& [name, t] : tables_) {
-      if (!t->hasChanges()) continue;
-      const auto& fields = t->entity->fields();
-      std::string table = quoted(name);
-      if (t->removedBelow > 0) {
-        Statement s(db_, "DELETE FROM " + table + " WHERE " + kRowId + " < ?");
-        if (!s.ok()) return Error{lastError()};
-        s.bind(1, Value(t->removedBelow));
-        if (s.step() != SQLITE_DONE) return Error{lastError()};
-      }
-      if (!t->removed.empty()) {
-        Statement s(db_, "DELETE FROM " + table + " WHERE " + kRowId + " = ?");
-        if (!s.ok()) return Error{lastError()};
-        for (int64_t id : t->removed) {
-          s.bind(1, Value(id));
-          if (s.step() != SQLITE_DONE) return Error{lastError()};
-          s.reset();
-        }
-      }
-      if (t->pending.empty()) continue;
-      std::string columns = kRowId, marks = "?", assignments;
-      for (const auto& f : fields) {
-        columns += ", " + quoted(f.name);
-        marks += ", ?";
-        assignments += (assignments.empty() ? "" : ", ") + quoted(f.name) + " = ?";
-      }
-      Statement insert(db_, "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
-      Statement update(db_, "UPDATE " + table + " SET " + (assignments.empty() ? std::string(kRowId) + " = " + kRowId : assignments) +
-                                " WHERE " + kRowId + " = ?");
-      if (!insert.ok() || !update.ok()) return Error{lastError()};
-      for (const auto& [id, object] : t->pending) {
-        Statement& s = object->inserted_ ? insert : update;
-        int index = 1;
-        if (object->inserted_) s.bind(index++, Value(id));
-        for (const auto& v : object->values_) s.bind(index++, v);
-        if (!object->inserted_) s.bind(index++, Value(id));
-        if (s.step() != SQLITE_DONE) return Error{lastError()};
-        s.reset();
-      }
-    }
-    return exec("COMMIT");
+  if (statements_.size() >= kMaxCachedStatements) finalizeStatements();
+  auto run = [&](const char* sql) -> Result<void> {
+    CachedUse s(prepared(sql));
+    if (!s.ok() || s.step() != SQLITE_DONE) return Error{lastError()};
+    return {};
   };
-  if (auto r = write(); !r) {
-    std::string why = r.error();
+  if (auto r = run("BEGIN IMMEDIATE"); !r) return failure("could not save to " + path_ + ": " + r.error());
+  auto written = writeChanges();
+  if (written) written = run("COMMIT");
+  if (!written) {
+    std::string why = written.error();
     if (!sqlite3_get_autocommit(db_)) (void)exec("ROLLBACK");
     return failure("could not save to " + path_ + ": " + why + "; the changes stay in memory");
   }

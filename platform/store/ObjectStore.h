@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -29,6 +30,8 @@ struct Table;
 // Entities are declared by the code that uses them (EntityDescription). An entity's table is made
 // when the entity is first declared or used; a field the table lacks is added then (the
 // migration: existing rows read it as unset). Columns no entity declares any more are left alone.
+// The fields a description marks `indexed` get an index then, and lose it when no longer marked.
+// Fetches are SQL with bound values only; sorting is done by SQLite, with unsaved objects merged in.
 //
 // A relation is a field holding the other object's objectId() (ids are given at creation, never
 // reused and kept in the file); the related objects are then a findByField() away, in insertion
@@ -84,6 +87,10 @@ class ObjectStore {
   void remove(const ObjectRef& object);
   // Deletes every object of the entity, saved or not.
   Result<void> removeAll(const EntityDescription& entity);
+  // Drops the entity's unsaved changes: its objects read as the file has them again (created ones
+  // are gone, deleted ones are back, changed ones take their saved values). For a caller whose
+  // save failed and which must not leave a half-made change to be picked up by a later save.
+  Result<void> discardChanges(const EntityDescription& entity);
 
   bool hasChanges() const;
   // Writes every unsaved change to the file in one transaction. On failure nothing is written and
@@ -99,12 +106,18 @@ class ObjectStore {
   Result<std::vector<ObjectRef>> fetch(const EntityDescription& entity, const Predicate& predicate,
                                        const std::vector<SortDescriptor>& sort, size_t limit);
   ObjectRef liveObject(const std::shared_ptr<detail::Table>& table, int64_t id, sqlite3_stmt* row);
+  Result<void> writeChanges();
   Result<void> exec(const std::string& sql);
+  // A prepared statement for `sql`, made once and kept for the store's life (null on failure).
+  // Statements are reset after each use, so they hold no lock between operations.
+  sqlite3_stmt* prepared(const std::string& sql);
+  void finalizeStatements();
   std::string lastError() const;
 
   sqlite3* db_ = nullptr;
   std::string path_;
   std::map<std::string, std::shared_ptr<detail::Table>> tables_;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace store

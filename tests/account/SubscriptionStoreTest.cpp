@@ -1,7 +1,9 @@
 #include "lib/DataCenter/MenuRssStoreService.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -101,6 +103,43 @@ TEST_F(SubscriptionStoreTest, MergeTakesTheServersValuesIncludingSort) {
   EXPECT_EQ(rows[2].sort(), 7);
   EXPECT_EQ(rows[2].catid(), 40);
   EXPECT_EQ(rows[2].banner_catid(), 41);
+}
+
+// The file takes the delete and the first new row, then refuses the next one (as a full disk
+// would): the old list must stay whole, in the file and in what the service reads back.
+TEST_F(SubscriptionStoreTest, ASaveThatFailsMidwayKeepsTheOldList) {
+  auto& service = MenuRssStoreService::sharedInstance();
+  service.saveRss({channel("A", true), channel("B", false), channel("C", false)});
+  auto held = service.fetchAllLocalRss();
+  ASSERT_EQ(held.size(), 3u);
+
+  std::string path = foundation::paths::join(foundation::paths::applicationSupport(), kFile);
+  auto sql = [&](const char* statement) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+  };
+  sql("CREATE TRIGGER refuse_y BEFORE INSERT ON MenuRssStore WHEN NEW.rss_id = 'Y' "
+      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+  {
+    foundation::log::ScopedCapture log;
+    service.saveRss({channel("X", true), channel("Y", false), channel("Z", false)});
+    EXPECT_TRUE(log.contains("the channel subscriptions could not be saved; the stored list is kept"));
+  }
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(service.fetchAllLocalRss()[0].object(), held[0].object()) << "the rows held before are the rows again";
+  EXPECT_FALSE(held[0].object()->isDeleted());
+  store::ObjectStore::cleanUpDefaultStore();
+  ASSERT_TRUE(store::ObjectStore::setupDefaultStore(kFile, {MenuRssStore::entity()}));
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"A", "B", "C"}));
+
+  // Once the file takes writes again, the next list is saved whole and nothing of the failed one.
+  sql("DROP TRIGGER refuse_y");
+  service.saveRss({channel("Y", false), channel("A", true)});
+  store::ObjectStore::cleanUpDefaultStore();
+  ASSERT_TRUE(store::ObjectStore::setupDefaultStore(kFile, {MenuRssStore::entity()}));
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"Y", "A"}));
 }
 
 }  // namespace

@@ -26,10 +26,11 @@ const EntityDescription kChannel{"MenuRssStore",
                                   {"fixed", FieldType::Text},
                                   {"sort", FieldType::Integer32}}};
 
+// Looked up by user and state, as the upload queue does: those fetches go through indexes.
 const EntityDescription kTask{"UploadFileStoreModel",
                               {{"taskId", FieldType::Text},
-                               {"userId", FieldType::Text},
-                               {"status", FieldType::Integer32},
+                               {"userId", FieldType::Text, store::kIndexed},
+                               {"status", FieldType::Integer32, store::kIndexed},
                                {"time", FieldType::Integer64},
                                {"percent", FieldType::Float},
                                {"isBackSend", FieldType::Boolean}}};
@@ -60,6 +61,20 @@ int64_t countRows(const std::string& path, const std::string& table) {
   sqlite3_finalize(s);
   sqlite3_close(db);
   return n;
+}
+
+// The names of a table's indexes in the file, sorted.
+std::vector<std::string> indexesOf(const std::string& path, const std::string& table) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name", -1, &s, nullptr);
+  sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  std::vector<std::string> names;
+  while (sqlite3_step(s) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return names;
 }
 
 }  // namespace
@@ -263,12 +278,35 @@ TEST(ObjectStore, PredicatesAnswerAlikeFromTheFileAndFromUnsavedObjects) {
   }
   ObjectStore saved;
   ASSERT_TRUE(saved.open(path, {kTask}));
+  // Part in the file, part unsaved, one saved row changed (to the value it had): the file's sorted
+  // rows and the unsaved ones sorted in memory must merge into the one order.
+  ObjectStore mixed;
+  ASSERT_TRUE(mixed.open(dir.file("mixed.sqlite"), {kTask}));
+  fill(mixed);
+  for (const auto& o : mixed.findAll(kTask).valueOr({}))
+    if (o->text("taskId") >= "t4") mixed.remove(o);
+  ASSERT_TRUE(mixed.saveAndWait());
+  for (const auto& r : data) {
+    if (std::string(r.taskId) < "t4") continue;
+    auto o = mixed.create(kTask);
+    o->setText("taskId", r.taskId);
+    if (r.userId) o->setText("userId", *r.userId);
+    if (r.status) o->setInteger("status", *r.status);
+    o->setInteger("time", r.time);
+  }
+  (*mixed.findFirstByField(kTask, "taskId", "t2"))->setInteger("time", 300);
   for (const auto& c : cases) {
     auto fromFile = saved.findAll(kTask, c.predicate, c.sort);
     auto fromMemory = unsaved.findAll(kTask, c.predicate, c.sort);
-    ASSERT_TRUE(fromFile && fromMemory) << c.what;
+    auto fromBoth = mixed.findAll(kTask, c.predicate, c.sort);
+    ASSERT_TRUE(fromFile && fromMemory && fromBoth) << c.what;
     EXPECT_EQ(texts(*fromFile, "taskId"), c.expected) << c.what << " (saved)";
     EXPECT_EQ(texts(*fromMemory, "taskId"), c.expected) << c.what << " (unsaved)";
+    EXPECT_EQ(texts(*fromBoth, "taskId"), c.expected) << c.what << " (saved and unsaved)";
+    auto firstOfBoth = mixed.findFirst(kTask, c.predicate, c.sort);
+    ASSERT_TRUE(firstOfBoth) << c.what;
+    EXPECT_EQ(*firstOfBoth ? *(*firstOfBoth)->text("taskId") : std::string("none"), c.expected.empty() ? "none" : c.expected[0])
+        << c.what << " (first of saved and unsaved)";
     auto first = saved.findFirst(kTask, c.predicate, c.sort);
     ASSERT_TRUE(first) << c.what;
     EXPECT_EQ(*first ? *(*first)->text("taskId") : std::string("none"), c.expected.empty() ? "none" : c.expected[0]) << c.what;
@@ -478,4 +516,104 @@ TEST(ObjectStore, TheApplicationsDamagedStoreIsMovedAsideAndAFreshOneMade) {
   EXPECT_EQ(kept, 1);
   EXPECT_EQ(countRows(path, "MenuRssStore"), 1);
   std::filesystem::remove(path);
+}
+
+TEST(ObjectStore, IndexesFollowTheDescriptionAtOpenAndOthersAreLeftAlone) {
+  testing_support::TempDir dir;
+  std::string path = dir.file("s.sqlite");
+  const EntityDescription v1{"DSChatMessage",
+                             {{"msg_id", FieldType::Integer64, store::kIndexed},
+                              {"sender_id", FieldType::Integer64},
+                              {"msg_content", FieldType::Text}}};
+  const EntityDescription v2{"DSChatMessage",
+                             {{"msg_id", FieldType::Integer64},
+                              {"sender_id", FieldType::Integer64, store::kIndexed},
+                              {"msg_content", FieldType::Text}}};
+  {
+    foundation::log::ScopedCapture log;
+    ObjectStore s;
+    ASSERT_TRUE(s.open(path, {v1}));
+    EXPECT_TRUE(log.contains("indexed field DSChatMessage.msg_id"));
+    for (int64_t i = 0; i < 20; ++i) {
+      auto m = s.create(v1);
+      m->setInteger("msg_id", 1700000000000 + i);
+      m->setInteger("sender_id", i % 3);
+    }
+    ASSERT_TRUE(s.saveAndWait());
+  }
+  EXPECT_EQ(indexesOf(path, "DSChatMessage"), std::vector<std::string>{"_ix_DSChatMessage.msg_id"});
+  // An index some other program made is not the store's to drop.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "CREATE INDEX by_content ON DSChatMessage (msg_content)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  ObjectStore s;
+  ASSERT_TRUE(s.open(path, {v2}));
+  EXPECT_EQ(indexesOf(path, "DSChatMessage"), (std::vector<std::string>{"_ix_DSChatMessage.sender_id", "by_content"}));
+  auto bySender = *s.findByField(v2, "sender_id", 1);
+  ASSERT_EQ(bySender.size(), 7u);
+  EXPECT_EQ(bySender.front()->integer("msg_id"), 1700000000001);
+  EXPECT_EQ((*s.findFirstByField(v2, "msg_id", 1700000000019))->integer("sender_id"), 1);
+  // A description used with another index flag than it was declared with is a different shape.
+  foundation::log::ScopedCapture log;
+  EXPECT_FALSE(s.findAll(v1));
+}
+
+TEST(ObjectStore, DiscardedChangesReadAsTheFileHasThemAgain) {
+  testing_support::TempDir dir;
+  std::string path = dir.file("s.sqlite");
+  ObjectStore s;
+  ASSERT_TRUE(s.open(path, {kChannel}));
+  auto a = addChannel(s, "1", "A", 1);
+  auto b = addChannel(s, "2", "B", 2);
+  auto gone = addChannel(s, "3", "gone", 3);
+  ASSERT_TRUE(s.saveAndWait());
+  s.remove(gone);
+  ASSERT_TRUE(s.saveAndWait());
+
+  a->setText("name", "A2");
+  s.remove(b);
+  auto d = addChannel(s, "4", "D", 4);
+  ASSERT_TRUE(s.discardChanges(kChannel));
+  EXPECT_FALSE(s.hasChanges());
+  EXPECT_EQ(allNames(s), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(a->text("name"), "A");
+  EXPECT_FALSE(b->isDeleted());
+  EXPECT_EQ(b, *s.findFirstByField(kChannel, "rss_id", "2")) << "still one object per row";
+  EXPECT_TRUE(d->isDeleted());
+  EXPECT_TRUE(gone->isDeleted()) << "deleted by an earlier save";
+
+  ASSERT_TRUE(s.removeAll(kChannel));
+  addChannel(s, "5", "E", 5);
+  ASSERT_TRUE(s.discardChanges(kChannel));
+  EXPECT_EQ(allNames(s), (std::vector<std::string>{"A", "B"}));
+  EXPECT_FALSE(a->isDeleted());
+  // Nothing discarded comes back with a later save.
+  a->setText("name", "A3");
+  ASSERT_TRUE(s.saveAndWait());
+  ObjectStore fresh;
+  ASSERT_TRUE(fresh.open(path, {kChannel}));
+  EXPECT_EQ(allNames(fresh), (std::vector<std::string>{"A3", "B"}));
+}
+
+// Every shape of query is a statement of its own; past the cache's bound they must still answer.
+TEST(ObjectStore, ManyQueryShapesKeepAnswering) {
+  testing_support::TempDir dir;
+  ObjectStore s;
+  ASSERT_TRUE(s.open(dir.file("s.sqlite"), {kTask}));
+  for (int64_t i = 1; i <= 5; ++i) s.create(kTask)->setInteger("status", i);
+  ASSERT_TRUE(s.saveAndWait());
+  for (int64_t n = 1; n <= 300; ++n) {
+    std::vector<Value> statuses;
+    for (int64_t i = 1; i <= n; ++i) statuses.emplace_back(i);
+    auto found = s.findAll(kTask, Predicate::in("status", statuses), {{"status", false}});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), static_cast<size_t>(std::min<int64_t>(n, 5))) << n;
+    EXPECT_EQ(found->front()->integer("status"), std::min<int64_t>(n, 5));
+    if (n % 50 == 0) {
+      s.create(kTask)->setInteger("status", -n);  // a write between the reads, never matched
+      ASSERT_TRUE(s.saveAndWait());
+    }
+  }
 }

@@ -60,17 +60,30 @@ MenuRssStoreService& MenuRssStoreService::sharedInstance() {
 
 void MenuRssStoreService::saveRss(const std::vector<std::shared_ptr<RssCateModel>>& channels) {
   auto& store = objectStore();
-  if (auto removed = store.removeAll(MenuRssStore::entity()); !removed)
+  // The old list is replaced in one save, so a failed write (a full disk, a locked file) keeps the
+  // old list whole instead of leaving it deleted and the new one half written.
+  if (auto removed = store.removeAll(MenuRssStore::entity()); !removed) {
     foundation::log::error("the channel subscriptions could not be cleared: " + removed.error());
-  saveAndWait();
+    return;
+  }
   for (const auto& channel : channels) {
     if (!channel) continue;
     auto object = store.create(MenuRssStore::entity());
     if (!object) continue;
     MenuRssStore row(object);
     fill(row, *channel);
-    saveAndWait();
   }
+  auto saved = store.saveAndWait();
+  if (saved) return;
+  // A store that could not open its file has only memory: the new list is all there is to keep.
+  if (!store.isOpen()) {
+    foundation::log::error("the channel subscriptions could not be saved: " + saved.error());
+    return;
+  }
+  foundation::log::error("the channel subscriptions could not be saved; the stored list is kept: " + saved.error());
+  // Reads answer the stored list again, and no later save writes the half-made one.
+  if (auto discarded = store.discardChanges(MenuRssStore::entity()); !discarded)
+    foundation::log::error("the unsaved channel subscriptions could not be dropped: " + discarded.error());
 }
 
 std::vector<MenuRssStore> MenuRssStoreService::fetchAllLocalRss() {

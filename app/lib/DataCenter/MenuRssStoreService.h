@@ -12,7 +12,8 @@ class MenuRssStoreService {
  public:
   static MenuRssStoreService& sharedInstance();
 
-  // Replaces every stored channel with the list, in its order.
+  // Replaces every stored channel with the list, in its order, in one save: when the save fails
+  // the stored list stays as it was (logged).
   void saveRss(const std::vector<std::shared_ptr<RssCateModel>>& channels);
   // Every stored channel, in insertion order.
   std::vector<MenuRssStore> fetchAllLocalRss();
