@@ -100,9 +100,24 @@ void ViewController::presentViewController(const ViewControllerRef& controller, 
   // The outermost container presents, as the platform does.
   ViewController* presenter = this;
   while (presenter->parentViewController()) presenter = presenter->parentViewController();
-  while (presenter->presented_) presenter = presenter->presented_.get();
+  // A screen on its way out cannot present: its dismissal would take the new screen's controller
+  // with it and leave the new screen's view on the window for good. The screen that presented it,
+  // which stays, presents instead.
+  if (presenter->beingDismissed_) {
+    if (auto stays = presenter->presenting_.lock()) presenter = stays.get();
+  }
+  while (presenter->presented_ && !presenter->presented_->beingDismissed_) presenter = presenter->presented_.get();
   if (!controller || controller->presenting_.lock()) {
     foundation::log::error("ui: screen is already presented");
+    return;
+  }
+  if (presenter->presented_) {
+    // What it presents is still going away: the presentation follows once the dismissal ends.
+    auto self = std::static_pointer_cast<ViewController>(presenter->shared_from_this());
+    presenter->afterDismissal_.push_back([weak = std::weak_ptr<ViewController>(self), controller, animated,
+                                          completion = std::move(completion)]() mutable {
+      if (auto stays = weak.lock()) stays->presentViewController(controller, animated, std::move(completion));
+    });
     return;
   }
   Window* window = presenter->isViewLoaded() ? presenter->view()->window() : nullptr;
@@ -186,11 +201,18 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     presented->beingDismissed_ = false;
     presented->endAppearanceTransition();
     presented->presenting_.reset();
-    if (auto presenter = weakPresenter.lock()) {
+    auto presenter = weakPresenter.lock();
+    if (presenter) {
       if (presenter->presented_ == presented) presenter->presented_.reset();
       if (uncovering) presenter->endAppearanceTransition();
     }
     if (completion) completion();
+    // Presentations asked for while the screen was going away.
+    if (presenter) {
+      auto waiting = std::move(presenter->afterDismissal_);
+      presenter->afterDismissal_.clear();
+      for (auto& present : waiting) present();
+    }
   };
   if (animated) foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
   else finish();

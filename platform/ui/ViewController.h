@@ -73,7 +73,9 @@ class ViewController : public Responder {
   ViewController* tabBarController() const { return nullptr; }
 
   // Modal presentation: the presented screen covers the window; the presenting screen's view leaves
-  // the window once the presentation has finished and comes back when it is dismissed.
+  // the window once the presentation has finished and comes back when it is dismissed. A
+  // presentation asked of a screen that is being dismissed, or of one whose presented screen is,
+  // is made by the screen that stays, once the dismissal has ended.
   void presentViewController(const ViewControllerRef& controller, bool animated, std::function<void()> completion = {});
   // Dismisses what this screen presents; a presented screen (or a screen inside one) dismisses
   // itself.
@@ -119,6 +121,8 @@ class ViewController : public Responder {
   std::weak_ptr<ViewController> parent_;
   std::vector<ViewControllerRef> children_;
   ViewControllerRef presented_;
+  // Presentations waiting for the dismissal of presented_ to end.
+  std::vector<std::function<void()>> afterDismissal_;
   std::weak_ptr<ViewController> presenting_;
   // Where the presenting screen's view was while it is covered.
   std::weak_ptr<View> coveredSuperview_;

@@ -13,7 +13,7 @@ using jump::JumpFixture;
 
 namespace {
 
-JumpService& jump() { return JumpService::sharedInstance(); }
+JumpService& dispatcher() { return JumpService::sharedInstance(); }
 
 // An item with every flag the dispatcher may copy; the case adds its type and value.
 Json baseItem() {
@@ -102,7 +102,7 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
     if (c.inputs.contains("contentModel")) c.inputs["contentModel"] = described(fields);
     services::AnalyticsMirror::shared().reset();
 
-    jump().direct(item(fields), nav.get());
+    dispatcher().direct(item(fields), nav.get());
 
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(topName(), c.screen);
@@ -150,7 +150,7 @@ TEST_F(JumpFixture, ItemsThatOpenNoScreen) {
     fields.update(c.fields);
     size_t openedBefore = ui::Application::sharedApplication().openedURLs().size();
 
-    jump().direct(item(fields), nav.get());
+    dispatcher().direct(item(fields), nav.get());
 
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     if (c.message) {
@@ -169,7 +169,7 @@ TEST_F(JumpFixture, PlacementFollowsTheHost) {
   auto article = item({{"contenttype", 2}, {"catid", "1"}, {"contentid", "2"}});
 
   // A screen inside a navigation stack: pushed on its stack.
-  jump().direct(article, rootScreen.get());
+  dispatcher().direct(article, rootScreen.get());
   EXPECT_EQ(nav->viewControllers().size(), 2u);
   EXPECT_EQ(topName(), "NewsContentController");
   sandbox.advance(1);
@@ -178,7 +178,7 @@ TEST_F(JumpFixture, PlacementFollowsTheHost) {
   auto lone = std::make_shared<BaseViewController>();
   nav->presentViewController(lone, false);
   sandbox.advance(1);
-  jump().direct(article, lone.get());
+  dispatcher().direct(article, lone.get());
   ASSERT_NE(lone->presentedViewController(), nullptr);
   EXPECT_EQ(lone->presentedViewController()->nibName(), "NewsContentController");
   EXPECT_EQ(nav->viewControllers().size(), 2u);
@@ -196,7 +196,7 @@ TEST_F(JumpFixture, ShakeReturnsToTheRootAndPostsThePresetLater) {
 
   nav->pushViewController(std::make_shared<BaseViewController>(), false);
   nav->pushViewController(std::make_shared<BaseViewController>(), false);
-  jump().direct(shake, nav.get());
+  dispatcher().direct(shake, nav.get());
   sandbox.advance(0.09);
   EXPECT_TRUE(posted.empty());
   sandbox.advance(0.02);
@@ -208,7 +208,7 @@ TEST_F(JumpFixture, ShakeReturnsToTheRootAndPostsThePresetLater) {
   auto page = std::make_shared<BaseViewController>();
   nav->presentViewController(page, false);
   sandbox.advance(1);
-  jump().direct(shake, page.get());
+  dispatcher().direct(shake, page.get());
   EXPECT_EQ(nav->presentedViewController(), nullptr);
   sandbox.advance(0.2);
   EXPECT_EQ(posted.size(), 2u);

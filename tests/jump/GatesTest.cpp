@@ -15,7 +15,7 @@ using jump::JumpFixture;
 
 namespace {
 
-JumpService& jump() { return JumpService::sharedInstance(); }
+JumpService& dispatcher() { return JumpService::sharedInstance(); }
 
 Json serviceEntry(bool needlogin, bool needauth) {
   return Json{{"name", "违章查询"}, {"type", "menu23"}, {"type_value", "31"}, {"menu_id", "204"},
@@ -38,7 +38,7 @@ TEST_F(JumpFixture, SignInFirstWebItemOpensAfterLoginWithTheNewSession) {
   auto web = item({{"contenttype", 1}, {"switch_type", "url"}, {"title", "活动"},
                    {"switch_value_iphone", "1;;http://a.cn/x;;http://m.station.cn/act?id=3"}});
 
-  jump().direct(web, rootScreen.get());
+  dispatcher().direct(web, rootScreen.get());
   sandbox.advance(1);
   EXPECT_EQ(topName(), "LoginController");
   // A login that does not succeed keeps the login page.
@@ -63,7 +63,7 @@ TEST_F(JumpFixture, SignInFirstWebItemOpensAfterLoginWithTheNewSession) {
   EXPECT_TRUE(services::PushClient::shared().tags().count("login_1"));
 
   // Signed in already: the page opens at once.
-  jump().direct(web, nav.get());
+  dispatcher().direct(web, nav.get());
   EXPECT_EQ(topName(), "WebController");
   EXPECT_EQ(nav->viewControllers().size(), 3u);
 }
@@ -71,7 +71,7 @@ TEST_F(JumpFixture, SignInFirstWebItemOpensAfterLoginWithTheNewSession) {
 TEST_F(JumpFixture, GameRoomNeedsLoginAndAnAbandonedLoginOpensNothing) {
   auto room = item({{"contenttype", 1}, {"switch_type", "clhlocaleactivity"}, {"switch_value_iphone", "r42;;x"}});
 
-  jump().direct(room, nav.get());
+  dispatcher().direct(room, nav.get());
   sandbox.advance(1);
   EXPECT_EQ(topName(), "LoginController");
   top()->backBtnPre(nullptr);  // the user goes back
@@ -82,7 +82,7 @@ TEST_F(JumpFixture, GameRoomNeedsLoginAndAnAbandonedLoginOpensNothing) {
   auto lone = std::make_shared<BaseViewController>();
   nav->presentViewController(lone, false);
   sandbox.advance(1);
-  jump().direct(room, lone.get());
+  dispatcher().direct(room, lone.get());
   sandbox.advance(1);
   auto* login = dynamic_cast<LoginController*>(lone->presentedViewController());
   ASSERT_NE(login, nullptr);
@@ -100,7 +100,7 @@ TEST_F(JumpFixture, SubMenuGatesAskForLoginThenVerifiedNumber) {
   };
 
   // Needs login and a verified number; the user logs in with an unverified one.
-  jump().subMenuDirect(menu(serviceEntry(true, true)), nav.get());
+  dispatcher().subMenuDirect(menu(serviceEntry(true, true)), nav.get());
   sandbox.advance(1);
   EXPECT_EQ(topName(), "LoginController");
   signIn(false);
@@ -122,7 +122,7 @@ TEST_F(JumpFixture, SubMenuGatesAskForLoginThenVerifiedNumber) {
   // Logging in with a verified number opens the entry right after the login.
   nav->setViewControllers({rootScreen});
   UserService::sharedInstance().removeUserInfo();
-  jump().subMenuDirect(menu(serviceEntry(true, true)), rootScreen.get());
+  dispatcher().subMenuDirect(menu(serviceEntry(true, true)), rootScreen.get());
   sandbox.advance(1);
   signIn(true);
   ASSERT_TRUE(sandbox.driver.tap(LoginController::kLoginButtonTitle));
@@ -132,19 +132,19 @@ TEST_F(JumpFixture, SubMenuGatesAskForLoginThenVerifiedNumber) {
   // Signed in, unverified: the mobile page comes first.
   nav->setViewControllers({rootScreen});
   UserService::sharedInstance().userInfo()->mobile_checked = false;
-  jump().subMenuDirect(menu(serviceEntry(true, true)), nav.get());
+  dispatcher().subMenuDirect(menu(serviceEntry(true, true)), nav.get());
   EXPECT_EQ(topName(), "UserEditMobileController");
 
   // Signed in, login only: at once.
   nav->setViewControllers({rootScreen});
-  jump().subMenuDirect(menu(serviceEntry(true, false)), nav.get());
+  dispatcher().subMenuDirect(menu(serviceEntry(true, false)), nav.get());
   EXPECT_NE(openedService(), nullptr);
 
   // needauth without needlogin is not looked at, signed out too.
   nav->setViewControllers({rootScreen});
   UserService::sharedInstance().removeUserInfo();
   services::AnalyticsMirror::shared().reset();
-  jump().subMenuDirect(menu(serviceEntry(false, true)), nav.get());
+  dispatcher().subMenuDirect(menu(serviceEntry(false, true)), nav.get());
   EXPECT_NE(openedService(), nullptr);
   auto events = services::AnalyticsMirror::shared().events();
   ASSERT_EQ(events.size(), 1u);
@@ -156,32 +156,32 @@ TEST_F(JumpFixture, SubMenuTargetsAndTheirAlerts) {
   auto& app = ui::Application::sharedApplication();
 
   // A web entry loads its address as it stands.
-  jump().jumpSubMenu(menu({{"type", "menu4"}, {"type_value", "http://h.cn/a b"}}), nav.get());
+  dispatcher().jumpSubMenu(menu({{"type", "menu4"}, {"type_value", "http://h.cn/a b"}}), nav.get());
   ASSERT_EQ(topName(), "WebController");
   EXPECT_EQ(topInputs(), (Json{{"url", "http://h.cn/a b"}}));
 
   // An application that is installed opens without an alert.
   app.registerInstalledScheme("lifeapp");
-  jump().jumpSubMenu(menu({{"type", "menu33"}, {"type_value", "http://dl.cn/app;lifeapp://open"}}), nav.get());
+  dispatcher().jumpSubMenu(menu({{"type", "menu33"}, {"type_value", "http://dl.cn/app;lifeapp://open"}}), nav.get());
   EXPECT_EQ(app.openedURLs().back(), "lifeapp://open");
   EXPECT_EQ(sandbox.driver.alert(), nullptr);
 
   // Not installed: the install alert; cancel opens nothing and keeps the address.
-  jump().jumpSubMenu(menu({{"type", "menu33"}, {"type_value", "http://dl.cn/other;otherapp://x"}}), nav.get());
+  dispatcher().jumpSubMenu(menu({{"type", "menu33"}, {"type_value", "http://dl.cn/other;otherapp://x"}}), nav.get());
   ASSERT_NE(sandbox.driver.alert(), nullptr);
   EXPECT_EQ(sandbox.driver.alert()->title(), JumpService::kInstallAlertTitle);
   EXPECT_EQ(sandbox.driver.alert()->tag(), JumpService::kInstallAlertTag);
   size_t opened = app.openedURLs().size();
   ASSERT_TRUE(sandbox.driver.tapAlertButton("取消"));
   EXPECT_EQ(app.openedURLs().size(), opened);
-  EXPECT_EQ(jump().downloadUrl(), "http://dl.cn/other");
-  jump().jumpSubMenu(menu({{"type", "menu33"}, {"type_value", "otherapp://y"}}), nav.get());
+  EXPECT_EQ(dispatcher().downloadUrl(), "http://dl.cn/other");
+  dispatcher().jumpSubMenu(menu({{"type", "menu33"}, {"type_value", "otherapp://y"}}), nav.get());
   ASSERT_TRUE(sandbox.driver.tapAlertButton("前往安装"));
   EXPECT_EQ(app.openedURLs().back(), "otherapp://y");  // a value without ";" is both addresses
-  EXPECT_EQ(jump().downloadUrl(), std::nullopt);
+  EXPECT_EQ(dispatcher().downloadUrl(), std::nullopt);
 
   // A notice entry: titled with the entry's name, the first piece as message.
-  jump().jumpSubMenu(menu({{"type", "menu100"}, {"name", "公告"}, {"type_value", "今日停水;x"}}), nav.get());
+  dispatcher().jumpSubMenu(menu({{"type", "menu100"}, {"name", "公告"}, {"type_value", "今日停水;x"}}), nav.get());
   ASSERT_NE(sandbox.driver.alert(), nullptr);
   EXPECT_EQ(sandbox.driver.alert()->title(), "公告");
   EXPECT_EQ(sandbox.driver.alert()->message(), "今日停水");
@@ -190,13 +190,13 @@ TEST_F(JumpFixture, SubMenuTargetsAndTheirAlerts) {
   EXPECT_EQ(sandbox.driver.alert(), nullptr);
 
   // The hotline: dialled after "确定"; a device without phone says so instead.
-  jump().jumpSubMenu(menu({{"type", "menu24"}}), nav.get());
+  dispatcher().jumpSubMenu(menu({{"type", "menu24"}}), nav.get());
   EXPECT_EQ(sandbox.driver.alert()->title(), JumpService::kHotlineAlertTitle);
   ASSERT_TRUE(sandbox.driver.tapAlertButton("确定"));
   EXPECT_EQ(app.openedURLs().back(), "tel://96110");
   device::Device::current().setModel("iPad");
   opened = app.openedURLs().size();
-  jump().jumpSubMenu(menu({{"type", "menu24"}}), nav.get());
+  dispatcher().jumpSubMenu(menu({{"type", "menu24"}}), nav.get());
   ASSERT_TRUE(sandbox.driver.tapAlertButton("确定"));
   EXPECT_EQ(app.openedURLs().size(), opened);
   ASSERT_NE(sandbox.driver.alert(), nullptr);
@@ -205,7 +205,7 @@ TEST_F(JumpFixture, SubMenuTargetsAndTheirAlerts) {
   ASSERT_TRUE(sandbox.driver.tapAlertButton("好的"));
 
   // Anything else: the unsupported message.
-  jump().jumpSubMenu(menu({{"type", "menu99"}}), nav.get());
+  dispatcher().jumpSubMenu(menu({{"type", "menu99"}}), nav.get());
   ASSERT_NE(sandbox.driver.alert(), nullptr);
   EXPECT_EQ(sandbox.driver.alert()->message(), JumpService::kUnsupportedText);
 }

@@ -210,3 +210,42 @@ TEST_F(JumpFixture, ClearAllBadgeLeavesNoBadge) {
   router().clearAllBadge();
   EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
 }
+
+// A page routed while the previous routed page is still going away (its dismissal takes the
+// animation's time) is presented by the screen that stays, once the dismissal has ended: it stays
+// on screen with a live screen behind it, and no view without its screen is left on the window.
+TEST_F(JumpFixture, PushWhileTheLastRoutedPageGoesAwayStaysOnScreen) {
+  router().handRemoteNotification({{"type", "vod"}, {"value", "12;;34"}});
+  sandbox.loop.drain();
+  ASSERT_NE(routed(*nav), nullptr);
+  nav->dismissViewController(true);  // as the shell's "back" closes a presented page
+  sandbox.advance(ui::ViewController::kTransitionDuration / 2);
+  router().handRemoteNotification({{"type", "new"}, {"value", "1;;2"}});
+  sandbox.loop.drain();
+  sandbox.advance(1);
+
+  auto* page = routed(*nav);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(JumpFixture::nameOf(page), "NewsContentController");
+  ASSERT_EQ(sandbox.window->subviews().size(), 1u);  // the page alone; the covered root left
+  EXPECT_EQ(sandbox.window->subviews().back()->viewController(), nav->presentedViewController());
+
+  // Closed, the root screen is back, and nothing is left over it.
+  nav->dismissViewController(false);
+  ASSERT_EQ(sandbox.window->subviews().size(), 1u);
+  EXPECT_EQ(sandbox.window->subviews().front()->viewController(), nav.get());
+}
+
+// Pushes in quick succession each come up, the later over the earlier.
+TEST_F(JumpFixture, PushesInQuickSuccessionStackUp) {
+  router().handRemoteNotification({{"type", "vod"}, {"value", "12;;34"}});
+  sandbox.advance(0.1);
+  router().handRemoteNotification({{"type", "new"}, {"value", "1;;2"}});
+  sandbox.advance(1);
+  auto* first = dynamic_cast<PzNavigationController*>(nav->presentedViewController());
+  ASSERT_NE(first, nullptr);
+  auto* second = dynamic_cast<PzNavigationController*>(first->presentedViewController());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(JumpFixture::nameOf(second->topViewController()), "NewsContentController");
+  EXPECT_EQ(sandbox.window->subviews().back()->viewController(), second);
+}

@@ -225,16 +225,16 @@ TEST_F(ShellTest, MenuButtonAndEndedPanToggleTheSideMenu) {
 
 TEST_F(ShellTest, MainScreenObservesOnlyWhileItLives) {
   auto& center = foundation::NotificationCenter::defaultCenter();
-  const size_t before = center.observerCount(MainViewController::kConfigMenuNotification);
+  const size_t before = center.observerCount(notifications::kConfigMenuNotification);
   {
     auto screen = std::make_shared<MainViewController>();
     screen->view();
-    EXPECT_EQ(center.observerCount(MainViewController::kConfigMenuNotification), before + 1);
-    EXPECT_EQ(center.observerCount(MainViewController::kGameCenterNotification), 1u);
-    center.post(MainViewController::kGameCenterNotification, "preset");  // no game page: nothing happens
+    EXPECT_EQ(center.observerCount(notifications::kConfigMenuNotification), before + 1);
+    EXPECT_EQ(center.observerCount(notifications::kGameCenterNotification), 1u);
+    center.post(notifications::kGameCenterNotification, "preset");  // no game page: nothing happens
   }
-  EXPECT_EQ(center.observerCount(MainViewController::kConfigMenuNotification), before);
-  EXPECT_EQ(center.observerCount(MainViewController::kGameCenterNotification), 0u);
+  EXPECT_EQ(center.observerCount(notifications::kConfigMenuNotification), before);
+  EXPECT_EQ(center.observerCount(notifications::kGameCenterNotification), 0u);
 }
 
 TEST(MenuCellTest, TitleStyleFollowsSelectionAndHighlight) {

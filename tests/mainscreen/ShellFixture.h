@@ -3,6 +3,7 @@
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/MenuModel.h"
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/LeftViewController.h"
@@ -104,7 +105,7 @@ class ShellTest : public ::testing::Test {
     sb.window->setRootViewController(main);
     advert = std::make_shared<ui::View>(ui::Screen::mainBounds());
     sb.window->addSubview(advert);
-    foundation::NotificationCenter::defaultCenter().post(MainViewController::kConfigMenuNotification);
+    foundation::NotificationCenter::defaultCenter().post(notifications::kConfigMenuNotification);
     settle();
   }
 

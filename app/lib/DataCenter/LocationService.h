@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/DataCenter/NotificationNames.h"
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,7 +24,7 @@ struct LocationCoordinate2D {
 // Callbacks arrive on the main thread; the fix and the city are written under the service's lock.
 class LocationService {
  public:
-  static constexpr const char* kRefreshCityNotification = "REFRESH_CITY";
+  static constexpr const char* kRefreshCityNotification = notifications::kRefreshCityNotification;
 
   static LocationService& sharedInstance();
 

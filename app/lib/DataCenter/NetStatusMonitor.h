@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/DataCenter/NotificationNames.h"
 #include <string>
 
 namespace net {
@@ -13,7 +14,7 @@ class Reachability;
 class NetStatusMonitor {
  public:
   static constexpr const char* kNetStatusKey = "NetStatusKey";
-  static constexpr const char* kNetStatusChangeNotification = "netStatusChangeNotification";
+  static constexpr const char* kNetStatusChangeNotification = notifications::kNetStatusChangeNotification;
   static constexpr const char* kMobileDataMessage = "当前网络为移动数据网络";
   static constexpr const char* kNoNetworkMessage = "网络中断，请检查网络";
 

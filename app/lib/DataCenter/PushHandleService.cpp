@@ -1,14 +1,19 @@
 #include "lib/DataCenter/PushHandleService.h"
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/PushClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "view/common/AdvertStartView.h"
 #include "view/common/AlertTool.h"
+#include "view/common/AppDelegate.h"
 #include "view/common/JumpService.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/ScreenFactory.h"
@@ -79,8 +84,58 @@ void PushHandleService::clearAllBadge() {
   app.setApplicationIconBadgeNumber(0);
 }
 
+bool PushHandleService::isMainScreenInPlace() {
+  auto* app = AppDelegate::current();
+  if (!app) return true;
+  if (!app->menuController()) return false;
+  auto window = app->window();
+  if (!window) return false;
+  for (const auto& view : window->subviews())
+    if (std::dynamic_pointer_cast<AdvertStartView>(view)) return false;
+  return true;
+}
+
+void PushHandleService::hold(const ui::ViewControllerRef& screen) {
+  auto* app = AppDelegate::current();
+  auto window = app ? app->window() : nullptr;
+  if (window != heldFor_.lock()) held_.clear();
+  heldFor_ = window;
+  held_.push_back(screen);
+  foundation::log::info("push: " + screen->nibName() + " waits for the end of start-up");
+  // The end of start-up (the start-up view's dismissal) and the shell's construction are when it
+  // may be in place; observed afresh each time, so one observation stands per name.
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  for (const char* name : {notifications::kConfigMenuNotification, notifications::kShowRssMenuNotification}) {
+    center.removeObserver(this, name);
+    center.addObserver(
+        name,
+        [](const foundation::Notification&) {
+          // A later turn: the shell and the dismissal have finished by then.
+          foundation::RunLoop::main().post([] { PushHandleService::sharedInstance().releaseHeld(); });
+        },
+        this);
+  }
+}
+
+void PushHandleService::releaseHeld() {
+  if (held_.empty() || !isMainScreenInPlace()) return;
+  auto* app = AppDelegate::current();
+  auto window = app ? app->window() : nullptr;
+  auto screens = std::move(held_);
+  held_.clear();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.removeObserver(this, notifications::kConfigMenuNotification);
+  center.removeObserver(this, notifications::kShowRssMenuNotification);
+  if (window != heldFor_.lock()) return;  // held for a window that has gone
+  for (const auto& screen : screens) showScreen(screen);
+}
+
 void PushHandleService::showScreen(const ui::ViewControllerRef& screen) {
   foundation::RunLoop::main().post([screen] {
+    if (!isMainScreenInPlace()) {
+      sharedInstance().hold(screen);
+      return;
+    }
     ui::ViewController* top = ViewTool::getCurrentViewController();
     if (!top) {
       foundation::log::error("push: no screen on top to show " + screen->nibName() + " from");

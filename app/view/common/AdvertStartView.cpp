@@ -5,6 +5,7 @@
 #include "lib/DataCenter/DeviceResolution.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/VersionCheckService.h"
@@ -13,12 +14,14 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AppDelegate.h"
+#include "view/common/MainViewController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -28,11 +31,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
-constexpr const char* kShowRssMenuNotification = "showRssMenuNotification";
-constexpr const char* kConfigMenuNotification = "configMenuNotification";
+using notifications::kConfigMenuNotification;
+using notifications::kShowRssMenuNotification;
 constexpr const char* kAdvertPageName = "广告页";
 
 // The interface file: the start-up image under the advert image, both over the whole screen.
@@ -59,8 +63,45 @@ std::function<void()>& ftpAccountFetcher() {
 
 int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }
 
-int32_t clampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+// A service address the request layer can reach: http or https, with a host.
+bool isServiceAddress(const Json& value) {
+  if (!value.is_string()) return false;
+  auto parts = foundation::parseUrl(value.get_ref<const std::string&>());
+  return parts && (parts->scheme == "http" || parts->scheme == "https") && !parts->host.empty();
+}
+
+// `showtime` in whole seconds; a float far outside any sane showtime is cut before the conversion,
+// which would otherwise be undefined.
+int64_t showtimeOf(const Json& data) {
+  auto it = data.find("showtime");
+  if (it != data.end() && it->is_number_float()) {
+    double v = it->get<double>();
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int64_t>(std::clamp(v, -1e9, 1e9));
+  }
+  return foundation::jsonInt(data, "showtime");
+}
+
+// `nowTime` in whole seconds; none when it is neither a whole number nor a numeric text. A float
+// is read only inside the plausible range, where the conversion is exact enough and defined.
+std::optional<int64_t> configuredServerTime(const Json& data) {
+  auto it = data.find("nowTime");
+  if (it == data.end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<int64_t>();
+  if (it->is_number_unsigned()) return std::nullopt;  // beyond int64: absurd
+  if (it->is_number_float()) {
+    double v = it->get<double>();
+    if (!std::isfinite(v) || v < double(DataCenter::kEarliestServerTime) || v >= double(DataCenter::kLatestServerTime))
+      return std::nullopt;
+    return static_cast<int64_t>(v);
+  }
+  if (it->is_string()) {
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    return std::stoll(text);
+  }
+  return std::nullopt;
 }
 
 void setCanShowOtherWindow(bool can) {
@@ -103,6 +144,47 @@ double AdvertStartView::retryDelay(int failures) {
   double delay = kFirstRetryDelay;
   for (int i = 0; i < failures && delay < kMaxRetryDelay; ++i) delay *= 2;
   return std::min(delay, kMaxRetryDelay);
+}
+
+int32_t AdvertStartView::showtimeSeconds(int64_t showtime) {
+  if (showtime < 1) return kDefaultShowtime;
+  return static_cast<int32_t>(std::min<int64_t>(showtime, kMaxShowtime));
+}
+
+std::string AdvertStartView::configurationFault(const Json& data) {
+  if (!data.is_object()) return "系统配置没有数据";
+  auto serversIt = data.find("servers");
+  const Json* servers = serversIt != data.end() && serversIt->is_object() ? &*serversIt : nullptr;
+  std::string unusable;
+  for (const char* key : kServerKeys) {
+    if (servers && servers->contains(key) && isServiceAddress((*servers)[key])) continue;
+    unusable += unusable.empty() ? key : std::string(", ") + key;
+  }
+  if (!unusable.empty()) return "系统配置缺少服务地址 " + unusable;
+  auto time = configuredServerTime(data);
+  if (!time || !DataCenter::isPlausibleServerTime(*time)) {
+    auto it = data.find("nowTime");
+    return "系统配置的服务器时间不可用 " + (it == data.end() ? std::string("(无)") : foundation::toCompactJson(*it));
+  }
+  return "";
+}
+
+std::optional<uint16_t> AdvertStartView::logServerPort(const Json& logServer) {
+  if (!logServer.is_object() || !logServer.contains("server_port")) return std::nullopt;
+  const Json& value = logServer["server_port"];
+  int64_t port = 0;
+  if (value.is_number_integer()) port = value.get<int64_t>();
+  else if (value.is_string()) port = foundation::integerValue(value.get_ref<const std::string&>());
+  else if (value.is_number_float() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e6)
+    port = static_cast<int64_t>(value.get<double>());
+  if (port < 1 || port > 65535) return std::nullopt;
+  return static_cast<uint16_t>(port);
+}
+
+bool AdvertStartView::hasUsableMenu(const std::vector<std::shared_ptr<MenuModel>>& menus) {
+  return std::any_of(menus.begin(), menus.end(), [](const std::shared_ptr<MenuModel>& menu) {
+    return menu && !MainViewController::rootScreenName(menu->type.value_or("")).empty();
+  });
 }
 
 std::string AdvertStartView::firstStartKey(const std::string& version) { return version + "_firstStart"; }
@@ -177,21 +259,18 @@ void AdvertStartView::sysconfigLoaded(const ResponseModel& response) {
     stepFailed();
     return;
   }
-  // A configuration without one of its service hosts cannot be applied: requests to that host
-  // would go to a relative address. It counts as a failed step.
-  const Json* servers = data.contains("servers") && data["servers"].is_object() ? &data["servers"] : nullptr;
-  std::string missing;
-  for (const char* key : kServerKeys)
-    if (!servers || !servers->contains(key) || !(*servers)[key].is_string() || (*servers)[key].get<std::string>().empty())
-      missing += missing.empty() ? key : std::string(", ") + key;
-  if (!missing.empty()) {
-    foundation::log::error("----访问失败：系统配置缺少服务地址 " + missing + "----");
+  // A configuration without its service hosts cannot be applied (requests would go to relative
+  // or foreign addresses), nor one without a usable server time (every request would be signed
+  // with a wrong time). Either counts as a failed step.
+  if (std::string fault = configurationFault(data); !fault.empty()) {
+    foundation::log::error("----访问失败：" + fault + "----");
     stepFailed();
     return;
   }
+  const Json& servers = data["servers"];
 
   auto& config = ConfigService::sharedInstance();
-  auto server = [&](const char* key) { return (*servers)[key].get<std::string>(); };
+  auto server = [&](const char* key) { return servers[key].get<std::string>(); };
   DataCenter dataCenter(config.getEncryptKey().value_or(""), config.getGameKey().value_or(""), server("user"),
                         server("mob"), server("fun"), server("bbs"), server("pai"), server("microlive"));
 
@@ -205,19 +284,24 @@ void AdvertStartView::sysconfigLoaded(const ResponseModel& response) {
   loadMenuList();
 
   const Json& logServer = data.contains("logServer") ? data["logServer"] : Json();
-  if (logServer.is_object() && logServer.contains("server_ip") && logServer["server_ip"].is_string()) {
-    StatisticsService::sharedInstance().connection(logServer["server_ip"].get<std::string>(),
-                                                   clampToInt32(foundation::jsonInt(logServer, "server_port")),
-                                                   config.getStatisticsKey().value_or(""));
-  } else {
+  const auto port = logServerPort(logServer);
+  if (!logServer.is_object() || !logServer.contains("server_ip") || !logServer["server_ip"].is_string()) {
     foundation::log::error("AdvertStartView: the system configuration names no log server; usage records stay queued");
+  } else if (!port) {
+    foundation::log::error("AdvertStartView: the log server's port " +
+                           (logServer.contains("server_port") ? foundation::toCompactJson(logServer["server_port"])
+                                                              : std::string("(none)")) +
+                           " is not a port (1 to 65535); usage records stay queued");
+  } else {
+    StatisticsService::sharedInstance().connection(logServer["server_ip"].get<std::string>(), *port,
+                                                   config.getStatisticsKey().value_or(""));
   }
 
   foundation::log::info(std::string("----请求响应：") + dataCenter.description() + "-----");
 
   auto& defaults = foundation::UserDefaults::standard();
   defaults.setInteger("localNowTime", deviceSeconds());
-  defaults.setInteger("serverNowTime", foundation::jsonInt(data, "nowTime"));
+  defaults.setInteger("serverNowTime", *configuredServerTime(data));  // plausible, checked above
   defaults.synchronize();
 
   if (UserService::sharedInstance().isLogin() && ftpAccountFetcher()) ftpAccountFetcher()();
@@ -235,7 +319,15 @@ void AdvertStartView::loadMenuList() {
           self->stepFailed();
           return;
         }
-        if (auto* app = AppDelegate::current()) app->setMenuArr(response.models<MenuModel>());
+        auto menus = response.models<MenuModel>();
+        // Without an entry the main screen can show, dismissing would leave a blank screen with no
+        // side menu and no way on.
+        if (!hasUsableMenu(menus)) {
+          foundation::log::error("----菜单请求失败：菜单中没有可显示的栏目----");
+          self->stepFailed();
+          return;
+        }
+        if (auto* app = AppDelegate::current()) app->setMenuArr(std::move(menus));
         self->getAdvert();
       },
       [weak](const std::string& error) {
@@ -249,6 +341,15 @@ void AdvertStartView::loadMenuList() {
 void AdvertStartView::getAdvert() {
   Json params = {{"spaceid", spaceid(ConfigService::sharedInstance().getAppType(), DeviceResolution::currentResolution())}};
   std::weak_ptr<AdvertStartView> weak = sharedAs<AdvertStartView>();
+  // The configuration and the menu tree are in: the advert may not hold start-up up for longer.
+  // (A sequence restarted after an advert reply already has its dismissal scheduled.)
+  if (!showing_) {
+    cancelAdvertWait();
+    advertWaitTimer_ = foundation::RunLoop::main().performAfter(kAdvertWait, [weak] {
+      auto self = weak.lock();
+      if (self && !self->dismissed_ && !self->showing_) self->advertUnavailable("no reply within the advert wait");
+    });
+  }
   MobService::sharedInstance().requestWithInfo(
       params, kAdvertAction, "POST",
       [weak](const ResponseModel& response) {
@@ -257,12 +358,32 @@ void AdvertStartView::getAdvert() {
       [weak](const std::string& error) {
         auto self = weak.lock();
         if (!self || self->dismissed_) return;
-        foundation::log::error("----广告请求失败：" + error + "----");
-        self->stepFailed();
+        if (self->showing_) {
+          self->isRunning_ = false;  // the earlier advert reply's dismissal stands
+          return;
+        }
+        self->advertUnavailable(error);
       });
 }
 
+void AdvertStartView::advertUnavailable(const std::string& reason) {
+  foundation::log::error("----广告请求失败：" + reason + "----");
+  cancelAdvertWait();
+  isRunning_ = false;
+  failures_ = 0;
+  showing_ = true;
+  // The main screen builds its shell under the view, which then goes at once.
+  foundation::NotificationCenter::defaultCenter().post(kConfigMenuNotification);
+  dismiss();
+}
+
+void AdvertStartView::cancelAdvertWait() {
+  if (advertWaitTimer_) advertWaitTimer_->invalidate();
+  advertWaitTimer_.reset();
+}
+
 void AdvertStartView::advertLoaded(const ResponseModel& response) {
+  cancelAdvertWait();
   isRunning_ = false;
   failures_ = 0;
   showing_ = true;
@@ -274,8 +395,8 @@ void AdvertStartView::advertLoaded(const ResponseModel& response) {
     return;
   }
   const Json& data = response.data();
-  int64_t showtime = data.is_object() ? foundation::jsonInt(data, "showtime") : 0;
-  int32_t t = showtime < 1 ? kDefaultShowtime : clampToInt32(showtime);
+  int64_t showtime = data.is_object() ? showtimeOf(data) : 0;
+  int32_t t = showtimeSeconds(showtime);
 
   const Json* advert = nullptr;
   const Json* setting = nullptr;
@@ -408,6 +529,7 @@ void AdvertStartView::dismiss() {
   if (buttonTimer_) buttonTimer_->invalidate();
   if (dismissTimer_) dismissTimer_->invalidate();
   cancelRetry();
+  cancelAdvertWait();
 
   setCanShowOtherWindow(true);
   removeFromSuperview();

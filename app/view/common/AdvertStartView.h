@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+class MenuModel;
 class NetService;
 class ResponseModel;
 
@@ -24,7 +27,12 @@ class ResponseModel;
 // A failed step leaves the view up with its start-up image. The next change of the network state
 // to mobile data or Wi-Fi starts the sequence again from the configuration; besides, while the
 // network is up, the view tries again by itself after a growing pause, so a start-up whose
-// servers come back without any change of the network never stays stuck.
+// servers come back without any change of the network never stays stuck. A configuration that
+// names no usable service host or server time, and a menu tree without an entry the main screen
+// can show, are failed steps too: going on would leave an empty main screen or wrong clocks.
+//
+// Once the configuration and the menu tree are in, the advert is optional: when its request
+// fails, or has not answered within kAdvertWait, the view goes as if no advert were due.
 class AdvertStartView : public ui::View {
  public:
   static constexpr const char* kInterfaceFile = "AdvertStartView";
@@ -38,6 +46,12 @@ class AdvertStartView : public ui::View {
   // the default.
   static constexpr int32_t kErrorShowtime = 3;
   static constexpr int32_t kDefaultShowtime = 5;
+  // The longest advert: a showtime beyond it (a server's mistake) would keep the user out of the
+  // application, and the countdown's arithmetic must stay far from the integer's end.
+  static constexpr int32_t kMaxShowtime = 30;
+  // How long the start-up view waits for the advert reply once everything else is in; the
+  // transport's own time-out would keep the user on the start-up image for a minute.
+  static constexpr double kAdvertWait = 4;
   // Pauses between the view's own retries: doubling from the first, never longer than the last, so
   // that a station that comes back is found within a minute without hammering one that does not.
   static constexpr double kFirstRetryDelay = 2;
@@ -67,6 +81,15 @@ class AdvertStartView : public ui::View {
   static std::string startImageName(unsigned resolution);
   // The pause before the view's own retry after `failures` failed sequences in a row (from 0).
   static double retryDelay(int failures);
+  // Seconds an advert stays for the reply's `showtime`: the default below 1, at most kMaxShowtime.
+  static int32_t showtimeSeconds(int64_t showtime);
+  // What makes a system configuration's `data` unusable, for the log line; empty when it can be
+  // applied (six http(s) service addresses with a host, and a plausible `nowTime`).
+  static std::string configurationFault(const Json& data);
+  // The log server's port from `logServer.server_port`; none outside 1 to 65535.
+  static std::optional<uint16_t> logServerPort(const Json& logServer);
+  // Whether the main screen can show at least one entry of the menu tree.
+  static bool hasUsableMenu(const std::vector<std::shared_ptr<MenuModel>>& menus);
   // The user-defaults key of the first start of an application version.
   static std::string firstStartKey(const std::string& version);
 
@@ -81,6 +104,7 @@ class AdvertStartView : public ui::View {
   const Json& launchOptions() const { return launchOptions_; }
   NetService* netService() const { return netService_.get(); }
   bool isRetryScheduled() const { return retryTimer_ && retryTimer_->isValid(); }
+  bool isWaitingForAdvert() const { return advertWaitTimer_ && advertWaitTimer_->isValid(); }
 
   std::shared_ptr<ui::ImageView> loadImgView;
   std::shared_ptr<ui::ImageView> adverImgView;
@@ -89,6 +113,9 @@ class AdvertStartView : public ui::View {
  private:
   void sysconfigLoaded(const ResponseModel& response);
   void advertLoaded(const ResponseModel& response);
+  // The advert failed or took too long: start-up ends as if no advert were due.
+  void advertUnavailable(const std::string& reason);
+  void cancelAdvertWait();
   // A step of the sequence failed: the view waits for the network, or for its own retry.
   void stepFailed();
   void scheduleDismissal(int32_t seconds);
@@ -105,6 +132,7 @@ class AdvertStartView : public ui::View {
   foundation::TimerRef buttonTimer_;
   foundation::TimerRef dismissTimer_;
   foundation::TimerRef retryTimer_;
+  foundation::TimerRef advertWaitTimer_;
   int failures_ = 0;
   int32_t downTime_ = 0;
   foundation::ObserverToken netObserver_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "view/common/CustomWindow.h"
 
@@ -22,9 +23,9 @@ class ObjectStore;
 // state many screens share: the window, the side-menu list and the side-menu container.
 class AppDelegate : public ui::ApplicationDelegate {
  public:
-  static constexpr const char* kAppBackgroundNotification = "appBackgroundNotification";
-  static constexpr const char* kWillEnterForegroundNotification = "kWillEnterForegroundImageOrLive";
-  static constexpr const char* kAddCycNoticeNotification = "addCycNoticeNotification";
+  static constexpr const char* kAppBackgroundNotification = notifications::kAppBackgroundNotification;
+  static constexpr const char* kWillEnterForegroundNotification = notifications::kWillEnterForegroundNotification;
+  static constexpr const char* kAddCycNoticeNotification = notifications::kAddCycNoticeNotification;
   static constexpr const char* kJPushChannel = "Publish channel";
   static constexpr const char* kTemplateStoreName = "lifeservice.sqlite";
   // The redirect address of the Weibo authorisation: the maker's web site.

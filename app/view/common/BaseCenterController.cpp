@@ -1,19 +1,20 @@
 #include "view/common/BaseCenterController.h"
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 
 BaseCenterController::~BaseCenterController() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this, "pushedOffNotification");
+  foundation::NotificationCenter::defaultCenter().removeObserver(this, notifications::kPushedOffNotification);
 }
 
 void BaseCenterController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   std::weak_ptr<BaseCenterController> weak = sharedAs<BaseCenterController>();
   foundation::NotificationCenter::defaultCenter().addObserver(
-      "pushedOffNotification",
+      notifications::kPushedOffNotification,
       [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->setupUserAvatar();
       },

@@ -1,5 +1,6 @@
 #include "view/common/JumpService.h"
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
 #include "lib/DataCenter/TrustedHosts.h"
@@ -326,7 +327,7 @@ void JumpService::direct(const std::shared_ptr<ContentModel>& item, ui::ViewCont
       host->dismissViewController(false);
     // The game page lives on the main screen, which takes the preset from the notification.
     foundation::RunLoop::main().performAfter(0.1, [value] {
-      foundation::NotificationCenter::defaultCenter().post("gameCenterNotification", value);
+      foundation::NotificationCenter::defaultCenter().post(notifications::kGameCenterNotification, value);
     });
     return;
   } else {

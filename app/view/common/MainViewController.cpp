@@ -1,6 +1,7 @@
 #include "view/common/MainViewController.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/NotificationNames.h"
 #include "view/common/JumpService.h"
 #include "view/common/LeftViewController.h"
 #include "view/common/MenuScreenInputs.h"
@@ -139,13 +140,13 @@ void MainViewController::viewDidLoad() {
   std::weak_ptr<MainViewController> weak = sharedAs<MainViewController>();
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.addObserver(
-      kConfigMenuNotification,
+      notifications::kConfigMenuNotification,
       [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->configMenu();
       },
       this);
   center.addObserver(
-      kGameCenterNotification,
+      notifications::kGameCenterNotification,
       [weak](const foundation::Notification& n) {
         if (auto self = weak.lock()) self->goGameCenter(n);
       },

@@ -17,9 +17,6 @@
 // root and keeps the start-up view, which lies on the window at that moment, above it.
 class MainViewController : public BaseViewController {
  public:
-  static constexpr const char* kConfigMenuNotification = "configMenuNotification";
-  static constexpr const char* kGameCenterNotification = "gameCenterNotification";
-
   using MenuList = std::vector<std::shared_ptr<MenuModel>>;
   using ControllerList = std::vector<ui::ViewControllerRef>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/Image.h"
 
@@ -12,9 +13,9 @@
 // usage analytics when it starts.
 class ShareService {
  public:
-  static constexpr const char* kShareStatusSuccess = "shareStatusSuccess";
-  static constexpr const char* kShareStatusError = "shareStatusError";
-  static constexpr const char* kShareStatusCancel = "shareStatusCancel";
+  static constexpr const char* kShareStatusSuccess = notifications::kShareStatusSuccess;
+  static constexpr const char* kShareStatusError = notifications::kShareStatusError;
+  static constexpr const char* kShareStatusCancel = notifications::kShareStatusCancel;
 
   static ShareService& sharedInstance();
 

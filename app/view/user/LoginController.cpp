@@ -1,5 +1,6 @@
 #include "view/user/LoginController.h"
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -44,7 +45,7 @@ void LoginController::loginSucceeded() {
   // Keep the screen (and the completion it owns) alive until the completion has run.
   auto self = shared_from_this();
   PushHandleService::sharedInstance().setJPushTags();
-  foundation::NotificationCenter::defaultCenter().post("userInfoChangeNotification");
+  foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
   auto* nav = navigationController();
   const auto& stack = nav ? nav->viewControllers() : std::vector<ui::ViewControllerRef>{};
   if (stack.size() >= 2 && stack.back().get() == this)

@@ -1,5 +1,6 @@
 #include "view/user/UserEditMobileController.h"
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
@@ -45,7 +46,7 @@ void UserEditMobileController::submitBtnPre(ui::Control*) {
 void UserEditMobileController::editSucceeded(const std::string& message) {
   auto self = shared_from_this();
   AlertTool::showSuccessHUD(message);
-  foundation::NotificationCenter::defaultCenter().post("userInfoChangeNotification");
+  foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
   auto* nav = navigationController();
   const auto& stack = nav ? nav->viewControllers() : std::vector<ui::ViewControllerRef>{};
   if (stack.size() >= 2 && stack.back().get() == this)

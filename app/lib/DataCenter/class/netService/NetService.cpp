@@ -1,6 +1,7 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/DataCenter.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/FileInfo.h"
 #include "lib/DataCenter/LocationService.h"
@@ -90,6 +91,9 @@ int64_t NetService::getNowDate() {
   auto& defaults = foundation::UserDefaults::standard();
   const int64_t local = defaults.integerForKey("localNowTime");
   const int64_t server = defaults.integerForKey("serverNowTime");
+  // A stored server time that cannot stand for now (a configuration without a usable one, kept by
+  // an earlier start) gives no offset: the device clock is nearer the truth than 1970.
+  if (!DataCenter::isPlausibleServerTime(server)) return now;
   // Stored values come from a server reply: an absurd one must not overflow into a wrong time.
   int64_t corrected = 0;
   if (__builtin_sub_overflow(now, local, &corrected) || __builtin_add_overflow(server, corrected, &corrected))

@@ -1,5 +1,6 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -42,8 +43,8 @@ void SingleUserService::alertViewDidDismissWithButtonIndex(ui::AlertView& alertV
     AlertTool::showSuccessHUD("退出登录成功");
   }
   auto& center = foundation::NotificationCenter::defaultCenter();
-  center.post("userInfoChangeNotification");
-  center.post("pushedOffNotification");
+  center.post(notifications::kUserInfoChangeNotification);
+  center.post(notifications::kPushedOffNotification);
 }
 
 void SingleUserService::openLoginScreen() {
