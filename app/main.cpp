@@ -2,6 +2,7 @@
 // hosts (the local station by default); the shell prints the screen on top and takes commands from
 // a script or from standard input.
 #include "lib/DataCenter/ConfigService.h"
+#include "view/common/AppComposition.h"
 #include "view/common/AppDelegate.h"
 
 #include "platform/foundation/Bundle.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   }
 
   foundation::RunLoop::main();  // the application's loop, on the system clock
+  AppComposition::install();
   auto& application = ui::Application::sharedApplication();
   application.setDelegate(std::make_shared<AppDelegate>());
   application.launch(nullptr);
