@@ -2,9 +2,11 @@
 // hosts (the local station by default); the shell prints the screen on top and takes commands from
 // a script or from standard input.
 #include "lib/DataCenter/ConfigService.h"
+#include "view/common/AppComposition.h"
 #include "view/common/AppDelegate.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -47,6 +49,26 @@ struct Override {
 constexpr Override kOverrides[] = {{"--config-host", "TVAPP_CONFIG_HOST", "kConfigHost"},
                                    {"--maker-host", "TVAPP_MAKER_HOST", "kMakerHost"},
                                    {"--store-lookup", "TVAPP_STORE_LOOKUP", "kStoreLookupUrl"}};
+
+// The end of the program, in order: the application first (its delegate saves the template store
+// and closes the local store), then the hooks come out so nothing reaches a service any more, then
+// what is kept on disk is written, then the log and the console are flushed.
+//
+// The network thread, the analytics socket's thread and the log's writer thread belong to services
+// that live for the whole process, so they are still parked (or finishing a late reply) when main
+// returns. Returning would run the static destructors while those threads may still use what they
+// destroy (a socket handler meeting a destroyed error category, a completion meeting a destroyed
+// cache), which the sanitizers report as a failure: the occasional exit status 1 after "quit" on a
+// loaded machine. Everything that must reach the disk has been written here, so the process ends
+// without running them.
+void shutDown() {
+  ui::Application::sharedApplication().terminate();
+  AppComposition::uninstall();
+  foundation::UserDefaults::standard().synchronize();
+  foundation::log::flush();
+  std::cout.flush();
+  std::fflush(nullptr);
+}
 
 }  // namespace
 
@@ -113,6 +135,7 @@ int main(int argc, char** argv) {
   }
 
   foundation::RunLoop::main();  // the application's loop, on the system clock
+  AppComposition::install();
   auto& application = ui::Application::sharedApplication();
   application.setDelegate(std::make_shared<AppDelegate>());
   application.launch(nullptr);
@@ -125,9 +148,9 @@ int main(int argc, char** argv) {
     shell.setScreenshotDirectory(*screenshots);
   }
   shell.printScreen();
-  int result = script ? shell.run(scriptFile, true) : shell.run(std::cin, false);
+  const int result = script ? shell.run(scriptFile, true) : shell.run(std::cin, false);
 
-  application.terminate();
-  foundation::UserDefaults::standard().synchronize();
-  return result;
+  shutDown();
+  // No static destructor runs after this: see shutDown().
+  std::_Exit(result);
 }

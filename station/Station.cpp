@@ -379,7 +379,10 @@ void Station::installDefaultRoutes() {
   // The content host: the start-up advert and the paged lists of a category.
   addAction("mob", "mob.php?m=mobile&c=showposter&a=newst", [this](const Request&) {
     Json advert = data("advert");
-    return advert.is_object() ? Reply::ok(advert) : Reply::failure(1, "暂无广告");
+    if (!advert.is_object()) return Reply::failure(1, "暂无广告");
+    // The picture addresses point back at this station, whatever port it listens on.
+    auto text = foundation::parseJson(foundation::replaceAll(advert.dump(), "{{mob}}", hostUrl("mob")));
+    return text ? Reply::ok(*text) : Reply::failure(1, "暂无广告");
   });
   addAction("mob", "mob.php?m=mobile&c=index&a=lists&_version=v2", [this](const Request& request) {
     Json lists = data("lists");

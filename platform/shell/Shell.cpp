@@ -42,6 +42,29 @@ ui::NavigationController* topNavigation() {
   return found;
 }
 
+// The name a picture was loaded by, without a scale suffix or extension ("menu_toggle@2x.png" is
+// "menu_toggle").
+std::string pictureName(const ui::ImageRef& image) {
+  if (!image) return "";
+  std::string name = image->name();
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  if (auto at = name.rfind('@'); at != std::string::npos && at > 0) name.erase(at);
+  return name;
+}
+
+// A button that shows a picture of that name and no text (the side-menu toggle, the web page's
+// menu), front-most first as a finger would meet it; hidden and transparent views are skipped.
+ui::View* findPictureButton(ui::View& view, const std::string& name) {
+  if (view.isHidden() || view.alpha() <= 0.01) return nullptr;
+  const auto& subs = view.subviews();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+    if (auto* found = findPictureButton(**it, name)) return found;
+  if (auto* button = dynamic_cast<ui::Button*>(&view); button && button->displayedText().empty())
+    if (pictureName(button->currentImage()) == name || pictureName(button->currentBackgroundImage()) == name)
+      return button;
+  return nullptr;
+}
+
 }  // namespace
 
 Shell::Shell(std::ostream& out, Hooks hooks) : out_(out), hooks_(std::move(hooks)) {}
@@ -86,6 +109,7 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
       ui::View* view = driver.find(argument);
       if (!view && argument[0] == '#') view = driver.findPath(argument);
       if (!view) view = driver.findContaining(argument);
+      if (!view && driver.window()) view = findPictureButton(*driver.window(), argument);
       if (!view) {
         out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
         return true;

@@ -21,6 +21,9 @@ struct Hooks {
 // prints the screen on top as an indented view tree. Commands:
 //   dump | tap TEXT|#TAG | type TEXT | pan DX DY | swipe left|right|up|down | shake | back
 //   wait SECONDS | push JSON | network -1|0|1|2 | background | foreground | screenshot FILE | quit
+// `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then
+// as a button without text by the name of its picture (`tap menu_toggle` opens the side menu; the
+// view tree shows such buttons with image=NAME).
 // Unknown commands and missing targets get a message, never a crash.
 class Shell {
  public:

@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
@@ -24,12 +25,21 @@ View* searchTree(View& view, const std::function<bool(const View&)>& match) {
   return nullptr;
 }
 
+// A button that shows only a picture is known by the picture's name (the side-menu toggle).
+std::string pictureOfUntitledButton(const View& view) {
+  auto* button = dynamic_cast<const Button*>(&view);
+  if (!button) return "";
+  auto image = button->currentImage() ? button->currentImage() : button->currentBackgroundImage();
+  return image && !image->name().empty() ? " image=" + image->name() : "";
+}
+
 void dumpTree(const View& view, int depth, bool details, std::string& out) {
   if (view.isInternal()) return;
   out += std::string(static_cast<size_t>(depth) * 2, ' ') + view.className() + " " + toString(view.frame());
   if (auto* screen = view.viewController()) out += " <" + screen->className() + ">";
   if (view.tag() != 0) out += " tag=" + std::to_string(view.tag());
   if (auto text = view.displayedText(); !text.empty()) out += " \"" + text + "\"";
+  else if (!details) out += pictureOfUntitledButton(view);
   if (view.isHidden()) out += " hidden";
   else if (view.alpha() < 1) out += " alpha=" + formatNumber(view.alpha());
   if (details) out += view.dumpDetails();

@@ -2,15 +2,28 @@
 // a script drives the shell, and the program ends after the last command.
 #include "support/TempDir.h"
 
+#include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/store/Keychain.h"
+#include "platform/ui/Image.h"
 #include "station/AnalyticsSink.h"
 #include "station/Station.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -22,7 +35,7 @@ extern char** environ;
 
 namespace {
 
-// Runs tvapp to its end (30 s at most); its standard output and error go to `outputFile`.
+// Runs tvapp to its end (60 s at most); its standard output and error go to `outputFile`.
 int runProgram(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
                const std::string& outputFile) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
@@ -30,12 +43,9 @@ int runProgram(std::vector<std::string> args, const std::vector<std::string>& ex
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> envStrings;
+  // The test's own sanitizer settings first: the first of two same-named variables wins.
+  std::vector<std::string> envStrings = extraEnvironment;
   for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  for (const auto& e : extraEnvironment) envStrings.push_back(e);
-  // The program ends with its network and socket threads still parked; the leak check at exit
-  // would count what they hold, which is not what these tests look at.
-  envStrings.push_back("ASAN_OPTIONS=detect_leaks=0");
   std::vector<char*> envp;
   for (auto& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -48,7 +58,8 @@ int runProgram(std::vector<std::string> args, const std::vector<std::string>& ex
   int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -69,8 +80,19 @@ class ProgramTest : public ::testing::Test {
     station.setLogServerPort(sink.port());
     station.setLogSink([](const std::string&) {});
     ASSERT_TRUE(station.start(0));
-    script = dir.file("script.txt");
-    ASSERT_TRUE(foundation::paths::writeFileAtomically(script, "wait 2\nquit\n"));
+    script = writeScript("script.txt", "wait 2\nquit\n");
+    home = dir.file("home");
+  }
+  std::string writeScript(const std::string& name, const std::string& text) {
+    std::string path = dir.file(name);
+    EXPECT_TRUE(foundation::paths::writeFileAtomically(path, text));
+    return path;
+  }
+  // tvapp on the station in its own home folder, running the script; its exit status.
+  int runScript(const std::string& scriptPath, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--home", home, "--config-host", station.hostUrl("config"), "--script", scriptPath};
+    args.insert(args.end(), more.begin(), more.end());
+    return runProgram(args, {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
   }
   std::string output() const {
     std::string text;
@@ -83,21 +105,35 @@ class ProgramTest : public ::testing::Test {
       if (r.action == action) out.push_back(r);
     return out;
   }
+  // The screens whose page views reached the log server, in arrival order.
+  std::vector<std::string> pageViews() const {
+    std::vector<std::string> out;
+    for (const auto& r : sink.records())
+      if (r.decoded && r.json.contains("record") && r.json["record"].value("action", "") == "pageview")
+        out.push_back(r.json["record"].value("ctx", ""));
+    return out;
+  }
+  // The part of the output after the echo of a script line (from its first occurrence on).
+  std::string outputAfter(const std::string& echoedLine) const {
+    const std::string text = output();
+    auto at = text.find("> " + echoedLine + "\n");
+    return at == std::string::npos ? std::string() : text.substr(at);
+  }
 
   testing_support::TempDir dir;
   station::AnalyticsSink sink;
   station::Station station;
   std::string script;
+  std::string home;
 };
 
-// Disabled for now: under a loaded machine (the whole suite at -j3) tvapp sometimes ends with exit
-// status 1 after "quit" although every request and screen checked here is right; the cause at exit
-// is still to be found.
-TEST_F(ProgramTest, DISABLED_FlagsChooseEditionHomeAndConfigurationHost) {
-  const std::string home = dir.file("home");
+// How long a script gives the launch and the start-up advert (3 seconds on screen) before it acts.
+constexpr const char* kPastTheAdvert = "wait 6\n";
+
+TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
   ASSERT_EQ(runProgram({"--edition", "CorLen", "--home", home, "--config-host", station.hostUrl("config"), "--script",
                         script},
-                       {}, dir.file("out.txt")),
+                       {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
             0)
       << output();
   auto adverts = requests("mob.php?m=mobile&c=showposter&a=newst");
@@ -114,9 +150,10 @@ TEST_F(ProgramTest, DISABLED_FlagsChooseEditionHomeAndConfigurationHost) {
   EXPECT_TRUE(foundation::paths::exists(home + "/Library/Preferences/defaults.json"));
 }
 
-TEST_F(ProgramTest, DISABLED_EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
-  ASSERT_EQ(runProgram({"--edition", "TamSel", "--home", dir.file("home"), "--script", script},
-                       {std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")}, dir.file("out.txt")),
+TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
+  ASSERT_EQ(runProgram({"--edition", "TamSel", "--home", home, "--script", script},
+                       {"ASAN_OPTIONS=detect_leaks=0", std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")},
+                       dir.file("out.txt")),
             0)
       << output();
   auto adverts = requests("mob.php?m=mobile&c=showposter&a=newst");
@@ -126,8 +163,138 @@ TEST_F(ProgramTest, DISABLED_EnvironmentNamesTheConfigurationHostAndBadFlagsAreR
 
   EXPECT_EQ(runProgram({"--colour", "red"}, {}, dir.file("out.txt")), 2);
   EXPECT_NE(output().find("unknown option --colour"), std::string::npos);
-  EXPECT_EQ(runProgram({"--edition", "Nowhere", "--home", dir.file("home")}, {}, dir.file("out.txt")), 2);
+  EXPECT_EQ(runProgram({"--edition", "Nowhere", "--home", home}, {}, dir.file("out.txt")), 2);
   EXPECT_EQ(runProgram({"--script"}, {}, dir.file("out.txt")), 2);
+}
+
+// The run path of the README: the program against a station, a script that waits, dumps and
+// quits. The main screen is up with its first page, and the menu button opens the side menu.
+TEST_F(ProgramTest, ReadmeRunPathShowsTheMainScreenAndItsMenu) {
+  ASSERT_EQ(runScript(writeScript("readme.txt", std::string(kPastTheAdvert) + "dump\ntap menu_toggle\nwait 1\nquit\n")),
+            0)
+      << output();
+  const std::string dumped = outputAfter("dump");
+  ASSERT_FALSE(dumped.empty()) << output();
+  EXPECT_EQ(dumped.find("AdvertStartView"), std::string::npos) << "the start-up view is gone by now";
+  EXPECT_NE(dumped.find("<NewsCenterController>"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("<SideMenuContainerViewController>"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("image=menu_toggle"), std::string::npos) << dumped;
+
+  const std::string menu = outputAfter("tap menu_toggle");
+  ASSERT_FALSE(menu.empty()) << output();
+  EXPECT_EQ(menu.find("tap: nothing on screen"), std::string::npos) << menu;
+  for (const char* row : {"\"新闻\"", "\"直播\"", "\"生活\"", "\"搜索\"", "\"区县\"", "\"论坛\""})
+    EXPECT_NE(menu.find(row), std::string::npos) << row << "\n" << menu;
+  EXPECT_NE(menu.find("<LeftViewController>"), std::string::npos) << menu;
+}
+
+// A person in the shell opens the side menu with the menu button or a pan and reaches every row;
+// the forum asks for a login first.
+TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"直播", "ZhiBoPageViewController"}, {"生活", "LifeCenterController"}, {"搜索", "SearchController"},
+      {"区县", "CountyController"},       {"新闻", "NewsCenterController"},  {"论坛", "LoginController"}};
+  std::string text = kPastTheAdvert;
+  bool byPan = false;
+  for (const auto& [row, screen] : rows) {
+    text += byPan ? "pan 200 0\n" : "tap menu_toggle\n";
+    text += "wait 1\ntap " + row + "\nwait 1\ndump\n";
+    byPan = !byPan;
+  }
+  text += "back\nwait 1\nquit\n";
+  ASSERT_EQ(runScript(writeScript("rows.txt", text)), 0) << output();
+
+  const std::string all = output();
+  size_t from = all.find("> " + std::string(kPastTheAdvert));
+  for (const auto& [row, screen] : rows) {
+    size_t tap = all.find("> tap " + row + "\n", from);
+    ASSERT_NE(tap, std::string::npos) << row << "\n" << all;
+    size_t dump = all.find("> dump\n", tap);
+    ASSERT_NE(dump, std::string::npos) << row;
+    const std::string shown = all.substr(dump, all.find("> ", dump + 2) - dump);
+    EXPECT_NE(shown.find("<" + screen + ">"), std::string::npos) << row << "\n" << shown;
+    from = dump;
+  }
+  EXPECT_EQ(all.find("tap: nothing on screen"), std::string::npos) << all;
+}
+
+// Leaving a screen reports its page view, and the record reaches the log server.
+TEST_F(ProgramTest, PageViewsOfTheScreensLeftReachTheLogServer) {
+  ASSERT_EQ(runScript(writeScript("pageviews.txt", std::string(kPastTheAdvert) +
+                                                       "tap menu_toggle\nwait 1\ntap 直播\nwait 1\n"
+                                                       "tap menu_toggle\nwait 1\ntap 新闻\nwait 3\nquit\n")),
+            0)
+      << output();
+  auto views = pageViews();
+  std::set<std::string> screens(views.begin(), views.end());
+  EXPECT_TRUE(screens.count("NewsCenterController")) << ::testing::PrintToString(views) << "\n" << output();
+  EXPECT_TRUE(screens.count("ZhiBoPageViewController")) << ::testing::PrintToString(views);
+}
+
+// With a session kept from an earlier run, the arrival of the configuration fetches the FTP
+// account of the reader submissions, and the account is kept.
+TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
+  // A real session of the station's sample reader, signed in by the same request layer.
+  ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+  const auto& keys = station.editionKeys().at("VelMora");
+  DataEncrypt::setEncryptkey(keys.first);
+  DataEncrypt::setFunKey(keys.second);
+  NetService service;
+  service.setHostName(station.hostUrl("user"));
+  Json user;
+  service.syncRequestWithInfo({{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
+                              [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
+  DataEncrypt::setEncryptkey("");
+  DataEncrypt::setFunKey("");
+  ASSERT_TRUE(user.is_object() && user.contains("auth")) << user.dump();
+  const std::string token = user["auth"].get<std::string>();
+
+  // The home folder of an installation that signed in before: the record in the keychain, and the
+  // installation's first start behind it.
+  store::Keychain keychain(home + "/Library/Keychains/keychain.json");
+  ASSERT_TRUE(keychain.setPassword(UserService::kKeychainService,
+                                   foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""), user.dump()));
+  {
+    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+    defaults.setBool("isInstall", true);
+    defaults.synchronize();
+  }
+  station.clearRequestLog();
+
+  ASSERT_EQ(runScript(writeScript("ftp.txt", "wait 3\nquit\n"), {"--edition", "VelMora"}), 0) << output();
+  auto fetches = requests("api/common/ftpaccount");
+  ASSERT_EQ(fetches.size(), 1u) << output();
+  EXPECT_EQ(fetches[0].params.value("auth", ""), token);
+  foundation::UserDefaults kept(home + "/Library/Preferences/defaults.json");
+  EXPECT_EQ(kept.stringForKey("FTPUserName").value_or(""), "paike_" + user.value("userid", std::string())) << output();
+  EXPECT_FALSE(kept.hasKey("FTPPassword")) << "the password lives in the keychain only";
+}
+
+// The start-up advert's picture is fetched from the station and drawn over the blank start-up
+// screen: the screen pictures show the poster's red banner.
+TEST_F(ProgramTest, AdvertPictureIsFetchedAndDrawn) {
+  const std::string shots = dir.file("shots");
+  ASSERT_EQ(runScript(writeScript("advert.txt", "wait 0.5\nwait 0.5\nwait 0.5\nwait 0.5\nwait 0.5\nwait 0.5\nquit\n"),
+                      {"--screenshots", shots}),
+            0)
+      << output();
+  EXPECT_EQ(requests("pictures/winter_festival.png").size(), 1u) << output();
+
+  // The poster's banner is RGB(200, 40, 50); neither the start-up image nor a blank view has it.
+  size_t mostBanner = 0;
+  for (int i = 1; i <= 6; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%03d.png", i);
+    auto picture = ui::Image::withContentsOfFile(shots + name);
+    if (!picture) continue;
+    const auto& rgba = picture->rgba();
+    size_t banner = 0;
+    for (size_t p = 0; p + 3 < rgba.size(); p += 4)
+      if (std::abs(rgba[p] - 200) < 12 && std::abs(rgba[p + 1] - 40) < 12 && std::abs(rgba[p + 2] - 50) < 12) ++banner;
+    mostBanner = std::max(mostBanner, banner);
+  }
+  // The banner covers about a tenth of the poster.
+  EXPECT_GT(mostBanner, 5000u) << output();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -112,4 +113,32 @@ TEST(Shell, ScriptRunsEachCommandInTurnAndStopsAtQuit) {
   EXPECT_EQ(home->taps, 1);  // nothing after quit ran
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_NE(out.str().find("> wait 1"), std::string::npos);
+}
+
+// A button that shows only a picture (the side-menu toggle) is shown and tapped by the picture's
+// name; a button with a title is still found by its title first.
+TEST(Shell, PictureButtonIsShownAndTappedByItsPictureName) {
+  UiSandbox sandbox;
+  auto home = std::make_shared<Home>();
+  auto nav = std::make_shared<ui::NavigationController>(home);
+  sandbox.window->setRootViewController(nav);
+  int toggles = 0;
+  auto toggle = ui::Button::withType(ui::ButtonType::Custom);
+  toggle->setFrame(ui::Rect(0, 0, 44, 44));
+  toggle->setBackgroundImage(ui::Image::named("menu_toggle"), ui::ControlStateNormal);
+  toggle->addTarget(home.get(), [&](ui::Control*, const ui::Event*) { ++toggles; }, ui::ControlEventTouchUpInside);
+  home->navigationItem().setLeftBarButtonItems({ui::BarButtonItem::withCustomView(toggle)});
+  sandbox.advance(0.1);
+  std::ostringstream out;
+  shell::Shell shell(out);
+
+  EXPECT_TRUE(shell.execute("dump"));
+  EXPECT_NE(out.str().find("image=menu_toggle"), std::string::npos) << out.str();
+  EXPECT_TRUE(shell.execute("tap menu_toggle"));
+  EXPECT_EQ(toggles, 1) << out.str();
+  EXPECT_TRUE(shell.execute("tap 打开详情"));
+  EXPECT_EQ(home->taps, 1);
+  out.str("");
+  EXPECT_TRUE(shell.execute("tap no_such_picture"));
+  EXPECT_NE(out.str().find("nothing on screen shows \"no_such_picture\""), std::string::npos);
 }

@@ -72,7 +72,7 @@ TEST_F(StartupTest, WholeRoadFromConfigurationToTheSingleDismissal) {
   EXPECT_EQ(delegate->window()->subviews().back(), view);
 
   // The advert: its picture, the button counting 3, 2, 1, the HUD held back meanwhile.
-  EXPECT_EQ(view->adverImgView->imageUrl(), "http://127.0.0.1:18080/mob/uploadfile/poster/winter_festival.jpg");
+  EXPECT_EQ(view->adverImgView->imageUrl(), station().hostUrl("mob") + "pictures/winter_festival.png");
   EXPECT_EQ(skipTitle(), "跳过 3");
   auto title = view->button->attributedTitleForState(ui::ControlStateNormal);
   ASSERT_TRUE(title);

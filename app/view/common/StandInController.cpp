@@ -3,12 +3,14 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MenuModel.h"
 
-StandInController::StandInController(std::string nibName, std::string title)
-    : BaseViewController(std::move(nibName)), pageTitle_(std::move(title)) {}
+StandInController::StandInController(std::string nibName, std::string title, Chrome chrome)
+    : BaseViewController(std::move(nibName)), pageTitle_(std::move(title)), chrome_(chrome) {}
 
 void StandInController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(pageTitle_);
+  // The opener sets isFromCounty before the page is shown.
+  if (chrome_ == Chrome::SideMenuRoot && !isFromCounty()) addBackAndPanGenstureToTurnOnLeftView();
   auto* root = view();
   inputsLabel_ = std::make_shared<ui::Label>(ui::Rect(10, 10, root->bounds().size.width - 20, 0));
   inputsLabel_->setTag(kInputsLabelTag);

@@ -17,7 +17,11 @@ class StandInController : public BaseViewController {
  public:
   static constexpr int64_t kInputsLabelTag = 1901;
 
-  StandInController(std::string nibName, std::string title);
+  // A root page of the side menu carries, unless it was opened from a county page, the menu button
+  // and the pan that toggle the side menu; other pages keep the back button.
+  enum class Chrome { Plain, SideMenuRoot };
+
+  StandInController(std::string nibName, std::string title, Chrome chrome = Chrome::Plain);
 
   void viewDidLoad() override;
   // The page's title from now on, also when given before the view has loaded.
@@ -39,6 +43,7 @@ class StandInController : public BaseViewController {
   void refreshInputsLabel();
 
   std::string pageTitle_;
+  Chrome chrome_;
   Json inputs_ = Json::object();
   std::shared_ptr<ui::Label> inputsLabel_;
 };

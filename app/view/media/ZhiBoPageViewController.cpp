@@ -3,7 +3,7 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "view/common/SideMenuAccess.h"
 
-ZhiBoPageViewController::ZhiBoPageViewController() : StandInController("", "直播") {}
+ZhiBoPageViewController::ZhiBoPageViewController() : StandInController("", "直播", Chrome::SideMenuRoot) {}
 
 ZhiBoPageViewController::~ZhiBoPageViewController() = default;
 

@@ -14,7 +14,7 @@ const bool kRegistered = [] {
 
 }  // namespace
 
-NewsCenterController::NewsCenterController() : StandInController(kInterfaceFile, "新闻") {}
+NewsCenterController::NewsCenterController() : StandInController(kInterfaceFile, "新闻", Chrome::SideMenuRoot) {}
 
 NewsCenterController::~NewsCenterController() = default;
 

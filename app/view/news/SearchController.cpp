@@ -1,6 +1,6 @@
 #include "view/news/SearchController.h"
 
-SearchController::SearchController() : StandInController("", "搜索") {}
+SearchController::SearchController() : StandInController("", "搜索", Chrome::SideMenuRoot) {}
 
 SearchController::~SearchController() = default;
 

@@ -3,7 +3,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/MenuModel.h"
 
-CountyController::CountyController() : StandInController("", "区县") {}
+CountyController::CountyController() : StandInController("", "区县", Chrome::SideMenuRoot) {}
 
 CountyController::~CountyController() = default;
 

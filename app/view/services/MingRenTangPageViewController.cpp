@@ -3,7 +3,7 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "view/common/SideMenuAccess.h"
 
-MingRenTangPageViewController::MingRenTangPageViewController() : StandInController("", "名人堂") {}
+MingRenTangPageViewController::MingRenTangPageViewController() : StandInController("", "名人堂", Chrome::SideMenuRoot) {}
 
 MingRenTangPageViewController::~MingRenTangPageViewController() = default;
 

@@ -3,7 +3,7 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "view/common/SideMenuAccess.h"
 
-ScreenPageViewController::ScreenPageViewController() : StandInController("", "") {}
+ScreenPageViewController::ScreenPageViewController() : StandInController("", "", Chrome::SideMenuRoot) {}
 
 ScreenPageViewController::~ScreenPageViewController() = default;
 

@@ -1,0 +1,77 @@
+#include "view/common/AppComposition.h"
+
+#include "service/StatisticsService.h"
+#include "service/ftp/FTPService.h"
+#include "view/common/AdvertStartView.h"
+#include "view/common/PageViewReporter.h"
+#include "view/common/ValidateTool.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Screens report their page views to the usage reporter, which turns each into a "pageview"
+// action record for the log server.
+class StatisticsPageViewReporter final : public PageViewReporter {
+ public:
+  void actionPageView(const std::string& page, const std::string& pageName, int64_t intoTime,
+                      int64_t endDateTime) override {
+    StatisticsService::sharedInstance().actionPageView(page, pageName, intoTime, endDateTime);
+  }
+};
+
+// Pictures of image views and buttons come over the shared HTTP client; the request carries the
+// headers the view asks for. A refused status, a transport failure or bytes that are not a picture
+// answer null, so the placeholder stays.
+void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& headers, ui::ImageLoader::Done done) {
+  net::HttpRequest request;
+  request.url = url;
+  request.method = "GET";
+  for (const auto& [name, value] : headers) request.headers.emplace_back(name, value);
+  request.statusRule = net::StatusRule::Only2xx;
+  net::HttpClient::shared().send(std::move(request), [url, done = std::move(done)](const net::HttpResult& result) {
+    if (!result.ok) {
+      foundation::log::error("picture " + url + " could not be fetched: " + result.error);
+      done(nullptr);
+      return;
+    }
+    auto image = ui::Image::withData(result.response.body);
+    if (!image || image->isEmpty()) {
+      foundation::log::error("picture " + url + " is not a picture (" + std::to_string(result.response.body.size()) +
+                             " bytes)");
+      done(nullptr);
+      return;
+    }
+    done(image);
+  });
+}
+
+// The validation tools' system alert: no title, the message, one button.
+void showValidationAlert(const std::string& message, const std::string& button) {
+  ui::AlertView::make("", message, nullptr, button)->show();
+}
+
+}  // namespace
+
+void AppComposition::install() {
+  PageViewReporter::install(std::make_shared<StatisticsPageViewReporter>());
+  // With a stored session, the configuration's arrival fetches the submissions' FTP account.
+  AdvertStartView::setFtpAccountFetcher([] { FTPService::sharedInstance().ftpAccount(); });
+  // The loader's own fetch rather than the plain image fetcher: it carries the request headers.
+  ui::ImageLoader::shared().setFetch(fetchPicture);
+  ValidateTool::setAlertPresenter(showValidationAlert);
+}
+
+void AppComposition::uninstall() {
+  PageViewReporter::install(nullptr);
+  AdvertStartView::setFtpAccountFetcher(nullptr);
+  ui::ImageLoader::shared().setFetch(nullptr);
+  ValidateTool::setAlertPresenter(nullptr);
+}
