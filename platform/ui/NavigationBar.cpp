@@ -191,6 +191,10 @@ void NavigationBar::refresh() {
     label->sizeToFit();
     title_ = label;
   }
+  if (title_) {
+    titleSize_ = title_->frame().size;
+    titleWidth_ = titleSize_.width;
+  }
   show(title_);
   setNeedsLayout();
   layoutIfNeeded();
@@ -225,11 +229,15 @@ void NavigationBar::layoutSubviews() {
     rightStart = r;
   }
   if (title_) {
-    Size s = title_->frame().size;
-    double tx = (bounds().width() - s.width) / 2;
-    if (tx < leftEnd) tx = leftEnd;
-    if (tx + s.width > rightStart + kItemSpacing) tx = std::max(leftEnd, rightStart + kItemSpacing - s.width);
-    title_->setFrame(Rect(tx, (h - s.height) / 2, s.width, s.height));
+    // The title keeps the size it came with while it fits between the items: centred on the bar,
+    // or moved aside from the items. A longer one is narrowed to the space between them (a label
+    // then cuts its text with an ellipsis), so it never covers a button.
+    if (title_->frame().width() != titleWidth_) titleSize_ = title_->frame().size;
+    double space = std::max(0.0, rightStart - leftEnd);
+    double width = std::min(titleSize_.width, space);
+    double tx = std::clamp((bounds().width() - width) / 2, leftEnd, leftEnd + space - width);
+    titleWidth_ = width;
+    title_->setFrame(Rect(tx, (h - titleSize_.height) / 2, width, titleSize_.height));
   }
 }
 

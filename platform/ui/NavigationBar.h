@@ -13,7 +13,8 @@ namespace ui {
 
 // The bar at the top of a navigation controller. It shows its top item: the left items from the
 // left margin (16 pt; a fixed space moves the next item by its width, items are 8 pt apart), the
-// right items from the right margin inwards, and the title view (or a title label) in the centre.
+// right items from the right margin inwards, and the title view (or a title label) in the centre,
+// narrowed to the space between the items when it is wider.
 // With no left items and an item below, it shows a back button that pops.
 class NavigationBar : public View {
  public:
@@ -60,6 +61,9 @@ class NavigationBar : public View {
   std::vector<std::shared_ptr<View>> shown_;
   std::vector<std::pair<BarButtonItemRef, std::shared_ptr<View>>> left_, right_;
   std::shared_ptr<View> title_;
+  // The title's own size, and the width the layout last gave it (narrowed when it does not fit).
+  Size titleSize_;
+  double titleWidth_ = 0;
   std::shared_ptr<Button> backButton_;
   std::map<int, ImageRef> backgrounds_;
   ImageRef shadowImage_;

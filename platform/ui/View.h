@@ -30,7 +30,7 @@ enum AutoresizingMask : unsigned {
 
 enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
 
-// Options of a view animation (curve and behaviour flags, as numbers the Parts pass).
+// Options of a view animation: the curve and behaviour flags, as the numbers screens pass.
 enum AnimationOptions : unsigned {
   AnimationOptionNone = 0,
   AnimationOptionAllowUserInteraction = 1 << 1,
@@ -114,7 +114,7 @@ class View : public Responder {
   const Layer& layer() const { return *layer_; }
   const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
   void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
-  // Parts a view makes for itself (a button's label and image view): the driver and the dump
+  // Subviews a view makes for itself (a button's label and image view): the driver and the dump
   // show them through their owner.
   bool isInternal() const { return internal_; }
   void setInternal(bool internal) { internal_ = internal; }

@@ -1,3 +1,4 @@
+#include "platform/render/ViewRenderer.h"
 #include "platform/ui/Label.h"
 #include "support/UiWorld.h"
 #include "view/common/TabView.h"
@@ -197,6 +198,37 @@ TEST_F(PagerTest, TabViewDrawsItsLineOnlyWhenSelected) {
   EXPECT_EQ(t->drawnLine()->from, (ui::Point{0, 35.5}));
   EXPECT_EQ(t->drawnLine()->width, 2);
   EXPECT_TRUE(t->needsDisplay());
+}
+
+// The screen picture shows the selection line under the active tab only, and it follows a tap.
+TEST_F(PagerTest, ScreenPictureShowsTheActiveTabsLine) {
+  auto pager = open();
+  auto lineAt = [&](const render::Canvas& canvas, uint64_t i) {
+    ui::Rect r = tab(*pager, i)->convertRectToView(tab(*pager, i)->bounds(), nullptr);
+    // Between the line's top (height − 1.5) and the hairline (height − 0.5).
+    int red = 0;
+    for (double x = r.x() + 2; x < r.maxX() - 2; x += 1) {
+      render::Color c = canvas.pixelAtPoint(x, r.maxY() - 1);
+      red += c.red8() > 150 && c.red8() - c.green8() > 80 && c.red8() - c.blue8() > 80;
+    }
+    return red > r.width() / 2;
+  };
+  auto above = [&](const render::Canvas& canvas, uint64_t i) {
+    ui::Rect r = tab(*pager, i)->convertRectToView(tab(*pager, i)->bounds(), nullptr);
+    render::Color c = canvas.pixelAtPoint(r.x() + 5, r.maxY() - 4);
+    return c.red8() - c.green8() > 40;
+  };
+  render::Canvas first = render::ViewRenderer().renderApplication();
+  EXPECT_TRUE(lineAt(first, 0));
+  EXPECT_FALSE(lineAt(first, 1));
+  EXPECT_FALSE(above(first, 0));  // a line 2 pt high, not a filled tab
+
+  ASSERT_TRUE(driver.tap(tab(*pager, 1)));
+  loop.drain();
+  window->layoutIfNeeded();
+  render::Canvas second = render::ViewRenderer().renderApplication();
+  EXPECT_FALSE(lineAt(second, 0));
+  EXPECT_TRUE(lineAt(second, 1));
 }
 
 }  // namespace

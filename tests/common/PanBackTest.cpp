@@ -145,3 +145,46 @@ TEST_F(PanBack, StatusBarStyleIsTheTopScreens) {
   nav->pushViewController(std::make_shared<Light>(), false);
   EXPECT_EQ(nav->preferredStatusBarStyle(), ui::StatusBarStyle::LightContent);
 }
+
+// Two quick back taps take one screen away: the second lands while the first slide still runs.
+TEST_F(PanBack, ASecondBackDuringTheSlideIsIgnored) {
+  nav->pushViewController(screenTitled("二"), false);
+  auto third = std::make_shared<BaseViewController>();
+  nav->pushViewController(third, false);
+  third->setTitle("三");
+  sandbox.advance(0.01);
+  auto* back = sandbox.driver.find("返回");
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(sandbox.driver.tap(back));
+  EXPECT_TRUE(nav->isSliding());
+  sandbox.advance(0.1);
+  // The button has slid off with its screen; the second tap reaches it all the same (as the
+  // shell's back does), and nothing else goes.
+  auto* button = dynamic_cast<ui::Control*>(back);
+  ASSERT_TRUE(button);
+  button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  nav->popViewController(true);
+  sandbox.advance(PzNavigationController::kPopSlideDuration);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_EQ(nav->topViewController()->title(), "二");
+  EXPECT_FALSE(nav->isSliding());
+  EXPECT_EQ(nav->mScreenShots().size(), 1u);
+
+  // A pan that begins while a released pan settles back is ignored to its end, and so is a back.
+  nav->pushViewController(screenTitled("四"), false);
+  drag(50);
+  ASSERT_TRUE(nav->isSliding());
+  sandbox.advance(0.1);
+  drag(150);
+  nav->popViewController(true);
+  sandbox.advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 3u);
+  EXPECT_EQ(nav->topViewController()->title(), "四");
+  EXPECT_EQ(nav->view()->frame().x(), 0);
+  EXPECT_TRUE(nav->mBgView()->isHidden());
+
+  // Once the slide has ended, back works again.
+  nav->popViewController(true);
+  sandbox.advance(PzNavigationController::kPopSlideDuration);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+}

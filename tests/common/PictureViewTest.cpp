@@ -1,3 +1,4 @@
+#include "platform/ui/Nib.h"
 #include "support/UiWorld.h"
 #include "view/common/AutoZoomImageView.h"
 
@@ -121,6 +122,40 @@ TEST_F(PictureViewTest, DoubleTapZoomsInAndOutAtMostEveryLockPeriod) {
   driver.tap(view.get(), 2);
   EXPECT_EQ(view->zoomScale(), 1);
   EXPECT_EQ(view->currentScale(), 1);
+}
+
+// An interface file that builds the view with initWithFrame and then wakes it, as every file
+// load does: the view is set up once, with the file's frame.
+TEST_F(PictureViewTest, BuiltFromAnInterfaceFileIsSetUpOnce) {
+  ui::Nib::Registrar registrar("PictureViewTestCell", [](ui::Responder*) -> ui::Nib::Objects {
+    auto cell = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 90));
+    cell->addSubview(AutoZoomImageView::initWithFrame(ui::Rect(10, 10, 120, 70)));
+    auto bare = std::make_shared<AutoZoomImageView>();  // a file may also set the frame only
+    bare->setFrame(ui::Rect(140, 10, 120, 70));
+    cell->addSubview(bare);
+    return {cell};
+  });
+  auto cell = ui::Nib::loadFirst<ui::View>("PictureViewTestCell");
+  ASSERT_TRUE(cell);
+  ASSERT_EQ(cell->subviews().size(), 2u);
+  for (auto& sub : cell->subviews()) {
+    auto* view = dynamic_cast<AutoZoomImageView*>(sub.get());
+    ASSERT_TRUE(view);
+    int placeholders = 0, contents = 0;
+    for (auto& inner : view->subviews()) {
+      placeholders += inner->tag() == AutoZoomImageView::kPlaceholderTag;
+      contents += inner->tag() == AutoZoomImageView::kContentViewTag;
+    }
+    EXPECT_EQ(placeholders, 1);
+    EXPECT_EQ(contents, 1);
+    EXPECT_EQ(view->selfSize(), (ui::Size{120, 70}));
+    view->setImage(ui::Image::filled(240, 140, 0xffffffff));
+    EXPECT_EQ(view->imageView()->frame(), ui::Rect(0, 0, 120, 70));
+    EXPECT_EQ(view->placeholderView()->alpha(), 0);
+    // No second default placeholder is left showing under the picture.
+    for (auto& inner : view->subviews())
+      if (inner->tag() == AutoZoomImageView::kPlaceholderTag) EXPECT_EQ(inner->alpha(), 0);
+  }
 }
 
 }  // namespace

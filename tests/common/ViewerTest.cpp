@@ -1,3 +1,4 @@
+#include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
@@ -7,6 +8,7 @@
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ImageZoomViewController.h"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -109,6 +111,49 @@ TEST_F(ViewerTest, SavesTheCurrentPictureOrReportsWhy) {
   EXPECT_EQ(ui::PhotoLibrary::shared().savedPhotos().size(), 1u);
   ASSERT_TRUE(ui::AlertView::frontAlert());
   EXPECT_NE(ui::AlertView::frontAlert()->message().find("no picture"), std::string::npos);
+}
+
+TEST_F(ViewerTest, SavesARemotePictureOnlyOnceItHasArrived) {
+  // The edition's "photo_bg" is a real picture here, shown while the remote one loads.
+  testing_support::TempDir dir;
+  std::string bundle = dir.path() + "/" + ConfigService::sharedInstance().getCurrentBundleName() + ".bundle";
+  std::filesystem::create_directories(bundle);
+  {
+    std::ofstream out(bundle + "/photo_bg.png", std::ios::binary);
+    out << ui::Image::filled(30, 30, 0x808080ff)->pngData();
+  }
+  struct Resources {
+    std::string saved = foundation::paths::resources();
+    explicit Resources(const std::string& folder) {
+      foundation::paths::setResources(folder);
+      ui::Image::clearCache();
+    }
+    ~Resources() {
+      foundation::paths::setResources(saved);
+      ui::Image::clearCache();
+    }
+  } resources(dir.path());
+
+  auto viewer = open({std::string("https://img.example.cn/1.jpg")}, 0);
+  ASSERT_EQ(fetches.size(), 1u);
+  auto* page = dynamic_cast<AutoZoomImageView*>(viewer->mainScrollView->viewWithTag(ImageZoomViewController::kPageTagBase));
+  ASSERT_TRUE(page && page->imageView()->image());
+  ASSERT_EQ(page->imageView()->image()->pixelWidth(), 30);
+  ASSERT_TRUE(driver.tap(driver.findPath("#download")));  // the placeholder shows meanwhile
+  loop.drain();
+  EXPECT_TRUE(ui::PhotoLibrary::shared().savedPhotos().empty());
+  ASSERT_TRUE(ui::AlertView::frontAlert());
+  EXPECT_NE(ui::AlertView::frontAlert()->message().find("no picture"), std::string::npos);
+  ui::AlertView::resetAll();
+
+  answerImages(64, 48);
+  ASSERT_TRUE(driver.tap(driver.findPath("#download")));
+  loop.drain();
+  ASSERT_EQ(ui::PhotoLibrary::shared().savedPhotos().size(), 1u);
+  EXPECT_TRUE(driver.isShowing("成功下载图片在相册中"));
+  auto saved = ui::Image::withContentsOfFile(ui::PhotoLibrary::shared().savedPhotos()[0]);
+  ASSERT_TRUE(saved && !saved->isEmpty());
+  EXPECT_EQ(saved->pixelWidth(), 64);
 }
 
 TEST_F(ViewerTest, EmptyListShowsAnEmptyPager) {

@@ -1,6 +1,15 @@
 #include "view/common/ValidateTool.h"
 
+#include "platform/ui/Alert.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
 
 TEST(ValidateTool, MobileNumbers) {
   struct Case { const char* text; bool mobile; };
@@ -53,23 +62,96 @@ TEST(ValidateTool, CharacterClasses) {
 }
 
 TEST(ValidateTool, SpecialCharactersAndTheIllegalInputAlert) {
-  std::vector<std::pair<std::string, std::string>> alerts;
-  ValidateTool::setAlertPresenter([&](const std::string& message, const std::string& button) {
-    alerts.emplace_back(message, button);
-  });
+  auto shownAlerts = [] {
+    std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> out;
+    for (auto& a : ui::AlertView::visibleAlerts()) out.emplace_back(a->title(), a->message(), a->buttonTitles());
+    return out;
+  };
+  using Shown = std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>;
   struct Case { const char* text; bool special; };
   for (auto c : {Case{"普通标题 abc 123", false}, Case{"a~b", true}, Case{"价格￥5", true},
                  Case{"《书名》", true}, Case{"a——b", true}, Case{"a—b", true}, Case{"€", true},
                  Case{"user_name", true}, Case{"（括号）", true}, Case{"a-b.c,d!?", false},
                  Case{"", false}}) {
-    alerts.clear();
+    ui::AlertView::resetAll();
     EXPECT_EQ(ValidateTool::isIncludeSpecialCharact(c.text), c.special) << c.text;
     EXPECT_EQ(ValidateTool::isLegalString(c.text), !c.special) << c.text;
     if (c.special)
-      EXPECT_EQ(alerts, (std::vector<std::pair<std::string, std::string>>{{"输入字符包含非法字符", "确定"}})) << c.text;
+      EXPECT_EQ(shownAlerts(), (Shown{{"", "输入字符包含非法字符", {"确定"}}})) << c.text;
     else
-      EXPECT_TRUE(alerts.empty()) << c.text;
+      EXPECT_TRUE(shownAlerts().empty()) << c.text;
   }
-  ValidateTool::setAlertPresenter(nullptr);
-  EXPECT_FALSE(ValidateTool::isLegalString("<b>"));
+  ui::AlertView::resetAll();
+}
+
+// The checks answer as the rules written as regular expressions do, for every short text of the
+// shapes a user could type.
+TEST(ValidateTool, AnswersAsTheRulesWrittenAsPatterns) {
+  std::vector<std::regex> mobile;
+  for (const char* p : {R"(^1(3[0-9]|5[0-35-9]|8[025-9])\d{8}$)", R"(^1(34[0-8]|(3[5-9]|5[017-9]|8[278])\d)\d{7}$)",
+                        R"(^1(3[0-2]|5[256]|8[56])\d{8}$)", R"(^1((33|53|8[09])[0-9]|349)\d{7}$)",
+                        R"(^0(10|2[0-5789]|\d{3})\d{7,8}$)", R"(^170([095])\d{7}$)", R"(^17([678])\d{8}$)"})
+    mobile.emplace_back(p);
+  auto mobileByPattern = [&](const std::string& text) {
+    for (auto& r : mobile)
+      if (std::regex_match(text, r)) return true;
+    return false;
+  };
+  // Every four-digit start of a number, at every length around the valid ones.
+  int mobiles = 0;
+  for (int lead = 0; lead < 2000; ++lead)
+    for (size_t length = 9; length <= 13; ++length) {
+      char start[8];
+      std::snprintf(start, sizeof start, "%04d", lead);
+      std::string text = std::string(start) + std::string(length - 4, "0123456789"[length % 10]);
+      bool expected = mobileByPattern(text);
+      mobiles += expected;
+      ASSERT_EQ(ValidateTool::isMobileNumber(text), expected) << text;
+    }
+  EXPECT_GT(mobiles, 1000);
+
+  const std::regex email(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4})"), letters("[A-Za-z]+"),
+      digits("[0-9]+"), mixed("([A-Za-z]+[0-9]+)|([0-9]+[A-Za-z]+)");
+  std::mt19937 random(20240611);
+  const std::string alphabet = "aZq09._%+-@@..x#";
+  int emails = 0, mixes = 0;
+  for (int i = 0; i < 10000; ++i) {
+    std::string text;
+    for (size_t n = random() % 13; n > 0; --n) text += alphabet[random() % alphabet.size()];
+    if (i % 2) text = text.substr(0, text.size() / 2) + "@" + text.substr(text.size() / 2) + ".c" + "om"[random() % 2];
+    bool isEmail = std::regex_match(text, email), isMixed = std::regex_match(text, mixed);
+    emails += isEmail;
+    mixes += isMixed;
+    ASSERT_EQ(ValidateTool::isValidateEmail(text), isEmail) << text;
+    ASSERT_EQ(ValidateTool::isCharacter(text), std::regex_match(text, letters)) << text;
+    ASSERT_EQ(ValidateTool::isNumber(text), std::regex_match(text, digits)) << text;
+    ASSERT_EQ(ValidateTool::isNumberAndCharacter(text), isMixed) << text;
+  }
+  EXPECT_GT(emails, 100);
+  EXPECT_GT(mixes, 50);
+}
+
+// A pasted text of any length is answered, not a stack overflow.
+TEST(ValidateTool, LongTextsAreAnswered) {
+  const std::string digits(200000, '8'), letters(200000, 'x');
+  struct Case { std::string text; bool mobile, email, structural, letters, digits, mixed, special; };
+  for (const auto& c : {Case{"13" + digits, false, false, false, false, true, false, false},
+                        Case{digits, false, false, false, false, true, false, false},
+                        Case{letters, false, false, false, true, false, false, false},
+                        Case{letters + digits, false, false, false, false, false, true, false},
+                        Case{digits + letters, false, false, false, false, false, true, false},
+                        Case{letters + "1" + letters, false, false, false, false, false, false, false},
+                        Case{letters + "@" + letters + ".com", false, true, true, false, false, false, false},
+                        Case{letters + "@" + letters + "." + letters, false, false, true, false, false, false, false},
+                        Case{letters + "@" + letters, false, false, false, false, false, false, false},
+                        Case{letters + "_", false, false, false, false, false, false, true}}) {
+    std::string head = c.text.substr(0, 12);
+    EXPECT_EQ(ValidateTool::isMobileNumber(c.text), c.mobile) << head;
+    EXPECT_EQ(ValidateTool::isValidateEmail(c.text), c.email) << head;
+    EXPECT_EQ(ValidateTool::validateEmail(c.text), c.structural) << head;
+    EXPECT_EQ(ValidateTool::isCharacter(c.text), c.letters) << head;
+    EXPECT_EQ(ValidateTool::isNumber(c.text), c.digits) << head;
+    EXPECT_EQ(ValidateTool::isNumberAndCharacter(c.text), c.mixed) << head;
+    EXPECT_EQ(ValidateTool::isIncludeSpecialCharact(c.text), c.special) << head;
+  }
 }

@@ -32,6 +32,9 @@ void AutoZoomImageView::awakeFromNib() {
 }
 
 void AutoZoomImageView::setup(const ui::Rect& frame) {
+  // An interface file may build the view with initWithFrame (the file's frame) before it wakes it:
+  // one placeholder and one content view all the same.
+  if (ready_) return;
   ui::ScrollView::setFrame(frame);
   selfSize_ = frame.size;
   width_ = frame.width();

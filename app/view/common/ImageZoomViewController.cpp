@@ -147,7 +147,9 @@ void ImageZoomViewController::download(ui::Control*) {
   if (mainScrollView)
     for (auto& sub : mainScrollView->subviews())
       if (sub->tag() == kPageTagBase + page_)
-        if (auto* zoom = dynamic_cast<AutoZoomImageView*>(sub.get()); zoom && zoom->imageView())
+        // A remote picture still on its way shows the placeholder: there is nothing to save yet.
+        if (auto* zoom = dynamic_cast<AutoZoomImageView*>(sub.get());
+            zoom && zoom->imageView() && (!zoom->isImaged() || zoom->isLoaded()))
           picture = zoom->imageView()->image();
   std::string data = picture && !picture->isEmpty() ? picture->jpegData(1.0) : std::string();
   ui::PhotoLibrary::shared().writeImageDataToSavedPhotosAlbum(data, [](const std::string& error) {

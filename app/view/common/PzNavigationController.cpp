@@ -85,13 +85,19 @@ void PzNavigationController::setViewControllers(std::vector<ui::ViewControllerRe
 }
 
 void PzNavigationController::popAnimation() {
-  if (viewControllers().size() < 2) return;
+  // One slide at a time: a second back tap while a screen slides away (or while the finger drags
+  // one) would otherwise pop the screen below it as well.
+  if (viewControllers().size() < 2 || isSliding_ || isMoving_) return;
   initViews();
+  isSliding_ = true;
   std::weak_ptr<PzNavigationController> weak = sharedAs<PzNavigationController>();
   ui::View::animate(
       kPopSlideDuration, [this] { doMoveViewWithX(ui::Screen::mainBounds().width()); },
       [weak](bool) {
-        if (auto self = weak.lock()) self->completionPanBackAnimation();
+        if (auto self = weak.lock()) {
+          self->isSliding_ = false;
+          self->completionPanBackAnimation();
+        }
       });
 }
 
@@ -139,29 +145,38 @@ void PzNavigationController::completionPanBackAnimation() {
 
 void PzNavigationController::didHandlePanGesture(ui::PanGestureRecognizer* recognizer) {
   if (!recognizer || viewControllers().size() < 2) return;
+  ui::GestureState state = recognizer->state();
+  // A pan that begins while a slide settles is ignored to its end, so it neither restarts the
+  // slide nor pops a second screen.
+  if (state == ui::GestureState::Began) isFollowingPan_ = !isSliding_;
+  if (!isFollowingPan_) return;
   ui::Point location = recognizer->locationInView(ui::Application::sharedApplication().keyWindow());
   double offset = 0;
   std::weak_ptr<PzNavigationController> weak = sharedAs<PzNavigationController>();
   auto slideBack = [this, weak] {
+    isSliding_ = true;
     ui::View::animate(
         kPanSlideDuration, [this] { doMoveViewWithX(0); },
         [weak](bool) {
           if (auto self = weak.lock()) {
+            self->isSliding_ = false;
             self->isMoving_ = false;
             if (self->bgView_) self->bgView_->setHidden(true);
           }
         });
     isMoving_ = false;
   };
-  switch (recognizer->state()) {
+  switch (state) {
     case ui::GestureState::Began:
       initViews();
       isMoving_ = true;
       startPoint_ = location;
       break;
     case ui::GestureState::Ended:
+      isFollowingPan_ = false;
       offset = location.x - startPoint_.x;
       if (offset > kCommitDistance) {
+        isSliding_ = true;
         ui::View::animate(
             kPanSlideDuration,
             [this] {
@@ -170,6 +185,7 @@ void PzNavigationController::didHandlePanGesture(ui::PanGestureRecognizer* recog
             },
             [weak](bool) {
               if (auto self = weak.lock()) {
+                self->isSliding_ = false;
                 self->completionPanBackAnimation();
                 self->isMoving_ = false;
               }
@@ -180,6 +196,7 @@ void PzNavigationController::didHandlePanGesture(ui::PanGestureRecognizer* recog
       }
       break;
     case ui::GestureState::Cancelled:
+      isFollowingPan_ = false;
       offset = location.x - startPoint_.x;
       slideBack();
       break;

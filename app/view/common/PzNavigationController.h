@@ -12,7 +12,8 @@
 // The navigation controller with the pan-back: a pan anywhere on it drags the whole navigation
 // view to the right over a dimmed snapshot of the previous screen sliding in with a parallax;
 // releasing more than 100 pt to the right pops the top screen. An animated pop in code uses the
-// same slide.
+// same slide. While one slide runs, a back tap or a new pan does nothing, so one gesture never pops
+// two screens.
 //
 // The snapshot list holds one picture per screen below the top and follows the stack through every
 // kind of change (pops without animation, pops to a screen or the root, replacement of the stack),
@@ -52,6 +53,8 @@ class PzNavigationController : public ui::NavigationController {
   const std::shared_ptr<ui::ImageView>& mLastScreenShotView() const { return lastScreenShotView_; }
   ui::Point mStartPoint() const { return startPoint_; }
   bool mIsMoving() const { return isMoving_; }
+  // A slide runs on its own: an animated pop, or a released pan settling.
+  bool isSliding() const { return isSliding_; }
   const std::shared_ptr<ui::PanGestureRecognizer>& recognizer() const { return recognizer_; }
   // A navigation delegate kept by this class itself (the platform's slot stays empty).
   std::shared_ptr<ui::NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
@@ -70,6 +73,9 @@ class PzNavigationController : public ui::NavigationController {
   std::shared_ptr<ui::ImageView> lastScreenShotView_;
   ui::Point startPoint_;
   bool isMoving_ = false;
+  bool isSliding_ = false;
+  // The current pan began while no slide ran, so it drives the view.
+  bool isFollowingPan_ = false;
   std::weak_ptr<ui::NavigationControllerDelegate> delegate_;
   std::weak_ptr<PzNavigationControllerDelegate> pzDelegate_;
 };

@@ -1,5 +1,28 @@
 #include "view/common/TabView.h"
 
+#include "platform/render/UiStyle.h"
+#include "platform/render/ViewDrawers.h"
+
+namespace {
+// The selection line, drawn under the tab's subviews (the hairline label covers its lowest half
+// point, as it covers what a view draws of its own).
+void drawTab(const TabView& tab, render::DrawContext& context) {
+  auto line = tab.drawnLine();
+  if (!line) return;
+  ui::Rect stroke(line->from.x, line->from.y - line->width / 2, line->to.x - line->from.x, line->width);
+  context.canvas.fillRect(stroke, render::toColor(line->color));
+}
+}  // namespace
+
+TabView::TabView() {
+  // Screen pictures draw tabs with their line from the first tab made on.
+  static const bool registered = [] {
+    render::ViewDrawers::shared().add<TabView>(drawTab);
+    return true;
+  }();
+  (void)registered;
+}
+
 std::shared_ptr<TabView> TabView::initWithFrame(const ui::Rect& frame) {
   auto tab = std::make_shared<TabView>();
   tab->setFrame(frame);

@@ -18,6 +18,7 @@ class TabView : public ui::View {
     ui::Color color;
   };
 
+  TabView();
   static std::shared_ptr<TabView> initWithFrame(const ui::Rect& frame);
 
   bool isSelected() const { return selected_; }
@@ -25,7 +26,7 @@ class TabView : public ui::View {
   const ui::Color& indicatorColor() const { return indicatorColor_; }
   void setIndicatorColor(const ui::Color& color) { indicatorColor_ = color; }
   ui::Label* lineLable() const { return lineLable_.get(); }
-  // What drawRect draws now (only the selection line, when selected).
+  // What the tab draws of its own now (only the selection line, when selected), in its bounds.
   std::optional<Line> drawnLine() const;
   std::string dumpDetails() const override { return selected_ ? " selected" : ""; }
 
