@@ -3,11 +3,13 @@
 // a script or from standard input.
 #include "lib/DataCenter/ConfigService.h"
 #include "view/common/AppDelegate.h"
+#include "view/common/WebController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/html/PageFetch.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
@@ -113,12 +115,15 @@ int main(int argc, char** argv) {
   }
 
   foundation::RunLoop::main();  // the application's loop, on the system clock
+  // Web views fetch, read and lay out their pages (tests play the pages by hand instead).
+  ui::WebView::setPageFetch(html::pageFetch());
   auto& application = ui::Application::sharedApplication();
   application.setDelegate(std::make_shared<AppDelegate>());
   application.launch(nullptr);
 
   shell::Hooks hooks;
   hooks.screenshot = [](const std::string& path) { return render::renderApplicationToPng(path); };
+  hooks.bridgeAddress = &WebController::bridgeAddress;
   shell::Shell shell(std::cout, hooks);
   if (screenshots) {
     foundation::paths::createDirectories(*screenshots);
