@@ -25,6 +25,8 @@ constexpr double kTextSize = 16;
 constexpr double kHeadingSize = 20;
 // A picture of unknown size is held by a box of the page's width in this proportion until it comes.
 constexpr double kPictureBoxRatio = 9.0 / 16.0;
+// How much of the page's text a printed screen shows.
+constexpr size_t kDumpTextBytes = 90;
 
 std::string scriptString(const std::string& text) {
   std::string out = "\"";
@@ -387,6 +389,16 @@ std::string WebView::dumpDetails() const {
   if (!e.request.url.empty()) out += " url=" + e.request.url;
   else if (!e.html.empty()) out += " html(" + std::to_string(e.html.size()) + ")" + (e.baseUrl.empty() ? "" : " base=" + e.baseUrl);
   if (loading_) out += " loading";
+  // The start of what the page shows, so that a printed screen tells pages apart.
+  std::string text = page_.text();
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  if (text.size() > kDumpTextBytes) {
+    size_t cut = kDumpTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "…";
+  }
+  if (!text.empty()) out += " page=\"" + text + "\"";
   return out;
 }
 

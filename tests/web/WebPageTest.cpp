@@ -184,16 +184,16 @@ TEST_F(WebPageTest, SessionAnswersNeverReachAPageElsewhere) {
   };
   std::shared_ptr<FakeLogin> login;
   ui::Nib::registerController(WebController::kLoginInterfaceFile, [&login] { return login = std::make_shared<FakeLogin>(); });
-  web->webView->goBack();
-  web->webView->finishLoad("互动活动");
-  web->webView->navigate(jumpLink(page("activity.html"), "t=login&callback=cb"));
+  auto second = open(page("activity.html"));
+  ASSERT_TRUE(second);
+  second->webView->finishLoad("互动活动");
+  second->webView->navigate(jumpLink(page("activity.html"), "t=login&callback=cb"));
   ASSERT_TRUE(login && login->done);
-  web->webView->clickLink("http://example.com/other.html");
-  size_t scripts = web->webView->evaluatedScripts().size();
+  second->webView->clickLink("http://example.com/other.html");
   request_test::signIn("fresh");
   login->done();
-  EXPECT_EQ(web->webView->evaluatedScripts().size(), scripts) << "no answer reached the outside page";
-  EXPECT_EQ(web->webView->loadedRequests().back().url.find("auth="), std::string::npos)
+  EXPECT_TRUE(second->webView->evaluatedScripts().empty()) << "no answer reached the outside page";
+  EXPECT_EQ(second->webView->loadedRequests().back().url.find("auth="), std::string::npos)
       << "nor does the reload sign the outside address";
   ui::Nib::registerController(WebController::kLoginInterfaceFile, {});
 }
