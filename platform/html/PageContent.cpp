@@ -92,7 +92,12 @@ class Reader {
 
   void flush() {
     while (!line_.empty() && line_.back() == ' ') line_.pop_back();
-    if (!line_.empty()) content.blocks.push_back({heading_ ? PageBlock::Kind::Heading : PageBlock::Kind::Paragraph, line_});
+    if (!line_.empty()) {
+      PageBlock paragraph;
+      paragraph.kind = heading_ ? PageBlock::Kind::Heading : PageBlock::Kind::Paragraph;
+      paragraph.text = line_;
+      content.blocks.push_back(std::move(paragraph));
+    }
     line_.clear();
   }
 

@@ -283,8 +283,7 @@ std::string WebView::evaluateJavaScript(const std::string& script) {
   if (script == "navigator.userAgent") return userAgent();
   if (scriptResponder_)
     if (auto answer = scriptResponder_(script)) return *answer;
-  if (g_fetch)
-    if (auto answer = pageAnswer(script)) return *answer;
+  if (auto answer = pageAnswer(script)) return *answer;
   return {};
 }
 

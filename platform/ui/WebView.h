@@ -104,7 +104,7 @@ class WebView : public View {
   const std::vector<WebRequest>& loadedRequests() const { return loaded_; }
 
   // Script: recorded; "navigator.userAgent" answers the user agent, other scripts what the page
-  // side's responder answers (empty without one).
+  // side's responder answers, else what the page itself can answer (pageAnswer), else nothing.
   std::string evaluateJavaScript(const std::string& script);
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
   void setScriptResponder(std::function<std::optional<std::string>(const std::string&)> responder) {

@@ -7,6 +7,16 @@ namespace {
 using html::PageBlock;
 using Kind = html::PageBlock::Kind;
 
+PageBlock block(Kind kind, std::string text, std::string source = {}, double width = 0, double height = 0) {
+  PageBlock b;
+  b.kind = kind;
+  b.text = std::move(text);
+  b.source = std::move(source);
+  b.width = width;
+  b.height = height;
+  return b;
+}
+
 TEST(PageContent, BlocksHeadingsPicturesAndLinksAsAPersonSeesThem) {
   const char* page = R"(<!DOCTYPE html>
 <html><head><title>  本台
@@ -26,15 +36,15 @@ TEST(PageContent, BlocksHeadingsPicturesAndLinksAsAPersonSeesThem) {
   html::PageContent content = html::readPage(page);
   EXPECT_EQ(content.title, "本台 新闻");
   const std::vector<PageBlock> expected = {
-      {Kind::Heading, "城区新建三座口袋公园"},
-      {Kind::Paragraph, "记者从市园林局获悉， 城区今年新建的公园已开放。"},
-      {Kind::Image, "公园", "/pics/a.jpg", 300, 150},
-      {Kind::Paragraph, "第一行"},
-      {Kind::Paragraph, "第二行"},
-      {Kind::Paragraph, "一"},
-      {Kind::Paragraph, "二"},
-      {Kind::Image, "", "b.png"},
-      {Kind::Paragraph, "尾注 unclosed"},
+      block(Kind::Heading, "城区新建三座口袋公园"),
+      block(Kind::Paragraph, "记者从市园林局获悉， 城区今年新建的公园已开放。"),
+      block(Kind::Image, "公园", "/pics/a.jpg", 300, 150),
+      block(Kind::Paragraph, "第一行"),
+      block(Kind::Paragraph, "第二行"),
+      block(Kind::Paragraph, "一"),
+      block(Kind::Paragraph, "二"),
+      block(Kind::Image, "", "b.png"),
+      block(Kind::Paragraph, "尾注 unclosed"),
   };
   EXPECT_EQ(content.blocks, expected);
   EXPECT_EQ(content.links, (std::vector<html::PageLink>{{"已开放", "/more.html"}}));

@@ -23,7 +23,7 @@ TEST_F(PageShareTest, SharedLinksLeaveTheSessionOut) {
            Case{"http://h.cn/a?x", "http://h.cn/a?x="},  // a pair without "=" keeps its key
            Case{"http://h.cn/a?x&auth=T&y=2", "http://h.cn/a?x=&y=2"},
            Case{"http://h.cn/a", "http://h.cn/a?"},
-           Case{"http://h.cn/a?t=%E6%96%B0%20%26x&k==v=", "http://h.cn/a?k=%3Dv%3D&t=%E6%96%B0%20%26x"},  // values stay whole
+           Case{"http://h.cn/a?t=%E6%96%B0%20%26x&q==v=", "http://h.cn/a?q=%3Dv%3D&t=%E6%96%B0%20%26x"},  // values stay whole
            Case{"http://h.cn:8080/a?id=1#part", "http://h.cn:8080/a?id=1"},
            // Everything a signed address carries stays with the viewer.
            Case{"http://h.cn/a?id=7&auth=T&authcode=T&system=0&userid=1001&time=1700000000&k=abc&ua=tolve_velmora",
