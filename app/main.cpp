@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "view/common/AppComposition.h"
 #include "view/common/AppDelegate.h"
+#include "view/common/WebController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
 
   shell::Hooks hooks;
   hooks.screenshot = [](const std::string& path) { return render::renderApplicationToPngOnDemand(path); };
+  hooks.bridgeAddress = &WebController::bridgeAddress;
   shell::Shell shell(std::cout, hooks);
   if (screenshots) {
     foundation::paths::createDirectories(*screenshots);

@@ -116,7 +116,7 @@ std::vector<HtmlElement> HtmlDocument::elementsContainingText(const std::string&
 
 std::string HtmlElement::tagName() const {
   xmlNodePtr n = asNode(node_);
-  if (n->type == XML_TEXT_NODE) return "text";
+  if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) return "text";
   return fromXml(n->name);
 }
 
@@ -162,6 +162,14 @@ std::vector<HtmlElement> HtmlElement::children() const {
   std::vector<HtmlElement> list;
   for (xmlNodePtr c = asNode(node_)->children; c; c = c->next)
     if (c->type == XML_ELEMENT_NODE) list.push_back(HtmlElement(document_, c));
+  return list;
+}
+
+std::vector<HtmlElement> HtmlElement::childNodes() const {
+  std::vector<HtmlElement> list;
+  for (xmlNodePtr c = asNode(node_)->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE || c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+      list.push_back(HtmlElement(document_, c));
   return list;
 }
 

@@ -26,6 +26,8 @@ class HtmlElement {
   std::string rawMarkup() const;
   // The child elements, text nodes left out.
   std::vector<HtmlElement> children() const;
+  // The child elements and text nodes in document order (comments and the like left out).
+  std::vector<HtmlElement> childNodes() const;
   // Searches below this element.
   std::vector<HtmlElement> searchWithXPathQuery(const std::string& query) const;
   std::vector<HtmlElement> elementsWithTagName(const std::string& tagName) const;

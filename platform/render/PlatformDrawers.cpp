@@ -255,6 +255,7 @@ void addPlatformDrawers(ViewDrawers& drawers) {
   drawers.add<ui::ActivityIndicatorView>(drawActivityIndicator);
   drawers.add<ui::NavigationBar>(drawNavigationBar);
   drawers.add<ui::Toolbar>(drawToolbar);
+  addWebViewDrawer(drawers);
 }
 
 }  // namespace render

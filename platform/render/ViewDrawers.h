@@ -98,5 +98,7 @@ class ViewDrawers {
 // Puts the drawers of the platform's own views (labels, buttons, image views, text inputs,
 // switches, sliders, page controls, activity indicators, navigation bars, toolbars) into a set.
 void addPlatformDrawers(ViewDrawers& drawers);
+// Puts the web view's drawer (the page its page side has read) into a set.
+void addWebViewDrawer(ViewDrawers& drawers);
 
 }  // namespace render

@@ -8,6 +8,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <condition_variable>
@@ -64,6 +65,33 @@ ui::View* findPictureButton(ui::View& view, const std::string& name) {
       return button;
   return nullptr;
 }
+
+
+// The web view a person sees: the front-most shown web view of the key window (presented screens
+// are in the window's tree too).
+ui::WebView* webViewOnShow() {
+  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  if (!window) return nullptr;
+  ui::WebView* found = nullptr;
+  std::function<void(ui::View&)> visit = [&](ui::View& view) {
+    if (view.isHidden() || view.alpha() <= 0.01) return;
+    if (auto* web = dynamic_cast<ui::WebView*>(&view)) found = web;
+    for (const auto& sub : view.subviews())
+      if (sub) visit(*sub);
+  };
+  visit(*window);
+  return found;
+}
+
+// The scripts sent into a page from `from` on, one per line.
+void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const char* label) {
+  const auto& scripts = web.evaluatedScripts();
+  for (size_t i = from; i < scripts.size(); ++i) out << label << scripts[i] << "\n";
+}
+
+const char* kCommandList =
+    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
+    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, quit";
 
 }  // namespace
 
@@ -213,10 +241,68 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     }
     return true;
   }
-  out_ << "unknown command \"" << command
-       << "\"; commands: dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, "
-          "wait SECONDS, push JSON, network -1|0|1|2, background, foreground, screenshot FILE, quit\n";
+  if (command == "js") {
+    javaScript(argument);
+    return true;
+  }
+  if (command == "bridge") {
+    bridge(argument);
+    return true;
+  }
+  out_ << "unknown command \"" << command << "\"; commands: " << kCommandList << "\n";
   return true;
+}
+
+void Shell::javaScript(const std::string& argument) {
+  ui::WebView* web = webViewOnShow();
+  if (!web) {
+    out_ << "js: no web page is on show\n";
+    return;
+  }
+  if (argument.empty()) {
+    if (web->evaluatedScripts().empty()) out_ << "js: the application has sent the page no script\n";
+    printScripts(out_, *web, 0, "js: the page got ");
+    return;
+  }
+  std::weak_ptr<ui::Responder> alive = web->weak_from_this();
+  size_t before = web->evaluatedScripts().size() + 1;  // the script itself is recorded first
+  std::string answer = web->evaluateJavaScript(argument);
+  out_ << "js: " << (answer.empty() ? "(no answer)" : answer) << "\n";
+  // What the application sent back (a bridge call made by the script is answered at once).
+  foundation::RunLoop::main().drain();
+  if (!alive.expired()) printScripts(out_, *web, before, "js: the page got ");
+}
+
+void Shell::bridge(const std::string& argument) {
+  auto command = foundation::parseJson(argument);
+  if (!command || !command->is_object() || !command->contains("t")) {
+    out_ << "bridge: usage: bridge {\"t\":\"login|regist|share\",\"v\":\"…\",\"callback\":\"cb\"}\n";
+    return;
+  }
+  ui::WebView* web = webViewOnShow();
+  if (!web) {
+    out_ << "bridge: no web page is on show\n";
+    return;
+  }
+  if (!hooks_.bridgeAddress) {
+    out_ << "bridge: this build has no web bridge\n";
+    return;
+  }
+  auto address = hooks_.bridgeAddress(*command, web->pageAddress());
+  if (!address) {
+    out_ << "bridge: the command cannot be sent\n";
+    return;
+  }
+  std::weak_ptr<ui::Responder> alive = web->weak_from_this();
+  size_t before = web->evaluatedScripts().size();
+  // The page sends a command the way its script does: by loading the command's address.
+  bool loaded = web->navigate(*address);
+  out_ << "bridge: " << (loaded ? "the page loaded the address (no bridge took it)" : "the application took the command")
+       << "\n";
+  foundation::RunLoop::main().drain();
+  if (alive.expired()) return;
+  if (web->evaluatedScripts().size() == before) out_ << "bridge: nothing reached the page\n";
+  printScripts(out_, *web, before, "bridge: the page got ");
 }
 
 void Shell::afterCommand() {

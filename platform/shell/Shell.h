@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace shell {
@@ -15,12 +16,20 @@ struct Hooks {
   std::function<void(const Json& payload)> push;
   // Draws the screen on top to a PNG file; false when it could not.
   std::function<bool(const std::string& path)> screenshot;
+  // The address a page of `pageAddress` loads to send the application's web bridge a command
+  // ({"t":"share","v":"…","callback":"cb"}); none when the command cannot be sent.
+  std::function<std::optional<std::string>(const Json& command, const std::string& pageAddress)> bridgeAddress;
 };
 
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
 // prints the screen on top as an indented view tree. Commands:
 //   dump | tap TEXT|#TAG | type TEXT | pan DX DY | swipe left|right|up|down | shake | back
 //   wait SECONDS | push JSON | network -1|0|1|2 | background | foreground | screenshot FILE | quit
+//   js [EXPR] | bridge JSON
+// `js` and `bridge` play the page of the web view on show: `js` lists the scripts the application
+// has sent into the page, `js EXPR` evaluates a script in the page and shows the page's answer,
+// `bridge JSON` sends the web bridge a command from the page; both show what the application sent
+// into the page in reply.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then
 // as a button without text by the name of its picture (`tap menu_toggle` opens the side menu; the
 // view tree shows such buttons with image=NAME).
@@ -45,6 +54,8 @@ class Shell {
 
  private:
   bool dispatch(const std::string& command, const std::string& argument);
+  void javaScript(const std::string& argument);
+  void bridge(const std::string& argument);
   void afterCommand();
 
   std::ostream& out_;

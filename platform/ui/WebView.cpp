@@ -2,14 +2,66 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Font.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 WebView::AlertHandler g_alert;
 WebView::ConfirmHandler g_confirm;
+WebFetch g_fetch;
+
+// The page's layout: a phone page's body margin, the gap between blocks and the fonts of text and
+// headings.
+constexpr double kPageMargin = 8;
+constexpr double kBlockGap = 8;
+constexpr double kTextSize = 16;
+constexpr double kHeadingSize = 20;
+// A picture of unknown size is held by a box of the page's width in this proportion until it comes.
+constexpr double kPictureBoxRatio = 9.0 / 16.0;
+// How much of the page's text a printed screen shows.
+constexpr size_t kDumpTextBytes = 90;
+
+std::string scriptString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The address inside quotes after `prefix` ("location.href = 'x'"), when the script is exactly that.
+std::optional<std::string> quotedArgument(std::string_view script, std::string_view prefix, std::string_view suffix) {
+  if (script.substr(0, prefix.size()) != prefix) return std::nullopt;
+  std::string_view rest = script.substr(prefix.size());
+  if (rest.size() < suffix.size() || rest.substr(rest.size() - suffix.size()) != suffix) return std::nullopt;
+  std::string trimmed = foundation::trim(rest.substr(0, rest.size() - suffix.size()));
+  rest = trimmed;
+  if (rest.size() < 2 || (rest.front() != '\'' && rest.front() != '"') || rest.back() != rest.front()) return std::nullopt;
+  return std::string(rest.substr(1, rest.size() - 2));
+}
+
+// Script text without blanks around it and without a closing semicolon.
+std::string plainScript(const std::string& script) {
+  std::string s = foundation::trim(script);
+  while (!s.empty() && s.back() == ';') s = foundation::trim(s.substr(0, s.size() - 1));
+  return s;
+}
 }  // namespace
+
+void WebView::setPageFetch(WebFetch fetch) { g_fetch = std::move(fetch); }
+bool WebView::loadsPages() { return static_cast<bool>(g_fetch); }
 
 void WebView::setAlertHandler(AlertHandler handler) { g_alert = std::move(handler); }
 void WebView::setConfirmHandler(ConfirmHandler handler) { g_confirm = std::move(handler); }
@@ -35,7 +87,12 @@ ScrollView& WebView::scrollView() {
   return *scroll_;
 }
 
-void WebView::layoutSubviews() { scrollView().setFrame(bounds()); }
+void WebView::layoutSubviews() {
+  scrollView().setFrame(bounds());
+  if (!boxes_.empty() && bounds().width() != laidOutWidth_) {
+    layoutPage();
+  }
+}
 
 bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record) {
   auto keep = weak_from_this().lock();
@@ -60,7 +117,119 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
     auto self = std::static_pointer_cast<WebView>(weak.lock());
     if (self && self->loadId_ == id) self->deliverStart();
   });
+  if (g_fetch) fetchPage(e, asked, id);
   return true;
+}
+
+void WebView::fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id) {
+  // The page before stays on show until the new one has been read, as in a browser; its pictures
+  // stop coming.
+  pageLoad_.reset();
+  pictureLoads_.clear();
+  std::weak_ptr<Responder> weak = weak_from_this();
+  auto current = [weak, id]() -> std::shared_ptr<WebView> {
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    return self && self->loadId_ == id && self->loading_ ? self : nullptr;
+  };
+  const std::string& address = entry.request.url;
+  if (address.empty() || address.rfind("about:", 0) == 0) {
+    // An HTML string (or a blank page) needs no fetch; it is read on the next turn of the loop, as
+    // a page would be.
+    std::string markup = entry.html;
+    foundation::RunLoop::main().post([current, markup] {
+      if (auto self = current()) self->showPage(html::readPage(markup));
+    });
+    return;
+  }
+  pageLoad_ = g_fetch(asked.url.empty() ? entry.request : asked, [current](const WebFetchResult& result) {
+    auto self = current();
+    if (!self) return;
+    self->pageLoad_.reset();
+    if (result.ok) {
+      self->showPage(html::readPage(result.body));
+    } else {
+      foundation::log::info("web page failed to load: " + self->request().url + " " + result.error);
+      self->failLoad(result.error);
+    }
+  });
+}
+
+std::string WebView::pageAddress() const {
+  const Entry& e = current();
+  return e.request.url.empty() ? e.baseUrl : e.request.url;
+}
+
+void WebView::showPage(html::PageContent content) {
+  if (!loading_) return;
+  page_ = std::move(content);
+  boxes_.clear();
+  const std::string base = pageAddress();
+  for (const html::PageBlock& block : page_.blocks) {
+    WebPageBox box;
+    box.block = block;
+    if (block.kind == html::PageBlock::Kind::Image && !block.source.empty())
+      box.address = html::resolveAddress(base, block.source);
+    boxes_.push_back(std::move(box));
+  }
+  layoutPage();
+  finishLoad(page_.title, scroll_->contentSize().height);
+  fetchPictures();
+}
+
+void WebView::fetchPictures() {
+  pictureLoads_.clear();
+  if (!g_fetch) return;
+  std::weak_ptr<Responder> weak = weak_from_this();
+  const uint64_t id = loadId_;
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    const std::string& address = boxes_[i].address;
+    if (address.empty() || address.rfind("data:", 0) == 0) continue;
+    pictureLoads_.push_back(g_fetch(WebRequest{address}, [weak, id, i, address](const WebFetchResult& result) {
+      auto self = std::static_pointer_cast<WebView>(weak.lock());
+      if (!self || self->loadId_ != id || i >= self->boxes_.size() || self->boxes_[i].address != address) return;
+      ImageRef picture = result.ok ? Image::withData(result.body) : nullptr;
+      if (!picture || picture->isEmpty()) {
+        foundation::log::info("web page picture not shown: " + address + (result.ok ? " (not a picture)" : " " + result.error));
+        return;
+      }
+      self->boxes_[i].image = picture;
+      self->layoutPage();
+    }));
+  }
+}
+
+void WebView::layoutPage() {
+  const double viewWidth = bounds().width();
+  laidOutWidth_ = viewWidth;
+  const double width = std::max(0.0, viewWidth - 2 * kPageMargin);
+  double y = kPageMargin;
+  for (WebPageBox& box : boxes_) {
+    Size size;
+    switch (box.block.kind) {
+      case html::PageBlock::Kind::Paragraph:
+        size = {width, TextMeasurer::boundingSize(box.block.text, Font::systemFont(kTextSize), width).height};
+        break;
+      case html::PageBlock::Kind::Heading:
+        size = {width, TextMeasurer::boundingSize(box.block.text, Font::boldSystemFont(kHeadingSize), width).height};
+        break;
+      case html::PageBlock::Kind::Image: {
+        Size natural = box.image ? box.image->size() : Size{box.block.width, box.block.height};
+        if (natural.width > 0 && natural.height <= 0) natural.height = natural.width * kPictureBoxRatio;
+        if (natural.width > 0 && natural.height > 0) {
+          // Pictures never grow, and shrink to the page's width keeping their proportions.
+          double w = std::min(natural.width, width);
+          size = {w, natural.height * (natural.width > 0 ? w / natural.width : 1)};
+        } else {
+          size = {width, std::round(width * kPictureBoxRatio)};
+        }
+        break;
+      }
+    }
+    box.frame = Rect(kPageMargin, y, size.width, size.height);
+    y += size.height + kBlockGap;
+  }
+  double height = boxes_.empty() ? 0 : y - kBlockGap + kPageMargin;
+  setContentHeight(height);
 }
 
 void WebView::deliverStart() {
@@ -90,6 +259,7 @@ void WebView::reload() {
 void WebView::stopLoading() {
   loading_ = false;
   startPending_ = false;
+  pageLoad_.reset();
 }
 
 void WebView::goBack() {
@@ -113,7 +283,55 @@ std::string WebView::evaluateJavaScript(const std::string& script) {
   if (script == "navigator.userAgent") return userAgent();
   if (scriptResponder_)
     if (auto answer = scriptResponder_(script)) return *answer;
+  if (auto answer = pageAnswer(script)) return *answer;
   return {};
+}
+
+std::optional<std::string> WebView::pageAnswer(const std::string& rawScript) {
+  const std::string script = plainScript(rawScript);
+  if (script == "navigator.userAgent") return userAgent();
+  if (script == "document.title") return title_;
+  if (script == "location.href" || script == "document.URL" || script == "window.location.href") return pageAddress();
+  if (script == "document.body.innerText" || script == "document.body.textContent") return page_.text();
+  if (script == "document.body.scrollHeight") return std::to_string(static_cast<int64_t>(std::lround(scroll_->contentSize().height)));
+  if (script == "document.links.length") return std::to_string(page_.links.size());
+  if (script == "document.links") {
+    std::string list;
+    for (size_t i = 0; i < page_.links.size(); ++i)
+      list += (i ? "\n" : "") + std::string("[") + std::to_string(i) + "] " + scriptString(page_.links[i].text) + " " +
+              html::resolveAddress(pageAddress(), page_.links[i].href);
+    return list;
+  }
+  // A link followed: the page's own link, as if the user had tapped it.
+  if (script.rfind("document.links[", 0) == 0) {
+    size_t close = script.find(']');
+    if (close != std::string::npos && script.substr(close) == "].click()") {
+      std::string number = script.substr(15, close - 15);
+      if (!number.empty() && number.size() < 6 && std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        size_t index = std::stoul(number);
+        if (index >= page_.links.size()) return "undefined";
+        clickLink(html::resolveAddress(pageAddress(), page_.links[index].href));
+        return std::string();
+      }
+    }
+  }
+  // A navigation by script.
+  for (std::string_view prefix : {"window.location.href", "window.location", "location.href", "location"}) {
+    // "location.href = '…'" with or without blanks around "=".
+    std::string_view rest = std::string_view(script).substr(0, prefix.size()) == prefix
+                                ? std::string_view(script).substr(prefix.size()) : std::string_view();
+    std::string assigned = foundation::trim(rest);
+    if (assigned.empty() || assigned[0] != '=' || (assigned.size() > 1 && assigned[1] == '=')) continue;
+    if (auto target = quotedArgument(assigned, "=", "")) {
+      navigate(html::resolveAddress(pageAddress(), foundation::trim(*target)));
+      return std::string();
+    }
+  }
+  if (auto target = quotedArgument(script, "location.assign(", ")")) {
+    navigate(html::resolveAddress(pageAddress(), foundation::trim(*target)));
+    return std::string();
+  }
+  return std::nullopt;
 }
 
 void WebView::setProgress(double progress) {
@@ -170,6 +388,16 @@ std::string WebView::dumpDetails() const {
   if (!e.request.url.empty()) out += " url=" + e.request.url;
   else if (!e.html.empty()) out += " html(" + std::to_string(e.html.size()) + ")" + (e.baseUrl.empty() ? "" : " base=" + e.baseUrl);
   if (loading_) out += " loading";
+  // The start of what the page shows, so that a printed screen tells pages apart.
+  std::string text = page_.text();
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  if (text.size() > kDumpTextBytes) {
+    size_t cut = kDumpTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "…";
+  }
+  if (!text.empty()) out += " page=\"" + text + "\"";
   return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/html/PageContent.h"
 #include "platform/ui/DelegateRef.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
 
 #include <functional>
@@ -24,6 +26,29 @@ struct WebRequest {
   std::string body;
 };
 
+// What the program's page side answers for an address: the page's (or a picture's) bytes, or a
+// failure a person can read.
+struct WebFetchResult {
+  bool ok = false;
+  std::string body;
+  std::string error;
+};
+// A fetch in flight. Dropping it ends the fetch: its completion never runs.
+using WebFetchHandle = std::shared_ptr<void>;
+// Fetches an address for the web views; the completion runs at most once, on the main loop, and
+// never inside the call.
+using WebFetch = std::function<WebFetchHandle(const WebRequest&, std::function<void(const WebFetchResult&)>)>;
+
+// One block of the page on show, laid out in the page's content coordinates (the scroll view's).
+struct WebPageBox {
+  html::PageBlock block;
+  // A picture's address, resolved against the page's address.
+  std::string address;
+  Rect frame;
+  // The picture once it has arrived; until then a box stands in its place.
+  ImageRef image;
+};
+
 class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
@@ -33,11 +58,16 @@ class WebViewDelegate {
   virtual void webViewDidFailLoadWithError(WebView&, const std::string& error) {}
 };
 
-// A web view without an engine: it records what it is asked to load and run, and the page side
-// (tests, the shell) plays the page: finishing or failing a load, clicking links, running script
-// alerts and confirms, reporting the content height. Every load, whether asked for by the
-// application or by a link, passes the delegate's should-start question first; requests carry the
-// registered user agent.
+// A web view without a script engine: it records what it is asked to load and run. Every load,
+// whether asked for by the application or by a link, passes the delegate's should-start question
+// first; requests carry the registered user agent.
+//
+// The page side plays the page. In the program a page fetch is installed (setPageFetch): every
+// load then fetches its address (or takes its HTML string), reads the page on a later run-loop turn
+// and finishes with the page's title, its blocks laid out at the view's width and the content
+// height; the pictures follow as they arrive. Without one (tests) the caller plays the page by hand:
+// finishing or failing a load, clicking links, running script alerts and confirms, reporting the
+// content height.
 class WebView : public View {
  public:
   // The user agent when none is registered under "UserAgent" in the user defaults.
@@ -74,7 +104,7 @@ class WebView : public View {
   const std::vector<WebRequest>& loadedRequests() const { return loaded_; }
 
   // Script: recorded; "navigator.userAgent" answers the user agent, other scripts what the page
-  // side's responder answers (empty without one).
+  // side's responder answers, else what the page itself can answer (pageAnswer), else nothing.
   std::string evaluateJavaScript(const std::string& script);
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
   void setScriptResponder(std::function<std::optional<std::string>(const std::string&)> responder) {
@@ -97,7 +127,26 @@ class WebView : public View {
   bool allowsInlineMediaPlayback() const { return inlineMedia_; }
   void setAllowsInlineMediaPlayback(bool v) { inlineMedia_ = v; }
 
+  // The page side of the program: installed once at start-up; empty turns it off (tests).
+  static void setPageFetch(WebFetch fetch);
+  static bool loadsPages();
+
+  // The page on show as the page side read it (empty before a page has been read), and its blocks
+  // laid out at the view's width.
+  const html::PageContent& page() const { return page_; }
+  const std::vector<WebPageBox>& pageBoxes() const { return boxes_; }
+  // The top left of the page part in sight (the scroll position).
+  Point pageOffset() const { return scroll_->contentOffset(); }
+  // The address relative references of the page resolve against.
+  std::string pageAddress() const;
+  // What the page answers for a script, as far as a page without a script engine can: reads of
+  // the page ("document.title", "location.href", "document.body.innerText", "document.links" …),
+  // navigations ("location.href = '…'", "document.links[N].click()"); none for anything else.
+  std::optional<std::string> pageAnswer(const std::string& script);
+
   // The page side.
+  // Shows a page that has been read and finishes the load with it (no-op when nothing is loading).
+  void showPage(html::PageContent content);
   void finishLoad(const std::string& title = {}, std::optional<double> contentHeight = std::nullopt);
   void failLoad(const std::string& error);
   void setProgress(double progress);
@@ -121,6 +170,9 @@ class WebView : public View {
   const Entry& current() const;
   bool start(const Entry& entry, WebViewNavigationType type, bool record);
   void deliverStart();
+  void fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id);
+  void fetchPictures();
+  void layoutPage();
 
   std::shared_ptr<ScrollView> scroll_;
   DelegateRef<WebViewDelegate> delegate_;
@@ -134,6 +186,11 @@ class WebView : public View {
   double progress_ = 0;
   unsigned detectors_ = 0;
   uint64_t loadId_ = 0;
+  html::PageContent page_;
+  std::vector<WebPageBox> boxes_;
+  double laidOutWidth_ = -1;
+  WebFetchHandle pageLoad_;
+  std::vector<WebFetchHandle> pictureLoads_;
   bool loading_ = false, startPending_ = false, scalesPageToFit_ = false, inlineMedia_ = false;
 };
 

@@ -23,8 +23,11 @@ TEST_F(PageShareTest, SharedLinksLeaveTheSessionOut) {
            Case{"http://h.cn/a?x", "http://h.cn/a?x="},  // a pair without "=" keeps its key
            Case{"http://h.cn/a?x&auth=T&y=2", "http://h.cn/a?x=&y=2"},
            Case{"http://h.cn/a", "http://h.cn/a?"},
-           Case{"http://h.cn/a?t=%E6%96%B0%20%26x&k==v=", "http://h.cn/a?k=%3Dv%3D&t=%E6%96%B0%20%26x"},  // values stay whole
+           Case{"http://h.cn/a?t=%E6%96%B0%20%26x&q==v=", "http://h.cn/a?q=%3Dv%3D&t=%E6%96%B0%20%26x"},  // values stay whole
            Case{"http://h.cn:8080/a?id=1#part", "http://h.cn:8080/a?id=1"},
+           // Everything a signed address carries stays with the viewer.
+           Case{"http://h.cn/a?id=7&auth=T&authcode=T&system=0&userid=1001&time=1700000000&k=abc&ua=tolve_velmora",
+                "http://h.cn/a?id=7"},
        }) {
     EXPECT_EQ(web->serializeURL(c.address, std::nullopt), c.shared) << c.address;
   }
@@ -34,36 +37,46 @@ TEST_F(PageShareTest, SharedLinksLeaveTheSessionOut) {
 }
 
 TEST_F(PageShareTest, PagePictureIsTheFirstImageAndRelativePathsJoinThePageHost) {
-  station.addPrefixAction(
-      "fun", "pics/",
-      [](const station::Request& r) {
-        station::Reply reply;
-        reply.contentType = "text/html; charset=utf-8";
-        std::string name = r.action.substr(std::string("pics/").size());
-        if (name == "https.html") reply.raw = "<p><img src=\"https://cdn.h.cn/a.jpg\"><img src=\"/b.jpg\"></p>";
-        else if (name == "single.html") reply.raw = "<img src='x.jpg' alt=\"a\">";
-        else if (name == "none.html") reply.raw = "<p>no picture</p>";
-        else if (name == "logo.html") reply.raw = "<img src=\"http://127.0.0.1:18080/mob/pictures/logo.png\">";
-        else reply.raw = "<img alt=\"no source\">";
-        return reply;
-      },
-      station::Signing::None);
+  const std::string logo = "http://127.0.0.1:18080/mob/pictures/logo.png";
+  const std::string address = "http://h.cn:8080/mob/web/a.html?id=1";
+  struct Case {
+    const char* why;
+    std::string page;
+    std::optional<std::string> picture;
+  };
+  for (const Case& c : {
+           Case{"an https picture stays", "<p><img src=\"https://cdn.h.cn/a.jpg\"><img src=\"/b.jpg\"></p>", "https://cdn.h.cn/a.jpg"},
+           Case{"a path joins the page's origin", "<img src=\"/pics/b.jpg\">", "http://h.cn:8080/pics/b.jpg"},
+           Case{"a relative path joins with a slash", "<img alt=\"a\" src=\"x.jpg\">", "http://h.cn:8080/x.jpg"},
+           Case{"a source without the scheme takes the page's", "<img src=\"//cdn.h.cn/c.jpg\">", "http://cdn.h.cn/c.jpg"},
+           Case{"no picture", "<p>no picture</p>", std::nullopt},
+           Case{"the station's logo", "<img src=\"" + logo + "\">", std::nullopt},
+           Case{"no source", "<img alt=\"no source\">", std::nullopt},
+           Case{"an empty page", "", std::nullopt},
+       }) {
+    EXPECT_EQ(WebController::shareImageUrlInPage(c.page, address, logo), c.picture) << c.why;
+  }
+  EXPECT_EQ(WebController::shareImageUrlInPage("<img src=\"" + logo + "\">", address, ""), logo)
+      << "without a logo setting every picture counts";
+
+  // Read from the station, in the background.
   auto web = open(page("news.html"));
   ASSERT_TRUE(web);
   const std::string origin = "http://127.0.0.1:" + std::to_string(station.port());
-  auto pics = [this](const std::string& name) { return station.hostUrl("fun") + "pics/" + name; };
-  EXPECT_EQ(web->getShareImageUrl(page("news.html")), origin + "/mob/pictures/news_cover.png");
-  EXPECT_EQ(web->getShareImageUrl(pics("https.html")), "https://cdn.h.cn/a.jpg") << "an https picture stays";
-  EXPECT_EQ(web->getShareImageUrl(pics("single.html")),
-            origin + "x.jpg")
-      << "the path is joined unchanged";
-  EXPECT_FALSE(web->getShareImageUrl(pics("none.html")));
-  EXPECT_FALSE(web->getShareImageUrl(pics("logo.html")));
-  EXPECT_FALSE(web->getShareImageUrl(pics("nosrc.html")));
-  EXPECT_FALSE(web->getShareImageUrl("http://127.0.0.1:1/unreachable.html"));
+  std::optional<std::optional<std::string>> found;
+  web->getShareImageUrl(page("news.html"), [&](std::optional<std::string> picture) { found = picture; });
+  EXPECT_FALSE(found) << "the answer never comes inside the call";
+  ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
+  EXPECT_EQ(*found, origin + "/mob/pictures/news_cover.png");
+  found.reset();
+  web->getShareImageUrl("http://127.0.0.1:1/unreachable.html", [&](std::optional<std::string> picture) { found = picture; });
+  ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
+  EXPECT_FALSE(*found);
 
-  // A finished load refreshes the page picture.
+  // A finished load refreshes the page picture and fetches it.
   web->webView->finishLoad("本台新闻");
+  EXPECT_TRUE(web->shareImageUrl().empty()) << "the page is read in the background";
+  ASSERT_TRUE(waitUntil([&] { return web->shareImage() != nullptr; }));
   EXPECT_EQ(web->shareImageUrl(), origin + "/mob/pictures/news_cover.png");
 }
 
@@ -77,6 +90,7 @@ TEST_F(PageShareTest, MenuShareFillsTheSheetAndReportsOnlyItsOwnContent) {
   web->setContentModel(item);
   web->setShareTitle("");
   web->webView->finishLoad("本台新闻");  // the page picture is found
+  ASSERT_TRUE(waitUntil([&] { return web->shareImage() != nullptr; }));
   web->share(nullptr);
   auto sheet = web->shareModalView();
   ASSERT_TRUE(sheet);

@@ -7,10 +7,13 @@
 #include "view/common/ValidateTool.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/html/PageFetch.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/RequestGroup.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/WebView.h"
 
 #include <memory>
 #include <string>
@@ -36,7 +39,10 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
   request.method = "GET";
   for (const auto& [name, value] : headers) request.headers.emplace_back(name, value);
   request.statusRule = net::StatusRule::Only2xx;
-  net::HttpClient::shared().send(std::move(request), [url, done = std::move(done)](const net::HttpResult& result) {
+  // The loader answers its views once per fetch and cancels none, so its requests are kept here
+  // until they answer.
+  static auto& pictureRequests = *new net::RequestGroup;  // outlives the client's shutdown at exit
+  pictureRequests.send(net::HttpClient::shared(), std::move(request), [url, done = std::move(done)](const net::HttpResult& result) {
     if (!result.ok) {
       foundation::log::error("picture " + url + " could not be fetched: " + result.error);
       done(nullptr);
@@ -67,6 +73,8 @@ void AppComposition::install() {
   // The loader's own fetch rather than the plain image fetcher: it carries the request headers.
   ui::ImageLoader::shared().setFetch(fetchPicture);
   ValidateTool::setAlertPresenter(showValidationAlert);
+  // Web views fetch, read and lay out their pages (tests play the pages by hand instead).
+  ui::WebView::setPageFetch(html::pageFetch());
 }
 
 void AppComposition::uninstall() {
@@ -74,4 +82,5 @@ void AppComposition::uninstall() {
   AdvertStartView::setFtpAccountFetcher(nullptr);
   ui::ImageLoader::shared().setFetch(nullptr);
   ValidateTool::setAlertPresenter(nullptr);
+  ui::WebView::setPageFetch(nullptr);
 }

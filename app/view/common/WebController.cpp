@@ -8,14 +8,17 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/BarItems.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/AES128Tool.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JavaScriptAlert.h"
 #include "view/common/JumpService.h"
@@ -42,6 +45,8 @@ ui::Nib::Objects buildWebController(ui::Responder* owner) {
   auto root = std::make_shared<ui::View>(b);
   root->setBackgroundColor(ui::Color::white());
   auto web = std::make_shared<ui::WebView>(ui::Rect(0, 0, b.width(), b.height()));
+  // The page fills what the screen shows below the bar (viewDidLayoutSubviews keeps it there).
+  web->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   root->addSubview(web);
   auto background = std::make_shared<ui::View>(b);
   background->setBackgroundColor(ui::Color::clear());
@@ -78,27 +83,26 @@ const bool kRegistered = [] {
   return true;
 }();
 
-// A synchronous GET, as the page picture and the share pictures are read; none on any failure.
-std::optional<std::string> fetchSynchronously(const std::string& address) {
-  if (address.empty()) return std::nullopt;
-  net::HttpRequest request;
-  request.url = address;
-  net::HttpResult result = net::HttpClient::shared().sendBlocking(std::move(request));
-  if (!result.ok || result.response.status < 200 || result.response.status > 299) {
-    foundation::log::info("download failed: " + address + " " + result.error);
-    return std::nullopt;
-  }
-  return result.response.body;
-}
+// The page and the pictures are read in the background: a host that never answers leaves the
+// screen usable, and gives up after this long.
+constexpr double kDownloadTimeout = 30;
 
-ui::ImageRef imageFromAddress(const std::string& address) {
-  auto bytes = fetchSynchronously(address);
-  return bytes ? ui::Image::withData(*bytes) : nullptr;
-}
+ui::ImageRef imageFromBytes(const std::optional<std::string>& bytes) { return bytes ? ui::Image::withData(*bytes) : nullptr; }
 
 std::string editionValueOr(const char* key, const std::string& fallback) {
   auto value = ConfigService::sharedInstance().value(key);
   return value && !value->empty() ? *value : fallback;
+}
+
+// A bar button as large as its picture, or a finger-sized box when the picture is missing.
+void sizeBarButton(ui::Button& button) {
+  auto image = button.currentImage();
+  if (image && !image->isEmpty()) {
+    button.sizeToFit();
+  } else {
+    ui::Rect f = button.frame();
+    button.setFrame(ui::Rect(f.x(), f.y(), WebController::kBarButtonSide, WebController::kBarButtonSide));
+  }
 }
 
 // A component of the shared link's query: what would end the pair or the query is escaped.
@@ -124,7 +128,7 @@ void WebController::viewDidLoad() {
     setupBack();
     auto item = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));
     item->setImage(ui::Image::named(isNav_ ? "web_menu_w" : "web_menu"), ui::ControlStateNormal);
-    item->sizeToFit();
+    sizeBarButton(*item);
     item->addTarget(this, &WebController::showMenu, ui::ControlEventTouchUpInside);
     menuBtn_ = item;
     navigationItem().setRightBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(item)});
@@ -200,8 +204,12 @@ void WebController::setup() {
   // The forum upload address is fixed now; a later sign-in does not change it.
   auto& users = UserService::sharedInstance();
   const std::string ua = ConfigService::sharedInstance().getUserAgent().value_or("");
-  std::string base = editionValueOr("kBBSUploadUrl", BBSService::sharedInstance().HostName().value_or(kDefaultBBSUploadUrl));
-  if (!base.empty() && base.back() != '/') base += '/';
+  std::string base = editionValueOr(kBBSUploadUrlKey, BBSService::sharedInstance().HostName().value_or(""));
+  if (base.empty()) {
+    foundation::log::error("the forum picture upload has no address: neither the edition nor the configuration names one");
+    return;
+  }
+  if (base.back() != '/') base += '/';
   std::string address = users.isLogin() ? base + "upload/upload_pic?authcode=" + users.auth().value_or("") + "&ua=" + ua
                                         : base + "upload/upload_pic?authcode=&ua=" + ua;
   _netService.setHostName(_netService.urlEncodeValue(address));
@@ -210,7 +218,7 @@ void WebController::setup() {
 void WebController::setupBack() {
   auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));
   button->setImage(ui::Image::named(isNav_ ? "menu_toggle" : "web_back"), ui::ControlStateNormal);
-  button->sizeToFit();
+  sizeBarButton(*button);
   button->addTarget(this, &WebController::back, ui::ControlEventTouchUpInside);
   backBtn_ = button;
   navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button)});
@@ -219,7 +227,7 @@ void WebController::setupBack() {
 void WebController::setupNav() {
   auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));
   button->setImage(ui::Image::named(isNav_ ? "menu_toggle" : "web_back"), ui::ControlStateNormal);
-  button->sizeToFit();
+  sizeBarButton(*button);
   button->addTarget(this, &WebController::back, ui::ControlEventTouchUpInside);
   backBtn_ = button;
   closeBtn_ = std::make_shared<ui::Button>(ui::Rect(0, 0, 35, 25));
@@ -227,6 +235,20 @@ void WebController::setupNav() {
   closeBtn_->addTarget(this, &WebController::close, ui::ControlEventTouchUpInside);
   navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button),
                                           ui::BarButtonItem::withCustomView(closeBtn_)});
+}
+
+void WebController::viewDidLayoutSubviews() {
+  BaseViewController::viewDidLayoutSubviews();
+  if (!webView || !isViewLoaded()) return;
+  // Whatever the screen's view reaches under, the page starts at the bar's bottom edge and ends at
+  // the screen's: no part of it is hidden behind the bar or below the screen.
+  ui::Rect b = view()->bounds();
+  double top = 0;
+  if (auto* nav = navigationController(); nav && !nav->isNavigationBarHidden()) {
+    ui::NavigationBar& bar = nav->navigationBar();
+    top = std::clamp(bar.convertRectToView(bar.bounds(), view()).maxY(), 0.0, b.height());
+  }
+  webView->setFrame(ui::Rect(0, top, b.width(), b.height() - top));
 }
 
 void WebController::viewWillAppear(bool animated) {
@@ -353,8 +375,33 @@ std::string WebController::forumAddImage(const std::string& thumb, const std::st
   return "forum_add_img('" + javaScriptStringContent(thumb) + "','" + javaScriptStringContent(big) + "');";
 }
 
+bool WebController::isPageTrusted() const { return webView && TrustedHosts::isTrustedUrl(webView->request().url); }
+
+std::optional<std::string> WebController::bridgeAddress(const Json& command, const std::string& pageAddress) {
+  if (!command.is_object()) return std::nullopt;
+  auto& config = ConfigService::sharedInstance();
+  auto marker = config.getUrlJumpMatchString();
+  auto key = config.getUrlParamAES128Key();
+  if (!marker || marker->empty() || !key || key->empty()) return std::nullopt;
+  std::vector<std::string> pairs;
+  for (auto it = command.begin(); it != command.end(); ++it) {
+    std::string value = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+    pairs.push_back(foundation::percentEscape(it.key()) + "=" + foundation::percentEscape(value));
+  }
+  auto sealed = AES128Tool::AES128Encrypt(foundation::join(pairs, "&"), *key);
+  if (!sealed) return std::nullopt;
+  return pageAddress + *marker + foundation::percentEscape(*sealed);
+}
+
 void WebController::answerSession(const std::string& callback) {
   if (!webView) return;
+  // The page that asked may have been left for another by the time the answer is ready (the user
+  // followed a link while signing in or sharing): the session goes only to a station page.
+  if (!isPageTrusted()) {
+    foundation::log::error("the session answer to \"" + callback +
+                           "\" goes nowhere: the page on show is outside the station's hosts: " + webView->request().url);
+    return;
+  }
   if (auto script = sessionAnswer(callback)) webView->evaluateJavaScript(*script);
 }
 
@@ -423,9 +470,15 @@ void WebController::runBridgeCommand(const std::string& command, const std::stri
       if (auto sheet = ShareModalView::loadFromNib()) {
         sheet->title = parts[1];
         sheet->url = parts[4];
-        sheet->image = imageFromAddress(parts[2]);
         sheet->content = parts[1] + " 网站：" + parts[4];
         sheet->show(false);
+        // The picture joins the sheet when it arrives; until then a share goes with the edition's
+        // default picture.
+        std::weak_ptr<ShareModalView> weakSheet = sheet;
+        bridgeImageFetch_ = download(parts[2], [weakSheet](WebController& s, std::optional<std::string> bytes) {
+          s.bridgeImageFetch_.reset();
+          if (auto shown = weakSheet.lock()) shown->image = imageFromBytes(bytes);
+        });
       }
     }
     shareSuccessBlock_ = [weak, callback] {
@@ -436,7 +489,54 @@ void WebController::runBridgeCommand(const std::string& command, const std::stri
 
 void WebController::webViewDidFinishLoad(ui::WebView&) {
   setTitle(titStr_);
-  _shareImageUrl = getShareImageUrl(url_).value_or("");
+  // The picture of the page before is no picture of this one.
+  _shareImageUrl.clear();
+  shareImage_.reset();
+  shareImageFetch_.reset();
+  getShareImageUrl(url_, [weak = std::weak_ptr<WebController>(self())](std::optional<std::string> address) {
+    auto s = weak.lock();
+    if (!s) return;
+    s->_shareImageUrl = address.value_or("");
+    s->fetchShareImage();
+  });
+}
+
+ui::WebFetchHandle WebController::download(const std::string& address,
+                                           std::function<void(WebController&, std::optional<std::string>)> done) {
+  auto wanted = std::make_shared<bool>(true);
+  std::weak_ptr<bool> stillWanted = wanted;
+  std::weak_ptr<WebController> weak = self();
+  if (address.empty()) {
+    foundation::RunLoop::main().post([weak, stillWanted, done] {
+      auto s = weak.lock();
+      if (s && !stillWanted.expired()) done(*s, std::nullopt);
+    });
+    return wanted;
+  }
+  net::HttpRequest request;
+  request.url = address;
+  request.timeout = kDownloadTimeout;
+  net::HttpClient::shared().send(std::move(request), [weak, stillWanted, done, address](const net::HttpResult& result) {
+    auto s = weak.lock();
+    if (!s || stillWanted.expired()) return;
+    if (!result.ok) {
+      foundation::log::info("download failed: " + address + " " + result.error);
+      done(*s, std::nullopt);
+      return;
+    }
+    done(*s, result.response.body);
+  });
+  return wanted;
+}
+
+void WebController::fetchShareImage() {
+  if (_shareImageUrl.empty()) return;
+  shareImageFetch_ = download(_shareImageUrl, [](WebController& s, std::optional<std::string> bytes) {
+    s.shareImageFetch_.reset();
+    s.shareImage_ = imageFromBytes(bytes);
+    // A sheet opened before the picture came shares it from now on.
+    if (s.shareView_ && s.shareImage_) s.shareView_->image = s.shareImage_;
+  });
 }
 
 void WebController::sendShareAnswer(const char* state, const foundation::Notification& notification) {
@@ -459,10 +559,20 @@ void WebController::handShareCancel(const foundation::Notification& notification
 
 // ---- Sharing the page ---------------------------------------------------------------------------
 
-std::optional<std::string> WebController::getShareImageUrl(const std::string& address) const {
-  auto page = fetchSynchronously(address);
-  if (!page) return std::nullopt;
-  html::HtmlDocument document(*page);
+void WebController::getShareImageUrl(const std::string& address, std::function<void(std::optional<std::string>)> done) {
+  pageFetch_ = download(address, [done, address](WebController& s, std::optional<std::string> page) {
+    s.pageFetch_.reset();
+    if (!page) {
+      done(std::nullopt);
+      return;
+    }
+    done(shareImageUrlInPage(*page, address, editionValueOr(kStationLogoUrlKey, "")));
+  });
+}
+
+std::optional<std::string> WebController::shareImageUrlInPage(const std::string& page, const std::string& address,
+                                                              const std::string& logoAddress) {
+  html::HtmlDocument document(page);
   auto image = document.firstWithXPathQuery("//img");
   if (!image) return std::nullopt;
   const std::string markup = image->rawMarkup();
@@ -474,14 +584,16 @@ std::optional<std::string> WebController::getShareImageUrl(const std::string& ad
   if (end == std::string::npos) return std::nullopt;
   std::string candidate = markup.substr(start, end - start);
   foundation::log::info("imageurl = " + candidate);
-  if (candidate == editionValueOr("kStationLogoUrl", kDefaultStationLogoUrl)) return std::nullopt;
+  if (!logoAddress.empty() && candidate == logoAddress) return std::nullopt;
   if (candidate.find("http://") != std::string::npos || candidate.find("https://") != std::string::npos)
     return candidate;
   auto parts = foundation::parseUrl(address);
   if (!parts) return std::nullopt;
-  // The page's own port goes along: the picture lives where the page does.
+  if (candidate.rfind("//", 0) == 0) return parts->scheme + ":" + candidate;
+  // The page's own port goes along: the picture lives where the page does. A path without its
+  // leading "/" would otherwise run into the host's name.
   std::string host = parts->host + (parts->port ? ":" + std::to_string(parts->port) : "");
-  std::string newUrl = parts->scheme + "://" + host + candidate;
+  std::string newUrl = parts->scheme + "://" + host + (candidate.rfind('/', 0) == 0 ? "" : "/") + candidate;
   foundation::log::info("newUrl = " + newUrl);
   return newUrl;
 }
@@ -497,9 +609,8 @@ std::optional<Json> WebController::parseQueryString(const std::string& query) co
     std::string v = foundation::percentUnescape(value).value_or(value);
     pairs[k] = v;
   }
-  // A shared link never carries the viewer's session.
-  pairs.erase("auth");
-  pairs.erase("authcode");
+  // A shared link never carries the viewer's session, nor anything else the signing added.
+  for (const char* key : kSigningKeys) pairs.erase(key);
   return pairs;
 }
 
@@ -522,7 +633,9 @@ std::string WebController::serializeURL(const std::string& address, const std::o
 void WebController::share(ui::Control*) {
   if (!shareView_) shareView_ = ShareModalView::loadFromNib();
   if (!shareView_) return;
-  ui::ImageRef image = _shareImageUrl.empty() ? nullptr : imageFromAddress(_shareImageUrl);
+  // The page's picture when it has come; otherwise it joins the sheet when it does.
+  ui::ImageRef image = shareImage_;
+  if (!image && !_shareImageUrl.empty() && !shareImageFetch_) fetchShareImage();
   shareView_->title = !shareTitle_.empty() ? shareTitle_ : titStr_;
   shareView_->url = serializeURL(url_, std::nullopt);
   shareView_->image = image;

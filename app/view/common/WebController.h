@@ -32,13 +32,16 @@ class WebController : public BaseViewController,
   static constexpr const char* kRegInterfaceFile = "RegController";
   // The title whose page shows no menu button.
   static constexpr const char* kBusTicketTitle = "汽车票";
-  // Where the forum's picture upload goes (the deployment's forum host); an edition may name its own
-  // under "kBBSUploadUrl".
-  static constexpr const char* kDefaultBBSUploadUrl = "http://127.0.0.1:18080/bbs/";
-  // The station's logo, which is never a page's share picture; an edition may name its own under
-  // "kStationLogoUrl".
-  static constexpr const char* kDefaultStationLogoUrl = "http://127.0.0.1:18080/mob/pictures/logo.png";
+  // The edition settings of the deployment's addresses: where the forum's picture upload goes (the
+  // forum service host of the system configuration when the edition names none) and the station's
+  // logo, which is never a page's share picture.
+  static constexpr const char* kBBSUploadUrlKey = "kBBSUploadUrl";
+  static constexpr const char* kStationLogoUrlKey = "kStationLogoUrl";
   static constexpr double kProgressLineHeight = 2;
+  // A bar button whose picture is missing still offers a finger-sized box.
+  static constexpr double kBarButtonSide = 44;
+  // What signing a web address adds (JumpService authUrl): a shared link never carries any of it.
+  static constexpr const char* kSigningKeys[] = {"auth", "authcode", "userid", "time", "k", "ua", "system"};
 
   WebController();
   ~WebController() override;
@@ -66,6 +69,7 @@ class WebController : public BaseViewController,
   std::shared_ptr<ui::View> menuBorderView;
 
   void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void setup();
@@ -92,12 +96,20 @@ class WebController : public BaseViewController,
   void webViewDidFinishLoad(ui::WebView& webView) override;
 
   // Web page sharing.
-  std::optional<std::string> getShareImageUrl(const std::string& address) const;
+  // Reads the page of the address (asynchronously) and answers its share picture; the answer never
+  // comes when the screen has gone or a newer page has been asked for.
+  void getShareImageUrl(const std::string& address, std::function<void(std::optional<std::string>)> done);
+  // The share picture of a page read from `address`: the first picture's double-quoted source,
+  // joined to the page's origin when it is a path; none for the station's logo.
+  static std::optional<std::string> shareImageUrlInPage(const std::string& page, const std::string& address,
+                                                        const std::string& logoAddress);
   std::string serializeURL(const std::string& address, const std::optional<Json>& params) const;
-  // The pairs of a query, percent-unescaped, without the session keys "auth" and "authcode". A
+  // The pairs of a query, percent-unescaped, without any key the signing adds (kSigningKeys). A
   // pair without "=" is kept as a key with an empty value.
   std::optional<Json> parseQueryString(const std::string& query) const;
   const std::string& shareImageUrl() const { return _shareImageUrl; }
+  // The page's share picture once it has arrived.
+  const ui::ImageRef& shareImage() const { return shareImage_; }
 
   // The forum picture upload.
   void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t buttonIndex) override;
@@ -117,6 +129,10 @@ class WebController : public BaseViewController,
   static std::optional<std::string> sessionAnswer(const std::string& callback);
   static std::string shareCallback(const std::string& state, const std::string& platform);
   static std::string forumAddImage(const std::string& thumb, const std::string& big);
+  // The address a page of `pageAddress` loads to send the bridge a command ({"t":"share","v":"…",
+  // "callback":"cb"}): the page's address, the edition's jump marker and the command's pairs,
+  // encrypted with the edition's key, as the station's pages build it. None without a marker or key.
+  static std::optional<std::string> bridgeAddress(const Json& command, const std::string& pageAddress);
 
   bool isShowMenu() const { return _isShowMenu; }
   bool isShowCloseBtn() const { return isShowCloseBtn_; }
@@ -133,6 +149,11 @@ class WebController : public BaseViewController,
   void presentPicker(const std::shared_ptr<ui::ImagePickerController>& picker);
   void sendShareAnswer(const char* state, const foundation::Notification& notification);
   std::shared_ptr<WebController> self();
+  bool isPageTrusted() const;
+  void fetchShareImage();
+  // A GET whose answer comes back to this screen on the main loop, or never once the returned
+  // handle is dropped.
+  ui::WebFetchHandle download(const std::string& address, std::function<void(WebController&, std::optional<std::string>)> done);
 
   std::string url_, titStr_, shareTitle_, content_;
   bool isNav_ = false;
@@ -146,5 +167,9 @@ class WebController : public BaseViewController,
   std::shared_ptr<ui::View> progressView_;
   double progress_ = 0;
   std::string _shareImageUrl;
+  ui::ImageRef shareImage_;
+  // The fetches in flight for the page picture, the share picture and a page's own share request:
+  // each replaced by the next of its kind, all dropped with the screen.
+  ui::WebFetchHandle pageFetch_, shareImageFetch_, bridgeImageFetch_;
   NetService _netService;
 };
