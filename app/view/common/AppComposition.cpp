@@ -38,7 +38,7 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
   request.statusRule = net::StatusRule::Only2xx;
   net::HttpClient::shared().send(std::move(request), [url, done = std::move(done)](const net::HttpResult& result) {
     if (!result.ok) {
-      foundation::log::error("picture " + url + " could not be fetched: " + result.error);
+      foundation::log::info("picture " + url + " could not be fetched: " + result.error);
       done(nullptr);
       return;
     }
