@@ -222,7 +222,7 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
     ASSERT_NE(tap, std::string::npos) << row << "\n" << all;
     size_t dump = all.find("> dump\n", tap);
     ASSERT_NE(dump, std::string::npos) << row;
-    const std::string shown = all.substr(dump, all.find("> ", dump + 2) - dump);
+    const std::string shown = all.substr(dump, all.find("\n> ", dump) - dump);
     EXPECT_NE(shown.find("<" + screen + ">"), std::string::npos) << row << "\n" << shown;
     from = dump;
   }
