@@ -83,6 +83,15 @@ class ProgramTest : public ::testing::Test {
     script = writeScript("script.txt", "wait 2\nquit\n");
     home = dir.file("home");
   }
+  // The home folder of an installation that has run this version before: the welcome pages are
+  // behind it, and so is the first start that drops a leftover session.
+  void startedBefore() {
+    ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
+    defaults.setBool("isInstall", true);
+    ASSERT_TRUE(defaults.synchronize());
+  }
   std::string writeScript(const std::string& name, const std::string& text) {
     std::string path = dir.file(name);
     EXPECT_TRUE(foundation::paths::writeFileAtomically(path, text));
@@ -170,6 +179,7 @@ TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
 // The run path of the README: the program against a station, a script that waits, dumps and
 // quits. The main screen is up with its first page, and the menu button opens the side menu.
 TEST_F(ProgramTest, ReadmeRunPathShowsTheMainScreenAndItsMenu) {
+  startedBefore();
   ASSERT_EQ(runScript(writeScript("readme.txt", std::string(kPastTheAdvert) + "dump\ntap menu_toggle\nwait 1\nquit\n")),
             0)
       << output();
@@ -191,6 +201,7 @@ TEST_F(ProgramTest, ReadmeRunPathShowsTheMainScreenAndItsMenu) {
 // A person in the shell opens the side menu with the menu button or a pan and reaches every row;
 // the forum asks for a login first.
 TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
+  startedBefore();
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"直播", "ZhiBoPageViewController"}, {"生活", "LifeCenterController"}, {"搜索", "SearchController"},
       {"区县", "CountyController"},       {"新闻", "NewsCenterController"},  {"论坛", "LoginController"}};
@@ -211,7 +222,7 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
     ASSERT_NE(tap, std::string::npos) << row << "\n" << all;
     size_t dump = all.find("> dump\n", tap);
     ASSERT_NE(dump, std::string::npos) << row;
-    const std::string shown = all.substr(dump, all.find("> ", dump + 2) - dump);
+    const std::string shown = all.substr(dump, all.find("\n> ", dump) - dump);
     EXPECT_NE(shown.find("<" + screen + ">"), std::string::npos) << row << "\n" << shown;
     from = dump;
   }
@@ -220,6 +231,7 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
 
 // Leaving a screen reports its page view, and the record reaches the log server.
 TEST_F(ProgramTest, PageViewsOfTheScreensLeftReachTheLogServer) {
+  startedBefore();
   ASSERT_EQ(runScript(writeScript("pageviews.txt", std::string(kPastTheAdvert) +
                                                        "tap menu_toggle\nwait 1\ntap 直播\nwait 1\n"
                                                        "tap menu_toggle\nwait 1\ntap 新闻\nwait 3\nquit\n")),
@@ -254,11 +266,7 @@ TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
   store::Keychain keychain(home + "/Library/Keychains/keychain.json");
   ASSERT_TRUE(keychain.setPassword(UserService::kKeychainService,
                                    foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""), user.dump()));
-  {
-    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
-    defaults.setBool("isInstall", true);
-    defaults.synchronize();
-  }
+  startedBefore();
   station.clearRequestLog();
 
   ASSERT_EQ(runScript(writeScript("ftp.txt", "wait 3\nquit\n"), {"--edition", "VelMora"}), 0) << output();
@@ -273,16 +281,19 @@ TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
 // The start-up advert's picture is fetched from the station and drawn over the blank start-up
 // screen: the screen pictures show the poster's red banner.
 TEST_F(ProgramTest, AdvertPictureIsFetchedAndDrawn) {
+  startedBefore();
   const std::string shots = dir.file("shots");
-  ASSERT_EQ(runScript(writeScript("advert.txt", "wait 0.5\nwait 0.5\nwait 0.5\nwait 0.5\nwait 0.5\nwait 0.5\nquit\n"),
-                      {"--screenshots", shots}),
+  // A picture every half second for six seconds: the advert is up for three seconds after its reply.
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "wait 0.5\n";
+  ASSERT_EQ(runScript(writeScript("advert.txt", text + "quit\n"), {"--screenshots", shots}),
             0)
       << output();
   EXPECT_EQ(requests("pictures/winter_festival.png").size(), 1u) << output();
 
   // The poster's banner is RGB(200, 40, 50); neither the start-up image nor a blank view has it.
   size_t mostBanner = 0;
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= 13; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/%03d.png", i);
     auto picture = ui::Image::withContentsOfFile(shots + name);

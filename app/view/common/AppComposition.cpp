@@ -44,7 +44,7 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
   static auto& pictureRequests = *new net::RequestGroup;  // outlives the client's shutdown at exit
   pictureRequests.send(net::HttpClient::shared(), std::move(request), [url, done = std::move(done)](const net::HttpResult& result) {
     if (!result.ok) {
-      foundation::log::error("picture " + url + " could not be fetched: " + result.error);
+      foundation::log::info("picture " + url + " could not be fetched: " + result.error);
       done(nullptr);
       return;
     }
