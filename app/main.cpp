@@ -2,6 +2,7 @@
 // hosts (the local station by default); the shell prints the screen on top and takes commands from
 // a script or from standard input.
 #include "lib/DataCenter/ConfigService.h"
+#include "service/StatisticsService.h"
 #include "view/common/AppComposition.h"
 #include "view/common/AppDelegate.h"
 #include "view/common/WebController.h"
@@ -11,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/RenderLibrary.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
@@ -64,6 +66,12 @@ constexpr Override kOverrides[] = {{"--config-host", "TVAPP_CONFIG_HOST", "kConf
 // without running them.
 void shutDown() {
   ui::Application::sharedApplication().terminate();
+  // Usage records still queued get a short, bounded chance to reach the log server.
+  constexpr double kAnalyticsFlushSeconds = 1.0;
+  StatisticsService::sharedInstance().flushForExit(kAnalyticsFlushSeconds);
+  // Requests still running answer once with the cancel error while the services can take it, and
+  // changed cookies are written.
+  net::HttpClient::shared().shutdown();
   AppComposition::uninstall();
   foundation::UserDefaults::standard().synchronize();
   foundation::log::flush();
