@@ -4,7 +4,6 @@
 #include "service/ftp/FTPService.h"
 #include "view/common/AdvertStartView.h"
 #include "view/common/PageViewReporter.h"
-#include "view/common/ValidateTool.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/html/PageFetch.h"
@@ -59,11 +58,6 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
   });
 }
 
-// The validation tools' system alert: no title, the message, one button.
-void showValidationAlert(const std::string& message, const std::string& button) {
-  ui::AlertView::make("", message, nullptr, button)->show();
-}
-
 }  // namespace
 
 void AppComposition::install() {
@@ -72,7 +66,6 @@ void AppComposition::install() {
   AdvertStartView::setFtpAccountFetcher([] { FTPService::sharedInstance().ftpAccount(); });
   // The loader's own fetch rather than the plain image fetcher: it carries the request headers.
   ui::ImageLoader::shared().setFetch(fetchPicture);
-  ValidateTool::setAlertPresenter(showValidationAlert);
   // Web views fetch, read and lay out their pages (tests play the pages by hand instead).
   ui::WebView::setPageFetch(html::pageFetch());
 }
@@ -81,6 +74,5 @@ void AppComposition::uninstall() {
   PageViewReporter::install(nullptr);
   AdvertStartView::setFtpAccountFetcher(nullptr);
   ui::ImageLoader::shared().setFetch(nullptr);
-  ValidateTool::setAlertPresenter(nullptr);
   ui::WebView::setPageFetch(nullptr);
 }
