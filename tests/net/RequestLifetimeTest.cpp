@@ -43,6 +43,12 @@ class RequestLifetimeTest : public ::testing::Test {
 
   // Waits (in real time) for the network thread: the loop turns, the clock stays.
   bool waitFor(const std::function<bool()>& condition) { return loop.runUntil(condition, 10); }
+  // The same without turning the loop, so that what the network thread posts stays queued.
+  static bool waitWithoutTheLoop(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return condition();
+  }
 };
 
 TEST_F(RequestLifetimeTest, ACancelledOrDroppedRequestEndsItsTransferAndNeverAnswers) {
@@ -56,14 +62,18 @@ TEST_F(RequestLifetimeTest, ACancelledOrDroppedRequestEndsItsTransferAndNeverAns
     ASSERT_TRUE(handle->isRunning());
     ASSERT_TRUE(waitFor([&] { return held.arrived() == arrivedBefore + 1; }));
 
-    if (end == End::Cancel) handle->cancel();
-    else if (end == End::Drop) handle.reset();
-    else *handle = client.send(get(quick.url("/next")), record(later));  // the old request is let go
+    switch (end) {
+      case End::Cancel: handle->cancel(); break;
+      case End::Drop: handle.reset(); break;
+      case End::MoveOver: *handle = client.send(get(quick.url("/next")), record(later)); break;  // lets the old go
+    }
     EXPECT_EQ(client.pendingRequests(), end == End::MoveOver ? 1u : 0u);
 
     // The server sees the client hang up before it could answer.
     ASSERT_TRUE(waitFor([&] { return held.hungUp() == hungUpBefore + 1; }));
-    if (end == End::MoveOver) ASSERT_TRUE(waitFor([&] { return later.count == 1; }));
+    if (end == End::MoveOver) {
+      ASSERT_TRUE(waitFor([&] { return later.count == 1; }));
+    }
     loop.drain();
     EXPECT_EQ(answers.count, 0);
     EXPECT_EQ(client.pendingRequests(), 0u);
@@ -75,9 +85,7 @@ TEST_F(RequestLifetimeTest, AReplyThatArrivesAfterTheCancelIsNotDelivered) {
   Answers answers;
   net::HttpClient client;
   net::RequestHandle handle = client.send(get(quick.url("/fast")), record(answers));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (loop.pendingTasks() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  ASSERT_EQ(loop.pendingTasks(), 1u);
+  ASSERT_TRUE(waitWithoutTheLoop([&] { return loop.pendingTasks() == 1; }));
   handle.cancel();
   EXPECT_FALSE(handle.isRunning());
   loop.drain();
@@ -92,9 +100,7 @@ TEST_F(RequestLifetimeTest, ShutdownAnswersEveryRunningRequestOnceWithTheCancelE
     net::RequestHandle b = client.send(get(held.url("/b")), record(second));
     // One more whose reply has come back but not yet reached its completion.
     net::RequestHandle c = client.send(get(quick.url("/c")), record(delivered));
-    ASSERT_TRUE(waitFor([&] { return held.arrived() == 2; }));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (loop.pendingTasks() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(waitWithoutTheLoop([&] { return held.arrived() == 2 && loop.pendingTasks() == 1; }));
     ASSERT_EQ(client.pendingRequests(), 3u);
 
     client.shutdown();

@@ -1,6 +1,7 @@
 #include "RequestSupport.h"
 
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/Image.h"
 #include "support/HoldingHttpServer.h"
 
