@@ -1,28 +1,5 @@
 #include "view/common/TabView.h"
 
-#include "platform/render/UiStyle.h"
-#include "platform/render/ViewDrawers.h"
-
-namespace {
-// The selection line, drawn under the tab's subviews (the hairline label covers its lowest half
-// point, as it covers what a view draws of its own).
-void drawTab(const TabView& tab, render::DrawContext& context) {
-  auto line = tab.drawnLine();
-  if (!line) return;
-  ui::Rect stroke(line->from.x, line->from.y - line->width / 2, line->to.x - line->from.x, line->width);
-  context.canvas.fillRect(stroke, render::toColor(line->color));
-}
-}  // namespace
-
-TabView::TabView() {
-  // Screen pictures draw tabs with their line from the first tab made on.
-  static const bool registered = [] {
-    render::ViewDrawers::shared().add<TabView>(drawTab);
-    return true;
-  }();
-  (void)registered;
-}
-
 std::shared_ptr<TabView> TabView::initWithFrame(const ui::Rect& frame) {
   auto tab = std::make_shared<TabView>();
   tab->setFrame(frame);
@@ -32,12 +9,33 @@ std::shared_ptr<TabView> TabView::initWithFrame(const ui::Rect& frame) {
   tab->lineLable_->setBackgroundColor(ui::Color::rgb255(230, 230, 230));
   tab->lineLable_->setOpaque(true);
   tab->addSubview(tab->lineLable_);
+  tab->indicator_ = std::make_shared<ui::View>();
+  tab->insertSubview(tab->indicator_, 0);
+  tab->placeIndicator();
   return tab;
 }
 
+TabView::TabView() = default;
+
 void TabView::setSelected(bool selected) {
   selected_ = selected;
-  setNeedsDisplay();
+  placeIndicator();
+}
+
+void TabView::setIndicatorColor(const ui::Color& color) {
+  indicatorColor_ = color;
+  placeIndicator();
+}
+
+void TabView::layoutSubviews() { placeIndicator(); }
+
+void TabView::placeIndicator() {
+  if (!indicator_) return;
+  auto line = drawnLine();
+  indicator_->setHidden(!line);
+  if (!line) return;
+  indicator_->setFrame(ui::Rect(line->from.x, line->from.y - line->width / 2, line->to.x - line->from.x, line->width));
+  indicator_->setBackgroundColor(line->color);
 }
 
 std::optional<TabView::Line> TabView::drawnLine() const {

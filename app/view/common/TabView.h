@@ -24,14 +24,19 @@ class TabView : public ui::View {
   bool isSelected() const { return selected_; }
   void setSelected(bool selected);
   const ui::Color& indicatorColor() const { return indicatorColor_; }
-  void setIndicatorColor(const ui::Color& color) { indicatorColor_ = color; }
+  void setIndicatorColor(const ui::Color& color);
   ui::Label* lineLable() const { return lineLable_.get(); }
   // What the tab draws of its own now (only the selection line, when selected), in its bounds.
   std::optional<Line> drawnLine() const;
   std::string dumpDetails() const override { return selected_ ? " selected" : ""; }
+  void layoutSubviews() override;
 
  private:
+  void placeIndicator();
+
   std::shared_ptr<ui::Label> lineLable_;
+  // The selection line: the lowest subview, so the hairline covers its lower half point.
+  std::shared_ptr<ui::View> indicator_;
   ui::Color indicatorColor_ = ui::Color::rgb255(234, 25, 22, 0.75);
   bool selected_ = false;
 };
