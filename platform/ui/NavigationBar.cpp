@@ -146,6 +146,7 @@ void NavigationBar::refresh() {
   shown_.clear();
   left_.clear();
   right_.clear();
+  auto previousTitle = std::move(title_);
   title_.reset();
   auto top = topItem();
   if (!top) return;
@@ -191,7 +192,8 @@ void NavigationBar::refresh() {
     label->sizeToFit();
     title_ = label;
   }
-  if (title_) {
+  // A title view this bar narrowed keeps its own size for the next layout.
+  if (title_ && !(title_ == previousTitle && title_->frame().width() == titleWidth_)) {
     titleSize_ = title_->frame().size;
     titleWidth_ = titleSize_.width;
   }

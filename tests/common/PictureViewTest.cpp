@@ -153,8 +153,9 @@ TEST_F(PictureViewTest, BuiltFromAnInterfaceFileIsSetUpOnce) {
     EXPECT_EQ(view->imageView()->frame(), ui::Rect(0, 0, 120, 70));
     EXPECT_EQ(view->placeholderView()->alpha(), 0);
     // No second default placeholder is left showing under the picture.
-    for (auto& inner : view->subviews())
+    for (auto& inner : view->subviews()) {
       if (inner->tag() == AutoZoomImageView::kPlaceholderTag) EXPECT_EQ(inner->alpha(), 0);
+    }
   }
 }
 

@@ -703,5 +703,5 @@ TEST_F(ViewRendererTest, SnapshotDrawsOneViewInItsBounds) {
   EXPECT_TRUE(colorIs(shot.pixelAtPoint(2, 2), kButtonRed));
 }
 
-// Fontconfig keeps a few hundred bytes of its one-time set-up for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig's one-time set-up is kept out of the leak report by the suppression in CanvasTest.cpp
+// (one per program).

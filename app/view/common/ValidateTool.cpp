@@ -3,7 +3,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/Alert.h"
 
-#include <optional>
+#include <algorithm>
 #include <string>
 
 // Every check here is a single pass over the text: what a user types (or pastes) can be long, and
@@ -74,10 +74,13 @@ bool matchesShape(std::string_view text, const NumberShape& shape) {
   return rest >= shape.minRest && rest <= shape.maxRest && allOf(text.substr(i), isDigit);
 }
 
-// The characters a user may not type into names and texts the servers store.
+// The characters a user may not type into names and texts the servers store, sorted for lookup.
 const std::u32string& specialCharacters() {
-  static const std::u32string set = foundation::toUtf32(
-      "~￥#&*<>《》()[]{}【】^@/￡¤￥|§¨「」『』￠￢￣~@#￥&*（）——+|《》$_€");
+  static const std::u32string set = [] {
+    std::u32string s = foundation::toUtf32("~￥#&*<>《》()[]{}【】^@/￡¤￥|§¨「」『』￠￢￣~@#￥&*（）——+|《》$_€");
+    std::sort(s.begin(), s.end());
+    return s;
+  }();
   return set;
 }
 
@@ -103,7 +106,7 @@ bool ValidateTool::isMobileNumber(std::string_view text) {
 bool ValidateTool::isIncludeSpecialCharact(std::string_view text) {
   const std::u32string& set = specialCharacters();
   for (char32_t c : foundation::toUtf32(text))
-    if (set.find(c) != std::u32string::npos) return true;
+    if (std::binary_search(set.begin(), set.end(), c)) return true;
   return false;
 }
 
