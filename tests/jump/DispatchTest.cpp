@@ -9,7 +9,7 @@
 
 #include <vector>
 
-using jump::JumpFixture;
+using jump_test::JumpFixture;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
 
-using jump::JumpFixture;
+using jump_test::JumpFixture;
 
 namespace {
 

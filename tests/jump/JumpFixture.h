@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-namespace jump {
+namespace jump_test {
 
 inline Json editionInfo() {
   return Json{{"kAppType", "BriSsa"},
@@ -96,4 +96,4 @@ class JumpFixture : public ::testing::Test {
   ConfigService savedConfig_{Json::object()};
 };
 
-}  // namespace jump
+}  // namespace jump_test

@@ -37,7 +37,7 @@
 
 #include <typeinfo>
 
-using jump::JumpFixture;
+using jump_test::JumpFixture;
 
 namespace {
 

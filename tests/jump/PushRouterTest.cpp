@@ -10,7 +10,7 @@
 
 #include <vector>
 
-using jump::JumpFixture;
+using jump_test::JumpFixture;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/MenuModel.h"
+#include "lib/DataCenter/NotificationNames.h"
 #include "view/common/MainViewController.h"
 #include "view/common/SideMenuAccess.h"
 #include "view/news/NewsCenterController.h"
@@ -54,7 +55,7 @@ class RootPagesTest : public ::testing::Test {
   void buildShell() {
     main = std::make_shared<MainViewController>();
     sb.window->setRootViewController(main);
-    foundation::NotificationCenter::defaultCenter().post(MainViewController::kConfigMenuNotification);
+    foundation::NotificationCenter::defaultCenter().post(notifications::kConfigMenuNotification);
     settle();
   }
   void settle() {
