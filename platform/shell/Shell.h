@@ -18,7 +18,7 @@ struct Hooks {
   std::function<bool(const std::string& path)> screenshot;
   // The address a page of `pageAddress` loads to send the application's web bridge a command
   // ({"t":"share","v":"…","callback":"cb"}); none when the command cannot be sent.
-  std::function<std::optional<std::string>(const Json& command, const std::string& pageAddress)> bridgeAddress;
+  std::function<std::optional<std::string>(const Json& command, const std::string& pageAddress)> bridgeAddress = {};
 };
 
 // The simulator shell: a person (or a script) drives the application with commands, and the shell

@@ -149,9 +149,15 @@ TEST_F(WebPageTest, AStationPageOpensLaidOutBelowTheBarAndShowsItsText) {
       EXPECT_GE(item->customView()->frame().width(), 1);
       EXPECT_GE(item->customView()->frame().height(), 1);
     }
+  EXPECT_TRUE(driver.find("返回")) << "the way back shows even without its picture";
   ASSERT_TRUE(web->menuBtn());
   EXPECT_GT(web->menuBtn()->frame().width(), 0);
   EXPECT_GT(web->menuBtn()->frame().height(), 0);
+
+  // Opened without a title (a push), the bar shows the page's.
+  web->setTitStr("");
+  web->webViewDidFinishLoad(*web->webView);
+  EXPECT_EQ(web->titleLabel()->text(), "本台新闻");
 
   // The screen picture shows the page's text.
   render::Canvas canvas = render::ViewRenderer().renderWindow(*window);

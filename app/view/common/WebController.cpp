@@ -94,16 +94,24 @@ std::string editionValueOr(const char* key, const std::string& fallback) {
   return value && !value->empty() ? *value : fallback;
 }
 
-// A bar button as large as its picture, or a finger-sized box when the picture is missing.
-void sizeBarButton(ui::Button& button) {
+// A bar button as large as its picture, or a finger-sized box when the picture is missing (with
+// `fallbackTitle`, when given, so that the way back can still be seen).
+void sizeBarButton(ui::Button& button, const char* fallbackTitle = nullptr) {
   auto image = button.currentImage();
   if (image && !image->isEmpty()) {
     button.sizeToFit();
   } else {
+    if (fallbackTitle) {
+      button.setTitle(fallbackTitle, ui::ControlStateNormal);
+      button.setTitleColor(ui::Color::rgb255(51, 51, 51), ui::ControlStateNormal);
+    }
     ui::Rect f = button.frame();
     button.setFrame(ui::Rect(f.x(), f.y(), WebController::kBarButtonSide, WebController::kBarButtonSide));
   }
 }
+
+// The back button's text when its picture is missing: the common back button's.
+constexpr const char* kBackTitle = "返回";
 
 // A component of the shared link's query: what would end the pair or the query is escaped.
 std::string escapeQueryComponent(const std::string& text) { return foundation::percentEscape(text, "-._~!$'()*+,;:@/?"); }
@@ -218,7 +226,7 @@ void WebController::setup() {
 void WebController::setupBack() {
   auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));
   button->setImage(ui::Image::named(isNav_ ? "menu_toggle" : "web_back"), ui::ControlStateNormal);
-  sizeBarButton(*button);
+  sizeBarButton(*button, isNav_ ? nullptr : kBackTitle);
   button->addTarget(this, &WebController::back, ui::ControlEventTouchUpInside);
   backBtn_ = button;
   navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button)});
@@ -227,7 +235,7 @@ void WebController::setupBack() {
 void WebController::setupNav() {
   auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));
   button->setImage(ui::Image::named(isNav_ ? "menu_toggle" : "web_back"), ui::ControlStateNormal);
-  sizeBarButton(*button);
+  sizeBarButton(*button, isNav_ ? nullptr : kBackTitle);
   button->addTarget(this, &WebController::back, ui::ControlEventTouchUpInside);
   backBtn_ = button;
   closeBtn_ = std::make_shared<ui::Button>(ui::Rect(0, 0, 35, 25));
@@ -487,8 +495,9 @@ void WebController::runBridgeCommand(const std::string& command, const std::stri
   }
 }
 
-void WebController::webViewDidFinishLoad(ui::WebView&) {
-  setTitle(titStr_);
+void WebController::webViewDidFinishLoad(ui::WebView& view) {
+  // A page opened without a title of its own (a push, a link) shows the page's.
+  setTitle(!titStr_.empty() ? titStr_ : view.title());
   // The picture of the page before is no picture of this one.
   _shareImageUrl.clear();
   shareImage_.reset();
