@@ -58,15 +58,14 @@ ui::WebFetch pageFetch() {
     for (const auto& [name, value] : request.headers) http.headers.emplace_back(name, value);
     http.timeout = kPageTimeout;
     http.statusRule = net::StatusRule::AnyStatus;
-    net::HttpClient::shared().send(std::move(http), [stillWanted, done](const net::HttpResult& reply) {
-      if (stillWanted.expired()) return;
+    // Dropping the handle ends the transfer, and then the answer never comes.
+    return std::make_shared<net::RequestHandle>(net::HttpClient::shared().send(std::move(http), [done](const net::HttpResult& reply) {
       ui::WebFetchResult result;
       result.ok = reply.ok;
       result.body = reply.response.body;
       result.error = reply.error;
       done(result);
-    });
-    return wanted;
+    }));
   };
 }
 

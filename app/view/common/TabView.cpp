@@ -20,6 +20,7 @@ TabView::TabView() = default;
 void TabView::setSelected(bool selected) {
   selected_ = selected;
   placeIndicator();
+  setNeedsDisplay();
 }
 
 void TabView::setIndicatorColor(const ui::Color& color) {

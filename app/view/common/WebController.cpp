@@ -525,17 +525,17 @@ ui::WebFetchHandle WebController::download(const std::string& address,
   net::HttpRequest request;
   request.url = address;
   request.timeout = kDownloadTimeout;
-  net::HttpClient::shared().send(std::move(request), [weak, stillWanted, done, address](const net::HttpResult& result) {
+  // Dropping the handle ends the transfer, and then the answer never comes.
+  return std::make_shared<net::RequestHandle>(net::HttpClient::shared().send(std::move(request), [weak, done, address](const net::HttpResult& result) {
     auto s = weak.lock();
-    if (!s || stillWanted.expired()) return;
+    if (!s) return;
     if (!result.ok) {
       foundation::log::info("download failed: " + address + " " + result.error);
       done(*s, std::nullopt);
       return;
     }
     done(*s, result.response.body);
-  });
-  return wanted;
+  }));
 }
 
 void WebController::fetchShareImage() {
