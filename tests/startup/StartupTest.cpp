@@ -239,9 +239,10 @@ TEST_F(StartupTest, WithoutANetworkChangeTheViewRetriesAfterAGrowingPause) {
   // First pause 2 s: a new attempt, which fails too; the next pause is 4 s.
   loop.advance(1.9);
   EXPECT_FALSE(view->isRunning());
+  EXPECT_EQ(view->failedSequences(), 1);
+  // The refusal may come back within the same turn, so the attempt shows as a second failure.
   loop.advance(0.1);
-  EXPECT_TRUE(view->isRunning());
-  ASSERT_TRUE(waitFor([&] { return !view->isRunning(); }));
+  ASSERT_TRUE(waitFor([&] { return view->failedSequences() == 2 && !view->isRunning(); }));
 
   ASSERT_TRUE(station().start(port));
   loop.advance(3.9);

@@ -100,6 +100,8 @@ class AdvertStartView : public ui::View {
   // State, for the shell and tests.
   bool isRunning() const { return isRunning_; }
   bool isDismissed() const { return dismissed_; }
+  // Failed sequences in a row since the last success.
+  int failedSequences() const { return failures_; }
   int32_t downTime() const { return downTime_; }
   const Json& launchOptions() const { return launchOptions_; }
   NetService* netService() const { return netService_.get(); }
