@@ -1,5 +1,6 @@
 // tvapp itself, started as a person starts it: its flags and environment point it at a station,
 // a script drives the shell, and the program ends after the last command.
+#include "program/RunTvapp.h"
 #include "support/TempDir.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
@@ -35,43 +36,6 @@ extern char** environ;
 
 namespace {
 
-// Runs tvapp to its end (60 s at most); its standard output and error go to `outputFile`.
-int runProgram(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
-               const std::string& outputFile) {
-  std::string program = testing_support::binaryDir() + "/app/tvapp";
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The test's own sanitizer settings first: the first of two same-named variables wins.
-  std::vector<std::string> envStrings = extraEnvironment;
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -2;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-}
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,7 +65,7 @@ class ProgramTest : public ::testing::Test {
   int runScript(const std::string& scriptPath, std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"--home", home, "--config-host", station.hostUrl("config"), "--script", scriptPath};
     args.insert(args.end(), more.begin(), more.end());
-    return runProgram(args, {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
+    return program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
   }
   std::string output() const {
     std::string text;
@@ -140,7 +104,7 @@ class ProgramTest : public ::testing::Test {
 constexpr const char* kPastTheAdvert = "wait 6\n";
 
 TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
-  ASSERT_EQ(runProgram({"--edition", "CorLen", "--home", home, "--config-host", station.hostUrl("config"), "--script",
+  ASSERT_EQ(program_support::runTvapp({"--edition", "CorLen", "--home", home, "--config-host", station.hostUrl("config"), "--script",
                         script},
                        {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
             0)
@@ -160,7 +124,7 @@ TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
 }
 
 TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
-  ASSERT_EQ(runProgram({"--edition", "TamSel", "--home", home, "--script", script},
+  ASSERT_EQ(program_support::runTvapp({"--edition", "TamSel", "--home", home, "--script", script},
                        {"ASAN_OPTIONS=detect_leaks=0", std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")},
                        dir.file("out.txt")),
             0)
@@ -170,10 +134,10 @@ TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
   EXPECT_EQ(adverts[0].edition, "TamSel");
   EXPECT_EQ(adverts[0].params["spaceid"], 15);  // edition 4 on screen class 3
 
-  EXPECT_EQ(runProgram({"--colour", "red"}, {}, dir.file("out.txt")), 2);
+  EXPECT_EQ(program_support::runTvapp({"--colour", "red"}, {}, dir.file("out.txt")), 2);
   EXPECT_NE(output().find("unknown option --colour"), std::string::npos);
-  EXPECT_EQ(runProgram({"--edition", "Nowhere", "--home", home}, {}, dir.file("out.txt")), 2);
-  EXPECT_EQ(runProgram({"--script"}, {}, dir.file("out.txt")), 2);
+  EXPECT_EQ(program_support::runTvapp({"--edition", "Nowhere", "--home", home}, {}, dir.file("out.txt")), 2);
+  EXPECT_EQ(program_support::runTvapp({"--script"}, {}, dir.file("out.txt")), 2);
 }
 
 // The run path of the README: the program against a station, a script that waits, dumps and
