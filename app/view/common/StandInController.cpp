@@ -12,6 +12,8 @@ void StandInController::viewDidLoad() {
   // The opener sets isFromCounty before the page is shown.
   if (chrome_ == Chrome::SideMenuRoot && !isFromCounty()) addBackAndPanGenstureToTurnOnLeftView();
   auto* root = view();
+  // A page, not a hole: the window behind it is black.
+  root->setBackgroundColor(ui::Color::white());
   inputsLabel_ = std::make_shared<ui::Label>(ui::Rect(10, 10, root->bounds().size.width - 20, 0));
   inputsLabel_->setTag(kInputsLabelTag);
   inputsLabel_->setNumberOfLines(0);
