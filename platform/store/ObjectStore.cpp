@@ -63,6 +63,16 @@ std::string quoted(const std::string& identifier) {
 // (entity names start with a letter), the "." apart from the indexes of other entities.
 std::string indexPrefix(const EntityDescription& entity) { return "_ix_" + entity.name() + "."; }
 
+// Binds a stored value; `lifetime` says whether SQLite may keep pointing at a text (SQLITE_STATIC,
+// the value outlives the statement's use) or must copy it (SQLITE_TRANSIENT).
+void bindValue(sqlite3_stmt* stmt, int index, const Value& value, sqlite3_destructor_type lifetime) {
+  if (auto* i = std::get_if<int64_t>(&value)) sqlite3_bind_int64(stmt, index, *i);
+  else if (auto* d = std::get_if<double>(&value)) sqlite3_bind_double(stmt, index, *d);
+  else if (auto* s = std::get_if<std::string>(&value))
+    sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), lifetime);
+  else sqlite3_bind_null(stmt, index);
+}
+
 // A statement taken from the store's cache for one use: reset and cleared when the use ends, so
 // it keeps no read lock, no half-stepped state and no pointer into values freed since.
 class CachedUse {
@@ -80,13 +90,7 @@ class CachedUse {
   bool ok() const { return stmt_ != nullptr; }
   sqlite3_stmt* get() const { return stmt_; }
   // The value must outlive this use (texts are not copied).
-  void bind(int index, const Value& value) {
-    if (auto* i = std::get_if<int64_t>(&value)) sqlite3_bind_int64(stmt_, index, *i);
-    else if (auto* d = std::get_if<double>(&value)) sqlite3_bind_double(stmt_, index, *d);
-    else if (auto* s = std::get_if<std::string>(&value))
-      sqlite3_bind_text(stmt_, index, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-    else sqlite3_bind_null(stmt_, index);
-  }
+  void bind(int index, const Value& value) { bindValue(stmt_, index, value, SQLITE_STATIC); }
   void bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
   int step() { return sqlite3_step(stmt_); }
   void reset() { sqlite3_reset(stmt_); }
@@ -126,13 +130,7 @@ class Statement {
 
   bool ok() const { return stmt_ != nullptr; }
   sqlite3_stmt* get() const { return stmt_; }
-  void bind(int index, const Value& value) {
-    if (auto* i = std::get_if<int64_t>(&value)) sqlite3_bind_int64(stmt_, index, *i);
-    else if (auto* d = std::get_if<double>(&value)) sqlite3_bind_double(stmt_, index, *d);
-    else if (auto* s = std::get_if<std::string>(&value))
-      sqlite3_bind_text(stmt_, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-    else sqlite3_bind_null(stmt_, index);
-  }
+  void bind(int index, const Value& value) { bindValue(stmt_, index, value, SQLITE_TRANSIENT); }
   int step() { return sqlite3_step(stmt_); }
   void reset() {
     sqlite3_reset(stmt_);
