@@ -9,6 +9,9 @@
 
 namespace testing_support {
 
+// A listening socket on a free loopback port (set in `port`), for the test servers here.
+int listenOnLoopback(int& port);
+
 // A loopback HTTP/1.1 server that records every request exactly as it came off the wire (request
 // line, headers in order with empty values kept, body) and answers each with one fixed reply,
 // closing the connection. For tests that look at what a client puts on the wire.
