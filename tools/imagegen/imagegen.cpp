@@ -481,7 +481,18 @@ bool writePng(cairo_surface_t* surface, const std::string& path) {
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
+  // Opaque pictures (the full-screen pages, most of the pixels) are written without alpha.
+  bool opaque = true;
+  for (int y = 0; y < h && opaque; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x)
+      if ((src[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+  }
+  const size_t channels = opaque ? 3 : 4;
+  std::vector<unsigned char> row(static_cast<size_t>(w) * channels);
   bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   else if (ok) {
@@ -489,7 +500,7 @@ bool writePng(cairo_surface_t* surface, const std::string& path) {
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) {
@@ -503,11 +514,11 @@ bool writePng(cairo_surface_t* surface, const std::string& path) {
           g = (g * 255 + a / 2) / a;
           b = (b * 255 + a / 2) / a;
         }
-        unsigned char* out = &row[static_cast<size_t>(x) * 4];
+        unsigned char* out = &row[static_cast<size_t>(x) * channels];
         out[0] = static_cast<unsigned char>(std::min(r, 255u));
         out[1] = static_cast<unsigned char>(std::min(g, 255u));
         out[2] = static_cast<unsigned char>(std::min(b, 255u));
-        out[3] = static_cast<unsigned char>(a);
+        if (!opaque) out[3] = static_cast<unsigned char>(a);
       }
       png_write_row(png, row.data());
     }
