@@ -3,8 +3,10 @@
 // the lookup the code uses; a missing picture shows its name in a test's picture and nothing in the
 // application's; and the program's own screens ask for no picture nobody drew.
 #include "lib/DataCenter/ConfigService.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Canvas.h"
 #include "platform/ui/Image.h"
 #include "program/RunTvapp.h"
@@ -171,15 +173,23 @@ TEST(PictureTableTest, TheShellOverStartUpMainScreenAndSideMenuLogsNoMissingPict
   station::Station station;
   station.setLogSink([](const std::string&) {});
   ASSERT_TRUE(station.start(0));
+  // A home that has started before: the start-up view rather than the welcome pages.
+  const std::string home = dir.file("home");
+  ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+  foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+  defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
+  defaults.setBool("isInstall", true);
+  ASSERT_TRUE(defaults.synchronize());
   const std::string startup = dir.file("startup.png"), menu = dir.file("menu.png");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(
       dir.file("script.txt"), "screenshot " + startup + "\nwait 6\ntap menu_toggle\nwait 1\nscreenshot " + menu + "\nquit\n"));
-  ASSERT_EQ(program_support::runTvapp({"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--script",
+  ASSERT_EQ(program_support::runTvapp({"--home", home, "--config-host", station.hostUrl("config"), "--script",
                                        dir.file("script.txt")},
                                       {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
             0);
   const std::string output = readAll(dir.file("out.txt"));
-  EXPECT_NE(output.find("LeftViewController"), std::string::npos) << output;
+  EXPECT_NE(output.find("AdvertStartView"), std::string::npos) << output;
+  EXPECT_NE(output.find("<LeftViewController>"), std::string::npos) << output;
   EXPECT_EQ(output.find("missing picture"), std::string::npos) << output;
   for (const auto& picture : {startup, menu}) EXPECT_GT(readAll(picture).size(), 1000u) << picture;
 }
