@@ -9,7 +9,7 @@ packages=(
   libopencore-amrnb-dev protobuf-compiler libprotobuf-dev
   libspdlog-dev libfmt-dev libasio-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev lld
-  libcairo2-dev libpango1.0-dev fonts-noto-cjk libicu-dev
+  libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-font-awesome libicu-dev
   vsftpd
 )
 

@@ -56,8 +56,10 @@ std::optional<std::string> Bundle::pathForResource(const std::string& name, cons
   if (!subdirectory.empty()) file += "/" + subdirectory;
   file += "/" + name;
   if (!type.empty()) file += "." + type;
-  if (!paths::exists(file)) return std::nullopt;
-  return file;
+  if (paths::exists(file)) return file;
+  // The edition bundles' pictures are drawn by the build, beside the resources.
+  if (std::string drawn = paths::generatedCounterpart(file); !drawn.empty() && paths::exists(drawn)) return drawn;
+  return std::nullopt;
 }
 
 std::shared_ptr<Bundle> Bundle::bundleForResource(const std::string& name, const std::string& type) const {

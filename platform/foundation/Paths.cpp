@@ -70,6 +70,18 @@ void setResources(const std::string& folder) {
   g_resources = folder;
 }
 
+std::string generatedCounterpart(const std::string& path) {
+#if defined(TVAPP_RESOURCES_DIR) && defined(TVAPP_GENERATED_RESOURCES_DIR)
+  std::string builtIn = TVAPP_RESOURCES_DIR;
+  if (resources() != builtIn || path.size() <= builtIn.size() || path.compare(0, builtIn.size(), builtIn) != 0 ||
+      path[builtIn.size()] != '/')
+    return {};
+  return TVAPP_GENERATED_RESOURCES_DIR + path.substr(builtIn.size());
+#else
+  return {};
+#endif
+}
+
 bool createDirectories(const std::string& path) {
   std::error_code ec;
   fs::create_directories(path, ec);

@@ -19,6 +19,10 @@ std::string temporary();
 // The application's read-only resources: $TVAPP_RESOURCES, else the source tree's app/resources.
 std::string resources();
 void setResources(const std::string& folder);
+// Where a file missing from the resources is looked for next: the same relative path in the
+// pictures the build draws (tools/imagegen), when `path` lies in the built-in resources folder.
+// Empty otherwise: a folder a test or an installation chose holds exactly what was put there.
+std::string generatedCounterpart(const std::string& path);
 
 // Small file operations with the error handling callers want: never throw.
 bool createDirectories(const std::string& path);  // with intermediates; true when it exists after

@@ -7,6 +7,7 @@
 #include "platform/render/FontMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -511,8 +512,15 @@ void Canvas::drawImageTinted(const ui::Image& image, const ui::Rect& rect, Conte
   cairo_surface_destroy(surface);
 }
 
+namespace {
+std::atomic<bool> g_showsMissingImages{true};
+}  // namespace
+
+void Canvas::setShowsMissingImages(bool shows) { g_showsMissingImages = shows; }
+bool Canvas::showsMissingImages() { return g_showsMissingImages; }
+
 void Canvas::drawMissingImage(const ui::Rect& rect, std::string_view name) {
-  if (!finite(rect) || rect.isEmpty()) return;
+  if (!g_showsMissingImages || !finite(rect) || rect.isEmpty()) return;
   ui::Rect r = normalized(rect);
   fillRect(r, Color::rgb8(222, 222, 226));
   strokeBorder(r, std::min(1.0, std::min(r.width(), r.height()) / 2), Color::rgb8(160, 160, 168));

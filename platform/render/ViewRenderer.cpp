@@ -219,5 +219,8 @@ bool renderApplicationToPng(const std::string& path) { return writeCanvas(ViewRe
 
 // The entry the application looks up after loading this library (see RenderLibrary.h).
 extern "C" bool tvapp_render_application_to_png(const char* path) {
+  // Only the application draws through this entry; its user sees a blank where a picture is
+  // missing, never the picture's file name.
+  render::Canvas::setShowsMissingImages(false);
   return path && render::renderApplicationToPng(path);
 }

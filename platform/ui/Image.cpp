@@ -48,9 +48,16 @@ ImageRef Image::named(const std::string& name) {
     for (const auto& candidate : candidates) {
       std::string path = foundation::paths::resources() + "/" + candidate;
       if (foundation::paths::exists(path) && (image = withContentsOfFile(path))) break;
+      // The application's own pictures are drawn by the build, beside the resources.
+      std::string drawn = foundation::paths::generatedCounterpart(path);
+      if (!drawn.empty() && foundation::paths::exists(drawn) && (image = withContentsOfFile(drawn))) break;
     }
   }
-  if (!image) image = std::make_shared<Image>();
+  if (!image) {
+    // Logged once per name (the empty image is cached): a screen asks for a picture nobody made.
+    foundation::log::info("missing picture: " + name);
+    image = std::make_shared<Image>();
+  }
   image->name_ = name;
   std::lock_guard lock(g_cacheMutex);
   g_cache[name] = image;

@@ -1,0 +1,197 @@
+// The application's pictures are drawn by the build from one table (tools/imagegen/pictures.txt).
+// Every name the application's code looks up is in that table and resolves to a drawn file through
+// the lookup the code uses; a missing picture shows its name in a test's picture and nothing in the
+// application's; and the program's own screens ask for no picture nobody drew.
+#include "lib/DataCenter/ConfigService.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/render/Canvas.h"
+#include "platform/ui/Image.h"
+#include "program/RunTvapp.h"
+#include "station/Station.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace picture_table_test {
+
+namespace fs = std::filesystem;
+
+fs::path sourceRoot() { return fs::path(__FILE__).parent_path().parent_path().parent_path(); }
+
+std::string readAll(const fs::path& path) {
+  std::string text;
+  foundation::paths::readFile(path.string(), text);
+  return text;
+}
+
+struct PictureTable {
+  std::set<std::string> application, edition;
+};
+
+PictureTable readTable() {
+  PictureTable table;
+  std::istringstream in(readAll(sourceRoot() / "tools/imagegen/pictures.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    if (!(fields >> name) || name[0] == '#' || name == "edition") continue;
+    if (name.rfind("edition/", 0) == 0) table.edition.insert(name.substr(8));
+    else table.application.insert(name);
+  }
+  return table;
+}
+
+// The picture names the application's code asks for: the name literals on the lines that look a
+// picture up by name (the named-image lookup, the edition bundle's images and files, and the share
+// sheet's buttons that pass their picture name on), and numbered names built from a format in a
+// file that looks pictures up, with their first number.
+struct AskedFor {
+  std::set<std::string> application, edition;
+};
+
+AskedFor namesAskedFor() {
+  AskedFor asked;
+  const std::regex literal("\"([A-Za-z0-9_.@%-]+)\"");
+  for (const auto& entry : fs::recursive_directory_iterator(sourceRoot() / "app")) {
+    auto ext = entry.path().extension();
+    if (ext != ".cpp" && ext != ".h") continue;
+    const std::string text = readAll(entry.path());
+    const bool looksUp = text.find("Image::named(") != std::string::npos;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const bool edition = line.find("getCurrentBundle") != std::string::npos ||
+                           line.find("bundle->pathForResource(") != std::string::npos;
+      const bool application = line.find("Image::named(") != std::string::npos ||
+                               line.find("targetButton(") != std::string::npos;
+      const bool format = looksUp && line.find("printf(") != std::string::npos;
+      if (!edition && !application && !format) continue;
+      for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
+        std::string name = (*it)[1];
+        if (name == "png" || name == "bundle" || name.back() == '_' || name.back() == '/') continue;
+        if (auto percent = name.find('%'); percent != std::string::npos) {
+          auto conversion = name.find('d', percent);
+          if (conversion == std::string::npos) continue;
+          name.replace(percent, conversion - percent + 1, "1");
+        }
+        (edition ? asked.edition : asked.application).insert(name);
+      }
+    }
+  }
+  return asked;
+}
+
+TEST(PictureTableTest, EveryPictureTheApplicationAsksForIsInTheTableAndDrawn) {
+  const PictureTable table = readTable();
+  const AskedFor asked = namesAskedFor();
+  // The collector finds the lookups it is meant to find.
+  for (const char* known : {"navi_bg_64.png", "menu_toggle", "loadingquan", "share_weixin", "image_loading_1"})
+    EXPECT_TRUE(asked.application.count(known)) << known;
+  for (const char* known : {"loadingLogo", "news_bj_3", "share_icon_120"}) EXPECT_TRUE(asked.edition.count(known)) << known;
+
+  ui::Image::clearCache();
+  for (const auto& name : asked.application) {
+    EXPECT_TRUE(table.application.count(name)) << "the picture table lacks " << name;
+    auto image = ui::Image::named(name);
+    EXPECT_FALSE(image->isEmpty()) << name << " was not drawn";
+    EXPECT_NE(image->path().find("@2x.png"), std::string::npos) << name << " " << image->path();
+  }
+  for (const auto& name : asked.edition) {
+    EXPECT_TRUE(table.edition.count(name)) << "the picture table lacks the edition picture " << name;
+    for (const char* bundle : {"velmora", "corlenn", "brissa", "tamsel", "oderwick", "fennrow", "quillam"})
+      EXPECT_FALSE(ui::Image::named(std::string(bundle) + ".bundle/" + name)->isEmpty()) << bundle << "/" << name;
+  }
+}
+
+TEST(PictureTableTest, TheEditionFileRuleFindsTheDrawnPictures) {
+  // The welcome pages and the start-up background are read by the bundle's file rule: the "@2x"
+  // file of the edition bundle at a scale-2 screen, the plain file for the share icon.
+  auto& config = ConfigService::sharedInstance();
+  for (const char* name : {"welcome_1.png", "welcome_4.png", "welcome_960_1.png", "adver_bg_2", "adver_bg_3", "uc_about"}) {
+    auto image = config.getCurrentBundleFileImage(name);
+    ASSERT_TRUE(image) << name;
+    EXPECT_NE(image->path().find(std::string(name) + "@2x.png"), std::string::npos) << image->path();
+    EXPECT_EQ(image->scale(), 2) << name;
+  }
+  auto welcome = config.getCurrentBundleFileImage("welcome_1.png");
+  EXPECT_EQ(welcome->pixelWidth(), 750);
+  EXPECT_EQ(welcome->pixelHeight(), 1334);
+  auto bundle = config.getCurrentBundle();
+  ASSERT_TRUE(bundle);
+  auto share = bundle->pathForResource("share_icon_120", "png");
+  ASSERT_TRUE(share);
+  auto icon = ui::Image::withContentsOfFile(*share);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->pixelWidth(), 120);
+}
+
+TEST(PictureTableTest, AFolderATestChoseHoldsOnlyWhatWasPutThere) {
+  testing_support::TempDir dir;
+  const std::string saved = foundation::paths::resources();
+  foundation::paths::setResources(dir.path());
+  ui::Image::clearCache();
+  EXPECT_TRUE(ui::Image::named("menu_toggle")->isEmpty());
+  EXPECT_FALSE(ConfigService::sharedInstance().getCurrentBundleFileImage("welcome_1.png"));
+  foundation::paths::setResources(saved);
+  ui::Image::clearCache();
+  EXPECT_FALSE(ui::Image::named("menu_toggle")->isEmpty());
+}
+
+TEST(PictureTableTest, AMissingPictureIsLoggedOnceAndDrawnAsALabelledBoxOnlyInTests) {
+  ui::Image::clearCache();
+  foundation::log::ScopedCapture capture;
+  auto missing = ui::Image::named("no_such_picture_anywhere");
+  ui::Image::named("no_such_picture_anywhere");
+  EXPECT_TRUE(missing->isEmpty());
+  size_t lines = 0;
+  for (const auto& line : capture.lines()) lines += line.find("missing picture: no_such_picture_anywhere") != std::string::npos;
+  EXPECT_EQ(lines, 1u);
+
+  render::Canvas box(60, 30);
+  box.drawImage(*missing, {0, 0, 60, 30});
+  EXPECT_GT(box.pixelAtPoint(30, 2).a, 0.9);  // the neutral box with the name
+  render::Canvas::setShowsMissingImages(false);
+  render::Canvas blank(60, 30);
+  blank.drawImage(*missing, {0, 0, 60, 30});
+  render::Canvas::setShowsMissingImages(true);
+  for (double x : {1.0, 30.0, 59.0}) EXPECT_EQ(blank.pixelAtPoint(x, 15).a, 0) << x;
+}
+
+TEST(PictureTableTest, TheShellOverStartUpMainScreenAndSideMenuLogsNoMissingPicture) {
+  testing_support::TempDir dir;
+  station::Station station;
+  station.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(station.start(0));
+  // A home that has started before: the start-up view rather than the welcome pages.
+  const std::string home = dir.file("home");
+  ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+  foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+  defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
+  defaults.setBool("isInstall", true);
+  ASSERT_TRUE(defaults.synchronize());
+  const std::string startup = dir.file("startup.png"), menu = dir.file("menu.png");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(
+      dir.file("script.txt"), "screenshot " + startup + "\nwait 6\ntap menu_toggle\nwait 1\nscreenshot " + menu + "\nquit\n"));
+  ASSERT_EQ(program_support::runTvapp({"--home", home, "--config-host", station.hostUrl("config"), "--script",
+                                       dir.file("script.txt")},
+                                      {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
+            0);
+  const std::string output = readAll(dir.file("out.txt"));
+  EXPECT_NE(output.find("AdvertStartView"), std::string::npos) << output;
+  EXPECT_NE(output.find("<LeftViewController>"), std::string::npos) << output;
+  EXPECT_EQ(output.find("missing picture"), std::string::npos) << output;
+  for (const auto& picture : {startup, menu}) EXPECT_GT(readAll(picture).size(), 1000u) << picture;
+}
+
+}  // namespace picture_table_test
