@@ -90,6 +90,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installDefaultRoutes();
   installAccountRoutes();
   installWebRoutes();
+  installLiveRoutes();
 }
 
 Station::~Station() { stop(); }
