@@ -200,7 +200,7 @@ std::shared_ptr<ui::View> MediaLiveView::tableViewViewForFooterInSection(ui::Tab
   label->setTextColor(ui::Color::rgb255(89, 89, 89));
   label->setFont(ui::Font::systemFont(section == TvSection ? 16 : 15));
   label->setText(folded ? kUnfoldText : kFoldText);
-  footer->addSubview(label);
+  label->setUserInteractionEnabled(false);
   auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, width, 44));
   button->setImage(ui::Image::named(folded ? "media_more_down" : "media_more_up"), ui::ControlStateNormal);
   button->setImageEdgeInsets(ui::EdgeInsets{0, 85, 0, 0});
@@ -208,6 +208,8 @@ std::shared_ptr<ui::View> MediaLiveView::tableViewViewForFooterInSection(ui::Tab
     button->addTarget(this, &MediaLiveView::touchTvSection, ui::ControlEventTouchUpInside);
   else
     button->addTarget(this, &MediaLiveView::touchFmSection, ui::ControlEventTouchUpInside);
+  // The text lies under the button's face, so a tap on the text is a tap on the button.
+  button->insertSubview(label, 0);
   footer->addSubview(button);
   return footer;
 }

@@ -31,8 +31,11 @@ ui::Nib::Objects buildVideotapeCell(ui::Responder*) {
     time->setFont(ui::Font::systemFont(12));
     time->setTextColor(ui::Color::rgb255(139, 139, 139));
     button = std::make_shared<ui::Button>(ui::Rect(0, 0, itemWidth, 64));
-    area->addSubview(name);
-    area->addSubview(time);
+    // The texts lie on the button's face, so a tap on a name is a tap on its button.
+    name->setUserInteractionEnabled(false);
+    time->setUserInteractionEnabled(false);
+    button->addSubview(name);
+    button->addSubview(time);
     area->addSubview(button);
     cell->contentView().addSubview(area);
   };
