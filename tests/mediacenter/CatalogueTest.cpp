@@ -138,8 +138,8 @@ TEST_F(CatalogueTest, TheOnDemandSideLoadsBannerAndBlocksAndFoldsTheEleventhBloc
   // nav_click for each side; choosing the side on show again reports nothing.
   auto clicks = events("nav_click");
   ASSERT_EQ(clicks.size(), 2u);
-  EXPECT_EQ(clicks[0].properties["label"], "直播");
-  EXPECT_EQ(clicks[1].properties["label"], "点播");
+  EXPECT_EQ(clicks[0].properties["pagename"], "直播");
+  EXPECT_EQ(clicks[1].properties["pagename"], "点播");
   ASSERT_TRUE(sb.driver.tap("点播"));
   EXPECT_EQ(events("nav_click").size(), 2u);
 }

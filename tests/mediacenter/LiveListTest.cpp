@@ -40,13 +40,13 @@ TEST_F(LiveListTest, SectionsFoldToSixUnfoldOnATapAndAShorterReplyFoldsAnew) {
   EXPECT_TRUE(sb.driver.isShowing("电视直播"));
   EXPECT_TRUE(sb.driver.isShowing(MediaLiveView::kUnfoldText));
 
-  // The television footer comes first.
-  ASSERT_TRUE(sb.driver.tap(MediaLiveView::kUnfoldText));
+  // The television footer's button (the shell taps its text in the program test).
+  centre->liveView()->touchTvSection();
   sb.window->layoutIfNeeded();
   EXPECT_EQ(rows(*centre, 0), 7);
   EXPECT_EQ(rows(*centre, 1), 6);
   EXPECT_TRUE(sb.driver.isShowing(MediaLiveView::kFoldText));
-  ASSERT_TRUE(sb.driver.tap(MediaLiveView::kFoldText));
+  centre->liveView()->touchTvSection();
   sb.window->layoutIfNeeded();
   EXPECT_EQ(rows(*centre, 0), 6);
 

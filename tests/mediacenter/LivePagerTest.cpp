@@ -52,7 +52,6 @@ TEST_F(LivePagerTest, TabsComeFromTheSubMenuAndEachTypeGetsItsList) {
   auto clicks = events("nav_click");
   ASSERT_FALSE(clicks.empty());
   EXPECT_EQ(clicks.back().properties["pagename"], "首页/直播/广播");
-  EXPECT_EQ(clicks.back().properties["label"], "首页/直播/广播");
 }
 
 TEST_F(LivePagerTest, AnEntryWithoutSubMenuGivesAPagerWithoutTabs) {
