@@ -5,6 +5,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AppComposition.h"
 #include "view/common/AppDelegate.h"
+#include "view/common/OpenableScreens.h"
 #include "view/common/WebController.h"
 
 #include "platform/foundation/Bundle.h"
@@ -40,7 +41,9 @@ void usage() {
       "  --store-lookup  the store lookup address (default $TVAPP_STORE_LOOKUP or the edition's)\n"
       "  --script        run the shell commands of FILE and exit after the last one\n"
       "  --screenshots   write a PNG of the screen to DIR after every command\n"
-      "Without --script the shell reads commands from standard input.");
+      "Without --script the shell reads commands from standard input.\n"
+      "Screens that nothing in the application opens, for the shell's open NAME [JSON]:");
+  for (const auto& [name, inputs] : OpenableScreens::list()) std::printf("  open %s %s\n", name.c_str(), inputs.c_str());
 }
 
 // The three outside addresses an edition names, by flag and environment variable.
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
   shell::Hooks hooks;
   hooks.screenshot = [](const std::string& path) { return render::renderApplicationToPngOnDemand(path); };
   hooks.bridgeAddress = &WebController::bridgeAddress;
+  hooks.open = &OpenableScreens::open;
   shell::Shell shell(std::cout, hooks);
   if (screenshots) {
     foundation::paths::createDirectories(*screenshots);

@@ -90,6 +90,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installDefaultRoutes();
   installAccountRoutes();
   installWebRoutes();
+  installLiveRoutes();
 }
 
 Station::~Station() { stop(); }
@@ -396,6 +397,20 @@ void Station::installDefaultRoutes() {
     for (int64_t i = (page - 1) * size; i < page * size && i < static_cast<int64_t>(all.size()); ++i)
       items.push_back(all[static_cast<size_t>(i)]);
     return Reply::ok({{"lists", items}, {"page", page}, {"pagesize", size}});
+  });
+
+  // The on-demand catalogue: a root category whose first child holds the categories with their
+  // programme series. An unknown category answers its message inside `data`, where the catalogue
+  // page reads it.
+  addAction("mob", "mob.php?m=mobile&c=index&a=categorys&_version=v2", [this](const Request& request) {
+    Json catalogue = data("categorys");
+    const std::string catid = foundation::jsonString(request.params, "catid");
+    if (!catalogue.is_object() || !catalogue.contains(catid) || !catalogue[catid].is_object()) {
+      Reply r = Reply::failure(1, "栏目不存在");
+      r.body["data"] = {{"message", "栏目不存在"}};
+      return r;
+    }
+    return Reply::ok(catalogue[catid]);
   });
 
   // The store lookup of the version check: not signed.

@@ -137,6 +137,7 @@ class Station {
   void installDefaultRoutes();
   void installAccountRoutes();
   void installWebRoutes();
+  void installLiveRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 

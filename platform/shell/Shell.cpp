@@ -91,7 +91,7 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 
 const char* kCommandList =
     "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
-    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, quit";
+    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], quit";
 
 }  // namespace
 
@@ -241,6 +241,10 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     }
     return true;
   }
+  if (command == "open") {
+    openScreen(argument);
+    return true;
+  }
   if (command == "js") {
     javaScript(argument);
     return true;
@@ -251,6 +255,31 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   }
   out_ << "unknown command \"" << command << "\"; commands: " << kCommandList << "\n";
   return true;
+}
+
+void Shell::openScreen(const std::string& argument) {
+  const size_t space = argument.find(' ');
+  const std::string name = argument.substr(0, space);
+  const std::string rest = space == std::string::npos ? "" : foundation::trim(argument.substr(space + 1));
+  if (name.empty()) {
+    out_ << "open: usage: open NAME [JSON], for example open MediaCenterController {\"live_catid\":\"30\"}\n";
+    return;
+  }
+  Json inputs = Json::object();
+  if (!rest.empty()) {
+    auto parsed = foundation::parseJson(rest);
+    if (!parsed || !parsed->is_object()) {
+      out_ << "open: the inputs must be a JSON object, for example {\"live_catid\":\"30\"}\n";
+      return;
+    }
+    inputs = std::move(*parsed);
+  }
+  if (!hooks_.open) {
+    out_ << "open: this build opens no screens by name\n";
+    return;
+  }
+  const std::string problem = hooks_.open(name, inputs);
+  if (!problem.empty()) out_ << "open: " << problem << "\n";
 }
 
 void Shell::javaScript(const std::string& argument) {

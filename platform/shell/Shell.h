@@ -19,17 +19,21 @@ struct Hooks {
   // The address a page of `pageAddress` loads to send the application's web bridge a command
   // ({"t":"share","v":"…","callback":"cb"}); none when the command cannot be sent.
   std::function<std::optional<std::string>(const Json& command, const std::string& pageAddress)> bridgeAddress = {};
+  // Opens the screen known under `name` (one that no menu entry, jump or push reaches) with the
+  // inputs of a JSON object; answers what went wrong, or the empty text when it is on show.
+  std::function<std::string(const std::string& name, const Json& inputs)> open = {};
 };
 
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
 // prints the screen on top as an indented view tree. Commands:
 //   dump | tap TEXT|#TAG | type TEXT | pan DX DY | swipe left|right|up|down | shake | back
 //   wait SECONDS | push JSON | network -1|0|1|2 | background | foreground | screenshot FILE | quit
-//   js [EXPR] | bridge JSON
+//   js [EXPR] | bridge JSON | open NAME [JSON]
 // `js` and `bridge` play the page of the web view on show: `js` lists the scripts the application
 // has sent into the page, `js EXPR` evaluates a script in the page and shows the page's answer,
 // `bridge JSON` sends the web bridge a command from the page; both show what the application sent
-// into the page in reply.
+// into the page in reply. `open NAME [JSON]` opens a screen that nothing else in the application
+// reaches, with its inputs as a JSON object.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then
 // as a button without text by the name of its picture (`tap menu_toggle` opens the side menu; the
 // view tree shows such buttons with image=NAME).
@@ -54,6 +58,7 @@ class Shell {
 
  private:
   bool dispatch(const std::string& command, const std::string& argument);
+  void openScreen(const std::string& argument);
   void javaScript(const std::string& argument);
   void bridge(const std::string& argument);
   void afterCommand();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Nib.h"
 #include "view/common/AlertTool.h"
+#include "view/media/LiveModel.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ void MediaTVVideoController::setContentid(const std::string& value) {
 void MediaTVVideoController::setIsLiveJump(bool value) {
   isLiveJump_ = value;
   recordInput("isLiveJump", value);
+}
+
+void MediaTVVideoController::setLiveModel(const std::shared_ptr<LiveModel>& value) {
+  liveModel_ = value;
+  recordInput("liveModel", value ? Json(value->title.value_or("")) : Json(nullptr));
 }
 
 bool MediaTVVideoController::isCanActiveTab(int64_t index) {

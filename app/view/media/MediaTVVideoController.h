@@ -9,6 +9,8 @@
 
 // The live channel page: fetches the channel of its ids; opened for a live channel it shows its
 // schedule tabs.
+class LiveModel;
+
 class MediaTVVideoController : public StandInController {
  public:
   static constexpr const char* kInterfaceFile = "MediaTVVideoController";
@@ -20,6 +22,9 @@ class MediaTVVideoController : public StandInController {
   void setCatid(const std::string& value);
   const std::string& contentid() const { return contentid_; }
   void setContentid(const std::string& value);
+  const std::shared_ptr<LiveModel>& liveModel() const { return liveModel_; }
+  // The channel to play live, when the page is opened from a channel list.
+  void setLiveModel(const std::shared_ptr<LiveModel>& value);
   bool isLiveJump() const { return isLiveJump_; }
   void setIsLiveJump(bool value);
   // The pager's question before a tab becomes active: every tab but the schedule (index 2), which
@@ -30,4 +35,5 @@ class MediaTVVideoController : public StandInController {
   std::string catid_;
   std::string contentid_;
   bool isLiveJump_ = false;
+  std::shared_ptr<LiveModel> liveModel_;
 };

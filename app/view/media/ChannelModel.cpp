@@ -1,0 +1,18 @@
+#include "view/media/ChannelModel.h"
+
+#include "view/media/TVProgramModel.h"
+
+const ModelFields<ChannelModel>& ChannelModel::fields() {
+  using M = ChannelModel;
+  static const ModelFields<M> table("ChannelModel",
+                                    {{"catid", &M::catid}, {"catname", &M::catname}, {"full_path", &M::full_path}});
+  return table;
+}
+
+void ChannelModel::initWithDictionary(const Json& dictionary) {
+  BaseModel::initWithDictionary(dictionary);
+  children.clear();
+  if (!dictionary.is_object()) return;
+  if (auto it = dictionary.find("children"); it != dictionary.end() && it->is_array())
+    children = modelsFromArray<TVProgramModel>(*it);
+}

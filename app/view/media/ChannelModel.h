@@ -1,0 +1,20 @@
+#pragma once
+
+#include "lib/DataCenter/BaseModel.h"
+
+#include <memory>
+#include <vector>
+
+class TVProgramModel;
+
+// A category of the on-demand catalogue with the programme series under it.
+class ChannelModel : public BaseModel {
+  TV_MODEL_FIELDS(ChannelModel)
+
+  // The generic mapping, then `children`: one series per dictionary element of the array, none
+  // for anything else.
+  void initWithDictionary(const Json& dictionary) override;
+
+  model_mapping::Text catid, catname, full_path;
+  std::vector<std::shared_ptr<TVProgramModel>> children;
+};

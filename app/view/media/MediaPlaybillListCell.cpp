@@ -1,0 +1,75 @@
+#include "view/media/MediaPlaybillListCell.h"
+
+#include "lib/DataCenter/class/netService/NetService.h"
+#include "view/media/BillcontentModel.h"
+#include "view/media/LiveModel.h"
+#include "view/media/ProgrammeClock.h"
+
+#include "platform/foundation/DateFormat.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+// The interface file: time on the left, the name beside it, the flag at the right edge.
+ui::Nib::Objects buildMediaPlaybillListCell(ui::Responder*) {
+  const double width = ui::Screen::mainBounds().width();
+  auto cell = std::make_shared<MediaPlaybillListCell>(ui::TableViewCellStyle::Default, "cell");
+  cell->setFrame(ui::Rect(0, 0, width, MediaPlaybillListCell::kRowHeight));
+  cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+  auto time = std::make_shared<ui::Label>(ui::Rect(15, 12, 50, 20));
+  time->setFont(ui::Font::systemFont(15));
+  auto name = std::make_shared<ui::Label>(ui::Rect(70, 12, width - 140, 20));
+  name->setFont(ui::Font::systemFont(15));
+  auto flag = std::make_shared<ui::Label>(ui::Rect(width - 60, 12, 45, 20));
+  flag->setFont(ui::Font::systemFont(13));
+  flag->setTextAlignment(ui::TextAlignment::Right);
+  cell->contentView().addSubview(time);
+  cell->contentView().addSubview(name);
+  cell->contentView().addSubview(flag);
+  cell->setTimeLabel(time);
+  cell->setNameLabel(name);
+  cell->setFlagLabel(flag);
+  return {cell};
+}
+
+const ui::Nib::Registrar kMediaPlaybillListCellRegistrar(MediaPlaybillListCell::kInterfaceFile,
+                                                         buildMediaPlaybillListCell);
+
+}  // namespace
+
+void MediaPlaybillListCell::updateCell(const std::shared_ptr<BillcontentModel>& programme) {
+  if (!programme) {
+    show("", "", false, 0, -1);
+    return;
+  }
+  show(programme->start_time_str.value_or(""), programme->title.value_or(""), false, programme->start_time,
+       programme->end_time);
+}
+
+void MediaPlaybillListCell::updateAudieoCell(const Json& programme) {
+  const int64_t start = LiveModel::programmeStart(programme);
+  show(foundation::formatDate(static_cast<double>(start), "HH:mm"), LiveModel::programmeText(programme, "program_name"),
+       true, start, LiveModel::programmeEnd(programme));
+}
+
+void MediaPlaybillListCell::show(const std::string& time, const std::string& name, bool radio, int64_t start,
+                                 int64_t end) {
+  const auto clock = programmeClock(radio ? ProgrammeKind::Radio : ProgrammeKind::Television, start, end,
+                                    NetService::getNowDate());
+  const bool future = clock.state == ProgrammeState::Future;
+  const ui::Color text = future ? ui::Color::rgb255(170, 170, 170) : ui::Color::rgb255(51, 51, 51);
+  if (auto* label = timeLabel()) {
+    label->setText(time);
+    label->setTextColor(text);
+  }
+  if (auto* label = nameLabel()) {
+    label->setText(name);
+    label->setTextColor(text);
+  }
+  if (auto* label = flagLabel()) {
+    label->setText(std::string(clock.flag()));
+    label->setTextColor(clock.state == ProgrammeState::Running ? ui::Color::rgb255(227, 0, 0)
+                                                               : ui::Color::rgb255(0, 161, 221));
+  }
+}

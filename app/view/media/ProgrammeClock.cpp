@@ -1,0 +1,36 @@
+#include "view/media/ProgrammeClock.h"
+
+std::string_view ProgrammeClock::flag() const {
+  switch (state) {
+    case ProgrammeState::Running: return "LIVE";
+    case ProgrammeState::Past: return "回放";
+    case ProgrammeState::Future: break;
+  }
+  return {};
+}
+
+ProgrammeClock programmeClock(ProgrammeKind kind, int64_t start, int64_t end, int64_t now) {
+  ProgrammeClock out;
+  if (start <= now && now <= end)
+    out.state = ProgrammeState::Running;
+  else if (now > end)
+    out.state = ProgrammeState::Past;
+  else
+    out.state = ProgrammeState::Future;
+
+  if (kind == ProgrammeKind::Radio) {
+    // A radio tap follows the row: running opens the live station, an ended programme its replay.
+    if (out.state == ProgrammeState::Running)
+      out.tap = ProgrammeTap::Live;
+    else if (start <= now)
+      out.tap = ProgrammeTap::Replay;
+    return out;
+  }
+  // A television programme is replayable from its end second on; the live stream is offered only
+  // while it has not yet reached its end.
+  if (end <= now)
+    out.tap = ProgrammeTap::Replay;
+  else if (start <= now)
+    out.tap = ProgrammeTap::Live;
+  return out;
+}

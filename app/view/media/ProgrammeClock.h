@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// The one rule by which every schedule screen tells, from the server-corrected clock, whether a
+// programme is running, past or still to come, and what a tap on it asks for. All times are whole
+// seconds since 1970, compared as signed 64-bit integers.
+//
+// Television programmes (start S, end E): the row is running for S ≤ now ≤ E and past for now > E,
+// but a tap asks for the replay from now ≥ E on, so at now = E the row still shows "LIVE" while a
+// tap asks for the replay. Radio programmes are running for S ≤ now ≤ E for the row and the tap
+// alike.
+
+enum class ProgrammeKind { Television, Radio };
+enum class ProgrammeState { Future, Running, Past };
+enum class ProgrammeTap { Nothing, Live, Replay };
+
+struct ProgrammeClock {
+  ProgrammeState state = ProgrammeState::Future;  // what the row shows (a future row is greyed)
+  ProgrammeTap tap = ProgrammeTap::Nothing;       // what a tap at this moment asks for
+  // The row's flag: "LIVE" while running, "回放" when past, empty for a programme to come.
+  std::string_view flag() const;
+};
+
+ProgrammeClock programmeClock(ProgrammeKind kind, int64_t start, int64_t end, int64_t now);

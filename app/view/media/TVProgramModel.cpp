@@ -1,0 +1,32 @@
+#include "view/media/TVProgramModel.h"
+
+const ModelFields<TVProgramModel>& TVProgramModel::fields() {
+  using M = TVProgramModel;
+  // `itv_other` is built after the mapping, so it is not in the table.
+  static const ModelFields<M> table("TVProgramModel", {
+      {"catid", &M::catid},
+      {"catname", &M::catname},
+      {"child", &M::child},
+      {"arrchildid", &M::arrchildid},
+      {"description", &M::description},
+      {"image", &M::image},
+      {"full_path", &M::full_path},
+      {"lists", &M::lists},
+      {"itv_setting", &M::itv_setting},
+  });
+  return table;
+}
+
+void TVProgramModel::initWithDictionary(const Json& dictionary) {
+  BaseModel::initWithDictionary(dictionary);
+  if (!dictionary.is_object()) return;
+  // The catalogue cell needs a list; a value of another kind counts as no options.
+  if (auto it = dictionary.find("itv_other"); it != dictionary.end()) itv_other = modelsFromArray<ItvOtherModel>(*it);
+}
+
+std::optional<std::string> TVProgramModel::liveTimeStr() const {
+  std::optional<std::string> text;
+  for (const auto& option : itv_other)
+    if (option && option->type == "live_time_str") text = option->icon.value_or("");
+  return text;
+}

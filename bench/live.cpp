@@ -1,0 +1,109 @@
+// The live section's station list: a reply of 200 stations, each with 7 schedule days of 30
+// programmes, parsed alone and parsed then mapped into live channel records. The ratio of the two
+// is printed at the end (goal: mapping costs at most 1.5 times the parsing).
+#include "lib/DataCenter/BaseModel.h"
+#include "view/media/LiveModel.h"
+
+#include "platform/foundation/Json.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kStations = 200;
+constexpr int kDays = 7;
+constexpr int kProgrammes = 30;
+
+const std::string& stationListReply() {
+  static const std::string text = [] {
+    Json stations = Json::array();
+    const int64_t base = 1765555200;
+    for (int s = 0; s < kStations; ++s) {
+      Json days = Json::array();
+      for (int d = 0; d < kDays; ++d) {
+        Json content = Json::array();
+        for (int p = 0; p < kProgrammes; ++p) {
+          const int64_t start = base + d * 86400 + p * 2880;
+          content.push_back({{"program_name", "节目" + std::to_string(p)},
+                             {"host_name", "主持人" + std::to_string(p % 5)},
+                             {"host_avatar", "http://127.0.0.1:18080/mob/pictures/avatar_default.png"},
+                             {"starttime", std::to_string(start)},
+                             {"endtime", std::to_string(start + 2879)}});
+        }
+        days.push_back({{"week", "周六"}, {"playdate", "12-13"}, {"content", content}});
+      }
+      stations.push_back({{"fc_id", std::to_string(s + 1)},
+                          {"fc_name", "广播" + std::to_string(s + 1)},
+                          {"fc_short", "FM" + std::to_string(88 + s % 20)},
+                          {"fc_ios_liveurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8?wsTime=1"},
+                          {"fc_android_liveurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8"},
+                          {"fc_ios_replayurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8"},
+                          {"fc_icon", "http://127.0.0.1:18080/mob/pictures/avatar_default.png"},
+                          {"programnow", "节目1"},
+                          {"onlineuser", 1234},
+                          {"description", nullptr},
+                          {"programe", days}});
+    }
+    return foundation::toCompactJson(Json{{"code", 0}, {"message", "成功"}, {"data", {{"lists", stations}}}});
+  }();
+  return text;
+}
+
+void BM_ParseStationList(benchmark::State& state) {
+  const std::string& bytes = stationListReply();
+  for (auto _ : state) benchmark::DoNotOptimize(foundation::parseJson(bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseStationList)->Unit(benchmark::kMillisecond);
+
+void BM_MapStationListIntoLiveModels(benchmark::State& state) {
+  const std::string& bytes = stationListReply();
+  for (auto _ : state) {
+    auto reply = foundation::parseJson(bytes);
+    if (!reply) {
+      state.SkipWithError("the reply did not parse");
+      break;
+    }
+    auto stations = modelsFromArray<LiveModel>((*reply)["data"]["lists"]);
+    if (stations.size() != kStations || stations.back()->programeDayCount() != kDays) {
+      state.SkipWithError("the reply did not map into the stations");
+      break;
+    }
+    benchmark::DoNotOptimize(stations);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_MapStationListIntoLiveModels)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's processor time per iteration to print the ratio afterwards.
+class LiveRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  LiveRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto parse = reporter.times.find("BM_ParseStationList");
+  auto map = reporter.times.find("BM_MapStationListIntoLiveModels");
+  if (parse != reporter.times.end() && map != reporter.times.end() && parse->second > 0) {
+    std::printf("parsing the station list (%d stations x %d days x %d programmes): %.2f ms\n", kStations, kDays,
+                kProgrammes, parse->second);
+    std::printf("parsing and mapping it into live channel records: %.2f ms\n", map->second);
+    std::printf("mapping / parsing alone: %.2f (goal: at most 1.50)\n", map->second / parse->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
