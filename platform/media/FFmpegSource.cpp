@@ -396,6 +396,7 @@ class FFmpegSource final : public ItemSource {
         atEof = false;
         rangeStart = target;
         loadedEnd = target;
+        reportedEnd = -1;
         {
           std::lock_guard lock(shared_->mutex);
           if (shared_->seekId == seekId) {
