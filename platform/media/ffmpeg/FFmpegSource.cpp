@@ -18,7 +18,8 @@ extern "C" {
 #include <mutex>
 #include <thread>
 
-// The real back end: one worker thread per item source opens the address with libavformat, keeps
+// The real back end, a library of its own (libtvapp_media.so) so that a program loads the decoding
+// libraries only when it first plays something with it: one worker thread per item source opens the address with libavformat, keeps
 // a playback clock, decodes video into RGBA pictures in time and audio in time (discarded: there is
 // no sound device), and hands every result to the main queue as plain values. Blocking network
 // calls are cut short by the interrupt callback: when the source goes, and when a call takes longer
@@ -557,8 +558,11 @@ class FFmpegSource final : public ItemSource {
 
 }  // namespace
 
-std::unique_ptr<ItemSource> makeFFmpegSource(std::weak_ptr<PlayerItem> item, const std::string& url) {
-  return std::make_unique<FFmpegSource>(std::move(item), url);
-}
-
 }  // namespace media
+
+// The library's entry point, looked up by this name after loading (see FFmpegLibrary.cpp).
+extern "C" media::ItemSource* tvapp_media_make_ffmpeg_source(const std::weak_ptr<media::PlayerItem>* item,
+                                                              const char* url) {
+  if (!item || !url) return nullptr;
+  return new media::FFmpegSource(*item, url);
+}
