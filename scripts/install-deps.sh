@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev lld
   libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-font-awesome libicu-dev
   vsftpd
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 
 missing=()

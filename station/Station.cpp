@@ -91,6 +91,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installAccountRoutes();
   installWebRoutes();
   installLiveRoutes();
+  installMediaRoutes();
 }
 
 Station::~Station() { stop(); }

@@ -1,0 +1,568 @@
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/ItemSource.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/time.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// The real back end, a library of its own (libtvapp_media.so) so that a program loads the decoding
+// libraries only when it first plays something with it: one worker thread per item source opens the address with libavformat, keeps
+// a playback clock, decodes video into RGBA pictures in time and audio in time (discarded: there is
+// no sound device), and hands every result to the main queue as plain values. Blocking network
+// calls are cut short by the interrupt callback: when the source goes, and when a call takes longer
+// than its deadline (a vanished server).
+namespace media {
+
+namespace {
+
+constexpr double kOpenTimeout = 10.0;   // seconds for opening and probing
+constexpr double kReadTimeout = 8.0;    // seconds one read may block
+constexpr double kStallLag = 0.3;       // the clock ran this far past the data: a stall
+constexpr int kMaxFrameWidth = 1280;    // larger pictures are scaled down
+
+double steadyNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string avError(int code) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
+  av_strerror(code, buf, sizeof buf);
+  return buf;
+}
+
+// What the main thread and the worker share.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::atomic<bool> abort{false};
+  std::atomic<double> deadline{0};  // steady time a blocking call must end by; 0: none
+  // Playback clock: position = anchorPos + (steadyNow - anchorTime) while running.
+  double anchorPos = 0;
+  double anchorTime = 0;
+  bool running = false;
+  double duration = -1;  // -1: unknown or live
+  // Commands.
+  double rate = 0;
+  bool seekPending = false;
+  double seekTarget = 0;
+  uint64_t seekId = 0;
+  bool ready = false;
+  bool stalled = false;
+  bool ended = false;
+  double lastDataPos = 0;  // pts of the newest decoded data
+  std::function<void(bool)> seekDone;
+  // The newest decoded picture not yet handed to the main queue.
+  std::shared_ptr<const VideoFrame> pendingFrame;
+  bool framePosted = false;
+  // Called by the interrupt callback while a call blocks (the worker's own thread).
+  std::function<void()> whileBlocked;
+
+  double positionLocked() const {
+    double p = anchorPos + (running ? steadyNow() - anchorTime : 0);
+    if (duration > 0) p = std::min(p, duration);
+    return p;
+  }
+  void setRunningLocked(bool run) {
+    anchorPos = positionLocked();
+    anchorTime = steadyNow();
+    running = run;
+  }
+  bool shouldRunLocked() const { return ready && rate != 0 && !stalled && !ended && !seekPending; }
+};
+
+int interruptCallback(void* opaque) {
+  auto* shared = static_cast<Shared*>(opaque);
+  if (shared->abort.load()) return 1;
+  if (shared->whileBlocked) shared->whileBlocked();
+  double deadline = shared->deadline.load();
+  return deadline > 0 && steadyNow() > deadline ? 1 : 0;
+}
+
+class FFmpegSource final : public ItemSource {
+ public:
+  FFmpegSource(std::weak_ptr<PlayerItem> item, std::string url)
+      : item_(std::move(item)), url_(std::move(url)), loop_(&foundation::RunLoop::main()),
+        shared_(std::make_shared<Shared>()) {
+    // The libraries' own chatter (every segment opened) stays out of the log; errors show.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    shared_->whileBlocked = [this] { checkStall(); };
+  }
+
+  ~FFmpegSource() override {
+    shared_->abort = true;
+    shared_->wake.notify_all();
+    if (thread_.joinable()) thread_.join();
+    // A seek still under way is cancelled: its completion hears so.
+    std::function<void(bool)> pending;
+    {
+      std::lock_guard lock(shared_->mutex);
+      pending = std::move(shared_->seekDone);
+    }
+    if (pending) pending(false);
+  }
+
+  void start(double fromSeconds) override {
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->anchorPos = std::max(0.0, fromSeconds);
+      shared_->anchorTime = steadyNow();
+      if (fromSeconds > 0) {
+        shared_->seekPending = true;
+        shared_->seekTarget = fromSeconds;
+      }
+    }
+    thread_ = std::thread([this] { run(); });
+  }
+
+  void setRate(double rate) override {
+    std::lock_guard lock(shared_->mutex);
+    shared_->rate = rate;
+    shared_->setRunningLocked(shared_->shouldRunLocked());
+    shared_->wake.notify_all();
+  }
+
+  void seek(double seconds, std::function<void(bool)> done) override {
+    std::function<void(bool)> cancelled;
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (shared_->ready && shared_->duration <= 0) {
+        cancelled = std::move(done);  // a live stream does not seek
+      } else {
+        if (shared_->duration > 0) seconds = std::min(seconds, shared_->duration);
+        cancelled = std::move(shared_->seekDone);
+        shared_->seekDone = std::move(done);
+        shared_->seekPending = true;
+        shared_->seekTarget = seconds;
+        ++shared_->seekId;
+        shared_->ended = false;
+        shared_->anchorPos = seconds;
+        shared_->anchorTime = steadyNow();
+        shared_->running = false;
+      }
+    }
+    shared_->wake.notify_all();
+    if (cancelled) cancelled(false);
+  }
+
+  double position() const override {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->positionLocked();
+  }
+
+ private:
+  // Runs a closure on the main queue unless this source has gone by then.
+  void toMain(std::function<void(PlayerItem&)> fn) {
+    loop_->post([item = item_, shared = shared_, fn = std::move(fn)] {
+      if (shared->abort) return;
+      if (auto i = item.lock()) fn(*i);
+    });
+  }
+
+  void fail(const std::string& description, const std::string& reason) {
+    toMain([description, reason](PlayerItem& item) {
+      ItemFeed::failed(item, Error{"AVFoundationErrorDomain", -11800, description, reason});
+    });
+  }
+
+  void setDeadline(double seconds) { shared_->deadline = seconds > 0 ? steadyNow() + seconds : 0; }
+
+  void run() {
+    AVFormatContext* fmt = avformat_alloc_context();
+    if (!fmt) return fail("Cannot Open", "Out of memory");
+    fmt->interrupt_callback.callback = interruptCallback;
+    fmt->interrupt_callback.opaque = shared_.get();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "rw_timeout", "5000000", 0);
+    av_dict_set(&options, "timeout", "5000000", 0);
+    setDeadline(kOpenTimeout);
+    int rc = avformat_open_input(&fmt, url_.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+      if (!shared_->abort) fail("Cannot Open", openReason(rc));
+      return;  // fmt is freed on failure
+    }
+    rc = avformat_find_stream_info(fmt, nullptr);
+    setDeadline(0);
+    if (rc < 0 || shared_->abort) {
+      if (!shared_->abort) fail("Cannot Open", "The media could not be read: " + avError(rc));
+      avformat_close_input(&fmt);
+      return;
+    }
+    play(fmt);
+    avformat_close_input(&fmt);
+  }
+
+  std::string openReason(int rc) {
+    if (rc == AVERROR_HTTP_NOT_FOUND) return "The requested URL was not found on this server.";
+    if (rc == AVERROR_HTTP_FORBIDDEN) return "Access to the address is forbidden.";
+    if (rc == AVERROR(ECONNREFUSED)) return "Could not connect to the server.";
+    if (rc == AVERROR_EXIT) return "The request timed out.";
+    if (rc == AVERROR_INVALIDDATA) return "The data is not media that can be played.";
+    return avError(rc);
+  }
+
+  struct Decoder {
+    int index = -1;
+    AVCodecContext* ctx = nullptr;
+    AVRational timeBase{1, 1};
+    ~Decoder() { avcodec_free_context(&ctx); }
+  };
+
+  bool openDecoder(AVFormatContext* fmt, AVMediaType type, Decoder& dec) {
+    const AVCodec* codec = nullptr;
+    int index = av_find_best_stream(fmt, type, -1, -1, &codec, 0);
+    if (index < 0 || !codec) return false;
+    AVStream* st = fmt->streams[index];
+    if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) return false;
+    dec.ctx = avcodec_alloc_context3(codec);
+    if (!dec.ctx || avcodec_parameters_to_context(dec.ctx, st->codecpar) < 0 || avcodec_open2(dec.ctx, codec, nullptr) < 0) {
+      avcodec_free_context(&dec.ctx);
+      return false;
+    }
+    dec.index = index;
+    dec.timeBase = st->time_base;
+    return true;
+  }
+
+  static std::vector<MetadataItem> readMetadata(AVFormatContext* fmt) {
+    std::vector<MetadataItem> out;
+    auto find = [&](std::initializer_list<const char*> keys) -> std::optional<std::string> {
+      for (const char* key : keys) {
+        if (auto* e = av_dict_get(fmt->metadata, key, nullptr, AV_DICT_IGNORE_SUFFIX)) return std::string(e->value);
+        for (unsigned i = 0; i < fmt->nb_streams; ++i)
+          if (auto* e = av_dict_get(fmt->streams[i]->metadata, key, nullptr, 0)) return std::string(e->value);
+      }
+      return std::nullopt;
+    };
+    if (auto v = find({"artist", "album_artist"})) out.push_back({kMetadataCommonKeyArtist, *v, std::nullopt});
+    if (auto v = find({"album"})) out.push_back({kMetadataCommonKeyAlbumName, *v, std::nullopt});
+    if (auto v = find({"title"})) out.push_back({kMetadataCommonKeyTitle, *v, std::nullopt});
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+      AVStream* st = fmt->streams[i];
+      if ((st->disposition & AV_DISPOSITION_ATTACHED_PIC) && st->attached_pic.size > 0) {
+        out.push_back({kMetadataCommonKeyArtwork, std::nullopt,
+                       std::string(reinterpret_cast<const char*>(st->attached_pic.data), st->attached_pic.size)});
+        break;
+      }
+    }
+    return out;
+  }
+
+  // Waits until the clock reaches `pts` (or a command needs attention). False: stop waiting.
+  bool waitUntil(double pts, uint64_t seekId) {
+    std::unique_lock lock(shared_->mutex);
+    while (!shared_->abort && shared_->seekId == seekId && !shared_->seekPending) {
+      if (shared_->stalled) {
+        // Data is here again: the clock goes on.
+        shared_->stalled = false;
+        shared_->setRunningLocked(shared_->shouldRunLocked());
+        toMain([](PlayerItem& item) { ItemFeed::buffer(item, false, true, false); });
+      }
+      double now = shared_->positionLocked();
+      if (now >= pts) return true;
+      double wait = shared_->running ? std::min(0.05, pts - now) : 0.05;
+      shared_->wake.wait_for(lock, std::chrono::duration<double>(wait));
+    }
+    return false;
+  }
+
+  void play(AVFormatContext* fmt) {
+    double duration = fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0 ? fmt->duration / double(AV_TIME_BASE) : -1;
+    bool live = duration <= 0;
+    bool seekable = !live;
+    Decoder video, audio;
+    openDecoder(fmt, AVMEDIA_TYPE_VIDEO, video);
+    openDecoder(fmt, AVMEDIA_TYPE_AUDIO, audio);
+    if (video.index < 0 && audio.index < 0) return fail("Cannot Open", "The media has neither picture nor sound.");
+    double startTime = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time / double(AV_TIME_BASE) : 0;
+    if (live) startTime = 0;  // set from the first packet
+
+    ReadyInfo info;
+    info.duration = live ? Time::indefinite() : Time::withSeconds(duration);
+    info.seekable = seekable;
+    if (video.ctx) {
+      info.width = video.ctx->width;
+      info.height = video.ctx->height;
+    }
+    info.metadata = readMetadata(fmt);
+    uint64_t seekId;
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->duration = duration;
+      shared_->ready = true;
+      shared_->setRunningLocked(shared_->shouldRunLocked());
+      seekId = shared_->seekId;
+    }
+    toMain([info, duration, live](PlayerItem& item) {
+      ItemFeed::ready(item, info);
+      ItemFeed::buffer(item, false, true, false);
+      if (!live) ItemFeed::ranges(item, {TimeRange{Time::zero(), Time::zero()}});
+    });
+
+    SwsContext* sws = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool liveStartKnown = !live;
+    double rangeStart = 0, loadedEnd = 0, reportedEnd = -1;
+    bool atEof = false;
+
+    auto toSeconds = [&](int64_t pts, AVRational tb) { return pts * av_q2d(tb) - startTime; };
+
+    auto deliverVideo = [&](AVFrame* f, double pts) {
+      int w = f->width, h = f->height;
+      if (w <= 0 || h <= 0) return;
+      int outW = w, outH = h;
+      if (outW > kMaxFrameWidth) {
+        outH = int(std::lround(double(h) * kMaxFrameWidth / w));
+        outW = kMaxFrameWidth;
+      }
+      sws = sws_getCachedContext(sws, w, h, AVPixelFormat(f->format), outW, outH, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
+      if (!sws) return;
+      auto out = std::make_shared<VideoFrame>();
+      out->width = outW;
+      out->height = outH;
+      out->time = pts;
+      out->rgba.resize(size_t(outW) * outH * 4);
+      uint8_t* dst[4] = {out->rgba.data(), nullptr, nullptr, nullptr};
+      int dstStride[4] = {outW * 4, 0, 0, 0};
+      sws_scale(sws, f->data, f->linesize, 0, h, dst, dstStride);
+      // One hand-over at a time carries the newest picture: a main loop that is busy (or a shell
+      // waiting for its next command) never finds a queue of pictures piled up.
+      bool post = false;
+      {
+        std::lock_guard lock(shared_->mutex);
+        shared_->pendingFrame = std::move(out);
+        post = !shared_->framePosted;
+        shared_->framePosted = true;
+      }
+      if (post)
+        toMain([shared = shared_](PlayerItem& item) {
+          VideoFrameRef newest;
+          {
+            std::lock_guard lock(shared->mutex);
+            newest = std::move(shared->pendingFrame);
+            shared->framePosted = false;
+          }
+          if (newest) ItemFeed::frame(item, std::move(newest));
+        });
+    };
+
+    // Decodes what the decoder has; paces each frame to the clock. False when a seek or the end
+    // of the source interrupted.
+    auto drain = [&](Decoder& dec, bool isVideo) -> bool {
+      while (true) {
+        int r = avcodec_receive_frame(dec.ctx, frame);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+        if (r < 0) return true;  // a damaged frame is skipped
+        int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+        double pts = ts != AV_NOPTS_VALUE ? toSeconds(ts, dec.timeBase) : shared_->lastDataPos;
+        {
+          std::lock_guard lock(shared_->mutex);
+          shared_->lastDataPos = std::max(shared_->lastDataPos, pts);
+        }
+        // Frames before a seek's target are decoded but not waited for.
+        double target;
+        bool running;
+        {
+          std::lock_guard lock(shared_->mutex);
+          target = shared_->anchorPos;
+          running = shared_->running;
+        }
+        if (pts + 0.02 < target && !running) {
+          if (isVideo) deliverVideo(frame, pts);
+          av_frame_unref(frame);
+          continue;
+        }
+        // Audio may be decoded a little ahead (a device would buffer it); video waits for its time.
+        double due = isVideo ? pts : pts - 0.1;
+        if (!waitUntil(due, seekId)) {
+          av_frame_unref(frame);
+          return false;
+        }
+        if (isVideo) deliverVideo(frame, pts);
+        av_frame_unref(frame);
+      }
+    };
+
+    while (!shared_->abort) {
+      // Commands: a pending seek.
+      std::function<void(bool)> doneSeek;
+      bool doSeek = false;
+      double target = 0;
+      {
+        std::unique_lock lock(shared_->mutex);
+        if (shared_->seekPending) {
+          doSeek = true;
+          target = shared_->seekTarget;
+          seekId = shared_->seekId;
+        } else if (atEof) {
+          shared_->wake.wait_for(lock, std::chrono::milliseconds(100));
+          continue;
+        }
+      }
+      if (doSeek) {
+        int64_t ts = int64_t((target + startTime) * AV_TIME_BASE);
+        setDeadline(kReadTimeout);
+        int r = seekable ? avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0) : -1;
+        setDeadline(0);
+        if (video.ctx) avcodec_flush_buffers(video.ctx);
+        if (audio.ctx) avcodec_flush_buffers(audio.ctx);
+        atEof = false;
+        rangeStart = target;
+        loadedEnd = target;
+        reportedEnd = -1;
+        {
+          std::lock_guard lock(shared_->mutex);
+          if (shared_->seekId == seekId) {
+            shared_->seekPending = false;
+            shared_->lastDataPos = target;
+            shared_->anchorPos = target;
+            shared_->anchorTime = steadyNow();
+            shared_->stalled = false;
+            shared_->setRunningLocked(shared_->shouldRunLocked());
+            doneSeek = std::move(shared_->seekDone);
+          }
+        }
+        if (doneSeek) {
+          bool ok = r >= 0;
+          loop_->post([doneSeek, ok] { doneSeek(ok); });
+        }
+        continue;
+      }
+
+      setDeadline(kReadTimeout);
+      int r = readWatchingStall(fmt, packet);
+      setDeadline(0);
+      if (shared_->abort) break;
+      if (r < 0) {
+        // End of the data: decode what is left, play it out, then tell how it ended.
+        for (Decoder* d : {&video, &audio})
+          if (d->ctx) {
+            avcodec_send_packet(d->ctx, nullptr);
+            drain(*d, d == &video);
+          }
+        if (shared_->seekPending) continue;
+        double pos;
+        {
+          std::lock_guard lock(shared_->mutex);
+          pos = shared_->lastDataPos;
+        }
+        bool complete = r == AVERROR_EOF && (live ? false : pos >= duration - 0.6);
+        if (complete) {
+          waitUntil(duration, seekId);
+          if (shared_->seekPending || shared_->abort) continue;
+          {
+            std::lock_guard lock(shared_->mutex);
+            shared_->ended = true;
+            shared_->anchorPos = duration;
+            shared_->setRunningLocked(false);
+          }
+          toMain([duration](PlayerItem& item) {
+            ItemFeed::ranges(item, {TimeRange{Time::zero(), Time::withSeconds(duration)}});
+            ItemFeed::ended(item);
+          });
+        } else {
+          std::string reason = r != AVERROR_EOF ? avError(r)
+                               : live          ? "The stream ended: the server stopped sending it."
+                                               : "The data ended before the media did.";
+          if (r == AVERROR_EXIT) reason = "The server stopped answering.";
+          {
+            std::lock_guard lock(shared_->mutex);
+            shared_->setRunningLocked(false);
+          }
+          fail("The network connection was lost.", reason);
+          break;
+        }
+        atEof = true;
+        continue;
+      }
+      Decoder* dec = packet->stream_index == video.index ? &video
+                     : packet->stream_index == audio.index ? &audio
+                                                           : nullptr;
+      if (dec) {
+        AVStream* st = fmt->streams[packet->stream_index];
+        if (!liveStartKnown && packet->pts != AV_NOPTS_VALUE) {
+          startTime = packet->pts * av_q2d(st->time_base);
+          liveStartKnown = true;
+        }
+        if (packet->pts != AV_NOPTS_VALUE) {
+          double end = toSeconds(packet->pts + std::max<int64_t>(packet->duration, 0), st->time_base);
+          loadedEnd = std::max(loadedEnd, end);
+          if (!live && loadedEnd - reportedEnd >= 0.5) {
+            reportedEnd = loadedEnd;
+            double s = rangeStart, d = std::min(loadedEnd, duration) - rangeStart;
+            toMain([s, d](PlayerItem& item) {
+              ItemFeed::ranges(item, {TimeRange{Time::withSeconds(s), Time::withSeconds(std::max(0.0, d))}});
+            });
+          }
+        }
+        if (avcodec_send_packet(dec->ctx, packet) >= 0) drain(*dec, dec == &video);
+      }
+      av_packet_unref(packet);
+    }
+    av_packet_unref(packet);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    sws_freeContext(sws);
+  }
+
+  // av_read_frame, noticing while it blocks that the clock has run past the data (a stall).
+  int readWatchingStall(AVFormatContext* fmt, AVPacket* packet) {
+    stallWatch_ = true;
+    int r = av_read_frame(fmt, packet);
+    stallWatch_ = false;
+    return r;
+  }
+
+ public:
+  // Checked from the interrupt callback's thread (the worker) while a read blocks.
+  void checkStall() {
+    if (!stallWatch_) return;
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->stalled || !shared_->running) return;
+    if (shared_->positionLocked() > shared_->lastDataPos + kStallLag) {
+      shared_->stalled = true;
+      shared_->anchorPos = shared_->lastDataPos;
+      shared_->setRunningLocked(false);
+      toMain([](PlayerItem& item) {
+        ItemFeed::buffer(item, true, false, false);
+        ItemFeed::stalled(item);
+      });
+    }
+  }
+
+ private:
+  std::weak_ptr<PlayerItem> item_;
+  std::string url_;
+  foundation::RunLoop* loop_;
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+  bool stallWatch_ = false;
+};
+
+}  // namespace
+
+}  // namespace media
+
+// The library's entry point, looked up by this name after loading (see FFmpegLibrary.cpp).
+extern "C" media::ItemSource* tvapp_media_make_ffmpeg_source(const std::weak_ptr<media::PlayerItem>* item,
+                                                              const char* url) {
+  if (!item || !url) return nullptr;
+  return new media::FFmpegSource(*item, url);
+}
