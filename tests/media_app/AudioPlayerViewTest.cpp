@@ -157,3 +157,43 @@ TEST(AudioPlayerView, AFailedItemShowsTheErrorAndLeavesTheControlsDisabled) {
 }
 
 }  // namespace media_app_test
+
+namespace media_app_test {
+
+TEST(AudioPlayerView, PublishesTheItemsOwnMetadataAsNowPlaying) {
+  media::NowPlayingInfoCenter::defaultCenter().reset();
+  media::ClockMediaDescription tagged;
+  tagged.duration = 120;
+  tagged.width = 0;
+  tagged.metadata = {{media::kMetadataCommonKeyArtist, "台里记者", std::nullopt},
+                     {media::kMetadataCommonKeyAlbumName, "早间新闻", std::nullopt},
+                     {media::kMetadataCommonKeyTitle, "今日要闻", std::nullopt},
+                     {media::kMetadataCommonKeyArtwork, std::nullopt, std::string("\x89PNG\r\n", 6)}};
+  ArticleAudio article("http://127.0.0.1:18080/media/tagged.mp3");
+  ASSERT_TRUE(article.view);
+  media::ClockMedia::describe("http://127.0.0.1:18080/media/tagged.mp3", tagged);
+  ASSERT_TRUE(article.tapButton());
+  article.world.advance(1.0);
+  const Json& info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyArtist, ""), "台里记者");
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyAlbumTitle, ""), "早间新闻");
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyTitle, ""), "今日要闻");
+  EXPECT_TRUE(info.contains(media::kNowPlayingPropertyArtwork));
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyPlaybackDuration, 0.0), 120);
+  EXPECT_NO_THROW(info.dump());  // the picture's bytes are not put in as text
+  media::NowPlayingInfoCenter::defaultCenter().reset();
+}
+
+TEST(AudioPlayerView, LeavingTheArticleStopsItsAudio) {
+  ArticleAudio article;
+  ASSERT_TRUE(article.view);
+  ASSERT_TRUE(article.tapButton());
+  article.world.advance(1.0);
+  std::weak_ptr<media::Player> player = article.view->player();
+  article.view->removeFromSuperview();
+  article.view.reset();
+  EXPECT_TRUE(player.expired());
+  article.world.advance(1.0);  // nothing ticks for the view that is gone
+}
+
+}  // namespace media_app_test

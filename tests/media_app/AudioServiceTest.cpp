@@ -205,3 +205,28 @@ TEST(AudioService, TheStripShowsInAWindowOfItsOwnAndIsReplaced) {
 }
 
 }  // namespace media_app_test
+
+namespace media_app_test {
+
+TEST(AudioService, AScrubHoldsTheTimeUpdatesAndRestoresTheRate) {
+  AudioWorld world;
+  world.start(kSongUrl);
+  world.advance(2.0);
+  auto& service = AudioService::sharedInstance();
+  service.onBeginScrubbing();
+  EXPECT_TRUE(service.isPlaying());  // the saved rate counts
+  EXPECT_EQ(service.avPlayer()->rate(), 0);
+  bool done = false;
+  service.playCurrentTime(100, [&done](bool finished) { done = finished; });
+  world.listener->timeUpdateSeconds.clear();
+  world.advance(2.0);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(world.listener->timeUpdateSeconds.empty());
+  service.onEndScrubbing(AudioService::kTimeUpdateInterval);
+  EXPECT_EQ(service.avPlayer()->rate(), 1);
+  world.advance(1.0);
+  ASSERT_FALSE(world.listener->timeUpdateSeconds.empty());
+  EXPECT_NEAR(world.listener->timeUpdateSeconds.back(), 101, 0.01);
+}
+
+}  // namespace media_app_test

@@ -423,7 +423,7 @@ void AudioPlayerView::configNowPlayingInfo() {
       info[media::kNowPlayingPropertyTitle] = *entry.stringValue;
     else if (entry.commonKey == media::kMetadataCommonKeyArtwork && entry.dataValue)
       // The picture's bytes are not text: the centre keeps a description of them.
-      info[media::kNowPlayingPropertyArtwork] = "image/" + std::to_string(entry.dataValue->size()) + " bytes";
+      info[media::kNowPlayingPropertyArtwork] = "picture of " + std::to_string(entry.dataValue->size()) + " bytes";
   }
   info[media::kNowPlayingPropertyPlaybackDuration] = clampedSeconds(totalDuration_);
   info[media::kNowPlayingPropertyElapsedPlaybackTime] = currentPlayTime();
