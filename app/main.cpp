@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/Player.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/RenderLibrary.h"
 #include "platform/shell/Shell.h"
@@ -31,7 +32,7 @@ namespace {
 void usage() {
   std::puts(
       "usage: tvapp [--edition NAME] [--home DIR] [--config-host URL] [--maker-host URL]\n"
-      "             [--store-lookup URL] [--script FILE] [--screenshots DIR]\n"
+      "             [--store-lookup URL] [--script FILE] [--screenshots DIR] [--media clock|ffmpeg]\n"
       "  --edition       the edition to run (a kAppType value: VelMora, CorLen, BriSsa, TamSel, OderWick,\n"
       "                  FennRow, QuilLam; default $TVAPP_EDITION or VelMora)\n"
       "  --home          the installation's home folder (default $TVAPP_HOME or ~/.local/share/tvapp)\n"
@@ -40,6 +41,8 @@ void usage() {
       "  --store-lookup  the store lookup address (default $TVAPP_STORE_LOOKUP or the edition's)\n"
       "  --script        run the shell commands of FILE and exit after the last one\n"
       "  --screenshots   write a PNG of the screen to DIR after every command\n"
+      "  --media         the players' back end: ffmpeg (default) decodes what the addresses serve,\n"
+      "                  clock plays described media by the clock\n"
       "Without --script the shell reads commands from standard input.");
 }
 
@@ -83,6 +86,7 @@ void shutDown() {
 
 int main(int argc, char** argv) {
   std::optional<std::string> edition, home, script, screenshots;
+  media::BackendKind mediaBackend = media::BackendKind::FFmpeg;
   std::map<std::string, std::string> addresses;  // Info key → address
   for (const auto& o : kOverrides)
     if (const char* value = std::getenv(o.environment); value && *value) addresses[o.infoKey] = value;
@@ -104,7 +108,14 @@ int main(int argc, char** argv) {
     else if (arg == "--home") home = value;
     else if (arg == "--script") script = value;
     else if (arg == "--screenshots") screenshots = value;
-    else {
+    else if (arg == "--media") {
+      auto kind = media::backendNamed(value);
+      if (!kind) {
+        std::fprintf(stderr, "tvapp: no media back end named %s (clock or ffmpeg)\n", value.c_str());
+        return 2;
+      }
+      mediaBackend = *kind;
+    } else {
       known = false;
       for (const auto& o : kOverrides)
         if (arg == o.flag) {
@@ -119,6 +130,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  media::setBackend(mediaBackend);
   if (home) {
     foundation::paths::setHome(*home);
     foundation::UserDefaults::reloadStandard();

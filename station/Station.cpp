@@ -90,6 +90,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installDefaultRoutes();
   installAccountRoutes();
   installWebRoutes();
+  installMediaRoutes();
 }
 
 Station::~Station() { stop(); }

@@ -76,6 +76,7 @@ class Station {
     int logServerPort = 18081;
     std::string dataDir;      // sample data; the source tree's station/data by default
     std::string editionsDir;  // edition Info files; the source tree's app/resources/editions by default
+    std::string mediaDir;     // sample media; the build tree's media folder by default
   };
 
   static constexpr int kDefaultPort = 18080;
@@ -137,6 +138,7 @@ class Station {
   void installDefaultRoutes();
   void installAccountRoutes();
   void installWebRoutes();
+  void installMediaRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 

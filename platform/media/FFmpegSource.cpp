@@ -93,6 +93,9 @@ class FFmpegSource final : public ItemSource {
   FFmpegSource(std::weak_ptr<PlayerItem> item, std::string url)
       : item_(std::move(item)), url_(std::move(url)), loop_(&foundation::RunLoop::main()),
         shared_(std::make_shared<Shared>()) {
+    // The libraries' own chatter (every segment opened) stays out of the log; errors show.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     shared_->whileBlocked = [this] { checkStall(); };
   }
 
@@ -444,7 +447,9 @@ class FFmpegSource final : public ItemSource {
             ItemFeed::ended(item);
           });
         } else {
-          std::string reason = r == AVERROR_EOF ? "The data ended before the media did." : avError(r);
+          std::string reason = r != AVERROR_EOF ? avError(r)
+                               : live          ? "The stream ended: the server stopped sending it."
+                                               : "The data ended before the media did.";
           if (r == AVERROR_EXIT) reason = "The server stopped answering.";
           {
             std::lock_guard lock(shared_->mutex);

@@ -256,6 +256,7 @@ void addPlatformDrawers(ViewDrawers& drawers) {
   drawers.add<ui::NavigationBar>(drawNavigationBar);
   drawers.add<ui::Toolbar>(drawToolbar);
   addWebViewDrawer(drawers);
+  addPlayerLayerDrawer(drawers);
 }
 
 }  // namespace render

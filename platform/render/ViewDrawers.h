@@ -100,5 +100,7 @@ class ViewDrawers {
 void addPlatformDrawers(ViewDrawers& drawers);
 // Puts the web view's drawer (the page its page side has read) into a set.
 void addWebViewDrawer(ViewDrawers& drawers);
+// The drawer of media player layers (their current picture).
+void addPlayerLayerDrawer(ViewDrawers& drawers);
 
 }  // namespace render

@@ -1,0 +1,187 @@
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/Player.h"
+#include "station/Station.h"
+#include "support/TempDir.h"
+#include "tools/media/Pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace ffmpeg_player_test {
+
+using media::Player;
+using media::PlayerItemStatus;
+
+int threadCount() {
+  int n = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Within `tolerance` per channel of the pattern colour 0xRRGGBB (pictures pass a lossy codec).
+bool near(uint32_t rgba, uint32_t rgb, int tolerance = 48) {
+  for (int shift : {16, 8, 0}) {
+    int got = (rgba >> (shift + 8)) & 0xff, want = (rgb >> shift) & 0xff;
+    if (std::abs(got - want) > tolerance) return false;
+  }
+  return true;
+}
+
+class FFmpegPlayerTest : public ::testing::Test {
+ protected:
+  foundation::RunLoop loop;  // real time: the back end decodes in real time
+  station::Station station;
+
+  void SetUp() override {
+    media::setBackend(media::BackendKind::FFmpeg);
+    foundation::NotificationCenter::defaultCenter().reset();
+    ASSERT_TRUE(station.start(0));
+  }
+  void TearDown() override { media::setBackend(media::BackendKind::Clock); }
+
+  std::string url(const std::string& name) const { return station.hostUrl("mob") + "media/" + name; }
+
+  bool waitFor(const std::function<bool()>& condition, double seconds) { return loop.runUntil(condition, seconds); }
+
+  std::shared_ptr<Player> openReady(const std::string& address) {
+    auto player = Player::playerWithURL(address);
+    waitFor([&] { return player->currentItem()->status() != PlayerItemStatus::Unknown; }, 15);
+    return player;
+  }
+};
+
+TEST_F(FFmpegPlayerTest, Mp4IsReadySeekableShowsThePatternAndEnds) {
+  auto player = openReady(url("pattern.mp4"));
+  auto item = player->currentItem();
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedFailureReason : "");
+  EXPECT_NEAR(item->duration().seconds(), 8.0, 0.1);
+  EXPECT_TRUE(item->canSeek());
+  EXPECT_EQ(item->presentationSize().width, 320);
+
+  auto host = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 480));
+  auto layer = media::PlayerLayer::playerLayerWithPlayer(player);
+  layer->setFrame(ui::Rect(0, 0, 320, 240));
+  layer->addToView(*host);
+  player->play();
+  ASSERT_TRUE(waitFor([&] { return layer->isReadyForDisplay(); }, 10));
+  auto frame = layer->currentFrame();
+  EXPECT_TRUE(near(frame->pixel(20, 40), pattern::kBars[0])) << std::hex << frame->pixel(20, 40);
+  EXPECT_TRUE(near(frame->pixel(220, 40), pattern::kBars[5])) << std::hex << frame->pixel(220, 40);
+  EXPECT_TRUE(near(frame->pixel(180, 40), pattern::kBars[4])) << std::hex << frame->pixel(180, 40);
+
+  bool seeked = false, finished = false;
+  player->seekToTime(media::Time::withSeconds(7.0), [&](bool f) { seeked = true, finished = f; });
+  ASSERT_TRUE(waitFor([&] { return seeked; }, 10));
+  EXPECT_TRUE(finished);
+  EXPECT_GE(player->currentTime().seconds(), 6.9);
+
+  int ends = 0;
+  media::observeItemNotification(media::kPlayerItemDidPlayToEndTimeNotification, item, [&](auto&) { ++ends; });
+  ASSERT_TRUE(waitFor([&] { return ends == 1; }, 10));
+  EXPECT_NEAR(player->currentTime().seconds(), 8.0, 0.1);
+  EXPECT_EQ(player->rate(), 0.0);
+  ASSERT_FALSE(item->loadedTimeRanges().empty());
+}
+
+TEST_F(FFmpegPlayerTest, LiveIsIndefiniteAndPlays) {
+  auto player = openReady(url("live/video.m3u8"));
+  auto item = player->currentItem();
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedFailureReason : "");
+  EXPECT_TRUE(item->duration().isIndefinite());
+  EXPECT_FALSE(item->canSeek());
+  player->play();
+  EXPECT_TRUE(waitFor([&] { return player->currentTime().seconds() >= 1.5 && item->currentFrame(); }, 10));
+  EXPECT_FALSE(item->isPlaybackBufferEmpty());
+}
+
+TEST_F(FFmpegPlayerTest, TenMinuteReplayWindowLasts600SecondsAndSeeks) {
+  auto player =
+      openReady(url("live/video.m3u8?wsStreamTimeABS=20260101120000&wsStreamTimeABSEnd=20260101121000"));
+  auto item = player->currentItem();
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedFailureReason : "");
+  EXPECT_NEAR(item->duration().seconds(), 600.0, 0.5);
+  EXPECT_TRUE(item->canSeek());
+  bool seeked = false, finished = false;
+  player->seekToTime(media::Time::withSeconds(301), [&](bool f) { seeked = true, finished = f; });
+  ASSERT_TRUE(waitFor([&] { return seeked; }, 15));
+  EXPECT_TRUE(finished);
+  player->play();
+  ASSERT_TRUE(waitFor([&] { return item->currentFrame() && item->currentFrame()->time >= 300.5; }, 10));
+  EXPECT_NEAR(player->currentTime().seconds(), 301, 2);
+}
+
+TEST_F(FFmpegPlayerTest, TagsOfAacAndMp3AreRead) {
+  for (std::string name : {"tagged.m4a", "tagged.mp3"}) {
+    if (!std::filesystem::exists(testing_support::binaryDir() + "/media/" + name)) continue;  // no MP3 encoder
+    auto player = openReady(url(name));
+    auto item = player->currentItem();
+    ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << name;
+    std::map<std::string, std::string> tags;
+    for (auto& m : item->asset()->commonMetadata())
+      if (m.stringValue) tags[m.commonKey] = *m.stringValue;
+    EXPECT_EQ(tags[media::kMetadataCommonKeyArtist], "Station Band") << name;
+    EXPECT_EQ(tags[media::kMetadataCommonKeyAlbumName], "Evening Songs") << name;
+    EXPECT_EQ(tags[media::kMetadataCommonKeyTitle], "Harbour Tone") << name;
+    EXPECT_EQ(item->presentationSize().width, 0) << name;
+  }
+}
+
+TEST_F(FFmpegPlayerTest, MissingRefusedAndTruncatedFailReadably) {
+  struct Case {
+    std::string address;
+    std::string reasonHas;
+  };
+  const Case cases[] = {
+      {url("nothing.mp4"), "not found"},
+      {"http://127.0.0.1:1/pattern.mp4", "connect"},
+      {url("truncated.mp4"), ""},
+  };
+  for (const auto& c : cases) {
+    auto player = Player::playerWithURL(c.address);
+    auto item = player->currentItem();
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return item->status() == PlayerItemStatus::Failed; }, 20)) << c.address;
+    ASSERT_TRUE(item->error()) << c.address;
+    EXPECT_FALSE(item->error()->localizedDescription.empty());
+    EXPECT_FALSE(item->error()->localizedFailureReason.empty());
+    EXPECT_NE(item->error()->localizedFailureReason.find(c.reasonHas), std::string::npos)
+        << c.address << ": " << item->error()->localizedFailureReason;
+  }
+}
+
+TEST_F(FFmpegPlayerTest, StationStoppedMidStreamGivesStallOrFailure) {
+  auto player = openReady(url("live/radio.m3u8"));
+  auto item = player->currentItem();
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay);
+  int stalls = 0;
+  media::observeItemNotification(media::kPlayerItemPlaybackStalledNotification, item, [&](auto&) { ++stalls; });
+  player->play();
+  waitFor([] { return false; }, 1.0);
+  station.stop();
+  EXPECT_TRUE(waitFor([&] { return stalls > 0 || item->status() == PlayerItemStatus::Failed; }, 25));
+}
+
+TEST_F(FFmpegPlayerTest, DestroyedPlayingPlayerLeavesNoThread) {
+  // A first player warms up what stays (the station's workers).
+  openReady(url("live/video.m3u8"))->play();
+  waitFor([] { return false; }, 0.3);
+  int before = threadCount();
+  auto player = openReady(url("live/video.m3u8"));
+  player->play();
+  waitFor([] { return false; }, 0.5);
+  EXPECT_GT(threadCount(), before);
+  auto start = std::chrono::steady_clock::now();
+  player.reset();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 2.0);
+  EXPECT_EQ(threadCount(), before);
+  loop.drain();  // results still queued from the gone player reach nobody
+}
+
+}  // namespace ffmpeg_player_test
