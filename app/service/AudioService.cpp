@@ -16,6 +16,7 @@ namespace {
 
 // Finds the sleep timer's pending expiry again among the run loop's delayed performs.
 constexpr const char* kAutoCloseSelector = "autoCloseMedia:";
+constexpr double kLongestShownSeconds = 1e15;
 
 // Asks for background playback. Errors are only logged: playback goes on without it.
 void configureBackgroundAudio() {
@@ -179,8 +180,9 @@ double AudioService::playableDuration() const {
 }
 
 std::string AudioService::secondToMin(double seconds) {
-  // Callers pass lengths and positions that are at least 0; anything else reads as 0.
-  double s = atLeastZero(seconds);
+  // Callers pass lengths and positions that are at least 0; anything else reads as 0, and no
+  // length is longer than the integers that write it.
+  double s = std::fmin(atLeastZero(seconds), kLongestShownSeconds);
   auto minutes = static_cast<long long>(std::floor(s / 60));
   auto rest = static_cast<long long>(std::fmod(s, 60));
   std::string secondsText = std::to_string(rest);
