@@ -223,7 +223,11 @@ void Station::installMediaRoutes() {
         if (!isPlainName(rest)) return notFound();
         const std::string* content = files->get(rest);
         if (!content) return notFound();
-        return bytes(*content, contentTypeFor(rest));
+        Reply reply = bytes(*content, contentTypeFor(rest));
+        // A request for a byte range is answered 206: the HTTP server then cuts the content to the
+        // range and writes Content-Range (players seek in a file this way).
+        if (request.header("Range")) reply.status = 206;
+        return reply;
       },
       Signing::None);
 }

@@ -64,6 +64,9 @@ struct Shared {
   bool ended = false;
   double lastDataPos = 0;  // pts of the newest decoded data
   std::function<void(bool)> seekDone;
+  // The newest decoded picture not yet handed to the main queue.
+  std::shared_ptr<const VideoFrame> pendingFrame;
+  bool framePosted = false;
   // Called by the interrupt callback while a call blocks (the worker's own thread).
   std::function<void()> whileBlocked;
 
@@ -103,6 +106,13 @@ class FFmpegSource final : public ItemSource {
     shared_->abort = true;
     shared_->wake.notify_all();
     if (thread_.joinable()) thread_.join();
+    // A seek still under way is cancelled: its completion hears so.
+    std::function<void(bool)> pending;
+    {
+      std::lock_guard lock(shared_->mutex);
+      pending = std::move(shared_->seekDone);
+    }
+    if (pending) pending(false);
   }
 
   void start(double fromSeconds) override {
@@ -331,8 +341,25 @@ class FFmpegSource final : public ItemSource {
       uint8_t* dst[4] = {out->rgba.data(), nullptr, nullptr, nullptr};
       int dstStride[4] = {outW * 4, 0, 0, 0};
       sws_scale(sws, f->data, f->linesize, 0, h, dst, dstStride);
-      VideoFrameRef ref = out;
-      toMain([ref](PlayerItem& item) { ItemFeed::frame(item, ref); });
+      // One hand-over at a time carries the newest picture: a main loop that is busy (or a shell
+      // waiting for its next command) never finds a queue of pictures piled up.
+      bool post = false;
+      {
+        std::lock_guard lock(shared_->mutex);
+        shared_->pendingFrame = std::move(out);
+        post = !shared_->framePosted;
+        shared_->framePosted = true;
+      }
+      if (post)
+        toMain([shared = shared_](PlayerItem& item) {
+          VideoFrameRef newest;
+          {
+            std::lock_guard lock(shared->mutex);
+            newest = std::move(shared->pendingFrame);
+            shared->framePosted = false;
+          }
+          if (newest) ItemFeed::frame(item, std::move(newest));
+        });
     };
 
     // Decodes what the decoder has; paces each frame to the clock. False when a seek or the end
@@ -348,13 +375,15 @@ class FFmpegSource final : public ItemSource {
           std::lock_guard lock(shared_->mutex);
           shared_->lastDataPos = std::max(shared_->lastDataPos, pts);
         }
-        // Frames before a seek's target are decoded but not shown.
+        // Frames before a seek's target are decoded but not waited for.
         double target;
+        bool running;
         {
           std::lock_guard lock(shared_->mutex);
           target = shared_->anchorPos;
+          running = shared_->running;
         }
-        if (pts + 0.02 < target && !shared_->running) {
+        if (pts + 0.02 < target && !running) {
           if (isVideo) deliverVideo(frame, pts);
           av_frame_unref(frame);
           continue;
@@ -396,6 +425,7 @@ class FFmpegSource final : public ItemSource {
         atEof = false;
         rangeStart = target;
         loadedEnd = target;
+        reportedEnd = -1;
         {
           std::lock_guard lock(shared_->mutex);
           if (shared_->seekId == seekId) {
