@@ -1,0 +1,366 @@
+#include "service/AudioService.h"
+
+#include "view/media/AudioTopGlobalView.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/Player.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Finds the sleep timer's pending expiry again among the run loop's delayed performs.
+constexpr const char* kAutoCloseSelector = "autoCloseMedia:";
+constexpr double kLongestShownSeconds = 1e15;
+
+// Asks for background playback. Errors are only logged: playback goes on without it.
+void configureBackgroundAudio() {
+  if (!media::isMultitaskingSupported()) return;
+  foundation::log::info("background supported");
+  auto& session = media::AudioSession::sharedInstance();
+  std::shared_ptr<const media::Error> error;
+  if (!session.setCategory(media::kAudioSessionCategoryPlayback, &error))
+    foundation::log::error("set Category error:" + (error ? error->localizedDescription : std::string("(none)")));
+  error.reset();
+  if (!session.setActive(true, &error))
+    foundation::log::error("active Category error:" + (error ? error->localizedDescription : std::string("(none)")));
+}
+
+double atLeastZero(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+
+}  // namespace
+
+AudioService& AudioService::sharedInstance() {
+  static AudioService* service = new AudioService();  // lives for the process
+  return *service;
+}
+
+AudioService::~AudioService() {
+  quitPlayer();
+  dismissAudioTopGlobalView();
+}
+
+void AudioService::reset() {
+  quitPlayer();
+  dismissAudioTopGlobalView();
+  cancelSetAutoClose();
+  URL_.clear();
+  totalDuration_ = 0;
+  isConfigPlayInfo_ = false;
+  seekToZeroBeforePlay_ = false;
+  mRestoreAfterScrubbingRate_ = 0;
+  isLoading_ = false;
+}
+
+void AudioService::tell(const std::function<void(AudioServiceDelegate&)>& message) {
+  if (auto* listener = delegate_.get()) message(*listener);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing.
+
+void AudioService::createPlayer() {
+  configureBackgroundAudio();
+  avPlayer_ = media::Player::playerWithURL(URL_);
+  isConfigPlayInfo_ = false;
+  auto player = avPlayer_;
+  observedItem_ = player->currentItem();
+
+  // Three of the observations report their current value at once, so the listener hears from
+  // the new player already while it is being set up.
+  using media::ObservingOptionInitial;
+  using media::ObservingOptionNew;
+  currentItemObservation_ =
+      player->addObserver("currentItem", ObservingOptionInitial | ObservingOptionNew, [this](const media::Change& c) {
+        if (c.newValue.is_null())
+          isLoading_ = true;
+        else
+          synchronizePlayState();
+      });
+  rateObservation_ = player->addObserver("rate", ObservingOptionInitial | ObservingOptionNew,
+                                         [this](const media::Change&) { synchronizePlayState(); });
+  if (observedItem_) {
+    statusObservation_ = observedItem_->addObserver("status", ObservingOptionInitial | ObservingOptionNew,
+                                                    [this](const media::Change&) { onStatusChange(); });
+    rangesObservation_ = observedItem_->addObserver("loadedTimeRanges", ObservingOptionNew,
+                                                    [this](const media::Change&) { onLoadedTimeRangesChange(); });
+    endObserver_ = media::observeItemNotification(media::kPlayerItemDidPlayToEndTimeNotification, observedItem_,
+                                                  [this](const foundation::Notification&) { onItemEnd(); }, this);
+    stallObserver_ = media::observeItemNotification(media::kPlayerItemPlaybackStalledNotification, observedItem_,
+                                                    [this](const foundation::Notification&) { onStall(); }, this);
+  }
+}
+
+void AudioService::playOrPause() {
+  MAIN_THREAD_ONLY();
+  if (!avPlayer_) createPlayer();
+  if (!avPlayer_) return;
+  if (isPlaying()) {
+    tell([](AudioServiceDelegate& d) { d.onAudioPlay(); });
+    avPlayer_->pause();
+  } else {
+    tell([](AudioServiceDelegate& d) { d.onAudioStop(); });
+    if (seekToZeroBeforePlay_) {
+      avPlayer_->seekToTime(media::Time::zero());
+      seekToZeroBeforePlay_ = false;
+    }
+    avPlayer_->play();
+  }
+}
+
+void AudioService::play() {
+  if (avPlayer_) avPlayer_->play();
+}
+
+void AudioService::pause() {
+  if (avPlayer_) avPlayer_->pause();
+}
+
+bool AudioService::isPlaying() const {
+  return mRestoreAfterScrubbingRate_ != 0 || (avPlayer_ && avPlayer_->rate() != 0);
+}
+
+void AudioService::stopObserving() {
+  if (avPlayer_) {
+    avPlayer_->removeObserver(currentItemObservation_);
+    avPlayer_->removeObserver(rateObservation_);
+  }
+  if (observedItem_) {
+    observedItem_->removeObserver(statusObservation_);
+    observedItem_->removeObserver(rangesObservation_);
+  }
+  currentItemObservation_.reset();
+  rateObservation_.reset();
+  statusObservation_.reset();
+  rangesObservation_.reset();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  if (stallObserver_) center.removeObserver(stallObserver_);
+  if (endObserver_) center.removeObserver(endObserver_);
+  stallObserver_.reset();
+  endObserver_.reset();
+}
+
+void AudioService::quitPlayer() {
+  removePeriodicObserver();
+  stopObserving();
+  if (avPlayer_) avPlayer_->pause();
+  avPlayer_.reset();
+  observedItem_.reset();
+  delegate_.set(nullptr);
+}
+
+void AudioService::playCurrentTime(double seconds, std::function<void(bool)> finishBlock) {
+  if (!avPlayer_) return;
+  if (!std::isfinite(seconds)) {
+    foundation::log::info("AudioService: no seek to a position that is not a number");
+    return;
+  }
+  // The player hands the completion to the main queue.
+  avPlayer_->seekToTime(media::Time::withSeconds(seconds), [block = std::move(finishBlock)](bool finished) {
+    if (block) block(finished);
+  });
+}
+
+double AudioService::currentPlayTime() const {
+  return avPlayer_ ? atLeastZero(avPlayer_->currentTime().seconds()) : 0;
+}
+
+double AudioService::duration() const { return atLeastZero(totalDuration_); }
+
+double AudioService::playableDuration() const {
+  if (!avPlayer_ || !avPlayer_->currentItem()) return 0;
+  const auto& ranges = avPlayer_->currentItem()->loadedTimeRanges();
+  if (ranges.empty()) return 0;
+  return atLeastZero(ranges.front().endSeconds());
+}
+
+std::string AudioService::secondToMin(double seconds) {
+  // Callers pass lengths and positions that are at least 0; anything else reads as 0, and no
+  // length is longer than the integers that write it.
+  double s = std::fmin(atLeastZero(seconds), kLongestShownSeconds);
+  auto minutes = static_cast<long long>(std::floor(s / 60));
+  auto rest = static_cast<long long>(std::fmod(s, 60));
+  std::string secondsText = std::to_string(rest);
+  if (secondsText.size() == 1) secondsText = "0" + secondsText;
+  return std::to_string(minutes) + ":" + secondsText;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observations.
+
+void AudioService::synchronizePlayState() {
+  if (isPlaying())
+    tell([](AudioServiceDelegate& d) { d.onAudioStop(); });
+  else
+    tell([](AudioServiceDelegate& d) { d.onAudioPlay(); });
+}
+
+void AudioService::onStatusChange() {
+  synchronizePlayState();
+  if (!observedItem_) return;
+  switch (observedItem_->status()) {
+    case media::PlayerItemStatus::Failed:
+      onItemFailed();
+      break;
+    case media::PlayerItemStatus::ReadyToPlay:
+      installPeriodicObserver(kTimeUpdateInterval);
+      isLoading_ = false;
+      break;
+    case media::PlayerItemStatus::Unknown:
+      removePeriodicObserver();
+      progressUpdate();
+      isLoading_ = true;
+      break;
+  }
+}
+
+void AudioService::onLoadedTimeRangesChange() {
+  if (isConfigPlayInfo_) return;
+  auto item = avPlayer_ ? avPlayer_->currentItem() : nullptr;
+  // Ranges may come before the item knows its length: the total waits for the length.
+  if (item && !item->duration().isValid()) return;
+  media::Time length = item ? item->duration() : media::Time::invalid();
+  // A live stream's indefinite length (0 / 0) counts as 0, not as a number that is none.
+  totalDuration_ = length.isNumeric() ? length.seconds() : 0;
+  double total = atLeastZero(totalDuration_);
+  tell([total](AudioServiceDelegate& d) { d.totalTime(secondToMin(total), total); });
+  isConfigPlayInfo_ = true;
+}
+
+void AudioService::onItemEnd() {
+  seekToZeroBeforePlay_ = true;
+  tell([](AudioServiceDelegate& d) { d.onAudioStop(); });
+}
+
+void AudioService::onItemFailed() {
+  removePeriodicObserver();
+  progressUpdate();
+  isLoading_ = true;
+  auto error = observedItem_ ? observedItem_->error() : nullptr;
+  tell([error](AudioServiceDelegate& d) { d.onAudioPlayError(error); });
+}
+
+void AudioService::onStall() {
+  tell([](AudioServiceDelegate& d) { d.onAudioPlayError(nullptr); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time updates.
+
+void AudioService::installPeriodicObserver(double interval) {
+  if (!avPlayer_ || !avPlayer_->currentItem()) return;
+  auto item = avPlayer_->currentItem();
+  if (item->status() != media::PlayerItemStatus::ReadyToPlay || !item->duration().isValid()) return;
+  if (!std::isfinite(interval) || interval <= 0) interval = kTimeUpdateInterval;
+  removePeriodicObserver();
+  // The service lives for the process, so the observer may refer to it directly.
+  mTimeObserver_ = avPlayer_->addPeriodicTimeObserverForInterval(media::Time::withSeconds(interval),
+                                                                 [this](media::Time) { progressUpdate(); });
+}
+
+void AudioService::removePeriodicObserver() {
+  if (!mTimeObserver_) return;
+  if (avPlayer_) avPlayer_->removeTimeObserver(mTimeObserver_);
+  mTimeObserver_.reset();
+}
+
+void AudioService::progressUpdate() {
+  auto item = avPlayer_ ? avPlayer_->currentItem() : nullptr;
+  if (!item || item->status() != media::PlayerItemStatus::ReadyToPlay || !item->duration().isValid()) {
+    tell([](AudioServiceDelegate& d) { d.onAudioStop(); });
+    return;
+  }
+  double total = item->duration().seconds();
+  if (!std::isfinite(total)) return;  // a live stream has no position to show
+  double now = currentPlayTime();
+  tell([now](AudioServiceDelegate& d) { d.onAudioPlayTimeUpdate(secondToMin(now), now); });
+}
+
+void AudioService::onBeginScrubbing() {
+  if (!avPlayer_) return;
+  mRestoreAfterScrubbingRate_ = avPlayer_->rate();
+  avPlayer_->setRate(0);
+  removePeriodicObserver();
+}
+
+void AudioService::onEndScrubbing(double interval) {
+  if (!avPlayer_) return;
+  if (!mTimeObserver_) {
+    auto item = avPlayer_->currentItem();
+    if (item && item->duration().isValid() && std::isfinite(item->duration().seconds()))
+      installPeriodicObserver(interval);
+  }
+  if (mRestoreAfterScrubbingRate_ != 0) {
+    avPlayer_->setRate(mRestoreAfterScrubbingRate_);
+    mRestoreAfterScrubbingRate_ = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The now-playing strip.
+
+void AudioService::showAudioTopGlobalView(const std::string& catId, const std::string& contentId,
+                                          const std::string& title, bool isLive, const std::string& fullPath) {
+  dismissAudioTopGlobalView();
+  auto strip = AudioTopGlobalView::loadFromNib();
+  if (!strip) return;
+  strip->setContentId(contentId);
+  strip->setCatId(catId);
+  strip->setTitle(title);
+  strip->setIsLive(isLive);
+  strip->setFullPath(fullPath);
+  topView_ = strip;
+  strip->show();
+}
+
+void AudioService::showAudioLiveTopGlobalView(const Json& dict, const std::shared_ptr<LiveModel>& live, bool isLive,
+                                              bool isHF) {
+  dismissAudioTopGlobalView();
+  auto strip = AudioTopGlobalView::loadFromNib();
+  if (!strip) return;
+  strip->setIsLive(isLive);
+  strip->setLiveModel(live);
+  strip->setDict(dict);
+  strip->setHF(isHF);
+  topView_ = strip;
+  strip->show();
+}
+
+void AudioService::dismissAudioTopGlobalView() {
+  if (!topView_) return;
+  auto strip = std::move(topView_);
+  topView_.reset();
+  strip->dismiss();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sleep timer.
+
+void AudioService::timedPlayWith(int seconds) {
+  cancelSetAutoClose();
+  if (seconds <= 0) {
+    if (seconds < 0) foundation::log::info("AudioService: no sleep timer for " + std::to_string(seconds) + " seconds");
+    return;
+  }
+  play();
+  foundation::RunLoop::main().performAfter(
+      seconds, [this] { autoCloseMedia(); }, foundation::RunLoopMode::Default, this, kAutoCloseSelector);
+  foundation::NotificationCenter::defaultCenter().post(kTimedPlayNotification, Json{{"key", "1"}});
+}
+
+void AudioService::cancelSetAutoClose() { foundation::RunLoop::main().cancelPerforms(this, kAutoCloseSelector); }
+
+void AudioService::autoCloseMedia() {
+  // The player and the strip stay: the listener resumes where the timer stopped.
+  pause();
+  foundation::NotificationCenter::defaultCenter().post(kTimedPlayNotification, Json{{"key", "0"}});
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.removeObjectForKey(kTimerRowKey);
+  defaults.removeObjectForKey(kTimerTitleKey);
+  defaults.synchronize();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <string>
+
+class LiveModel;
+
+// The now-playing strip of the audio service, from the interface file "AudioTopGlobalView": a
+// 20-point bar over the status-bar area, in a window of its own, that says what goes on playing
+// while the user is elsewhere in the application. The audio service makes, fills, shows and
+// dismisses it.
+class AudioTopGlobalView : public ui::View {
+ public:
+  static constexpr const char* kInterfaceFile = "AudioTopGlobalView";
+  static constexpr double kHeight = 20;
+  static constexpr double kSlideDuration = 0.3;
+
+  using ui::View::View;
+  // The strip of the interface file; null when it is not registered.
+  static std::shared_ptr<AudioTopGlobalView> loadFromNib();
+
+  const std::string& catId() const { return catId_; }
+  void setCatId(std::string v) { catId_ = std::move(v); }
+  const std::string& contentId() const { return contentId_; }
+  void setContentId(std::string v) { contentId_ = std::move(v); }
+  const std::string& title() const { return title_; }
+  void setTitle(std::string v) { title_ = std::move(v); }
+  const std::string& fullPath() const { return fullPath_; }
+  void setFullPath(std::string v) { fullPath_ = std::move(v); }
+  bool isLive() const { return isLive_; }
+  void setIsLive(bool v) { isLive_ = v; }
+  const std::shared_ptr<LiveModel>& liveModel() const { return liveModel_; }
+  void setLiveModel(std::shared_ptr<LiveModel> v) { liveModel_ = std::move(v); }
+  const Json& dict() const { return dict_; }
+  void setDict(Json v) { dict_ = std::move(v); }
+  bool HF() const { return HF_; }
+  void setHF(bool v) { HF_ = v; }
+
+  ui::Label* contentLabel() const { return contentLabel_.lock().get(); }
+  ui::ImageView* statusImgView() const { return statusImgView_.lock().get(); }
+  void setContentLabel(const std::shared_ptr<ui::Label>& v) { contentLabel_ = v; }
+  void setStatusImgView(const std::shared_ptr<ui::ImageView>& v) { statusImgView_ = v; }
+  // The strip's own window while it is shown.
+  ui::Window* overlayWindow() const { return window_.get(); }
+
+  // Opens the strip's window above the status bar and slides the strip in from above.
+  void show();
+  // Slides the strip out, closes its window and gives the key back to the application window.
+  void dismiss();
+
+ private:
+  std::string catId_, contentId_, title_, fullPath_;
+  bool isLive_ = false, HF_ = false;
+  std::shared_ptr<LiveModel> liveModel_;
+  Json dict_;
+  std::weak_ptr<ui::Label> contentLabel_;
+  std::weak_ptr<ui::ImageView> statusImgView_;
+  ui::WindowRef window_;
+};

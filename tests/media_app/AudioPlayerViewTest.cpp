@@ -1,0 +1,199 @@
+#include "AudioWorld.h"
+#include "view/media/AudioPlayerView.h"
+#include "view/media/AudioTopGlobalView.h"
+
+#include "platform/ui/Alert.h"
+
+#include <gtest/gtest.h>
+
+namespace media_app_test {
+
+namespace {
+
+class PlayerListener : public ui::Responder, public AudioPlayerDelegate {
+ public:
+  std::vector<std::string> messages;
+  void audioPlayingChange(bool playing) override { messages.push_back(playing ? "playing" : "paused"); }
+  void audioIsCompleteLoading(bool complete) override { messages.push_back(complete ? "ready" : "loading"); }
+  void audioPlayTimeUpdate(double) override { messages.push_back("time"); }
+  bool has(const std::string& m) const { return std::find(messages.begin(), messages.end(), m) != messages.end(); }
+};
+
+struct ArticleAudio {
+  AudioWorld world;
+  std::shared_ptr<AudioPlayerView> view;
+  std::shared_ptr<PlayerListener> listener = std::make_shared<PlayerListener>();
+
+  explicit ArticleAudio(const std::string& url = kSongUrl, bool withListener = true) {
+    view = AudioPlayerView::loadFromNib();
+    if (!view) return;
+    view->setFrame(ui::Rect(10, 200, 300, 44));
+    view->setURL(url);
+    if (withListener) view->setDelegate(listener.get());
+    world.sandbox.window->addSubview(view);
+  }
+  bool tapButton() { return world.sandbox.driver.tap(view->playOrPasueBtn()); }
+  std::string buttonImage() const { return view->playOrPasueBtn()->currentBackgroundImage()->name(); }
+  void slideTo(double value) {
+    view->slider()->setValue(value);
+    view->slider()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+  }
+};
+
+}  // namespace
+
+TEST(AudioPlayerView, PlayingPausesTheBackgroundAudioAndRemovesItsStrip) {
+  ArticleAudio article;
+  ASSERT_TRUE(article.view);
+  auto& world = article.world;
+  world.start(kRadioUrl);
+  world.advance(1.0);
+  auto& service = AudioService::sharedInstance();
+  service.showAudioTopGlobalView("12", "345", "交通广播", true, "电台");
+  ASSERT_TRUE(service.isPlaying());
+
+  ASSERT_TRUE(article.tapButton());
+  EXPECT_FALSE(service.isPlaying());
+  EXPECT_TRUE(service.avPlayer());  // paused, not discarded
+  EXPECT_EQ(service.topView(), nullptr);
+  EXPECT_FALSE(world.sandbox.driver.isShowing("正在播放：交通广播"));
+  EXPECT_TRUE(article.view->isPlaying());
+  EXPECT_EQ(article.buttonImage(), AudioPlayerView::kPauseImage);
+  EXPECT_TRUE(article.view->isLoading());
+  EXPECT_TRUE(article.listener->has("loading"));
+
+  world.advance(2.0);
+  EXPECT_FALSE(article.view->isLoading());
+  EXPECT_TRUE(article.listener->has("ready"));
+  EXPECT_TRUE(article.listener->has("time"));
+  EXPECT_EQ(article.view->totalTimeLabel()->text(), "5:00");
+  EXPECT_EQ(article.view->duration(), 300);
+  EXPECT_EQ(article.view->currentTimeLabel()->text(), AudioService::secondToMin(article.view->currentPlayTime()));
+  EXPECT_GT(article.view->slider()->value(), 0);
+
+  ASSERT_TRUE(article.tapButton());
+  EXPECT_FALSE(article.view->isPlaying());
+  EXPECT_EQ(article.buttonImage(), AudioPlayerView::kPlayImage);
+  EXPECT_EQ(article.listener->messages.back(), "paused");
+}
+
+TEST(AudioPlayerView, AfterTheEndTheButtonAndTheRemotePlayRestartFromTheBeginning) {
+  ArticleAudio article;
+  ASSERT_TRUE(article.view);
+  auto& world = article.world;
+  ASSERT_TRUE(article.tapButton());
+  world.advance(301);
+  EXPECT_FALSE(article.view->isPlaying());
+  EXPECT_EQ(article.buttonImage(), AudioPlayerView::kPlayImage);
+  EXPECT_EQ(article.view->slider()->value(), 0);
+  EXPECT_EQ(article.view->progressLabel()->frame().width(), 0);
+
+  ASSERT_TRUE(article.tapButton());
+  world.advance(1.0);
+  EXPECT_TRUE(article.view->isPlaying());
+  EXPECT_LT(article.view->currentPlayTime(), 2.0);
+
+  // The headset's pause and play reach the view while it is the first responder.
+  ASSERT_TRUE(media::sendRemoteControlEvent(media::kRemoteControlPause));
+  EXPECT_FALSE(article.view->isPlaying());
+  world.advance(400);
+  ASSERT_TRUE(media::sendRemoteControlEvent(media::kRemoteControlPlay));
+  world.advance(1.0);
+  EXPECT_TRUE(article.view->isPlaying());
+  media::sendRemoteControlEvent(media::kRemoteControlTogglePlayPause);  // not one it answers
+  EXPECT_TRUE(article.view->isPlaying());
+}
+
+TEST(AudioPlayerView, SliderMovesDuringASeekAreIgnored) {
+  ArticleAudio article;
+  ASSERT_TRUE(article.view);
+  auto& world = article.world;
+  ASSERT_TRUE(article.tapButton());
+  world.advance(1.0);
+  article.view->beginScrubbing(article.view->slider());
+  EXPECT_TRUE(article.view->isPlaying());  // the saved rate counts as playing
+  article.slideTo(0.5);
+  EXPECT_TRUE(article.view->isSeeking());
+  article.slideTo(0.9);  // ignored: the first seek is still in flight
+  world.sandbox.loop.drain();
+  EXPECT_FALSE(article.view->isSeeking());
+  EXPECT_NEAR(article.view->currentPlayTime(), 150, 0.01);
+  article.view->endScrubbing(article.view->slider());
+  world.advance(1.0);
+  EXPECT_TRUE(article.view->isPlaying());
+  EXPECT_NEAR(article.view->currentPlayTime(), 151, 0.01);
+  article.slideTo(0.1);  // the next move seeks again
+  world.sandbox.loop.drain();
+  EXPECT_NEAR(article.view->currentPlayTime(), 30, 0.01);
+}
+
+TEST(AudioPlayerView, ALiveStreamSeeksNothingAndDoesNotBlockTheSlider) {
+  ArticleAudio article(kRadioUrl, false);
+  ASSERT_TRUE(article.view);
+  ASSERT_TRUE(article.tapButton());
+  article.world.advance(1.0);
+  EXPECT_EQ(article.view->totalTimeLabel()->text(), "0:00");
+  article.slideTo(0.5);
+  EXPECT_FALSE(article.view->isSeeking());
+  EXPECT_TRUE(article.view->isPlaying());  // and without a listener it works the same
+}
+
+TEST(AudioPlayerView, AFailedItemShowsTheErrorAndLeavesTheControlsDisabled) {
+  media::ClockMediaDescription broken;
+  broken.openError = media::Error{"AVFoundationErrorDomain", -11800, "无法完成操作", "找不到文件"};
+  ArticleAudio article("http://127.0.0.1:18080/media/missing.mp3");
+  ASSERT_TRUE(article.view);
+  media::ClockMedia::describe("http://127.0.0.1:18080/media/missing.mp3", broken);
+  ASSERT_TRUE(article.tapButton());
+  article.world.advance(1.0);
+  auto alert = article.world.sandbox.driver.alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "无法完成操作");
+  EXPECT_EQ(alert->message(), "找不到文件");
+  EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
+  EXPECT_TRUE(article.view->isLoading());
+  EXPECT_FALSE(article.view->slider()->isEnabled());
+  EXPECT_EQ(article.listener->messages.back(), "loading");
+}
+
+}  // namespace media_app_test
+
+namespace media_app_test {
+
+TEST(AudioPlayerView, PublishesTheItemsOwnMetadataAsNowPlaying) {
+  media::NowPlayingInfoCenter::defaultCenter().reset();
+  media::ClockMediaDescription tagged;
+  tagged.duration = 120;
+  tagged.width = 0;
+  tagged.metadata = {{media::kMetadataCommonKeyArtist, "台里记者", std::nullopt},
+                     {media::kMetadataCommonKeyAlbumName, "早间新闻", std::nullopt},
+                     {media::kMetadataCommonKeyTitle, "今日要闻", std::nullopt},
+                     {media::kMetadataCommonKeyArtwork, std::nullopt, std::string("\x89PNG\r\n", 6)}};
+  ArticleAudio article("http://127.0.0.1:18080/media/tagged.mp3");
+  ASSERT_TRUE(article.view);
+  media::ClockMedia::describe("http://127.0.0.1:18080/media/tagged.mp3", tagged);
+  ASSERT_TRUE(article.tapButton());
+  article.world.advance(1.0);
+  const Json& info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyArtist, ""), "台里记者");
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyAlbumTitle, ""), "早间新闻");
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyTitle, ""), "今日要闻");
+  EXPECT_TRUE(info.contains(media::kNowPlayingPropertyArtwork));
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyPlaybackDuration, 0.0), 120);
+  EXPECT_NO_THROW(info.dump());  // the picture's bytes are not put in as text
+  media::NowPlayingInfoCenter::defaultCenter().reset();
+}
+
+TEST(AudioPlayerView, LeavingTheArticleStopsItsAudio) {
+  ArticleAudio article;
+  ASSERT_TRUE(article.view);
+  ASSERT_TRUE(article.tapButton());
+  article.world.advance(1.0);
+  std::weak_ptr<media::Player> player = article.view->player();
+  article.view->removeFromSuperview();
+  article.view.reset();
+  EXPECT_TRUE(player.expired());
+  article.world.advance(1.0);  // nothing ticks for the view that is gone
+}
+
+}  // namespace media_app_test
