@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
-# Sources are compiled in batches, which shortens a whole build (see README).
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVAPP_SANITIZE=ON -DTVAPP_BENCH=OFF \
-  -DTVAPP_UNITY_BUILD=ON >/dev/null
+# Sources are compiled in batches, which shortens a whole build (see README). Line tables (-g1) are
+# all a sanitizer report needs; full debug information in every test program made the build tree
+# several gigabytes, more than some machines have free.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DTVAPP_SANITIZE=ON -DTVAPP_BENCH=OFF -DTVAPP_UNITY_BUILD=ON >/dev/null
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -154,7 +154,9 @@ TEST_F(PictureViewTest, BuiltFromAnInterfaceFileIsSetUpOnce) {
     EXPECT_EQ(view->placeholderView()->alpha(), 0);
     // No second default placeholder is left showing under the picture.
     for (auto& inner : view->subviews()) {
-      if (inner->tag() == AutoZoomImageView::kPlaceholderTag) EXPECT_EQ(inner->alpha(), 0);
+      if (inner->tag() == AutoZoomImageView::kPlaceholderTag) {
+        EXPECT_EQ(inner->alpha(), 0);
+      }
     }
   }
 }

@@ -23,12 +23,6 @@ namespace {
 using notifications::kConfigMenuNotification;
 using notifications::kShowRssMenuNotification;
 
-station::Reply replyWith(const Json& body) {
-  station::Reply r;
-  r.body = body;
-  return r;
-}
-
 class StartupRecoveryTest : public BootTest {
  protected:
   // The station's own configuration, as the configuration host hands it out.

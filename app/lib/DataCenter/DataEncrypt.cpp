@@ -4,34 +4,32 @@
 #include "lib/DataCenter/MBBase64Tolve.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
 
+#include "platform/foundation/ThreadCheck.h"
+
 #include <algorithm>
-#include <mutex>
 
 namespace {
-// Written once on the main thread when the configuration arrives, read by every request; the lock
-// only keeps a read on another thread (a blocking request) from seeing half a text.
-std::mutex g_keysMutex;
+// Written on the main thread when the configuration arrives and read there by every request that
+// is signed: requests are built on the main thread, only their transfer runs elsewhere.
 std::string g_encryptKey;
 std::string g_funKey;
 }  // namespace
 
 void DataEncrypt::setEncryptkey(const std::string& key) {
-  std::lock_guard lock(g_keysMutex);
+  MAIN_THREAD_ONLY();
   g_encryptKey = key;
 }
 
 std::string DataEncrypt::encryptKey() {
-  std::lock_guard lock(g_keysMutex);
   return g_encryptKey;
 }
 
 void DataEncrypt::setFunKey(const std::string& key) {
-  std::lock_guard lock(g_keysMutex);
+  MAIN_THREAD_ONLY();
   g_funKey = key;
 }
 
 std::string DataEncrypt::funKey() {
-  std::lock_guard lock(g_keysMutex);
   return g_funKey;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/services/Geocoder.h"
 #include "platform/services/LocationManager.h"
 
@@ -38,17 +39,17 @@ void LocationService::pauseGPS() {
 }
 
 LocationCoordinate2D LocationService::getLocationCoordinate2D() const {
-  std::lock_guard lock(mutex_);
+  MAIN_THREAD_ONLY();
   return coordinate_;
 }
 
 void LocationService::setLocationCoordinate2D(LocationCoordinate2D coordinate) {
-  std::lock_guard lock(mutex_);
+  MAIN_THREAD_ONLY();
   coordinate_ = coordinate;
 }
 
 std::optional<std::string> LocationService::cityName() const {
-  std::lock_guard lock(mutex_);
+  MAIN_THREAD_ONLY();
   return cityName_;
 }
 
@@ -67,10 +68,7 @@ void LocationService::startedReverseGeoderWithLatitude(double latitude, double l
                            [current](const std::vector<services::Placemark>& placemarks, const std::string&) {
                              auto& self = LocationService::sharedInstance();
                              if (!placemarks.empty()) {
-                               {
-                                 std::lock_guard lock(self.mutex_);
-                                 self.cityName_ = placemarks.front().locality;
-                               }
+                               self.cityName_ = placemarks.front().locality;
                                foundation::NotificationCenter::defaultCenter().post(kRefreshCityNotification);
                              }
                              if (auto done = current.lock(); done && done == self.geCoder_) self.geCoder_.reset();
@@ -81,7 +79,6 @@ void LocationService::reset() {
   if (locationManger_) locationManger_->stopUpdatingLocation();
   locationManger_.reset();
   geCoder_.reset();
-  std::lock_guard lock(mutex_);
   coordinate_ = {};
   cityName_.reset();
   coor_ = {};

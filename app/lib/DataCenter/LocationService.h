@@ -2,7 +2,6 @@
 
 #include "lib/DataCenter/NotificationNames.h"
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -62,7 +61,6 @@ class LocationService {
  private:
   LocationService() = default;
 
-  mutable std::mutex mutex_;
   LocationCoordinate2D coordinate_;
   std::optional<std::string> cityName_;
   LocationCoordinate2D coor_;

@@ -3,14 +3,11 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/Text.h"
 
+#include "platform/foundation/ThreadCheck.h"
+
 #include <algorithm>
-#include <mutex>
 
 namespace {
-std::mutex& registryMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 std::vector<std::string>& registry() {
   static std::vector<std::string> hosts;
   return hosts;
@@ -43,18 +40,17 @@ bool isPlainHost(std::string_view host) {
 void TrustedHosts::addServiceHost(const std::string& url) {
   auto host = webHostOf(url);
   if (!host) return;
-  std::lock_guard lock(registryMutex());
+  MAIN_THREAD_ONLY();
   auto& hosts = registry();
   if (std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) hosts.push_back(*host);
 }
 
 void TrustedHosts::clearServiceHosts() {
-  std::lock_guard lock(registryMutex());
+  MAIN_THREAD_ONLY();
   registry().clear();
 }
 
 std::vector<std::string> TrustedHosts::serviceHosts() {
-  std::lock_guard lock(registryMutex());
   return registry();
 }
 

@@ -77,12 +77,11 @@ NetService::NetService() = default;
 NetService::~NetService() = default;
 
 void NetService::setHostName(std::optional<std::string> hostName) {
-  std::lock_guard lock(mutex_);
+  MAIN_THREAD_ONLY();
   hostName_ = std::move(hostName);
 }
 
 std::optional<std::string> NetService::HostName() const {
-  std::lock_guard lock(mutex_);
   return hostName_;
 }
 

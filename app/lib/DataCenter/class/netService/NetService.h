@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,7 +143,6 @@ class NetService {
                     const std::string& httpMethod, Mapping mapping, ModelClass modelClass, ResponseBlock succeeded,
                     ErrorBlock error);
 
-  mutable std::mutex mutex_;
   std::optional<std::string> hostName_;
   // The asynchronous requests this instance has sent and not yet heard back from. The service sees
   // each through even when the screen that asked has gone; an instance that is destroyed ends its
