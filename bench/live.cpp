@@ -79,6 +79,27 @@ void BM_MapStationListIntoLiveModels(benchmark::State& state) {
 }
 BENCHMARK(BM_MapStationListIntoLiveModels)->Unit(benchmark::kMillisecond);
 
+// The same, with the records taking the schedule days over from the parsed reply (a reply read
+// once need not be copied).
+void BM_MapStationListTakingTheReply(benchmark::State& state) {
+  const std::string& bytes = stationListReply();
+  for (auto _ : state) {
+    auto reply = foundation::parseJson(bytes);
+    if (!reply) {
+      state.SkipWithError("the reply did not parse");
+      break;
+    }
+    auto stations = LiveModel::modelsTakingArray(std::move((*reply)["data"]["lists"]));
+    if (stations.size() != kStations || stations.back()->programeDayCount() != kDays) {
+      state.SkipWithError("the reply did not map into the stations");
+      break;
+    }
+    benchmark::DoNotOptimize(stations);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_MapStationListTakingTheReply)->Unit(benchmark::kMillisecond);
+
 // Keeps each benchmark's processor time per iteration to print the ratio afterwards.
 class LiveRatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -97,12 +118,17 @@ int main(int argc, char** argv) {
   LiveRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto parse = reporter.times.find("BM_ParseStationList");
-  auto map = reporter.times.find("BM_MapStationListIntoLiveModels");
-  if (parse != reporter.times.end() && map != reporter.times.end() && parse->second > 0) {
+  auto copying = reporter.times.find("BM_MapStationListIntoLiveModels");
+  auto taking = reporter.times.find("BM_MapStationListTakingTheReply");
+  if (parse != reporter.times.end() && copying != reporter.times.end() && taking != reporter.times.end() &&
+      parse->second > 0) {
     std::printf("parsing the station list (%d stations x %d days x %d programmes): %.2f ms\n", kStations, kDays,
                 kProgrammes, parse->second);
-    std::printf("parsing and mapping it into live channel records: %.2f ms\n", map->second);
-    std::printf("mapping / parsing alone: %.2f (goal: at most 1.50)\n", map->second / parse->second);
+    std::printf("parsing and mapping it, records copying the schedule days: %.2f ms (%.2f x parsing)\n",
+                copying->second, copying->second / parse->second);
+    std::printf("parsing and mapping it, records taking the schedule days over: %.2f ms (%.2f x parsing; goal: at "
+                "most 1.50)\n",
+                taking->second, taking->second / parse->second);
   }
   benchmark::Shutdown();
   return 0;

@@ -12,7 +12,8 @@
 
 namespace station {
 
-namespace {
+// Named, so that a batched build never mixes these helpers with another route file's.
+namespace live_routes {
 
 // The broadcaster's servers keep China Standard Time, which has no daylight saving.
 constexpr int64_t kStationUtcOffset = 8 * 3600;
@@ -121,9 +122,10 @@ Json withHost(const Json& data, const std::string& mob) {
   return text ? *text : Json();
 }
 
-}  // namespace
+}  // namespace live_routes
 
 void Station::installLiveRoutes() {
+  using namespace live_routes;
   // The live section lists: television channels with today's programmes, then the radio stations
   // with their seven schedule days (today last). Stream addresses point at the content host's
   // media folder and carry a query, as the broadcaster's signed stream addresses do.

@@ -24,7 +24,7 @@ struct TvListener : MediaPlaybillListDelegate {
 struct FmListener : AudieoPlayBillListDelegate {
   std::vector<std::string> calls;
   void onDidTouchFMPlayLive(const Json& p, int64_t row) override {
-    calls.push_back("replay " + p.value("program_name", std::string()) + " row " + std::to_string(row));
+    calls.push_back("replay " + LiveModel::programmeText(p, "program_name") + " row " + std::to_string(row));
   }
   void onDidTouchFMPlayLiving() override { calls.push_back("living"); }
 };
@@ -137,6 +137,16 @@ TEST_F(DayListsTest, RadioRowsShowClockTimeAndFlags) {
   EXPECT_EQ(flagOf(table, 1), "LIVE");
   EXPECT_EQ(flagOf(table, 2), "回放");  // a null name shows empty
   EXPECT_EQ(flagOf(table, 3), "");      // not a programme: an empty row
+}
+
+TEST_F(DayListsTest, RadioRowThatIsNotAProgrammeDoesNothingWhenTapped) {
+  setNow(kEnd + 10);
+  auto listener = std::make_shared<FmListener>();
+  auto list = showFm(listener);
+  ASSERT_TRUE(driver.tap(list->tableView()->cellForRowAtIndexPath({0, 3})));
+  EXPECT_TRUE(listener->calls.empty());
+  ASSERT_TRUE(driver.tap(list->tableView()->cellForRowAtIndexPath({0, 2})));
+  EXPECT_EQ(listener->calls, std::vector<std::string>{"replay  row 2"});
 }
 
 TEST_F(DayListsTest, RadioTapIsInclusiveAtBothEnds) {

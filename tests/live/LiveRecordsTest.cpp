@@ -118,6 +118,27 @@ TEST(LiveModelRecord, StationScheduleStaysDictionariesAndIndexesAreChecked) {
     EXPECT_EQ(station->programmeAt(d, p), nullptr) << d << "," << p;
 }
 
+TEST(LiveModelRecord, TakingAListOverGivesTheSameRecords) {
+  const Json list = parse(R"([
+    {"fc_id": 3, "fc_name": "交通广播", "programe": [{"week": "周三", "content": [{"program_name": "早安", "starttime": "1"}]}]},
+    "junk",
+    {"fc_id": "4", "programe": {"not": "an array"}, "billcontent": [{"title": "A", "start_time": 1, "end_time": 2}]},
+    {"fc_id": "5"}])");
+  auto copied = modelsFromArray<LiveModel>(list);
+  auto taken = LiveModel::modelsTakingArray(Json(list));
+  ASSERT_EQ(taken.size(), 3u);
+  ASSERT_EQ(copied.size(), taken.size());
+  for (size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_EQ(taken[i]->fc_id, copied[i]->fc_id) << i;
+    EXPECT_EQ(taken[i]->fc_name, copied[i]->fc_name) << i;
+    EXPECT_EQ(taken[i]->programe, copied[i]->programe) << i;
+    EXPECT_EQ(taken[i]->billcontent.size(), copied[i]->billcontent.size()) << i;
+  }
+  EXPECT_EQ(LiveModel::programmeText(*taken[0]->programmeAt(0, 0), "program_name"), "早安");
+  EXPECT_EQ(taken[1]->programe, Json::array());
+  EXPECT_EQ(taken[1]->billcontent.at(0)->title, "A");
+}
+
 TEST(LiveModelRecord, StreamIdentityIsTheAddressBeforeTheQuery) {
   EXPECT_TRUE(LiveModel::isSameStream("http://h/a.m3u8?t=1", "http://h/a.m3u8?t=2&x"));
   EXPECT_TRUE(LiveModel::isSameStream("http://h/a.m3u8", "http://h/a.m3u8?t=2"));

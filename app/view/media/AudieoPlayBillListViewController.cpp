@@ -58,6 +58,7 @@ void AudieoPlayBillListViewController::tableViewDidSelectRowAtIndexPath(ui::Tabl
   table.deselectRow(path, true);
   if (path.row < 0 || path.row >= static_cast<int64_t>(listArr_.size())) return;
   const Json& programme = listArr_[static_cast<size_t>(path.row)];
+  if (!programme.is_object()) return;  // nothing a pager could open
   const auto clock = programmeClock(ProgrammeKind::Radio, LiveModel::programmeStart(programme),
                                     LiveModel::programmeEnd(programme), NetService::getNowDate());
   auto listener = delegate();

@@ -59,6 +59,33 @@ void LiveModel::initWithDictionary(const Json& dictionary) {
     programe = it->is_array() ? *it : Json::array();
 }
 
+void LiveModel::initWithDictionary(Json&& dictionary) {
+  if (!dictionary.is_object()) return;
+  // Taken out first, so that the mapping below never copies the schedule days.
+  Json days;
+  bool hasDays = false;
+  if (auto it = dictionary.find("programe"); it != dictionary.end()) {
+    days = std::move(*it);
+    dictionary.erase(it);
+    hasDays = true;
+  }
+  initWithDictionary(static_cast<const Json&>(dictionary));
+  if (hasDays) programe = days.is_array() ? std::move(days) : Json::array();
+}
+
+std::vector<std::shared_ptr<LiveModel>> LiveModel::modelsTakingArray(Json&& array) {
+  std::vector<std::shared_ptr<LiveModel>> out;
+  if (!array.is_array()) return out;
+  out.reserve(array.size());
+  for (auto& element : array) {
+    if (!element.is_object()) continue;
+    auto model = std::make_shared<LiveModel>();
+    model->initWithDictionary(std::move(element));
+    out.push_back(std::move(model));
+  }
+  return out;
+}
+
 std::shared_ptr<BillcontentModel> LiveModel::currentBillcontent() const {
   return currentBillcontentAt(NetService::getNowDate());
 }

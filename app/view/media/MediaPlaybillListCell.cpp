@@ -40,7 +40,7 @@ const ui::Nib::Registrar kMediaPlaybillListCellRegistrar(MediaPlaybillListCell::
 
 void MediaPlaybillListCell::updateCell(const std::shared_ptr<BillcontentModel>& programme) {
   if (!programme) {
-    show("", "", false, 0, -1);
+    clear();
     return;
   }
   show(programme->start_time_str.value_or(""), programme->title.value_or(""), false, programme->start_time,
@@ -48,9 +48,19 @@ void MediaPlaybillListCell::updateCell(const std::shared_ptr<BillcontentModel>& 
 }
 
 void MediaPlaybillListCell::updateAudieoCell(const Json& programme) {
+  // Something other than a programme dictionary shows as an empty row rather than a programme of 1970.
+  if (!programme.is_object()) {
+    clear();
+    return;
+  }
   const int64_t start = LiveModel::programmeStart(programme);
   show(foundation::formatDate(static_cast<double>(start), "HH:mm"), LiveModel::programmeText(programme, "program_name"),
        true, start, LiveModel::programmeEnd(programme));
+}
+
+void MediaPlaybillListCell::clear() {
+  for (auto* label : {timeLabel(), nameLabel(), flagLabel()})
+    if (label) label->setText("");
 }
 
 void MediaPlaybillListCell::show(const std::string& time, const std::string& name, bool radio, int64_t start,

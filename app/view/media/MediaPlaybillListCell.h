@@ -31,6 +31,7 @@ class MediaPlaybillListCell : public ui::TableViewCell {
   void setFlagLabel(const std::shared_ptr<ui::Label>& v) { flagLabel_ = v; }
 
  private:
+  void clear();
   void show(const std::string& time, const std::string& name, bool radio, int64_t start, int64_t end);
 
   std::weak_ptr<ui::Label> timeLabel_, nameLabel_, flagLabel_;
