@@ -46,7 +46,8 @@ void usage() {
       "                  clock plays described media by the clock\n"
       "Without --script the shell reads commands from standard input.\n"
       "Screens that nothing in the application opens, for the shell's open NAME [JSON]:");
-  for (const auto& [name, inputs] : OpenableScreens::list()) std::printf("  open %s %s\n", name.c_str(), inputs.c_str());
+  for (const auto& [name, inputs] : OpenableScreens::list())
+    std::printf("  open %s %s\n", name.c_str(), inputs.c_str());
 }
 
 // The three outside addresses an edition names, by flag and environment variable.
@@ -107,10 +108,14 @@ int main(int argc, char** argv) {
     }
     std::string value = argv[++i];
     bool known = true;
-    if (arg == "--edition") edition = value;
-    else if (arg == "--home") home = value;
-    else if (arg == "--script") script = value;
-    else if (arg == "--screenshots") screenshots = value;
+    if (arg == "--edition")
+      edition = value;
+    else if (arg == "--home")
+      home = value;
+    else if (arg == "--script")
+      script = value;
+    else if (arg == "--screenshots")
+      screenshots = value;
     else if (arg == "--media") {
       auto kind = media::backendNamed(value);
       if (!kind) {

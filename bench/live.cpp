@@ -36,17 +36,18 @@ const std::string& stationListReply() {
         }
         days.push_back({{"week", "周六"}, {"playdate", "12-13"}, {"content", content}});
       }
-      stations.push_back({{"fc_id", std::to_string(s + 1)},
-                          {"fc_name", "广播" + std::to_string(s + 1)},
-                          {"fc_short", "FM" + std::to_string(88 + s % 20)},
-                          {"fc_ios_liveurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8?wsTime=1"},
-                          {"fc_android_liveurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8"},
-                          {"fc_ios_replayurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8"},
-                          {"fc_icon", "http://127.0.0.1:18080/mob/pictures/avatar_default.png"},
-                          {"programnow", "节目1"},
-                          {"onlineuser", 1234},
-                          {"description", nullptr},
-                          {"programe", days}});
+      stations.push_back(
+          {{"fc_id", std::to_string(s + 1)},
+           {"fc_name", "广播" + std::to_string(s + 1)},
+           {"fc_short", "FM" + std::to_string(88 + s % 20)},
+           {"fc_ios_liveurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8?wsTime=1"},
+           {"fc_android_liveurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8"},
+           {"fc_ios_replayurl", "http://127.0.0.1:18080/mob/media/live/fm" + std::to_string(s) + ".m3u8"},
+           {"fc_icon", "http://127.0.0.1:18080/mob/pictures/avatar_default.png"},
+           {"programnow", "节目1"},
+           {"onlineuser", 1234},
+           {"description", nullptr},
+           {"programe", days}});
     }
     return foundation::toCompactJson(Json{{"code", 0}, {"message", "成功"}, {"data", {{"lists", stations}}}});
   }();
@@ -126,9 +127,10 @@ int main(int argc, char** argv) {
                 kProgrammes, parse->second);
     std::printf("parsing and mapping it, records copying the schedule days: %.2f ms (%.2f x parsing)\n",
                 copying->second, copying->second / parse->second);
-    std::printf("parsing and mapping it, records taking the schedule days over: %.2f ms (%.2f x parsing; goal: at "
-                "most 1.50)\n",
-                taking->second, taking->second / parse->second);
+    std::printf(
+        "parsing and mapping it, records taking the schedule days over: %.2f ms (%.2f x parsing; goal: at "
+        "most 1.50)\n",
+        taking->second, taking->second / parse->second);
   }
   benchmark::Shutdown();
   return 0;

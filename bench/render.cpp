@@ -34,8 +34,8 @@ const std::vector<ui::ImageRef>& thumbnails() {
 }
 
 const char* const kTitles[] = {
-    "新闻联播 Evening News",  "今日说法",          "FM 101.8 音乐广播", "天气预报 Weather", "体育新闻：全运会开幕",
-    "少儿频道 Kids",          "财经频道 Finance", "都市晚报 City",     "戏曲 Opera 经典",  "纪录片《家乡》",
+    "新闻联播 Evening News", "今日说法",         "FM 101.8 音乐广播", "天气预报 Weather", "体育新闻：全运会开幕",
+    "少儿频道 Kids",         "财经频道 Finance", "都市晚报 City",     "戏曲 Opera 经典",  "纪录片《家乡》",
 };
 const char* const kDetails[] = {
     "每天晚上七点准时播出，带您了解国内外大事 Every night at seven",

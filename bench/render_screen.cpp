@@ -20,8 +20,8 @@ using render::Color;
 namespace {
 
 const char* const kTitles[] = {
-    "新闻联播 Evening News", "今日说法",        "FM 101.8 音乐广播", "天气预报 Weather",
-    "体育新闻：全运会开幕",  "少儿频道 Kids",   "财经频道 Finance", "都市晚报 City",
+    "新闻联播 Evening News", "今日说法",      "FM 101.8 音乐广播", "天气预报 Weather",
+    "体育新闻：全运会开幕",  "少儿频道 Kids", "财经频道 Finance",  "都市晚报 City",
 };
 const char* const kDetails[] = {
     "每天晚上七点准时播出，带您了解国内外大事 Every night at seven",
@@ -104,8 +104,8 @@ struct BenchScreen {
       title->setAttributedText(text);
       title->setFont(ui::Font::boldSystemFont(16));
       cell->addSubview(title);
-      cell->addSubview(label({80, 24, 230, 31}, kDetails[row % 3], ui::Font::systemFont(13),
-                             ui::Color::rgb255(120, 120, 120), 2));
+      cell->addSubview(
+          label({80, 24, 230, 31}, kDetails[row % 3], ui::Font::systemFont(13), ui::Color::rgb255(120, 120, 120), 2));
       auto badge = std::make_shared<ui::Button>(ui::Rect(320, 18, 44, 20));
       badge->setBackgroundColor(ui::Color::rgb255(200, 30, 40));
       badge->layer().cornerRadius = 10;

@@ -17,12 +17,12 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <fcntl.h>
 #include <map>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -105,7 +105,8 @@ void BM_BlockingRoundTripToTheStation(benchmark::State& state) {
   mob.setHostName(station.hostUrl("mob"));
   const Json params = {{"catid", "12"}, {"page", 1}, {"pagesize", 15}, {"_lk", kK20}};
   for (auto _ : state) {
-    mob.syncCommonRequestWithInfo(params, state.range(0) ? kListAction : "nothing", "POST", [](const std::string&) {}, [](const std::string&) {});
+    mob.syncCommonRequestWithInfo(
+        params, state.range(0) ? kListAction : "nothing", "POST", [](const std::string&) {}, [](const std::string&) {});
   }
   station.stop();
 }
@@ -222,7 +223,8 @@ int main(int argc, char** argv) {
   // The request layer logs every request and reply; keep the figures readable.
   int devnull = ::open("/dev/null", O_WRONLY);
   if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
-  foundation::paths::setHome((std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid()))).string());
+  foundation::paths::setHome(
+      (std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid()))).string());
   if (!foundation::Bundle::selectEdition("VelMora")) return 1;
   DataEncrypt::setEncryptkey(foundation::Bundle::main().infoString("kEncryptKey").value_or(""));
   DataEncrypt::setFunKey(foundation::Bundle::main().infoString("kGameKey").value_or(""));
@@ -234,7 +236,8 @@ int main(int argc, char** argv) {
   auto parse = reporter.times.find("BM_ParseListReply");
   auto map = reporter.times.find("BM_MapListReplyIntoContentModels");
   if (parse != reporter.times.end() && map != reporter.times.end() && parse->second > 0)
-    std::printf("mapping a 15-item list reply / parsing it alone: %.2f (goal: at most 1.50)\n", map->second / parse->second);
+    std::printf("mapping a 15-item list reply / parsing it alone: %.2f (goal: at most 1.50)\n",
+                map->second / parse->second);
   // Wall time: the asynchronous path's cost is mostly waiting for the other threads.
   auto bare = reporter.realTimes.find("BM_HttpGetBareLibcurl/real_time");
   for (const char* path : {"BM_HttpGetBlocking/real_time", "BM_HttpGetAsync/real_time"}) {

@@ -17,15 +17,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -60,7 +60,8 @@ struct Servers {
 // The launch sequence in this process: delegate launch → configuration → menus → advert request.
 void BM_LaunchToAdvertRequest(benchmark::State& state) {
   Servers servers;
-  std::string home = (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-") + std::to_string(getpid()))).string();
+  std::string home =
+      (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-") + std::to_string(getpid()))).string();
   foundation::paths::setHome(home);
   foundation::UserDefaults::reloadStandard();
   ConfigService::sharedInstance().setValue("kConfigHost", servers.station.hostUrl("config"));
@@ -92,13 +93,15 @@ BENCHMARK(BM_LaunchToAdvertRequest)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // The program: exec of tvapp → advert request at the station; its memory once the advert is up.
 void BM_ProcessStartToAdvertRequest(benchmark::State& state) {
-  std::filesystem::path tvapp = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tvapp";
+  std::filesystem::path tvapp =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tvapp";
   if (!std::filesystem::exists(tvapp)) {
     state.SkipWithError("tvapp is not built next to the benchmarks");
     return;
   }
   Servers servers;
-  std::string base = (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-proc-") + std::to_string(getpid()))).string();
+  std::string base =
+      (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-proc-") + std::to_string(getpid()))).string();
   std::filesystem::create_directories(base);
   const std::string script = base + "/script.txt";
   std::ofstream(script) << "wait 30\nquit\n";

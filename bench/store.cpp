@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -63,10 +63,11 @@ class RawDb {
  public:
   explicit RawDb(const char* name) {
     sqlite3_open(freshPath(name).c_str(), &db_);
-    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-         "CREATE TABLE m (_pk INTEGER PRIMARY KEY AUTOINCREMENT, msg_id INTEGER, msg_content TEXT,"
-         " sender_id INTEGER, send_datetime REAL);"
-         "CREATE INDEX m_msg_id ON m (msg_id); CREATE INDEX m_sender_id ON m (sender_id)");
+    exec(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+        "CREATE TABLE m (_pk INTEGER PRIMARY KEY AUTOINCREMENT, msg_id INTEGER, msg_content TEXT,"
+        " sender_id INTEGER, send_datetime REAL);"
+        "CREATE INDEX m_msg_id ON m (msg_id); CREATE INDEX m_sender_id ON m (sender_id)");
     insert_ = prepare("INSERT INTO m (_pk, msg_id, msg_content, sender_id, send_datetime) VALUES (?, ?, ?, ?, ?)");
   }
   ~RawDb() {
@@ -167,7 +168,8 @@ BENCHMARK(BM_FindFirstByField_Store)->Unit(benchmark::kMicrosecond);
 static void BM_FindFirstByField_Raw(benchmark::State& state) {
   RawDb db("find-raw.sqlite");
   db.fill(0, kRows);
-  sqlite3_stmt* s = db.prepare("SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE msg_id = ? ORDER BY _pk LIMIT 1");
+  sqlite3_stmt* s = db.prepare(
+      "SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE msg_id = ? ORDER BY _pk LIMIT 1");
   int64_t i = 0;
   for (auto _ : state) {
     sqlite3_bind_int64(s, 1, 1700000000000 + (i++ * 7919) % kRows);
@@ -197,7 +199,8 @@ BENCHMARK(BM_FindAllByField_Store)->Unit(benchmark::kMicrosecond);
 static void BM_FindAllByField_Raw(benchmark::State& state) {
   RawDb db("findall-raw.sqlite");
   db.fill(0, kRows);
-  sqlite3_stmt* s = db.prepare("SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE sender_id = ? ORDER BY _pk");
+  sqlite3_stmt* s =
+      db.prepare("SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE sender_id = ? ORDER BY _pk");
   int64_t i = 0;
   for (auto _ : state) {
     sqlite3_bind_int64(s, 1, i++ % kSenders);
@@ -226,7 +229,8 @@ static void BM_FindAllSorted_Raw(benchmark::State& state) {
   RawDb db("sorted-raw.sqlite");
   db.fill(0, kRows);
   sqlite3_stmt* s = db.prepare(
-      "SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE sender_id = ? ORDER BY send_datetime DESC, _pk");
+      "SELECT _pk, msg_id, msg_content, sender_id, send_datetime FROM m WHERE sender_id = ? ORDER BY send_datetime "
+      "DESC, _pk");
   int64_t i = 0;
   for (auto _ : state) {
     sqlite3_bind_int64(s, 1, i++ % kSenders);
@@ -247,7 +251,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+        times[run.benchmark_name()] = run.GetAdjustedCPUTime();
   }
   std::map<std::string, double> times;
 };

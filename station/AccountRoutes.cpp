@@ -42,8 +42,10 @@ std::optional<std::vector<std::string>> unscramble(const std::string& text) {
   std::string a(length, ' ');
   for (size_t i = 0; i < length; ++i) {
     const char c = text[2 * i];
-    if (i % 2 == 0) a[i / 2] = c;
-    else a[length - 1 - (i - 1) / 2] = c;
+    if (i % 2 == 0)
+      a[i / 2] = c;
+    else
+      a[length - 1 - (i - 1) / 2] = c;
   }
   auto plain = foundation::base64Decode(a);
   if (!plain) return std::nullopt;
@@ -79,10 +81,10 @@ struct User {
 struct Accounts {
   std::mutex mutex;
   std::vector<User> users;
-  std::map<std::string, std::string> sessions;  // token → userid
-  std::map<std::string, std::string> current;   // userid → its one valid token
-  std::map<std::string, int> failures;          // login name → failed attempts
-  std::map<std::string, std::string> pictures;  // uploaded picture name → bytes
+  std::map<std::string, std::string> sessions;      // token → userid
+  std::map<std::string, std::string> current;       // userid → its one valid token
+  std::map<std::string, int> failures;              // login name → failed attempts
+  std::map<std::string, std::string> pictures;      // uploaded picture name → bytes
   std::map<std::string, std::string> pictureCodes;  // login name → picture code asked
   int64_t nextUserId = 2001;
   int64_t nextAddressId = 900;
@@ -187,35 +189,35 @@ void Station::installAccountRoutes() {
                 return Reply::failure(kMobileTaken, "该手机号已注册");
               return Reply::ok({{"message", "验证码已发送"}}, "验证码已发送");
             }));
-  addAction("user", "register", locked([](Accounts& a, const Request& r) {
-              auto parts = unscramble(text(r.params, "auth"));
-              if (!parts || parts->size() != 3 || (*parts)[1] != (*parts)[2])
-                return Reply::failure(kBadRequest, "注册信息不完整");
-              const std::string mobile = text(r.params, "mobile");
-              if ((*parts)[0] != mobile) return Reply::failure(kBadRequest, "注册信息不完整");
-              if (text(r.params, "code") != kSmsCode) return Reply::failure(kBadCode, "验证码错误");
-              if (a.byName(mobile)) return Reply::failure(kMobileTaken, "该手机号已注册");
-              User user;
-              const std::string id = std::to_string(a.nextUserId++);
-              user.record = {{"userid", id},
-                             {"phpssouid", std::to_string(80000 + a.nextUserId)},
-                             {"username", "tv" + mobile},
-                             {"nickname", "用户" + mobile.substr(7)},
-                             {"mobile", mobile},
-                             {"mobile_checked", 1},
-                             {"email_checked", 0},
-                             {"regdate", std::to_string(std::time(nullptr))},
-                             {"encrypt", randomHex(3)},
-                             {"stats", "1"},
-                             {"username_change_times", 1},
-                             {"mymoney", Json::array({{{"fum_id", "1"}, {"fum_gold", "0"}, {"fum_type", "1"},
-                                                       {"fum_name", "积分"}}})}};
-              if (auto referrer = text(r.params, "referrerMobile"); !referrer.empty())
-                user.record["referral"] = referrer;
-              a.setPassword(user, (*parts)[1]);
-              a.users.push_back(std::move(user));
-              return Reply::ok({{"userid", id}}, "注册成功");
-            }));
+  addAction(
+      "user", "register", locked([](Accounts& a, const Request& r) {
+        auto parts = unscramble(text(r.params, "auth"));
+        if (!parts || parts->size() != 3 || (*parts)[1] != (*parts)[2])
+          return Reply::failure(kBadRequest, "注册信息不完整");
+        const std::string mobile = text(r.params, "mobile");
+        if ((*parts)[0] != mobile) return Reply::failure(kBadRequest, "注册信息不完整");
+        if (text(r.params, "code") != kSmsCode) return Reply::failure(kBadCode, "验证码错误");
+        if (a.byName(mobile)) return Reply::failure(kMobileTaken, "该手机号已注册");
+        User user;
+        const std::string id = std::to_string(a.nextUserId++);
+        user.record = {
+            {"userid", id},
+            {"phpssouid", std::to_string(80000 + a.nextUserId)},
+            {"username", "tv" + mobile},
+            {"nickname", "用户" + mobile.substr(7)},
+            {"mobile", mobile},
+            {"mobile_checked", 1},
+            {"email_checked", 0},
+            {"regdate", std::to_string(std::time(nullptr))},
+            {"encrypt", randomHex(3)},
+            {"stats", "1"},
+            {"username_change_times", 1},
+            {"mymoney", Json::array({{{"fum_id", "1"}, {"fum_gold", "0"}, {"fum_type", "1"}, {"fum_name", "积分"}}})}};
+        if (auto referrer = text(r.params, "referrerMobile"); !referrer.empty()) user.record["referral"] = referrer;
+        a.setPassword(user, (*parts)[1]);
+        a.users.push_back(std::move(user));
+        return Reply::ok({{"userid", id}}, "注册成功");
+      }));
   addAction("user", "login", locked([](Accounts& a, const Request& r) {
               auto parts = unscramble(text(r.params, "auth"));
               if (!parts || parts->size() != 2) return Reply::failure(kBadCredentials, "用户名或密码错误");
@@ -317,7 +319,8 @@ void Station::installAccountRoutes() {
                 return Reply::failure(kNoChangesLeft, "用户名修改次数已用完");
               if (a.byName((*parts)[0])) return Reply::failure(kMobileTaken, "该用户名已被使用");
               s.user->record["username"] = (*parts)[0];
-              s.user->record["username_change_times"] = foundation::jsonInt(s.user->record, "username_change_times") - 1;
+              s.user->record["username_change_times"] =
+                  foundation::jsonInt(s.user->record, "username_change_times") - 1;
               return Reply::ok(s.user->record, "修改成功");
             }));
   addAction("user", "profile/changePassword", locked([](Accounts& a, const Request& r) {
@@ -332,24 +335,23 @@ void Station::installAccountRoutes() {
             }));
 
   // Avatars: the upload carries no signature; the file is kept and served from the content host.
-  addAction(
-      "user", "avatar/upload",
-      locked([this](Accounts& a, const Request& r) {
-        auto s = sessionOf(a, r.params);
-        if (s.refusal) return *s.refusal;
-        const UploadedFile* file = nullptr;
-        for (const auto& f : r.files)
-          if (f.name == "avatar") file = &f;
-        if (!file || file->content.empty()) return Reply::failure(kBadRequest, "没有收到头像文件");
-        const std::string name = "avatar_" + text(s.user->record, "userid") + "_" + std::to_string(a.nextPicture++) + ".jpg";
-        a.pictures[name] = file->content;
-        const std::string url = hostUrl("mob") + "pictures/" + name;
-        s.user->record["avatar"] = url;
-        Reply reply;
-        reply.body = {{"code", 0}, {"state", true}, {"message", "上传成功"}, {"avatar_url", url}};
-        return reply;
-      }),
-      Signing::None);
+  addAction("user", "avatar/upload", locked([this](Accounts& a, const Request& r) {
+              auto s = sessionOf(a, r.params);
+              if (s.refusal) return *s.refusal;
+              const UploadedFile* file = nullptr;
+              for (const auto& f : r.files)
+                if (f.name == "avatar") file = &f;
+              if (!file || file->content.empty()) return Reply::failure(kBadRequest, "没有收到头像文件");
+              const std::string name =
+                  "avatar_" + text(s.user->record, "userid") + "_" + std::to_string(a.nextPicture++) + ".jpg";
+              a.pictures[name] = file->content;
+              const std::string url = hostUrl("mob") + "pictures/" + name;
+              s.user->record["avatar"] = url;
+              Reply reply;
+              reply.body = {{"code", 0}, {"state", true}, {"message", "上传成功"}, {"avatar_url", url}};
+              return reply;
+            }),
+            Signing::None);
   addAction("user", "avatar/delete", locked([this](Accounts& a, const Request& r) {
               auto s = sessionOf(a, r.params);
               if (s.refusal) return *s.refusal;
@@ -372,8 +374,8 @@ void Station::installAccountRoutes() {
             }
           }
           std::string bytes;
-          if (foundation::paths::readFile(foundation::paths::join(foundation::paths::join(options_.dataDir, "pictures"), name),
-                                          bytes)) {
+          if (foundation::paths::readFile(
+                  foundation::paths::join(foundation::paths::join(options_.dataDir, "pictures"), name), bytes)) {
             reply.raw = std::move(bytes);
             return reply;
           }
@@ -402,14 +404,10 @@ void Station::installAccountRoutes() {
               const bool isDefault = foundation::jsonBool(r.params, "is_default");
               if (isDefault)
                 for (auto& ad : s.user->addresses) ad["default"] = 0;
-              Json address = {{"id", std::to_string(a.nextAddressId++)},
-                              {"userid", text(s.user->record, "userid")},
-                              {"name", text(r.params, "name")},
-                              {"districtid", text(r.params, "districtid")},
-                              {"address", text(r.params, "address")},
-                              {"postcode", text(r.params, "postcode")},
-                              {"mobile", text(r.params, "mobile")},
-                              {"default", isDefault ? 1 : 0}};
+              Json address = {{"id", std::to_string(a.nextAddressId++)}, {"userid", text(s.user->record, "userid")},
+                              {"name", text(r.params, "name")},          {"districtid", text(r.params, "districtid")},
+                              {"address", text(r.params, "address")},    {"postcode", text(r.params, "postcode")},
+                              {"mobile", text(r.params, "mobile")},      {"default", isDefault ? 1 : 0}};
               s.user->addresses.push_back(address);
               return Reply::ok(addressReply(address), "添加成功");
             }));
@@ -454,42 +452,40 @@ void Station::installAccountRoutes() {
             }));
 
   // The FTP account of the reader submissions, on the "pai" host.
-  addAction("pai", "api/common/ftpaccount", locked([this](Accounts& a, const Request& r) {
-              auto s = sessionOf(a, r.params);
-              if (s.refusal) return *s.refusal;
-              Json sample = data("users");
-              Json ftp = sample.is_object() && sample["ftp"].is_object() ? sample["ftp"] : Json::object();
-              const std::string id = text(s.user->record, "userid");
-              return Reply::ok({{"ftp_username", foundation::replaceAll(text(ftp, "ftp_username"), "%@", id)},
-                                {"ftp_password", foundation::md5Hex(id + text(s.user->record, "encrypt")).substr(0, 12)},
-                                {"ftp_server", text(ftp, "ftp_server")},
-                                {"ftp_port", foundation::jsonInt(ftp, "ftp_port", 21)},
-                                {"ftp_expire", nowTime() + foundation::jsonInt(ftp, "ftp_valid_seconds", 86400)}});
-            }));
+  addAction(
+      "pai", "api/common/ftpaccount", locked([this](Accounts& a, const Request& r) {
+        auto s = sessionOf(a, r.params);
+        if (s.refusal) return *s.refusal;
+        Json sample = data("users");
+        Json ftp = sample.is_object() && sample["ftp"].is_object() ? sample["ftp"] : Json::object();
+        const std::string id = text(s.user->record, "userid");
+        return Reply::ok({{"ftp_username", foundation::replaceAll(text(ftp, "ftp_username"), "%@", id)},
+                          {"ftp_password", foundation::md5Hex(id + text(s.user->record, "encrypt")).substr(0, 12)},
+                          {"ftp_server", text(ftp, "ftp_server")},
+                          {"ftp_port", foundation::jsonInt(ftp, "ftp_port", 21)},
+                          {"ftp_expire", nowTime() + foundation::jsonInt(ftp, "ftp_valid_seconds", 86400)}});
+      }));
 
   // Station messages (voice and pictures), sent to the fun host with a doubled slash and no
   // signature; the reply is a result and a text, not an envelope.
   for (const char* path : {"/message/postvoice", "/message/postpicture"}) {
-    addAction(
-        "fun", path,
-        locked([](Accounts& a, const Request& r) {
-          Reply reply;
-          auto s = sessionOf(a, r.params);
-          if (s.refusal) {
-            reply.body = {{"result", 0}, {"data", {{"message", "请先登录"}}}};
-          } else if (r.files.empty() || r.files.front().content.empty()) {
-            reply.body = {{"result", 0}, {"data", {{"message", "没有收到文件"}}}};
-          } else {
-            reply.body = {{"result", 1}, {"data", {{"message", "发送成功"}}}};
-          }
-          return reply;
-        }),
-        Signing::None);
+    addAction("fun", path, locked([](Accounts& a, const Request& r) {
+                Reply reply;
+                auto s = sessionOf(a, r.params);
+                if (s.refusal) {
+                  reply.body = {{"result", 0}, {"data", {{"message", "请先登录"}}}};
+                } else if (r.files.empty() || r.files.front().content.empty()) {
+                  reply.body = {{"result", 0}, {"data", {{"message", "没有收到文件"}}}};
+                } else {
+                  reply.body = {{"result", 1}, {"data", {{"message", "发送成功"}}}};
+                }
+                return reply;
+              }),
+              Signing::None);
   }
   // The forum's picture upload: unsigned, the session rides in the address.
   addPrefixAction(
-      "bbs", "upload",
-      locked([this](Accounts& a, const Request& r) {
+      "bbs", "upload", locked([this](Accounts& a, const Request& r) {
         Reply reply;
         const UploadedFile* file = nullptr;
         for (const auto& f : r.files)

@@ -5,9 +5,9 @@
 #include "MobileAnalysis.pb.h"
 #include "OstrelCommon.pb.h"
 
-#include <asio.hpp>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
+#include <asio.hpp>
 
 #include <array>
 #include <fstream>
@@ -55,8 +55,7 @@ nlohmann::json fieldsOf(const Message& message) {
       default: out[field->name()] = nullptr; break;
     }
   }
-  if (int unknown = reflection->GetUnknownFields(message).field_count(); unknown > 0)
-    out["unknownFields"] = unknown;
+  if (int unknown = reflection->GetUnknownFields(message).field_count(); unknown > 0) out["unknownFields"] = unknown;
   return out;
 }
 
@@ -271,9 +270,8 @@ AnalyticsSink::Record AnalyticsSink::decode(const std::string& bytes) {
     return record;
   }
   record.decoded = true;
-  record.json = {{"msgType", envelope.msgtype()},
-                 {"msgRequest", envelope.msgrequest()},
-                 {"msgResponse", envelope.msgresponse()}};
+  record.json = {
+      {"msgType", envelope.msgtype()}, {"msgRequest", envelope.msgrequest()}, {"msgResponse", envelope.msgresponse()}};
   if (!envelope.IsInitialized()) record.json["incomplete"] = envelope.InitializationErrorString();
   auto inner = recordFor(envelope.msgrequest());
   if (!inner) {

@@ -18,11 +18,11 @@ namespace station {
 class AnalyticsSink {
  public:
   struct Record {
-    uint64_t connection = 0;       // which accepted connection carried it, counting from 1
-    bool closedByClient = false;   // the connection ended by the client's close, not by our time-out
-    std::string bytes;             // everything the connection carried
-    bool decoded = false;          // false: the bytes are no envelope
-    nlohmann::json json;           // the log line's content
+    uint64_t connection = 0;      // which accepted connection carried it, counting from 1
+    bool closedByClient = false;  // the connection ended by the client's close, not by our time-out
+    std::string bytes;            // everything the connection carried
+    bool decoded = false;         // false: the bytes are no envelope
+    nlohmann::json json;          // the log line's content
   };
 
   AnalyticsSink();

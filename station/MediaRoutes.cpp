@@ -112,8 +112,8 @@ void shiftTransportStream(std::string& ts, int64_t ticks) {
     if (control & 2) {
       size_t length = p[4];
       if (length > 0 && 5 + length <= 188 && (p[5] & 0x10) && length >= 7) {
-        int64_t base = (int64_t(p[6]) << 25) | (int64_t(p[7]) << 17) | (int64_t(p[8]) << 9) | (int64_t(p[9]) << 1) |
-                       (p[10] >> 7);
+        int64_t base =
+            (int64_t(p[6]) << 25) | (int64_t(p[7]) << 17) | (int64_t(p[8]) << 9) | (int64_t(p[9]) << 1) | (p[10] >> 7);
         base = (base + ticks) % kWrap;
         p[6] = static_cast<unsigned char>(base >> 25);
         p[7] = static_cast<unsigned char>(base >> 17);

@@ -61,7 +61,8 @@ std::optional<std::string> Request::header(const std::string& name) const {
 std::string Request::line() const {
   Json h = Json::object();
   for (const auto& [n, v] : headers) h[n] = v;
-  return method + " " + target + " params=" + foundation::toCompactJson(params) + " headers=" + foundation::toCompactJson(h);
+  return method + " " + target + " params=" + foundation::toCompactJson(params) +
+         " headers=" + foundation::toCompactJson(h);
 }
 
 Reply Reply::ok(Json data, std::string message) {
@@ -263,8 +264,10 @@ bool Station::start(int port) {
 
     if (in.is_multipart_form_data()) {
       for (const auto& [name, part] : in.files)
-        if (part.filename.empty()) request.params[name] = part.content;
-        else request.files.push_back({name, part.filename, part.content_type, part.content});
+        if (part.filename.empty())
+          request.params[name] = part.content;
+        else
+          request.files.push_back({name, part.filename, part.content_type, part.content});
     } else if (!in.body.empty()) {
       auto parsed = foundation::parseJson(in.body);
       if (parsed && parsed->is_object()) request.params = *parsed;
@@ -345,8 +348,8 @@ void Station::installDefaultRoutes() {
     }
     std::string user = hostUrl("user");
     user.pop_back();
-    Json servers = {{"user", user},           {"mob", hostUrl("mob")}, {"fun", hostUrl("fun")},
-                    {"bbs", hostUrl("bbs")},  {"pai", hostUrl("pai")}, {"microlive", hostUrl("microlive")}};
+    Json servers = {{"user", user},          {"mob", hostUrl("mob")}, {"fun", hostUrl("fun")},
+                    {"bbs", hostUrl("bbs")}, {"pai", hostUrl("pai")}, {"microlive", hostUrl("microlive")}};
     return Reply::ok({{"servers", servers},
                       {"logServer", {{"server_ip", options_.host}, {"server_port", logPort}}},
                       {"nowTime", nowTime()}});

@@ -33,16 +33,16 @@ struct UploadedFile {
 // One request as the station saw it. The request log keeps these, in arrival order.
 struct Request {
   std::string method;
-  std::string target;  // path and query exactly as sent
-  std::string host;    // "mob", "user", …; "" when the path names no host
-  std::string action;  // the path after the host prefix (and "v2/api/" for the user host), with
-                       // its query, without the signature parameter
-  std::string signature;  // the `__` query parameter; "" when absent
+  std::string target;            // path and query exactly as sent
+  std::string host;              // "mob", "user", …; "" when the path names no host
+  std::string action;            // the path after the host prefix (and "v2/api/" for the user host), with
+                                 // its query, without the signature parameter
+  std::string signature;         // the `__` query parameter; "" when absent
   Json params = Json::object();  // the JSON body of a POST; the multipart text fields of an upload
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::vector<UploadedFile> files;  // the file parts of a multipart upload
-  std::string edition;  // kAppType of the edition whose keys signed it; "" for the empty keys
+  std::string edition;              // kAppType of the edition whose keys signed it; "" for the empty keys
 
   // A header's value, matched without regard to case; none when absent.
   std::optional<std::string> header(const std::string& name) const;

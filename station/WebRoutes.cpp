@@ -56,7 +56,8 @@ void Station::installWebRoutes() {
   for (const auto& [edition, keys] : editionKeys_) {
     (void)keys;
     addPrefixAction(
-        "bbs", foundation::toLower(edition) + "/", [page](const Request&) { return page("forum.html"); }, Signing::None);
+        "bbs", foundation::toLower(edition) + "/", [page](const Request&) { return page("forum.html"); },
+        Signing::None);
   }
 
   // The bodies of the fixed text pages, by the category that holds them.

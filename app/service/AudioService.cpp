@@ -89,10 +89,12 @@ void AudioService::createPlayer() {
                                                     [this](const media::Change&) { onStatusChange(); });
     rangesObservation_ = observedItem_->addObserver("loadedTimeRanges", ObservingOptionNew,
                                                     [this](const media::Change&) { onLoadedTimeRangesChange(); });
-    endObserver_ = media::observeItemNotification(media::kPlayerItemDidPlayToEndTimeNotification, observedItem_,
-                                                  [this](const foundation::Notification&) { onItemEnd(); }, this);
-    stallObserver_ = media::observeItemNotification(media::kPlayerItemPlaybackStalledNotification, observedItem_,
-                                                    [this](const foundation::Notification&) { onStall(); }, this);
+    endObserver_ = media::observeItemNotification(
+        media::kPlayerItemDidPlayToEndTimeNotification, observedItem_,
+        [this](const foundation::Notification&) { onItemEnd(); }, this);
+    stallObserver_ = media::observeItemNotification(
+        media::kPlayerItemPlaybackStalledNotification, observedItem_,
+        [this](const foundation::Notification&) { onStall(); }, this);
   }
 }
 
@@ -166,9 +168,7 @@ void AudioService::playCurrentTime(double seconds, std::function<void(bool)> fin
   });
 }
 
-double AudioService::currentPlayTime() const {
-  return avPlayer_ ? atLeastZero(avPlayer_->currentTime().seconds()) : 0;
-}
+double AudioService::currentPlayTime() const { return avPlayer_ ? atLeastZero(avPlayer_->currentTime().seconds()) : 0; }
 
 double AudioService::duration() const { return atLeastZero(totalDuration_); }
 
@@ -204,9 +204,7 @@ void AudioService::onStatusChange() {
   synchronizePlayState();
   if (!observedItem_) return;
   switch (observedItem_->status()) {
-    case media::PlayerItemStatus::Failed:
-      onItemFailed();
-      break;
+    case media::PlayerItemStatus::Failed: onItemFailed(); break;
     case media::PlayerItemStatus::ReadyToPlay:
       installPeriodicObserver(kTimeUpdateInterval);
       isLoading_ = false;

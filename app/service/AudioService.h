@@ -109,8 +109,7 @@ class AudioService {
   ui::DelegateRef<AudioServiceDelegate> delegate_;
   std::shared_ptr<AudioTopGlobalView> topView_;
   std::shared_ptr<media::Observation> mTimeObserver_;
-  std::shared_ptr<media::Observation> currentItemObservation_, rateObservation_, statusObservation_,
-      rangesObservation_;
+  std::shared_ptr<media::Observation> currentItemObservation_, rateObservation_, statusObservation_, rangesObservation_;
   foundation::ObserverToken endObserver_, stallObserver_;
   double totalDuration_ = 0;
   bool isConfigPlayInfo_ = false;

@@ -109,9 +109,7 @@ StatisticsService::~StatisticsService() {
   socketService_.reset();
 }
 
-void StatisticsService::setLocationSource(std::function<Coordinate()> source) {
-  locationSource() = std::move(source);
-}
+void StatisticsService::setLocationSource(std::function<Coordinate()> source) { locationSource() = std::move(source); }
 
 std::deque<std::string> StatisticsService::arrayQueue() const { return arrayQueue_; }
 
@@ -313,18 +311,17 @@ void StatisticsService::actionContentView(const std::string& ctx, const std::str
                                           const Json& contentId, const Json& contentTitle, const Json& catId,
                                           const Json& contentType, const Json& /*switchType: not recorded*/,
                                           bool isPush, int64_t viewTime, bool istop, const Json& ppage,
-                                          const Json& fromlocal, bool isFromInterest, bool isRelation,
-                                          int32_t type) {
-  Json extend = contentViewKeys(contentId, contentTitle, catId, contentType, isPush, viewTime, istop, ppage,
-                                fromlocal, isFromInterest, isRelation);
+                                          const Json& fromlocal, bool isFromInterest, bool isRelation, int32_t type) {
+  Json extend = contentViewKeys(contentId, contentTitle, catId, contentType, isPush, viewTime, istop, ppage, fromlocal,
+                                isFromInterest, isRelation);
   if (type >= 0 && type <= 3) extend["type"] = type;
   clientActionLog(ctx, pageName, intoTime, nowSeconds(), "content_view", extend);
 }
 
 void StatisticsService::actionVideoPlay(const std::string& ctx, const std::string& pageName, int64_t intoTime,
                                         const Json& videoId, const Json& videoTitle, const Json& catId,
-                                        int64_t videoLength, int64_t loadingLength, int64_t startTime,
-                                        int64_t endTime, const Json& ppage, const Json& fromlocal, bool isInNews) {
+                                        int64_t videoLength, int64_t loadingLength, int64_t startTime, int64_t endTime,
+                                        const Json& ppage, const Json& fromlocal, bool isInNews) {
   Json extend = Json::object();
   putObject(extend, "video_id", videoId);
   putObject(extend, "video_title", videoTitle);
@@ -338,8 +335,8 @@ void StatisticsService::actionVideoPlay(const std::string& ctx, const std::strin
 
 void StatisticsService::actionLiveCast(const std::string& ctx, const std::string& pageName, int64_t intoTime,
                                        const Json& castType, const Json& castChannelId, const Json& castChannel,
-                                       int64_t videoLength, int64_t loadingLength, int64_t startTime,
-                                       int64_t endTime, const Json& ppage, const Json& fromlocal) {
+                                       int64_t videoLength, int64_t loadingLength, int64_t startTime, int64_t endTime,
+                                       const Json& ppage, const Json& fromlocal) {
   Json extend = Json::object();
   putObject(extend, "cast_type", castType);
   putObject(extend, "cast_channel_id", castChannelId);
@@ -352,8 +349,8 @@ void StatisticsService::actionLiveCast(const std::string& ctx, const std::string
 
 void StatisticsService::actionReliveCast(const std::string& ctx, const std::string& pageName, int64_t intoTime,
                                          const Json& castChannel, const Json& castDatetime, const Json& castTitle,
-                                         int64_t videoLength, int64_t loadingLength, int64_t startTime,
-                                         int64_t endTime, const Json& ppage, const Json& fromlocal) {
+                                         int64_t videoLength, int64_t loadingLength, int64_t startTime, int64_t endTime,
+                                         const Json& ppage, const Json& fromlocal) {
   Json extend = Json::object();
   putObject(extend, "cast_channel", castChannel);
   putObject(extend, "cast_datetime", castDatetime);
@@ -442,8 +439,8 @@ void StatisticsService::actionShare(const std::string& ctx, const std::string& p
   static const std::map<int32_t, const char*> kActions = {
       {1, "content_view_share"}, {2, "live_cast_share"}, {3, "relive_cast_share"}, {4, "video_play_share"}};
   static const std::map<int32_t, const char*> kPlatforms = {{1, "weibo"}, {2, "singlemessage"}, {3, "timeline"}};
-  Json extend = contentViewKeys(contentId, contentTitle, catId, contentType, isPush, viewTime, istop, ppage,
-                                fromlocal, isFromInterest, isRelation);
+  Json extend = contentViewKeys(contentId, contentTitle, catId, contentType, isPush, viewTime, istop, ppage, fromlocal,
+                                isFromInterest, isRelation);
   if (auto it = kPlatforms.find(shareType); it != kPlatforms.end()) extend["from"] = it->second;
   auto action = kActions.find(source);
   // An unknown source still makes a record, under an empty action name.
@@ -453,26 +450,44 @@ void StatisticsService::actionShare(const std::string& ctx, const std::string& p
 // ---- device facts ----
 
 std::string StatisticsService::getDeviceModel() {
-  static const std::map<std::string, std::string> kModels = {
-      {"i386", "iPhone Simulator"},       {"x86_64", "iPhone Simulator"},
-      {"iPhone1,1", "iPhone 2G"},         {"iPhone1,2", "iPhone 3G"},
-      {"iPhone2,1", "iPhone 3GS"},        {"iPhone3,1", "iPhone 4(GSM)"},
-      {"iPhone3,2", "iPhone 4(GSM Rev A)"}, {"iPhone3,3", "iPhone 4(CDMA)"},
-      {"iPhone4,1", "iPhone 4S"},         {"iPhone5,1", "iPhone 5(GSM)"},
-      {"iPhone5,2", "iPhone 5(GSM+CDMA)"}, {"iPhone5,3", "iPhone 5c(GSM)"},
-      {"iPhone5,4", "iPhone 5c(Global)"}, {"iPhone6,1", "iphone 5s(GSM)"},
-      {"iPhone6,2", "iphone 5s(Global)"}, {"iPhone7,1", "iPhone6 Plus"},
-      {"iPhone7,2", "iPhone6"},           {"iPhone8,1", "iPhone6S Plus"},
-      {"iPhone8,2", "iPhone6S"},          {"iPod1,1", "iPod Touch 1G"},
-      {"iPod2,1", "iPod Touch 2G"},       {"iPod3,1", "iPod Touch 3G"},
-      {"iPod4,1", "iPod Touch 4G"},       {"iPod5,1", "iPod Touch 5G"},
-      {"iPad1,1", "iPad"},                {"iPad2,1", "iPad 2(WiFi)"},
-      {"iPad2,2", "iPad 2(GSM)"},         {"iPad2,3", "iPad 2(CDMA)"},
-      {"iPad2,4", "iPad 2(WiFi + New Chip)"}, {"iPad3,1", "iPad 3(WiFi)"},
-      {"iPad3,2", "iPad 3(GSM+CDMA)"},    {"iPad3,3", "iPad 3(GSM)"},
-      {"iPad3,4", "iPad 4(WiFi)"},        {"iPad3,5", "iPad 4(GSM)"},
-      {"iPad3,6", "iPad 4(GSM+CDMA)"},    {"iPad2,5", "iPad mini (WiFi)"},
-      {"iPad2,6", "iPad mini (GSM)"},     {"iPad2,7", "ipad mini (GSM+CDMA)"}};
+  static const std::map<std::string, std::string> kModels = {{"i386", "iPhone Simulator"},
+                                                             {"x86_64", "iPhone Simulator"},
+                                                             {"iPhone1,1", "iPhone 2G"},
+                                                             {"iPhone1,2", "iPhone 3G"},
+                                                             {"iPhone2,1", "iPhone 3GS"},
+                                                             {"iPhone3,1", "iPhone 4(GSM)"},
+                                                             {"iPhone3,2", "iPhone 4(GSM Rev A)"},
+                                                             {"iPhone3,3", "iPhone 4(CDMA)"},
+                                                             {"iPhone4,1", "iPhone 4S"},
+                                                             {"iPhone5,1", "iPhone 5(GSM)"},
+                                                             {"iPhone5,2", "iPhone 5(GSM+CDMA)"},
+                                                             {"iPhone5,3", "iPhone 5c(GSM)"},
+                                                             {"iPhone5,4", "iPhone 5c(Global)"},
+                                                             {"iPhone6,1", "iphone 5s(GSM)"},
+                                                             {"iPhone6,2", "iphone 5s(Global)"},
+                                                             {"iPhone7,1", "iPhone6 Plus"},
+                                                             {"iPhone7,2", "iPhone6"},
+                                                             {"iPhone8,1", "iPhone6S Plus"},
+                                                             {"iPhone8,2", "iPhone6S"},
+                                                             {"iPod1,1", "iPod Touch 1G"},
+                                                             {"iPod2,1", "iPod Touch 2G"},
+                                                             {"iPod3,1", "iPod Touch 3G"},
+                                                             {"iPod4,1", "iPod Touch 4G"},
+                                                             {"iPod5,1", "iPod Touch 5G"},
+                                                             {"iPad1,1", "iPad"},
+                                                             {"iPad2,1", "iPad 2(WiFi)"},
+                                                             {"iPad2,2", "iPad 2(GSM)"},
+                                                             {"iPad2,3", "iPad 2(CDMA)"},
+                                                             {"iPad2,4", "iPad 2(WiFi + New Chip)"},
+                                                             {"iPad3,1", "iPad 3(WiFi)"},
+                                                             {"iPad3,2", "iPad 3(GSM+CDMA)"},
+                                                             {"iPad3,3", "iPad 3(GSM)"},
+                                                             {"iPad3,4", "iPad 4(WiFi)"},
+                                                             {"iPad3,5", "iPad 4(GSM)"},
+                                                             {"iPad3,6", "iPad 4(GSM+CDMA)"},
+                                                             {"iPad2,5", "iPad mini (WiFi)"},
+                                                             {"iPad2,6", "iPad mini (GSM)"},
+                                                             {"iPad2,7", "ipad mini (GSM+CDMA)"}};
   const auto& device = device::Device::current();
   auto it = kModels.find(device.machine());
   std::string name = it != kModels.end() ? it->second : device.model();

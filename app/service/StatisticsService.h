@@ -45,31 +45,27 @@ class StatisticsService : public SocketServiceDelegate {
   // Starts a new client session and queues its record.
   void clientSession(const std::string& appkey);
   // Records one action; every action method below ends here.
-  void clientActionLog(const std::string& ctx, const std::string& pageName, int64_t intoTime,
-                       int64_t endDateTime, const std::string& action, const Json& extend);
+  void clientActionLog(const std::string& ctx, const std::string& pageName, int64_t intoTime, int64_t endDateTime,
+                       const std::string& action, const Json& extend);
 
   void actionPageView(const std::string& ctx, const std::string& pageName, int64_t intoTime, int64_t endDateTime);
   void actionFirstStart(const std::string& ctx, const std::string& pageName, const Json& adid, const Json& pid,
                         int64_t intoTime);
   void actionStart(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& adid,
                    const Json& pid, const Json& adName);
-  void actionContentView(const std::string& ctx, const std::string& pageName, int64_t intoTime,
-                         const Json& contentId, const Json& contentTitle, const Json& catId,
-                         const Json& contentType, const Json& switchType, bool isPush, int64_t viewTime,
-                         bool istop, const Json& ppage, const Json& fromlocal, bool isFromInterest,
-                         bool isRelation, int32_t type);
+  void actionContentView(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& contentId,
+                         const Json& contentTitle, const Json& catId, const Json& contentType, const Json& switchType,
+                         bool isPush, int64_t viewTime, bool istop, const Json& ppage, const Json& fromlocal,
+                         bool isFromInterest, bool isRelation, int32_t type);
   void actionVideoPlay(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& videoId,
                        const Json& videoTitle, const Json& catId, int64_t videoLength, int64_t loadingLength,
-                       int64_t startTime, int64_t endTime, const Json& ppage, const Json& fromlocal,
-                       bool isInNews);
+                       int64_t startTime, int64_t endTime, const Json& ppage, const Json& fromlocal, bool isInNews);
   void actionLiveCast(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& castType,
-                      const Json& castChannelId, const Json& castChannel, int64_t videoLength,
-                      int64_t loadingLength, int64_t startTime, int64_t endTime, const Json& ppage,
-                      const Json& fromlocal);
-  void actionReliveCast(const std::string& ctx, const std::string& pageName, int64_t intoTime,
-                        const Json& castChannel, const Json& castDatetime, const Json& castTitle,
-                        int64_t videoLength, int64_t loadingLength, int64_t startTime, int64_t endTime,
-                        const Json& ppage, const Json& fromlocal);
+                      const Json& castChannelId, const Json& castChannel, int64_t videoLength, int64_t loadingLength,
+                      int64_t startTime, int64_t endTime, const Json& ppage, const Json& fromlocal);
+  void actionReliveCast(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& castChannel,
+                        const Json& castDatetime, const Json& castTitle, int64_t videoLength, int64_t loadingLength,
+                        int64_t startTime, int64_t endTime, const Json& ppage, const Json& fromlocal);
   void actionShake(const std::string& ctx, const std::string& pageName, int64_t intoTime, int64_t shakeTime,
                    const Json& shakeChannel, const Json& shakeGift);
   void actionNavClick(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& label);
@@ -78,8 +74,7 @@ class StatisticsService : public SocketServiceDelegate {
                         const Json& listnumber, const Json& others);
   void actionLogin(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& result);
   void actionSearch(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& keyword);
-  void actionGameExchange(const std::string& ctx, const std::string& pageName, int64_t intoTime,
-                          const Json& result);
+  void actionGameExchange(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& result);
   void actionContentShare(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& info);
   void actionAdClick(const std::string& ctx, const std::string& pageName, int64_t intoTime, const Json& adid,
                      const Json& pid, const Json& ppage, const Json& others);

@@ -17,10 +17,10 @@ class Device {
  public:
   static Device& current();
 
-  const std::string& model() const { return model_; }                // "iPhone"
-  const std::string& systemName() const { return systemName_; }      // "iPhone OS"
+  const std::string& model() const { return model_; }                  // "iPhone"
+  const std::string& systemName() const { return systemName_; }        // "iPhone OS"
   const std::string& systemVersion() const { return systemVersion_; }  // "9.3"
-  const std::string& machine() const { return machine_; }            // hardware identifier
+  const std::string& machine() const { return machine_; }              // hardware identifier
   const ScreenInfo& screen() const { return screen_; }
   // The data-network type code of the status bar (0 none, 1 2G, 2 3G, 3 4G, 5 Wi-Fi).
   int networkTypeCode() const { return networkTypeCode_; }

@@ -13,7 +13,9 @@ std::shared_ptr<MessageComposer> g_presented;
 bool MessageComposer::canSendText() { return g_canSendText; }
 void MessageComposer::setCanSendText(bool can) { g_canSendText = can; }
 
-std::shared_ptr<MessageComposer> MessageComposer::create() { return std::shared_ptr<MessageComposer>(new MessageComposer()); }
+std::shared_ptr<MessageComposer> MessageComposer::create() {
+  return std::shared_ptr<MessageComposer>(new MessageComposer());
+}
 
 void MessageComposer::present(bool animated) {
   if (g_presented && g_presented.get() != this)

@@ -17,9 +17,12 @@ bool nestsDeeperThan(std::string_view text, size_t limit) {
   bool inString = false, escaped = false;
   for (char c : text) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
       continue;
     }
     switch (c) {
@@ -61,13 +64,9 @@ std::optional<Json> parseJson(std::string_view text, std::string* error) {
   return std::nullopt;
 }
 
-std::string toCompactJson(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string toCompactJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::string toPrettyJson(const Json& value) {
-  return value.dump(4, ' ', false, Json::error_handler_t::replace);
-}
+std::string toPrettyJson(const Json& value) { return value.dump(4, ' ', false, Json::error_handler_t::replace); }
 
 std::string jsonText(const Json& value) {
   switch (value.type()) {
@@ -115,7 +114,7 @@ int64_t jsonInt(const Json& object, std::string_view key, int64_t fallback) {
   if (v->is_number_unsigned()) {
     const uint64_t u = v->get<uint64_t>();
     return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                            : static_cast<int64_t>(u);
+                                                                          : static_cast<int64_t>(u);
   }
   if (v->is_number()) return v->get<int64_t>();
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;

@@ -6,13 +6,13 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <spdlog/sinks/dist_sink.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include <spdlog/sinks/dist_sink.h>
 
 namespace foundation::log {
 
@@ -34,9 +34,9 @@ void deliverToCapture(const std::string& level, const std::string& line) {
 class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
-    deliverToCapture(std::string(spdlog::level::to_string_view(msg.level).data(),
-                                 spdlog::level::to_string_view(msg.level).size()),
-                     std::string(msg.payload.data(), msg.payload.size()));
+    deliverToCapture(
+        std::string(spdlog::level::to_string_view(msg.level).data(), spdlog::level::to_string_view(msg.level).size()),
+        std::string(msg.payload.data(), msg.payload.size()));
   }
   void flush_() override {}
 };
@@ -61,8 +61,7 @@ struct Loggers {
     sync = std::make_shared<spdlog::logger>("tvapp", sinks);
     sync->set_level(spdlog::level::info);
     pool = std::make_shared<spdlog::details::thread_pool>(kQueueSlots, 1);
-    async = std::make_shared<spdlog::async_logger>("tvapp-async", sinks, pool,
-                                                   spdlog::async_overflow_policy::block);
+    async = std::make_shared<spdlog::async_logger>("tvapp-async", sinks, pool, spdlog::async_overflow_policy::block);
     async->set_level(spdlog::level::info);
   }
   std::shared_ptr<spdlog::details::thread_pool> pool;

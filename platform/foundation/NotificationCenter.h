@@ -12,8 +12,8 @@ namespace foundation {
 
 struct Notification {
   std::string name;
-  Json object;     // none (null), a number, a text or a dictionary
-  Json userInfo;   // null or a dictionary
+  Json object;                   // none (null), a number, a text or a dictionary
+  Json userInfo;                 // null or a dictionary
   const void* sender = nullptr;  // the posting object, for observers that compare identities
 };
 

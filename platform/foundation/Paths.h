@@ -10,9 +10,9 @@ namespace foundation::paths {
 // ~/.local/share/tvapp when that is unset.
 void setHome(const std::string& home);
 const std::string& home();
-std::string documents();    // <home>/Documents
-std::string caches();       // <home>/Library/Caches
-std::string preferences();  // <home>/Library/Preferences
+std::string documents();           // <home>/Documents
+std::string caches();              // <home>/Library/Caches
+std::string preferences();         // <home>/Library/Preferences
 std::string applicationSupport();  // <home>/Library/Application Support
 // The temporary folder; its path ends in "/", as callers append file names to it directly.
 std::string temporary();

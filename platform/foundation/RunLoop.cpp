@@ -76,8 +76,7 @@ void RunLoop::post(std::function<void()> task) {
   wake_.notify_all();
 }
 
-TimerRef RunLoop::scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> action,
-                                RunLoopMode mode) {
+TimerRef RunLoop::scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> action, RunLoopMode mode) {
   MAIN_THREAD_ONLY();
   TimerRef timer(new Timer());
   timer->loop_ = this;
@@ -94,9 +93,10 @@ TimerRef RunLoop::scheduleTimer(double interval, bool repeats, std::function<voi
   return timer;
 }
 
-TimerRef RunLoop::performAfter(double delay, std::function<void()> action, RunLoopMode mode,
-                               const void* target, std::string selector) {
-  auto timer = scheduleTimer(delay, false, [action = std::move(action)](Timer&) { action(); }, mode);
+TimerRef RunLoop::performAfter(double delay, std::function<void()> action, RunLoopMode mode, const void* target,
+                               std::string selector) {
+  auto timer = scheduleTimer(
+      delay, false, [action = std::move(action)](Timer&) { action(); }, mode);
   timer->target_ = target;
   timer->selector_ = std::move(selector);
   return timer;

@@ -121,9 +121,7 @@ class RunLoop {
     uint64_t seq;
     std::weak_ptr<Timer> timer;
     uint64_t generation;
-    bool operator>(const Entry& other) const {
-      return when != other.when ? when > other.when : seq > other.seq;
-    }
+    bool operator>(const Entry& other) const { return when != other.when ? when > other.when : seq > other.seq; }
   };
 
   void schedule(const TimerRef& timer);

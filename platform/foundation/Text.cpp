@@ -18,14 +18,20 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
   unsigned char c = static_cast<unsigned char>(s[i]);
   int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
   if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-    if (extra == 0) { ++i; return c; }
+    if (extra == 0) {
+      ++i;
+      return c;
+    }
     ++i;
     return 0xFFFD;
   }
   char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
   for (int k = 1; k <= extra; ++k) {
     unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+    if ((cc & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
     cp = (cp << 6) | (cc & 0x3F);
   }
   i += extra + 1;
@@ -60,7 +66,10 @@ int64_t integerValue(std::string_view text) {
   bool saturated = false;
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
     int digit = text[i] - '0';
-    if (value > (INT64_MAX - digit) / 10) { saturated = true; break; }
+    if (value > (INT64_MAX - digit) / 10) {
+      saturated = true;
+      break;
+    }
     value = value * 10 + digit;
   }
   if (saturated) return negative ? INT64_MIN : INT64_MAX;
@@ -136,11 +145,24 @@ bool isValidUtf8(std::string_view text) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     size_t extra;
     char32_t cp, min;
-    if (c < 0x80) { ++i; continue; }
-    if ((c >> 5) == 0x6) { extra = 1; cp = c & 0x1F; min = 0x80; }
-    else if ((c >> 4) == 0xE) { extra = 2; cp = c & 0x0F; min = 0x800; }
-    else if ((c >> 3) == 0x1E) { extra = 3; cp = c & 0x07; min = 0x10000; }
-    else return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((c >> 5) == 0x6) {
+      extra = 1;
+      cp = c & 0x1F;
+      min = 0x80;
+    } else if ((c >> 4) == 0xE) {
+      extra = 2;
+      cp = c & 0x0F;
+      min = 0x800;
+    } else if ((c >> 3) == 0x1E) {
+      extra = 3;
+      cp = c & 0x07;
+      min = 0x10000;
+    } else
+      return false;
     if (i + extra >= text.size()) return false;
     for (size_t k = 1; k <= extra; ++k) {
       unsigned char cc = static_cast<unsigned char>(text[i + k]);

@@ -33,7 +33,7 @@ bool isAlphanumeric(char32_t c);
 
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
-std::string trim(std::string_view text);  // blanks and line breaks at both ends
+std::string trim(std::string_view text);     // blanks and line breaks at both ends
 std::string toLower(std::string_view text);  // ASCII letters only
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);

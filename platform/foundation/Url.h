@@ -22,7 +22,7 @@ struct UrlParts {
   std::string host;    // lower case
   int port = 0;        // 0 when none is given
   std::string path;
-  std::string query;   // without "?"
+  std::string query;  // without "?"
   std::string fragment;
 };
 std::optional<UrlParts> parseUrl(std::string_view address);

@@ -14,7 +14,9 @@ namespace {
 
 xmlNodePtr asNode(void* node) { return static_cast<xmlNodePtr>(node); }
 
-std::string fromXml(const xmlChar* text) { return text ? std::string(reinterpret_cast<const char*>(text)) : std::string(); }
+std::string fromXml(const xmlChar* text) {
+  return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
 
 // Visits every element below (and including) the node, in document order.
 void walk(xmlNodePtr node, const std::function<void(xmlNodePtr)>& visit) {
@@ -35,7 +37,8 @@ HtmlDocument::HtmlDocument(std::string_view html) {
   const int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER;
   htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options);
   if (!doc) return;
-  document_ = std::shared_ptr<const void>(doc, [](const void* d) { xmlFreeDoc(static_cast<xmlDocPtr>(const_cast<void*>(d))); });
+  document_ =
+      std::shared_ptr<const void>(doc, [](const void* d) { xmlFreeDoc(static_cast<xmlDocPtr>(const_cast<void*>(d))); });
 }
 
 std::optional<HtmlElement> HtmlDocument::root() const {

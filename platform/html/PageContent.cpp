@@ -11,13 +11,14 @@ namespace html {
 namespace {
 
 // Elements whose content never shows as page text.
-const std::set<std::string> kHidden = {"head", "script", "style", "noscript", "template", "title",
-                                       "iframe", "object", "svg", "select", "textarea", "video", "audio"};
+const std::set<std::string> kHidden = {"head",   "script", "style",  "noscript", "template", "title", "iframe",
+                                       "object", "svg",    "select", "textarea", "video",    "audio"};
 // Elements that begin and end a paragraph of their own.
-const std::set<std::string> kBlocks = {"p", "div", "li", "ul", "ol", "dl", "dt", "dd", "table", "tr", "thead",
-                                       "tbody", "tfoot", "section", "article", "header", "footer", "nav", "main",
-                                       "aside", "blockquote", "pre", "form", "figure", "figcaption", "address",
-                                       "center", "hr", "fieldset", "legend", "details", "summary", "body", "html"};
+const std::set<std::string> kBlocks = {"p",        "div",    "li",      "ul",         "ol",      "dl",     "dt",
+                                       "dd",       "table",  "tr",      "thead",      "tbody",   "tfoot",  "section",
+                                       "article",  "header", "footer",  "nav",        "main",    "aside",  "blockquote",
+                                       "pre",      "form",   "figure",  "figcaption", "address", "center", "hr",
+                                       "fieldset", "legend", "details", "summary",    "body",    "html"};
 
 bool isHeading(const std::string& tag) { return tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6'; }
 
@@ -78,8 +79,7 @@ class Reader {
       return;
     }
     if (tag == "a")
-      if (auto href = node.attribute("href"))
-        content.links.push_back({collapsed(node.text()), *href});
+      if (auto href = node.attribute("href")) content.links.push_back({collapsed(node.text()), *href});
     const bool heading = isHeading(tag);
     const bool block = heading || kBlocks.count(tag) > 0;
     const bool outerHeading = heading_;

@@ -59,13 +59,14 @@ ui::WebFetch pageFetch() {
     http.timeout = kPageTimeout;
     http.statusRule = net::StatusRule::AnyStatus;
     // Dropping the handle ends the transfer, and then the answer never comes.
-    return std::make_shared<net::RequestHandle>(net::HttpClient::shared().send(std::move(http), [done](const net::HttpResult& reply) {
-      ui::WebFetchResult result;
-      result.ok = reply.ok;
-      result.body = reply.response.body;
-      result.error = reply.error;
-      done(result);
-    }));
+    return std::make_shared<net::RequestHandle>(
+        net::HttpClient::shared().send(std::move(http), [done](const net::HttpResult& reply) {
+          ui::WebFetchResult result;
+          result.ok = reply.ok;
+          result.body = reply.response.body;
+          result.error = reply.error;
+          done(result);
+        }));
   };
 }
 

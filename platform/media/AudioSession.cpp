@@ -81,7 +81,8 @@ VolumeSlider::VolumeSlider() {
   setValue(SystemVolume::shared().value());
   // A slide by the user moves the system volume.
   addTarget(
-      this, [](ui::Control* c, const ui::Event*) { SystemVolume::shared().setValue(static_cast<VolumeSlider*>(c)->value()); },
+      this,
+      [](ui::Control* c, const ui::Event*) { SystemVolume::shared().setValue(static_cast<VolumeSlider*>(c)->value()); },
       ui::ControlEventValueChanged);
 }
 

@@ -96,9 +96,15 @@ class NowPlayingInfoCenter {
   static NowPlayingInfoCenter& defaultCenter();
   const Json& nowPlayingInfo() const { return info_; }
   // Null clears it.
-  void setNowPlayingInfo(Json info) { info_ = std::move(info); ++updates_; }
+  void setNowPlayingInfo(Json info) {
+    info_ = std::move(info);
+    ++updates_;
+  }
   int updateCount() const { return updates_; }
-  void reset() { info_ = nullptr; updates_ = 0; }
+  void reset() {
+    info_ = nullptr;
+    updates_ = 0;
+  }
 
  private:
   Json info_;

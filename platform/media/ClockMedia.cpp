@@ -37,7 +37,8 @@ class ClockSource final : public ItemSource {
     anchor_ = now();
     double delay = desc_ ? std::max(0.0, desc_->openDelay) : 0.0;
     openTimer_ = foundation::RunLoop::main().performAfter(
-        delay, [this, alive = std::weak_ptr<int>(alive_)] {
+        delay,
+        [this, alive = std::weak_ptr<int>(alive_)] {
           if (!alive.expired()) open();
         },
         foundation::RunLoopMode::Common);
@@ -159,7 +160,8 @@ class ClockSource final : public ItemSource {
     if (isFinite()) next = std::min(next, *desc_->duration);
     if (!std::isfinite(next)) return;
     eventTimer_ = foundation::RunLoop::main().performAfter(
-        std::max(0.0, next - pos_), [this, alive = std::weak_ptr<int>(alive_)] {
+        std::max(0.0, next - pos_),
+        [this, alive = std::weak_ptr<int>(alive_)] {
           if (!alive.expired()) onEvent();
         },
         foundation::RunLoopMode::Common);
@@ -182,7 +184,8 @@ class ClockSource final : public ItemSource {
       ItemFeed::buffer(*item, true, false, false);
       if (desc_->stallFor)
         stallTimer_ = foundation::RunLoop::main().performAfter(
-            *desc_->stallFor, [this, alive = std::weak_ptr<int>(alive_)] {
+            *desc_->stallFor,
+            [this, alive = std::weak_ptr<int>(alive_)] {
               if (alive.expired()) return;
               stallTimer_.reset();
               settle();

@@ -48,7 +48,8 @@ Entry loadEntry(std::string& error) {
 // Without the library every item fails at open, readably.
 class UnavailableSource final : public ItemSource {
  public:
-  UnavailableSource(std::weak_ptr<PlayerItem> item, std::string reason) : item_(std::move(item)), reason_(std::move(reason)) {}
+  UnavailableSource(std::weak_ptr<PlayerItem> item, std::string reason)
+      : item_(std::move(item)), reason_(std::move(reason)) {}
   void start(double) override {
     foundation::RunLoop::main().post([item = item_, reason = reason_] {
       if (auto i = item.lock()) ItemFeed::failed(*i, Error{"AVFoundationErrorDomain", -11800, "Cannot Open", reason});

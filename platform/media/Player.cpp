@@ -24,8 +24,9 @@ Time Time::withSeconds(double seconds, int32_t timescale) {
 double Time::seconds() const {
   if (timescale == 0) {
     // 0 / 0 for the indefinite and the invalid time: not a number.
-    return value == 0 ? std::numeric_limits<double>::quiet_NaN()
-                      : (value > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
+    return value == 0
+               ? std::numeric_limits<double>::quiet_NaN()
+               : (value > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
   }
   return static_cast<double>(value) / timescale;
 }
@@ -263,8 +264,7 @@ void ItemFeed::buffer(PlayerItem& item, bool empty, bool likelyToKeepUp, bool fu
 
 void ItemFeed::stalled(PlayerItem& item) {
   auto self = item.shared_from_this();
-  foundation::NotificationCenter::defaultCenter().post(kPlayerItemPlaybackStalledNotification, nullptr, nullptr,
-                                                       &item);
+  foundation::NotificationCenter::defaultCenter().post(kPlayerItemPlaybackStalledNotification, nullptr, nullptr, &item);
 }
 
 void ItemFeed::ended(PlayerItem& item) {

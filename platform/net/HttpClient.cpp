@@ -35,15 +35,11 @@ void globalInit() {
 std::string transportErrorText(CURLcode code, const char* detail) {
   switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-      return "unsupported URL";
+    case CURLE_URL_MALFORMAT: return "unsupported URL";
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return "A server with the specified hostname could not be found.";
-    case CURLE_COULDNT_CONNECT:
-      return "Could not connect to the server.";
-    case CURLE_OPERATION_TIMEDOUT:
-      return "The request timed out.";
+    case CURLE_COULDNT_RESOLVE_PROXY: return "A server with the specified hostname could not be found.";
+    case CURLE_COULDNT_CONNECT: return "Could not connect to the server.";
+    case CURLE_OPERATION_TIMEDOUT: return "The request timed out.";
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -53,12 +49,9 @@ std::string transportErrorText(CURLcode code, const char* detail) {
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-      return "The network connection was lost.";
-    case CURLE_TOO_MANY_REDIRECTS:
-      return "too many HTTP redirects";
-    case CURLE_WRITE_ERROR:
-      return "The file could not be written.";
+    case CURLE_PARTIAL_FILE: return "The network connection was lost.";
+    case CURLE_TOO_MANY_REDIRECTS: return "too many HTTP redirects";
+    case CURLE_WRITE_ERROR: return "The file could not be written.";
     default: {
       std::string text = curl_easy_strerror(code);
       if (detail && *detail) text += std::string(" (") + detail + ")";
@@ -97,7 +90,8 @@ std::string HttpResponse::header(const std::string& name) const {
 
 std::string HttpClient::statusErrorText(long status) {
   const char* reason = reasonPhrase(status);
-  return std::string("Request failed: ") + (reason ? reason : "unacceptable status") + " (" + std::to_string(status) + ")";
+  return std::string("Request failed: ") + (reason ? reason : "unacceptable status") + " (" + std::to_string(status) +
+         ")";
 }
 
 // What a request's handle, its transfer and its delivery share. Whoever closes it first (the answer
@@ -364,8 +358,10 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    const double timeout =
-        r.timeout ? *r.timeout : r.multipart ? kMultipartTimeout : t.blocking ? kBlockingTimeout : kAsyncTimeout;
+    const double timeout = r.timeout     ? *r.timeout
+                           : r.multipart ? kMultipartTimeout
+                           : t.blocking  ? kBlockingTimeout
+                                         : kAsyncTimeout;
     const long timeoutMs = timeout > 0 ? static_cast<long>(timeout * 1000) : 0;
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
@@ -626,8 +622,10 @@ HttpResult HttpClient::sendBlocking(HttpRequest request) {
   t.easy = impl_->takeEasy();
   HttpResult result;
   std::string error;
-  if (!impl_->prepare(t, error)) result.error = error;
-  else result = impl_->finish(t, curl_easy_perform(t.easy));
+  if (!impl_->prepare(t, error))
+    result.error = error;
+  else
+    result = impl_->finish(t, curl_easy_perform(t.easy));
   // The handle goes back to the pool before the buffers it points into are freed.
   impl_->returnEasy(std::exchange(t.easy, nullptr));
   return result;

@@ -40,11 +40,11 @@ RequestGroup::~RequestGroup() { cancelAll(); }
 void RequestGroup::send(HttpClient& client, HttpRequest request, HttpClient::Completion completion) {
   const uint64_t id = handles_->reserve();
   std::weak_ptr<Handles> weak = handles_;
-  RequestHandle handle = client.send(std::move(request),
-                                     [weak, id, completion = std::move(completion)](const HttpResult& result) {
-                                       if (auto handles = weak.lock()) handles->forget(id);
-                                       if (completion) completion(result);
-                                     });
+  RequestHandle handle =
+      client.send(std::move(request), [weak, id, completion = std::move(completion)](const HttpResult& result) {
+        if (auto handles = weak.lock()) handles->forget(id);
+        if (completion) completion(result);
+      });
   handles_->keep(id, std::move(handle));
 }
 

@@ -29,7 +29,9 @@ bool finite(double v) { return std::isfinite(v); }
 bool finite(const ui::Rect& r) { return finite(r.x()) && finite(r.y()) && finite(r.width()) && finite(r.height()); }
 
 // The same rectangle with a non-negative size.
-ui::Rect normalized(const ui::Rect& r) { return ui::Rect(r.minX(), r.minY(), r.maxX() - r.minX(), r.maxY() - r.minY()); }
+ui::Rect normalized(const ui::Rect& r) {
+  return ui::Rect(r.minX(), r.minY(), r.maxX() - r.minX(), r.maxY() - r.minY());
+}
 
 void roundedRectPath(cairo_t* cr, const ui::Rect& rect, double radius) {
   ui::Rect r = normalized(rect);
@@ -160,8 +162,7 @@ ui::Rect imageRect(ui::Size imageSize, const ui::Rect& bounds, ContentMode mode)
   if (!(iw > 0) || !(ih > 0)) return b;
   switch (mode) {
     case ContentMode::ScaleToFill:
-    case ContentMode::Redraw:
-      return b;
+    case ContentMode::Redraw: return b;
     case ContentMode::ScaleAspectFit:
     case ContentMode::ScaleAspectFill: {
       double sx = b.width() / iw, sy = b.height() / ih;
@@ -169,8 +170,7 @@ ui::Rect imageRect(ui::Size imageSize, const ui::Rect& bounds, ContentMode mode)
       double w = iw * s, h = ih * s;
       return ui::Rect(b.midX() - w / 2, b.midY() - h / 2, w, h);
     }
-    default:
-      break;
+    default: break;
   }
   double x = b.midX() - iw / 2, y = b.midY() - ih / 2;
   switch (mode) {
@@ -178,10 +178,22 @@ ui::Rect imageRect(ui::Size imageSize, const ui::Rect& bounds, ContentMode mode)
     case ContentMode::Bottom: y = b.maxY() - ih; break;
     case ContentMode::Left: x = b.minX(); break;
     case ContentMode::Right: x = b.maxX() - iw; break;
-    case ContentMode::TopLeft: x = b.minX(); y = b.minY(); break;
-    case ContentMode::TopRight: x = b.maxX() - iw; y = b.minY(); break;
-    case ContentMode::BottomLeft: x = b.minX(); y = b.maxY() - ih; break;
-    case ContentMode::BottomRight: x = b.maxX() - iw; y = b.maxY() - ih; break;
+    case ContentMode::TopLeft:
+      x = b.minX();
+      y = b.minY();
+      break;
+    case ContentMode::TopRight:
+      x = b.maxX() - iw;
+      y = b.minY();
+      break;
+    case ContentMode::BottomLeft:
+      x = b.minX();
+      y = b.maxY() - ih;
+      break;
+    case ContentMode::BottomRight:
+      x = b.maxX() - iw;
+      y = b.maxY() - ih;
+      break;
     default: break;
   }
   return ui::Rect(x, y, iw, ih);
@@ -230,7 +242,8 @@ Canvas::Canvas(double width, double height, double scale) : impl_(std::make_uniq
   impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   impl_->cr = cairo_create(impl_->surface);
   if (cairo_status(impl_->cr) != CAIRO_STATUS_SUCCESS)
-    foundation::log::error(std::string("render: cannot create a canvas: ") + cairo_status_to_string(cairo_status(impl_->cr)));
+    foundation::log::error(std::string("render: cannot create a canvas: ") +
+                           cairo_status_to_string(cairo_status(impl_->cr)));
   cairo_scale(impl_->cr, impl_->scale, impl_->scale);
 
   impl_->pango = pango_font_map_create_context(detail::threadFontMap());
@@ -239,8 +252,9 @@ Canvas::Canvas(double width, double height, double scale) : impl_(std::make_uniq
   static std::once_flag fontCheck;
   std::call_once(fontCheck, [] {
     if (faceFamilyFor(Font::system(17), "\u4e2d").empty())
-      foundation::log::error("render: no font with Chinese characters found (package fonts-noto-cjk); "
-                             "Chinese text draws as boxes");
+      foundation::log::error(
+          "render: no font with Chinese characters found (package fonts-noto-cjk); "
+          "Chinese text draws as boxes");
   });
   // Unhinted metrics: a text lays out the same at every scale and position.
   cairo_font_options_t* options = cairo_font_options_create();
@@ -328,8 +342,10 @@ void Canvas::scaleBy(double sx, double sy) { concat(sx, 0, 0, sy, 0, 0); }
 void Canvas::clip(const ui::Rect& rect, double cornerRadius) {
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
-  if (finite(rect)) roundedRectPath(cr, rect, cornerRadius);
-  else cairo_rectangle(cr, 0, 0, 0, 0);
+  if (finite(rect))
+    roundedRectPath(cr, rect, cornerRadius);
+  else
+    cairo_rectangle(cr, 0, 0, 0, 0);
   cairo_clip(cr);
 }
 
@@ -472,7 +488,8 @@ void Canvas::drawImageResizable(const ui::Image& image, const ui::Rect& rect, co
       cairo_translate(cr, dstX[col], dstY[row]);
       cairo_scale(cr, dw / (sw * s), dh / (sh * s));
       // Each piece samples only its own pixels, so a stretched edge does not blur into the corner.
-      cairo_surface_t* piece = cairo_surface_create_for_rectangle(surface, srcX[col] * s, srcY[row] * s, sw * s, sh * s);
+      cairo_surface_t* piece =
+          cairo_surface_create_for_rectangle(surface, srcX[col] * s, srcY[row] * s, sw * s, sh * s);
       cairo_set_source_surface(cr, piece, 0, 0);
       cairo_surface_destroy(piece);
       cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -557,7 +574,8 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
   pango_layout_set_width(layout, static_cast<int>(std::min(b.width(), kMaxTextExtent) * PANGO_SCALE));
-  pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_wrap(layout,
+                        style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
   switch (style.alignment) {
     case TextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
     case TextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
@@ -622,7 +640,8 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(iter, nullptr, &logical);
     int bottom = logical.y + logical.height;
-    if (shown > 0 && (shown >= maxLines || bottom > (std::min(b.height(), kMaxTextExtent) + spare) * PANGO_SCALE)) break;
+    if (shown > 0 && (shown >= maxLines || bottom > (std::min(b.height(), kMaxTextExtent) + spare) * PANGO_SCALE))
+      break;
     ++shown;
     shownBottom = bottom;
   } while (pango_layout_iter_next_line(iter));
@@ -644,7 +663,8 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
       if (ellipsize == PANGO_ELLIPSIZE_END && !pango_layout_is_ellipsized(layout)) {
         // The text left out starts after a line break, where pango adds no ellipsis: the shown
         // text gets one, as a label ends a cut text.
-        PangoLayoutLine* last = pango_layout_get_line_readonly(layout, std::min(shown, pango_layout_get_line_count(layout)) - 1);
+        PangoLayoutLine* last =
+            pango_layout_get_line_readonly(layout, std::min(shown, pango_layout_get_line_count(layout)) - 1);
         if (last) {
           std::string shortened = utf8.substr(0, static_cast<size_t>(last->start_index + last->length));
           while (!shortened.empty() && (shortened.back() == '\n' || shortened.back() == '\r')) shortened.pop_back();
@@ -663,8 +683,10 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   }
 
   double y = b.y();
-  if (style.verticalAlignment == VerticalAlignment::Center) y += (b.height() - textHeight) / 2;
-  else if (style.verticalAlignment == VerticalAlignment::Bottom) y += b.height() - textHeight;
+  if (style.verticalAlignment == VerticalAlignment::Center)
+    y += (b.height() - textHeight) / 2;
+  else if (style.verticalAlignment == VerticalAlignment::Bottom)
+    y += b.height() - textHeight;
 
   cairo_save(cr);
   cairo_new_path(cr);

@@ -64,9 +64,11 @@ void drawStatusBar(Canvas& canvas, double width, ui::StatusBarStyle style, doubl
 
   // Signal: five dots.
   for (int i = 0; i < 5; ++i) canvas.fillRect(ui::Rect(6 + i * 6.5, 7.25, 5.5, 5.5), ink, 2.75);
-  const char* network = networkTypeCode == 1 ? "2G" : networkTypeCode == 2 ? "3G" : networkTypeCode == 3 ? "4G"
-                        : networkTypeCode == 5                                      ? "Wi-Fi"
-                                                                                    : "";
+  const char* network = networkTypeCode == 1   ? "2G"
+                        : networkTypeCode == 2 ? "3G"
+                        : networkTypeCode == 3 ? "4G"
+                        : networkTypeCode == 5 ? "Wi-Fi"
+                                               : "";
   TextStyle small;
   small.font = Font::system(12);
   small.color = ink;
@@ -228,8 +230,8 @@ Color hudForegroundColor(const ui::ProgressHUD& hud) {
 HUDLayout hudLayout(const ui::ProgressHUD& hud, ui::Size screen) {
   HUDLayout layout;
   ui::Font font = ui::Font::systemFont(kHudStatusFontSize);
-  ui::Size text = hud.status().empty() ? ui::Size{}
-                                       : ui::TextMeasurer::boundingSize(hud.status(), font, kHudMaxTextWidth);
+  ui::Size text =
+      hud.status().empty() ? ui::Size{} : ui::TextMeasurer::boundingSize(hud.status(), font, kHudMaxTextWidth);
   double width = std::max(kHudMinSide, text.width + 2 * kHudPadding);
   double height = text.height > 0 ? kHudPadding + kHudIndicator + 8 + text.height + kHudPadding : kHudMinSide;
   height = std::max(height, kHudMinSide);
@@ -240,8 +242,8 @@ HUDLayout hudLayout(const ui::ProgressHUD& hud, ui::Size screen) {
     layout.indicator = ui::Rect(x + (width - kHudIndicator) / 2, top, kHudIndicator, kHudIndicator);
     layout.status = ui::Rect(x + kHudPadding, top + kHudIndicator + 8, width - 2 * kHudPadding, text.height);
   } else {
-    layout.indicator = ui::Rect(x + (width - kHudIndicator) / 2, y + (height - kHudIndicator) / 2, kHudIndicator,
-                                kHudIndicator);
+    layout.indicator =
+        ui::Rect(x + (width - kHudIndicator) / 2, y + (height - kHudIndicator) / 2, kHudIndicator, kHudIndicator);
   }
   return layout;
 }

@@ -59,8 +59,10 @@ void drawLabel(const ui::Label& label, DrawContext& context) {
   const std::string& text = labelText(label);
   if (text.empty()) return;
   TextStyle style = labelTextStyle(label);
-  if (isDimmedSystemTitle(label)) style.color = kDisabledGrey;
-  else if (auto tint = barTintFor(label)) style.color = *tint;
+  if (isDimmedSystemTitle(label))
+    style.color = kDisabledGrey;
+  else if (auto tint = barTintFor(label))
+    style.color = *tint;
   context.canvas.drawText(text, label.bounds(), style);
 }
 
@@ -198,7 +200,8 @@ void drawPageControl(const ui::PageControl& control, DrawContext& context) {
   double total = control.sizeForNumberOfPages(pages).width;
   double x = b.midX() - total / 2, y = b.midY() - 3.5;
   for (int64_t i = 0; i < pages; ++i) {
-    const ui::Color& c = i == control.currentPage() ? control.currentPageIndicatorTintColor() : control.pageIndicatorTintColor();
+    const ui::Color& c =
+        i == control.currentPage() ? control.currentPageIndicatorTintColor() : control.pageIndicatorTintColor();
     context.canvas.fillRect(ui::Rect(x + static_cast<double>(i) * 16, y, 7, 7), toColor(c), 3.5);
   }
 }

@@ -12,7 +12,8 @@ double textLineWidth(std::string_view text, const Font& font) {
   if (text.empty()) return 0;
   std::string utf8(text);
   std::replace(utf8.begin(), utf8.end(), '\n', ' ');
-  if (!g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr) || utf8.find('\0') != std::string::npos) {
+  if (!g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr) ||
+      utf8.find('\0') != std::string::npos) {
     gchar* valid = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
     utf8 = valid;
     g_free(valid);

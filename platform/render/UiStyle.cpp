@@ -64,7 +64,8 @@ void fillColor(Canvas& canvas, const ui::Rect& rect, const ui::Color& color, dou
   }
   for (double row = 0; row < rows; ++row)
     for (double column = 0; column < columns; ++column)
-      canvas.drawImage(image, ui::Rect(rect.x() + column * tile.width, rect.y() + row * tile.height, tile.width, tile.height));
+      canvas.drawImage(image,
+                       ui::Rect(rect.x() + column * tile.width, rect.y() + row * tile.height, tile.width, tile.height));
 }
 
 void fitMeasuredLine(TextStyle& style, std::string_view text, const ui::Font& modelFont, double boxWidth) {

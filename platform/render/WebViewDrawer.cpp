@@ -28,7 +28,8 @@ void drawWebView(const ui::WebView& view, DrawContext& context) {
   canvas.fillRect(b, kPageBackground);
   const ui::Point offset = view.pageOffset();
   for (const ui::WebPageBox& box : boxes) {
-    ui::Rect r(box.frame.x() - offset.x + b.x(), box.frame.y() - offset.y + b.y(), box.frame.width(), box.frame.height());
+    ui::Rect r(box.frame.x() - offset.x + b.x(), box.frame.y() - offset.y + b.y(), box.frame.width(),
+               box.frame.height());
     // The drawn text may run a little taller than the layout measured it; the room below keeps its
     // last line whole.
     ui::Rect reach(r.x(), r.y(), r.width(), r.height() + kHeadingSize);

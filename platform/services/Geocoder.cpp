@@ -12,8 +12,10 @@ void Geocoder::reverseGeocode(Coordinate position, Completion completion) {
   // The answer does not depend on the geocoder staying alive: every request is answered once.
   foundation::RunLoop::main().post([place, completion = std::move(completion)] {
     if (!completion) return;
-    if (place) completion({*place}, "");
-    else completion({}, "no place found at this position");
+    if (place)
+      completion({*place}, "");
+    else
+      completion({}, "no place found at this position");
   });
 }
 

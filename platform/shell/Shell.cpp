@@ -66,7 +66,6 @@ ui::View* findPictureButton(ui::View& view, const std::string& name) {
   return nullptr;
 }
 
-
 // The web view a person sees: the front-most shown web view of the key window (presented screens
 // are in the window's tree too).
 ui::WebView* webViewOnShow() {
@@ -165,8 +164,7 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   }
   if (command == "swipe") {
     static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
-        {"left", ui::SwipeLeft}, {"right", ui::SwipeRight},
-        {"up", ui::SwipeUp}, {"down", ui::SwipeDown}};
+        {"left", ui::SwipeLeft}, {"right", ui::SwipeRight}, {"up", ui::SwipeUp}, {"down", ui::SwipeDown}};
     ui::Window* window = driver.window();
     for (const auto& [name, direction] : kDirections)
       if (argument == name && window) {
@@ -184,8 +182,8 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     ui::NavigationController* nav = topNavigation();
     if (nav && nav->viewControllers().size() > 1) {
       nav->popViewController(true);
-    } else if (ui::Window* window = app.keyWindow(); window && window->rootViewController() &&
-                                                      window->rootViewController()->presentedViewController()) {
+    } else if (ui::Window* window = app.keyWindow();
+               window && window->rootViewController() && window->rootViewController()->presentedViewController()) {
       ui::ViewController* presenter = window->rootViewController();
       while (presenter->presentedViewController()->presentedViewController())
         presenter = presenter->presentedViewController();
@@ -207,7 +205,8 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   if (command == "push") {
     auto payload = foundation::parseJson(argument);
     if (!payload || !payload->is_object()) {
-      out_ << "push: the notification must be a JSON object, for example push {\"type\":\"vod\",\"value\":\"12;;34\"}\n";
+      out_
+          << "push: the notification must be a JSON object, for example push {\"type\":\"vod\",\"value\":\"12;;34\"}\n";
       return true;
     }
     if (hooks_.push)
@@ -217,7 +216,8 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     return true;
   }
   if (command == "network") {
-    if (argument.empty() || !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
+    if (argument.empty() ||
+        !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
       out_ << "network: usage: network -1|0|1|2 (unknown, none, mobile data, Wi-Fi)\n";
     return true;
   }
@@ -326,8 +326,8 @@ void Shell::bridge(const std::string& argument) {
   size_t before = web->evaluatedScripts().size();
   // The page sends a command the way its script does: by loading the command's address.
   bool loaded = web->navigate(*address);
-  out_ << "bridge: " << (loaded ? "the page loaded the address (no bridge took it)" : "the application took the command")
-       << "\n";
+  out_ << "bridge: "
+       << (loaded ? "the page loaded the address (no bridge took it)" : "the application took the command") << "\n";
   foundation::RunLoop::main().drain();
   if (alive.expired()) return;
   if (web->evaluatedScripts().size() == before) out_ << "bridge: nothing reached the page\n";
@@ -340,7 +340,8 @@ void Shell::afterCommand() {
   if (!screenshotDir_.empty() && hooks_.screenshot) {
     char name[32];
     std::snprintf(name, sizeof name, "/%03d.png", ++screenshotCount_);
-    if (!hooks_.screenshot(screenshotDir_ + name)) out_ << "screenshot: could not write " << screenshotDir_ + name << "\n";
+    if (!hooks_.screenshot(screenshotDir_ + name))
+      out_ << "screenshot: could not write " << screenshotDir_ + name << "\n";
   }
 }
 

@@ -14,8 +14,7 @@ void noteChanged(Table& table, const ObjectRef& object);
 bool coerceToField(FieldType type, Value& value) {
   if (isUnset(value)) return true;
   switch (type) {
-    case FieldType::Text:
-      return std::holds_alternative<std::string>(value);
+    case FieldType::Text: return std::holds_alternative<std::string>(value);
     case FieldType::Integer32:
     case FieldType::Integer64:
     case FieldType::Boolean: {
@@ -36,9 +35,12 @@ bool coerceToField(FieldType type, Value& value) {
     case FieldType::Float:
     case FieldType::Double: {
       double d = 0;
-      if (auto* i = std::get_if<int64_t>(&value)) d = static_cast<double>(*i);
-      else if (auto* r = std::get_if<double>(&value)) d = *r;
-      else return false;
+      if (auto* i = std::get_if<int64_t>(&value))
+        d = static_cast<double>(*i);
+      else if (auto* r = std::get_if<double>(&value))
+        d = *r;
+      else
+        return false;
       if (type == FieldType::Float) d = static_cast<double>(static_cast<float>(d));
       value = d;
       return true;
@@ -92,7 +94,8 @@ std::optional<bool> Object::boolean(const std::string& field) const {
 bool Object::setValue(const std::string& field, Value value) {
   auto index = entity_->indexOf(field);
   if (!index) {
-    foundation::log::error("object store: " + entity_->name() + " has no field \"" + field + "\"; the value is not kept");
+    foundation::log::error("object store: " + entity_->name() + " has no field \"" + field +
+                           "\"; the value is not kept");
     return false;
   }
   FieldType type = entity_->fields()[*index].type;

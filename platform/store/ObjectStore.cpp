@@ -1,6 +1,5 @@
 #include "platform/store/ObjectStore.h"
 
-
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
@@ -66,11 +65,14 @@ std::string indexPrefix(const EntityDescription& entity) { return "_ix_" + entit
 // Binds a stored value; `lifetime` says whether SQLite may keep pointing at a text (SQLITE_STATIC,
 // the value outlives the statement's use) or must copy it (SQLITE_TRANSIENT).
 void bindValue(sqlite3_stmt* stmt, int index, const Value& value, sqlite3_destructor_type lifetime) {
-  if (auto* i = std::get_if<int64_t>(&value)) sqlite3_bind_int64(stmt, index, *i);
-  else if (auto* d = std::get_if<double>(&value)) sqlite3_bind_double(stmt, index, *d);
+  if (auto* i = std::get_if<int64_t>(&value))
+    sqlite3_bind_int64(stmt, index, *i);
+  else if (auto* d = std::get_if<double>(&value))
+    sqlite3_bind_double(stmt, index, *d);
   else if (auto* s = std::get_if<std::string>(&value))
     sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), lifetime);
-  else sqlite3_bind_null(stmt, index);
+  else
+    sqlite3_bind_null(stmt, index);
 }
 
 // A statement taken from the store's cache for one use: reset and cleared when the use ends, so
@@ -194,7 +196,8 @@ bool resolve(const Predicate::Node& node, const EntityDescription& entity, Resol
   for (const Value& v : node.values) {
     bool fits = isUnset(v) || (type == FieldType::Text) == std::holds_alternative<std::string>(v);
     if (!fits) {
-      error = describe(v) + " cannot be compared with the " + toString(type) + " field " + entity.name() + "." + node.field;
+      error =
+          describe(v) + " cannot be compared with the " + toString(type) + " field " + entity.name() + "." + node.field;
       return false;
     }
     out.values.push_back(v);
@@ -270,7 +273,8 @@ int compareValues(const Value& a, const Value& b) {
     if (auto* i = std::get_if<int64_t>(&v)) return static_cast<long double>(*i);
     return static_cast<long double>(std::get<double>(v));
   };
-  if (auto *ia = std::get_if<int64_t>(&a), *ib = std::get_if<int64_t>(&b); ia && ib) return *ia < *ib ? -1 : *ia > *ib ? 1 : 0;
+  if (auto* ia = std::get_if<int64_t>(&a), *ib = std::get_if<int64_t>(&b); ia && ib)
+    return *ia < *ib ? -1 : *ia > *ib ? 1 : 0;
   long double x = number(a), y = number(b);
   return x < y ? -1 : x > y ? 1 : 0;
 }
@@ -328,7 +332,8 @@ std::string ObjectStore::storeFileName(const std::string& webUserAgent) {
 
 ObjectStore& ObjectStore::defaultStore() { return *defaultStorePointer(); }
 
-Result<void> ObjectStore::setupDefaultStore(const std::string& fileName, const std::vector<EntityDescription>& entities) {
+Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
+                                            const std::vector<EntityDescription>& entities) {
   // The name comes from the edition's settings; it must still name a file in the folder, not a path.
   if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." || fileName == "..")
     return failure("\"" + fileName + "\" is not a usable store file name");
@@ -405,7 +410,8 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
       int step = check.step();
       if (step != SQLITE_ROW) {
         problem = lastError();
-      } else if (const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)); !t || std::string(t) != "ok") {
+      } else if (const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+                 !t || std::string(t) != "ok") {
         // The first finding is enough for the log; the check may list hundreds.
         problem = t ? std::string(t) : "integrity check failed";
         problem = problem.substr(0, problem.find('\n', problem.find('\n') + 1));
@@ -524,7 +530,8 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
   }
   for (const auto& f : entity.fields()) {
     if (!f.indexed || indexes.erase(prefix + f.name)) continue;
-    if (auto r = exec("CREATE INDEX " + quoted(prefix + f.name) + " ON " + name + " (" + quoted(f.name) + ")"); !r) return r;
+    if (auto r = exec("CREATE INDEX " + quoted(prefix + f.name) + " ON " + name + " (" + quoted(f.name) + ")"); !r)
+      return r;
     foundation::log::info("object store: indexed field " + entity.name() + "." + f.name + " in " + path_);
   }
   for (const auto& index : indexes) {
@@ -540,8 +547,10 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
     if (!s.ok()) return Error{lastError()};
     if (query.find('?') != std::string::npos) s.bind(1, Value(entity.name()));
     int rc = s.step();
-    if (rc == SQLITE_ROW) last = std::max<int64_t>(last, sqlite3_column_int64(s.get(), 0));
-    else if (rc != SQLITE_DONE) return Error{lastError()};
+    if (rc == SQLITE_ROW)
+      last = std::max<int64_t>(last, sqlite3_column_int64(s.get(), 0));
+    else if (rc != SQLITE_DONE)
+      return Error{lastError()};
   }
   t.nextId = last + 1;
   return {};
@@ -555,7 +564,8 @@ ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t i
   }
   auto object = std::make_shared<Object>(t.entity, id, table);
   const auto& fields = t.entity->fields();
-  for (size_t i = 0; i < fields.size(); ++i) object->values_[i] = readColumn(row, static_cast<int>(i + 1), fields[i].type);
+  for (size_t i = 0; i < fields.size(); ++i)
+    object->values_[i] = readColumn(row, static_cast<int>(i + 1), fields[i].type);
   entry->second = object;
   if (t.live.size() >= t.pruneAt) {
     std::erase_if(t.live, [](const auto& entry) { return entry.second.expired(); });
@@ -582,11 +592,13 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
   auto t = table(entity, error);
   if (!t) return Error{error};
   Resolved resolved;
-  if (!resolve(predicate.root(), *t->entity, resolved, error)) return failure("refused a fetch of " + entity.name() + ": " + error);
+  if (!resolve(predicate.root(), *t->entity, resolved, error))
+    return failure("refused a fetch of " + entity.name() + ": " + error);
   std::vector<std::pair<size_t, bool>> order;  // field index, ascending
   for (const auto& s : sort) {
     auto index = t->entity->indexOf(s.field);
-    if (!index) return failure("refused a fetch of " + entity.name() + " sorted by the unknown field \"" + s.field + "\"");
+    if (!index)
+      return failure("refused a fetch of " + entity.name() + " sorted by the unknown field \"" + s.field + "\"");
     order.emplace_back(*index, s.ascending);
   }
 
@@ -617,7 +629,8 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
     }
     writeSql(resolved, *t->entity, sql, binds);
     sql += " ORDER BY ";
-    for (auto [field, ascending] : order) sql += quoted(t->entity->fields()[field].name) + (ascending ? " ASC, " : " DESC, ");
+    for (auto [field, ascending] : order)
+      sql += quoted(t->entity->fields()[field].name) + (ascending ? " ASC, " : " DESC, ");
     sql += kRowId;
     CachedUse s(prepared(sql));
     if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
@@ -645,7 +658,8 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
   return found;
 }
 
-Result<std::vector<ObjectRef>> ObjectStore::findAll(const EntityDescription& entity, const std::vector<SortDescriptor>& sort) {
+Result<std::vector<ObjectRef>> ObjectStore::findAll(const EntityDescription& entity,
+                                                    const std::vector<SortDescriptor>& sort) {
   return fetch(entity, Predicate(), sort, 0);
 }
 
@@ -661,11 +675,13 @@ Result<ObjectRef> ObjectStore::findFirst(const EntityDescription& entity, const 
   return r->empty() ? ObjectRef() : r->front();
 }
 
-Result<std::vector<ObjectRef>> ObjectStore::findByField(const EntityDescription& entity, const std::string& field, Value value) {
+Result<std::vector<ObjectRef>> ObjectStore::findByField(const EntityDescription& entity, const std::string& field,
+                                                        Value value) {
   return fetch(entity, Predicate::equal(field, std::move(value)), {}, 0);
 }
 
-Result<ObjectRef> ObjectStore::findFirstByField(const EntityDescription& entity, const std::string& field, Value value) {
+Result<ObjectRef> ObjectStore::findFirstByField(const EntityDescription& entity, const std::string& field,
+                                                Value value) {
   return findFirst(entity, Predicate::equal(field, std::move(value)));
 }
 

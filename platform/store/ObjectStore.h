@@ -52,7 +52,8 @@ class ObjectStore {
   // The application's store. Until setupDefaultStore() it is closed (memory only).
   static ObjectStore& defaultStore();
   // Opens the application's store <Application Support>/<fileName>, declaring `entities`.
-  static Result<void> setupDefaultStore(const std::string& fileName, const std::vector<EntityDescription>& entities = {});
+  static Result<void> setupDefaultStore(const std::string& fileName,
+                                        const std::vector<EntityDescription>& entities = {});
   // Closes the application's store; unsaved changes are dropped.
   static void cleanUpDefaultStore();
 

@@ -12,22 +12,31 @@ Predicate Predicate::leaf(Op op, std::string field, std::vector<Value> values) {
   return Predicate(std::move(node));
 }
 
-Predicate Predicate::equal(std::string field, Value value) { return leaf(Op::Equal, std::move(field), {std::move(value)}); }
+Predicate Predicate::equal(std::string field, Value value) {
+  return leaf(Op::Equal, std::move(field), {std::move(value)});
+}
 Predicate Predicate::notEqual(std::string field, Value value) {
   return leaf(Op::NotEqual, std::move(field), {std::move(value)});
 }
-Predicate Predicate::less(std::string field, Value value) { return leaf(Op::Less, std::move(field), {std::move(value)}); }
+Predicate Predicate::less(std::string field, Value value) {
+  return leaf(Op::Less, std::move(field), {std::move(value)});
+}
 Predicate Predicate::lessOrEqual(std::string field, Value value) {
   return leaf(Op::LessOrEqual, std::move(field), {std::move(value)});
 }
-Predicate Predicate::greater(std::string field, Value value) { return leaf(Op::Greater, std::move(field), {std::move(value)}); }
+Predicate Predicate::greater(std::string field, Value value) {
+  return leaf(Op::Greater, std::move(field), {std::move(value)});
+}
 Predicate Predicate::greaterOrEqual(std::string field, Value value) {
   return leaf(Op::GreaterOrEqual, std::move(field), {std::move(value)});
 }
-Predicate Predicate::in(std::string field, std::vector<Value> values) { return leaf(Op::In, std::move(field), std::move(values)); }
+Predicate Predicate::in(std::string field, std::vector<Value> values) {
+  return leaf(Op::In, std::move(field), std::move(values));
+}
 
 namespace {
-std::shared_ptr<const Predicate::Node> join(Predicate::Op op, std::vector<std::shared_ptr<const Predicate::Node>> children) {
+std::shared_ptr<const Predicate::Node> join(Predicate::Op op,
+                                            std::vector<std::shared_ptr<const Predicate::Node>> children) {
   auto node = std::make_shared<Predicate::Node>();
   node->op = op;
   node->children = std::move(children);
@@ -35,8 +44,12 @@ std::shared_ptr<const Predicate::Node> join(Predicate::Op op, std::vector<std::s
 }
 }  // namespace
 
-Predicate operator&&(const Predicate& a, const Predicate& b) { return Predicate(join(Predicate::Op::And, {a.root_, b.root_})); }
-Predicate operator||(const Predicate& a, const Predicate& b) { return Predicate(join(Predicate::Op::Or, {a.root_, b.root_})); }
+Predicate operator&&(const Predicate& a, const Predicate& b) {
+  return Predicate(join(Predicate::Op::And, {a.root_, b.root_}));
+}
+Predicate operator||(const Predicate& a, const Predicate& b) {
+  return Predicate(join(Predicate::Op::Or, {a.root_, b.root_}));
+}
 Predicate operator!(const Predicate& a) { return Predicate(join(Predicate::Op::Not, {a.root_})); }
 
 }  // namespace store

@@ -56,9 +56,7 @@ void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
   if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
-std::string AlertView::dumpDetails() const {
-  return " message=\"" + message_ + "\" buttons=" + quoteList(buttons_);
-}
+std::string AlertView::dumpDetails() const { return " message=\"" + message_ + "\" buttons=" + quoteList(buttons_); }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return alerts(); }
 
@@ -70,8 +68,8 @@ void AlertView::resetAll() {
 }
 
 ActionSheet::ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate> delegate,
-                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
-                         std::vector<std::string> otherButtonTitles)
+                         std::optional<std::string> cancelButtonTitle,
+                         std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), delegate_(delegate) {
   if (destructiveButtonTitle) {
     destructiveIndex_ = 0;

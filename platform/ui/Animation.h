@@ -52,7 +52,7 @@ class Animation {
   bool cumulative = false;
   bool removedOnCompletion = true;
   std::string fillMode = "removed";  // "removed", "forwards", "backwards", "both"
-  std::string type, subtype;          // transitions: "moveIn", "fromRight" …
+  std::string type, subtype;         // transitions: "moveIn", "fromRight" …
   std::weak_ptr<AnimationDelegate> delegate;
 
   bool repeatsForever() const { return repeatCount >= kRepeatForever; }

@@ -107,7 +107,8 @@ void Application::sendMotion(EventSubtype subtype) {
   event.subtype = subtype;
   Responder* start = nullptr;
   auto key = key_.lock();
-  if (auto* first = dynamic_cast<View*>(Responder::currentFirstResponder()); first && key && first->window() == key.get())
+  if (auto* first = dynamic_cast<View*>(Responder::currentFirstResponder());
+      first && key && first->window() == key.get())
     start = first;
   if (!start) start = key.get();
   if (!start) return;

@@ -8,8 +8,10 @@
 namespace ui {
 
 Button::Button(ButtonType type) : type_(type) {
-  if (type == ButtonType::System) titleColors_[ControlStateNormal] = Color::rgb255(0, 122, 255);
-  else titleColors_[ControlStateNormal] = Color::white();
+  if (type == ButtonType::System)
+    titleColors_[ControlStateNormal] = Color::rgb255(0, 122, 255);
+  else
+    titleColors_[ControlStateNormal] = Color::white();
 }
 
 Button::Button(const Rect& frame, ButtonType type) : Button(type) { setFrame(frame); }
@@ -24,8 +26,10 @@ std::optional<T> Button::pick(const std::map<unsigned, T>& values, unsigned stat
 }
 
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
-  if (title) titles_[state] = *title;
-  else titles_.erase(state);
+  if (title)
+    titles_[state] = *title;
+  else
+    titles_.erase(state);
   refresh();
 }
 std::optional<std::string> Button::titleForState(unsigned state) const {
@@ -33,28 +37,36 @@ std::optional<std::string> Button::titleForState(unsigned state) const {
   return pick(titles_, state);
 }
 void Button::setTitleColor(std::optional<Color> color, unsigned state) {
-  if (color) titleColors_[state] = *color;
-  else titleColors_.erase(state);
+  if (color)
+    titleColors_[state] = *color;
+  else
+    titleColors_.erase(state);
   refresh();
 }
 std::optional<Color> Button::titleColorForState(unsigned state) const { return pick(titleColors_, state); }
 void Button::setAttributedTitle(std::optional<AttributedString> title, unsigned state) {
-  if (title) attributedTitles_[state] = *title;
-  else attributedTitles_.erase(state);
+  if (title)
+    attributedTitles_[state] = *title;
+  else
+    attributedTitles_.erase(state);
   refresh();
 }
 std::optional<AttributedString> Button::attributedTitleForState(unsigned state) const {
   return pick(attributedTitles_, state);
 }
 void Button::setImage(ImageRef image, unsigned state) {
-  if (image) images_[state] = std::move(image);
-  else images_.erase(state);
+  if (image)
+    images_[state] = std::move(image);
+  else
+    images_.erase(state);
   refresh();
 }
 ImageRef Button::imageForState(unsigned state) const { return pick(images_, state).value_or(nullptr); }
 void Button::setBackgroundImage(ImageRef image, unsigned state) {
-  if (image) backgrounds_[state] = std::move(image);
-  else backgrounds_.erase(state);
+  if (image)
+    backgrounds_[state] = std::move(image);
+  else
+    backgrounds_.erase(state);
 }
 ImageRef Button::backgroundImageForState(unsigned state) const { return pick(backgrounds_, state).value_or(nullptr); }
 
@@ -109,8 +121,10 @@ void Button::refresh() {
   if (!titleLabel_ && (!titles_.empty() || !attributedTitles_.empty())) titleLabel();
   if (!imageView_ && !images_.empty()) imageView();
   if (titleLabel_) {
-    if (auto a = attributedTitleForState(state())) titleLabel_->setAttributedText(*a);
-    else titleLabel_->setText(currentTitle());
+    if (auto a = attributedTitleForState(state()))
+      titleLabel_->setAttributedText(*a);
+    else
+      titleLabel_->setText(currentTitle());
     titleLabel_->setTextColor(currentTitleColor());
     titleLabel_->setHidden(currentTitle().empty());
   }
@@ -136,7 +150,8 @@ Size Button::sizeThatFits(Size) const {
 
 void Button::layoutSubviews() {
   Rect content = insetRect(bounds(), contentInsets_);
-  Size title = titleLabel_ && !titleLabel_->isHidden() ? TextMeasurer::size(currentTitle(), titleLabel_->font()) : Size{};
+  Size title =
+      titleLabel_ && !titleLabel_->isHidden() ? TextMeasurer::size(currentTitle(), titleLabel_->font()) : Size{};
   Size image = imageView_ && currentImage() ? currentImage()->size() : Size{};
   double total = std::min(content.width(), title.width + image.width);
   double x;
@@ -146,14 +161,15 @@ void Button::layoutSubviews() {
     default: x = content.x() + (content.width() - total) / 2;
   }
   if (imageView_)
-    imageView_->setFrame(Rect(x + imageInsets_.left - imageInsets_.right, content.y() + (content.height() - image.height) / 2 +
-                                                                            imageInsets_.top - imageInsets_.bottom,
-                              image.width, image.height));
+    imageView_->setFrame(
+        Rect(x + imageInsets_.left - imageInsets_.right,
+             content.y() + (content.height() - image.height) / 2 + imageInsets_.top - imageInsets_.bottom, image.width,
+             image.height));
   if (titleLabel_) {
     double w = std::min(title.width, std::max(0.0, content.width() - image.width));
-    titleLabel_->setFrame(Rect(x + image.width + titleInsets_.left - titleInsets_.right,
-                               content.y() + (content.height() - title.height) / 2 + titleInsets_.top - titleInsets_.bottom,
-                               w, title.height));
+    titleLabel_->setFrame(Rect(
+        x + image.width + titleInsets_.left - titleInsets_.right,
+        content.y() + (content.height() - title.height) / 2 + titleInsets_.top - titleInsets_.bottom, w, title.height));
   }
 }
 

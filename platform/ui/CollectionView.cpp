@@ -47,11 +47,14 @@ void CollectionViewFlowLayout::prepareLayout(CollectionView& cv) {
   double pos = 0;
   for (int64_t s = 0; s < cv.numberOfSections(); ++s) {
     EdgeInsets in = (d ? d->collectionViewInsetForSectionAtIndex(cv, s) : std::nullopt).value_or(sectionInset);
-    double lineSpacing = (d ? d->collectionViewMinimumLineSpacingForSection(cv, s) : std::nullopt).value_or(minimumLineSpacing);
-    double itemSpacing =
-        (d ? d->collectionViewMinimumInteritemSpacingForSection(cv, s) : std::nullopt).value_or(minimumInteritemSpacing);
-    Size header = (d ? d->collectionViewReferenceSizeForHeaderInSection(cv, s) : std::nullopt).value_or(headerReferenceSize);
-    Size footer = (d ? d->collectionViewReferenceSizeForFooterInSection(cv, s) : std::nullopt).value_or(footerReferenceSize);
+    double lineSpacing =
+        (d ? d->collectionViewMinimumLineSpacingForSection(cv, s) : std::nullopt).value_or(minimumLineSpacing);
+    double itemSpacing = (d ? d->collectionViewMinimumInteritemSpacingForSection(cv, s) : std::nullopt)
+                             .value_or(minimumInteritemSpacing);
+    Size header =
+        (d ? d->collectionViewReferenceSizeForHeaderInSection(cv, s) : std::nullopt).value_or(headerReferenceSize);
+    Size footer =
+        (d ? d->collectionViewReferenceSizeForFooterInSection(cv, s) : std::nullopt).value_or(footerReferenceSize);
     double headerLen = vertical ? header.height : header.width;
     if (headerLen > 0) headers_[s] = rect(pos, 0, headerLen, across);
     pos += headerLen;
@@ -67,7 +70,8 @@ void CollectionViewFlowLayout::prepareLayout(CollectionView& cv) {
         lineLen = std::max(lineLen, sz.width);
       }
       double gap = itemSpacing;
-      if (!last && line.size() > 1) gap = std::max(itemSpacing, (endC - startC - used) / static_cast<double>(line.size() - 1));
+      if (!last && line.size() > 1)
+        gap = std::max(itemSpacing, (endC - startC - used) / static_cast<double>(line.size() - 1));
       double c = startC;
       for (auto& [p, sz] : line) {
         items_[p] = rect(pos + (lineLen - sz.width) / 2, c, sz.width, sz.height);
@@ -150,7 +154,8 @@ CollectionViewCellRef CollectionView::dequeueReusableCell(const std::string& id,
 }
 
 std::shared_ptr<ReusableView> CollectionView::dequeueReusableSupplementaryView(const std::string& kind,
-                                                                               const std::string& id, const IndexPath&) {
+                                                                               const std::string& id,
+                                                                               const IndexPath&) {
   return supplementary_.takeOrMake(kind + "/" + id);
 }
 
@@ -159,13 +164,16 @@ int64_t CollectionView::numberOfItemsInSection(int64_t s) const {
   return counts_[static_cast<size_t>(s)];
 }
 
-bool CollectionView::isValid(const IndexPath& p) const { return p.row >= 0 && p.row < numberOfItemsInSection(p.section); }
+bool CollectionView::isValid(const IndexPath& p) const {
+  return p.row >= 0 && p.row < numberOfItemsInSection(p.section);
+}
 
 void CollectionView::computeLayout() {
   counts_.clear();
   auto* ds = dataSource();
   int64_t sections = ds ? std::max<int64_t>(0, ds->numberOfSectionsInCollectionView(*this)) : 0;
-  for (int64_t s = 0; s < sections; ++s) counts_.push_back(std::max<int64_t>(0, ds->collectionViewNumberOfItemsInSection(*this, s)));
+  for (int64_t s = 0; s < sections; ++s)
+    counts_.push_back(std::max<int64_t>(0, ds->collectionViewNumberOfItemsInSection(*this, s)));
   layout_->prepareLayout(*this);
   setContentSize(layout_->collectionViewContentSize());
   for (auto& [s, v] : headers_) supplementary_.give(v);
@@ -197,8 +205,10 @@ void CollectionView::layoutVisible(const std::set<IndexPath>& refetch) {
     if (!wanted.count(it->first) || refetch.count(it->first)) {
       auto cell = it->second;
       cell->setHighlighted(false);
-      if (cell->reuseIdentifier().empty()) cell->removeFromSuperview();
-      else cells_.give(cell);
+      if (cell->reuseIdentifier().empty())
+        cell->removeFromSuperview();
+      else
+        cells_.give(cell);
       it = visible_.erase(it);
     } else {
       ++it;
@@ -264,8 +274,10 @@ void CollectionView::setFrame(const Rect& frame) {
 }
 
 void CollectionView::layoutSubviews() {
-  if (!loaded_) reloadData();
-  else layoutVisible();
+  if (!loaded_)
+    reloadData();
+  else
+    layoutVisible();
 }
 
 void CollectionView::didChangeContentOffset() {
@@ -307,12 +319,18 @@ void CollectionView::scrollToItem(const IndexPath& p, unsigned position, bool an
   if (!f) return;
   Point off = contentOffset();
   double w = frame().width(), h = frame().height();
-  if (position & CollectionScrollLeft) off.x = f->x();
-  else if (position & CollectionScrollCenteredHorizontally) off.x = f->midX() - w / 2;
-  else if (position & CollectionScrollRight) off.x = f->maxX() - w;
-  if (position & CollectionScrollTop) off.y = f->y();
-  else if (position & CollectionScrollCenteredVertically) off.y = f->midY() - h / 2;
-  else if (position & CollectionScrollBottom) off.y = f->maxY() - h;
+  if (position & CollectionScrollLeft)
+    off.x = f->x();
+  else if (position & CollectionScrollCenteredHorizontally)
+    off.x = f->midX() - w / 2;
+  else if (position & CollectionScrollRight)
+    off.x = f->maxX() - w;
+  if (position & CollectionScrollTop)
+    off.y = f->y();
+  else if (position & CollectionScrollCenteredVertically)
+    off.y = f->midY() - h / 2;
+  else if (position & CollectionScrollBottom)
+    off.y = f->maxY() - h;
   if (position == CollectionScrollNone) {
     scrollRectToVisible(*f, animated);
     return;

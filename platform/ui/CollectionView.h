@@ -49,7 +49,8 @@ class CollectionViewDataSource {
   virtual int64_t numberOfSectionsInCollectionView(CollectionView&) { return 1; }
   virtual int64_t collectionViewNumberOfItemsInSection(CollectionView&, int64_t section) = 0;
   virtual CollectionViewCellRef collectionViewCellForItemAtIndexPath(CollectionView&, const IndexPath&) = 0;
-  virtual std::shared_ptr<ReusableView> collectionViewViewForSupplementaryElement(CollectionView&, const std::string& kind,
+  virtual std::shared_ptr<ReusableView> collectionViewViewForSupplementaryElement(CollectionView&,
+                                                                                  const std::string& kind,
                                                                                   const IndexPath&) {
     return nullptr;
   }

@@ -18,11 +18,13 @@ void Control::removeTarget(const void* target, unsigned events) {
 }
 
 size_t Control::actionCount(unsigned events) const {
-  return static_cast<size_t>(std::count_if(actions_.begin(), actions_.end(), [&](const Entry& e) { return e.events & events; }));
+  return static_cast<size_t>(
+      std::count_if(actions_.begin(), actions_.end(), [&](const Entry& e) { return e.events & events; }));
 }
 
 bool Control::hasTarget(const void* target, unsigned events) const {
-  return std::any_of(actions_.begin(), actions_.end(), [&](const Entry& e) { return e.target == target && (e.events & events); });
+  return std::any_of(actions_.begin(), actions_.end(),
+                     [&](const Entry& e) { return e.target == target && (e.events & events); });
 }
 
 void Control::sendActionsForControlEvents(unsigned events, const Event* event) {
@@ -43,16 +45,16 @@ unsigned Control::state() const {
 bool Control::isInside(const Touch& touch) const {
   Point p = touch.locationInView(this);
   Rect b = bounds();
-  return Rect(b.x() - kTouchSlop, b.y() - kTouchSlop, b.width() + 2 * kTouchSlop, b.height() + 2 * kTouchSlop).contains(p);
+  return Rect(b.x() - kTouchSlop, b.y() - kTouchSlop, b.width() + 2 * kTouchSlop, b.height() + 2 * kTouchSlop)
+      .contains(p);
 }
 
 void Control::touchesBegan(const std::vector<Touch*>& touches, const Event& event) {
   if (!enabled_ || touches.empty()) return;
   tracking_ = true;
   setHighlighted(true);
-  sendActionsForControlEvents(touches[0]->tapCount > 1 ? ControlEventTouchDown | ControlEventTouchDownRepeat
-                                                        : ControlEventTouchDown,
-                              &event);
+  sendActionsForControlEvents(
+      touches[0]->tapCount > 1 ? ControlEventTouchDown | ControlEventTouchDownRepeat : ControlEventTouchDown, &event);
 }
 
 void Control::touchesMoved(const std::vector<Touch*>& touches, const Event& event) {
@@ -88,7 +90,8 @@ void Control::touchesCancelled(const std::vector<Touch*>&, const Event& event) {
 bool Control::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
   // A control's own tap wins over a single-tap recogniser of a view behind it.
   auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
-  if (tap && recognizer.view() != this && tap->numberOfTapsRequired() == 1 && enabled_ && actionCount(ControlEventAllTouchEvents))
+  if (tap && recognizer.view() != this && tap->numberOfTapsRequired() == 1 && enabled_ &&
+      actionCount(ControlEventAllTouchEvents))
     return false;
   return true;
 }

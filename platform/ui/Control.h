@@ -46,18 +46,18 @@ class Control : public View {
 
   void addTarget(const void* target, Action action, unsigned events);
   template <class T, class U>
-    requires std::is_base_of_v<U, T>
+  requires std::is_base_of_v<U, T>
   void addTarget(T* target, void (U::*method)(), unsigned events) {
     addTarget(target, bind(target, [method](T* t, Control*, const Event*) { (t->*method)(); }), events);
   }
   template <class T, class U, class S>
-    requires std::is_base_of_v<U, T>
+  requires std::is_base_of_v<U, T>
   void addTarget(T* target, void (U::*method)(S*), unsigned events) {
     addTarget(target, bind(target, [method](T* t, Control* c, const Event*) { (t->*method)(dynamic_cast<S*>(c)); }),
               events);
   }
   template <class T, class U, class S>
-    requires std::is_base_of_v<U, T>
+  requires std::is_base_of_v<U, T>
   void addTarget(T* target, void (U::*method)(S*, const Event*), unsigned events) {
     addTarget(target,
               bind(target, [method](T* t, Control* c, const Event* e) { (t->*method)(dynamic_cast<S*>(c), e); }),

@@ -44,7 +44,9 @@ void PageControl::setNumberOfPages(int64_t n) {
   setCurrentPage(current_);
 }
 
-void PageControl::setCurrentPage(int64_t page) { current_ = std::clamp<int64_t>(page, 0, std::max<int64_t>(0, pages_ - 1)); }
+void PageControl::setCurrentPage(int64_t page) {
+  current_ = std::clamp<int64_t>(page, 0, std::max<int64_t>(0, pages_ - 1));
+}
 
 std::string PageControl::dumpDetails() const {
   return " page=" + std::to_string(current_) + "/" + std::to_string(pages_);

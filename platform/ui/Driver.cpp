@@ -38,10 +38,14 @@ void dumpTree(const View& view, int depth, bool details, std::string& out) {
   out += std::string(static_cast<size_t>(depth) * 2, ' ') + view.className() + " " + toString(view.frame());
   if (auto* screen = view.viewController()) out += " <" + screen->className() + ">";
   if (view.tag() != 0) out += " tag=" + std::to_string(view.tag());
-  if (auto text = view.displayedText(); !text.empty()) out += " \"" + text + "\"";
-  else if (!details) out += pictureOfUntitledButton(view);
-  if (view.isHidden()) out += " hidden";
-  else if (view.alpha() < 1) out += " alpha=" + formatNumber(view.alpha());
+  if (auto text = view.displayedText(); !text.empty())
+    out += " \"" + text + "\"";
+  else if (!details)
+    out += pictureOfUntitledButton(view);
+  if (view.isHidden())
+    out += " hidden";
+  else if (view.alpha() < 1)
+    out += " alpha=" + formatNumber(view.alpha());
   if (details) out += view.dumpDetails();
   out += "\n";
   if (view.isHidden()) return;
@@ -345,8 +349,10 @@ bool Driver::tapSheetButton(const std::string& title) {
 
 void Driver::wait(double seconds) {
   auto& loop = foundation::RunLoop::main();
-  if (loop.clock().isManual()) loop.advance(seconds);
-  else loop.runUntil([] { return false; }, seconds);
+  if (loop.clock().isManual())
+    loop.advance(seconds);
+  else
+    loop.runUntil([] { return false; }, seconds);
 }
 
 std::vector<std::string> Driver::readScreen() const {

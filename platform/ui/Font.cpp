@@ -35,14 +35,22 @@ std::string Font::description() const { return name + " " + formatNumber(pointSi
 
 double TextMeasurer::advance(char32_t c, const Font& font) {
   double k;
-  if (c == '\n' || c == '\r') k = 0;
-  else if (isWide(c)) k = 1.0;
-  else if (c >= '0' && c <= '9') k = 0.55;
-  else if (c >= 'A' && c <= 'Z') k = 0.65;
-  else if (c >= 'a' && c <= 'z') k = 0.5;
-  else if (c == ' ') k = 0.25;
-  else if (c < 0x80) k = 0.3;
-  else k = 0.6;
+  if (c == '\n' || c == '\r')
+    k = 0;
+  else if (isWide(c))
+    k = 1.0;
+  else if (c >= '0' && c <= '9')
+    k = 0.55;
+  else if (c >= 'A' && c <= 'Z')
+    k = 0.65;
+  else if (c >= 'a' && c <= 'z')
+    k = 0.5;
+  else if (c == ' ')
+    k = 0.25;
+  else if (c < 0x80)
+    k = 0.3;
+  else
+    k = 0.6;
   return k * font.pointSize * (font.isBold() ? 1.05 : 1.0);
 }
 

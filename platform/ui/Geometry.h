@@ -36,7 +36,8 @@ struct Rect {
   bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
   bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
   bool intersects(const Rect& r) const {
-    return !isEmpty() && !r.isEmpty() && minX() < r.maxX() && r.minX() < maxX() && minY() < r.maxY() && r.minY() < maxY();
+    return !isEmpty() && !r.isEmpty() && minX() < r.maxX() && r.minX() < maxX() && minY() < r.maxY() &&
+           r.minY() < maxY();
   }
   Rect offsetBy(double dx, double dy) const { return Rect(origin.x + dx, origin.y + dy, size.width, size.height); }
   Rect insetBy(double dx, double dy) const {
@@ -71,8 +72,8 @@ struct AffineTransform {
   static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
   // this, then other.
   AffineTransform concat(const AffineTransform& o) const {
-    return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,
-            tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+    return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+            c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
   }
   Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   bool isIdentity() const { return *this == AffineTransform{}; }

@@ -56,8 +56,10 @@ void GestureRecognizer::touchesEnded(const std::shared_ptr<Touch>& touch, const 
 
 void GestureRecognizer::touchesCancelled(const std::shared_ptr<Touch>& touch, const Event&) {
   lastLocation_ = touch->windowLocation;
-  if (state_ == GestureState::Began || state_ == GestureState::Changed) setState(GestureState::Cancelled);
-  else if (state_ == GestureState::Possible) setState(GestureState::Failed);
+  if (state_ == GestureState::Began || state_ == GestureState::Changed)
+    setState(GestureState::Cancelled);
+  else if (state_ == GestureState::Possible)
+    setState(GestureState::Failed);
 }
 
 void GestureRecognizer::reset() {
@@ -69,8 +71,10 @@ void GestureRecognizer::reset() {
 
 void GestureRecognizer::fail() {
   pending_ = GestureState::Possible;
-  if (state_ == GestureState::Possible) setState(GestureState::Failed);
-  else if (state_ == GestureState::Began || state_ == GestureState::Changed) setState(GestureState::Cancelled);
+  if (state_ == GestureState::Possible)
+    setState(GestureState::Failed);
+  else if (state_ == GestureState::Began || state_ == GestureState::Changed)
+    setState(GestureState::Cancelled);
 }
 
 bool GestureRecognizer::mayBegin() {
@@ -218,8 +222,10 @@ void PanGestureRecognizer::touchesMoved(const std::shared_ptr<Touch>& touch, con
 
 void PanGestureRecognizer::touchesEnded(const std::shared_ptr<Touch>& touch, const Event& e) {
   lastLocation_ = touch->windowLocation;
-  if (state() == GestureState::Began || state() == GestureState::Changed) setState(GestureState::Ended);
-  else if (state() == GestureState::Possible) setState(GestureState::Failed);
+  if (state() == GestureState::Began || state() == GestureState::Changed)
+    setState(GestureState::Ended);
+  else if (state() == GestureState::Possible)
+    setState(GestureState::Failed);
 }
 
 void PanGestureRecognizer::touchesCancelled(const std::shared_ptr<Touch>& touch, const Event& e) {
@@ -252,8 +258,10 @@ void LongPressGestureRecognizer::touchesMoved(const std::shared_ptr<Touch>& touc
 
 void LongPressGestureRecognizer::touchesEnded(const std::shared_ptr<Touch>& touch, const Event& e) {
   lastLocation_ = touch->windowLocation;
-  if (state() == GestureState::Began || state() == GestureState::Changed) setState(GestureState::Ended);
-  else if (state() == GestureState::Possible) setState(GestureState::Failed);
+  if (state() == GestureState::Began || state() == GestureState::Changed)
+    setState(GestureState::Ended);
+  else if (state() == GestureState::Possible)
+    setState(GestureState::Failed);
 }
 
 void LongPressGestureRecognizer::reset() {

@@ -35,12 +35,12 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   // Target-action. A target derived from Responder is held weakly by the method forms.
   void addTarget(const void* target, Action action);
   template <class T, class U, class R>
-    requires std::is_base_of_v<U, T>
+  requires std::is_base_of_v<U, T>
   void addTarget(T* target, void (U::*method)(R*)) {
     addTarget(target, bind(target, [method](T* t, GestureRecognizer& g) { (t->*method)(dynamic_cast<R*>(&g)); }));
   }
   template <class T, class U>
-    requires std::is_base_of_v<U, T>
+  requires std::is_base_of_v<U, T>
   void addTarget(T* target, void (U::*method)()) {
     addTarget(target, bind(target, [method](T* t, GestureRecognizer&) { (t->*method)(); }));
   }

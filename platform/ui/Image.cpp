@@ -7,8 +7,8 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-#include <map>
 #include <algorithm>
+#include <map>
 
 namespace ui {
 
@@ -33,16 +33,19 @@ ImageRef Image::named(const std::string& name) {
     if (auto it = g_cache.find(name); it != g_cache.end()) return it->second;
   }
   std::string base = name, ext = "png";
-  if (auto dot = name.rfind('.'); dot != std::string::npos && name.find('/', dot) == std::string::npos &&
-                                  name.size() - dot <= 5) {
+  if (auto dot = name.rfind('.');
+      dot != std::string::npos && name.find('/', dot) == std::string::npos && name.size() - dot <= 5) {
     base = name.substr(0, dot);
     ext = name.substr(dot + 1);
   }
   double screenScale = device::Device::current().screen().scale;
   std::vector<std::string> candidates;
-  if (screenScale >= 3) candidates = {base + "@3x." + ext, base + "@2x." + ext, base + "." + ext};
-  else if (screenScale >= 2) candidates = {base + "@2x." + ext, base + "." + ext, base + "@3x." + ext};
-  else candidates = {base + "." + ext, base + "@2x." + ext};
+  if (screenScale >= 3)
+    candidates = {base + "@3x." + ext, base + "@2x." + ext, base + "." + ext};
+  else if (screenScale >= 2)
+    candidates = {base + "@2x." + ext, base + "." + ext, base + "@3x." + ext};
+  else
+    candidates = {base + "." + ext, base + "@2x." + ext};
   ImageRef image;
   if (name.find("..") == std::string::npos) {
     for (const auto& candidate : candidates) {

@@ -53,7 +53,9 @@ void Keyboard::change(bool show, bool byUser) {
   Rect begin = frame();
   visible_ = show;
   Rect end = frame();
-  Json info{{kFrameBeginKey, rectJson(begin)}, {kFrameEndKey, rectJson(end)}, {kDurationKey, kAnimationDuration},
+  Json info{{kFrameBeginKey, rectJson(begin)},
+            {kFrameEndKey, rectJson(end)},
+            {kDurationKey, kAnimationDuration},
             {kCurveKey, kAnimationCurve}};
   if (!show) info[kChangedByUserKey] = byUser;
   auto& center = foundation::NotificationCenter::defaultCenter();

@@ -24,8 +24,10 @@ Size Label::sizeThatFits(Size size) const {
 
 std::string Label::dumpDetails() const {
   std::string s = " font=" + font_.description() + " color=" + textColor_.description();
-  if (alignment_ == TextAlignment::Center) s += " centred";
-  else if (alignment_ == TextAlignment::Right) s += " right";
+  if (alignment_ == TextAlignment::Center)
+    s += " centred";
+  else if (alignment_ == TextAlignment::Right)
+    s += " right";
   if (lines_ != 1) s += " lines=" + std::to_string(lines_);
   return s;
 }

@@ -44,8 +44,10 @@ std::optional<double> Animation::numberAt(double elapsed) const {
   double from = num(fromValue).value_or(0);
   std::optional<double> to = num(toValue);
   if (!to) {
-    if (auto by = num(byValue)) to = from + *by;
-    else return std::nullopt;
+    if (auto by = num(byValue))
+      to = from + *by;
+    else
+      return std::nullopt;
   }
   double t = std::min(std::max(elapsed, 0.0), activeDuration());
   double cycle = duration * (autoreverses ? 2 : 1);
@@ -87,7 +89,9 @@ double Layer::localTime() const { return convertTimeFromLayer(mediaTime(), nullp
 
 void Layer::addAnimation(const Animation& animation, const std::string& requestedKey) {
   std::string key = requestedKey;
-  if (key.empty()) key = animation.kind == Animation::Kind::Transition ? std::string("transition") : std::string("#").append(std::to_string(++unnamed_));
+  if (key.empty())
+    key = animation.kind == Animation::Kind::Transition ? std::string("transition")
+                                                        : std::string("#").append(std::to_string(++unnamed_));
   removeAnimationForKey(key);
   auto running = std::make_shared<Animation>(animation);
   running->startTime_ = animation.beginTime > 0 ? animation.beginTime : localTime();
@@ -128,7 +132,8 @@ void Layer::removeAnimationForKey(const std::string& key) {
     if (k == key) {
       auto keep = a;
       if (keep->finished_) {
-        animations_.erase(std::find_if(animations_.begin(), animations_.end(), [&](auto& e) { return e.second == keep; }));
+        animations_.erase(
+            std::find_if(animations_.begin(), animations_.end(), [&](auto& e) { return e.second == keep; }));
       } else {
         stop(keep, false);
       }

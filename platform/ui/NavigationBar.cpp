@@ -53,14 +53,19 @@ std::shared_ptr<View> BarButtonItem::barView() {
   }
   if (!madeView_) {
     auto button = std::make_shared<Button>(ButtonType::System);
-    if (kind_ == Kind::Title) button->setTitle(title_, ControlStateNormal);
-    else button->setImage(image_, ControlStateNormal);
+    if (kind_ == Kind::Title)
+      button->setTitle(title_, ControlStateNormal);
+    else
+      button->setImage(image_, ControlStateNormal);
     button->titleLabel().setFont(Font::systemFont(17));
     button->sizeToFit();
     button->setEnabled(enabled_);
-    button->addTarget(this, [this](Control*, const Event*) {
-      if (action_) action_();
-    }, ControlEventTouchUpInside);
+    button->addTarget(
+        this,
+        [this](Control*, const Event*) {
+          if (action_) action_();
+        },
+        ControlEventTouchUpInside);
     madeView_ = button;
   }
   return madeView_;
@@ -121,8 +126,10 @@ void NavigationBar::setTranslucent(bool t) {
 }
 
 void NavigationBar::setBackgroundImage(ImageRef image, int metrics) {
-  if (image) backgrounds_[metrics] = std::move(image);
-  else backgrounds_.erase(metrics);
+  if (image)
+    backgrounds_[metrics] = std::move(image);
+  else
+    backgrounds_.erase(metrics);
 }
 
 ImageRef NavigationBar::backgroundImage(int metrics) const {
@@ -165,9 +172,13 @@ void NavigationBar::refresh() {
       backButton_ = std::make_shared<Button>(ButtonType::System);
       backButton_->titleLabel().setFont(Font::systemFont(17));
       std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
-      backButton_->addTarget(this, [weak](Control*, const Event*) {
-        if (auto bar = std::static_pointer_cast<NavigationBar>(weak.lock()); bar && bar->backAction_) bar->backAction_();
-      }, ControlEventTouchUpInside);
+      backButton_->addTarget(
+          this,
+          [weak](Control*, const Event*) {
+            if (auto bar = std::static_pointer_cast<NavigationBar>(weak.lock()); bar && bar->backAction_)
+              bar->backAction_();
+          },
+          ControlEventTouchUpInside);
     }
     auto back = backItem();
     std::string title = back->backBarButtonItem() ? back->backBarButtonItem()->title()
@@ -271,9 +282,12 @@ void Toolbar::layoutSubviews() {
   double fixed = 0;
   int flexible = 0;
   for (auto& item : items_) {
-    if (item->kind() == BarButtonItem::Kind::FlexibleSpace) ++flexible;
-    else if (item->kind() == BarButtonItem::Kind::FixedSpace) fixed += item->width();
-    else if (auto v = item->barView()) fixed += v->frame().width();
+    if (item->kind() == BarButtonItem::Kind::FlexibleSpace)
+      ++flexible;
+    else if (item->kind() == BarButtonItem::Kind::FixedSpace)
+      fixed += item->width();
+    else if (auto v = item->barView())
+      fixed += v->frame().width();
   }
   double spare = std::max(0.0, bounds().width() - 2 * kMargin - fixed);
   double x = kMargin;

@@ -51,7 +51,8 @@ void NavigationController::loadView() {
 Rect NavigationController::contentFrameFor(const ViewController& child) const {
   Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds() : Screen::mainBounds();
   double top = Screen::kStatusBarHeight + NavigationBar::kHeight;
-  if (barHidden_) top = 0;
+  if (barHidden_)
+    top = 0;
   else if ((child.edgesForExtendedLayout() & RectEdgeTop) &&
            ((bar_ && bar_->isTranslucent()) || child.extendedLayoutIncludesOpaqueBars()))
     top = 0;
@@ -106,7 +107,8 @@ std::vector<ViewControllerRef> NavigationController::popToRootViewController(boo
   return popped;
 }
 
-std::vector<ViewControllerRef> NavigationController::popToViewController(const ViewController* controller, bool animated) {
+std::vector<ViewControllerRef> NavigationController::popToViewController(const ViewController* controller,
+                                                                         bool animated) {
   auto it = std::find_if(stack_.begin(), stack_.end(), [&](auto& c) { return c.get() == controller; });
   if (it == stack_.end() || it + 1 == stack_.end()) return {};
   std::vector<ViewControllerRef> popped(it + 1, stack_.end());
@@ -160,12 +162,15 @@ void NavigationController::transition(std::vector<ViewControllerRef> stack, bool
       if (newTop) newTop->endAppearanceTransition();
     }
     for (auto& c : removed)
-      if (std::find(nav->stack_.begin(), nav->stack_.end(), c) == nav->stack_.end()) c->removeFromParentViewController();
+      if (std::find(nav->stack_.begin(), nav->stack_.end(), c) == nav->stack_.end())
+        c->removeFromParentViewController();
     if (auto d = nav->delegate(); d && newTop && stillTop && seq == nav->transitionSeq_)
       d->navigationControllerDidShowViewController(*nav, *newTop, animated);
   };
-  if (animated) foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
-  else finish();
+  if (animated)
+    foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
+  else
+    finish();
 }
 
 void NavigationController::beginAppearanceTransition(bool appearing, bool animated) {

@@ -35,8 +35,10 @@ Nib::Objects Nib::load(const std::string& name, Responder* owner) {
   }
   Objects objects = it->second(owner);
   for (auto& object : objects) {
-    if (auto view = std::dynamic_pointer_cast<View>(object)) awake(*view);
-    else if (auto controller = std::dynamic_pointer_cast<ViewController>(object)) controller->awakeFromNib();
+    if (auto view = std::dynamic_pointer_cast<View>(object))
+      awake(*view);
+    else if (auto controller = std::dynamic_pointer_cast<ViewController>(object))
+      controller->awakeFromNib();
   }
   return objects;
 }

@@ -126,8 +126,10 @@ void PageViewController::setViewControllers(const std::vector<ViewControllerRef>
   auto done = [weak, completion = std::move(completion)] {
     if (weak.lock()) completion(true);
   };
-  if (animated) foundation::RunLoop::main().performAfter(kTransitionDuration, done, foundation::RunLoopMode::Common);
-  else foundation::RunLoop::main().post(done);
+  if (animated)
+    foundation::RunLoop::main().performAfter(kTransitionDuration, done, foundation::RunLoopMode::Common);
+  else
+    foundation::RunLoop::main().post(done);
 }
 
 void PageViewController::loadNeighbours() {
@@ -166,8 +168,10 @@ void PageViewController::settle() {
   ViewControllerRef next = page == 0 ? before_ : page == 2 ? after_ : nullptr;
   if (next) {
     // The new page keeps its view; the other neighbour leaves.
-    if (next == before_) before_.reset();
-    else after_.reset();
+    if (next == before_)
+      before_.reset();
+    else
+      after_.reset();
     dropNeighbours();
     swapCurrent(next);
   } else {

@@ -33,8 +33,10 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbum(const std::string& data,
     std::string path = folder + name;
     std::ofstream out(path, std::ios::binary);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (out.good()) saved_.push_back(path);
-    else error = "The photo could not be written.";
+    if (out.good())
+      saved_.push_back(path);
+    else
+      error = "The photo could not be written.";
   }
   foundation::RunLoop::main().post([completion = std::move(completion), error] {
     if (completion) completion(error);

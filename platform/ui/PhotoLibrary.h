@@ -15,7 +15,8 @@ class PhotoLibrary {
 
   // Writes picture bytes (JPEG or PNG) as a new photo. The completion comes on the main loop with
   // an empty error, or the error's description.
-  void writeImageDataToSavedPhotosAlbum(const std::string& data, std::function<void(const std::string& error)> completion);
+  void writeImageDataToSavedPhotosAlbum(const std::string& data,
+                                        std::function<void(const std::string& error)> completion);
   const std::vector<std::string>& savedPhotos() const { return saved_; }
   bool isAuthorized() const { return authorized_; }
   void setAuthorized(bool authorized) { authorized_ = authorized; }

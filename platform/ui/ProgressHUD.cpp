@@ -47,9 +47,10 @@ void ProgressHUD::reset() {
 }
 
 std::string ProgressHUD::describe() const {
-  const char* kind = display_ == Display::Spinner ? "spinner" : display_ == Display::Error ? "error"
-                     : display_ == Display::Success                                  ? "success"
-                                                                                     : "";
+  const char* kind = display_ == Display::Spinner   ? "spinner"
+                     : display_ == Display::Error   ? "error"
+                     : display_ == Display::Success ? "success"
+                                                    : "";
   if (display_ == Display::None) return {};
   std::string s = std::string("HUD ") + kind;
   if (!status_.empty()) s += " \"" + status_ + "\"";

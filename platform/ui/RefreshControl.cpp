@@ -105,8 +105,10 @@ void RefreshHeader::observedScrollViewDidScroll(ScrollView& sv) {
   if (y > happen) return;
   double threshold = happen - kHeight;
   if (!sv.isDragging()) return;
-  if (state_ == RefreshState::Idle && y < threshold) setState(RefreshState::Pulling);
-  else if (state_ == RefreshState::Pulling && y >= threshold) setState(RefreshState::Idle);
+  if (state_ == RefreshState::Idle && y < threshold)
+    setState(RefreshState::Pulling);
+  else if (state_ == RefreshState::Pulling && y >= threshold)
+    setState(RefreshState::Idle);
 }
 
 void RefreshHeader::observedScrollViewWillEndDragging(ScrollView&) {
@@ -277,8 +279,10 @@ void RefreshBackFooter::observedScrollViewDidScroll(ScrollView& sv) {
   pullingPercent_ = std::max(0.0, (y - happen) / kHeight);
   if (y <= happen || !sv.isDragging()) return;
   double threshold = happen + kHeight;
-  if (state_ == RefreshState::Idle && y > threshold) setState(RefreshState::Pulling);
-  else if (state_ == RefreshState::Pulling && y <= threshold) setState(RefreshState::Idle);
+  if (state_ == RefreshState::Idle && y > threshold)
+    setState(RefreshState::Pulling);
+  else if (state_ == RefreshState::Pulling && y <= threshold)
+    setState(RefreshState::Idle);
 }
 
 void RefreshBackFooter::observedScrollViewWillEndDragging(ScrollView&) {

@@ -10,7 +10,7 @@ namespace ui {
 namespace {
 Responder* g_firstResponder = nullptr;
 bool g_changing = false;
-}
+}  // namespace
 
 Responder::~Responder() {
   if (g_firstResponder == this) g_firstResponder = nullptr;

@@ -131,10 +131,14 @@ void ScrollView::setContentOffset(Point p, bool animated) {
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
   Point off = contentOffset();
   double w = frame().width(), h = frame().height();
-  if (rect.x() < off.x || rect.width() > w) off.x = rect.x();
-  else if (rect.maxX() > off.x + w) off.x = rect.maxX() - w;
-  if (rect.y() < off.y || rect.height() > h) off.y = rect.y();
-  else if (rect.maxY() > off.y + h) off.y = rect.maxY() - h;
+  if (rect.x() < off.x || rect.width() > w)
+    off.x = rect.x();
+  else if (rect.maxX() > off.x + w)
+    off.x = rect.maxX() - w;
+  if (rect.y() < off.y || rect.height() > h)
+    off.y = rect.y();
+  else if (rect.maxY() > off.y + h)
+    off.y = rect.maxY() - h;
   setContentOffset(clampOffset(off), animated);
 }
 
@@ -192,7 +196,8 @@ void ScrollView::finishDrag(Point v) {
   tracking_ = false;
   foundation::RunLoop::main().setTracking(false);
   for (auto* o : std::vector<ScrollViewObserver*>(observers_))
-    if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->observedScrollViewWillEndDragging(*this);
+    if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+      o->observedScrollViewWillEndDragging(*this);
   Point cur = contentOffset();
   Point target = cur;
   bool horizontal = canScrollHorizontally(), vertical = canScrollVertically();

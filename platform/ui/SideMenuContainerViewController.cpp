@@ -23,8 +23,10 @@ void SideMenuContainerViewController::attach(const ViewControllerRef& child, boo
   if (!child || !isViewLoaded()) return;
   auto v = child->viewRef();
   v->setAutoresizingMask(AutoresizingFlexibleHeight | (below ? 0u : unsigned(AutoresizingFlexibleWidth)));
-  if (below) view()->insertSubview(v, 0);
-  else view()->addSubview(v);
+  if (below)
+    view()->insertSubview(v, 0);
+  else
+    view()->addSubview(v);
 }
 
 void SideMenuContainerViewController::loadView() {
@@ -44,7 +46,8 @@ void SideMenuContainerViewController::loadView() {
 
 void SideMenuContainerViewController::installCenterPan() {
   centerPan_ = std::make_shared<PanGestureRecognizer>();
-  centerPan_->addTarget(this, [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g), false); });
+  centerPan_->addTarget(this,
+                        [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g), false); });
   center_->view()->addGestureRecognizer(centerPan_);
   enablePans();
 }
@@ -145,8 +148,10 @@ void SideMenuContainerViewController::handlePan(PanGestureRecognizer& pan, bool 
       double x = center_ ? center_->view()->frame().x() : 0;
       double vx = pan.velocityInView(view()).x;
       MenuState next = Closed;
-      if (x > 0) next = (vx > 200 || (vx > -200 && x > leftWidth_ / 2)) ? LeftMenuOpen : Closed;
-      else if (x < 0) next = (vx < -200 || (vx < 200 && -x > rightWidth_ / 2)) ? RightMenuOpen : Closed;
+      if (x > 0)
+        next = (vx > 200 || (vx > -200 && x > leftWidth_ / 2)) ? LeftMenuOpen : Closed;
+      else if (x < 0)
+        next = (vx < -200 || (vx < 200 && -x > rightWidth_ / 2)) ? RightMenuOpen : Closed;
       setMenuState(next);
       break;
     }

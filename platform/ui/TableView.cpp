@@ -98,8 +98,10 @@ void TableViewCell::layoutSubviews() {
     textLabel_->setFrame(Rect(x, 0, std::max(0.0, right - x - 15), lh));
   }
   if (detailLabel_) {
-    if (style_ == TableViewCellStyle::Subtitle) detailLabel_->setFrame(Rect(x, h / 2, std::max(0.0, right - x - 15), h / 2));
-    else detailLabel_->setFrame(Rect(right / 2, 0, std::max(0.0, right / 2 - 15), h));
+    if (style_ == TableViewCellStyle::Subtitle)
+      detailLabel_->setFrame(Rect(x, h / 2, std::max(0.0, right - x - 15), h / 2));
+    else
+      detailLabel_->setFrame(Rect(right / 2, 0, std::max(0.0, right / 2 - 15), h));
   }
   if (deleteButton_) deleteButton_->setFrame(Rect(w - 74, 0, 74, h));
 }
@@ -270,8 +272,10 @@ void TableView::layoutVisibleCells(const std::set<IndexPath>& refetch) {
       auto cell = it->second;
       cell->hideDeleteConfirmation();
       cell->setHighlighted(false, false);
-      if (cell->reuseIdentifier().empty()) cell->removeFromSuperview();
-      else pool_.give(cell);
+      if (cell->reuseIdentifier().empty())
+        cell->removeFromSuperview();
+      else
+        pool_.give(cell);
       it = visible_.erase(it);
     } else {
       ++it;
@@ -323,8 +327,10 @@ void TableView::setFrame(const Rect& frame) {
 }
 
 void TableView::layoutSubviews() {
-  if (!loaded_) reloadData();
-  else layoutVisibleCells();
+  if (!loaded_)
+    reloadData();
+  else
+    layoutVisibleCells();
 }
 
 void TableView::didChangeContentOffset() {
@@ -473,7 +479,8 @@ void TableView::touchesBegan(const std::vector<Touch*>& touches, const Event&) {
   if (!touched_) return;
   auto* cell = cellForRowAtIndexPath(*touched_);
   bool selectable = editing_ ? (allowsMultipleEditing_ || allowsSelectionDuringEditing_) : allowsSelection_;
-  if (cell && selectable && cell->selectionStyle() != TableViewCellSelectionStyle::None) cell->setHighlighted(true, false);
+  if (cell && selectable && cell->selectionStyle() != TableViewCellSelectionStyle::None)
+    cell->setHighlighted(true, false);
 }
 
 void TableView::touchesEnded(const std::vector<Touch*>& touches, const Event&) {

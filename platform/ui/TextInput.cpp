@@ -168,13 +168,16 @@ Size TextView::sizeThatFits(Size size) const {
     spacing = attributed_->lineSpacing();
   }
   double width = size.width - inset_.left - inset_.right - 2 * kLineFragmentPadding;
-  Size text = text_.empty() ? Size{0, font.lineHeight()} : TextMeasurer::boundingSize(text_, font, width > 0 ? width : 0, 0, spacing);
+  Size text = text_.empty() ? Size{0, font.lineHeight()}
+                            : TextMeasurer::boundingSize(text_, font, width > 0 ? width : 0, 0, spacing);
   return {size.width, text.height + inset_.top + inset_.bottom};
 }
 
 void TextView::touchesEnded(const std::vector<Touch*>& touches, const Event& event) {
-  if (editable_) becomeFirstResponder();
-  else View::touchesEnded(touches, event);
+  if (editable_)
+    becomeFirstResponder();
+  else
+    View::touchesEnded(touches, event);
 }
 
 }  // namespace ui

@@ -82,8 +82,10 @@ Window* View::window() const {
 }
 
 void View::notifyWindowChange(View* view, Window* newWindow, bool did) {
-  if (did) view->didMoveToWindow();
-  else view->willMoveToWindow(newWindow);
+  if (did)
+    view->didMoveToWindow();
+  else
+    view->willMoveToWindow(newWindow);
   for (auto& sub : std::vector<ViewRef>(view->subviews_)) notifyWindowChange(sub.get(), newWindow, did);
 }
 
@@ -91,7 +93,8 @@ void View::detachFromSuperview() {
   auto super = superview_.lock();
   if (!super) return;
   auto& list = super->subviews_;
-  list.erase(std::remove_if(list.begin(), list.end(), [this](const ViewRef& v) { return v.get() == this; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [this](const ViewRef& v) { return v.get() == this; }),
+             list.end());
   superview_.reset();
 }
 

@@ -136,8 +136,9 @@ void ViewController::presentViewController(const ViewControllerRef& controller, 
   bool covering = presenter->appearance_ == Appearance::Appeared || presenter->appearance_ == Appearance::Appearing;
   if (covering) presenter->beginAppearanceTransition(false, animated);
   controller->beginAppearanceTransition(true, animated);
-  auto finish = [weakPresenter = std::weak_ptr<ViewController>(self), weakPresented = std::weak_ptr<ViewController>(controller),
-                 covering, completion = std::move(completion)] {
+  auto finish = [weakPresenter = std::weak_ptr<ViewController>(self),
+                 weakPresented = std::weak_ptr<ViewController>(controller), covering,
+                 completion = std::move(completion)] {
     auto presenter = weakPresenter.lock();
     auto presented = weakPresented.lock();
     if (presented) {
@@ -157,8 +158,10 @@ void ViewController::presentViewController(const ViewControllerRef& controller, 
     }
     if (completion) completion();
   };
-  if (animated) foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
-  else finish();
+  if (animated)
+    foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
+  else
+    finish();
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
@@ -167,8 +170,10 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   if (!presented_) {
     ViewController* outer = this;
     while (outer->parentViewController()) outer = outer->parentViewController();
-    if (outer->presented_) presenter = outer;
-    else if (auto p = outer->presenting_.lock()) presenter = p.get();
+    if (outer->presented_)
+      presenter = outer;
+    else if (auto p = outer->presenting_.lock())
+      presenter = p.get();
     else {
       if (completion) completion();
       return;
@@ -214,8 +219,10 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
       for (auto& present : waiting) present();
     }
   };
-  if (animated) foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
-  else finish();
+  if (animated)
+    foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
+  else
+    finish();
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {

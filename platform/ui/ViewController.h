@@ -16,7 +16,14 @@ class ViewController;
 using ViewControllerRef = std::shared_ptr<ViewController>;
 
 enum class StatusBarStyle { Default = 0, LightContent = 1 };
-enum RectEdge : unsigned { RectEdgeNone = 0, RectEdgeTop = 1, RectEdgeLeft = 2, RectEdgeBottom = 4, RectEdgeRight = 8, RectEdgeAll = 15 };
+enum RectEdge : unsigned {
+  RectEdgeNone = 0,
+  RectEdgeTop = 1,
+  RectEdgeLeft = 2,
+  RectEdgeBottom = 4,
+  RectEdgeRight = 8,
+  RectEdgeAll = 15
+};
 
 // A screen: a lazily loaded root view and the life cycle around it (load, will/did appear, will/did
 // disappear, layout, teardown in the destructor). Containers (navigation controller, modal

@@ -48,7 +48,8 @@ std::optional<std::string> quotedArgument(std::string_view script, std::string_v
   if (rest.size() < suffix.size() || rest.substr(rest.size() - suffix.size()) != suffix) return std::nullopt;
   std::string trimmed = foundation::trim(rest.substr(0, rest.size() - suffix.size()));
   rest = trimmed;
-  if (rest.size() < 2 || (rest.front() != '\'' && rest.front() != '"') || rest.back() != rest.front()) return std::nullopt;
+  if (rest.size() < 2 || (rest.front() != '\'' && rest.front() != '"') || rest.back() != rest.front())
+    return std::nullopt;
   return std::string(rest.substr(1, rest.size() - 2));
 }
 
@@ -189,7 +190,8 @@ void WebView::fetchPictures() {
       if (!self || self->loadId_ != id || i >= self->boxes_.size() || self->boxes_[i].address != address) return;
       ImageRef picture = result.ok ? Image::withData(result.body) : nullptr;
       if (!picture || picture->isEmpty()) {
-        foundation::log::info("web page picture not shown: " + address + (result.ok ? " (not a picture)" : " " + result.error));
+        foundation::log::info("web page picture not shown: " + address +
+                              (result.ok ? " (not a picture)" : " " + result.error));
         return;
       }
       self->boxes_[i].image = picture;
@@ -293,7 +295,8 @@ std::optional<std::string> WebView::pageAnswer(const std::string& rawScript) {
   if (script == "document.title") return title_;
   if (script == "location.href" || script == "document.URL" || script == "window.location.href") return pageAddress();
   if (script == "document.body.innerText" || script == "document.body.textContent") return page_.text();
-  if (script == "document.body.scrollHeight") return std::to_string(static_cast<int64_t>(std::lround(scroll_->contentSize().height)));
+  if (script == "document.body.scrollHeight")
+    return std::to_string(static_cast<int64_t>(std::lround(scroll_->contentSize().height)));
   if (script == "document.links.length") return std::to_string(page_.links.size());
   if (script == "document.links") {
     std::string list;
@@ -307,7 +310,8 @@ std::optional<std::string> WebView::pageAnswer(const std::string& rawScript) {
     size_t close = script.find(']');
     if (close != std::string::npos && script.substr(close) == "].click()") {
       std::string number = script.substr(15, close - 15);
-      if (!number.empty() && number.size() < 6 && std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+      if (!number.empty() && number.size() < 6 &&
+          std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
         size_t index = std::stoul(number);
         if (index >= page_.links.size()) return "undefined";
         clickLink(html::resolveAddress(pageAddress(), page_.links[index].href));
@@ -319,7 +323,8 @@ std::optional<std::string> WebView::pageAnswer(const std::string& rawScript) {
   for (std::string_view prefix : {"window.location.href", "window.location", "location.href", "location"}) {
     // "location.href = '…'" with or without blanks around "=".
     std::string_view rest = std::string_view(script).substr(0, prefix.size()) == prefix
-                                ? std::string_view(script).substr(prefix.size()) : std::string_view();
+                                ? std::string_view(script).substr(prefix.size())
+                                : std::string_view();
     std::string assigned = foundation::trim(rest);
     if (assigned.empty() || assigned[0] != '=' || (assigned.size() > 1 && assigned[1] == '=')) continue;
     if (auto target = quotedArgument(assigned, "=", "")) {
@@ -372,21 +377,23 @@ bool WebView::navigate(const std::string& url) {
 }
 
 void WebView::runJavaScriptAlert(const std::string& message) {
-  if (g_alert) g_alert(*this, message);
-  else foundation::log::info("web page alert: " + message);
+  if (g_alert)
+    g_alert(*this, message);
+  else
+    foundation::log::info("web page alert: " + message);
 }
 
 bool WebView::runJavaScriptConfirm(const std::string& message) { return g_confirm ? g_confirm(*this, message) : false; }
 
-void WebView::setContentHeight(double height) {
-  scrollView().setContentSize({frame().width(), height});
-}
+void WebView::setContentHeight(double height) { scrollView().setContentSize({frame().width(), height}); }
 
 std::string WebView::dumpDetails() const {
   std::string out;
   const auto& e = current();
-  if (!e.request.url.empty()) out += " url=" + e.request.url;
-  else if (!e.html.empty()) out += " html(" + std::to_string(e.html.size()) + ")" + (e.baseUrl.empty() ? "" : " base=" + e.baseUrl);
+  if (!e.request.url.empty())
+    out += " url=" + e.request.url;
+  else if (!e.html.empty())
+    out += " html(" + std::to_string(e.html.size()) + ")" + (e.baseUrl.empty() ? "" : " base=" + e.baseUrl);
   if (loading_) out += " loading";
   // The start of what the page shows, so that a printed screen tells pages apart.
   std::string text = page_.text();

@@ -28,7 +28,8 @@ TEST_F(AccountApiTest, LoginSendsScrambledCredentialsUnderAuthAndACodeOnlyWhenTy
     auto sent = requestsFor("user", "login");
     ASSERT_EQ(sent.size(), 1u);
     const Json& params = sent[0].params;
-    EXPECT_EQ(foundation::jsonString(params, "auth"), DataEncrypt::String2EncryptLogin(kSampleName + "\t" + kSamplePassword));
+    EXPECT_EQ(foundation::jsonString(params, "auth"),
+              DataEncrypt::String2EncryptLogin(kSampleName + "\t" + kSamplePassword));
     EXPECT_EQ(foundation::jsonString(params, "auth").find(kSamplePassword), std::string::npos);
     EXPECT_EQ(params.contains("code"), c.codeSent);
     if (c.codeSent) {
@@ -65,13 +66,14 @@ TEST_F(AccountApiTest, RegisterThenLoginThenProfileEndToEnd) {
   auto login = std::make_shared<Answers>();
   bool signedInBeforeCompletion = false;
   std::string tokenSeen;
-  users.login(mobile, password, "",
-              [&, record = ok(login)](const ResponseModel& r) {
-                signedInBeforeCompletion = UserService::sharedInstance().isLogin();
-                tokenSeen = UserService::sharedInstance().auth().value_or("");
-                record(r);
-              },
-              fail(login));
+  users.login(
+      mobile, password, "",
+      [&, record = ok(login)](const ResponseModel& r) {
+        signedInBeforeCompletion = UserService::sharedInstance().isLogin();
+        tokenSeen = UserService::sharedInstance().auth().value_or("");
+        record(r);
+      },
+      fail(login));
   waitFor(login);
   ASSERT_EQ(login->response.code(), 0) << login->response.message().value_or("");
   EXPECT_TRUE(signedInBeforeCompletion);

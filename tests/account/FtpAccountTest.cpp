@@ -27,7 +27,8 @@ TEST_F(FtpAccountTest, AccountGoesToTheDefaultsAndThePasswordOnlyToTheKeychain) 
   defaults.setString("FTPPassword", "left-over");
   foundation::log::ScopedCapture log;
   FTPService::sharedInstance().ftpAccount();
-  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return defaults.stringForKey("FTPUserName").has_value(); }, 10));
+  ASSERT_TRUE(
+      foundation::RunLoop::main().runUntil([&] { return defaults.stringForKey("FTPUserName").has_value(); }, 10));
   foundation::RunLoop::main().drain();
 
   auto sent = requestsFor("pai", "api/common/ftpaccount");

@@ -27,9 +27,8 @@ class KickedOffTest : public ::testing::Test {
       tagsSentSignedIn.push_back(UserService::sharedInstance().isLogin());
     });
     for (const char* name : {"userInfoChangeNotification", "pushedOffNotification"})
-      foundation::NotificationCenter::defaultCenter().addObserver(name, [this](const foundation::Notification& n) {
-        posted.push_back(n.name);
-      });
+      foundation::NotificationCenter::defaultCenter().addObserver(
+          name, [this](const foundation::Notification& n) { posted.push_back(n.name); });
     wire.setReply(200, R"({"code":20004,"message":"你的账号已在其他设备上登录"})");
     MobService::sharedInstance().setHostName(wire.url("/mob/"));
   }

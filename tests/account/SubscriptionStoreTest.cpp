@@ -9,15 +9,16 @@ namespace {
 
 std::shared_ptr<RssCateModel> channel(const std::string& id, bool fixed, const std::string& sort = "0",
                                       Json typeData = nullptr) {
-  Json d = {{"rss_id", id}, {"name", "频道" + id}, {"cate_id", "c" + id}, {"isdefault", "1"},
-            {"fixed", fixed ? "1" : "0"}, {"sort", sort}};
+  Json d = {{"rss_id", id},     {"name", "频道" + id},        {"cate_id", "c" + id},
+            {"isdefault", "1"}, {"fixed", fixed ? "1" : "0"}, {"sort", sort}};
   if (!typeData.is_null()) d["type_data"] = typeData;
   return BaseModel::make<RssCateModel>(d);
 }
 
 std::vector<std::string> storedIds() {
   std::vector<std::string> ids;
-  for (const auto& row : MenuRssStoreService::sharedInstance().fetchAllLocalRss()) ids.push_back(row.rss_id().value_or("?"));
+  for (const auto& row : MenuRssStoreService::sharedInstance().fetchAllLocalRss())
+    ids.push_back(row.rss_id().value_or("?"));
   return ids;
 }
 
@@ -70,14 +71,18 @@ TEST_F(SubscriptionStoreTest, MergeWithTheServerCatalogue) {
        {channel("B", false), channel("C", false)},
        {channel("B", false), channel("C", false), channel("D", true)},
        {"D", "B", "C"}},
-      {"only fixed channels stored: the new one goes last", {channel("A", true)}, {channel("A", true), channel("E", true)},
+      {"only fixed channels stored: the new one goes last",
+       {channel("A", true)},
+       {channel("A", true), channel("E", true)},
        {"A", "E"}},
       {"nothing new: the user's order stays",
        {channel("C", false), channel("A", true), channel("B", false)},
        {channel("A", true), channel("B", false), channel("C", false), channel("X", false)},
        {"C", "A", "B"}},
       {"empty catalogue: everything goes", {channel("A", true), channel("B", false)}, {}, {}},
-      {"nothing stored: new fixed channels in the server's order", {}, {channel("F", true), channel("G", false), channel("H", true)},
+      {"nothing stored: new fixed channels in the server's order",
+       {},
+       {channel("F", true), channel("G", false), channel("H", true)},
        {"F", "H"}},
   };
   for (const auto& c : cases) {

@@ -15,7 +15,8 @@ using namespace account_test;
 namespace {
 
 // The parts of a multipart body, in order: (headers block, content).
-std::vector<std::pair<std::string, std::string>> multipartParts(const std::string& body, const std::string& contentType) {
+std::vector<std::pair<std::string, std::string>> multipartParts(const std::string& body,
+                                                                const std::string& contentType) {
   std::vector<std::pair<std::string, std::string>> parts;
   auto at = contentType.find("boundary=");
   if (at == std::string::npos) return parts;
@@ -286,8 +287,8 @@ TEST_F(PictureCacheTest, AddressesMapToFileNamesInsideTheCacheFolder) {
   }
   // Names that would not be a file of the folder.
   const std::filesystem::path folder = NetService::getFilePath("");
-  for (const std::string& url : std::vector<std::string>{".", "..", "", "/", "//..", "../../etc/passwd", "..%2F..%2Fx",
-                                                        std::string(600, 'a')}) {
+  for (const std::string& url :
+       std::vector<std::string>{".", "..", "", "/", "//..", "../../etc/passwd", "..%2F..%2Fx", std::string(600, 'a')}) {
     SCOPED_TRACE(url);
     auto p = net.pictureAddress(url);
     EXPECT_NE(p.fileName, ".");

@@ -49,7 +49,10 @@ TEST(AnalyticsRecords, PageViewEnvelopeHasTheExactLayout) {
 }
 
 TEST(AnalyticsRecords, EnvelopeHeadsByRecordName) {
-  struct Case { const char* name; unsigned char length; };
+  struct Case {
+    const char* name;
+    unsigned char length;
+  };
   for (auto c : {Case{"client_session", 14}, Case{"action_log", 10}, Case{"error_log", 9}}) {
     std::string bytes = wrap(c.name, "inner");
     std::string head = bytesFromHex("12 0f") + "mobile_analysis" + "\x1a" + std::string(1, char(c.length)) + c.name;
@@ -134,8 +137,10 @@ TEST(AnalyticsRecords, CompletenessAsksOnlyTheClientInfoFlag) {
   view.set_viewtime("v");
   EXPECT_FALSE(view.IsInitialized());  // clientInfo is required
   view.mutable_clientinfo();
-  EXPECT_TRUE(view.IsInitialized());   // userid is optional
-  EXPECT_EQ(hexFromBytes(view.SerializePartialAsString()).substr(hexFromBytes(view.SerializePartialAsString()).size() - 5), "4a 00");
+  EXPECT_TRUE(view.IsInitialized());  // userid is optional
+  EXPECT_EQ(
+      hexFromBytes(view.SerializePartialAsString()).substr(hexFromBytes(view.SerializePartialAsString()).size() - 5),
+      "4a 00");
 
   shake_game game;
   game.set_shaketime("t");

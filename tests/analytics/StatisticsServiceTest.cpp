@@ -18,8 +18,8 @@ void signIn(const Json& user) {
 
 using analytics_test::AnalyticsTest;
 using analytics_test::bytesFromHex;
-using analytics_test::hexFromBytes;
 using analytics_test::envelopeOf;
+using analytics_test::hexFromBytes;
 using analytics_test::recordOf;
 
 namespace {
@@ -89,12 +89,20 @@ TEST_F(AnalyticsTest, SessionsInOneSecondShareTheirId) {
 }
 
 TEST_F(AnalyticsTest, UserIdOfTheSignedInUser) {
-  struct Case { std::optional<std::string> userid; int32_t expected; };
-  for (const auto& c : std::vector<Case>{{std::nullopt, 0}, {"123", 123}, {"abc", 0}, {"12abc", 12},
-                                         {" 42", 42}, {"-1", -1}, {"99999999999", INT32_MAX}}) {
+  struct Case {
+    std::optional<std::string> userid;
+    int32_t expected;
+  };
+  for (const auto& c : std::vector<Case>{{std::nullopt, 0},
+                                         {"123", 123},
+                                         {"abc", 0},
+                                         {"12abc", 12},
+                                         {" 42", 42},
+                                         {"-1", -1},
+                                         {"99999999999", INT32_MAX}}) {
     if (c.userid) {
       signIn(Json{{"userid", *c.userid}, {"auth", "a"}});
-          } else
+    } else
       UserService::sharedInstance().removeUserInfo();
     reporter->clientSession("K");
     EXPECT_EQ(recordOf<client_session>(queue().back()).userid(), c.expected) << c.userid.value_or("(signed out)");
@@ -125,7 +133,11 @@ TEST_F(AnalyticsTest, DeviceInformation) {
 }
 
 TEST_F(AnalyticsTest, ModelNames) {
-  struct Case { const char* machine; const char* model; const char* name; };
+  struct Case {
+    const char* machine;
+    const char* model;
+    const char* name;
+  };
   for (auto c : {Case{"iPhone7,2", "iPhone", "iPhone6"}, Case{"iPhone6,1", "iPhone", "iphone 5s(GSM)"},
                  Case{"x86_64", "iPhone", "iPhone Simulator"}, Case{"iPad2,7", "iPad", "ipad mini (GSM+CDMA)"},
                  Case{"iPod5,1", "iPod touch", "iPod Touch 5G"}, Case{"iPhone9,1", "iPhone", "iPhone"},
@@ -138,9 +150,12 @@ TEST_F(AnalyticsTest, ModelNames) {
 
 TEST_F(AnalyticsTest, NetworkTypes) {
   auto& device = device::Device::current();
-  struct Case { int code; const char* text; };
-  for (auto c : {Case{0, "无网络"}, Case{1, "2G"}, Case{2, "3G"}, Case{3, "4G"}, Case{5, "WIFI"}, Case{4, ""},
-                 Case{-1, ""}}) {
+  struct Case {
+    int code;
+    const char* text;
+  };
+  for (auto c :
+       {Case{0, "无网络"}, Case{1, "2G"}, Case{2, "3G"}, Case{3, "4G"}, Case{5, "WIFI"}, Case{4, ""}, Case{-1, ""}}) {
     device.setNetworkTypeCode(c.code);
     EXPECT_EQ(StatisticsService::getNetWorkStates(), c.text) << c.code;
   }
@@ -171,36 +186,71 @@ TEST_F(AnalyticsTest, ActionsAndTheirExtraKeys) {
       {[&] { reporter->actionStart("C", "广告页", 1700000002, "ad1", none, "开屏"); }, "start",
        Json{{"adid", "ad1"}, {"name", "开屏"}}},
       {[&] {
-         reporter->actionContentView("C", "p", 1700000002, 11, "标题", "3", 1, "news", true, 5, false, "2", none,
-                                     true, false, 2);
+         reporter->actionContentView("C", "p", 1700000002, 11, "标题", "3", 1, "news", true, 5, false, "2", none, true,
+                                     false, 2);
        },
        "content_view",
-       Json{{"content_id", 11}, {"content_title", "标题"}, {"cat_id", "3"}, {"content_type", 1}, {"is_push", "1"},
-            {"view_time", 5}, {"istop", "0"}, {"ppage", "2"}, {"from_interest", 1}, {"from_relation", 0},
+       Json{{"content_id", 11},
+            {"content_title", "标题"},
+            {"cat_id", "3"},
+            {"content_type", 1},
+            {"is_push", "1"},
+            {"view_time", 5},
+            {"istop", "0"},
+            {"ppage", "2"},
+            {"from_interest", 1},
+            {"from_relation", 0},
             {"type", 2}}},
       {[&] {
-         reporter->actionContentView("C", "p", 1700000002, 11, none, none, none, "news", false, 0, true, none,
-                                     "local", false, true, 4);
+         reporter->actionContentView("C", "p", 1700000002, 11, none, none, none, "news", false, 0, true, none, "local",
+                                     false, true, 4);
        },
        "content_view",
-       Json{{"content_id", 11}, {"is_push", "0"}, {"view_time", 0}, {"istop", "1"}, {"fromlocal", "local"},
-            {"from_interest", 0}, {"from_relation", 1}}},
+       Json{{"content_id", 11},
+            {"is_push", "0"},
+            {"view_time", 0},
+            {"istop", "1"},
+            {"fromlocal", "local"},
+            {"from_interest", 0},
+            {"from_relation", 1}}},
       {[&] {
          reporter->actionVideoPlay("C", "p", 1700000002, 7, "v", 3, 100, 2, 1700000003, 1700000009, none, none, true);
        },
        "video_play",
-       Json{{"video_id", 7}, {"video_title", "v"}, {"cat_id", 3}, {"video_length", 100}, {"loading_length", 2},
-            {"start_time", 1700000003}, {"end_time", 1700000009}, {"with_video", 1}}},
+       Json{{"video_id", 7},
+            {"video_title", "v"},
+            {"cat_id", 3},
+            {"video_length", 100},
+            {"loading_length", 2},
+            {"start_time", 1700000003},
+            {"end_time", 1700000009},
+            {"with_video", 1}}},
       {[&] { reporter->actionVideoPlay("C", "p", 1, none, none, none, 0, 0, 0, 0, "1", "0", false); }, "video_play",
-       Json{{"ppage", "1"}, {"fromlocal", "0"}, {"video_length", 0}, {"loading_length", 0}, {"start_time", 0},
+       Json{{"ppage", "1"},
+            {"fromlocal", "0"},
+            {"video_length", 0},
+            {"loading_length", 0},
+            {"start_time", 0},
             {"end_time", 0}}},
       {[&] { reporter->actionLiveCast("C", "p", 1, "audio", "12", "频道", 0, 1, 2, 3, none, none); }, "live_cast",
-       Json{{"cast_type", "audio"}, {"cast_channel_id", "12"}, {"cast_channel", "频道"}, {"video_length", 0},
-            {"loading_length", 1}, {"start_time", 2}, {"end_time", 3}}},
+       Json{{"cast_type", "audio"},
+            {"cast_channel_id", "12"},
+            {"cast_channel", "频道"},
+            {"video_length", 0},
+            {"loading_length", 1},
+            {"start_time", 2},
+            {"end_time", 3}}},
       {[&] { reporter->actionReliveCast("C", "p", 1, "频道", "2026-01-01", "节目", 4, 5, 6, 7, "p2", "l"); },
        "relive_cast",
-       Json{{"cast_channel", "频道"}, {"cast_datetime", "2026-01-01"}, {"cast_title", "节目"}, {"video_length", 4},
-            {"loading_length", 5}, {"start_time", 6}, {"end_time", 7}, {"ppage", "p2"}, {"fromlocal", "l"}}},
+       Json{{"cast_channel", "频道"},
+            {"cast_datetime", "2026-01-01"},
+            {"cast_title", "节目"},
+            {"video_length", 4},
+            {"loading_length", 5},
+            {"start_time", 6},
+            {"end_time", 7},
+            {"ppage", "p2"},
+            {"fromlocal", "l"}}},
       {[&] { reporter->actionShake("C", "p", 1, 1700000004, "5", "gift"); }, "shake",
        Json{{"shake_channel", "5"}, {"shake_gift", "gift"}, {"shake_time", 1700000004}}},
       {[&] { reporter->actionBtnClick("C", "p", 1, "签到"); }, "btn_click", Json{{"label", "签到"}}},
@@ -224,12 +274,17 @@ TEST_F(AnalyticsTest, ActionsAndTheirExtraKeys) {
 }
 
 TEST_F(AnalyticsTest, ShareActionsBySourceAndPlatform) {
-  struct Case { int32_t source; int32_t shareType; const char* action; const char* from; };
+  struct Case {
+    int32_t source;
+    int32_t shareType;
+    const char* action;
+    const char* from;
+  };
   for (auto c : {Case{1, 1, "content_view_share", "weibo"}, Case{2, 2, "live_cast_share", "singlemessage"},
                  Case{3, 3, "relive_cast_share", "timeline"}, Case{4, 0, "video_play_share", nullptr},
                  Case{0, 4, "", nullptr}, Case{5, 1, "", "weibo"}}) {
-    reporter->actionShare("ShareService", "分享", 1, 11, "标题", 3, 1, "news", false, 0, false, nullptr, nullptr,
-                          false, false, c.source, c.shareType);
+    reporter->actionShare("ShareService", "分享", 1, 11, "标题", 3, 1, "news", false, 0, false, nullptr, nullptr, false,
+                          false, c.source, c.shareType);
     auto record = lastAction();
     EXPECT_EQ(record.action(), c.action) << c.source;
     Json extend = extendOf(record);
@@ -296,8 +351,8 @@ TEST_F(AnalyticsTest, MirrorStartsOnceWithTheEditionKeyAndGetsEveryAction) {
 TEST_F(AnalyticsTest, ActionLogLine) {
   foundation::log::ScopedCapture capture;
   reporter->actionPageView("C", "", 1, 2);
-  reporter->actionContentView("C", "p", 1, 11, "标题", 3, 1, "news", false, 0, false, nullptr, nullptr, false,
-                              false, 0);
+  reporter->actionContentView("C", "p", 1, 11, "标题", 3, 1, "news", false, 0, false, nullptr, nullptr, false, false,
+                              0);
   EXPECT_TRUE(capture.contains("clientActionLogWithCtx:(null)  1"));
   EXPECT_TRUE(capture.contains("clientActionLogWithCtx:标题  2"));
 }
@@ -325,8 +380,8 @@ TEST_F(AnalyticsTest, RecordsCarryTheInstallationsIdentifier) {
   device::Device::current().reset();
   reporter->clientSession("K");
   reporter->actionNavClick("C", "p", 1, "x");
-  const auto kept = store::Keychain::shared().password(device::Device::kIdentifierService,
-                                                      device::Device::kIdentifierAccount);
+  const auto kept =
+      store::Keychain::shared().password(device::Device::kIdentifierService, device::Device::kIdentifierAccount);
   ASSERT_TRUE(kept.has_value());
   auto session = recordOf<client_session>(queue()[0]);
   EXPECT_EQ(session.uuid(), *kept);

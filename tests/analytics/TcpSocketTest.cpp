@@ -2,8 +2,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TcpSocket.h"
 
-#include <asio.hpp>
 #include <gtest/gtest.h>
+#include <asio.hpp>
 
 #include <atomic>
 #include <mutex>
@@ -144,9 +144,10 @@ TEST(TcpSocket, QueuedWritesGoOutBeforeTheCloseAndServerBytesAreRead) {
   ASSERT_TRUE(socket.writeData(big, 15, 7));
   ASSERT_TRUE(socket.writeData("tail", 15, 8));
   socket.disconnectAfterWriting();
-  EXPECT_FALSE(socket.writeData("late", 15, 9));     // closing: nothing more is taken
+  EXPECT_FALSE(socket.writeData("late", 15, 9));             // closing: nothing more is taken
   EXPECT_FALSE(socket.connect("127.0.0.1", server.port()));  // still open until the writes are out
-  ASSERT_TRUE(loop.runUntil([&] { return server.done() && events.order.size() == 4 && events.read == "hello"; }, kWait));
+  ASSERT_TRUE(
+      loop.runUntil([&] { return server.done() && events.order.size() == 4 && events.read == "hello"; }, kWait));
   EXPECT_EQ(events.order, (std::vector<std::string>{"connect", "write 7", "write 8", "disconnect"}));
   EXPECT_EQ(events.errors, (std::vector<std::string>{""}));
   EXPECT_TRUE(server.endedByEof());

@@ -6,8 +6,8 @@
 #include <asio.hpp>
 
 #include <algorithm>
-#include <sstream>
 #include <chrono>
+#include <sstream>
 
 using analytics_test::AnalyticsTest;
 
@@ -17,7 +17,8 @@ constexpr double kWait = 10;  // real seconds a loopback exchange may take at mo
 
 size_t countLines(const foundation::log::ScopedCapture& capture, const std::string& text) {
   auto lines = capture.lines();
-  return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  return std::count_if(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 }  // namespace
@@ -197,7 +198,10 @@ TEST(AnalyticsSink, LogsOneJsonLinePerConnectionItDecodes) {
   station::AnalyticsSink sink;
   sink.setLogStream(&log);
   ASSERT_TRUE(sink.start(0));
-  const std::string envelope("\x12\x0fmobile_analysis\x1a\x09" "error_log\x22\x04\x2a\x02hi\x28\x00", 36);
+  const std::string envelope(
+      "\x12\x0fmobile_analysis\x1a\x09"
+      "error_log\x22\x04\x2a\x02hi\x28\x00",
+      36);
   // A plain client: one envelope, then garbage, then a connection that carries nothing.
   for (const std::string& bytes : {envelope, std::string("\xff\xff\xff", 3), std::string()}) {
     asio::io_context io;

@@ -11,7 +11,12 @@
 #include <gtest/gtest.h>
 
 TEST(ConfigService, EditionTable) {
-  struct Case { Json appType; int number; const char* site; const char* bundle; };
+  struct Case {
+    Json appType;
+    int number;
+    const char* site;
+    const char* bundle;
+  };
   for (const auto& c : std::vector<Case>{{"VelMora", 1, "velmora", "velmora"},
                                          {"CorLen", 2, "corlen", "corlenn"},
                                          {"FennRow", 6, "fennrow", "fennrow"},
@@ -43,7 +48,8 @@ TEST(ConfigService, ChosenSiteAndCountyFlag) {
 }
 
 TEST(ConfigService, InfoGettersReturnValuesUnchangedOrNone) {
-  ConfigService config(Json{{"kAppType", "BriSsa"}, {"kEncryptKey", "k1"}, {"kIsShowWelComePage", "1"}, {"kAPPID", 12345}});
+  ConfigService config(
+      Json{{"kAppType", "BriSsa"}, {"kEncryptKey", "k1"}, {"kIsShowWelComePage", "1"}, {"kAPPID", 12345}});
   EXPECT_EQ(config.getEncryptKey(), "k1");
   EXPECT_EQ(config.getAppId(), "12345");
   EXPECT_FALSE(config.getGameKey().has_value());
@@ -68,9 +74,17 @@ TEST(ConfigService, EveryEditionShipsItsInfoAndBundle) {
 // The analytics mirror's key by edition number: the city and two counties have their own, the
 // others start the mirror with an empty key.
 TEST(ConfigService, EveryEditionShipsItsMirrorKey) {
-  struct Case { const char* appType; int number; const char* key; };
-  for (const auto& c : std::vector<Case>{{"VelMora", 1, "IR4JDU9WSF7L"}, {"CorLen", 2, ""}, {"BriSsa", 3, ""},
-                                         {"TamSel", 4, "IM3HVB6TNY2R"}, {"OderWick", 5, ""}, {"FennRow", 6, ""},
+  struct Case {
+    const char* appType;
+    int number;
+    const char* key;
+  };
+  for (const auto& c : std::vector<Case>{{"VelMora", 1, "IR4JDU9WSF7L"},
+                                         {"CorLen", 2, ""},
+                                         {"BriSsa", 3, ""},
+                                         {"TamSel", 4, "IM3HVB6TNY2R"},
+                                         {"OderWick", 5, ""},
+                                         {"FennRow", 6, ""},
                                          {"QuilLam", 7, "IQ7TRW2MZP8H"}}) {
     std::string text;
     ASSERT_TRUE(foundation::paths::readFile(foundation::paths::resources() + "/editions/" + c.appType + ".json", text));
@@ -104,7 +118,10 @@ TEST(ConfigService, FileImageRule) {
 }
 
 TEST(DeviceResolution, ScreenClassByPixelHeight) {
-  struct Case { double height, scale; unsigned cls; };
+  struct Case {
+    double height, scale;
+    unsigned cls;
+  };
   for (auto c : {Case{480, 2, 1}, Case{568, 2, 2}, Case{667, 2, 3}, Case{736, 3, 4}, Case{481, 2, 2}}) {
     device::Device::current().setScreen({320, c.height, c.scale});
     EXPECT_EQ(DeviceResolution::currentResolution(), c.cls) << c.height << "@" << c.scale;
@@ -143,13 +160,16 @@ TEST(Base64Tolve, EncodingAndLenientDecoding) {
   EXPECT_EQ(base64EncodingTolve("a"), "YQ==");
   EXPECT_EQ(base64EncodingTolve("ab"), "YWI=");
   EXPECT_EQ(base64EncodingTolve("abc"), "YWJj");
-  struct Case { const char* text; std::optional<std::string> bytes; };
+  struct Case {
+    const char* text;
+    std::optional<std::string> bytes;
+  };
   for (const auto& c : std::vector<Case>{{"", ""},
                                          {"YWJj", "abc"},
-                                         {"YWI", "ab"},        // no padding
+                                         {"YWI", "ab"},  // no padding
                                          {"YQ", "a"},
-                                         {"YW\nJj\t", "abc"},  // broken by white space
-                                         {"Y=W=Jj", "abc"},    // "=" skipped wherever it stands
+                                         {"YW\nJj\t", "abc"},      // broken by white space
+                                         {"Y=W=Jj", "abc"},        // "=" skipped wherever it stands
                                          {"YWJjZ", std::nullopt},  // a single symbol after the last group
                                          {"YW*j", std::nullopt},
                                          {"YWJj\xc3\xa9", std::nullopt}})

@@ -18,7 +18,7 @@ std::string pngHeader(uint32_t width, uint32_t height) {
   std::string png("\x89PNG\r\n\x1a\n", 8);
   png += be32(13) + "IHDR" + be32(width) + be32(height);
   png += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
-  png += be32(0);                                  // the checksum is not what is tested here
+  png += be32(0);                                 // the checksum is not what is tested here
   return png;
 }
 
@@ -27,7 +27,10 @@ std::string pngHeader(uint32_t width, uint32_t height) {
 // A picture whose header claims more pixels than any picture the application shows is refused
 // before decoding, with a log line; pictures of ordinary sizes still open.
 TEST(PictureLimit, OversizedPicturesAreRefusedFromTheirHeader) {
-  struct Case { uint32_t width, height; bool opens; };
+  struct Case {
+    uint32_t width, height;
+    bool opens;
+  };
   for (auto c : {Case{8192, 8192, false}, Case{100000, 300, false}, Case{6000, 4000, true}, Case{4032, 3024, true},
                  Case{5000, 5000, false}}) {
     foundation::log::ScopedCapture log;

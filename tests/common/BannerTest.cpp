@@ -21,7 +21,8 @@ struct Banner : SlideItem {
 std::vector<std::shared_ptr<SlideItem>> banners(int n) {
   std::vector<std::shared_ptr<SlideItem>> out;
   for (int i = 1; i <= n; ++i)
-    out.push_back(std::make_shared<Banner>("title " + std::to_string(i), "http://img.example.cn/" + std::to_string(i) + ".jpg"));
+    out.push_back(
+        std::make_shared<Banner>("title " + std::to_string(i), "http://img.example.cn/" + std::to_string(i) + ".jpg"));
   return out;
 }
 
@@ -54,8 +55,9 @@ TEST_F(BannerTest, TurnsEveryFiveSecondsAndWrapsFromTheLastToTheFirst) {
   EXPECT_EQ(title(*slide), "title 1");
   EXPECT_EQ(slide->pageControl()->number(), 3);
   // Only the previous, current and next pictures exist, loaded as pictures.
-  EXPECT_EQ(shownPictures(*slide), (std::vector<std::string>{"http://img.example.cn/3.jpg", "http://img.example.cn/1.jpg",
-                                                             "http://img.example.cn/2.jpg"}));
+  EXPECT_EQ(shownPictures(*slide),
+            (std::vector<std::string>{"http://img.example.cn/3.jpg", "http://img.example.cn/1.jpg",
+                                      "http://img.example.cn/2.jpg"}));
   ASSERT_EQ(fetches.size(), 3u);
   EXPECT_EQ(fetches[0].headers.at("Accept"), "image/*");
 

@@ -27,7 +27,8 @@ struct PageView {
 class RecordingReporter : public PageViewReporter {
  public:
   std::vector<PageView> views;
-  void actionPageView(const std::string& page, const std::string& pageName, int64_t intoTime, int64_t endDateTime) override {
+  void actionPageView(const std::string& page, const std::string& pageName, int64_t intoTime,
+                      int64_t endDateTime) override {
     views.push_back({page, pageName, intoTime, endDateTime});
   }
 };
@@ -165,7 +166,7 @@ TEST_F(BaseScreens, EachDisappearanceReportsOnePageViewWithThatVisitsEntryTime) 
   nav->pushViewController(detail, false);  // root leaves after 10 s
   root->showHUD("加载中");
   sandbox.advance(5);
-  nav->popViewController(false);  // detail leaves after 5 s
+  nav->popViewController(false);                        // detail leaves after 5 s
   EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());  // the leaving screen dismisses the HUD
   sandbox.advance(20);
   nav->pushViewController(detail, false);  // root leaves again: its own second visit
@@ -243,7 +244,7 @@ TEST_F(BaseScreens, MenuButtonAndPanToggleTheSideMenu) {
   sandbox.advance(0.3);
   EXPECT_EQ(menu->state, ui::SideMenuControl::Closed);
   EXPECT_EQ(menu->requests, (std::vector<ui::SideMenuControl::MenuState>{ui::SideMenuControl::LeftMenuOpen,
-                                                                          ui::SideMenuControl::Closed}));
+                                                                         ui::SideMenuControl::Closed}));
   sandbox.driver.pan(page->view(), -30, 0);  // any ended pan toggles, whatever its direction
   sandbox.advance(0.3);
   EXPECT_EQ(menu->state, ui::SideMenuControl::LeftMenuOpen);

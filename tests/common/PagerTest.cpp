@@ -128,7 +128,7 @@ TEST_F(PagerTest, StripKeepsTheActiveTabInSight) {
   auto pager = open();
   driver.drag(pager->tabsView(), -300, 0);  // the strip scrolls by hand too
   ASSERT_EQ(pager->tabsView()->contentOffset().x, 300);
-  ASSERT_TRUE(driver.tap("科技"));  // tab 7 at x 560 of 800
+  ASSERT_TRUE(driver.tap("科技"));                       // tab 7 at x 560 of 800
   EXPECT_EQ(pager->tabsView()->contentOffset().x, 425);  // 560 − 56, held at the end of the strip
   driver.wait(1);
   ASSERT_TRUE(driver.tap("财经"));  // tab 6 at 480

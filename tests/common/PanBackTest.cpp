@@ -17,8 +17,7 @@ ui::ViewControllerRef screenTitled(const std::string& title) {
 
 struct PanBack : ::testing::Test {
   UiSandbox sandbox;
-  std::shared_ptr<PzNavigationController> nav =
-      std::make_shared<PzNavigationController>(screenTitled("一"));
+  std::shared_ptr<PzNavigationController> nav = std::make_shared<PzNavigationController>(screenTitled("一"));
   PanBack() { sandbox.window->setRootViewController(nav); }
   // A drag to the right from the middle of the screen; the finger lifts `dx` points further right.
   void drag(double dx) { sandbox.driver.pan(ui::Point{40, 300}, dx, 0, 5); }

@@ -23,16 +23,17 @@ TEST_F(PictureViewTest, FittingRules) {
     ui::Size view, picture;
     ui::Rect expected;
   } cases[] = {
-      {0, {200, 100}, {100, 100}, {50, 0, 100, 100}},          // fit: as high as the view, centred
-      {0, {100, 100}, {200, 100}, {0, 25, 100, 50}},           // fit: as wide as the view
-      {2, {100, 100}, {200, 100}, {-50, 0, 200, 100}},         // fill centred
-      {2, {100, 100}, {100, 200}, {0, -50, 100, 200}},         // fill centred, tall
-      {1, {100, 100}, {100, 100}, {0, 0, 100, 100}},           // fill at random: no overflow, no offset
-      {7, {0, 100}, {100, 100}, {0, 0, 0, 100}},               // fill skipped without a width
+      {0, {200, 100}, {100, 100}, {50, 0, 100, 100}},   // fit: as high as the view, centred
+      {0, {100, 100}, {200, 100}, {0, 25, 100, 50}},    // fit: as wide as the view
+      {2, {100, 100}, {200, 100}, {-50, 0, 200, 100}},  // fill centred
+      {2, {100, 100}, {100, 200}, {0, -50, 100, 200}},  // fill centred, tall
+      {1, {100, 100}, {100, 100}, {0, 0, 100, 100}},    // fill at random: no overflow, no offset
+      {7, {0, 100}, {100, 100}, {0, 0, 0, 100}},        // fill skipped without a width
   };
   for (const auto& c : cases) {
     auto view = make(ui::Rect({0, 0}, c.view), c.type);
-    view->setImage(ui::Image::filled(static_cast<int>(c.picture.width), static_cast<int>(c.picture.height), 0xffffffff));
+    view->setImage(
+        ui::Image::filled(static_cast<int>(c.picture.width), static_cast<int>(c.picture.height), 0xffffffff));
     EXPECT_EQ(view->imageView()->frame(), c.expected) << "type " << c.type << " " << ui::toString(c.picture);
     EXPECT_EQ(view->placeholderView()->alpha(), 0);
   }

@@ -46,6 +46,7 @@ class RefreshTest : public UiWorld {
     driver.touchUp({p.x, p.y + dy});
     return during;
   }
+
  public:
   void refresh() { ++refreshes; }
   void more() { ++loads; }

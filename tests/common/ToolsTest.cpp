@@ -68,7 +68,8 @@ TEST(CustomView, BarItemsSizeByTitleOrGivenSize) {
   EXPECT_EQ(plain->customView()->frame(), Rect(0, 0, 25, 25));
   auto sized = customBarBtnWithNormalImageName(std::nullopt, std::nullopt, std::nullopt, 40, 30, nullptr, action);
   EXPECT_EQ(sized->customView()->frame(), Rect(0, 0, 40, 30));
-  EXPECT_EQ(dynamic_cast<ui::Button*>(sized->customView().get())->backgroundImageForState(ui::ControlStateNormal), nullptr);
+  EXPECT_EQ(dynamic_cast<ui::Button*>(sized->customView().get())->backgroundImageForState(ui::ControlStateNormal),
+            nullptr);
 }
 
 TEST(HexColor, ReadsPairsAsComponents) {

@@ -90,7 +90,8 @@ TEST_F(ViewerTest, OpensAtTheLastPageAndLoadsEachKindOfElement) {
   EXPECT_EQ(viewer->currentPageLabel->text(), "4");
   ASSERT_EQ(fetches.size(), 2u);  // both web addresses load remotely
   EXPECT_EQ(fetches[0].url, "https://img.example.cn/2.jpg");
-  auto* local = dynamic_cast<AutoZoomImageView*>(viewer->mainScrollView->viewWithTag(ImageZoomViewController::kPageTagBase + 3));
+  auto* local =
+      dynamic_cast<AutoZoomImageView*>(viewer->mainScrollView->viewWithTag(ImageZoomViewController::kPageTagBase + 3));
   ASSERT_TRUE(local && local->imageView()->image());
   EXPECT_EQ(local->imageView()->image()->pixelWidth(), 8);
   EXPECT_EQ(local->maximumZoomScale(), 3);  // every page can zoom
@@ -136,7 +137,8 @@ TEST_F(ViewerTest, SavesARemotePictureOnlyOnceItHasArrived) {
 
   auto viewer = open({std::string("https://img.example.cn/1.jpg")}, 0);
   ASSERT_EQ(fetches.size(), 1u);
-  auto* page = dynamic_cast<AutoZoomImageView*>(viewer->mainScrollView->viewWithTag(ImageZoomViewController::kPageTagBase));
+  auto* page =
+      dynamic_cast<AutoZoomImageView*>(viewer->mainScrollView->viewWithTag(ImageZoomViewController::kPageTagBase));
   ASSERT_TRUE(page && page->imageView()->image());
   ASSERT_EQ(page->imageView()->image()->pixelWidth(), 30);
   ASSERT_TRUE(driver.tap(driver.findPath("#download")));  // the placeholder shows meanwhile

@@ -37,7 +37,7 @@ TEST(UserDefaults, SurvivesReopenButRegisteredDefaultsAreNotStored) {
   EXPECT_EQ(*d.dataForKey("blob"), std::string("\x00\x01\xff", 3));
   EXPECT_FALSE(d.stringForKey("UserAgent").has_value());
   EXPECT_FALSE(d.boolForKey("isInstall"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
 }
@@ -71,10 +71,10 @@ TEST(NotificationCenter, DeliversInRegistrationOrderAndStopsAfterRemoval) {
   NotificationCenter center;
   std::vector<std::string> seen;
   int owner = 0;
-  auto first = center.addObserver("userInfoChangeNotification", [&](const Notification& n) {
-    seen.push_back("first:" + jsonText(n.object));
-  });
-  center.addObserver("userInfoChangeNotification", [&](const Notification&) { seen.push_back("second"); }, &owner);
+  auto first = center.addObserver("userInfoChangeNotification",
+                                  [&](const Notification& n) { seen.push_back("first:" + jsonText(n.object)); });
+  center.addObserver(
+      "userInfoChangeNotification", [&](const Notification&) { seen.push_back("second"); }, &owner);
   // An observer that removes another during delivery: the removed one is not called.
   center.addObserver("netStatusChangeNotification", [&](const Notification&) { center.removeObserver(first); });
   center.addObserver("netStatusChangeNotification", [&](const Notification& n) { seen.push_back("net"); });
@@ -87,9 +87,17 @@ TEST(NotificationCenter, DeliversInRegistrationOrderAndStopsAfterRemoval) {
 }
 
 TEST(Text, Readings) {
-  struct Case { const char* text; int64_t integer; };
-  for (auto c : std::initializer_list<Case>{{"42", 42}, {"  -7x", -7}, {"+3", 3}, {"abc", 0}, {"", 0},
-                                            {"12.9", 12}, {"99999999999999999999", INT64_MAX}})
+  struct Case {
+    const char* text;
+    int64_t integer;
+  };
+  for (auto c : std::initializer_list<Case>{{"42", 42},
+                                            {"  -7x", -7},
+                                            {"+3", 3},
+                                            {"abc", 0},
+                                            {"", 0},
+                                            {"12.9", 12},
+                                            {"99999999999999999999", INT64_MAX}})
     EXPECT_EQ(integerValue(c.text), c.integer) << c.text;
   EXPECT_DOUBLE_EQ(doubleValue("12.5px"), 12.5);
   EXPECT_TRUE(boolValue("YES"));
@@ -158,17 +166,20 @@ TEST(Json, NestingPastTheLimitIsRefusedWithAReason) {
 
 // Numbers past the 64-bit range are held at its ends instead of being cast (undefined behaviour).
 TEST(Json, IntegerReadsOfOutOfRangeNumbers) {
-  struct Case { const char* text; int64_t value; };
+  struct Case {
+    const char* text;
+    int64_t value;
+  };
   for (auto c : std::initializer_list<Case>{{"1e300", INT64_MAX},
-                                           {"-1e300", INT64_MIN},
-                                           {"9.3e18", INT64_MAX},
-                                           {"-9.3e18", INT64_MIN},
-                                           {"18446744073709551615", INT64_MAX},
-                                           {"9223372036854775807", INT64_MAX},
-                                           {"-9223372036854775808", INT64_MIN},
-                                           {"12.9", 12},
-                                           {"-12.9", -12},
-                                           {"\"99999999999999999999\"", INT64_MAX}}) {
+                                            {"-1e300", INT64_MIN},
+                                            {"9.3e18", INT64_MAX},
+                                            {"-9.3e18", INT64_MIN},
+                                            {"18446744073709551615", INT64_MAX},
+                                            {"9223372036854775807", INT64_MAX},
+                                            {"-9223372036854775808", INT64_MIN},
+                                            {"12.9", 12},
+                                            {"-12.9", -12},
+                                            {"\"99999999999999999999\"", INT64_MAX}}) {
     Json o = {{"n", *parseJson(c.text)}};
     EXPECT_EQ(jsonInt(o, "n"), c.value) << c.text;
   }

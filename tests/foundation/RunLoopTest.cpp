@@ -17,7 +17,8 @@ TEST(RunLoop, RepeatingTimerFiredAtOnceFiresAtZeroOneTwo) {
   RunLoop loop(clock);
   std::vector<double> fired;
   double start = loop.time();
-  auto timer = loop.scheduleTimer(1.0, true, [&](Timer&) { fired.push_back(loop.time() - start); }, RunLoopMode::Common);
+  auto timer = loop.scheduleTimer(
+      1.0, true, [&](Timer&) { fired.push_back(loop.time() - start); }, RunLoopMode::Common);
   timer->fire();
   loop.advance(2.5);
   EXPECT_EQ(fired, (std::vector<double>{0, 1, 2}));
@@ -85,8 +86,10 @@ TEST(RunLoop, DefaultModeTimersWaitWhileTracking) {
   ManualClock clock;
   RunLoop loop(clock);
   int common = 0, normal = 0;
-  loop.scheduleTimer(1, true, [&](Timer&) { ++common; }, RunLoopMode::Common);
-  loop.scheduleTimer(1, true, [&](Timer&) { ++normal; }, RunLoopMode::Default);
+  loop.scheduleTimer(
+      1, true, [&](Timer&) { ++common; }, RunLoopMode::Common);
+  loop.scheduleTimer(
+      1, true, [&](Timer&) { ++normal; }, RunLoopMode::Default);
   loop.setTracking(true);
   loop.advance(3);
   EXPECT_EQ(common, 3);
@@ -114,8 +117,10 @@ TEST(RunLoop, CancelPerformsByTargetAndSelector) {
   RunLoop loop(clock);
   int owner = 0;
   int a = 0, b = 0;
-  loop.performAfter(1, [&] { ++a; }, RunLoopMode::Default, &owner, "autoCloseMedia:");
-  loop.performAfter(1, [&] { ++b; }, RunLoopMode::Default, &owner, "other");
+  loop.performAfter(
+      1, [&] { ++a; }, RunLoopMode::Default, &owner, "autoCloseMedia:");
+  loop.performAfter(
+      1, [&] { ++b; }, RunLoopMode::Default, &owner, "other");
   loop.cancelPerforms(&owner, "autoCloseMedia:");
   loop.advance(2);
   EXPECT_EQ(a, 0);

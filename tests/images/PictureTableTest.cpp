@@ -46,8 +46,10 @@ PictureTable readTable() {
     std::istringstream fields(line);
     std::string name;
     if (!(fields >> name) || name[0] == '#' || name == "edition") continue;
-    if (name.rfind("edition/", 0) == 0) table.edition.insert(name.substr(8));
-    else table.application.insert(name);
+    if (name.rfind("edition/", 0) == 0)
+      table.edition.insert(name.substr(8));
+    else
+      table.application.insert(name);
   }
   return table;
 }
@@ -73,8 +75,8 @@ AskedFor namesAskedFor() {
     while (std::getline(lines, line)) {
       const bool edition = line.find("getCurrentBundle") != std::string::npos ||
                            line.find("bundle->pathForResource(") != std::string::npos;
-      const bool application = line.find("Image::named(") != std::string::npos ||
-                               line.find("targetButton(") != std::string::npos;
+      const bool application =
+          line.find("Image::named(") != std::string::npos || line.find("targetButton(") != std::string::npos;
       const bool format = looksUp && line.find("printf(") != std::string::npos;
       if (!edition && !application && !format) continue;
       for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
@@ -98,7 +100,8 @@ TEST(PictureTableTest, EveryPictureTheApplicationAsksForIsInTheTableAndDrawn) {
   // The collector finds the lookups it is meant to find.
   for (const char* known : {"navi_bg_64.png", "menu_toggle", "loadingquan", "share_weixin", "image_loading_1"})
     EXPECT_TRUE(asked.application.count(known)) << known;
-  for (const char* known : {"loadingLogo", "news_bj_3", "share_icon_120"}) EXPECT_TRUE(asked.edition.count(known)) << known;
+  for (const char* known : {"loadingLogo", "news_bj_3", "share_icon_120"})
+    EXPECT_TRUE(asked.edition.count(known)) << known;
 
   ui::Image::clearCache();
   for (const auto& name : asked.application) {
@@ -118,7 +121,8 @@ TEST(PictureTableTest, TheEditionFileRuleFindsTheDrawnPictures) {
   // The welcome pages and the start-up background are read by the bundle's file rule: the "@2x"
   // file of the edition bundle at a scale-2 screen, the plain file for the share icon.
   auto& config = ConfigService::sharedInstance();
-  for (const char* name : {"welcome_1.png", "welcome_4.png", "welcome_960_1.png", "adver_bg_2", "adver_bg_3", "uc_about"}) {
+  for (const char* name :
+       {"welcome_1.png", "welcome_4.png", "welcome_960_1.png", "adver_bg_2", "adver_bg_3", "uc_about"}) {
     auto image = config.getCurrentBundleFileImage(name);
     ASSERT_TRUE(image) << name;
     EXPECT_NE(image->path().find(std::string(name) + "@2x.png"), std::string::npos) << image->path();
@@ -155,7 +159,8 @@ TEST(PictureTableTest, AMissingPictureIsLoggedOnceAndDrawnAsALabelledBoxOnlyInTe
   ui::Image::named("no_such_picture_anywhere");
   EXPECT_TRUE(missing->isEmpty());
   size_t lines = 0;
-  for (const auto& line : capture.lines()) lines += line.find("missing picture: no_such_picture_anywhere") != std::string::npos;
+  for (const auto& line : capture.lines())
+    lines += line.find("missing picture: no_such_picture_anywhere") != std::string::npos;
   EXPECT_EQ(lines, 1u);
 
   render::Canvas box(60, 30);
@@ -182,10 +187,11 @@ TEST(PictureTableTest, TheShellOverStartUpMainScreenAndSideMenuLogsNoMissingPict
   ASSERT_TRUE(defaults.synchronize());
   const std::string startup = dir.file("startup.png"), menu = dir.file("menu.png");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(
-      dir.file("script.txt"), "screenshot " + startup + "\nwait 6\ntap menu_toggle\nwait 1\nscreenshot " + menu + "\nquit\n"));
-  ASSERT_EQ(program_support::runTvapp({"--home", home, "--config-host", station.hostUrl("config"), "--script",
-                                       dir.file("script.txt")},
-                                      {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
+      dir.file("script.txt"),
+      "screenshot " + startup + "\nwait 6\ntap menu_toggle\nwait 1\nscreenshot " + menu + "\nquit\n"));
+  ASSERT_EQ(program_support::runTvapp(
+                {"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
+                {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
             0);
   const std::string output = readAll(dir.file("out.txt"));
   EXPECT_NE(output.find("AdvertStartView"), std::string::npos) << output;

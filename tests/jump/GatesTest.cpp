@@ -18,8 +18,12 @@ namespace {
 JumpService& dispatcher() { return JumpService::sharedInstance(); }
 
 Json serviceEntry(bool needlogin, bool needauth) {
-  return Json{{"name", "违章查询"}, {"type", "menu23"}, {"type_value", "31"}, {"menu_id", "204"},
-              {"needlogin", needlogin ? 1 : 0}, {"needauth", needauth ? 1 : 0}};
+  return Json{{"name", "违章查询"},
+              {"type", "menu23"},
+              {"type_value", "31"},
+              {"menu_id", "204"},
+              {"needlogin", needlogin ? 1 : 0},
+              {"needauth", needauth ? 1 : 0}};
 }
 
 // Observes a notification for the length of a scope.
@@ -35,7 +39,9 @@ struct ObserverGuard {
 TEST_F(JumpFixture, SignInFirstWebItemOpensAfterLoginWithTheNewSession) {
   int userChanges = 0;
   ObserverGuard observer("userInfoChangeNotification", [&](const foundation::Notification&) { ++userChanges; });
-  auto web = item({{"contenttype", 1}, {"switch_type", "url"}, {"title", "活动"},
+  auto web = item({{"contenttype", 1},
+                   {"switch_type", "url"},
+                   {"title", "活动"},
                    {"switch_value_iphone", "1;;http://a.cn/x;;http://m.station.cn/act?id=3"}});
 
   dispatcher().direct(web, rootScreen.get());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "view/common/WebController.h"
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MenuModel.h"
@@ -14,6 +13,7 @@
 #include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/StandInController.h"
+#include "view/common/WebController.h"
 
 #include <gtest/gtest.h>
 

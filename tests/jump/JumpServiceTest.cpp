@@ -70,20 +70,23 @@ std::string link(const std::string& base64) {
 // --- AES-128 -------------------------------------------------------------------------------------
 
 TEST(AES128Tool, DecryptsKnownVectorsAndRefusesBadInput) {
-  struct Case { const char* base64; std::optional<std::string> plain; };
-  for (const auto& c : std::vector<Case>{
-           {"B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsfFLI=", "t=login&v=a%26b%3Dc"},
-           {"zAPFMGTNAXdd4xPCl0ahNQ==", "新闻"},
-           // Exactly one block of text: the zero bytes fill a second block.
-           {"esd9lkV7f4ygx9NNGkOh1CjAJlTNeoU1OtVi4DVfs8U=", "0123456789abcdef"},
-           {"YWJjZGVmZ2hpamtsbW5v", std::nullopt},              // 15 bytes: not a whole block
-           {"B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsf", std::nullopt},  // 30 bytes
-           {"B77BFkMBz+nuoogAgLiJNV3oHwonl*9EaT343rsfFLI=", std::nullopt},  // not Base64
-           {"B77BFkMBz-nuoogAgLiJNV3oHwonlc9EaT343rsfFLI=", std::nullopt},  // URL alphabet
-           {"B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsfFLI", std::nullopt},   // padding missing
-           {"bocKlDck/PSQCTF42CgwtQ==", std::nullopt},  // decrypts to bytes that are not UTF-8
-           {"s85t6JVWYroj639ZvhH6WA==", std::nullopt},  // decrypts to a NUL first: empty text
-           {"", std::nullopt}})
+  struct Case {
+    const char* base64;
+    std::optional<std::string> plain;
+  };
+  for (const auto& c :
+       std::vector<Case>{{"B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsfFLI=", "t=login&v=a%26b%3Dc"},
+                         {"zAPFMGTNAXdd4xPCl0ahNQ==", "新闻"},
+                         // Exactly one block of text: the zero bytes fill a second block.
+                         {"esd9lkV7f4ygx9NNGkOh1CjAJlTNeoU1OtVi4DVfs8U=", "0123456789abcdef"},
+                         {"YWJjZGVmZ2hpamtsbW5v", std::nullopt},                          // 15 bytes: not a whole block
+                         {"B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsf", std::nullopt},      // 30 bytes
+                         {"B77BFkMBz+nuoogAgLiJNV3oHwonl*9EaT343rsfFLI=", std::nullopt},  // not Base64
+                         {"B77BFkMBz-nuoogAgLiJNV3oHwonlc9EaT343rsfFLI=", std::nullopt},  // URL alphabet
+                         {"B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsfFLI", std::nullopt},   // padding missing
+                         {"bocKlDck/PSQCTF42CgwtQ==", std::nullopt},  // decrypts to bytes that are not UTF-8
+                         {"s85t6JVWYroj639ZvhH6WA==", std::nullopt},  // decrypts to a NUL first: empty text
+                         {"", std::nullopt}})
     EXPECT_EQ(AES128Tool::AES128Decrypt(c.base64, kKey), c.plain) << c.base64;
 }
 
@@ -99,9 +102,15 @@ TEST(AES128Tool, KeyIsZeroFilledAndCutAtSixteenBytes) {
 
 TEST(AES128Tool, EncryptFillsWithOneToSixteenZeroBytes) {
   foundation::log::ScopedCapture log;
-  struct Case { std::string plain; size_t cipherBytes; int diff; };
-  for (const auto& c : std::vector<Case>{{"a", 16, 15}, {"0123456789abcde", 16, 1},
-                                         {"0123456789abcdef", 32, 16}, {"新闻标题", 16, 4},
+  struct Case {
+    std::string plain;
+    size_t cipherBytes;
+    int diff;
+  };
+  for (const auto& c : std::vector<Case>{{"a", 16, 15},
+                                         {"0123456789abcde", 16, 1},
+                                         {"0123456789abcdef", 32, 16},
+                                         {"新闻标题", 16, 4},
                                          {"", 16, 16}}) {
     auto base64 = AES128Tool::AES128Encrypt(c.plain, kKey);
     ASSERT_TRUE(base64) << c.plain;
@@ -131,31 +140,34 @@ TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
   TrustedHosts::addServiceHost("not an address");  // ignored
   EXPECT_EQ(TrustedHosts::serviceHosts(), (std::vector<std::string>{"api.station.cn", "user.station.cn"}));
 
-  struct Case { const char* address; bool trusted; };
-  for (const auto& c : std::vector<Case>{
-           {"http://api.station.cn/news/1.html", true},           // service host, any port
-           {"https://USER.station.cn:443/a?b=c", true},
-           {"http://bbs.station.cn:8080/bbs/post?id=3", true},    // host of the forum address
-           {"http://m.station.cn/page", true},                    // edition list
-           {"http://127.0.0.1:18080/x", true},
-           {"http://localhost./x", true},
-           {"  http://127.0.0.1/x", true},                        // blanks at the ends are dropped
-           {"http://evil.cn/x", false},
-           {"http://api.station.cn.evil.cn/x", false},
-           {"http://evilapi.station.cn/x", false},
-           {"http://evil.cn\\@127.0.0.1/x", false},               // a web engine goes to evil.cn
-           {"http://evil.cn?@127.0.0.1/x", false},
-           {"http://evil.cn#@127.0.0.1/x", false},
-           {"http://user:pw@127.0.0.1/x", true},                  // user information is not the host
-           {"http://127.0.0.1@evil.cn/x", false},
-           {"http://%31%32%37.0.0.1/x", false},                   // escaped hosts are not compared
-           {"http://ev\til.cn/x", false},
-           {"ftp://127.0.0.1/x", false},
-           {"javascript:alert('127.0.0.1')", false},
-           {"http:127.0.0.1/x", false},
-           {"http:///127.0.0.1/x", false},
-           {"http://[::1]/x", false},
-           {"", false}})
+  struct Case {
+    const char* address;
+    bool trusted;
+  };
+  for (const auto& c :
+       std::vector<Case>{{"http://api.station.cn/news/1.html", true},  // service host, any port
+                         {"https://USER.station.cn:443/a?b=c", true},
+                         {"http://bbs.station.cn:8080/bbs/post?id=3", true},  // host of the forum address
+                         {"http://m.station.cn/page", true},                  // edition list
+                         {"http://127.0.0.1:18080/x", true},
+                         {"http://localhost./x", true},
+                         {"  http://127.0.0.1/x", true},  // blanks at the ends are dropped
+                         {"http://evil.cn/x", false},
+                         {"http://api.station.cn.evil.cn/x", false},
+                         {"http://evilapi.station.cn/x", false},
+                         {"http://evil.cn\\@127.0.0.1/x", false},  // a web engine goes to evil.cn
+                         {"http://evil.cn?@127.0.0.1/x", false},
+                         {"http://evil.cn#@127.0.0.1/x", false},
+                         {"http://user:pw@127.0.0.1/x", true},  // user information is not the host
+                         {"http://127.0.0.1@evil.cn/x", false},
+                         {"http://%31%32%37.0.0.1/x", false},  // escaped hosts are not compared
+                         {"http://ev\til.cn/x", false},
+                         {"ftp://127.0.0.1/x", false},
+                         {"javascript:alert('127.0.0.1')", false},
+                         {"http:127.0.0.1/x", false},
+                         {"http:///127.0.0.1/x", false},
+                         {"http://[::1]/x", false},
+                         {"", false}})
     EXPECT_EQ(TrustedHosts::isTrustedUrl(c.address), c.trusted) << c.address;
 
   TrustedHosts::clearServiceHosts();
@@ -189,8 +201,7 @@ TEST_F(JumpTest, SignedAddressForKnownSessionTimeAndKeys) {
       "&k=71d9c6061806347f3752d28dfbfeb9c7&ua=tolve_brissa";
   EXPECT_EQ(jump().authUrl("http://127.0.0.1:18080/page/a b.html?id=1"),
             "http://127.0.0.1:18080/page/a%20b.html?id=1&" + params);
-  EXPECT_EQ(jump().authUrl("http://m.station.cn/live/直播"),
-            "http://m.station.cn/live/%E7%9B%B4%E6%92%AD?" + params);
+  EXPECT_EQ(jump().authUrl("http://m.station.cn/live/直播"), "http://m.station.cn/live/%E7%9B%B4%E6%92%AD?" + params);
 }
 
 TEST_F(JumpTest, SignedAddressUsesDeviceClockWithoutServerOffsetAndMovesWithTime) {
@@ -211,12 +222,16 @@ TEST_F(JumpTest, SignedAddressUsesDeviceClockWithoutServerOffsetAndMovesWithTime
 }
 
 TEST_F(JumpTest, UnsignedWhenSignedOutOrHostNotTrusted) {
-  struct Case { bool signedIn; const char* address; const char* result; };
-  for (const auto& c : std::vector<Case>{
-           {false, "http://127.0.0.1/a b?x=1&y=2", "http://127.0.0.1/a%20b?x=1&y=2"},
-           {true, "http://evil.cn/a b?x=1&y=2", "http://evil.cn/a%20b?x=1&y=2"},
-           {true, "http://evil.cn\\@127.0.0.1/", "http://evil.cn%5C@127.0.0.1/"},
-           {true, "https://www.example.com/新闻", "https://www.example.com/%E6%96%B0%E9%97%BB"}}) {
+  struct Case {
+    bool signedIn;
+    const char* address;
+    const char* result;
+  };
+  for (const auto& c :
+       std::vector<Case>{{false, "http://127.0.0.1/a b?x=1&y=2", "http://127.0.0.1/a%20b?x=1&y=2"},
+                         {true, "http://evil.cn/a b?x=1&y=2", "http://evil.cn/a%20b?x=1&y=2"},
+                         {true, "http://evil.cn\\@127.0.0.1/", "http://evil.cn%5C@127.0.0.1/"},
+                         {true, "https://www.example.com/新闻", "https://www.example.com/%E6%96%B0%E9%97%BB"}}) {
     UserService::sharedInstance().removeUserInfo();
     if (c.signedIn) signIn();
     EXPECT_EQ(jump().authUrl(c.address), c.result) << c.address;
@@ -254,21 +269,23 @@ TEST_F(JumpTest, ParsesEncryptedLinkParameters) {
     int32_t contenttype;
     std::optional<std::string> type, value, callback;
   };
-  for (const auto& c : std::vector<Case>{
-           // "ct=2&t=url&v=http%3A%2F%2F127.0.0.1%3A18080%2Fa%3Fx%3D1%26y%3D2&callback=onJump"
-           {link("eGPPtnfUJzkYe4pC6q5OiFnF5qN/OajWBwd+RJxFBdIeoOEnH59QoAYr/5WqyV5sZL6gzbV8eXZqc6pgdK8bESWvufbbp1NUJH7B+COgWy4="),
-            2, "url", "http://127.0.0.1:18080/a?x=1&y=2", "onJump"},
-           // "t=share&v=%E6%96%B0%E9%97%BB%E6%A0%87%E9%A2%98;;http%3A%2F%2Fp.png&callback=cb": the
-           // Chinese title is kept.
-           {link("Cxf5KxrCABQHoI2UBpJqO2LDCO+G/yss9pCJYItuTqzQPJ/lwp081o6+nkDCBZtyyvbcpPbJTZKlYxWyZG3GRD6C+iI4xatJc1E65kfZU2A="),
-            1, "share", "新闻标题;;http://p.png", "cb"},
-           // "t=login&v=a%26b%3Dc": an escaped "&" and "=" survive the split; no "ct" gives type 1.
-           {link("B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsfFLI="), 1, "login", "a&b=c", std::nullopt},
-           // "ct=abc&t=vod&v=12;;34&x=y": a non-numeric type gives 1, other names are ignored.
-           {link("GBxfVkIAAFDt9aXQ3DrGC4U1Gycw0u9hjUkFovQhcpg="), 1, "vod", "12;;34", std::nullopt},
-           // The text after the last marker counts; Base64 written unescaped works as well.
-           {"tolveapp://junk" + std::string(kMarker) + "B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsfFLI=", 1,
-            "login", "a&b=c", std::nullopt}}) {
+  for (const auto& c :
+       std::vector<Case>{// "ct=2&t=url&v=http%3A%2F%2F127.0.0.1%3A18080%2Fa%3Fx%3D1%26y%3D2&callback=onJump"
+                         {link("eGPPtnfUJzkYe4pC6q5OiFnF5qN/OajWBwd+RJxFBdIeoOEnH59QoAYr/"
+                               "5WqyV5sZL6gzbV8eXZqc6pgdK8bESWvufbbp1NUJH7B+COgWy4="),
+                          2, "url", "http://127.0.0.1:18080/a?x=1&y=2", "onJump"},
+                         // "t=share&v=%E6%96%B0%E9%97%BB%E6%A0%87%E9%A2%98;;http%3A%2F%2Fp.png&callback=cb": the
+                         // Chinese title is kept.
+                         {link("Cxf5KxrCABQHoI2UBpJqO2LDCO+G/yss9pCJYItuTqzQPJ/"
+                               "lwp081o6+nkDCBZtyyvbcpPbJTZKlYxWyZG3GRD6C+iI4xatJc1E65kfZU2A="),
+                          1, "share", "新闻标题;;http://p.png", "cb"},
+                         // "t=login&v=a%26b%3Dc": an escaped "&" and "=" survive the split; no "ct" gives type 1.
+                         {link("B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsfFLI="), 1, "login", "a&b=c", std::nullopt},
+                         // "ct=abc&t=vod&v=12;;34&x=y": a non-numeric type gives 1, other names are ignored.
+                         {link("GBxfVkIAAFDt9aXQ3DrGC4U1Gycw0u9hjUkFovQhcpg="), 1, "vod", "12;;34", std::nullopt},
+                         // The text after the last marker counts; Base64 written unescaped works as well.
+                         {"tolveapp://junk" + std::string(kMarker) + "B77BFkMBz+nuoogAgLiJNV3oHwonlc9EaT343rsfFLI=", 1,
+                          "login", "a&b=c", std::nullopt}}) {
     auto item = jump().urlJumpParse(c.address);
     ASSERT_TRUE(item) << c.address;
     EXPECT_EQ(item->contenttype, c.contenttype) << c.address;
@@ -279,7 +296,7 @@ TEST_F(JumpTest, ParsesEncryptedLinkParameters) {
 }
 
 TEST_F(JumpTest, RefusesLinksThatCannotBeDecrypted) {
-  for (const std::string& address : {link("YWJjZGVmZ2hpamtsbW5v"),            // partial block
+  for (const std::string& address : {link("YWJjZGVmZ2hpamtsbW5v"),              // partial block
                                      link("B77BFkMBz+nuoogAgLiJNV3o*wonlc9E"),  // not Base64
                                      link("bocKlDck/PSQCTF42CgwtQ=="),          // not UTF-8 once decrypted
                                      link(""),
@@ -290,7 +307,8 @@ TEST_F(JumpTest, RefusesLinksThatCannotBeDecrypted) {
   Json info = testInfo();
   info["kUrlParamAES128Key"] = "anotherKey";
   ConfigService::sharedInstance() = ConfigService(info);
-  EXPECT_FALSE(jump().urlJumpParse(link("eGPPtnfUJzkYe4pC6q5OiFnF5qN/OajWBwd+RJxFBdIeoOEnH59QoAYr/5WqyV5sZL6gzbV8eXZqc6pgdK8bESWvufbbp1NUJH7B+COgWy4=")));
+  EXPECT_FALSE(jump().urlJumpParse(link(
+      "eGPPtnfUJzkYe4pC6q5OiFnF5qN/OajWBwd+RJxFBdIeoOEnH59QoAYr/5WqyV5sZL6gzbV8eXZqc6pgdK8bESWvufbbp1NUJH7B+COgWy4=")));
 }
 
 TEST_F(JumpTest, UrlDecodeReadsEscapesAsUtf8) {

@@ -118,10 +118,9 @@ TEST_F(JumpFixture, PagersOpenTheSideMenuWhenItIsClosed) {
   ZhiBoPageViewController zhibo;
   ScreenPageViewController screens;
   MingRenTangPageViewController fame;
-  for (auto transform : std::vector<std::function<void()>>{[&] { news.onDidFinishTransform(0); },
-                                                          [&] { zhibo.onDidFinishTransform(0); },
-                                                          [&] { screens.onDidFinishTransform(0); },
-                                                          [&] { fame.onDidFinishTransform(0); }}) {
+  for (auto transform : std::vector<std::function<void()>>{
+           [&] { news.onDidFinishTransform(0); }, [&] { zhibo.onDidFinishTransform(0); },
+           [&] { screens.onDidFinishTransform(0); }, [&] { fame.onDidFinishTransform(0); }}) {
     side->state = ui::SideMenuControl::Closed;
     side->requests = 0;
     transform();

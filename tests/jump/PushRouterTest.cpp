@@ -37,29 +37,57 @@ TEST_F(JumpFixture, PushPayloadsRouteToScreensOrTheMessage) {
   const std::string signedOutUrl = "http://h.cn/a%20b";
   std::vector<Case> cases = {
       {"storedesc", {{"type", "storedesc"}, {"value", "9"}}, "StoreCenterController", Json::object()},
-      {"clhlocaleactivity, signed out", {{"type", "clhlocaleactivity"}, {"value", "r1;;x"}}, "LoginController",
+      {"clhlocaleactivity, signed out",
+       {{"type", "clhlocaleactivity"}, {"value", "r1;;x"}},
+       "LoginController",
        Json::object()},
       {"url", {{"type", "url"}, {"value", "http://h.cn/a b"}}, "WebController", {{"url", signedOutUrl}}},
-      {"url, open flag", {{"type", "url"}, {"value", "0;http://x.cn;http://h.cn/a b"}}, "WebController",
+      {"url, open flag",
+       {{"type", "url"}, {"value", "0;http://x.cn;http://h.cn/a b"}},
+       "WebController",
        {{"url", signedOutUrl}}},
       {"url, other flag", {{"type", "url"}, {"value", "7;http://h.cn/a b"}}, "WebController", {{"url", signedOutUrl}}},
-      {"url, login flag, signed out", {{"type", "url"}, {"value", "1;http://h.cn/a b"}}, "LoginController",
+      {"url, login flag, signed out",
+       {{"type", "url"}, {"value", "1;http://h.cn/a b"}},
+       "LoginController",
        {{"loginSuccessBlock", true}}},
-      {"live", {{"type", "live"}, {"value", "4;;5"}}, "MediaTVVideoController",
+      {"live",
+       {{"type", "live"}, {"value", "4;;5"}},
+       "MediaTVVideoController",
        {{"catid", "4"}, {"contentid", "5"}, {"isLiveJump", true}}},
       {"phonegap", {{"type", "phonegap"}, {"value", "x;;http://h.cn/a b"}}, "WebController", {{"url", signedOutUrl}}},
-      {"vod", {{"type", "vod"}, {"value", "12;;34"}}, "MediaContentVideoController", {{"catid", "12"}, {"contentid", "34"}}},
-      {"audio", {{"type", "audio"}, {"value", "1;;2"}}, "MediaContentAudioController",
+      {"vod",
+       {{"type", "vod"}, {"value", "12;;34"}},
+       "MediaContentVideoController",
+       {{"catid", "12"}, {"contentid", "34"}}},
+      {"audio",
+       {{"type", "audio"}, {"value", "1;;2"}},
+       "MediaContentAudioController",
        {{"catid", "1"}, {"contentid", "2"}, {"isFromPush", true}}},
-      {"cat_big", {{"type", "cat_big"}, {"value", "66"}}, "SpecialCollectController", {{"catId", "66"}, {"isFromPush", true}}},
-      {"cat_small", {{"type", "cat_small"}, {"value", "67;;x"}}, "SpecialMiniController",
+      {"cat_big",
+       {{"type", "cat_big"}, {"value", "66"}},
+       "SpecialCollectController",
+       {{"catId", "66"}, {"isFromPush", true}}},
+      {"cat_small",
+       {{"type", "cat_small"}, {"value", "67;;x"}},
+       "SpecialMiniController",
        {{"catId", "67"}, {"isFromPush", true}}},
-      {"images", {{"type", "images"}, {"value", "1;;2"}}, "PhotoViewController",
+      {"images",
+       {{"type", "images"}, {"value", "1;;2"}},
+       "PhotoViewController",
        {{"catid", "1"}, {"contentid", "2"}, {"isFromPush", true}}},
-      {"new", {{"type", "new"}, {"value", "1;;2"}}, "NewsContentController",
+      {"new",
+       {{"type", "new"}, {"value", "1;;2"}},
+       "NewsContentController",
        {{"catid", "1"}, {"contentid", "2"}, {"isFromPush", true}}},
-      {"microlive", {{"type", "microlive"}, {"value", "88"}}, "GraphicLiveController",
-       {{"catid", "88"}, {"isTopic", false}, {"isFromPush", true}, {"isTop", false}, {"isRelation", false},
+      {"microlive",
+       {{"type", "microlive"}, {"value", "88"}},
+       "GraphicLiveController",
+       {{"catid", "88"},
+        {"isTopic", false},
+        {"isFromPush", true},
+        {"isTop", false},
+        {"isRelation", false},
         {"isGuess", false}}},
       // Too few parts: the message where the type needs them, silence where it does not.
       {"live, one part", {{"type", "live"}, {"value", "4"}}, "", nullptr, true},
@@ -169,7 +197,8 @@ TEST_F(JumpFixture, PushOpensOutsideAddressesWithoutMessage) {
   app.registerInstalledScheme("tvinst");
   router().handRemoteNotification({{"type", "app_ios"}, {"value", "tvinst;;321"}});
   sandbox.loop.drain();
-  EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"http://x.cn/a", "http://itunes.apple.com/us/app/id321", "tvinst:"}));
+  EXPECT_EQ(app.openedURLs(),
+            (std::vector<std::string>{"http://x.cn/a", "http://itunes.apple.com/us/app/id321", "tvinst:"}));
   EXPECT_EQ(sandbox.driver.alert(), nullptr);
   EXPECT_EQ(nav->presentedViewController(), nullptr);
 }
@@ -179,8 +208,8 @@ TEST_F(JumpFixture, PushTagsFollowTheSession) {
   EXPECT_EQ(router().jPushTags(), (std::set<std::string>{"login_0", "deveiceid_ABCDEF01-2345-6789"}));
 
   signIn(true);
-  EXPECT_EQ(router().jPushTags(), (std::set<std::string>{"userid_10086", "mobile_checked_1", "login_1",
-                                                          "deveiceid_ABCDEF01-2345-6789"}));
+  EXPECT_EQ(router().jPushTags(),
+            (std::set<std::string>{"userid_10086", "mobile_checked_1", "login_1", "deveiceid_ABCDEF01-2345-6789"}));
   UserService::sharedInstance().userInfo()->mobile_checked = false;
   EXPECT_TRUE(router().jPushTags().count("mobile_checked_0"));
 
@@ -198,7 +227,8 @@ TEST_F(JumpFixture, PushTagsFollowTheSession) {
   UserService::sharedInstance().removeUserInfo();
   router().setJPushTags();
   sandbox.loop.drain();
-  EXPECT_EQ(services::PushClient::shared().tags(), (std::set<std::string>{"login_0", "deveiceid_" + id40.substr(0, 30)}));
+  EXPECT_EQ(services::PushClient::shared().tags(),
+            (std::set<std::string>{"login_0", "deveiceid_" + id40.substr(0, 30)}));
   router().clearJPushTags();
   sandbox.loop.drain();
   EXPECT_TRUE(services::PushClient::shared().tagRequests().back().empty());

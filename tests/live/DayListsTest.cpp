@@ -17,8 +17,12 @@ constexpr int64_t kEnd = kStart + 1800;
 
 struct TvListener : MediaPlaybillListDelegate {
   std::vector<std::string> calls;
-  void onDidTouchPlaybill(const std::shared_ptr<BillcontentModel>& p) override { calls.push_back("replay " + p->title.value_or("")); }
-  void onDidTouchPlayLive(const std::shared_ptr<BillcontentModel>& p) override { calls.push_back("live " + p->title.value_or("")); }
+  void onDidTouchPlaybill(const std::shared_ptr<BillcontentModel>& p) override {
+    calls.push_back("replay " + p->title.value_or(""));
+  }
+  void onDidTouchPlayLive(const std::shared_ptr<BillcontentModel>& p) override {
+    calls.push_back("live " + p->title.value_or(""));
+  }
 };
 
 struct FmListener : AudieoPlayBillListDelegate {
@@ -45,17 +49,20 @@ class DayListsTest : public UiWorld {
 
   std::shared_ptr<PlaybillModel> tvDay() {
     return BaseModel::make<PlaybillModel>(Json::parse(R"({"playdate2": "12-13", "week": "周六", "billcontent": [
-        {"title": "午间新闻", "start_time": )" + std::to_string(kStart) + R"(, "end_time": )" + std::to_string(kEnd) +
+        {"title": "午间新闻", "start_time": )" + std::to_string(kStart) +
+                                                      R"(, "end_time": )" + std::to_string(kEnd) +
                                                       R"(, "start_time_str": "12:00"},
-        {"title": "生活帮", "start_time": )" + std::to_string(kEnd + 1) + R"(, "end_time": )" + std::to_string(kEnd + 3600) +
+        {"title": "生活帮", "start_time": )" + std::to_string(kEnd + 1) +
+                                                      R"(, "end_time": )" + std::to_string(kEnd + 3600) +
                                                       R"(, "start_time_str": "12:30"}]})"));
   }
 
   Json fmDay() {
     return Json::parse(R"([{"program_name": "早安新闻", "starttime": ")" + std::to_string(kStart - 7200) +
                        R"(", "endtime": ")" + std::to_string(kStart - 1) + R"("},
-        {"program_name": "午间音乐厅", "host_name": "刘洋", "starttime": ")" + std::to_string(kStart) + R"(", "endtime": )" +
-                       std::to_string(kEnd) + R"(}, {"program_name": null, "starttime": 1, "endtime": 2}, "junk"])");
+        {"program_name": "午间音乐厅", "host_name": "刘洋", "starttime": ")" +
+                       std::to_string(kStart) + R"(", "endtime": )" + std::to_string(kEnd) +
+                       R"(}, {"program_name": null, "starttime": 1, "endtime": 2}, "junk"])");
   }
 
   std::shared_ptr<MediaPlaybillListController> showTv(const std::shared_ptr<MediaPlaybillListDelegate>& listener) {
@@ -66,7 +73,8 @@ class DayListsTest : public UiWorld {
     return list;
   }
 
-  std::shared_ptr<AudieoPlayBillListViewController> showFm(const std::shared_ptr<AudieoPlayBillListDelegate>& listener) {
+  std::shared_ptr<AudieoPlayBillListViewController> showFm(
+      const std::shared_ptr<AudieoPlayBillListDelegate>& listener) {
     auto list = std::make_shared<AudieoPlayBillListViewController>();
     list->setListArr(fmDay());
     list->setDelegate(listener);

@@ -71,8 +71,15 @@ TEST(LiveModelRecord, CurrentProgrammeIsTheFirstWhoseWindowHoldsNowBothEndsInclu
     int64_t now;
     const char* title;  // nullptr: none
   };
-  for (auto c : std::initializer_list<Case>{
-           {99, nullptr}, {100, "A"}, {150, "A"}, {200, "A"}, {201, "B"}, {260, "B"}, {301, "C"}, {400, "C"}, {401, nullptr}}) {
+  for (auto c : std::initializer_list<Case>{{99, nullptr},
+                                            {100, "A"},
+                                            {150, "A"},
+                                            {200, "A"},
+                                            {201, "B"},
+                                            {260, "B"},
+                                            {301, "C"},
+                                            {400, "C"},
+                                            {401, nullptr}}) {
     auto current = channel->currentBillcontentAt(c.now);
     if (!c.title) {
       EXPECT_EQ(current, nullptr) << c.now;
@@ -185,7 +192,8 @@ TEST(ScheduleRecords, ReplayWindowIsTheChosenProgrammes) {
   EXPECT_EQ(replay->ifinfavorite, 0);
   EXPECT_EQ(replay->keywords, parse(R"(["新闻"])"));
   auto day = BaseModel::make<PlaybillModel>(parse(R"({"playdate": "2016-05-04"})"));
-  auto programme = BaseModel::make<BillcontentModel>(parse(R"({"title": "晚间新闻", "start_time": 1000, "end_time": 2000})"));
+  auto programme =
+      BaseModel::make<BillcontentModel>(parse(R"({"title": "晚间新闻", "start_time": 1000, "end_time": 2000})"));
   replay->applyProgramme(programme, day);
   EXPECT_EQ(replay->start_time, 1000);
   EXPECT_EQ(replay->end_time, 2000);

@@ -52,11 +52,16 @@ TEST_F(ShellTest, EachMenuTypeGetsItsScreenAndInputs) {
     const char* screen;
   };
   const std::vector<Case> cases = {
-      {"menu0", "NewsCenterController"},       {"menu2", "ZhiBoPageViewController"},
-      {"menu4", "WebController"},              {"menu5", "LifeCenterController"},
-      {"menu7", "SearchController"},           {"menu8", "ScreenPageViewController"},
-      {"menu11", "ShiShiJiaoTongViewController"}, {"menu34", "MingRenTangPageViewController"},
-      {"menu35", "NewsCenterController"},      {"site", "CountyController"},
+      {"menu0", "NewsCenterController"},
+      {"menu2", "ZhiBoPageViewController"},
+      {"menu4", "WebController"},
+      {"menu5", "LifeCenterController"},
+      {"menu7", "SearchController"},
+      {"menu8", "ScreenPageViewController"},
+      {"menu11", "ShiShiJiaoTongViewController"},
+      {"menu34", "MingRenTangPageViewController"},
+      {"menu35", "NewsCenterController"},
+      {"site", "CountyController"},
   };
   for (const auto& c : cases) menus.push_back(menuEntry(c.type, std::string("entry ") + c.type, false, false, "7;8"));
   buildShell();
@@ -170,10 +175,10 @@ TEST_F(ShellTest, MobileVerificationGate) {
     const char* expectPresented;  // null: the page opens
   };
   const std::vector<Case> cases = {
-      {false, true, false, false, nullptr},                    // needauth alone is not looked at
-      {true, true, true, false, "UserEditMobileController"},   // unverified number
-      {true, true, true, true, nullptr},                       // verified
-      {true, false, true, false, nullptr},                     // login only
+      {false, true, false, false, nullptr},                   // needauth alone is not looked at
+      {true, true, true, false, "UserEditMobileController"},  // unverified number
+      {true, true, true, true, nullptr},                      // verified
+      {true, false, true, false, nullptr},                    // login only
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.needlogin << c.needauth << c.signedIn << c.mobileChecked);

@@ -39,9 +39,9 @@ class RootPagesTest : public ::testing::Test {
     // put fakes in their place).
     ui::Nib::registerController(NewsCenterController::kInterfaceFile,
                                 [] { return std::make_shared<NewsCenterController>(); });
-    for (const char* name : {"ZhiBoPageViewController", "LifeCenterController", "SearchController",
-                             "ScreenPageViewController", "ShiShiJiaoTongViewController",
-                             "MingRenTangPageViewController", "CountyController"})
+    for (const char* name :
+         {"ZhiBoPageViewController", "LifeCenterController", "SearchController", "ScreenPageViewController",
+          "ShiShiJiaoTongViewController", "MingRenTangPageViewController", "CountyController"})
       ui::Nib::registerController(name, {});
     MainViewController::setDelegateAccess(
         {[this] { return menus; },

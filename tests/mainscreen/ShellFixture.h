@@ -69,11 +69,17 @@ inline std::shared_ptr<MenuModel> menuEntry(const std::string& type, const std::
 
 class ShellTest : public ::testing::Test {
  protected:
-  static inline const std::vector<std::string> kScreens = {
-      "NewsCenterController", "ZhiBoPageViewController",      "WebController",
-      "LifeCenterController", "SearchController",             "ScreenPageViewController",
-      "ShiShiJiaoTongViewController", "MingRenTangPageViewController", "CountyController",
-      "LoginController",      "UserEditMobileController"};
+  static inline const std::vector<std::string> kScreens = {"NewsCenterController",
+                                                           "ZhiBoPageViewController",
+                                                           "WebController",
+                                                           "LifeCenterController",
+                                                           "SearchController",
+                                                           "ScreenPageViewController",
+                                                           "ShiShiJiaoTongViewController",
+                                                           "MingRenTangPageViewController",
+                                                           "CountyController",
+                                                           "LoginController",
+                                                           "UserEditMobileController"};
 
   void SetUp() override {
     for (const auto& name : kScreens) {

@@ -58,7 +58,8 @@ TEST(AudioSessionTest, NowPlayingAndOneSystemVolume) {
   auto& center = media::NowPlayingInfoCenter::defaultCenter();
   center.reset();
   ASSERT_TRUE(media::NowPlayingInfoCenter::isAvailable());
-  center.setNowPlayingInfo({{media::kNowPlayingPropertyTitle, "Song"}, {media::kNowPlayingPropertyPlaybackDuration, 5}});
+  center.setNowPlayingInfo(
+      {{media::kNowPlayingPropertyTitle, "Song"}, {media::kNowPlayingPropertyPlaybackDuration, 5}});
   EXPECT_EQ(center.nowPlayingInfo()[media::kNowPlayingPropertyTitle], "Song");
   center.reset();
 

@@ -43,8 +43,9 @@ TEST_F(ClockPlayerTest, InitialValuesArriveWhileRegisteringAndStatusLater) {
   ClockMedia::describe("http://m/a.mp4", vod(8));
   auto player = Player::playerWithURL("http://m/a.mp4");
   std::vector<std::string> log;
-  player->addObserver("currentItem", media::ObservingOptionInitial | media::ObservingOptionNew,
-                      [&](const media::Change& c) { log.push_back("item " + c.newValue.dump() + (c.isInitial ? " i" : "")); });
+  player->addObserver(
+      "currentItem", media::ObservingOptionInitial | media::ObservingOptionNew,
+      [&](const media::Change& c) { log.push_back("item " + c.newValue.dump() + (c.isInitial ? " i" : "")); });
   player->addObserver("rate", media::ObservingOptionInitial | media::ObservingOptionNew,
                       [&](const media::Change& c) { log.push_back("rate " + c.newValue.dump()); });
   auto item = player->currentItem();

@@ -59,7 +59,8 @@ class FFmpegPlayerTest : public ::testing::Test {
 TEST_F(FFmpegPlayerTest, Mp4IsReadySeekableShowsThePatternAndEnds) {
   auto player = openReady(url("pattern.mp4"));
   auto item = player->currentItem();
-  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedFailureReason : "");
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay)
+      << (item->error() ? item->error()->localizedFailureReason : "");
   EXPECT_NEAR(item->duration().seconds(), 8.0, 0.1);
   EXPECT_TRUE(item->canSeek());
   EXPECT_EQ(item->presentationSize().width, 320);
@@ -92,7 +93,8 @@ TEST_F(FFmpegPlayerTest, Mp4IsReadySeekableShowsThePatternAndEnds) {
 TEST_F(FFmpegPlayerTest, LiveIsIndefiniteAndPlays) {
   auto player = openReady(url("live/video.m3u8"));
   auto item = player->currentItem();
-  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedFailureReason : "");
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay)
+      << (item->error() ? item->error()->localizedFailureReason : "");
   EXPECT_TRUE(item->duration().isIndefinite());
   EXPECT_FALSE(item->canSeek());
   player->play();
@@ -101,10 +103,10 @@ TEST_F(FFmpegPlayerTest, LiveIsIndefiniteAndPlays) {
 }
 
 TEST_F(FFmpegPlayerTest, TenMinuteReplayWindowLasts600SecondsAndSeeks) {
-  auto player =
-      openReady(url("live/video.m3u8?wsStreamTimeABS=20260101120000&wsStreamTimeABSEnd=20260101121000"));
+  auto player = openReady(url("live/video.m3u8?wsStreamTimeABS=20260101120000&wsStreamTimeABSEnd=20260101121000"));
   auto item = player->currentItem();
-  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedFailureReason : "");
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay)
+      << (item->error() ? item->error()->localizedFailureReason : "");
   EXPECT_NEAR(item->duration().seconds(), 600.0, 0.5);
   EXPECT_TRUE(item->canSeek());
   bool seeked = false, finished = false;

@@ -16,8 +16,15 @@ TEST(AudioService, SecondToMinWritesMinutesAndTwoDigitSeconds) {
     double seconds;
     const char* text;
   };
-  for (auto c : std::vector<Case>{{65, "1:05"}, {3900, "65:00"}, {9.7, "0:09"}, {0, "0:00"}, {59.99, "0:59"},
-                                  {600, "10:00"}, {-3, "0:00"}, {NAN, "0:00"}, {INFINITY, "0:00"},
+  for (auto c : std::vector<Case>{{65, "1:05"},
+                                  {3900, "65:00"},
+                                  {9.7, "0:09"},
+                                  {0, "0:00"},
+                                  {59.99, "0:59"},
+                                  {600, "10:00"},
+                                  {-3, "0:00"},
+                                  {NAN, "0:00"},
+                                  {INFINITY, "0:00"},
                                   {1e300, "16666666666666:40"}})
     EXPECT_EQ(AudioService::secondToMin(c.seconds), c.text) << c.seconds;
 }

@@ -58,11 +58,11 @@ TEST(MediaProgressView, PositionsAndLoadedLengthsLayTheBarOut) {
   };
   // W 320, T 307.
   for (auto c : std::vector<Case>{
-           {100, 50, 0, 153.5, 0, -1},             // nothing loaded: no loaded part
-           {100, 50, 100, 153.5, 314, -1},         // loaded to the end: the whole track
-           {100, 20, 50, 61.4, 160, 163},          // half loaded: W × p / total from 3
-           {100, NAN, 25, 0, 80, 83},              // no number: the point stays, the parts follow
-           {0, 50, 10, 0, 0, -1},                  // no total: the point stays
+           {100, 50, 0, 153.5, 0, -1},      // nothing loaded: no loaded part
+           {100, 50, 100, 153.5, 314, -1},  // loaded to the end: the whole track
+           {100, 20, 50, 61.4, 160, 163},   // half loaded: W × p / total from 3
+           {100, NAN, 25, 0, 80, 83},       // no number: the point stays, the parts follow
+           {0, 50, 10, 0, 0, -1},           // no total: the point stays
        }) {
     BarFixture f;
     f.bar->setAllTime(c.all);
@@ -87,10 +87,10 @@ TEST(MediaProgressView, ADragMovesThePointAndSelectsWholeSecondsWhenItEnds) {
     int64_t selected;
   };
   for (auto c : std::vector<Case>{
-           {50, 100, 150, 48},     // 100 × 150 / 307 = 48.9
-           {50, 50.7, 100, 32},    // the touch is cut to a whole point
-           {200, 300, 307, 100},   // past the end: stops at the end, selects the total
-           {100, -180, 0, 0},      // past the start
+           {50, 100, 150, 48},    // 100 × 150 / 307 = 48.9
+           {50, 50.7, 100, 32},   // the touch is cut to a whole point
+           {200, 300, 307, 100},  // past the end: stops at the end, selects the total
+           {100, -180, 0, 0},     // past the start
        }) {
     BarFixture f;
     ASSERT_TRUE(f.sandbox.driver.pan(f.at(c.from), c.dx, 0));

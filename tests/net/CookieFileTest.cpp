@@ -20,7 +20,8 @@ class CookieServer {
       res.set_header("Set-Cookie", "sid=" + req.get_param_value("v") + "; Path=/");
       res.set_content("{}", "application/json");
     });
-    server_.Get("/plain", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    server_.Get("/plain",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
     server_.Get("/whoami", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.get_header_value("Cookie"), "text/plain");
     });

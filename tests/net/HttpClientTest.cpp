@@ -77,8 +77,11 @@ TEST_F(HttpClientTest, AsynchronousRequestCarriesMethodHeadersAndBodyAndAnswersO
   request.method = "POST";
   request.body = "{\n    \"t\": 1\n}";
   // A value that came from a server must not be able to add a header line of its own.
-  request.headers = {{"tvmob", "iPhone"}, {"tvquest", ""}, {"X-Site", "linxi\r\nX-Evil: 1"},
-                     {"User-Agent", "IPhone TolveKasp"}, {"Content-Type", "text/html"}};
+  request.headers = {{"tvmob", "iPhone"},
+                     {"tvquest", ""},
+                     {"X-Site", "linxi\r\nX-Evil: 1"},
+                     {"User-Agent", "IPhone TolveKasp"},
+                     {"Content-Type", "text/html"}};
   Outcome outcome = sendAndWait(loop, request);
   ASSERT_TRUE(outcome.result.ok) << outcome.result.error;
   EXPECT_EQ(outcome.answers, 1);
@@ -155,10 +158,10 @@ TEST_F(HttpClientTest, TransportFailuresHaveTextsAPersonCanRead) {
     std::string url;
     std::string text;
   };
-  for (const auto& c : {Case{secure, "An SSL error has occurred and a secure connection to the server cannot be made."},
-                        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/x", "Could not connect to the server."},
-                        Case{"mob.php?m=mobile&__=abc", "unsupported URL"},
-                        Case{"ftp://127.0.0.1/file", "unsupported URL"}}) {
+  for (const auto& c :
+       {Case{secure, "An SSL error has occurred and a secure connection to the server cannot be made."},
+        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/x", "Could not connect to the server."},
+        Case{"mob.php?m=mobile&__=abc", "unsupported URL"}, Case{"ftp://127.0.0.1/file", "unsupported URL"}}) {
     net::HttpRequest request;
     request.url = c.url;
     Outcome async = sendAndWait(loop, request);
@@ -207,7 +210,8 @@ TEST_F(HttpClientTest, MultipartSendsTextFieldsInKeyOrderThenTheFiles) {
   const std::string& body = wire.body;
   const size_t auth = body.find("name=\"auth\"\r\n\r\ntok\r\n"), t = body.find("name=\"t\"\r\n\r\n1765600000\r\n"),
                v = body.find("name=\"v\"\r\n\r\nmd5\r\n");
-  const size_t file = body.find("name=\"image\"; filename=\"image.jpg\"\r\nContent-Type: image/jpg\r\n\r\n" + jpeg + "\r\n");
+  const size_t file =
+      body.find("name=\"image\"; filename=\"image.jpg\"\r\nContent-Type: image/jpg\r\n\r\n" + jpeg + "\r\n");
   ASSERT_NE(auth, std::string::npos) << body;
   ASSERT_NE(file, std::string::npos) << body;
   EXPECT_LT(auth, t);

@@ -22,7 +22,9 @@ std::string readText(const std::string& path) {
 TEST(DrawingLibraryTest, TheProgramStartsWithoutTheDrawingStack) {
   testing_support::TempDir dir;
   // The dynamic loader lists what the program loads at start, and runs nothing of it.
-  ASSERT_EQ(program_support::runTvapp({"--help"}, {"LD_TRACE_LOADED_OBJECTS=1", "ASAN_OPTIONS=detect_leaks=0"}, dir.file("libraries.txt")), 0);
+  ASSERT_EQ(program_support::runTvapp({"--help"}, {"LD_TRACE_LOADED_OBJECTS=1", "ASAN_OPTIONS=detect_leaks=0"},
+                                      dir.file("libraries.txt")),
+            0);
   const std::string libraries = readText(dir.file("libraries.txt"));
   EXPECT_NE(libraries.find("libcurl"), std::string::npos) << libraries;
   for (const char* drawing : {"libcairo", "libpango", "libtvapp_render"})
@@ -35,8 +37,8 @@ TEST(DrawingLibraryTest, AScreenshotLoadsTheDrawingLibraryAndWritesThePicture) {
   station.setLogSink([](const std::string&) {});
   ASSERT_TRUE(station.start(0));
   const std::string picture = dir.file("screen.png");
-  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"),
-                                                     "screenshot " + picture + "\nscreenshot " + picture + "2\nquit\n"));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(
+      dir.file("script.txt"), "screenshot " + picture + "\nscreenshot " + picture + "2\nquit\n"));
   program_support::runTvapp(
       {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
       {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));

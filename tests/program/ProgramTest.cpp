@@ -18,18 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -63,7 +63,8 @@ class ProgramTest : public ::testing::Test {
   }
   // tvapp on the station in its own home folder, running the script; its exit status.
   int runScript(const std::string& scriptPath, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--home", home, "--config-host", station.hostUrl("config"), "--script", scriptPath};
+    std::vector<std::string> args = {"--home",   home,      "--config-host", station.hostUrl("config"),
+                                     "--script", scriptPath};
     args.insert(args.end(), more.begin(), more.end());
     return program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
   }
@@ -104,9 +105,9 @@ class ProgramTest : public ::testing::Test {
 constexpr const char* kPastTheAdvert = "wait 6\n";
 
 TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
-  ASSERT_EQ(program_support::runTvapp({"--edition", "CorLen", "--home", home, "--config-host", station.hostUrl("config"), "--script",
-                        script},
-                       {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
+  ASSERT_EQ(program_support::runTvapp(
+                {"--edition", "CorLen", "--home", home, "--config-host", station.hostUrl("config"), "--script", script},
+                {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
             0)
       << output();
   auto adverts = requests("mob.php?m=mobile&c=showposter&a=newst");
@@ -124,9 +125,10 @@ TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
 }
 
 TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
-  ASSERT_EQ(program_support::runTvapp({"--edition", "TamSel", "--home", home, "--script", script},
-                       {"ASAN_OPTIONS=detect_leaks=0", std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")},
-                       dir.file("out.txt")),
+  ASSERT_EQ(program_support::runTvapp(
+                {"--edition", "TamSel", "--home", home, "--script", script},
+                {"ASAN_OPTIONS=detect_leaks=0", std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")},
+                dir.file("out.txt")),
             0)
       << output();
   auto adverts = requests("mob.php?m=mobile&c=showposter&a=newst");
@@ -168,7 +170,7 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
   startedBefore();
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"直播", "ZhiBoPageViewController"}, {"生活", "LifeCenterController"}, {"搜索", "SearchController"},
-      {"区县", "CountyController"},       {"新闻", "NewsCenterController"},  {"论坛", "LoginController"}};
+      {"区县", "CountyController"},        {"新闻", "NewsCenterController"}, {"论坛", "LoginController"}};
   std::string text = kPastTheAdvert;
   bool byPan = false;
   for (const auto& [row, screen] : rows) {
@@ -218,8 +220,9 @@ TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
   NetService service;
   service.setHostName(station.hostUrl("user"));
   Json user;
-  service.syncRequestWithInfo({{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
-                              [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
+  service.syncRequestWithInfo(
+      {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
+      [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
   DataEncrypt::setEncryptkey("");
   DataEncrypt::setFunKey("");
   ASSERT_TRUE(user.is_object() && user.contains("auth")) << user.dump();
@@ -229,7 +232,8 @@ TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
   // installation's first start behind it.
   store::Keychain keychain(home + "/Library/Keychains/keychain.json");
   ASSERT_TRUE(keychain.setPassword(UserService::kKeychainService,
-                                   foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""), user.dump()));
+                                   foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""),
+                                   user.dump()));
   startedBefore();
   station.clearRequestLog();
 
@@ -250,9 +254,7 @@ TEST_F(ProgramTest, AdvertPictureIsFetchedAndDrawn) {
   // A picture every half second for six seconds: the advert is up for three seconds after its reply.
   std::string text;
   for (int i = 0; i < 12; ++i) text += "wait 0.5\n";
-  ASSERT_EQ(runScript(writeScript("advert.txt", text + "quit\n"), {"--screenshots", shots}),
-            0)
-      << output();
+  ASSERT_EQ(runScript(writeScript("advert.txt", text + "quit\n"), {"--screenshots", shots}), 0) << output();
   EXPECT_EQ(requests("pictures/winter_festival.png").size(), 1u) << output();
 
   // The poster's banner is RGB(200, 40, 50); neither the start-up image nor a blank view has it.

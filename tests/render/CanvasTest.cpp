@@ -24,10 +24,10 @@ const Color kBlue = Color::rgb8(0, 0, 255);
 
 ::testing::AssertionResult colorIs(const Color& actual, const Color& expected, int tolerance = 2) {
   if (actual.isClose(expected, tolerance)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << actual.red8() << "," << actual.green8() << ","
-                                       << actual.blue8() << "," << actual.alpha8() << ") expected ("
-                                       << expected.red8() << "," << expected.green8() << "," << expected.blue8()
-                                       << "," << expected.alpha8() << ")";
+  return ::testing::AssertionFailure() << "pixel (" << actual.red8() << "," << actual.green8() << "," << actual.blue8()
+                                       << "," << actual.alpha8() << ") expected (" << expected.red8() << ","
+                                       << expected.green8() << "," << expected.blue8() << "," << expected.alpha8()
+                                       << ")";
 }
 
 // Pixel bounds, in points, of the pixels that match.
@@ -61,8 +61,10 @@ std::pair<int, int> inkInsideOutside(const Canvas& canvas, const ui::Rect& box, 
   for (int y = 0; y < canvas.pixelHeight(); ++y)
     for (int x = 0; x < canvas.pixelWidth(); ++x) {
       if (canvas.pixel(x, y).isClose(background, 0)) continue;
-      if (box.contains({(x + 0.5) / s, (y + 0.5) / s})) ++inside;
-      else ++outside;
+      if (box.contains({(x + 0.5) / s, (y + 0.5) / s}))
+        ++inside;
+      else
+        ++outside;
     }
   return {inside, outside};
 }
@@ -102,7 +104,7 @@ TEST(CanvasTest, FilledRectHasItsColourAndRoundedCornersStayBackground) {
   canvas.clear(kWhite);
   canvas.fillRect({10, 10, 60, 40}, kRed, 10);
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(40, 30), kRed));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20, 11), kRed));    // along the straight top edge
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20, 11), kRed));        // along the straight top edge
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(10.5, 10.5), kWhite));  // cut off by the corner
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(69.5, 49.5), kWhite));
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(71, 30), kWhite));  // outside
@@ -118,10 +120,10 @@ TEST(CanvasTest, BorderIsDrawnInsideTheRectangle) {
   Canvas canvas(100, 100);
   canvas.clear(kWhite);
   canvas.strokeBorder({10, 10, 80, 80}, 4, kBlue, 12);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 11), kBlue));    // top band
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(88.5, 50), kBlue));  // right band, inside the rectangle
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 9.5), kWhite));  // nothing outside
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 50), kWhite));   // the inside stays
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 11), kBlue));       // top band
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(88.5, 50), kBlue));     // right band, inside the rectangle
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 9.5), kWhite));     // nothing outside
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 50), kWhite));      // the inside stays
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(10.5, 10.5), kWhite));  // the rounded corner
   // A border wider than half the rectangle fills it.
   canvas.strokeBorder({0, 0, 6, 6}, 4, kRed);
@@ -371,7 +373,8 @@ TEST(CanvasTest, UnknownFamilyFallsBackAndStillDraws) {
   style.font = Font::named("NoSuchFamily, Really", 17);
   canvas.drawText("Fallback 回退", {10, 10, 180, 40}, style);
   EXPECT_GT(inkWhere(canvas, isDark, {10, 10, 180, 40}).count, 100);
-  EXPECT_NE(Font::named("NoSuchFamily, Really", 17).familyList().find("NoSuchFamily Really, Noto Sans CJK SC"), std::string::npos);
+  EXPECT_NE(Font::named("NoSuchFamily, Really", 17).familyList().find("NoSuchFamily Really, Noto Sans CJK SC"),
+            std::string::npos);
 }
 
 TEST(CanvasTest, AttributedRangesCountUtf16Units) {
@@ -550,13 +553,14 @@ TEST(CanvasTest, ResizableImageKeepsItsCorners) {
     Color expected;
   };
   const Probe probes[] = {
-      {15, 15, kRed},  {19.5, 19.5, kRed}, {105, 65, kRed},   {100.5, 60.5, kRed},  // corners keep 10 points
-      {21, 15, kBlue}, {60, 15, kBlue},    {15, 40, kBlue},   {105, 40, kBlue},     // edges stretch
-      {60, 40, kWhite}, {21, 21, kWhite},  {99, 59, kWhite},                         // the middle
-      {5, 5, Color::black()}, {115, 75, Color::black()},                            // nothing outside
+      {15, 15, kRed},         {19.5, 19.5, kRed},        {105, 65, kRed},
+      {100.5, 60.5, kRed},  // corners keep 10 points
+      {21, 15, kBlue},        {60, 15, kBlue},           {15, 40, kBlue},
+      {105, 40, kBlue},                                                     // edges stretch
+      {60, 40, kWhite},       {21, 21, kWhite},          {99, 59, kWhite},  // the middle
+      {5, 5, Color::black()}, {115, 75, Color::black()},                    // nothing outside
   };
-  for (const auto& p : probes)
-    EXPECT_TRUE(colorIs(canvas.pixelAtPoint(p.x, p.y), p.expected, 8)) << p.x << "," << p.y;
+  for (const auto& p : probes) EXPECT_TRUE(colorIs(canvas.pixelAtPoint(p.x, p.y), p.expected, 8)) << p.x << "," << p.y;
 
   // A destination smaller than the caps shrinks them: the corners meet in the middle.
   canvas.clear(Color::black());

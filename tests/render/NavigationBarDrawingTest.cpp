@@ -77,5 +77,7 @@ TEST_F(NavigationBarDrawing, LongTitleIsCutBetweenTheButtons) {
   EXPECT_GT(darkPixelsIn(canvas, ui::Rect(titleArea.maxX() - 24, titleArea.y(), 24, titleArea.height())), 4);
   EXPECT_EQ(darkPixelsIn(canvas, inWindow(*back)), 0);
   EXPECT_EQ(darkPixelsIn(canvas, inWindow(*share)), 0);
-  EXPECT_EQ(darkPixelsIn(canvas, ui::Rect(titleArea.maxX() + 0.5, 20, inWindow(*share).minX() - titleArea.maxX() - 0.5, 44)), 0);
+  EXPECT_EQ(
+      darkPixelsIn(canvas, ui::Rect(titleArea.maxX() + 0.5, 20, inWindow(*share).minX() - titleArea.maxX() - 0.5, 44)),
+      0);
 }

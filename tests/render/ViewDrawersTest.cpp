@@ -58,7 +58,7 @@ TEST(ViewDrawersTest, MostDerivedRegisteredClassDrawsWhateverTheOrder) {
     EXPECT_EQ(who(drawers, PageView()), "red") << baseFirst;
     EXPECT_EQ(who(drawers, ListView()), "green") << baseFirst;
     EXPECT_EQ(who(drawers, TitleLabel()), "blue") << baseFirst;  // an application's label subclass
-    EXPECT_EQ(who(drawers, ListCell()), "none") << baseFirst;     // a plain view: layer and subviews only
+    EXPECT_EQ(who(drawers, ListCell()), "none") << baseFirst;    // a plain view: layer and subviews only
     EXPECT_EQ(who(drawers, ui::View()), "none") << baseFirst;
 
     // Removing a class's drawer hands its views to the base class's drawer.
@@ -82,10 +82,9 @@ TEST(ViewDrawersTest, RendererUsesItsDrawersAroundTheSubviews) {
   // them, both in the view's bounds coordinates (here scrolled by 10 points).
   ViewDrawers drawers;
   render::addPlatformDrawers(drawers);
-  drawers.add<PageView>([](const PageView& v, DrawContext& c) { c.canvas.fillRect(v.bounds(), Color::rgb8(255, 0, 0)); },
-                        [](const PageView&, DrawContext& c) {
-                          c.canvas.fillRect(ui::Rect(0, 10, 10, 10), Color::rgb8(0, 255, 0));
-                        });
+  drawers.add<PageView>(
+      [](const PageView& v, DrawContext& c) { c.canvas.fillRect(v.bounds(), Color::rgb8(255, 0, 0)); },
+      [](const PageView&, DrawContext& c) { c.canvas.fillRect(ui::Rect(0, 10, 10, 10), Color::rgb8(0, 255, 0)); });
   auto window = std::make_shared<ui::Window>(ui::Rect(0, 0, 100, 100));
   auto page = std::make_shared<PageView>();
   page->setFrame(ui::Rect(10, 10, 50, 50));

@@ -36,10 +36,10 @@ ui::Color uiColor(const Color& c) { return ui::Color(c.r, c.g, c.b, c.a); }
 
 ::testing::AssertionResult colorIs(const Color& actual, const Color& expected, int tolerance = 3) {
   if (actual.isClose(expected, tolerance)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << actual.red8() << "," << actual.green8() << ","
-                                       << actual.blue8() << "," << actual.alpha8() << ") expected ("
-                                       << expected.red8() << "," << expected.green8() << "," << expected.blue8()
-                                       << "," << expected.alpha8() << ")";
+  return ::testing::AssertionFailure() << "pixel (" << actual.red8() << "," << actual.green8() << "," << actual.blue8()
+                                       << "," << actual.alpha8() << ") expected (" << expected.red8() << ","
+                                       << expected.green8() << "," << expected.blue8() << "," << expected.alpha8()
+                                       << ")";
 }
 
 // Pixels inside `area` (points) that match.
@@ -165,8 +165,8 @@ TEST_F(ViewRendererTest, NavigationBarReachesUnderStatusBarAndShowsTitle) {
   Canvas canvas = ViewRenderer().renderApplication();
 
   const Color barRed = Color::rgb8(200, 30, 40);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(120, 1), barRed));   // behind the status bar
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 62), barRed));    // bottom of the bar
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(120, 1), barRed));    // behind the status bar
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 62), barRed));     // bottom of the bar
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 70), kScreenBg));  // the screen below
   // The title, in the middle of the bar, in white.
   auto white = [](const Color& c) { return c.red8() > 220 && c.green8() > 220 && c.blue8() > 220; };
@@ -291,8 +291,10 @@ TEST_F(ViewRendererTest, HudShowsErrorAndSuccessMarks) {
   TestScreen s = makeScreen();
   auto& hud = ui::ProgressHUD::shared();
   for (bool error : {true, false}) {
-    if (error) hud.showError("出错了");
-    else hud.showSuccess("成功");
+    if (error)
+      hud.showError("出错了");
+    else
+      hud.showSuccess("成功");
     Canvas canvas = ViewRenderer().renderApplication();
     render::HUDLayout layout = render::hudLayout(hud, {375, 667});
     EXPECT_GT(countWhere(canvas, layout.indicator, isDark), 40) << (error ? "error" : "success");
@@ -560,12 +562,12 @@ TEST_F(ViewRendererTest, ControlsAndTextInputsAreDrawn) {
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(30, 55), Color::rgb8(76, 217, 100)));  // green track, thumb on the right
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(58, 55), Color::white()));
 
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(255, 55.5), Color::rgb8(0, 122, 255), 10));   // track before the thumb
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(255, 55.5), Color::rgb8(0, 122, 255), 10));    // track before the thumb
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(345, 55.5), Color::rgb8(183, 183, 183), 10));  // and after it
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(300, 55.5), Color::white()));                   // the thumb
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(300, 55.5), Color::white()));                  // the thumb
 
   auto grey = [](const Color& c) { return c.red8() < 225 && c.red8() > 120 && std::abs(c.red8() - c.blue8()) < 20; };
-  EXPECT_GT(countWhere(canvas, ui::Rect(27, 100, 186, 40), grey), 40);  // the placeholder
+  EXPECT_GT(countWhere(canvas, ui::Rect(27, 100, 186, 40), grey), 40);    // the placeholder
   EXPECT_GT(countWhere(canvas, ui::Rect(20, 160, 200, 40), isDark), 40);  // the bullets
 
   // The middle of three dots (16 pt apart, centred) is the current page.
@@ -665,7 +667,7 @@ TEST_F(ViewRendererTest, NonsenseGeometryDrawsNothingAndBreaksNothing) {
   options.statusBar = false;
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(300, 30), Color::white()));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20, 120), Color::black()));  // drawn untransformed
+  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20, 120), Color::black()));   // drawn untransformed
   EXPECT_TRUE(colorIs(canvas.pixelAtPoint(120, 120), Color::black()));  // drawn opaque, round
 }
 

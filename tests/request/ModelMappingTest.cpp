@@ -29,8 +29,8 @@ TEST(BaseModel, NullsUnknownKeysNumericTextsAndWrongTypes) {
   EXPECT_EQ(m->contenttype, 2);
   EXPECT_EQ(m->inputtime, 1765500000);
   EXPECT_EQ(m->updatetime, 1765500600);
-  EXPECT_EQ(m->status, 3);  // the leading number of a text
-  EXPECT_EQ(m->sysadd, 0);  // a text without one
+  EXPECT_EQ(m->status, 3);    // the leading number of a text
+  EXPECT_EQ(m->sysadd, 0);    // a text without one
   EXPECT_EQ(m->catid, "12");  // a number where a text is declared keeps its value
   EXPECT_EQ(m->is_ad, "1");
   EXPECT_EQ(m->_typeid, 7);  // "typeid" fills nothing
@@ -64,7 +64,8 @@ class PojoRecord : public BasePojoModel {
 };
 const ModelFields<PojoRecord>& PojoRecord::fields() {
   static const ModelFields<PojoRecord> table(
-      "PojoRecord", {{"fm_message", &PojoRecord::fm_message}, {"extend", &PojoRecord::extend}, {"fm_id", &PojoRecord::fm_id}});
+      "PojoRecord",
+      {{"fm_message", &PojoRecord::fm_message}, {"extend", &PojoRecord::extend}, {"fm_id", &PojoRecord::fm_id}});
   return table;
 }
 

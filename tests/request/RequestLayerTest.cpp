@@ -46,7 +46,8 @@ TEST_F(WireTest, SignedListRequestForKnownKeysTimeAndSession) {
 
   auto a = std::make_shared<Answers>();
   const Json params = {{"catid", "12"}, {"page", 1}, {"pagesize", 15}, {"_lk", kK20}};
-  MobService::sharedInstance().requestWithInfo(params, kListAction, "POST", recordResponse(a, loop), recordError(a, loop));
+  MobService::sharedInstance().requestWithInfo(params, kListAction, "POST", recordResponse(a, loop),
+                                               recordError(a, loop));
   waitFor(loop, a);
   ASSERT_TRUE(a->gotResponse) << a->error;
   EXPECT_TRUE(a->onMainThread);
@@ -62,8 +63,14 @@ TEST_F(WireTest, SignedListRequestForKnownKeysTimeAndSession) {
   EXPECT_EQ(request.target, "/mob/" + kListAction + "&__=" + signature);
   auto body = foundation::parseJson(request.body);
   ASSERT_TRUE(body);
-  EXPECT_EQ(*body, (Json{{"catid", "12"}, {"page", 1}, {"pagesize", 15}, {"_lk", kK20}, {"t", kServerNow},
-                         {"v", v}, {"client", "app"}, {"auth", "tok-9f2c"}}));
+  EXPECT_EQ(*body, (Json{{"catid", "12"},
+                         {"page", 1},
+                         {"pagesize", 15},
+                         {"_lk", kK20},
+                         {"t", kServerNow},
+                         {"v", v},
+                         {"client", "app"},
+                         {"auth", "tok-9f2c"}}));
   EXPECT_NE(request.body.find('\n'), std::string::npos) << "the body is pretty-printed";
   EXPECT_TRUE((*body)["t"].is_number_integer());
 
@@ -90,7 +97,7 @@ TEST_F(WireTest, SignatureJoinsTheAddressWithQuestionMarkOrAmpersand) {
   FunService::sharedInstance().setHostName(wire.url("/fun/"));
   auto login = std::make_shared<Answers>(), list = std::make_shared<Answers>(), message = std::make_shared<Answers>();
   UserService::sharedInstance().netService().requestWithInfo(Json{{"auth", "x"}}, "login", "POST",
-                                                               recordResponse(login, loop), recordError(login, loop));
+                                                             recordResponse(login, loop), recordError(login, loop));
   waitFor(loop, login);
   MobService::sharedInstance().requestWithInfo(nullptr, kListAction, "POST", recordResponse(list, loop),
                                                recordError(list, loop));
@@ -121,7 +128,8 @@ TEST_F(WireTest, CallersAuthIsKeptAndSignedWhileTheirTimeKeyAndClientAreOverwrit
   const std::string t = std::to_string(kServerNow);
   const std::string v = foundation::md5Hex(t + kEncryptKey);
   EXPECT_EQ(body, (Json{{"auth", "SCRAMBLED"}, {"t", kServerNow}, {"v", v}, {"client", "app"}}));
-  EXPECT_EQ(request.target, "/user/v2/api/login?__=" + foundation::md5Hex("SCRAMBLED" + std::string("app") + t + v + kFunKey));
+  EXPECT_EQ(request.target,
+            "/user/v2/api/login?__=" + foundation::md5Hex("SCRAMBLED" + std::string("app") + t + v + kFunKey));
   // The caller's dictionary is never changed.
   EXPECT_EQ(callers["t"], 5);
 }
@@ -179,7 +187,8 @@ TEST_F(WireTest, DeviceHeadersAreReadAfreshForEveryRequest) {
   device::Device::current().setModel("");
   device::Device::current().setSystemVersion("12.4");
   auto a = std::make_shared<Answers>();
-  MobService::sharedInstance().requestWithInfo(nullptr, kListAction, "POST", recordResponse(a, loop), recordError(a, loop));
+  MobService::sharedInstance().requestWithInfo(nullptr, kListAction, "POST", recordResponse(a, loop),
+                                               recordError(a, loop));
   waitFor(loop, a);
   auto request = wire.requests().back();
   EXPECT_TRUE(request.hasHeader("tvmob"));
@@ -367,12 +376,13 @@ TEST_F(StationRequestTest, KickedOffCodeRunsTheHandlerBeforeTheScreenHearsTheRep
   // The raw-dictionary reader makes no such check.
   order.clear();
   auto b = std::make_shared<Answers>();
-  MobService::sharedInstance().baseRequestWithInfo({{"reply", "{\"code\":10003}"}}, "test/reply", "POST",
-                                                   [&, b](const Json& d) {
-                                                     ++b->count;
-                                                     b->dictionary = d;
-                                                   },
-                                                   recordError(b, loop));
+  MobService::sharedInstance().baseRequestWithInfo(
+      {{"reply", "{\"code\":10003}"}}, "test/reply", "POST",
+      [&, b](const Json& d) {
+        ++b->count;
+        b->dictionary = d;
+      },
+      recordError(b, loop));
   waitFor(loop, b);
   EXPECT_TRUE(order.empty());
   EXPECT_EQ(b->dictionary["code"], 10003);
@@ -526,10 +536,10 @@ TEST(RequestLayer, ServerCorrectedClock) {
     int64_t expected;
   };
   for (auto c : std::initializer_list<Case>{
-           {1765600000.9, std::nullopt, std::nullopt, 1765600000},     // before the first configuration
-           {1765600000.0, 1765599900, 1765600050, 1765600150},          // server 150 s ahead
-           {1765600000.0, 1765599900, 1765599000, 1765599100},          // server behind
-           {1000.0, 1765600000, 5, 1000},                               // corrected time not positive
+           {1765600000.9, std::nullopt, std::nullopt, 1765600000},  // before the first configuration
+           {1765600000.0, 1765599900, 1765600050, 1765600150},      // server 150 s ahead
+           {1765600000.0, 1765599900, 1765599000, 1765599100},      // server behind
+           {1000.0, 1765600000, 5, 1000},                           // corrected time not positive
        }) {
     foundation::ManualClock clock(c.device);
     foundation::RunLoop loop(clock);
@@ -546,16 +556,16 @@ TEST(RequestLayer, ServerCorrectedClock) {
 
 TEST(RequestLayer, SignatureTextOfListsAndDictionariesIsTheirCompactJson) {
   DataEncrypt::setFunKey("F");
-  EXPECT_EQ(DataEncrypt::signedText({{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}},
-                                     {"b", ""}, {"a", true}}),
-            "1[\"a.jpg\",2]{\"id\":3,\"name\":\"交通\"}F");
-  EXPECT_EQ(station::Station::sign({{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}},
-                                    {"b", ""}, {"a", true}},
-                                   "F"),
-            DataEncrypt::toStringWithFunKey({{"files", Json::array({"a.jpg", 2})},
-                                             {"radio", {{"id", 3}, {"name", "交通"}}},
-                                             {"b", ""},
-                                             {"a", true}}));
+  EXPECT_EQ(
+      DataEncrypt::signedText(
+          {{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}}, {"b", ""}, {"a", true}}),
+      "1[\"a.jpg\",2]{\"id\":3,\"name\":\"交通\"}F");
+  EXPECT_EQ(
+      station::Station::sign(
+          {{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}}, {"b", ""}, {"a", true}},
+          "F"),
+      DataEncrypt::toStringWithFunKey(
+          {{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}}, {"b", ""}, {"a", true}}));
   DataEncrypt::setFunKey("");
 }
 

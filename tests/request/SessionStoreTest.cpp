@@ -36,8 +36,10 @@ class SessionStoreTest : public ::testing::Test {
 };
 
 TEST_F(SessionStoreTest, AStoredSessionSurvivesARestartWithoutAnyRequest) {
-  UserService::sharedInstance().saveUserInfo(
-      {{"userid", "1001"}, {"auth", "tok-restart"}, {"nickname", "江小鱼"}, {"mymoney", Json::array({{{"fum_gold", "88"}}})}});
+  UserService::sharedInstance().saveUserInfo({{"userid", "1001"},
+                                              {"auth", "tok-restart"},
+                                              {"nickname", "江小鱼"},
+                                              {"mymoney", Json::array({{{"fum_gold", "88"}}})}});
   restart();
   auto& users = UserService::sharedInstance();
   EXPECT_TRUE(users.isLogin());

@@ -51,8 +51,12 @@ TEST_F(OutsideServices, ReachabilityReportsAtEveryStartAndThenEveryChangeOnTheMa
   loop_.drain();
   EXPECT_EQ(reports, std::vector<int>{1});
 
-  struct Step { int set; std::vector<int> after; };
-  for (auto step : std::vector<Step>{{2, {1, 2}}, {2, {1, 2}}, {0, {1, 2, 0}}, {-1, {1, 2, 0, -1}}, {1, {1, 2, 0, -1, 1}}}) {
+  struct Step {
+    int set;
+    std::vector<int> after;
+  };
+  for (auto step :
+       std::vector<Step>{{2, {1, 2}}, {2, {1, 2}}, {0, {1, 2, 0}}, {-1, {1, 2, 0, -1}}, {1, {1, 2, 0, -1, 1}}}) {
     ASSERT_TRUE(r.setStatus(step.set));
     loop_.drain();
     EXPECT_EQ(reports, step.after) << "after setting " << step.set;
@@ -97,7 +101,8 @@ TEST_F(OutsideServices, ReachabilityRefusesUnknownStatesAndStartsFromTheInterfac
 
 TEST_F(OutsideServices, PushClientKeepsItsRegistrationAndAnswersEachTagSetOnce) {
   auto& push = services::PushClient::shared();
-  push.registerForRemoteNotificationTypes(services::PushClient::Badge | services::PushClient::Sound | services::PushClient::Alert);
+  push.registerForRemoteNotificationTypes(services::PushClient::Badge | services::PushClient::Sound |
+                                          services::PushClient::Alert);
   push.setup(Json{{"remote", {{"type", "vod"}}}}, "push-key", "Publish channel", true);
   push.registerDeviceToken(std::string("\x01\xab", 2));
   push.handleRemoteNotification(Json{{"type", "url"}, {"value", "http://a"}});
@@ -108,7 +113,11 @@ TEST_F(OutsideServices, PushClientKeepsItsRegistrationAndAnswersEachTagSetOnce) 
   EXPECT_EQ(push.deviceToken(), std::string("\x01\xab", 2));
   ASSERT_EQ(push.receivedNotifications().size(), 1u);
 
-  struct Answer { int code; std::set<std::string> tags; bool hasAlias; };
+  struct Answer {
+    int code;
+    std::set<std::string> tags;
+    bool hasAlias;
+  };
   std::vector<Answer> answers;
   auto record = [&](int code, const std::set<std::string>& tags, const std::optional<std::string>& alias) {
     answers.push_back({code, tags, alias.has_value()});
@@ -156,7 +165,8 @@ TEST_F(OutsideServices, ShareClientAsksForEachPlatformAndReportsDeliveredStates)
   EXPECT_EQ(client.configurations().size(), 1u);
 
   std::vector<services::ShareClient::State> states;
-  client.share(22, Json{{"text", "t"}}, [&](services::ShareClient::State s, const std::string&) { states.push_back(s); });
+  client.share(22, Json{{"text", "t"}},
+               [&](services::ShareClient::State s, const std::string&) { states.push_back(s); });
   ASSERT_EQ(client.pendingShares().size(), 1u);
   EXPECT_TRUE(client.deliverResult(services::ShareClient::State::Begin));
   EXPECT_TRUE(client.deliverResult(services::ShareClient::State::Success));
@@ -205,7 +215,8 @@ TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFin
   manager->requestWhenInUseAuthorization();
   manager->setDesiredAccuracy(services::LocationManager::kBestAccuracy);
   std::vector<std::pair<services::Coordinate, std::optional<services::Coordinate>>> fixes;
-  manager->setUpdateHandler([&](services::Coordinate now, std::optional<services::Coordinate> old) { fixes.emplace_back(now, old); });
+  manager->setUpdateHandler(
+      [&](services::Coordinate now, std::optional<services::Coordinate> old) { fixes.emplace_back(now, old); });
   manager->startUpdatingLocation();
   location.setFix({30.0, 120.0});
   loop_.drain();
@@ -223,20 +234,23 @@ TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFin
   location.setPermissionGranted(false);
   auto denied = services::LocationManager::create();
   std::vector<std::string> failures;
-  denied->setUpdateHandler([&](services::Coordinate, std::optional<services::Coordinate>) { FAIL() << "no fix when denied"; });
+  denied->setUpdateHandler(
+      [&](services::Coordinate, std::optional<services::Coordinate>) { FAIL() << "no fix when denied"; });
   denied->setFailureHandler([&](const std::string& e) { failures.push_back(e); });
   denied->startUpdatingLocation();
   location.setFix({5, 6});
   loop_.drain();
   EXPECT_EQ(failures.size(), 1u);
 
-  struct Case { std::optional<services::Placemark> place; size_t found; };
+  struct Case {
+    std::optional<services::Placemark> place;
+    size_t found;
+  };
   for (const auto& c : {Case{services::Placemark{"杭州市"}, 1}, Case{std::nullopt, 0}}) {
     location.setPlace(c.place);
     std::vector<std::vector<services::Placemark>> answers;
-    services::Geocoder::create()->reverseGeocode({30, 120}, [&](const std::vector<services::Placemark>& p, const std::string&) {
-      answers.push_back(p);
-    });
+    services::Geocoder::create()->reverseGeocode(
+        {30, 120}, [&](const std::vector<services::Placemark>& p, const std::string&) { answers.push_back(p); });
     loop_.drain();
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_EQ(answers[0].size(), c.found);
@@ -262,7 +276,8 @@ TEST(DeviceIdentifier, MadeOncePerInstallationAndKeptInTheKeychain) {
   };
   testing_support::TempDir first, second;
   const std::string id = installation(first.path());
-  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"))) << id;
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+      << id;
   EXPECT_EQ(store::Keychain::shared().password(device::Device::kIdentifierService, device::Device::kIdentifierAccount),
             id);
   EXPECT_EQ(installation(first.path()), id);

@@ -24,12 +24,15 @@ class Home : public ui::ViewController {
     button->setFrame(ui::Rect(20, 100, 200, 44));
     button->setTitle("打开详情", ui::ControlStateNormal);
     button->setTag(7);
-    button->addTarget(this, [this](ui::Control*, const ui::Event*) {
-      ++taps;
-      auto detail = std::make_shared<ui::ViewController>();
-      detail->setTitle("详情");
-      navigationController()->pushViewController(detail, false);
-    }, ui::ControlEventTouchUpInside);
+    button->addTarget(
+        this,
+        [this](ui::Control*, const ui::Event*) {
+          ++taps;
+          auto detail = std::make_shared<ui::ViewController>();
+          detail->setTitle("详情");
+          navigationController()->pushViewController(detail, false);
+        },
+        ui::ControlEventTouchUpInside);
     view()->addSubview(button);
   }
 };
@@ -62,10 +65,10 @@ TEST(Shell, CommandsDriveTheScreenAndBadInputGetsAMessage) {
                            "network 7", "screenshot x.png", "type 你好", "tap #999"})
     EXPECT_TRUE(shell.execute(line)) << line;
   std::string said = out.str();
-  for (const char* message : {"nothing on screen shows \"不存在的按钮\"", "unknown command \"frobnicate\"", "pan: usage",
-                              "swipe: usage", "wait: usage", "push: the notification must be a JSON object",
-                              "network: usage", "cannot draw screens", "no text field is being edited",
-                              "no view with tag 999"})
+  for (const char* message :
+       {"nothing on screen shows \"不存在的按钮\"", "unknown command \"frobnicate\"", "pan: usage", "swipe: usage",
+        "wait: usage", "push: the notification must be a JSON object", "network: usage", "cannot draw screens",
+        "no text field is being edited", "no view with tag 999"})
     EXPECT_NE(said.find(message), std::string::npos) << message;
   EXPECT_FALSE(shell.execute("quit"));
 }
@@ -126,7 +129,8 @@ TEST(Shell, PictureButtonIsShownAndTappedByItsPictureName) {
   auto toggle = ui::Button::withType(ui::ButtonType::Custom);
   toggle->setFrame(ui::Rect(0, 0, 44, 44));
   toggle->setBackgroundImage(ui::Image::named("menu_toggle"), ui::ControlStateNormal);
-  toggle->addTarget(home.get(), [&](ui::Control*, const ui::Event*) { ++toggles; }, ui::ControlEventTouchUpInside);
+  toggle->addTarget(
+      home.get(), [&](ui::Control*, const ui::Event*) { ++toggles; }, ui::ControlEventTouchUpInside);
   home->navigationItem().setLeftBarButtonItems({ui::BarButtonItem::withCustomView(toggle)});
   sandbox.advance(0.1);
   std::ostringstream out;

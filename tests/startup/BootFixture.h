@@ -7,7 +7,6 @@
 #include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/VersionCheckService.h"
-#include "view/common/WelcomeView.h"
 #include "lib/DataCenter/class/netService/BBSService.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
@@ -17,6 +16,7 @@
 #include "view/common/AdvertStartView.h"
 #include "view/common/AppDelegate.h"
 #include "view/common/MainViewController.h"
+#include "view/common/WelcomeView.h"
 
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
@@ -100,10 +100,13 @@ class NotificationCounter {
   explicit NotificationCounter(std::vector<std::string> names) {
     for (auto& name : names) {
       counts_[name] = 0;
-      foundation::NotificationCenter::defaultCenter().addObserver(name, [this, name](const foundation::Notification& n) {
-        ++counts_[name];
-        last_[name] = n.object;
-      }, this);
+      foundation::NotificationCenter::defaultCenter().addObserver(
+          name,
+          [this, name](const foundation::Notification& n) {
+            ++counts_[name];
+            last_[name] = n.object;
+          },
+          this);
     }
   }
   ~NotificationCounter() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }

@@ -50,8 +50,9 @@ TEST_F(LaunchTest, LaunchRegistersTheOutsideServicesAndInstallsTheScreens) {
   EXPECT_TRUE(push.isProduction());
   EXPECT_EQ(push.launchOptions(), (Json{{"source", "test"}}));
   ASSERT_EQ(push.tagRequests().size(), 1u);
-  EXPECT_EQ(push.tagRequests()[0], (std::set<std::string>{"userid_1001", "mobile_checked_1", "login_1",
-                                                          "deveiceid_8F1C2D3E-0000-4000-8000-000000"}));  // 40 characters
+  EXPECT_EQ(push.tagRequests()[0],
+            (std::set<std::string>{"userid_1001", "mobile_checked_1", "login_1",
+                                   "deveiceid_8F1C2D3E-0000-4000-8000-000000"}));  // 40 characters
   EXPECT_TRUE(services::CrashReporter::shared().isStarted());
 
   // Registered, not stored: a later run registers its own.

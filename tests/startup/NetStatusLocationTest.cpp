@@ -41,7 +41,8 @@ TEST_F(NetStatusLocationTest, EveryReportIsStoredAndPostedAndTheDropsAreTold) {
     int status;
     const char* message;  // "" for none
   };
-  for (auto c : std::initializer_list<Case>{{1, "当前网络为移动数据网络"}, {0, "网络中断，请检查网络"}, {-1, ""}, {2, ""}}) {
+  for (auto c :
+       std::initializer_list<Case>{{1, "当前网络为移动数据网络"}, {0, "网络中断，请检查网络"}, {-1, ""}, {2, ""}}) {
     ui::AlertView::resetAll();
     reachability.setStatus(c.status);
     loop.drain();

@@ -38,7 +38,9 @@ class StartupRecoveryTest : public BootTest {
     station().addAction("config", AdvertStartView::kSysconfigAction,
                         [data](const station::Request&) { return station::Reply::ok(data); });
   }
-  bool waitUntilGone() { return waitFor([&] { return !startView(); }); }
+  bool waitUntilGone() {
+    return waitFor([&] { return !startView(); });
+  }
   ui::ViewController* root() const { return delegate->window()->rootViewController(); }
 };
 
@@ -60,10 +62,11 @@ TEST_F(StartupRecoveryTest, MenuTreeWithoutAPageIsAFailedStep) {
     foundation::UserDefaults::standard().setBool(kVersion, true);
     restartStation();
     auto served = std::make_shared<std::atomic<int>>(0);
-    station().addAction("config", AdvertStartView::kMenusAction, [this, served, data = c.data](const station::Request&) {
-      // The first answer is unusable; the retry gets the station's menu tree.
-      return (*served)++ == 0 ? station::Reply::ok(data) : station::Reply::ok(station().data("menus"));
-    });
+    station().addAction(
+        "config", AdvertStartView::kMenusAction, [this, served, data = c.data](const station::Request&) {
+          // The first answer is unusable; the retry gets the station's menu tree.
+          return (*served)++ == 0 ? station::Reply::ok(data) : station::Reply::ok(station().data("menus"));
+        });
     foundation::log::ScopedCapture capture;
     NotificationCounter posts({kConfigMenuNotification, kShowRssMenuNotification});
     launch();
@@ -308,8 +311,8 @@ TEST(StartupRules, ShowtimePortAndConfiguration) {
     int64_t in;
     int32_t out;
   };
-  for (auto c : std::initializer_list<Showtime>{{-3, 5}, {0, 5}, {1, 1}, {3, 3}, {30, 30}, {31, 30},
-                                                {2147483647, 30}, {kMax, 30}})
+  for (auto c : std::initializer_list<Showtime>{
+           {-3, 5}, {0, 5}, {1, 1}, {3, 3}, {30, 30}, {31, 30}, {2147483647, 30}, {kMax, 30}})
     EXPECT_EQ(AdvertStartView::showtimeSeconds(c.in), c.out) << c.in;
 
   struct Port {

@@ -280,11 +280,21 @@ TEST_F(StartupTest, FailedStepsStopTheSequenceWhereTheyHappen) {
     size_t menus, adverts;
   };
   const std::vector<Case> cases = {
-      {"configuration error code", "config", "api.php?os=iPhone", {{"code", 2}, {"message", "维护中"}},
-       "----访问失败：维护中----", 0, 0},
+      {"configuration error code",
+       "config",
+       "api.php?os=iPhone",
+       {{"code", 2}, {"message", "维护中"}},
+       "----访问失败：维护中----",
+       0,
+       0},
       {"configuration without data", "config", "api.php?os=iPhone", {{"code", 0}, {"data", "none"}}, "", 0, 0},
-      {"configuration missing a host", "config", "api.php?os=iPhone",
-       {{"code", 0}, {"data", {{"servers", {{"mob", "http://127.0.0.1:1/mob/"}}}}}}, "缺少服务地址", 0, 0},
+      {"configuration missing a host",
+       "config",
+       "api.php?os=iPhone",
+       {{"code", 0}, {"data", {{"servers", {{"mob", "http://127.0.0.1:1/mob/"}}}}}},
+       "缺少服务地址",
+       0,
+       0},
       {"menu error code", "config", "menus.php", {{"code", 5}, {"message", "无菜单"}}, "", 1, 0},
   };
   for (const auto& c : cases) {
@@ -379,8 +389,17 @@ TEST(StartupRules, SpaceidByEditionAndScreenClass) {
     unsigned resolution;
     int32_t spaceid;
   };
-  for (auto c : std::initializer_list<Case>{{1, 1, 11}, {1, 3, 12}, {2, 4, 12}, {3, 2, 12}, {4, 1, 16}, {4, 2, 15},
-                                            {4, 4, 15}, {5, 1, 11}, {6, 3, 12}, {7, 1, 18}, {7, 3, 19}})
+  for (auto c : std::initializer_list<Case>{{1, 1, 11},
+                                            {1, 3, 12},
+                                            {2, 4, 12},
+                                            {3, 2, 12},
+                                            {4, 1, 16},
+                                            {4, 2, 15},
+                                            {4, 4, 15},
+                                            {5, 1, 11},
+                                            {6, 3, 12},
+                                            {7, 1, 18},
+                                            {7, 3, 19}})
     EXPECT_EQ(AdvertStartView::spaceid(c.edition, c.resolution), c.spaceid) << c.edition << "/" << c.resolution;
 }
 

@@ -26,17 +26,17 @@ TEST(VersionCompare, PartByPartAsNumbers) {
   for (auto c : std::initializer_list<Case>{
            {"1.2.0", "1.3.0", true},
            {"1.2.0", "1.2.0", false},
-           {"1.2.1", "1.3", true},     // joined digits would compare 121 with 13
-           {"2.0", "1.9.9", false},    // and 20 with 199
-           {"3.2.0", "3.10", true},    // 10 is a number, not a digit
+           {"1.2.1", "1.3", true},   // joined digits would compare 121 with 13
+           {"2.0", "1.9.9", false},  // and 20 with 199
+           {"3.2.0", "3.10", true},  // 10 is a number, not a digit
            {"3.10", "3.9.9", false},
-           {"1.2", "1.2.0", false},    // missing parts are 0
+           {"1.2", "1.2.0", false},  // missing parts are 0
            {"1.2.0", "1.2", false},
            {"1.2", "1.2.0.1", true},
-           {"", "1.0", true},          // no local version: any store version is newer
-           {"1.0", "", false},         // no store version offers nothing
-           {"1.0b", "1.0", false},     // a part's leading digits count
-           {"1.x", "1.1", true},       // a part without digits is 0
+           {"", "1.0", true},                            // no local version: any store version is newer
+           {"1.0", "", false},                           // no store version offers nothing
+           {"1.0b", "1.0", false},                       // a part's leading digits count
+           {"1.x", "1.1", true},                         // a part without digits is 0
            {"1.99999999999999999999999", "1.2", false},  // held, not wrapped
        })
     EXPECT_EQ(VersionCheckService::isUpdateOffered(c.local, c.store), c.offer) << c.local << " vs " << c.store;
@@ -91,7 +91,8 @@ class VersionCheckTest : public ::testing::Test {
         },
         station::Signing::None);
   }
-  static std::string lookupBody(const std::string& version, const std::string& page = "https://store.example/app/id987654321") {
+  static std::string lookupBody(const std::string& version,
+                                const std::string& page = "https://store.example/app/id987654321") {
     return Json{{"resultCount", 1}, {"results", {{{"trackViewUrl", page}, {"version", version}}}}}.dump();
   }
 
@@ -125,7 +126,7 @@ TEST_F(VersionCheckTest, VoluntaryUpdateAsksTheMakerAndTheStoreThenOffersUpdateA
   const auto log = station.requestLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].edition, "VelMora");  // signed with the edition's keys
-  EXPECT_EQ(log[1].signature, "");         // the store lookup is a plain request
+  EXPECT_EQ(log[1].signature, "");       // the store lookup is a plain request
 
   ASSERT_TRUE(alertShowing());
   auto alert = service->versionCheckAlertView();
@@ -234,7 +235,8 @@ TEST_F(VersionCheckTest, FailuresEndTheCheckSilently) {
            {"data text", station::Reply::ok("1"), newer, 200, false},
            {"HTTP 500", serverError, newer, 200, false},
            {"no results", station::Reply::ok({{"is_update", 1}}), R"({"resultCount":0,"results":[]})", 200, true},
-           {"results not an array", station::Reply::ok({{"is_update", 1}}), R"({"results":{"version":"9"}})", 200, true},
+           {"results not an array", station::Reply::ok({{"is_update", 1}}), R"({"results":{"version":"9"}})", 200,
+            true},
            {"result not an object", station::Reply::ok({{"is_update", 1}}), R"({"results":["9.0"]})", 200, true},
            {"not JSON", station::Reply::ok({{"is_update", 1}}), "<html>gateway</html>", 200, true},
            {"truncated JSON", station::Reply::ok({{"is_update", 1}}), newer.substr(0, newer.size() / 2), 200, true},
@@ -279,8 +281,8 @@ TEST_F(VersionCheckTest, LongReleaseNotesMakeTheBoxTaller) {
   auto probe = VersionCheckAlertView::loadFromNib();
   ASSERT_NE(probe, nullptr);
   const double label = probe->contentHeightConstraint, box = probe->bgViewHeightConstraint;
-  const double needed =
-      std::floor(ViewTool::heightNSString(kLongDesc, VersionCheckAlertView::kContentWidth, probe->contentLabel->font()) + 10);
+  const double needed = std::floor(
+      ViewTool::heightNSString(kLongDesc, VersionCheckAlertView::kContentWidth, probe->contentLabel->font()) + 10);
   ASSERT_GT(needed, label) << "the sample text must need more than the label's height";
 
   answerUpdate(station::Reply::ok({{"is_update", 0}, {"desc", kLongDesc}}));

@@ -84,7 +84,8 @@ TEST_F(WelcomeViewTest, PagesShowTheEditionPicturesOnTheirBackground) {
   std::filesystem::create_directories(dir.file(bundle));
   auto png = ui::Image::filled(4, 4, 0x3366ccff)->pngData();
   for (int i = 1; i <= 4; ++i)
-    ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file(bundle + "/welcome_" + std::to_string(i) + ".png@2x.png"), png));
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(
+        dir.file(bundle + "/welcome_" + std::to_string(i) + ".png@2x.png"), png));
 
   auto view = WelcomeView::loadFromNib();
   for (int64_t row = 0; row < 4; ++row) {

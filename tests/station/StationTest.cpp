@@ -1,4 +1,3 @@
-#include "support/TempDir.h"
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/MenuModel.h"
@@ -9,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "station/Station.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,10 @@ Outcome ask(foundation::RunLoop& loop, NetService& service, const std::string& a
     o->answered = true;
     o->error = e;
   };
-  if (array) service.modelArrayRequestWithInfo(nullptr, action, "POST", array, ok, fail);
-  else service.requestWithInfo(nullptr, action, "POST", ok, fail);
+  if (array)
+    service.modelArrayRequestWithInfo(nullptr, action, "POST", array, ok, fail);
+  else
+    service.requestWithInfo(nullptr, action, "POST", ok, fail);
   EXPECT_TRUE(loop.runUntil([&] { return o->answered; }, 10));
   return *o;
 }
@@ -208,7 +210,8 @@ class InProcessStationTest : public StationTest {
 
 TEST_F(InProcessStationTest, KnowsTheKeysOfEveryEdition) {
   EXPECT_EQ(station.editionKeys().size(), 7u);
-  EXPECT_EQ(station.editionKeys().at("BriSsa"), std::make_pair(std::string("encBrissa7Yh2"), std::string("funBrissa3Kp9")));
+  EXPECT_EQ(station.editionKeys().at("BriSsa"),
+            std::make_pair(std::string("encBrissa7Yh2"), std::string("funBrissa3Kp9")));
   DataEncrypt::setEncryptkey("encBrissa7Yh2");
   DataEncrypt::setFunKey("funBrissa3Kp9");
   NetService config;
@@ -259,15 +262,16 @@ TEST_F(InProcessStationTest, RequestLogKeepsMethodPathParametersAndHeaders) {
   NetService user;
   user.setHostName(station.hostUrl("user") + "v2/api/");
   auto o = std::make_shared<Outcome>();
-  user.requestWithInfo({{"auth", "scrambled"}}, "login", "POST",
-                       [o](const ResponseModel& r) {
-                         o->answered = true;
-                         o->response = r;
-                       },
-                       [o](const std::string& e) {
-                         o->answered = true;
-                         o->error = e;
-                       });
+  user.requestWithInfo(
+      {{"auth", "scrambled"}}, "login", "POST",
+      [o](const ResponseModel& r) {
+        o->answered = true;
+        o->response = r;
+      },
+      [o](const std::string& e) {
+        o->answered = true;
+        o->error = e;
+      });
   ASSERT_TRUE(loop.runUntil([&] { return o->answered; }, 10));
   EXPECT_EQ(o->response.data()["auth"], "tok-VelMora");
   auto log = station.requestLog();

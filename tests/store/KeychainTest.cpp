@@ -22,7 +22,7 @@ TEST(Keychain, ItemsByServiceAndAccountSurviveReopenInAPrivateFile) {
   ASSERT_TRUE(keychain.remove("com.tolvekasp.session", "com.tolvekasp.velmora"));
   EXPECT_FALSE(keychain.password("com.tolvekasp.session", "com.tolvekasp.velmora"));
   EXPECT_TRUE(keychain.password("com.tolvekasp.session", "com.tolvekasp.velmora_storePlaintextUsername"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
 }

@@ -68,7 +68,8 @@ std::vector<std::string> indexesOf(const std::string& path, const std::string& t
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name", -1, &s, nullptr);
+  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name", -1, &s,
+                     nullptr);
   sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
   std::vector<std::string> names;
   while (sqlite3_step(s) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
@@ -231,9 +232,14 @@ TEST(ObjectStore, RemoveAllThenRefillKeepsOnlyTheNewRowsAndNeverReusesIds) {
 // The same query over the same data must answer alike whether the rows sit in the file (SQL) or
 // are still unsaved (matched in memory).
 TEST(ObjectStore, PredicatesAnswerAlikeFromTheFileAndFromUnsavedObjects) {
-  struct Row { const char* taskId; std::optional<std::string> userId; std::optional<int64_t> status; int64_t time; };
-  const std::vector<Row> data = {{"t1", "u1", 1, 100}, {"t2", "u1", 4, 300}, {"t3", "u2", 2, 200},
-                                 {"t4", std::nullopt, 3, 400}, {"t5", "", 1, 50}, {"t6", "u1", std::nullopt, 250},
+  struct Row {
+    const char* taskId;
+    std::optional<std::string> userId;
+    std::optional<int64_t> status;
+    int64_t time;
+  };
+  const std::vector<Row> data = {{"t1", "u1", 1, 100},         {"t2", "u1", 4, 300}, {"t3", "u2", 2, 200},
+                                 {"t4", std::nullopt, 3, 400}, {"t5", "", 1, 50},    {"t6", "u1", std::nullopt, 250},
                                  {"t7", "u1", 3, 150}};
   struct Case {
     const char* what;
@@ -243,7 +249,9 @@ TEST(ObjectStore, PredicatesAnswerAlikeFromTheFileAndFromUnsavedObjects) {
   };
   const std::vector<Case> cases = {
       {"status IN {1,2,3} and userId = u1, newest first",
-       Predicate::in("status", {1, 2, 3}) && Predicate::equal("userId", "u1"), {{"time", false}}, {"t7", "t1"}},
+       Predicate::in("status", {1, 2, 3}) && Predicate::equal("userId", "u1"),
+       {{"time", false}},
+       {"t7", "t1"}},
       {"an unset user id matches only rows without one", Predicate::equal("userId", Value()), {}, {"t4"}},
       {"an empty user id is a value of its own", Predicate::equal("userId", ""), {}, {"t5"}},
       {"notEqual includes unset", Predicate::notEqual("userId", "u1"), {}, {"t3", "t4", "t5"}},
@@ -251,7 +259,9 @@ TEST(ObjectStore, PredicatesAnswerAlikeFromTheFileAndFromUnsavedObjects) {
       {"not of an ordering includes unset", !Predicate::greater("status", 1), {}, {"t1", "t5", "t6"}},
       {"in with an empty list", Predicate::in("status", {}), {}, {}},
       {"or, sorted by status (unset first) then insertion",
-       Predicate::equal("userId", "u2") || Predicate::equal("userId", "u1"), {{"status", true}}, {"t6", "t1", "t3", "t7", "t2"}},
+       Predicate::equal("userId", "u2") || Predicate::equal("userId", "u1"),
+       {{"status", true}},
+       {"t6", "t1", "t3", "t7", "t2"}},
       {"a float compared with an integer", Predicate::less("time", 150.5), {}, {"t1", "t5", "t7"}},
       {"a quote in a value is only a value", Predicate::equal("userId", "u1' OR '1'='1"), {}, {}},
       {"everything", Predicate(), {}, {"t1", "t2", "t3", "t4", "t5", "t6", "t7"}},
@@ -305,11 +315,13 @@ TEST(ObjectStore, PredicatesAnswerAlikeFromTheFileAndFromUnsavedObjects) {
     EXPECT_EQ(texts(*fromBoth, "taskId"), c.expected) << c.what << " (saved and unsaved)";
     auto firstOfBoth = mixed.findFirst(kTask, c.predicate, c.sort);
     ASSERT_TRUE(firstOfBoth) << c.what;
-    EXPECT_EQ(*firstOfBoth ? *(*firstOfBoth)->text("taskId") : std::string("none"), c.expected.empty() ? "none" : c.expected[0])
+    EXPECT_EQ(*firstOfBoth ? *(*firstOfBoth)->text("taskId") : std::string("none"),
+              c.expected.empty() ? "none" : c.expected[0])
         << c.what << " (first of saved and unsaved)";
     auto first = saved.findFirst(kTask, c.predicate, c.sort);
     ASSERT_TRUE(first) << c.what;
-    EXPECT_EQ(*first ? *(*first)->text("taskId") : std::string("none"), c.expected.empty() ? "none" : c.expected[0]) << c.what;
+    EXPECT_EQ(*first ? *(*first)->text("taskId") : std::string("none"), c.expected.empty() ? "none" : c.expected[0])
+        << c.what;
   }
 }
 
@@ -317,8 +329,9 @@ TEST(ObjectStore, MigrationAddsANewFieldAtOpenAndKeepsOldRows) {
   testing_support::TempDir dir;
   std::string path = dir.file("s.sqlite");
   const EntityDescription v1{"DSConversation", {{"sender_id", FieldType::Integer64}, {"sender_name", FieldType::Text}}};
-  const EntityDescription v2{"DSConversation",
-                             {{"sender_id", FieldType::Integer64}, {"sender_name", FieldType::Text}, {"channel", FieldType::Integer32}}};
+  const EntityDescription v2{
+      "DSConversation",
+      {{"sender_id", FieldType::Integer64}, {"sender_name", FieldType::Text}, {"channel", FieldType::Integer32}}};
   {
     ObjectStore s;
     ASSERT_TRUE(s.open(path, {v1}));
@@ -353,11 +366,19 @@ TEST(ObjectStore, UnknownFieldsAndMismatchedValuesAreRefusedWithALogLine) {
   addChannel(s, "1", "A", 1);
   ASSERT_TRUE(s.saveAndWait());
   foundation::log::ScopedCapture log;
-  struct Case { const char* what; Predicate predicate; std::vector<store::SortDescriptor> sort; const char* logged; };
+  struct Case {
+    const char* what;
+    Predicate predicate;
+    std::vector<store::SortDescriptor> sort;
+    const char* logged;
+  };
   const std::vector<Case> cases = {
       {"unknown field", Predicate::equal("nope", 1), {}, "has no field \"nope\""},
       {"SQL in a field name", Predicate::equal("name\" OR 1=1 --", "x"), {}, "has no field"},
-      {"unknown field deep in the tree", Predicate::equal("name", "A") && !Predicate::in("bad", {1}), {}, "has no field \"bad\""},
+      {"unknown field deep in the tree",
+       Predicate::equal("name", "A") && !Predicate::in("bad", {1}),
+       {},
+       "has no field \"bad\""},
       {"a number for a text field", Predicate::equal("name", 5), {}, "cannot be compared"},
       {"a text for a number field", Predicate::less("sort", "3"), {}, "cannot be compared"},
       {"unknown sort field", Predicate(), {{"nope", true}}, "sorted by the unknown field"},
@@ -391,7 +412,10 @@ TEST(ObjectStore, DamagedFilesAreNotOpenedLeftUntouchedAndTheStoreWorksInMemory)
   std::string goodBytes;
   ASSERT_TRUE(foundation::paths::readFile(good, goodBytes));
   ASSERT_GT(goodBytes.size(), 8192u);
-  struct Case { const char* what; std::string bytes; };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
   const std::vector<Case> cases = {
       {"truncated to half", goodBytes.substr(0, goodBytes.size() / 2)},
       {"header only", goodBytes.substr(0, 100)},
@@ -545,7 +569,8 @@ TEST(ObjectStore, IndexesFollowTheDescriptionAtOpenAndOthersAreLeftAlone) {
   // An index some other program made is not the store's to drop.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "CREATE INDEX by_content ON DSChatMessage (msg_content)", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "CREATE INDEX by_content ON DSChatMessage (msg_content)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_close(other);
 
   ObjectStore s;

@@ -1,15 +1,15 @@
 #include "support/TempDir.h"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 namespace testing_support {
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
-  path_ = (std::filesystem::temp_directory_path() /
-           ("tvapp-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-              .string();
+  path_ =
+      (std::filesystem::temp_directory_path() / ("tvapp-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
+          .string();
   std::filesystem::create_directories(path_);
 }
 

@@ -57,7 +57,8 @@ class UiWorld : public ::testing::Test {
   void answerImages(double width = 100, double height = 50, bool fail = false) {
     auto list = std::move(fetches);
     fetches.clear();
-    for (auto& f : list) f.done(fail ? nullptr : ui::Image::filled(static_cast<int>(width), static_cast<int>(height), 0xff0000ff));
+    for (auto& f : list)
+      f.done(fail ? nullptr : ui::Image::filled(static_cast<int>(width), static_cast<int>(height), 0xff0000ff));
     loop.drain();
   }
 

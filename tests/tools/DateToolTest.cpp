@@ -22,10 +22,12 @@ TEST(DateTool, NewsAgeAtFixedVirtualTimes) {
   foundation::ManualClock clock(1700000000.9);  // cut to 1700000000
   foundation::RunLoop loop(clock);
   const int64_t now = 1700000000;
-  struct Case { int64_t age; const char* text; };
-  for (auto c : {Case{-100, "刚刚"}, Case{0, "刚刚"}, Case{60, "刚刚"}, Case{61, "1分钟前"},
-                 Case{119, "1分钟前"}, Case{3600, "60分钟前"}, Case{3601, "1小时前"},
-                 Case{86400, "24小时前"}, Case{86401, "11-14 06:13"}})
+  struct Case {
+    int64_t age;
+    const char* text;
+  };
+  for (auto c : {Case{-100, "刚刚"}, Case{0, "刚刚"}, Case{60, "刚刚"}, Case{61, "1分钟前"}, Case{119, "1分钟前"},
+                 Case{3600, "60分钟前"}, Case{3601, "1小时前"}, Case{86400, "24小时前"}, Case{86401, "11-14 06:13"}})
     EXPECT_EQ(DateTool::formatNewsDate(now - c.age), c.text) << c.age;
 
   // One item seen as time goes on.

@@ -12,49 +12,65 @@
 #include <vector>
 
 TEST(ValidateTool, MobileNumbers) {
-  struct Case { const char* text; bool mobile; };
-  for (auto c : {Case{"13812345678", true}, Case{"15912345678", true}, Case{"18612345678", true},
-                 Case{"13412345678", true}, Case{"17001234567", true}, Case{"17012345678", false}, Case{"17712345678", true},
-                 Case{"01012345678", true},     // fixed line: 0, 10, eight digits
-                 Case{"02112345678", true}, Case{"075512345678", true},
-                 Case{"1381234567", false},     // ten digits
-                 Case{"138123456789", false}, Case{"14012345678", false}, Case{"17112345678", false},
-                 Case{"11012345678", false}, Case{"13812345678\n", false}, Case{" 13812345678", false},
-                 Case{"1381234567a", false}, Case{"１３８１２３４５６７８", false}, Case{"", false}})
+  struct Case {
+    const char* text;
+    bool mobile;
+  };
+  for (auto c : {Case{"13812345678", true},
+                 Case{"15912345678", true},
+                 Case{"18612345678", true},
+                 Case{"13412345678", true},
+                 Case{"17001234567", true},
+                 Case{"17012345678", false},
+                 Case{"17712345678", true},
+                 Case{"01012345678", true},  // fixed line: 0, 10, eight digits
+                 Case{"02112345678", true},
+                 Case{"075512345678", true},
+                 Case{"1381234567", false},  // ten digits
+                 Case{"138123456789", false},
+                 Case{"14012345678", false},
+                 Case{"17112345678", false},
+                 Case{"11012345678", false},
+                 Case{"13812345678\n", false},
+                 Case{" 13812345678", false},
+                 Case{"1381234567a", false},
+                 Case{"１３８１２３４５６７８", false},
+                 Case{"", false}})
     EXPECT_EQ(ValidateTool::isMobileNumber(c.text), c.mobile) << c.text;
 }
 
 TEST(ValidateTool, EmailChecks) {
-  struct Case { const char* text; bool structural, pattern; };
-  for (auto c : {Case{"user.name@example.com", true, true},
-                 Case{"a_b-c@mail.example.cn", true, true},
-                 Case{"用户@例子.中国", true, false},     // letters of another script
+  struct Case {
+    const char* text;
+    bool structural, pattern;
+  };
+  for (auto c : {Case{"user.name@example.com", true, true}, Case{"a_b-c@mail.example.cn", true, true},
+                 Case{"用户@例子.中国", true, false},  // letters of another script
                  Case{"usér@exämple.com", true, false},
-                 Case{"हिन्दी@उदाहरण.भारत", true, false},   // combining marks count as letters
-                 Case{"١٢٣@x.com", true, false},             // digits of another script
-                 Case{"user@example", false, false},      // "@" but no "."
-                 Case{"user.example.com", false, false},  // no "@"
+                 Case{"हिन्दी@उदाहरण.भारत", true, false},    // combining marks count as letters
+                 Case{"١٢٣@x.com", true, false},            // digits of another script
+                 Case{"user@example", false, false},        // "@" but no "."
+                 Case{"user.example.com", false, false},    // no "@"
                  Case{"user..x@example.com", false, true},  // the pattern allows runs of dots
-                 Case{"user@example..com", false, true},
-                 Case{"user@.com", false, false},
+                 Case{"user@example..com", false, true}, Case{"user@.com", false, false},
                  Case{"user@exa+mple.com", false, false},  // "+" in a domain piece
-                 Case{"us+er@example.com", false, true},
-                 Case{"user@a@b.com", false, false},
+                 Case{"us+er@example.com", false, true}, Case{"user@a@b.com", false, false},
                  Case{"user@example.museum", true, false},  // top-level domain of six letters
-                 Case{"user@example.c", true, false},
-                 Case{"", false, false}}) {
+                 Case{"user@example.c", true, false}, Case{"", false, false}}) {
     EXPECT_EQ(ValidateTool::validateEmail(c.text), c.structural) << c.text;
     EXPECT_EQ(ValidateTool::isValidateEmail(c.text), c.pattern) << c.text;
   }
 }
 
 TEST(ValidateTool, CharacterClasses) {
-  struct Case { const char* text; bool letters, digits, mixed; };
-  for (auto c : {Case{"abcXYZ", true, false, false}, Case{"0123", false, true, false},
-                 Case{"abc123", false, false, true}, Case{"123abc", false, false, true},
-                 Case{"a1b", false, false, false}, Case{"1a2", false, false, false},
-                 Case{"abc 123", false, false, false}, Case{"新闻", false, false, false},
-                 Case{"", false, false, false}}) {
+  struct Case {
+    const char* text;
+    bool letters, digits, mixed;
+  };
+  for (auto c :
+       {Case{"abcXYZ", true, false, false}, Case{"0123", false, true, false}, Case{"abc123", false, false, true},
+        Case{"123abc", false, false, true}, Case{"a1b", false, false, false}, Case{"1a2", false, false, false},
+        Case{"abc 123", false, false, false}, Case{"新闻", false, false, false}, Case{"", false, false, false}}) {
     EXPECT_EQ(ValidateTool::isCharacter(c.text), c.letters) << c.text;
     EXPECT_EQ(ValidateTool::isNumber(c.text), c.digits) << c.text;
     EXPECT_EQ(ValidateTool::isNumberAndCharacter(c.text), c.mixed) << c.text;
@@ -68,11 +84,13 @@ TEST(ValidateTool, SpecialCharactersAndTheIllegalInputAlert) {
     return out;
   };
   using Shown = std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>;
-  struct Case { const char* text; bool special; };
-  for (auto c : {Case{"普通标题 abc 123", false}, Case{"a~b", true}, Case{"价格￥5", true},
-                 Case{"《书名》", true}, Case{"a——b", true}, Case{"a—b", true}, Case{"€", true},
-                 Case{"user_name", true}, Case{"（括号）", true}, Case{"a-b.c,d!?", false},
-                 Case{"", false}}) {
+  struct Case {
+    const char* text;
+    bool special;
+  };
+  for (auto c : {Case{"普通标题 abc 123", false}, Case{"a~b", true}, Case{"价格￥5", true}, Case{"《书名》", true},
+                 Case{"a——b", true}, Case{"a—b", true}, Case{"€", true}, Case{"user_name", true},
+                 Case{"（括号）", true}, Case{"a-b.c,d!?", false}, Case{"", false}}) {
     ui::AlertView::resetAll();
     EXPECT_EQ(ValidateTool::isIncludeSpecialCharact(c.text), c.special) << c.text;
     EXPECT_EQ(ValidateTool::isLegalString(c.text), !c.special) << c.text;
@@ -110,8 +128,8 @@ TEST(ValidateTool, AnswersAsTheRulesWrittenAsPatterns) {
     }
   EXPECT_GT(mobiles, 600);
 
-  const std::regex email(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4})"), letters("[A-Za-z]+"),
-      digits("[0-9]+"), mixed("([A-Za-z]+[0-9]+)|([0-9]+[A-Za-z]+)");
+  const std::regex email(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4})"), letters("[A-Za-z]+"), digits("[0-9]+"),
+      mixed("([A-Za-z]+[0-9]+)|([0-9]+[A-Za-z]+)");
   std::mt19937 random(20240611);
   const std::string alphabet = "aZq09._%+-@@..x#";
   int emails = 0, mixes = 0;
@@ -120,7 +138,8 @@ TEST(ValidateTool, AnswersAsTheRulesWrittenAsPatterns) {
     // Every third text is made of letters and digits only.
     const std::string& from = i % 3 == 2 ? std::string("aZ09") : alphabet;
     for (size_t n = random() % 13; n > 0; --n) text += from[random() % from.size()];
-    if (i % 3 == 1) text = text.substr(0, text.size() / 2) + "@" + text.substr(text.size() / 2) + ".c" + "om"[random() % 2];
+    if (i % 3 == 1)
+      text = text.substr(0, text.size() / 2) + "@" + text.substr(text.size() / 2) + ".c" + "om"[random() % 2];
     bool isEmail = std::regex_match(text, email), isMixed = std::regex_match(text, mixed);
     emails += isEmail;
     mixes += isMixed;
@@ -136,7 +155,10 @@ TEST(ValidateTool, AnswersAsTheRulesWrittenAsPatterns) {
 // A pasted text of any length is answered, not a stack overflow.
 TEST(ValidateTool, LongTextsAreAnswered) {
   const std::string digits(200000, '8'), letters(200000, 'x');
-  struct Case { std::string text; bool mobile, email, structural, letters, digits, mixed, special; };
+  struct Case {
+    std::string text;
+    bool mobile, email, structural, letters, digits, mixed, special;
+  };
   for (const auto& c : {Case{"13" + digits, false, false, false, false, true, false, false},
                         Case{digits, false, false, false, false, true, false, false},
                         Case{letters, false, false, false, true, false, false, false},

@@ -31,15 +31,18 @@ struct Pages : ui::PageViewControllerDataSource, ui::PageViewControllerDelegate 
       if (pages[i].get() == &vc) return static_cast<long>(i);
     return -1;
   }
-  ui::ViewControllerRef pageViewControllerViewControllerBefore(ui::PageViewController&, ui::ViewController& vc) override {
+  ui::ViewControllerRef pageViewControllerViewControllerBefore(ui::PageViewController&,
+                                                               ui::ViewController& vc) override {
     long i = indexOf(vc);
     return i > 0 ? pages[static_cast<size_t>(i - 1)] : nullptr;
   }
-  ui::ViewControllerRef pageViewControllerViewControllerAfter(ui::PageViewController&, ui::ViewController& vc) override {
+  ui::ViewControllerRef pageViewControllerViewControllerAfter(ui::PageViewController&,
+                                                              ui::ViewController& vc) override {
     long i = indexOf(vc);
     return i >= 0 && i + 1 < static_cast<long>(pages.size()) ? pages[static_cast<size_t>(i + 1)] : nullptr;
   }
-  void pageViewControllerWillTransitionTo(ui::PageViewController&, const std::vector<ui::ViewControllerRef>& to) override {
+  void pageViewControllerWillTransitionTo(ui::PageViewController&,
+                                          const std::vector<ui::ViewControllerRef>& to) override {
     events.push_back("will " + std::to_string(indexOf(*to.front())));
   }
   void pageViewControllerDidFinishAnimating(ui::PageViewController& p, bool, const std::vector<ui::ViewControllerRef>&,
@@ -233,7 +236,8 @@ TEST_F(WebViewTest, UserAgentScriptsAndPagePanels) {
 
 TEST_F(UiWorld, ImageLoaderSendsHeadersAnswersOnceAndCaches) {
   std::vector<ui::ImageRef> got;
-  ui::ImageLoader::shared().load("http://img/1.jpg", {{"Accept", "image/*"}}, [&](ui::ImageRef i) { got.push_back(i); });
+  ui::ImageLoader::shared().load("http://img/1.jpg", {{"Accept", "image/*"}},
+                                 [&](ui::ImageRef i) { got.push_back(i); });
   ASSERT_EQ(fetches.size(), 1u);
   EXPECT_EQ(fetches[0].headers.at("Accept"), "image/*");
   auto done = fetches[0].done;

@@ -1,9 +1,9 @@
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextInput.h"
 #include "support/UiSandbox.h"
 
@@ -25,7 +25,8 @@ struct Events {
                                  {ControlEventTouchUpOutside, "up-outside"},
                                  {ControlEventTouchCancel, "cancel"},
                                  {ControlEventValueChanged, "changed"}})
-      c.addTarget(this, [this, name = e.name](Control*, const Event*) { seen.push_back(name); }, e.mask);
+      c.addTarget(
+          this, [this, name = e.name](Control*, const Event*) { seen.push_back(name); }, e.mask);
   }
 };
 }  // namespace
@@ -67,9 +68,12 @@ TEST(Driver, AlertChoiceReachesTheDelegateWithItsIndex) {
   UiSandbox sandbox;
   struct Recorder : AlertViewDelegate {
     std::vector<std::string> calls;
-    void alertViewClickedButtonAtIndex(AlertView& a, int64_t i) override { calls.push_back("clicked " + std::to_string(i)); }
+    void alertViewClickedButtonAtIndex(AlertView& a, int64_t i) override {
+      calls.push_back("clicked " + std::to_string(i));
+    }
     void alertViewDidDismissWithButtonIndex(AlertView& a, int64_t i) override {
-      calls.push_back("dismissed " + std::to_string(i) + " tag " + std::to_string(a.tag()) + (a.isVisible() ? " visible" : ""));
+      calls.push_back("dismissed " + std::to_string(i) + " tag " + std::to_string(a.tag()) +
+                      (a.isVisible() ? " visible" : ""));
     }
   };
   auto recorder = std::make_shared<Recorder>();
@@ -93,7 +97,8 @@ TEST(Driver, AlertChoiceReachesTheDelegateWithItsIndex) {
   auto beneath = std::make_shared<Button>(Rect(0, 100, 100, 40));
   beneath->setTitle("下面", ControlStateNormal);
   int beneathTaps = 0;
-  beneath->addTarget(nullptr, [&](Control*, const Event*) { ++beneathTaps; }, ControlEventTouchUpInside);
+  beneath->addTarget(
+      nullptr, [&](Control*, const Event*) { ++beneathTaps; }, ControlEventTouchUpInside);
   sandbox.window->addSubview(beneath);
   EXPECT_FALSE(sandbox.driver.tap("下面"));  // alerts are modal
   EXPECT_EQ(beneathTaps, 0);
@@ -109,7 +114,8 @@ TEST(Driver, ActionSheetPutsCancelLast) {
     void actionSheetClickedButtonAtIndex(ActionSheet&, int64_t i) override { chosen = i; }
   };
   auto recorder = std::make_shared<Recorder>();
-  auto sheet = std::make_shared<ActionSheet>("", recorder, "取消", std::nullopt, std::vector<std::string>{"拍照", "从相册中选择"});
+  auto sheet = std::make_shared<ActionSheet>("", recorder, "取消", std::nullopt,
+                                             std::vector<std::string>{"拍照", "从相册中选择"});
   sheet->showInView(sandbox.window.get());
   EXPECT_EQ(sheet->cancelButtonIndex(), 2);
   EXPECT_TRUE(sandbox.driver.tapSheetButton("从相册中选择"));
@@ -196,7 +202,8 @@ TEST(Gestures, LongPressSwipeAndDoubleTap) {
   sandbox.window->addSubview(surface);
   std::vector<std::string> seen;
   auto press = std::make_shared<LongPressGestureRecognizer>();
-  press->addTarget(nullptr, [&](GestureRecognizer& g) { seen.push_back("press " + std::to_string(static_cast<int>(g.state()))); });
+  press->addTarget(
+      nullptr, [&](GestureRecognizer& g) { seen.push_back("press " + std::to_string(static_cast<int>(g.state()))); });
   auto swipe = std::make_shared<SwipeGestureRecognizer>();
   swipe->setDirection(SwipeLeft);
   swipe->addTarget(nullptr, [&](GestureRecognizer&) { seen.push_back("swipe"); });
@@ -206,7 +213,8 @@ TEST(Gestures, LongPressSwipeAndDoubleTap) {
   twice->setNumberOfTapsRequired(2);
   twice->addTarget(nullptr, [&](GestureRecognizer&) { seen.push_back("double"); });
   single->requireGestureRecognizerToFail(twice);
-  for (auto& g : std::vector<std::shared_ptr<GestureRecognizer>>{press, swipe, single, twice}) surface->addGestureRecognizer(g);
+  for (auto& g : std::vector<std::shared_ptr<GestureRecognizer>>{press, swipe, single, twice})
+    surface->addGestureRecognizer(g);
 
   sandbox.driver.longPress(surface.get(), 0.6);
   EXPECT_EQ(seen, (std::vector<std::string>{"press 1", "press 3"}));
@@ -328,8 +336,9 @@ TEST(Application, LifeCycleReachesTheDelegateInOrder) {
   app.receiveRemoteNotification(Json{{"type", "url"}});  // a tapped notification comes before activation
   app.enterForeground();
   app.terminate();
-  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"launch {\"k\":1}", "active", "resign", "background",
-                                                       "push {\"type\":\"url\"}", "foreground", "active", "terminate"}));
+  EXPECT_EQ(recorder->calls,
+            (std::vector<std::string>{"launch {\"k\":1}", "active", "resign", "background", "push {\"type\":\"url\"}",
+                                      "foreground", "active", "terminate"}));
   app.setApplicationIconBadgeNumber(1);
   EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
 }
@@ -367,10 +376,13 @@ TEST(Keyboard, RisesWithAnInputAndStaysWhileFocusMoves) {
   Json lastInfo;
   for (auto name : {Keyboard::kWillShowNotification, Keyboard::kDidShowNotification, Keyboard::kWillHideNotification,
                     Keyboard::kDidHideNotification})
-    center.addObserver(name, [&](const foundation::Notification& n) {
-      seen.push_back(n.name);
-      lastInfo = n.userInfo;
-    }, &seen);
+    center.addObserver(
+        name,
+        [&](const foundation::Notification& n) {
+          seen.push_back(n.name);
+          lastInfo = n.userInfo;
+        },
+        &seen);
   auto name = std::make_shared<TextField>(Rect(10, 100, 200, 30));
   auto code = std::make_shared<TextField>(Rect(10, 140, 200, 30));
   code->setInputAccessoryView(std::make_shared<View>(Rect(0, 0, 375, 30)));

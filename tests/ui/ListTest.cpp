@@ -46,7 +46,9 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
   void tableViewDidDeselectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
     events.push_back("deselect " + ui::toString(p));
   }
-  std::string tableViewTitleForDeleteConfirmationButton(ui::TableView&, const ui::IndexPath&) override { return "删除"; }
+  std::string tableViewTitleForDeleteConfirmationButton(ui::TableView&, const ui::IndexPath&) override {
+    return "删除";
+  }
 };
 
 class TableViewTest : public UiWorld {
@@ -164,7 +166,9 @@ TEST_F(TableViewTest, CellsFromInterfaceFilesAndAMissingCell) {
 
   struct Broken : ui::TableViewDataSource {
     int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t) override { return 2; }
-    ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return nullptr; }
+    ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+      return nullptr;
+    }
   } broken;
   table->setDataSource(&broken);
   table->reloadData();
@@ -196,7 +200,8 @@ struct Items : ui::CollectionViewDataSource, ui::CollectionViewDelegate {
   int64_t count = 10;
   std::vector<ui::IndexPath> selected;
   int64_t collectionViewNumberOfItemsInSection(ui::CollectionView&, int64_t) override { return count; }
-  ui::CollectionViewCellRef collectionViewCellForItemAtIndexPath(ui::CollectionView& c, const ui::IndexPath& p) override {
+  ui::CollectionViewCellRef collectionViewCellForItemAtIndexPath(ui::CollectionView& c,
+                                                                 const ui::IndexPath& p) override {
     auto cell = c.dequeueReusableCell("item", p);
     cell->setTag(100 + p.item());
     return cell;
@@ -250,8 +255,9 @@ TEST_F(CollectionViewTest, TapSelectsAndScrollToItem) {
 
 TEST_F(CollectionViewTest, SectionHeadersComeFromTheDataSource) {
   struct Headed : Items {
-    std::shared_ptr<ui::ReusableView> collectionViewViewForSupplementaryElement(ui::CollectionView& c, const std::string& kind,
-                                                                              const ui::IndexPath& p) override {
+    std::shared_ptr<ui::ReusableView> collectionViewViewForSupplementaryElement(ui::CollectionView& c,
+                                                                                const std::string& kind,
+                                                                                const ui::IndexPath& p) override {
       auto view = c.dequeueReusableSupplementaryView(kind, "header", p);
       if (view) view->setTag(900 + p.section);
       return view;

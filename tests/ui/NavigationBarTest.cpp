@@ -23,7 +23,8 @@ struct BarScreen {
 
   BarScreen() {
     back->setTitle("返回", ControlStateNormal);
-    screen->navigationItem().setLeftBarButtonItems({BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(back)});
+    screen->navigationItem().setLeftBarButtonItems(
+        {BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(back)});
     screen->navigationItem().setRightBarButtonItem(BarButtonItem::withTitle("分享"));
     title->setFont(Font::boldSystemFont(20));
     nav = std::make_shared<NavigationController>(screen);

@@ -13,7 +13,9 @@ struct Recorder : ui::ScrollViewDelegate {
   double endedScale = 0;
   void scrollViewDidScroll(ui::ScrollView&) override { events.push_back("scroll"); }
   void scrollViewWillBeginDragging(ui::ScrollView&) override { events.push_back("willBeginDragging"); }
-  void scrollViewWillEndDragging(ui::ScrollView&, ui::Point, ui::Point&) override { events.push_back("willEndDragging"); }
+  void scrollViewWillEndDragging(ui::ScrollView&, ui::Point, ui::Point&) override {
+    events.push_back("willEndDragging");
+  }
   void scrollViewDidEndDragging(ui::ScrollView&, bool decelerate) override {
     events.push_back(decelerate ? "didEndDragging+decelerate" : "didEndDragging");
   }
@@ -56,9 +58,9 @@ TEST_F(ScrollViewTest, FlingDeceleratesAndStaysInsideTheContent) {
   scroll->setContentSize({300, 1000});
   ASSERT_TRUE(driver.fling(scroll.get(), 0, -200));
   EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 600}));  // the largest offset
-  EXPECT_EQ(recorder.steps(), (std::vector<std::string>{"willBeginDragging", "willEndDragging",
-                                                        "didEndDragging+decelerate", "willBeginDecelerating",
-                                                        "didEndDecelerating"}));
+  EXPECT_EQ(recorder.steps(),
+            (std::vector<std::string>{"willBeginDragging", "willEndDragging", "didEndDragging+decelerate",
+                                      "willBeginDecelerating", "didEndDecelerating"}));
 }
 
 TEST_F(ScrollViewTest, PagingSettlesOnPagesAndFlickTurnsOnlyOnePage) {
@@ -176,8 +178,9 @@ TEST_F(ScrollViewTest, DumpShowsOffsetAndContent) {
   scroll->setContentSize({300, 1000});
   scroll->setContentOffset({0, 40});
   scroll->setPagingEnabled(true);
-  EXPECT_NE(driver.dump(scroll.get(), true).find("ScrollView {0, 0, 300, 400} offset={0, 40} content={300, 1000} paging"),
-            std::string::npos)
+  EXPECT_NE(
+      driver.dump(scroll.get(), true).find("ScrollView {0, 0, 300, 400} offset={0, 40} content={300, 1000} paging"),
+      std::string::npos)
       << driver.dump(scroll.get(), true);
 }
 

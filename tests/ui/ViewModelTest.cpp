@@ -51,7 +51,7 @@ TEST(ViewTree, SubviewOrderOperations) {
   // Moving a view to another parent takes it from the first.
   b->addSubview(a);
   EXPECT_EQ(tagsOf(*root), (std::vector<int64_t>{2, 3}));
-  EXPECT_EQ(root->viewWithTag(1), a.get());  // recursive, depth-first
+  EXPECT_EQ(root->viewWithTag(1), a.get());     // recursive, depth-first
   EXPECT_EQ(root->viewWithTag(0), root.get());  // the view itself first
   EXPECT_EQ(root->viewWithTag(99), nullptr);
 }
@@ -175,8 +175,9 @@ TEST(ViewAnimations, EndValuesAtOnceCompletionAfterDuration) {
   UiSandbox sandbox;
   auto view = std::make_shared<View>(Rect(0, 0, 10, 10));
   std::vector<double> done;
-  View::animate(0.3, [&] { view->setFrame(Rect(100, 0, 10, 10)); },
-                [&](bool finished) { done.push_back(finished ? sandbox.loop.time() : -1); }, 0.2);
+  View::animate(
+      0.3, [&] { view->setFrame(Rect(100, 0, 10, 10)); },
+      [&](bool finished) { done.push_back(finished ? sandbox.loop.time() : -1); }, 0.2);
   EXPECT_EQ(view->frame().x(), 100);
   EXPECT_EQ(View::runningViewAnimations(), 1);
   sandbox.advance(0.49);

@@ -39,11 +39,12 @@ TEST_F(BridgeTest, PagesElsewhereAndUnusableCallbacksGetNothing) {
     std::string pageAddress;
     std::string parameters;
   };
-  for (const Case& c : {Case{"another host", "http://example.com/a.html", "t=login&callback=cb"},
-                        Case{"another host asking for a share", "http://example.com/a.html", "t=share&v=a;;b;;c;;d;;e&callback=cb"},
-                        Case{"a host that only looks like the station", "http://127.0.0.1.example.com/a.html", "t=regist&callback=cb"},
-                        Case{"a callback that is a script", "", "t=login&callback=alert(document.cookie);cb"},
-                        Case{"a callback with a quote", "", "t=login&callback=cb%22"}}) {
+  for (const Case& c :
+       {Case{"another host", "http://example.com/a.html", "t=login&callback=cb"},
+        Case{"another host asking for a share", "http://example.com/a.html", "t=share&v=a;;b;;c;;d;;e&callback=cb"},
+        Case{"a host that only looks like the station", "http://127.0.0.1.example.com/a.html", "t=regist&callback=cb"},
+        Case{"a callback that is a script", "", "t=login&callback=alert(document.cookie);cb"},
+        Case{"a callback with a quote", "", "t=login&callback=cb%22"}}) {
     SCOPED_TRACE(c.why);
     std::string shown = c.pageAddress.empty() ? page("activity.html") : c.pageAddress;
     auto web = open(shown);
@@ -88,11 +89,12 @@ TEST_F(BridgeTest, ShareResultsReachEveryOpenContainer) {
   ASSERT_TRUE(first && second);
   // The first page asked for a share; its answer runs before the result.
   request_test::signIn("tok123");
-  first->webView->navigate(jumpLink(page("activity.html"),
-                                    "t=share&v=0;;标题;;" + page("none.png") + ";;3;;http://127.0.0.1/x&callback=afterShare"));
+  first->webView->navigate(jumpLink(
+      page("activity.html"), "t=share&v=0;;标题;;" + page("none.png") + ";;3;;http://127.0.0.1/x&callback=afterShare"));
   ASSERT_TRUE(static_cast<bool>(first->shareSuccessBlock()));
 
-  ShareService::sharedInstance().shareWeixiSession("标题", "文字", "http://127.0.0.1/x", ui::Image::filled(4, 4, 0xffffffff));
+  ShareService::sharedInstance().shareWeixiSession("标题", "文字", "http://127.0.0.1/x",
+                                                   ui::Image::filled(4, 4, 0xffffffff));
   ASSERT_EQ(services::ShareClient::shared().pendingShares().size(), 1u);
   ASSERT_TRUE(services::ShareClient::shared().deliverResult(services::ShareClient::State::Success));
   loop.drain();

@@ -68,7 +68,8 @@ TEST(HtmlDocument, BadInputGivesNothingAndElementsOutliveTheDocument) {
 
 TEST(HtmlDocument, NeverFetchesExternalEntities) {
   // A page naming an outside document type or entity is parsed without touching the network.
-  html::HtmlDocument doc(R"(<!DOCTYPE html SYSTEM "http://127.0.0.1:1/never.dtd"><html><body><img src="a.png"></body></html>)");
+  html::HtmlDocument doc(
+      R"(<!DOCTYPE html SYSTEM "http://127.0.0.1:1/never.dtd"><html><body><img src="a.png"></body></html>)");
   ASSERT_TRUE(doc.isValid());
   EXPECT_EQ(doc.searchWithXPathQuery("//img").size(), 1u);
 }

@@ -48,7 +48,9 @@ TEST(PageContent, BlocksHeadingsPicturesAndLinksAsAPersonSeesThem) {
   };
   EXPECT_EQ(content.blocks, expected);
   EXPECT_EQ(content.links, (std::vector<html::PageLink>{{"已开放", "/more.html"}}));
-  EXPECT_EQ(content.text(), "城区新建三座口袋公园\n记者从市园林局获悉， 城区今年新建的公园已开放。\n第一行\n第二行\n一\n二\n尾注 unclosed");
+  EXPECT_EQ(
+      content.text(),
+      "城区新建三座口袋公园\n记者从市园林局获悉， 城区今年新建的公园已开放。\n第一行\n第二行\n一\n二\n尾注 unclosed");
 
   for (const char* nothing : {"", "   ", "<html></html>", "\x01\x02<<>>"}) {
     html::PageContent empty = html::readPage(nothing);

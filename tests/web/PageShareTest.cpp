@@ -1,9 +1,9 @@
 #include "WebSupport.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "platform/ui/Pasteboard.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/SingleWebController.h"
-#include "platform/ui/Pasteboard.h"
 
 using namespace web_test;
 
@@ -23,7 +23,8 @@ TEST_F(PageShareTest, SharedLinksLeaveTheSessionOut) {
            Case{"http://h.cn/a?x", "http://h.cn/a?x="},  // a pair without "=" keeps its key
            Case{"http://h.cn/a?x&auth=T&y=2", "http://h.cn/a?x=&y=2"},
            Case{"http://h.cn/a", "http://h.cn/a?"},
-           Case{"http://h.cn/a?t=%E6%96%B0%20%26x&q==v=", "http://h.cn/a?q=%3Dv%3D&t=%E6%96%B0%20%26x"},  // values stay whole
+           Case{"http://h.cn/a?t=%E6%96%B0%20%26x&q==v=",
+                "http://h.cn/a?q=%3Dv%3D&t=%E6%96%B0%20%26x"},  // values stay whole
            Case{"http://h.cn:8080/a?id=1#part", "http://h.cn:8080/a?id=1"},
            // Everything a signed address carries stays with the viewer.
            Case{"http://h.cn/a?id=7&auth=T&authcode=T&system=0&userid=1001&time=1700000000&k=abc&ua=tolve_velmora",
@@ -45,10 +46,12 @@ TEST_F(PageShareTest, PagePictureIsTheFirstImageAndRelativePathsJoinThePageHost)
     std::optional<std::string> picture;
   };
   for (const Case& c : {
-           Case{"an https picture stays", "<p><img src=\"https://cdn.h.cn/a.jpg\"><img src=\"/b.jpg\"></p>", "https://cdn.h.cn/a.jpg"},
+           Case{"an https picture stays", "<p><img src=\"https://cdn.h.cn/a.jpg\"><img src=\"/b.jpg\"></p>",
+                "https://cdn.h.cn/a.jpg"},
            Case{"a path joins the page's origin", "<img src=\"/pics/b.jpg\">", "http://h.cn:8080/pics/b.jpg"},
            Case{"a relative path joins with a slash", "<img alt=\"a\" src=\"x.jpg\">", "http://h.cn:8080/x.jpg"},
-           Case{"a source without the scheme takes the page's", "<img src=\"//cdn.h.cn/c.jpg\">", "http://cdn.h.cn/c.jpg"},
+           Case{"a source without the scheme takes the page's", "<img src=\"//cdn.h.cn/c.jpg\">",
+                "http://cdn.h.cn/c.jpg"},
            Case{"no picture", "<p>no picture</p>", std::nullopt},
            Case{"the station's logo", "<img src=\"" + logo + "\">", std::nullopt},
            Case{"no source", "<img alt=\"no source\">", std::nullopt},
@@ -69,7 +72,8 @@ TEST_F(PageShareTest, PagePictureIsTheFirstImageAndRelativePathsJoinThePageHost)
   ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
   EXPECT_EQ(*found, origin + "/mob/pictures/news_cover.png");
   found.reset();
-  web->getShareImageUrl("http://127.0.0.1:1/unreachable.html", [&](std::optional<std::string> picture) { found = picture; });
+  web->getShareImageUrl("http://127.0.0.1:1/unreachable.html",
+                        [&](std::optional<std::string> picture) { found = picture; });
   ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
   EXPECT_FALSE(*found);
 
@@ -187,7 +191,8 @@ TEST_F(FixedPageTest, RendersTheTemplateWithTheStationsContent) {
   show(std::make_shared<PzNavigationController>(screen));
   ASSERT_TRUE(waitUntil([&] { return !screen->webView->html().empty(); }));
   const std::string& html = screen->webView->html();
-  EXPECT_NE(html.find("<div class=\"content\"><div style=\"font-size:16px; line-height:22px;\"><p>我们是本地广播电视台的官方新闻客户端"),
+  EXPECT_NE(html.find("<div class=\"content\"><div style=\"font-size:16px; "
+                      "line-height:22px;\"><p>我们是本地广播电视台的官方新闻客户端"),
             std::string::npos)
       << html;
   EXPECT_NE(html.find("function onPlayVideo"), std::string::npos);
@@ -211,7 +216,8 @@ TEST_F(FixedPageTest, GivenBodyIsShownAsItIsAndPlaceholdersAreNeverFormats) {
   EXPECT_EQ(screen->titleLabel()->text(), "房间规则");
   EXPECT_TRUE(station.requestLog().empty()) << "a given body is not fetched";
 
-  EXPECT_EQ(SingleWebController::fillPlaceholders("[{{1}}|{{3}}|{{9}}|{{x}}]", {"a{{3}}", "", "c"}), "[a{{3}}|c||{{x}}]");
+  EXPECT_EQ(SingleWebController::fillPlaceholders("[{{1}}|{{3}}|{{9}}|{{x}}]", {"a{{3}}", "", "c"}),
+            "[a{{3}}|c||{{x}}]");
   EXPECT_FALSE(SingleWebController::titleForCatid(913));
   EXPECT_EQ(SingleWebController::titleForCatid(1142), "版本说明");
 }

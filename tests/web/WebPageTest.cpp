@@ -111,7 +111,8 @@ TEST_F(WebPageTest, HtmlAndFilePagesFinishOnTheNextTurnWithTitleHeightAndPicture
 
   testing_support::TempDir folder;
   const std::string file = folder.path() + "/页面.html";
-  ASSERT_TRUE(foundation::paths::writeFileAtomically(file, "<html><head><title>本地</title></head><body><p>磁盘上的页面</p></body></html>"));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(
+      file, "<html><head><title>本地</title></head><body><p>磁盘上的页面</p></body></html>"));
   view->loadRequest("file://" + foundation::percentEscapeAddress(file));
   loop.drain();
   EXPECT_EQ(recorder.finished, 2);
@@ -177,9 +178,11 @@ TEST_F(WebPageTest, SessionAnswersNeverReachAPageElsewhere) {
   ui::WebView::setPageFetch({});  // the outside page is never fetched
 
   // A share asked for by the station's page; the user follows a link away before sharing.
-  EXPECT_FALSE(web->webView->navigate(jumpLink(page("activity.html"), "t=share&v=0;;标题;;;;3;;http://127.0.0.1/x&callback=cb")));
+  EXPECT_FALSE(web->webView->navigate(
+      jumpLink(page("activity.html"), "t=share&v=0;;标题;;;;3;;http://127.0.0.1/x&callback=cb")));
   EXPECT_TRUE(web->webView->clickLink("http://example.com/partner.html"));
-  ShareService::sharedInstance().shareWeixiSession("标题", "文字", "http://127.0.0.1/x", ui::Image::filled(4, 4, 0xffffffff));
+  ShareService::sharedInstance().shareWeixiSession("标题", "文字", "http://127.0.0.1/x",
+                                                   ui::Image::filled(4, 4, 0xffffffff));
   services::ShareClient::shared().deliverResult(services::ShareClient::State::Success);
   loop.drain();
   for (const std::string& script : web->webView->evaluatedScripts())
@@ -193,7 +196,8 @@ TEST_F(WebPageTest, SessionAnswersNeverReachAPageElsewhere) {
     std::function<void()> done;
   };
   std::shared_ptr<FakeLogin> login;
-  ui::Nib::registerController(WebController::kLoginInterfaceFile, [&login] { return login = std::make_shared<FakeLogin>(); });
+  ui::Nib::registerController(WebController::kLoginInterfaceFile,
+                              [&login] { return login = std::make_shared<FakeLogin>(); });
   auto second = open(page("activity.html"));
   ASSERT_TRUE(second);
   second->webView->finishLoad("互动活动");
@@ -230,7 +234,8 @@ TEST_F(WebPageTest, AHostThatNeverAnswersLeavesTheScreenUsable) {
   ASSERT_TRUE(web->shareModalView());
   EXPECT_FALSE(web->shareModalView()->image);
   request_test::signIn("tok123");
-  web->webView->navigate(jumpLink(page("activity.html"), "t=share&v=0;;标题;;" + silent.url("/pic.png") + ";;3;;http://127.0.0.1/x&callback=cb"));
+  web->webView->navigate(jumpLink(
+      page("activity.html"), "t=share&v=0;;标题;;" + silent.url("/pic.png") + ";;3;;http://127.0.0.1/x&callback=cb"));
   EXPECT_TRUE(static_cast<bool>(web->shareSuccessBlock())) << "the page's share went on without its picture";
 
   // The user leaves; the reads that come back later find nobody and change nothing.

@@ -91,7 +91,10 @@ std::optional<Rgba> parseHex(const std::string& text) {
   unsigned value = 0;
   for (size_t i = 1; i < text.size(); ++i) {
     char c = text[i];
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(digit);
   }
@@ -126,9 +129,9 @@ std::string displayNameOf(const fs::path& editions, const std::string& appType) 
   return appType;
 }
 
-const std::vector<std::string> kKinds = {"icon", "tile", "bar", "shadow", "box", "bubble", "dot",
-                                         "ring", "placeholder", "badge", "text", "switch", "meter",
-                                         "logo", "title", "welcome", "startup", "share"};
+const std::vector<std::string> kKinds = {"icon",  "tile", "bar",         "shadow",  "box",     "bubble",
+                                         "dot",   "ring", "placeholder", "badge",   "text",    "switch",
+                                         "meter", "logo", "title",       "welcome", "startup", "share"};
 
 bool readTable(const fs::path& table, const fs::path& editionsDir, std::vector<Edition>& editions,
                std::vector<Picture>& pictures) {
@@ -245,8 +248,8 @@ std::string utf8Of(unsigned codePoint) {
 }
 
 // Text centred in a box, at the largest size up to `maxSize` that fits the box's width.
-void drawCentredText(cairo_t* cr, const std::string& text, const char* family, bool bold, double maxSize,
-                     double cx, double cy, double maxWidth, Rgba colour, double turnDegrees = 0) {
+void drawCentredText(cairo_t* cr, const std::string& text, const char* family, bool bold, double maxSize, double cx,
+                     double cy, double maxWidth, Rgba colour, double turnDegrees = 0) {
   if (text.empty() || maxSize <= 0) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_new();
@@ -417,8 +420,8 @@ bool drawPicture(cairo_t* cr, const Picture& p, const Edition* e, double w, doub
   } else if (k == "logo") {
     double markRadius = std::min(h * 0.42, w * 0.12);
     drawEditionMark(cr, *e, markRadius + 2, h / 2, markRadius, c0, kWhite);
-    drawCentredText(cr, e->displayName, kTextFont, true, std::min(h * 0.5, 40.0), (2 * markRadius + 4 + w) / 2,
-                    h / 2, w - 2 * markRadius - 8, c0);
+    drawCentredText(cr, e->displayName, kTextFont, true, std::min(h * 0.5, 40.0), (2 * markRadius + 4 + w) / 2, h / 2,
+                    w - 2 * markRadius - 8, c0);
   } else if (k == "title") {
     drawCentredText(cr, e->displayName, kTextFont, true, h * 0.45, w / 2, h / 2, w * 0.6, c0);
   } else if (k == "share") {
@@ -494,14 +497,16 @@ bool writePng(cairo_surface_t* surface, const std::string& path) {
   const size_t channels = opaque ? 3 : 4;
   std::vector<unsigned char> row(static_cast<size_t>(w) * channels);
   bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok && setjmp(png_jmpbuf(png)))
+    ok = false;
   else if (ok) {
     png_init_io(png, file);
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) {
       // Cairo keeps premultiplied native-endian ARGB; PNG wants straight RGBA.
@@ -539,7 +544,8 @@ std::string writeJob(const Job& job) {
   bool drawn = drawPicture(cr, p, job.edition, w, h);
   cairo_destroy(cr);
   std::string error;
-  if (!drawn) error = "kind " + p.kind + " is drawn for editions only";
+  if (!drawn)
+    error = "kind " + p.kind + " is drawn for editions only";
   else if (!writePng(surface, job.path))
     error = "cannot write " + job.path;
   cairo_surface_destroy(surface);
@@ -554,7 +560,8 @@ std::vector<Job> jobsOf(const Picture& p, const std::vector<Edition>& editions, 
   if (!p.perEdition) {
     std::string base = p.name;
     if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0) base.resize(base.size() - 4);
-    for (int scale : {2, 3}) jobs.push_back({&p, nullptr, scale, (out / (base + "@" + std::to_string(scale) + "x.png")).string()});
+    for (int scale : {2, 3})
+      jobs.push_back({&p, nullptr, scale, (out / (base + "@" + std::to_string(scale) + "x.png")).string()});
     return jobs;
   }
   for (const auto& e : editions) {
@@ -577,9 +584,12 @@ int main(int argc, char** argv) {
   fs::path table, editionsDir, out;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
-    if (flag == "--table") table = argv[i + 1];
-    else if (flag == "--editions") editionsDir = argv[i + 1];
-    else if (flag == "--out") out = argv[i + 1];
+    if (flag == "--table")
+      table = argv[i + 1];
+    else if (flag == "--editions")
+      editionsDir = argv[i + 1];
+    else if (flag == "--out")
+      out = argv[i + 1];
   }
   if (table.empty() || out.empty()) {
     std::cerr << "usage: tvapp_imagegen --table FILE --editions FOLDER --out FOLDER\n";
@@ -619,8 +629,8 @@ int main(int argc, char** argv) {
 
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   char summary[160];
-  std::snprintf(summary, sizeof summary, "imagegen: %zu pictures (%zu files, %zu editions) in %.2f s",
-                pictures.size(), jobs.size(), editions.size(), seconds);
+  std::snprintf(summary, sizeof summary, "imagegen: %zu pictures (%zu files, %zu editions) in %.2f s", pictures.size(),
+                jobs.size(), editions.size(), seconds);
   std::cout << summary << std::endl;
   return 0;
 }

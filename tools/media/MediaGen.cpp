@@ -75,9 +75,12 @@ class Writer {
           for (int k = 0; k < n; ++k) {
             double t = double(s + k) / kSampleRate;
             float v = float(0.2 * std::sin(2 * M_PI * 440.0 * t));
-            if (aenc_->sample_fmt == AV_SAMPLE_FMT_FLTP) reinterpret_cast<float*>(aframe_->data[ch])[k] = v;
-            else if (aenc_->sample_fmt == AV_SAMPLE_FMT_S16P) reinterpret_cast<int16_t*>(aframe_->data[ch])[k] = int16_t(v * 32767);
-            else if (aenc_->sample_fmt == AV_SAMPLE_FMT_S32P) reinterpret_cast<int32_t*>(aframe_->data[ch])[k] = int32_t(v * 2.1e9);
+            if (aenc_->sample_fmt == AV_SAMPLE_FMT_FLTP)
+              reinterpret_cast<float*>(aframe_->data[ch])[k] = v;
+            else if (aenc_->sample_fmt == AV_SAMPLE_FMT_S16P)
+              reinterpret_cast<int16_t*>(aframe_->data[ch])[k] = int16_t(v * 32767);
+            else if (aenc_->sample_fmt == AV_SAMPLE_FMT_S32P)
+              reinterpret_cast<int32_t*>(aframe_->data[ch])[k] = int32_t(v * 2.1e9);
           }
         }
         aframe_->pts = s;
@@ -139,8 +142,8 @@ class Writer {
     vframe_->height = kHeight;
     av_frame_get_buffer(vframe_, 0);
     rgb_.resize(size_t(kWidth) * kHeight * 3);
-    sws_ = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB24, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                          nullptr, nullptr, nullptr);
+    sws_ = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB24, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                          nullptr, nullptr);
     return sws_ != nullptr;
   }
 

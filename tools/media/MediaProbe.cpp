@@ -20,10 +20,14 @@ int main(int argc, char** argv) {
   double at = 1.0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--png" && i + 1 < argc) png = argv[++i];
-    else if (a == "--at" && i + 1 < argc) at = std::atof(argv[++i]);
-    else if (a == "--help" || a == "-h") address.clear(), i = argc;
-    else if (address.empty()) address = a;
+    if (a == "--png" && i + 1 < argc)
+      png = argv[++i];
+    else if (a == "--at" && i + 1 < argc)
+      at = std::atof(argv[++i]);
+    else if (a == "--help" || a == "-h")
+      address.clear(), i = argc;
+    else if (address.empty())
+      address = a;
   }
   if (address.empty()) {
     std::fprintf(stderr, "usage: mediaprobe ADDRESS [--png FILE] [--at SECONDS]\n");
@@ -42,13 +46,17 @@ int main(int argc, char** argv) {
   }
   auto d = item->duration();
   std::printf("status: ready\n");
-  if (d.isIndefinite()) std::printf("duration: indefinite (live)\n");
-  else std::printf("duration: %.3f s\n", d.seconds());
+  if (d.isIndefinite())
+    std::printf("duration: indefinite (live)\n");
+  else
+    std::printf("duration: %.3f s\n", d.seconds());
   std::printf("seekable: %s\n", item->canSeek() ? "yes" : "no");
   std::printf("picture: %.0fx%.0f\n", item->presentationSize().width, item->presentationSize().height);
   for (auto& m : item->asset()->commonMetadata()) {
-    if (m.stringValue) std::printf("%s: %s\n", m.commonKey.c_str(), m.stringValue->c_str());
-    else if (m.dataValue) std::printf("%s: %zu bytes\n", m.commonKey.c_str(), m.dataValue->size());
+    if (m.stringValue)
+      std::printf("%s: %s\n", m.commonKey.c_str(), m.stringValue->c_str());
+    else if (m.dataValue)
+      std::printf("%s: %zu bytes\n", m.commonKey.c_str(), m.dataValue->size());
   }
   if (png.empty()) return 0;
 
@@ -60,13 +68,14 @@ int main(int argc, char** argv) {
   }
   player->play();
   double target = live ? at : at;
-  loop.runUntil([&] {
-    auto f = item->currentFrame();
-    return f && (live ? player->currentTime().seconds() >= target : f->time >= target - 0.05);
-  }, live ? at + 20 : 20);
+  loop.runUntil(
+      [&] {
+        auto f = item->currentFrame();
+        return f && (live ? player->currentTime().seconds() >= target : f->time >= target - 0.05);
+      },
+      live ? at + 20 : 20);
   player->pause();
-  for (auto& r : item->loadedTimeRanges())
-    std::printf("loaded: %.2f–%.2f s\n", r.startSeconds(), r.endSeconds());
+  for (auto& r : item->loadedTimeRanges()) std::printf("loaded: %.2f–%.2f s\n", r.startSeconds(), r.endSeconds());
   auto f = item->currentFrame();
   if (!f) {
     std::fprintf(stderr, "mediaprobe: no picture (audio only, or none arrived)\n");

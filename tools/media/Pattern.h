@@ -11,8 +11,8 @@
 
 namespace pattern {
 
-inline constexpr int kSegments = 4;               // the segments of one loop of the pattern
-inline constexpr double kSegmentSeconds = 2.0;    // length of one segment
+inline constexpr int kSegments = 4;             // the segments of one loop of the pattern
+inline constexpr double kSegmentSeconds = 2.0;  // length of one segment
 inline constexpr uint32_t kBars[8] = {0xffffff, 0xffff00, 0x00ffff, 0x00ff00, 0xff00ff, 0xff0000, 0x0000ff, 0x000000};
 
 // The colour (0xRRGGBB) of the bar under x of a picture `width` wide.

@@ -24,7 +24,7 @@ bool readInt64(const Json& value, int64_t& out) {
     case Json::value_t::number_unsigned: {
       uint64_t u = value.get<uint64_t>();
       out = u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                              : static_cast<int64_t>(u);
+                                                                           : static_cast<int64_t>(u);
       return true;
     }
     case Json::value_t::number_float: out = toInt64(value.get<double>()); return true;
@@ -94,7 +94,7 @@ bool assignDouble(double& field, const Json& value) {
 
 void reportFailure(std::string_view modelName, std::string_view key, const Json& value) {
   foundation::log::console("exception:[<" + std::string(modelName) + "> setValue:forKey:]: the value for the key " +
-                          std::string(key) + " is a " + value.type_name() + " and does not fit the field");
+                           std::string(key) + " is a " + value.type_name() + " and does not fit the field");
 }
 
 }  // namespace model_mapping

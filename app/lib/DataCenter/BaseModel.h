@@ -127,13 +127,13 @@ std::vector<std::shared_ptr<M>> modelsFromArray(const Json& array) {
 }
 
 // Declares the field-table hook of a model class; its .cpp defines fields().
-#define TV_MODEL_FIELDS(M)                                                           \
- public:                                                                             \
-  static const ModelFields<M>& fields();                                             \
-                                                                                     \
- protected:                                                                          \
-  void mapFields(const Json& dictionary, model_mapping::NullRule rule) override {    \
-    fields().apply(*this, dictionary, rule);                                         \
-  }                                                                                  \
-                                                                                     \
+#define TV_MODEL_FIELDS(M)                                                        \
+ public:                                                                          \
+  static const ModelFields<M>& fields();                                          \
+                                                                                  \
+ protected:                                                                       \
+  void mapFields(const Json& dictionary, model_mapping::NullRule rule) override { \
+    fields().apply(*this, dictionary, rule);                                      \
+  }                                                                               \
+                                                                                  \
  public:

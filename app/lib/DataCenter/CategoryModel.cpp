@@ -3,14 +3,14 @@
 const ModelFields<CategoryModel>& CategoryModel::fields() {
   using M = CategoryModel;
   static const ModelFields<M> table("CategoryModel", {
-      {"catid", &M::catid},
-      {"image", &M::image},
-      {"catname", &M::catname},
-      {"description", &M::description},
-      {"full_path", &M::full_path},
-      {"child", &M::child},
-      {"isGuess", &M::isGuess},
-  });
+                                                         {"catid", &M::catid},
+                                                         {"image", &M::image},
+                                                         {"catname", &M::catname},
+                                                         {"description", &M::description},
+                                                         {"full_path", &M::full_path},
+                                                         {"child", &M::child},
+                                                         {"isGuess", &M::isGuess},
+                                                     });
   return table;
 }
 

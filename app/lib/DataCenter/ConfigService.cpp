@@ -12,9 +12,8 @@ struct Edition {
 };
 // Edition 2's bundle is spelt with a double n, unlike its site.
 constexpr Edition kEditions[] = {
-    {"VelMora", 1, "velmora", "velmora"},   {"CorLen", 2, "corlen", "corlenn"},
-    {"BriSsa", 3, "brissa", "brissa"},      {"TamSel", 4, "tamsel", "tamsel"},
-    {"OderWick", 5, "oderwick", "oderwick"}, {"FennRow", 6, "fennrow", "fennrow"},
+    {"VelMora", 1, "velmora", "velmora"}, {"CorLen", 2, "corlen", "corlenn"},      {"BriSsa", 3, "brissa", "brissa"},
+    {"TamSel", 4, "tamsel", "tamsel"},    {"OderWick", 5, "oderwick", "oderwick"}, {"FennRow", 6, "fennrow", "fennrow"},
 };
 constexpr Edition kDefaultEdition{"QuilLam", 7, "quillam", "quillam"};
 
@@ -86,6 +85,8 @@ std::optional<std::string> ConfigService::value(const std::string& key) const {
 }
 
 void ConfigService::setValue(const std::string& key, Json value) {
-  if (value.is_null()) plistInfo_.erase(key);
-  else plistInfo_[key] = std::move(value);
+  if (value.is_null())
+    plistInfo_.erase(key);
+  else
+    plistInfo_[key] = std::move(value);
 }

@@ -55,8 +55,8 @@ DataCenter::DataCenter(const std::string& encryptKey, const std::string& gameKey
   // The session goes only to hosts of this configuration: a host a former configuration named and
   // this one no longer does is not trusted any more.
   TrustedHosts::clearServiceHosts();
-  for (const auto* url : {&mobServiceUrl_, &userCenterUrl_, &funServiceUrl_, &bbsServiceUrl_, &shotServiceUrl_,
-                          &liveImageServiceUrl_})
+  for (const auto* url :
+       {&mobServiceUrl_, &userCenterUrl_, &funServiceUrl_, &bbsServiceUrl_, &shotServiceUrl_, &liveImageServiceUrl_})
     TrustedHosts::addServiceHost(*url);
 
   LocationService::sharedInstance().startGPS();

@@ -20,18 +20,14 @@ void DataEncrypt::setEncryptkey(const std::string& key) {
   g_encryptKey = key;
 }
 
-std::string DataEncrypt::encryptKey() {
-  return g_encryptKey;
-}
+std::string DataEncrypt::encryptKey() { return g_encryptKey; }
 
 void DataEncrypt::setFunKey(const std::string& key) {
   MAIN_THREAD_ONLY();
   g_funKey = key;
 }
 
-std::string DataEncrypt::funKey() {
-  return g_funKey;
-}
+std::string DataEncrypt::funKey() { return g_funKey; }
 
 std::string DataEncrypt::signedText(const Json& parameters) {
   std::string text;

@@ -2,7 +2,7 @@
 
 const ModelFields<ItvOtherModel>& ItvOtherModel::fields() {
   using M = ItvOtherModel;
-  static const ModelFields<M> table("ItvOtherModel", {
-      {"type", &M::type}, {"title", &M::title}, {"icon", &M::icon}, {"value", &M::value}});
+  static const ModelFields<M> table(
+      "ItvOtherModel", {{"type", &M::type}, {"title", &M::title}, {"icon", &M::icon}, {"value", &M::value}});
   return table;
 }

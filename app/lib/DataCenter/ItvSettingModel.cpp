@@ -2,7 +2,7 @@
 
 const ModelFields<ItvSettingModel>& ItvSettingModel::fields() {
   using M = ItvSettingModel;
-  static const ModelFields<M> table("ItvSettingModel", {
-      {"type", &M::type}, {"title", &M::title}, {"icon", &M::icon}, {"value", &M::value}});
+  static const ModelFields<M> table(
+      "ItvSettingModel", {{"type", &M::type}, {"title", &M::title}, {"icon", &M::icon}, {"value", &M::value}});
   return table;
 }

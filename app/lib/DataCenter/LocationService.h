@@ -1,9 +1,9 @@
 #pragma once
 
-#include "lib/DataCenter/NotificationNames.h"
 #include <memory>
 #include <optional>
 #include <string>
+#include "lib/DataCenter/NotificationNames.h"
 
 namespace services {
 class Geocoder;
@@ -50,7 +50,8 @@ class LocationService {
   bool isGPS() const { return coor_.latitude != 0 || coor_.longitude != 0; }
 
   // The location manager's callbacks.
-  void locationManagerDidUpdateToLocation(LocationCoordinate2D newLocation, std::optional<LocationCoordinate2D> oldLocation);
+  void locationManagerDidUpdateToLocation(LocationCoordinate2D newLocation,
+                                          std::optional<LocationCoordinate2D> oldLocation);
   void locationManagerDidFailWithError(const std::string& error) {}
 
   // The current location manager (none before the first start), for the shell and tests.

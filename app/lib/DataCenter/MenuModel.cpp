@@ -3,18 +3,18 @@
 const ModelFields<MenuModel>& MenuModel::fields() {
   using M = MenuModel;
   static const ModelFields<M> table("MenuModel", {
-      {"icon_selected", &M::icon_selected},
-      {"icon", &M::icon},
-      {"menu_id", &M::menu_id},
-      {"name", &M::name},
-      {"block_id", &M::block_id},
-      {"pid", &M::pid},
-      {"sub_menu", &M::sub_menu},
-      {"type", &M::type},
-      {"type_value", &M::type_value},
-      {"needauth", &M::needauth},
-      {"needlogin", &M::needlogin},
-  });
+                                                     {"icon_selected", &M::icon_selected},
+                                                     {"icon", &M::icon},
+                                                     {"menu_id", &M::menu_id},
+                                                     {"name", &M::name},
+                                                     {"block_id", &M::block_id},
+                                                     {"pid", &M::pid},
+                                                     {"sub_menu", &M::sub_menu},
+                                                     {"type", &M::type},
+                                                     {"type_value", &M::type_value},
+                                                     {"needauth", &M::needauth},
+                                                     {"needlogin", &M::needlogin},
+                                                 });
   return table;
 }
 

@@ -43,8 +43,10 @@ class MenuRssStore {
     return object_ ? static_cast<int32_t>(object_->integer(field).value_or(0)) : 0;
   }
   void setText(const char* field, const std::optional<std::string>& v) {
-    if (v) object_->setText(field, *v);
-    else object_->unset(field);
+    if (v)
+      object_->setText(field, *v);
+    else
+      object_->unset(field);
   }
 
   store::ObjectRef object_;

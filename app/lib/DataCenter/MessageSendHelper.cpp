@@ -27,7 +27,8 @@ MessageSendHelper::MessageSendHelper() {
 }
 
 std::string MessageSendHelper::limitWarningText() {
-  return "您今天已经发送超过" + std::to_string(kDailyLimit) + "条短信，再发送类似短信将有被运营商锁卡的风险，请酌情使用!";
+  return "您今天已经发送超过" + std::to_string(kDailyLimit) +
+         "条短信，再发送类似短信将有被运营商锁卡的风险，请酌情使用!";
 }
 
 void MessageSendHelper::showLimitWarning() { AlertTool::showMessage(limitWarningText()); }
@@ -43,9 +44,10 @@ void MessageSendHelper::sendOnSender(ui::ViewController* sender) {
   composer->setRecipients(recipients_);
   composer->disableUserAttachments();
   // The composer holds the helper until the user answers, so the answer is always counted.
-  composer->setFinishHandler([self = shared_from_this()](device::MessageComposer& c, device::MessageComposer::Result r) {
-    self->messageComposeViewController(c, r);
-  });
+  composer->setFinishHandler(
+      [self = shared_from_this()](device::MessageComposer& c, device::MessageComposer::Result r) {
+        self->messageComposeViewController(c, r);
+      });
   composer->present(true);
 }
 

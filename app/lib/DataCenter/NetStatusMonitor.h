@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lib/DataCenter/NotificationNames.h"
 #include <string>
+#include "lib/DataCenter/NotificationNames.h"
 
 namespace net {
 class Reachability;

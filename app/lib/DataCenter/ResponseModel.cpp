@@ -49,8 +49,10 @@ void ResponseModel::initWithDictionary(const Json& dictionary) {
   if (auto it = dictionary.find("state"); it != dictionary.end()) model_mapping::assignBool(state_, *it);
   if (auto it = dictionary.find("data"); it != dictionary.end()) data_ = *it;
   if (auto it = dictionary.find("message"); it != dictionary.end()) {
-    if (it->is_null()) message_.reset();
-    else message_ = foundation::jsonText(*it);
+    if (it->is_null())
+      message_.reset();
+    else
+      message_ = foundation::jsonText(*it);
   }
 }
 

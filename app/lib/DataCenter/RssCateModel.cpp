@@ -2,9 +2,12 @@
 
 const ModelFields<RssCateModel>& RssCateModel::fields() {
   using M = RssCateModel;
-  static const ModelFields<M> table("RssCateModel", {
-      {"rss_id", &M::rss_id}, {"fixed", &M::fixed}, {"cate_id", &M::cate_id}, {"isdefault", &M::isdefault},
-      {"name", &M::name}, {"sort", &M::sort}});
+  static const ModelFields<M> table("RssCateModel", {{"rss_id", &M::rss_id},
+                                                     {"fixed", &M::fixed},
+                                                     {"cate_id", &M::cate_id},
+                                                     {"isdefault", &M::isdefault},
+                                                     {"name", &M::name},
+                                                     {"sort", &M::sort}});
   return table;
 }
 

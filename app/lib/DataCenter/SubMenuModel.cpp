@@ -2,8 +2,10 @@
 
 const ModelFields<SubMenuModel>& SubMenuModel::fields() {
   using M = SubMenuModel;
-  static const ModelFields<M> table("SubMenuModel", {
-      {"type_value", &M::type_value}, {"icon", &M::icon}, {"name", &M::name}, {"needauth", &M::needauth},
-      {"type", &M::type}});
+  static const ModelFields<M> table("SubMenuModel", {{"type_value", &M::type_value},
+                                                     {"icon", &M::icon},
+                                                     {"name", &M::name},
+                                                     {"needauth", &M::needauth},
+                                                     {"type", &M::type}});
   return table;
 }

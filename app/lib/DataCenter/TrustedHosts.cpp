@@ -50,9 +50,7 @@ void TrustedHosts::clearServiceHosts() {
   registry().clear();
 }
 
-std::vector<std::string> TrustedHosts::serviceHosts() {
-  return registry();
-}
+std::vector<std::string> TrustedHosts::serviceHosts() { return registry(); }
 
 bool TrustedHosts::isTrustedHost(std::string_view host) {
   std::string wanted = foundation::toLower(host);

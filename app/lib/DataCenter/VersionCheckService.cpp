@@ -123,7 +123,8 @@ void VersionCheckService::lookUpStore(const std::string& desc) {
     return;
   }
   net::HttpRequest request;
-  request.url = address + (address.find('?') == std::string::npos ? "?" : "&") + "id=" + foundation::percentEscape(*appId);
+  request.url =
+      address + (address.find('?') == std::string::npos ? "?" : "&") + "id=" + foundation::percentEscape(*appId);
   request.method = "POST";
   std::weak_ptr<VersionCheckService> weak = weak_from_this();
   storeLookup_ = net::HttpClient::shared().send(std::move(request), [weak, desc](const net::HttpResult& result) {
@@ -160,7 +161,7 @@ void VersionCheckService::lookupFinished(const net::HttpResult& result, const st
   std::string local = foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
   std::string store = foundation::jsonString(app, "version");
   if (!isUpdateOffered(local, store)) return;
-  if (!versionCheckAlertView_) return;  // closed earlier in this run
+  if (!versionCheckAlertView_) return;                    // closed earlier in this run
   if (versionCheckAlertView_->statusLevelWindow) return;  // already up
   std::optional<std::string> cancel;
   if (!isforceCheckVersion_) cancel = kCancelTitle;

@@ -97,7 +97,8 @@ std::optional<int64_t> configuredServerTime(const Json& data) {
   }
   if (it->is_string()) {
     const std::string& text = it->get_ref<const std::string&>();
-    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 18 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
     return std::stoll(text);
   }
@@ -110,9 +111,7 @@ void setCanShowOtherWindow(bool can) {
   defaults.synchronize();
 }
 
-std::string bundleVersion() {
-  return foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
-}
+std::string bundleVersion() { return foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""); }
 
 // The six service entries a configuration must name, in the order DataCenter takes them.
 constexpr const char* kServerKeys[] = {"user", "mob", "fun", "bbs", "pai", "microlive"};
@@ -173,8 +172,10 @@ std::optional<uint16_t> AdvertStartView::logServerPort(const Json& logServer) {
   if (!logServer.is_object() || !logServer.contains("server_port")) return std::nullopt;
   const Json& value = logServer["server_port"];
   int64_t port = 0;
-  if (value.is_number_integer()) port = value.get<int64_t>();
-  else if (value.is_string()) port = foundation::integerValue(value.get_ref<const std::string&>());
+  if (value.is_number_integer())
+    port = value.get<int64_t>();
+  else if (value.is_string())
+    port = foundation::integerValue(value.get_ref<const std::string&>());
   else if (value.is_number_float() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e6)
     port = static_cast<int64_t>(value.get<double>());
   if (port < 1 || port > 65535) return std::nullopt;
@@ -193,8 +194,10 @@ void AdvertStartView::awakeFromNib() {
   isRunning_ = false;
   netService_ = std::make_shared<NetService>();
   std::string host = ConfigService::sharedInstance().value("kConfigHost").value_or("");
-  if (host.empty()) foundation::log::error("AdvertStartView: the edition names no configuration host (kConfigHost)");
-  else host = DataCenter::withTrailingSlash(host);
+  if (host.empty())
+    foundation::log::error("AdvertStartView: the edition names no configuration host (kConfigHost)");
+  else
+    host = DataCenter::withTrailingSlash(host);
   netService_->setHostName(host.empty() ? std::nullopt : std::optional<std::string>(host));
 }
 
@@ -339,7 +342,8 @@ void AdvertStartView::loadMenuList() {
 }
 
 void AdvertStartView::getAdvert() {
-  Json params = {{"spaceid", spaceid(ConfigService::sharedInstance().getAppType(), DeviceResolution::currentResolution())}};
+  Json params = {
+      {"spaceid", spaceid(ConfigService::sharedInstance().getAppType(), DeviceResolution::currentResolution())}};
   std::weak_ptr<AdvertStartView> weak = sharedAs<AdvertStartView>();
   // The configuration and the menu tree are in: the advert may not hold start-up up for longer.
   // (A sequence restarted after an advert reply already has its dismissal scheduled.)
@@ -429,9 +433,9 @@ void AdvertStartView::advertLoaded(const ResponseModel& response) {
   const std::string key = firstStartKey(bundleVersion());
   const std::string statisticsKey = ConfigService::sharedInstance().getStatisticsKey().value_or("");
   if (!defaults.boolForKey(key)) {
-    statistics.actionFirstStart(
-        "AdvertStartView", foundation::Bundle::main().infoString("CFBundleDisplayName").value_or(""), adid,
-        kAdvertPid, deviceSeconds());
+    statistics.actionFirstStart("AdvertStartView",
+                                foundation::Bundle::main().infoString("CFBundleDisplayName").value_or(""), adid,
+                                kAdvertPid, deviceSeconds());
     defaults.setBool(key, true);
     defaults.synchronize();
     statistics.clientSession(statisticsKey);

@@ -58,8 +58,8 @@ void AlertModalView::awakeFromNib() {
   ui::Rect screen = ui::Screen::mainBounds();
   setFrame(ui::Rect(0, 0, screen.width(), screen.height()));
   ui::Size panel = bgView->frame().size;
-  bgView->setFrame(ui::Rect((screen.width() - panel.width) / 2, (screen.height() - panel.height) / 2, panel.width,
-                            panel.height));
+  bgView->setFrame(
+      ui::Rect((screen.width() - panel.width) / 2, (screen.height() - panel.height) / 2, panel.width, panel.height));
   frame_ = submitBtn->frame();
 }
 

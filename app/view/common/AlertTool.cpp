@@ -32,8 +32,10 @@ void AlertTool::showHUD(const std::optional<std::string>& text) {
   hud.setBackgroundColor(ui::Color::clear());
   hud.setForegroundColor(ui::Color::rgb255(226, 45, 30));
   if (canShowHUD()) {
-    if (!text || text->empty()) hud.show();
-    else hud.show(*text);
+    if (!text || text->empty())
+      hud.show();
+    else
+      hud.show(*text);
   }
   // The error and success displays that follow use the light style in dark grey.
   setHUDStyle(ui::ProgressHUD::StyleLight);

@@ -21,8 +21,8 @@ class AlertTool {
                                                     const std::shared_ptr<ui::AlertViewDelegate>& delegate);
   // No cancel button: the first title is button 0. The tag is set once the alert shows.
   static std::shared_ptr<ui::AlertView> showMessage(const std::string& message,
-                                                    const std::shared_ptr<ui::AlertViewDelegate>& delegate,
-                                                    int32_t tag, const std::vector<std::string>& buttonTitles);
+                                                    const std::shared_ptr<ui::AlertViewDelegate>& delegate, int32_t tag,
+                                                    const std::vector<std::string>& buttonTitles);
 
   static void showHUD(const std::optional<std::string>& text);
   static void dismissHUD();

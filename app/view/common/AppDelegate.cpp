@@ -3,12 +3,12 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/PushHandleService.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "platform/ui/SideMenuContainerViewController.h"
 #include "service/StatisticsService.h"
 #include "view/common/AdvertStartView.h"
 #include "view/common/MainViewController.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
-#include "platform/ui/SideMenuContainerViewController.h"
 #include "view/common/WelcomeView.h"
 
 #include "platform/device/Device.h"
@@ -29,9 +29,7 @@ namespace {
 
 std::string infoValue(const std::optional<std::string>& value) { return value.value_or(""); }
 
-std::string bundleVersion() {
-  return foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
-}
+std::string bundleVersion() { return foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""); }
 
 }  // namespace
 
@@ -84,7 +82,8 @@ void AppDelegate::configShareSDK() {
   auto& config = ConfigService::sharedInstance();
   using services::ShareClient;
   ShareClient::shared().registerApp(
-      infoValue(config.getShareKey()), {ShareClient::SinaWeibo, ShareClient::SMS, ShareClient::Copy, ShareClient::Wechat},
+      infoValue(config.getShareKey()),
+      {ShareClient::SinaWeibo, ShareClient::SMS, ShareClient::Copy, ShareClient::Wechat},
       [](int platform) {
         if (platform == ShareClient::SinaWeibo) ShareClient::shared().connectNativeClient(platform, "WeiboSDK");
         // The WeChat client answers to the application delegate, whose callbacks do nothing.
@@ -119,8 +118,8 @@ std::string AppDelegate::webEngineUserAgent() {
 }
 
 void AppDelegate::configWebUserAgent() {
-  std::string agent = webEngineUserAgent() + " " + infoValue(ConfigService::sharedInstance().getWebUserAgent()) +
-                      bundleVersion();
+  std::string agent =
+      webEngineUserAgent() + " " + infoValue(ConfigService::sharedInstance().getWebUserAgent()) + bundleVersion();
   auto& defaults = foundation::UserDefaults::standard();
   defaults.registerDefaults({{"UserAgent", agent}});
   defaults.synchronize();

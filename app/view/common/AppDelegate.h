@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/MenuModel.h"
+#include "lib/DataCenter/NotificationNames.h"
 #include "view/common/CustomWindow.h"
 
 #include "platform/foundation/Json.h"

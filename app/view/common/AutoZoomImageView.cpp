@@ -174,8 +174,10 @@ void AutoZoomImageView::changeImageView() {
     ch = s.height * w / s.width;
   }
   double ox = cw - w, oy = ch - h;
-  if (type_ == 1) contentView_->setFrame(ui::Rect(-randomOffset(ox), -randomOffset(oy), cw, ch));
-  else contentView_->setFrame(ui::Rect(-(ox / 2), -(oy / 2), cw, ch));
+  if (type_ == 1)
+    contentView_->setFrame(ui::Rect(-randomOffset(ox), -randomOffset(oy), cw, ch));
+  else
+    contentView_->setFrame(ui::Rect(-(ox / 2), -(oy / 2), cw, ch));
 }
 
 void AutoZoomImageView::setZoomEnable() {

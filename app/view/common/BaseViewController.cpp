@@ -76,8 +76,10 @@ void BaseViewController::setTitle(const std::string& title) {
 
 void BaseViewController::backBtnPre(ui::Control*) {
   auto* nav = navigationController();
-  if (!nav || nav->viewControllers().size() < 2) dismissViewController(false);
-  else nav->popViewController(true);
+  if (!nav || nav->viewControllers().size() < 2)
+    dismissViewController(false);
+  else
+    nav->popViewController(true);
 }
 
 void BaseViewController::setBackBtnHidden(bool hidden) {
@@ -228,7 +230,8 @@ void BaseViewController::setback() {
   button->sizeToFit();
   button->setFrame(ui::Rect(0, 0, 44, 44));
   button->addTarget(this, &BaseViewController::backBtnClick, ui::ControlEventTouchUpInside);
-  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button)});
+  navigationItem().setLeftBarButtonItems(
+      {ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button)});
   setBackBtnHidden(true);
 }
 

@@ -10,8 +10,8 @@ std::shared_ptr<ui::BarButtonItem> customBarBtnWithNormalImageName(const std::op
                                                                    const std::optional<std::string>& highlightImageName,
                                                                    const std::optional<std::string>& title,
                                                                    const void* target, ui::Control::Action action) {
-  return customBarBtnWithNormalImageName(normalImageName, highlightImageName, title, kBarButtonHeight,
-                                         kBarButtonHeight, target, std::move(action));
+  return customBarBtnWithNormalImageName(normalImageName, highlightImageName, title, kBarButtonHeight, kBarButtonHeight,
+                                         target, std::move(action));
 }
 
 std::shared_ptr<ui::BarButtonItem> customBarBtnWithNormalImageName(const std::optional<std::string>& normalImageName,

@@ -23,8 +23,10 @@ std::shared_ptr<CycleScrollView> CycleScrollView::initWithFrame(const ui::Rect& 
   scroll->setPagingEnabled(true);
   scroll->setDelegate(view.get());
   scroll->setDecelerationRate(0.3);
-  if (direction == Horizontal) scroll->setContentSize({frame.width() * 3, frame.height()});
-  else scroll->setContentSize({frame.width(), frame.height() * 3});
+  if (direction == Horizontal)
+    scroll->setContentSize({frame.width() * 3, frame.height()});
+  else
+    scroll->setContentSize({frame.width(), frame.height() * 3});
   view->mainScrollView_ = scroll;
   view->addSubview(scroll);
   return view;
@@ -61,8 +63,10 @@ int64_t CycleScrollView::validPageValue(int64_t value) const {
 std::vector<std::string> CycleScrollView::getDisplayImagesWithCurpage(int64_t page) const {
   std::vector<std::string> out;
   for (int64_t p : {validPageValue(page - 1), page, validPageValue(page + 1)}) {
-    if (p >= 1 && p <= static_cast<int64_t>(imagesArray_.size())) out.push_back(imagesArray_[static_cast<size_t>(p - 1)]);
-    else out.emplace_back();
+    if (p >= 1 && p <= static_cast<int64_t>(imagesArray_.size()))
+      out.push_back(imagesArray_[static_cast<size_t>(p - 1)]);
+    else
+      out.emplace_back();
   }
   return out;
 }
@@ -95,15 +99,18 @@ void CycleScrollView::refreshScrollView() {
     page->imageView()->setBackgroundColor(ui::Color::clear());
     mainScrollView_->addSubview(page);
   }
-  if (scrollDirection_ == Horizontal) mainScrollView_->setContentOffset({len, 0});
-  else mainScrollView_->setContentOffset({0, len});
+  if (scrollDirection_ == Horizontal)
+    mainScrollView_->setContentOffset({len, 0});
+  else
+    mainScrollView_->setContentOffset({0, len});
 }
 
 void CycleScrollView::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (imagesArray_.empty()) return;
   auto keep = weak_from_this().lock();
   double len = pageLength();
-  int x = static_cast<int>(scrollDirection_ == Horizontal ? scrollView.contentOffset().x : scrollView.contentOffset().y);
+  int x =
+      static_cast<int>(scrollDirection_ == Horizontal ? scrollView.contentOffset().x : scrollView.contentOffset().y);
   if (x >= 2 * len) {
     curPage_ = validPageValue(curPage_ + 1);
     if (auto* d = delegate()) d->cycleScrollViewDelegateDidScrollImageView(*this, curPage_);
@@ -119,8 +126,10 @@ void CycleScrollView::scrollViewDidScroll(ui::ScrollView& scrollView) {
 void CycleScrollView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
   ui::Point o = scrollView.contentOffset();
   double len = pageLength();
-  if (scrollDirection_ == Horizontal) mainScrollView_->setContentOffset({len, 0}, true);
-  else mainScrollView_->setContentOffset({0, len}, true);
+  if (scrollDirection_ == Horizontal)
+    mainScrollView_->setContentOffset({len, 0}, true);
+  else
+    mainScrollView_->setContentOffset({0, len}, true);
   char line[64];
   std::snprintf(line, sizeof line, "--end  x=%d  y=%d", static_cast<int>(o.x), static_cast<int>(o.y));
   foundation::log::info(line);

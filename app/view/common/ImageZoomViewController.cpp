@@ -124,8 +124,10 @@ void ImageZoomViewController::changeView(int64_t page) {
         view->setImage(*picture);
       } else {
         const std::string& text = std::get<std::string>(element);
-        if (text.rfind("http", 0) == 0) view->setImageUrl(text, placeholder);
-        else view->setImage(ui::Image::withContentsOfFile(text));
+        if (text.rfind("http", 0) == 0)
+          view->setImageUrl(text, placeholder);
+        else
+          view->setImage(ui::Image::withContentsOfFile(text));
       }
       view->setZoomEnable();
       existing = view.get();
@@ -153,7 +155,9 @@ void ImageZoomViewController::download(ui::Control*) {
           picture = zoom->imageView()->image();
   std::string data = picture && !picture->isEmpty() ? picture->jpegData(1.0) : std::string();
   ui::PhotoLibrary::shared().writeImageDataToSavedPhotosAlbum(data, [](const std::string& error) {
-    if (error.empty()) AlertTool::showMessage("成功下载图片在相册中");
-    else AlertTool::showMessage(error);
+    if (error.empty())
+      AlertTool::showMessage("成功下载图片在相册中");
+    else
+      AlertTool::showMessage(error);
   });
 }

@@ -38,6 +38,7 @@ bool webViewRunJavaScriptConfirmPanel(ui::WebView&, const std::string& message) 
   alert->show();
   // The page waits for the answer while timers, replies and other events keep being delivered.
   auto& loop = foundation::RunLoop::main();
-  while (alert->isVisible() && !answer->answered) loop.runUntil([&] { return !alert->isVisible() || answer->answered; }, kWaitSlice);
+  while (alert->isVisible() && !answer->answered)
+    loop.runUntil([&] { return !alert->isVisible() || answer->answered; }, kWaitSlice);
   return answer->answer;
 }

@@ -1,19 +1,19 @@
 #include "view/common/JumpService.h"
 
-#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
+#include "lib/DataCenter/MenuModel.h"
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
-#include "lib/DataCenter/ContentModel.h"
-#include "lib/DataCenter/MenuModel.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "service/StatisticsService.h"
@@ -65,9 +65,7 @@ std::string JumpService::authUrl(const std::string& address) const {
   return urlEncodeValue(signedAddress);
 }
 
-std::string JumpService::urlEncodeValue(std::string_view text) const {
-  return foundation::percentEscapeAddress(text);
-}
+std::string JumpService::urlEncodeValue(std::string_view text) const { return foundation::percentEscapeAddress(text); }
 
 std::optional<std::string> JumpService::urlDecodeValue(std::string_view text) const {
   // UTF-8, not ASCII: a web page writes a Chinese title as UTF-8 escapes.
@@ -97,8 +95,8 @@ std::optional<UrlJumpContent> JumpService::urlJumpParse(std::string_view address
     const std::string& name = parts.front();
     const std::string& value = parts.back();
     if (name == "ct")
-      item.contenttype = static_cast<int32_t>(std::clamp<int64_t>(foundation::integerValue(urlDecodeValue(value).value_or("")),
-                                                                  INT32_MIN, INT32_MAX));
+      item.contenttype = static_cast<int32_t>(
+          std::clamp<int64_t>(foundation::integerValue(urlDecodeValue(value).value_or("")), INT32_MIN, INT32_MAX));
     else if (name == "t")
       item.switch_type = urlDecodeValue(value);
     else if (name == "v")
@@ -165,8 +163,7 @@ void JumpService::direct(const std::shared_ptr<ContentModel>& item, ui::ViewCont
   ui::ViewControllerRef screen;
 
   switch (it.contenttype) {
-    case 1:
-      break;
+    case 1: break;
     case 2: {
       auto news = screenFromInterfaceFile<NewsContentController>();
       if (!news) return;
@@ -204,9 +201,7 @@ void JumpService::direct(const std::shared_ptr<ContentModel>& item, ui::ViewCont
       pushViewController(host, audio);
       return;
     }
-    default:
-      AlertTool::showMessage(kUnsupportedText);
-      return;
+    default: AlertTool::showMessage(kUnsupportedText); return;
   }
 
   // Content type 1: by switch type. An empty or missing value is one empty part.
@@ -417,7 +412,8 @@ void JumpService::jumpSubMenu(const std::shared_ptr<MenuModel>& entry, ui::ViewC
       alert->show();
     }
   } else if (type == "menu100") {
-    ui::AlertView::make(text(entry->name), foundation::split(typeValue, ";").front(), nullptr, "取消", {"确定"})->show();
+    ui::AlertView::make(text(entry->name), foundation::split(typeValue, ";").front(), nullptr, "取消", {"确定"})
+        ->show();
   } else if (type == "menu24") {
     auto alert = ui::AlertView::make(kHotlineAlertTitle, "", delegateRef(), "取消", {"确定"});
     alert->setTag(kHotlineAlertTag);

@@ -93,11 +93,16 @@ void MainViewController::setDelegateAccess(DelegateAccess a) { access() = std::m
 
 std::string MainViewController::rootScreenName(const std::string& type) {
   static const std::map<std::string, std::string> table = {
-      {"menu0", "NewsCenterController"},   {"menu2", "ZhiBoPageViewController"},
-      {"menu4", "WebController"},          {"menu5", "LifeCenterController"},
-      {"menu7", "SearchController"},       {"menu8", "ScreenPageViewController"},
-      {"menu11", "ShiShiJiaoTongViewController"}, {"menu34", "MingRenTangPageViewController"},
-      {"menu35", "NewsCenterController"},  {"site", "CountyController"},
+      {"menu0", "NewsCenterController"},
+      {"menu2", "ZhiBoPageViewController"},
+      {"menu4", "WebController"},
+      {"menu5", "LifeCenterController"},
+      {"menu7", "SearchController"},
+      {"menu8", "ScreenPageViewController"},
+      {"menu11", "ShiShiJiaoTongViewController"},
+      {"menu34", "MingRenTangPageViewController"},
+      {"menu35", "NewsCenterController"},
+      {"site", "CountyController"},
   };
   auto it = table.find(type);
   return it == table.end() ? std::string() : it->second;

@@ -32,8 +32,8 @@ ui::ImageRef PzNavigationController::snapshotOf(ui::ViewController* controller) 
   // The model renders no pixels: a snapshot is known by what it shows.
   std::string name = "snapshot:" + (controller ? controller->className() : std::string("empty"));
   if (controller && !controller->title().empty()) name += ":" + controller->title();
-  ui::Size size = isViewLoaded() ? const_cast<PzNavigationController*>(this)->view()->bounds().size
-                                 : ui::Screen::mainBounds().size;
+  ui::Size size =
+      isViewLoaded() ? const_cast<PzNavigationController*>(this)->view()->bounds().size : ui::Screen::mainBounds().size;
   return ui::Image::placeholder(name, size, ui::Screen::scale());
 }
 
@@ -200,9 +200,7 @@ void PzNavigationController::didHandlePanGesture(ui::PanGestureRecognizer* recog
       offset = location.x - startPoint_.x;
       slideBack();
       break;
-    default:
-      offset = location.x - startPoint_.x;
-      break;
+    default: offset = location.x - startPoint_.x; break;
   }
   if (isMoving_) doMoveViewWithX(offset);
 }

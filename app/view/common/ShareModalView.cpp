@@ -62,7 +62,9 @@ const ui::Nib::Registrar kRegistrar(ShareModalView::kInterfaceFile, buildShareMo
 
 }  // namespace
 
-std::shared_ptr<ShareModalView> ShareModalView::loadFromNib() { return ui::Nib::loadFirst<ShareModalView>(kInterfaceFile); }
+std::shared_ptr<ShareModalView> ShareModalView::loadFromNib() {
+  return ui::Nib::loadFirst<ShareModalView>(kInterfaceFile);
+}
 
 void ShareModalView::awakeFromNib() {
   // The sheet offers four targets: the copy-link target is never shown.

@@ -115,20 +115,32 @@ void ShareService::share(const std::string& title, const std::string& content, c
     switch (shareType) {
       case services::ShareClient::SinaWeibo: {
         auto where = LocationService::sharedInstance().getLocationCoordinate2D();
-        params["sinaWeibo"] = {{"text", content},          {"title", title},        {"image", picture},
-                               {"url", link},              {"latitude", where.latitude},
-                               {"longitude", where.longitude}, {"objectID", nullptr}, {"type", "auto"}};
+        params["sinaWeibo"] = {{"text", content},
+                               {"title", title},
+                               {"image", picture},
+                               {"url", link},
+                               {"latitude", where.latitude},
+                               {"longitude", where.longitude},
+                               {"objectID", nullptr},
+                               {"type", "auto"}};
         break;
       }
       case services::ShareClient::SMS:
-        params["sms"] = {{"text", content},       {"title", title},         {"images", picture},
+        params["sms"] = {{"text", content},        {"title", title},        {"images", picture},
                          {"attachments", nullptr}, {"recipients", nullptr}, {"type", "auto"}};
         break;
       case services::ShareClient::WechatSession:
       case services::ShareClient::WechatTimeline:
-        params["wechat"] = {{"text", content},   {"title", title},   {"url", link},         {"thumbImage", picture},
-                            {"image", picture},  {"musicFileURL", nullptr}, {"extInfo", nullptr},
-                            {"fileData", nullptr}, {"emoticonData", nullptr}, {"type", "auto"},
+        params["wechat"] = {{"text", content},
+                            {"title", title},
+                            {"url", link},
+                            {"thumbImage", picture},
+                            {"image", picture},
+                            {"musicFileURL", nullptr},
+                            {"extInfo", nullptr},
+                            {"fileData", nullptr},
+                            {"emoticonData", nullptr},
+                            {"type", "auto"},
                             {"forPlatformSubType", shareType}};
         break;
       default: break;
@@ -140,20 +152,21 @@ void ShareService::share(const std::string& title, const std::string& content, c
     params["type"] = "auto";
 
     const std::string name = platformName(shareType);
-    services::ShareClient::shared().share(
-        shareType, std::move(params), [name](services::ShareClient::State state, const std::string&) {
-          // The client may answer from anywhere; the notifications and HUDs belong on the main loop.
-          foundation::RunLoop::main().post([name, state] {
-            auto& center = foundation::NotificationCenter::defaultCenter();
-            if (state == services::ShareClient::State::Success) {
-              center.post(kShareStatusSuccess, name);
-              AlertTool::showSuccessHUD("分享成功");
-            } else if (state == services::ShareClient::State::Fail) {
-              center.post(kShareStatusError, name);
-              AlertTool::showErrorHUD("分享失败");
-            }
-          });
-        });
+    services::ShareClient::shared().share(shareType, std::move(params),
+                                          [name](services::ShareClient::State state, const std::string&) {
+                                            // The client may answer from anywhere; the notifications and HUDs belong on
+                                            // the main loop.
+                                            foundation::RunLoop::main().post([name, state] {
+                                              auto& center = foundation::NotificationCenter::defaultCenter();
+                                              if (state == services::ShareClient::State::Success) {
+                                                center.post(kShareStatusSuccess, name);
+                                                AlertTool::showSuccessHUD("分享成功");
+                                              } else if (state == services::ShareClient::State::Fail) {
+                                                center.post(kShareStatusError, name);
+                                                AlertTool::showErrorHUD("分享失败");
+                                              }
+                                            });
+                                          });
   } else {
     foundation::log::error("no picture and no default share icon; nothing is shared");
   }

@@ -24,7 +24,8 @@ class ShareService {
   // it never carries another page's content.
   void shareAndStatisticsData(const Json& dic);
 
-  void shareWeibo(const std::string& title, const std::string& content, const std::string& url, const ui::ImageRef& image);
+  void shareWeibo(const std::string& title, const std::string& content, const std::string& url,
+                  const ui::ImageRef& image);
   void shareWeixiSession(const std::string& title, const std::string& content, const std::string& url,
                          const ui::ImageRef& image);
   void shareWeixiTimeline(const std::string& title, const std::string& content, const std::string& url,

@@ -26,7 +26,8 @@ ui::Nib::Objects buildSingleWebController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(SingleWebController::kInterfaceFile, buildSingleWebController);
 const bool kRegistered = [] {
-  ui::Nib::registerController(SingleWebController::kInterfaceFile, [] { return std::make_shared<SingleWebController>(); });
+  ui::Nib::registerController(SingleWebController::kInterfaceFile,
+                              [] { return std::make_shared<SingleWebController>(); });
   return true;
 }();
 
@@ -44,7 +45,8 @@ std::optional<std::string> SingleWebController::titleForCatid(int64_t catid) {
   }
 }
 
-std::string SingleWebController::fillPlaceholders(const std::string& templateText, const std::vector<std::string>& values) {
+std::string SingleWebController::fillPlaceholders(const std::string& templateText,
+                                                  const std::vector<std::string>& values) {
   std::string out;
   out.reserve(templateText.size());
   size_t i = 0;

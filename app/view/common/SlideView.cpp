@@ -92,8 +92,10 @@ void SlideView::setItems(const std::vector<std::shared_ptr<SlideItem>>& items) {
     if (timer_) timer_->invalidate();
     std::weak_ptr<ui::Responder> weak = weak_from_this();
     timer_ = foundation::RunLoop::main().scheduleTimer(kTurnInterval, true, [weak](foundation::Timer& t) {
-      if (auto self = std::static_pointer_cast<SlideView>(weak.lock())) self->autoTimerOut(&t);
-      else t.invalidate();
+      if (auto self = std::static_pointer_cast<SlideView>(weak.lock()))
+        self->autoTimerOut(&t);
+      else
+        t.invalidate();
     });
   }
   imagesItems_.clear();

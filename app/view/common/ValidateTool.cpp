@@ -32,17 +32,30 @@ struct NumberShape {
 // Each group stands for one of the plan's rules and lists its alternatives.
 constexpr NumberShape kNumberShapes[] = {
     // 1(3[0-9]|5[0-35-9]|8[025-9]) and eight digits
-    {"13d", 8, 8}, {"15[0-35-9]", 8, 8}, {"18[025-9]", 8, 8},
+    {"13d", 8, 8},
+    {"15[0-35-9]", 8, 8},
+    {"18[025-9]", 8, 8},
     // 1(34[0-8]|(3[5-9]|5[017-9]|8[278])d) and seven digits
-    {"134[0-8]", 7, 7}, {"13[5-9]d", 7, 7}, {"15[017-9]d", 7, 7}, {"18[278]d", 7, 7},
+    {"134[0-8]", 7, 7},
+    {"13[5-9]d", 7, 7},
+    {"15[017-9]d", 7, 7},
+    {"18[278]d", 7, 7},
     // 1(3[0-2]|5[256]|8[56]) and eight digits
-    {"13[0-2]", 8, 8}, {"15[256]", 8, 8}, {"18[56]", 8, 8},
+    {"13[0-2]", 8, 8},
+    {"15[256]", 8, 8},
+    {"18[56]", 8, 8},
     // 1((33|53|8[09])[0-9]|349) and seven digits
-    {"133d", 7, 7}, {"153d", 7, 7}, {"18[09]d", 7, 7}, {"1349", 7, 7},
+    {"133d", 7, 7},
+    {"153d", 7, 7},
+    {"18[09]d", 7, 7},
+    {"1349", 7, 7},
     // 0(10|2[0-5789]|ddd) and seven or eight digits
-    {"010", 7, 8}, {"02[0-5789]", 7, 8}, {"0ddd", 7, 8},
+    {"010", 7, 8},
+    {"02[0-5789]", 7, 8},
+    {"0ddd", 7, 8},
     // 170[095] and seven digits; 17[678] and eight digits
-    {"170[095]", 7, 7}, {"17[678]", 8, 8},
+    {"170[095]", 7, 7},
+    {"17[678]", 8, 8},
 };
 
 // Whether a digit belongs to the class written at `spec` (advanced past it).
@@ -93,7 +106,9 @@ bool isEmailPart(std::string_view part) {
   return true;
 }
 
-bool isMailboxCharacter(char c) { return isLetter(c) || isDigit(c) || std::string_view("._%+-").find(c) != std::string_view::npos; }
+bool isMailboxCharacter(char c) {
+  return isLetter(c) || isDigit(c) || std::string_view("._%+-").find(c) != std::string_view::npos;
+}
 bool isHostCharacter(char c) { return isLetter(c) || isDigit(c) || c == '.' || c == '-'; }
 }  // namespace
 
@@ -132,8 +147,8 @@ bool ValidateTool::isValidateEmail(std::string_view text) {
   size_t dot = host.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
   std::string_view domain = host.substr(dot + 1);
-  return allOf(mailbox, isMailboxCharacter) && allOf(host.substr(0, dot), isHostCharacter) &&
-         domain.size() >= 2 && domain.size() <= 4 && allOf(domain, isLetter);
+  return allOf(mailbox, isMailboxCharacter) && allOf(host.substr(0, dot), isHostCharacter) && domain.size() >= 2 &&
+         domain.size() <= 4 && allOf(domain, isLetter);
 }
 
 bool ValidateTool::isCharacter(std::string_view text) { return !text.empty() && allOf(text, isLetter); }

@@ -98,7 +98,8 @@ void VersionCheckAlertView::show(const std::string& title, const std::string& co
   setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.2));
 
   // A long text makes the box taller by what it needs beyond the label's height.
-  double needed = std::floor(ViewTool::heightNSString(content, static_cast<float>(kContentWidth), contentLabel->font()) + 10);
+  double needed =
+      std::floor(ViewTool::heightNSString(content, static_cast<float>(kContentWidth), contentLabel->font()) + 10);
   if (contentHeightConstraint < needed) {
     bgViewHeightConstraint += needed - contentHeightConstraint;
     contentHeightConstraint = needed;

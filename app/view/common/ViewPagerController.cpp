@@ -23,8 +23,8 @@ void ViewPagerController::defaultSettings() {
   indicatorColor_ = ui::Color::rgb255(234, 25, 22, 0.75);
   tabsViewBackgroundColor_ = ui::Color::rgb255(234, 234, 234, 0.75);
   contentViewBackgroundColor_ = ui::Color::rgb255(248, 248, 248, 0.75);
-  pageViewController_ = std::make_shared<ui::PageViewController>(ui::PageViewControllerTransitionStyle::Scroll,
-                                                                 ui::PageViewControllerNavigationOrientation::Horizontal);
+  pageViewController_ = std::make_shared<ui::PageViewController>(
+      ui::PageViewControllerTransitionStyle::Scroll, ui::PageViewControllerNavigationOrientation::Horizontal);
   // The page view controller's scroll view is its view's first subview; the pager sits in its
   // delegate seat and forwards to the one it displaced.
   auto* scroll = dynamic_cast<ui::ScrollView*>(pageViewController_->view()->subviews().front().get());
@@ -66,9 +66,11 @@ void ViewPagerController::reloadData() {
     tabOffset_ = d->viewPagerValueForOption(*this, ViewPagerDelegate::TabOffset, 56);
     tabWidth_ = d->viewPagerValueForOption(*this, ViewPagerDelegate::TabWidth, 10);
     tabLocation_ = d->viewPagerValueForOption(*this, ViewPagerDelegate::TabLocation, 1);
-    startFromIndexTab_ = static_cast<int32_t>(d->viewPagerValueForOption(*this, ViewPagerDelegate::StartFromIndexTab, 0));
+    startFromIndexTab_ =
+        static_cast<int32_t>(d->viewPagerValueForOption(*this, ViewPagerDelegate::StartFromIndexTab, 0));
     centerCurrentTab_ = d->viewPagerValueForOption(*this, ViewPagerDelegate::CenterCurrentTab, 0);
-    indicatorColor_ = d->viewPagerColorForComponent(*this, ViewPagerDelegate::Indicator, ui::Color::rgb255(234, 25, 22, 0.75));
+    indicatorColor_ =
+        d->viewPagerColorForComponent(*this, ViewPagerDelegate::Indicator, ui::Color::rgb255(234, 25, 22, 0.75));
     tabsViewBackgroundColor_ =
         d->viewPagerColorForComponent(*this, ViewPagerDelegate::TabsView, ui::Color::rgb255(234, 234, 234, 0.75));
     contentViewBackgroundColor_ =
@@ -138,7 +140,8 @@ void ViewPagerController::viewWillLayoutSubviews() {
   BaseViewController::viewWillLayoutSubviews();
   ui::View* v = view();
   double w = v->bounds().width(), h = v->bounds().height();
-  if (tabsView_) tabsView_->setFrame(ui::Rect(leftOffset_, tabLocation_ != 0 ? topHeight_ : h - tabHeight_, w, tabHeight_));
+  if (tabsView_)
+    tabsView_->setFrame(ui::Rect(leftOffset_, tabLocation_ != 0 ? topHeight_ : h - tabHeight_, w, tabHeight_));
   if (contentView_) {
     double y = tabLocation_ != 0 ? topHeight_ + tabHeight_ : topHeight_;
     contentView_->setFrame(ui::Rect(0, y, w, h - y));
@@ -212,8 +215,10 @@ void ViewPagerController::colorTab(TabView& tab, const std::optional<ui::Color>&
   tab.setBackgroundColor(background);
   auto paint = [&](ui::View& v) {
     // A label without a colour shows the platform's default black.
-    if (auto* label = dynamic_cast<ui::Label*>(&v)) label->setTextColor(text.value_or(ui::Color::black()));
-    else if (auto* button = dynamic_cast<ui::Button*>(&v)) button->setTitleColor(text, ui::ControlStateNormal);
+    if (auto* label = dynamic_cast<ui::Label*>(&v))
+      label->setTextColor(text.value_or(ui::Color::black()));
+    else if (auto* button = dynamic_cast<ui::Button*>(&v))
+      button->setTitleColor(text, ui::ControlStateNormal);
   };
   for (auto& sub : tab.subviews()) {
     if (sub.get() == tab.lineLable()) continue;

@@ -54,9 +54,11 @@ class ViewPagerController : public BaseViewController,
   // Page view controller.
   ui::ViewControllerRef pageViewControllerViewControllerBefore(ui::PageViewController&, ui::ViewController&) override;
   ui::ViewControllerRef pageViewControllerViewControllerAfter(ui::PageViewController&, ui::ViewController&) override;
-  void pageViewControllerWillTransitionTo(ui::PageViewController&, const std::vector<ui::ViewControllerRef>&) override {}
+  void pageViewControllerWillTransitionTo(ui::PageViewController&, const std::vector<ui::ViewControllerRef>&) override {
+  }
   void pageViewControllerDidFinishAnimating(ui::PageViewController&, bool finished,
-                                            const std::vector<ui::ViewControllerRef>& previous, bool completed) override;
+                                            const std::vector<ui::ViewControllerRef>& previous,
+                                            bool completed) override;
 
   // The page scroll view's messages.
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;

@@ -10,7 +10,14 @@ class ViewPagerController;
 // defaults answer with the value offered and allow every tab.
 class ViewPagerDelegate {
  public:
-  enum Option : int64_t { TabHeight = 0, TabOffset = 1, TabWidth = 2, TabLocation = 3, StartFromIndexTab = 4, CenterCurrentTab = 5 };
+  enum Option : int64_t {
+    TabHeight = 0,
+    TabOffset = 1,
+    TabWidth = 2,
+    TabLocation = 3,
+    StartFromIndexTab = 4,
+    CenterCurrentTab = 5
+  };
   enum Component : int64_t { Indicator = 0, TabsView = 1, Content = 2 };
 
   virtual ~ViewPagerDelegate() = default;

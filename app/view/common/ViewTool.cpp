@@ -73,10 +73,14 @@ void ViewTool::addKeyBoardCloseControl(ui::View* view, std::function<void()> act
   auto button = std::make_shared<ui::Button>(ui::Rect(2, 5, 50, 25));
   button->setTitle("完成", ui::ControlStateNormal);
   button->setTitleColor(ui::Color::rgb255(0, 121, 255), ui::ControlStateNormal);
-  button->addTarget(target, [action = std::move(action)](ui::Control*, const ui::Event*) {
-    if (action) action();
-  }, ui::ControlEventTouchUpInside);
+  button->addTarget(
+      target,
+      [action = std::move(action)](ui::Control*, const ui::Event*) {
+        if (action) action();
+      },
+      ui::ControlEventTouchUpInside);
   bar->setItems({ui::BarButtonItem::flexibleSpace(), ui::BarButtonItem::withCustomView(button)});
-  if (auto* input = dynamic_cast<ui::TextInput*>(view); input && (dynamic_cast<ui::TextField*>(view) || dynamic_cast<ui::TextView*>(view)))
+  if (auto* input = dynamic_cast<ui::TextInput*>(view);
+      input && (dynamic_cast<ui::TextField*>(view) || dynamic_cast<ui::TextView*>(view)))
     input->setInputAccessoryView(bar);
 }

@@ -26,8 +26,8 @@ class ViewTool {
   static std::string parentPath(const std::string& text);
   // Gives the text view its own text in the font with the line spacing, turns scrolling and
   // editing off and answers the height it needs for the width; the text colour is set last.
-  static float heightNSString(const std::string& text, ui::TextView* textView, float lineSpacing,
-                              const ui::Font& font, const ui::Color& textColor, float textViewWidth);
+  static float heightNSString(const std::string& text, ui::TextView* textView, float lineSpacing, const ui::Font& font,
+                              const ui::Color& textColor, float textViewWidth);
   // A 30 pt keyboard bar with "完成" at the right end for a text field or text view.
   static void addKeyBoardCloseControl(ui::View* view, std::function<void()> action, const void* target = nullptr);
 };

@@ -87,7 +87,9 @@ const bool kRegistered = [] {
 // screen usable, and gives up after this long.
 constexpr double kDownloadTimeout = 30;
 
-ui::ImageRef imageFromBytes(const std::optional<std::string>& bytes) { return bytes ? ui::Image::withData(*bytes) : nullptr; }
+ui::ImageRef imageFromBytes(const std::optional<std::string>& bytes) {
+  return bytes ? ui::Image::withData(*bytes) : nullptr;
+}
 
 std::string editionValueOr(const char* key, const std::string& fallback) {
   auto value = ConfigService::sharedInstance().value(key);
@@ -114,7 +116,9 @@ void sizeBarButton(ui::Button& button, const char* fallbackTitle = nullptr) {
 constexpr const char* kBackTitle = "返回";
 
 // A component of the shared link's query: what would end the pair or the query is escaped.
-std::string escapeQueryComponent(const std::string& text) { return foundation::percentEscape(text, "-._~!$'()*+,;:@/?"); }
+std::string escapeQueryComponent(const std::string& text) {
+  return foundation::percentEscape(text, "-._~!$'()*+,;:@/?");
+}
 
 bool isIdentifierStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == '$'; }
 bool isIdentifierPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$'; }
@@ -139,7 +143,8 @@ void WebController::viewDidLoad() {
     sizeBarButton(*item);
     item->addTarget(this, &WebController::showMenu, ui::ControlEventTouchUpInside);
     menuBtn_ = item;
-    navigationItem().setRightBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(item)});
+    navigationItem().setRightBarButtonItems(
+        {ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(item)});
     if (titStr_ == kBusTicketTitle || !content_.empty()) menuBtn_->setHidden(true);
   }
   if (showMenuBGView) {
@@ -155,15 +160,24 @@ void WebController::viewDidLoad() {
 
   auto& center = foundation::NotificationCenter::defaultCenter();
   std::weak_ptr<WebController> weak = self();
-  center.addObserver(ShareService::kShareStatusSuccess, [weak](const foundation::Notification& n) {
-    if (auto s = weak.lock()) s->handShareSuccess(n);
-  }, this);
-  center.addObserver(ShareService::kShareStatusError, [weak](const foundation::Notification& n) {
-    if (auto s = weak.lock()) s->handShareError(n);
-  }, this);
-  center.addObserver(ShareService::kShareStatusCancel, [weak](const foundation::Notification& n) {
-    if (auto s = weak.lock()) s->handShareCancel(n);
-  }, this);
+  center.addObserver(
+      ShareService::kShareStatusSuccess,
+      [weak](const foundation::Notification& n) {
+        if (auto s = weak.lock()) s->handShareSuccess(n);
+      },
+      this);
+  center.addObserver(
+      ShareService::kShareStatusError,
+      [weak](const foundation::Notification& n) {
+        if (auto s = weak.lock()) s->handShareError(n);
+      },
+      this);
+  center.addObserver(
+      ShareService::kShareStatusCancel,
+      [weak](const foundation::Notification& n) {
+        if (auto s = weak.lock()) s->handShareCancel(n);
+      },
+      this);
 
   // The load-progress line: 2 points at the bar's bottom edge, as wide as the bar.
   progressView_ = std::make_shared<ui::View>();
@@ -214,7 +228,8 @@ void WebController::setup() {
   const std::string ua = ConfigService::sharedInstance().getUserAgent().value_or("");
   std::string base = editionValueOr(kBBSUploadUrlKey, BBSService::sharedInstance().HostName().value_or(""));
   if (base.empty()) {
-    foundation::log::error("the forum picture upload has no address: neither the edition nor the configuration names one");
+    foundation::log::error(
+        "the forum picture upload has no address: neither the edition nor the configuration names one");
     return;
   }
   if (base.back() != '/') base += '/';
@@ -229,7 +244,8 @@ void WebController::setupBack() {
   sizeBarButton(*button, isNav_ ? nullptr : kBackTitle);
   button->addTarget(this, &WebController::back, ui::ControlEventTouchUpInside);
   backBtn_ = button;
-  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button)});
+  navigationItem().setLeftBarButtonItems(
+      {ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(button)});
 }
 
 void WebController::setupNav() {
@@ -279,13 +295,17 @@ void WebController::back() {
     return;
   }
   isShowCloseBtn_ = false;
-  if (isNav_) backBtnClick();
-  else backBtnPre(nullptr);
+  if (isNav_)
+    backBtnClick();
+  else
+    backBtnPre(nullptr);
 }
 
 void WebController::close() {
-  if (isNav_) backBtnClick();
-  else backBtnPre(nullptr);
+  if (isNav_)
+    backBtnClick();
+  else
+    backBtnPre(nullptr);
 }
 
 void WebController::pan(ui::PanGestureRecognizer* recognizer) { BaseViewController::pan(recognizer); }
@@ -340,7 +360,8 @@ std::string WebController::javaScriptStringContent(const std::string& text) {
           out += hex[c >> 4];
           out += hex[c & 0xF];
         } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
           // The line and paragraph separators end a string literal in older engines.
           out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
           i += 2;
@@ -406,8 +427,9 @@ void WebController::answerSession(const std::string& callback) {
   // The page that asked may have been left for another by the time the answer is ready (the user
   // followed a link while signing in or sharing): the session goes only to a station page.
   if (!isPageTrusted()) {
-    foundation::log::error("the session answer to \"" + callback +
-                           "\" goes nowhere: the page on show is outside the station's hosts: " + webView->request().url);
+    foundation::log::error(
+        "the session answer to \"" + callback +
+        "\" goes nowhere: the page on show is outside the station's hosts: " + webView->request().url);
     return;
   }
   if (auto script = sessionAnswer(callback)) webView->evaluateJavaScript(*script);
@@ -440,7 +462,8 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
   return false;
 }
 
-void WebController::runBridgeCommand(const std::string& command, const std::string& value, const std::string& callback) {
+void WebController::runBridgeCommand(const std::string& command, const std::string& value,
+                                     const std::string& callback) {
   std::weak_ptr<WebController> weak = self();
   if (command == "login") {
     if (UserService::sharedInstance().isLogin()) {
@@ -526,16 +549,17 @@ ui::WebFetchHandle WebController::download(const std::string& address,
   request.url = address;
   request.timeout = kDownloadTimeout;
   // Dropping the handle ends the transfer, and then the answer never comes.
-  return std::make_shared<net::RequestHandle>(net::HttpClient::shared().send(std::move(request), [weak, done, address](const net::HttpResult& result) {
-    auto s = weak.lock();
-    if (!s) return;
-    if (!result.ok) {
-      foundation::log::info("download failed: " + address + " " + result.error);
-      done(*s, std::nullopt);
-      return;
-    }
-    done(*s, result.response.body);
-  }));
+  return std::make_shared<net::RequestHandle>(
+      net::HttpClient::shared().send(std::move(request), [weak, done, address](const net::HttpResult& result) {
+        auto s = weak.lock();
+        if (!s) return;
+        if (!result.ok) {
+          foundation::log::info("download failed: " + address + " " + result.error);
+          done(*s, std::nullopt);
+          return;
+        }
+        done(*s, result.response.body);
+      }));
 }
 
 void WebController::fetchShareImage() {
@@ -562,9 +586,13 @@ void WebController::handShareSuccess(const foundation::Notification& notificatio
   sendShareAnswer("success", notification);
 }
 
-void WebController::handShareError(const foundation::Notification& notification) { sendShareAnswer("error", notification); }
+void WebController::handShareError(const foundation::Notification& notification) {
+  sendShareAnswer("error", notification);
+}
 
-void WebController::handShareCancel(const foundation::Notification& notification) { sendShareAnswer("cancel", notification); }
+void WebController::handShareCancel(const foundation::Notification& notification) {
+  sendShareAnswer("cancel", notification);
+}
 
 // ---- Sharing the page ---------------------------------------------------------------------------
 
@@ -706,7 +734,8 @@ void WebController::imagePickerDidFinishPickingImage(ui::ImagePickerController&,
   if (image) saveImage(image);
 }
 
-void WebController::imagePickerDidFinishPickingAssets(ui::ImagePickerController&, const std::vector<ui::ImageRef>& images) {
+void WebController::imagePickerDidFinishPickingAssets(ui::ImagePickerController&,
+                                                      const std::vector<ui::ImageRef>& images) {
   dismissViewController(true);
   for (const auto& image : images)
     if (image) saveImage(image);

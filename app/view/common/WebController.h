@@ -153,7 +153,8 @@ class WebController : public BaseViewController,
   void fetchShareImage();
   // A GET whose answer comes back to this screen on the main loop, or never once the returned
   // handle is dropped.
-  ui::WebFetchHandle download(const std::string& address, std::function<void(WebController&, std::optional<std::string>)> done);
+  ui::WebFetchHandle download(const std::string& address,
+                              std::function<void(WebController&, std::optional<std::string>)> done);
 
   std::string url_, titStr_, shareTitle_, content_;
   bool isNav_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Gesture.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Gesture.h"
 #include "view/common/ModalWindowView.h"
 
 #include <cstdint>

@@ -5,21 +5,21 @@
 const ModelFields<CommentModel>& CommentModel::fields() {
   using M = CommentModel;
   static const ModelFields<M> table("CommentModel", {
-      {"id", &M::id},
-      {"commentid", &M::commentid},
-      {"direction", &M::direction},
-      {"support", &M::support},
-      {"userid", &M::userid},
-      {"reply", &M::reply},
-      {"avatar", &M::avatar},
-      {"ip", &M::ip},
-      {"username", &M::username},
-      {"siteid", &M::siteid},
-      {"status", &M::status},
-      {"creat_at", &M::creat_at},
-      {"create_time", &M::create_time},
-      {"phpssouid", &M::phpssouid},
-  });
+                                                        {"id", &M::id},
+                                                        {"commentid", &M::commentid},
+                                                        {"direction", &M::direction},
+                                                        {"support", &M::support},
+                                                        {"userid", &M::userid},
+                                                        {"reply", &M::reply},
+                                                        {"avatar", &M::avatar},
+                                                        {"ip", &M::ip},
+                                                        {"username", &M::username},
+                                                        {"siteid", &M::siteid},
+                                                        {"status", &M::status},
+                                                        {"creat_at", &M::creat_at},
+                                                        {"create_time", &M::create_time},
+                                                        {"phpssouid", &M::phpssouid},
+                                                    });
   return table;
 }
 
@@ -28,8 +28,8 @@ void CommentModel::initWithDictionary(const Json& dictionary) {
   // A comment without a text still has its one own-text part, empty.
   std::string text;
   if (dictionary.is_object())
-    if (auto it = dictionary.find("content"); it != dictionary.end() && !it->is_null() && !it->is_object() &&
-                                              !it->is_array())
+    if (auto it = dictionary.find("content");
+        it != dictionary.end() && !it->is_null() && !it->is_object() && !it->is_array())
       text = foundation::jsonText(*it);
   content = htmlToComments(text);
 }
@@ -68,7 +68,9 @@ std::vector<CommentPart> CommentModel::htmlToComments(const std::string& text) {
     }
     parts.push_back({name, quote, k++});
   }
-  if (size_t own = s.find(kOwn); own != std::string::npos) parts.push_back({"", s.substr(own + kOwn.size()), std::nullopt});
-  else parts.push_back({"", text, std::nullopt});
+  if (size_t own = s.find(kOwn); own != std::string::npos)
+    parts.push_back({"", s.substr(own + kOwn.size()), std::nullopt});
+  else
+    parts.push_back({"", text, std::nullopt});
   return parts;
 }

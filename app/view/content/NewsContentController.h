@@ -1,7 +1,7 @@
 #pragma once
 
-#include "view/common/StandInController.h"
 #include "view/common/PzNavigationControllerDelegate.h"
+#include "view/common/StandInController.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,16 +3,16 @@
 const ModelFields<VoteInfoModel>& VoteInfoModel::fields() {
   using M = VoteInfoModel;
   static const ModelFields<M> table("VoteInfoModel", {
-      {"subjectid", &M::subjectid},
-      {"siteid", &M::siteid},
-      {"subject", &M::subject},
-      {"enabled", &M::enabled},
-      {"allowguest", &M::allowguest},
-      {"addtime", &M::addtime},
-      {"mob_url", &M::mob_url},
-      {"description", &M::description},
-      {"fromdate", &M::fromdate},
-      {"todate", &M::todate},
-  });
+                                                         {"subjectid", &M::subjectid},
+                                                         {"siteid", &M::siteid},
+                                                         {"subject", &M::subject},
+                                                         {"enabled", &M::enabled},
+                                                         {"allowguest", &M::allowguest},
+                                                         {"addtime", &M::addtime},
+                                                         {"mob_url", &M::mob_url},
+                                                         {"description", &M::description},
+                                                         {"fromdate", &M::fromdate},
+                                                         {"todate", &M::todate},
+                                                     });
   return table;
 }

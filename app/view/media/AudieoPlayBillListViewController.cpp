@@ -54,7 +54,7 @@ double AudieoPlayBillListViewController::tableViewHeightForRowAtIndexPath(ui::Ta
 }
 
 void AudieoPlayBillListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
-                                                                         const ui::IndexPath& path) {
+                                                                        const ui::IndexPath& path) {
   table.deselectRow(path, true);
   if (path.row < 0 || path.row >= static_cast<int64_t>(listArr_.size())) return;
   const Json& programme = listArr_[static_cast<size_t>(path.row)];

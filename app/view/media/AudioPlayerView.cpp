@@ -124,15 +124,15 @@ void AudioPlayerView::createPlayer() {
           self->syncPlayPauseButtons();
         }
       });
-  rateObservation_ = player_->addObserver("rate", ObservingOptionInitial | ObservingOptionNew,
-                                          [weak](const media::Change&) {
-                                            if (auto self = weak.lock()) self->syncPlayPauseButtons();
-                                          });
+  rateObservation_ =
+      player_->addObserver("rate", ObservingOptionInitial | ObservingOptionNew, [weak](const media::Change&) {
+        if (auto self = weak.lock()) self->syncPlayPauseButtons();
+      });
   if (!item_) return;
-  statusObservation_ = item_->addObserver("status", ObservingOptionInitial | ObservingOptionNew,
-                                          [weak](const media::Change&) {
-                                            if (auto self = weak.lock()) self->onStatusChange();
-                                          });
+  statusObservation_ =
+      item_->addObserver("status", ObservingOptionInitial | ObservingOptionNew, [weak](const media::Change&) {
+        if (auto self = weak.lock()) self->onStatusChange();
+      });
   rangesObservation_ = item_->addObserver("loadedTimeRanges", ObservingOptionNew, [weak](const media::Change&) {
     if (auto self = weak.lock()) self->onLoadedTimeRangesChange();
   });
@@ -204,7 +204,8 @@ double AudioPlayerView::durationSeconds() const {
 // Controls.
 
 void AudioPlayerView::showPauseControl() {
-  if (auto* button = playOrPasueBtn()) button->setBackgroundImage(ui::Image::named(kPauseImage), ui::ControlStateNormal);
+  if (auto* button = playOrPasueBtn())
+    button->setBackgroundImage(ui::Image::named(kPauseImage), ui::ControlStateNormal);
   if (auto* d = delegate_.get()) d->audioPlayingChange(true);
 }
 
@@ -236,9 +237,7 @@ void AudioPlayerView::onStatusChange() {
   syncPlayPauseButtons();
   if (!item_) return;
   switch (item_->status()) {
-    case media::PlayerItemStatus::Failed:
-      onItemFailed();
-      break;
+    case media::PlayerItemStatus::Failed: onItemFailed(); break;
     case media::PlayerItemStatus::ReadyToPlay:
       installPeriodicObserver();
       setSliderEnabled(true);
@@ -303,10 +302,10 @@ void AudioPlayerView::addPeriodicObserver(double interval) {
   if (!std::isfinite(interval) || interval <= 0) interval = kUnknownLengthInterval;
   removePeriodicObserver();
   auto weak = weakAs<AudioPlayerView>();
-  mTimeObserver_ = player_->addPeriodicTimeObserverForInterval(media::Time::withSeconds(interval), weak,
-                                                               [weak](media::Time) {
-                                                                 if (auto self = weak.lock()) self->progressUpdate();
-                                                               });
+  mTimeObserver_ =
+      player_->addPeriodicTimeObserverForInterval(media::Time::withSeconds(interval), weak, [weak](media::Time) {
+        if (auto self = weak.lock()) self->progressUpdate();
+      });
 }
 
 void AudioPlayerView::removePeriodicObserver() {
@@ -352,8 +351,8 @@ void AudioPlayerView::setProLabel() {
   double loadedX = item->loadedTimeRanges().front().endSeconds() * width / total + x;
   if (!(loadedX > currentX)) return;
   const ui::Rect& f = mark->frame();
-  mark->setFrame(ui::Rect(currentX + kMarkStartOffset, f.y(), std::fmax(0, loadedX - currentX - kMarkWidthCut),
-                          f.height()));
+  mark->setFrame(
+      ui::Rect(currentX + kMarkStartOffset, f.y(), std::fmax(0, loadedX - currentX - kMarkWidthCut), f.height()));
   mark->setBackgroundColor(ui::Color::clear());
 }
 
@@ -440,10 +439,7 @@ void AudioPlayerView::remoteControlReceivedWithEvent(const ui::Event& event) {
       }
       play();
       break;
-    case media::kRemoteControlPause:
-      pause();
-      break;
-    default:
-      break;
+    case media::kRemoteControlPause: pause(); break;
+    default: break;
   }
 }

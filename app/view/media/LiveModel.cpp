@@ -6,46 +6,46 @@ const ModelFields<LiveModel>& LiveModel::fields() {
   using M = LiveModel;
   // `billcontent` and `programe` are set after the mapping, so they are not in the table.
   static const ModelFields<M> table("LiveModel", {
-      {"id", &M::id},
-      {"catid", &M::catid},
-      {"description", &M::description},
-      {"ios_url", &M::ios_url},
-      {"tvorfm", &M::tvorfm},
-      {"playbillid", &M::playbillid},
-      {"thumb", &M::thumb},
-      {"inputtime", &M::inputtime},
-      {"thumb_mob", &M::thumb_mob},
-      {"android_url_hf", &M::android_url_hf},
-      {"ios_url_hf", &M::ios_url_hf},
-      {"title", &M::title},
-      {"playdate", &M::playdate},
-      {"page_url", &M::page_url},
-      {"keywords", &M::keywords},
-      {"full_path", &M::full_path},
-      {"timeout", &M::timeout},
-      {"android_url", &M::android_url},
-      {"fc_android_liveurl", &M::fc_android_liveurl},
-      {"fc_ios_liveurl", &M::fc_ios_liveurl},
-      {"fc_adurl", &M::fc_adurl},
-      {"fc_replay", &M::fc_replay},
-      {"fc_id", &M::fc_id},
-      {"fc_short", &M::fc_short},
-      {"fc_name", &M::fc_name},
-      {"fc_type", &M::fc_type},
-      {"fc_stat", &M::fc_stat},
-      {"fc_icon", &M::fc_icon},
-      {"fc_bgimage", &M::fc_bgimage},
-      {"fc_cmsid", &M::fc_cmsid},
-      {"fc_games", &M::fc_games},
-      {"fc_ios_replayurl", &M::fc_ios_replayurl},
-      {"fc_android_replayurl", &M::fc_android_replayurl},
-      {"programnow", &M::programnow},
-      {"shareurl", &M::shareurl},
-      {"onlineuser", &M::onlineuser},
-      {"program_id", &M::program_id},
-      {"startime", &M::startime},
-      {"endtime", &M::endtime},
-  });
+                                                     {"id", &M::id},
+                                                     {"catid", &M::catid},
+                                                     {"description", &M::description},
+                                                     {"ios_url", &M::ios_url},
+                                                     {"tvorfm", &M::tvorfm},
+                                                     {"playbillid", &M::playbillid},
+                                                     {"thumb", &M::thumb},
+                                                     {"inputtime", &M::inputtime},
+                                                     {"thumb_mob", &M::thumb_mob},
+                                                     {"android_url_hf", &M::android_url_hf},
+                                                     {"ios_url_hf", &M::ios_url_hf},
+                                                     {"title", &M::title},
+                                                     {"playdate", &M::playdate},
+                                                     {"page_url", &M::page_url},
+                                                     {"keywords", &M::keywords},
+                                                     {"full_path", &M::full_path},
+                                                     {"timeout", &M::timeout},
+                                                     {"android_url", &M::android_url},
+                                                     {"fc_android_liveurl", &M::fc_android_liveurl},
+                                                     {"fc_ios_liveurl", &M::fc_ios_liveurl},
+                                                     {"fc_adurl", &M::fc_adurl},
+                                                     {"fc_replay", &M::fc_replay},
+                                                     {"fc_id", &M::fc_id},
+                                                     {"fc_short", &M::fc_short},
+                                                     {"fc_name", &M::fc_name},
+                                                     {"fc_type", &M::fc_type},
+                                                     {"fc_stat", &M::fc_stat},
+                                                     {"fc_icon", &M::fc_icon},
+                                                     {"fc_bgimage", &M::fc_bgimage},
+                                                     {"fc_cmsid", &M::fc_cmsid},
+                                                     {"fc_games", &M::fc_games},
+                                                     {"fc_ios_replayurl", &M::fc_ios_replayurl},
+                                                     {"fc_android_replayurl", &M::fc_android_replayurl},
+                                                     {"programnow", &M::programnow},
+                                                     {"shareurl", &M::shareurl},
+                                                     {"onlineuser", &M::onlineuser},
+                                                     {"program_id", &M::program_id},
+                                                     {"startime", &M::startime},
+                                                     {"endtime", &M::endtime},
+                                                 });
   return table;
 }
 
@@ -55,8 +55,7 @@ void LiveModel::initWithDictionary(const Json& dictionary) {
   // Elements that are not dictionaries are skipped; a value that is not an array gives none.
   if (auto it = dictionary.find("billcontent"); it != dictionary.end())
     billcontent = modelsFromArray<BillcontentModel>(*it);
-  if (auto it = dictionary.find("programe"); it != dictionary.end())
-    programe = it->is_array() ? *it : Json::array();
+  if (auto it = dictionary.find("programe"); it != dictionary.end()) programe = it->is_array() ? *it : Json::array();
 }
 
 void LiveModel::initWithDictionary(Json&& dictionary) {
@@ -102,9 +101,7 @@ bool LiveModel::hasReplayableSchedule() const {
   return false;
 }
 
-int64_t LiveModel::programeDayCount() const {
-  return programe.is_array() ? static_cast<int64_t>(programe.size()) : 0;
-}
+int64_t LiveModel::programeDayCount() const { return programe.is_array() ? static_cast<int64_t>(programe.size()) : 0; }
 
 const Json* LiveModel::programeDay(int64_t day) const {
   if (day < 0 || day >= programeDayCount()) return nullptr;

@@ -65,8 +65,8 @@ void MediaPlaybillListCell::clear() {
 
 void MediaPlaybillListCell::show(const std::string& time, const std::string& name, bool radio, int64_t start,
                                  int64_t end) {
-  const auto clock = programmeClock(radio ? ProgrammeKind::Radio : ProgrammeKind::Television, start, end,
-                                    NetService::getNowDate());
+  const auto clock =
+      programmeClock(radio ? ProgrammeKind::Radio : ProgrammeKind::Television, start, end, NetService::getNowDate());
   const bool future = clock.state == ProgrammeState::Future;
   const ui::Color text = future ? ui::Color::rgb255(170, 170, 170) : ui::Color::rgb255(51, 51, 51);
   if (auto* label = timeLabel()) {

@@ -60,8 +60,8 @@ void MediaPlaybillListController::tableViewDidSelectRowAtIndexPath(ui::TableView
   table.deselectRow(path, true);
   auto programme = programmeAt(path.row);
   if (!programme) return;
-  const auto clock = programmeClock(ProgrammeKind::Television, programme->start_time, programme->end_time,
-                                    NetService::getNowDate());
+  const auto clock =
+      programmeClock(ProgrammeKind::Television, programme->start_time, programme->end_time, NetService::getNowDate());
   auto listener = delegate();
   if (!listener) return;
   if (clock.tap == ProgrammeTap::Replay)

@@ -129,7 +129,6 @@ void MediaProgressView::handlePan(ui::PanGestureRecognizer* pan) {
       // A drag the system took away chose nothing, but the bar follows the player again.
       _isSliding = false;
       break;
-    default:
-      break;
+    default: break;
   }
 }

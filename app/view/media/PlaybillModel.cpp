@@ -4,18 +4,18 @@ const ModelFields<PlaybillModel>& PlaybillModel::fields() {
   using M = PlaybillModel;
   // `billcontent` is built after the mapping, so it is not in the table.
   static const ModelFields<M> table("PlaybillModel", {
-      {"id", &M::id},
-      {"catid", &M::catid},
-      {"title", &M::title},
-      {"keywords", &M::keywords},
-      {"description", &M::description},
-      {"thumb", &M::thumb},
-      {"posids", &M::posids},
-      {"allow_comment", &M::allow_comment},
-      {"playdate", &M::playdate},
-      {"playdate2", &M::playdate2},
-      {"week", &M::week},
-  });
+                                                         {"id", &M::id},
+                                                         {"catid", &M::catid},
+                                                         {"title", &M::title},
+                                                         {"keywords", &M::keywords},
+                                                         {"description", &M::description},
+                                                         {"thumb", &M::thumb},
+                                                         {"posids", &M::posids},
+                                                         {"allow_comment", &M::allow_comment},
+                                                         {"playdate", &M::playdate},
+                                                         {"playdate2", &M::playdate2},
+                                                         {"week", &M::week},
+                                                     });
   return table;
 }
 

@@ -4,16 +4,16 @@ const ModelFields<TVProgramModel>& TVProgramModel::fields() {
   using M = TVProgramModel;
   // `itv_other` is built after the mapping, so it is not in the table.
   static const ModelFields<M> table("TVProgramModel", {
-      {"catid", &M::catid},
-      {"catname", &M::catname},
-      {"child", &M::child},
-      {"arrchildid", &M::arrchildid},
-      {"description", &M::description},
-      {"image", &M::image},
-      {"full_path", &M::full_path},
-      {"lists", &M::lists},
-      {"itv_setting", &M::itv_setting},
-  });
+                                                          {"catid", &M::catid},
+                                                          {"catname", &M::catname},
+                                                          {"child", &M::child},
+                                                          {"arrchildid", &M::arrchildid},
+                                                          {"description", &M::description},
+                                                          {"image", &M::image},
+                                                          {"full_path", &M::full_path},
+                                                          {"lists", &M::lists},
+                                                          {"itv_setting", &M::itv_setting},
+                                                      });
   return table;
 }
 

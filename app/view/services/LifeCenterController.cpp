@@ -2,7 +2,8 @@
 
 #include "lib/DataCenter/MenuModel.h"
 
-LifeCenterController::LifeCenterController(const std::shared_ptr<MenuModel>& menu) : StandInController("", "生活", Chrome::SideMenuRoot) {
+LifeCenterController::LifeCenterController(const std::shared_ptr<MenuModel>& menu)
+    : StandInController("", "生活", Chrome::SideMenuRoot) {
   setMenu(menu);
 }
 

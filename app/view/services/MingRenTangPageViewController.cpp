@@ -3,7 +3,8 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "view/common/SideMenuAccess.h"
 
-MingRenTangPageViewController::MingRenTangPageViewController() : StandInController("", "名人堂", Chrome::SideMenuRoot) {}
+MingRenTangPageViewController::MingRenTangPageViewController()
+    : StandInController("", "名人堂", Chrome::SideMenuRoot) {}
 
 MingRenTangPageViewController::~MingRenTangPageViewController() = default;
 

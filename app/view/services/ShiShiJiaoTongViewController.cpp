@@ -2,7 +2,8 @@
 
 #include "lib/DataCenter/MenuModel.h"
 
-ShiShiJiaoTongViewController::ShiShiJiaoTongViewController() : StandInController("", "实时路况", Chrome::SideMenuRoot) {}
+ShiShiJiaoTongViewController::ShiShiJiaoTongViewController()
+    : StandInController("", "实时路况", Chrome::SideMenuRoot) {}
 
 ShiShiJiaoTongViewController::~ShiShiJiaoTongViewController() = default;
 

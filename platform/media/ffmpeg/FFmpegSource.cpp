@@ -19,8 +19,8 @@ extern "C" {
 #include <thread>
 
 // The real back end, a library of its own (libtvapp_media.so) so that a program loads the decoding
-// libraries only when it first plays something with it: one worker thread per item source opens the address with libavformat, keeps
-// a playback clock, decodes video into RGBA pictures in time and audio in time (discarded: there is
+// libraries only when it first plays something with it: one worker thread per item source opens the address with
+// libavformat, keeps a playback clock, decodes video into RGBA pictures in time and audio in time (discarded: there is
 // no sound device), and hands every result to the main queue as plain values. Blocking network
 // calls are cut short by the interrupt callback: when the source goes, and when a call takes longer
 // than its deadline (a vanished server).
@@ -28,10 +28,10 @@ namespace media {
 
 namespace {
 
-constexpr double kOpenTimeout = 10.0;   // seconds for opening and probing
-constexpr double kReadTimeout = 8.0;    // seconds one read may block
-constexpr double kStallLag = 0.3;       // the clock ran this far past the data: a stall
-constexpr int kMaxFrameWidth = 1280;    // larger pictures are scaled down
+constexpr double kOpenTimeout = 10.0;  // seconds for opening and probing
+constexpr double kReadTimeout = 8.0;   // seconds one read may block
+constexpr double kStallLag = 0.3;      // the clock ran this far past the data: a stall
+constexpr int kMaxFrameWidth = 1280;   // larger pictures are scaled down
 
 double steadyNow() {
   using namespace std::chrono;
@@ -95,7 +95,9 @@ int interruptCallback(void* opaque) {
 class FFmpegSource final : public ItemSource {
  public:
   FFmpegSource(std::weak_ptr<PlayerItem> item, std::string url)
-      : item_(std::move(item)), url_(std::move(url)), loop_(&foundation::RunLoop::main()),
+      : item_(std::move(item)),
+        url_(std::move(url)),
+        loop_(&foundation::RunLoop::main()),
         shared_(std::make_shared<Shared>()) {
     // The libraries' own chatter (every segment opened) stays out of the log; errors show.
     static std::once_flag quiet;
@@ -230,7 +232,8 @@ class FFmpegSource final : public ItemSource {
     AVStream* st = fmt->streams[index];
     if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) return false;
     dec.ctx = avcodec_alloc_context3(codec);
-    if (!dec.ctx || avcodec_parameters_to_context(dec.ctx, st->codecpar) < 0 || avcodec_open2(dec.ctx, codec, nullptr) < 0) {
+    if (!dec.ctx || avcodec_parameters_to_context(dec.ctx, st->codecpar) < 0 ||
+        avcodec_open2(dec.ctx, codec, nullptr) < 0) {
       avcodec_free_context(&dec.ctx);
       return false;
     }
@@ -479,8 +482,8 @@ class FFmpegSource final : public ItemSource {
           });
         } else {
           std::string reason = r != AVERROR_EOF ? avError(r)
-                               : live          ? "The stream ended: the server stopped sending it."
-                                               : "The data ended before the media did.";
+                               : live           ? "The stream ended: the server stopped sending it."
+                                                : "The data ended before the media did.";
           if (r == AVERROR_EXIT) reason = "The server stopped answering.";
           {
             std::lock_guard lock(shared_->mutex);
@@ -492,7 +495,7 @@ class FFmpegSource final : public ItemSource {
         atEof = true;
         continue;
       }
-      Decoder* dec = packet->stream_index == video.index ? &video
+      Decoder* dec = packet->stream_index == video.index   ? &video
                      : packet->stream_index == audio.index ? &audio
                                                            : nullptr;
       if (dec) {
@@ -562,7 +565,7 @@ class FFmpegSource final : public ItemSource {
 
 // The library's entry point, looked up by this name after loading (see FFmpegLibrary.cpp).
 extern "C" media::ItemSource* tvapp_media_make_ffmpeg_source(const std::weak_ptr<media::PlayerItem>* item,
-                                                              const char* url) {
+                                                             const char* url) {
   if (!item || !url) return nullptr;
   return new media::FFmpegSource(*item, url);
 }

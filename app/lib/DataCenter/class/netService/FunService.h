@@ -2,7 +2,8 @@
 
 #include "lib/DataCenter/class/netService/NetService.h"
 
-// The request layer for the "fun" host of the system configuration: radio, store, game, points, sign-in and the station messages.
+// The request layer for the "fun" host of the system configuration: radio, store, game, points, sign-in and the station
+// messages.
 class FunService : public NetService {
  public:
   static FunService& sharedInstance();

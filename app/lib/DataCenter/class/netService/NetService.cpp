@@ -46,8 +46,8 @@ bool maskValue(Json& value, bool topLevel, bool keepTopLevelCode) {
   bool masked = false;
   if (value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) {
-      if (isSecretKey(it.key()) && !(topLevel && keepTopLevelCode && it.key() == "code") &&
-          !it.value().is_object() && !it.value().is_array() && !it.value().is_null()) {
+      if (isSecretKey(it.key()) && !(topLevel && keepTopLevelCode && it.key() == "code") && !it.value().is_object() &&
+          !it.value().is_array() && !it.value().is_null()) {
         it.value() = kMask;
         masked = true;
       } else {
@@ -68,7 +68,8 @@ std::string format(const char* pattern, const std::string& value) {
 }
 
 std::string unsupportedMethodText(const std::string& method) {
-  return "Unsupported request method \"" + foundation::stripControlCharacters(method) + "\": only GET and POST are sent.";
+  return "Unsupported request method \"" + foundation::stripControlCharacters(method) +
+         "\": only GET and POST are sent.";
 }
 
 }  // namespace
@@ -81,9 +82,7 @@ void NetService::setHostName(std::optional<std::string> hostName) {
   hostName_ = std::move(hostName);
 }
 
-std::optional<std::string> NetService::HostName() const {
-  return hostName_;
-}
+std::optional<std::string> NetService::HostName() const { return hostName_; }
 
 int64_t NetService::getNowDate() {
   const int64_t now = static_cast<int64_t>(std::trunc(foundation::now()));
@@ -183,14 +182,14 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   request.headers.emplace_back("Content-Type", "text/html");
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
-    if (!result.ok) {
-      foundation::log::error(format("----访问失败：%@----", result.error));
-      if (error) error(result.error);
-      return;
-    }
-    foundation::log::info(format("----请求响应：%@-----", maskSecrets(result.response.body, true)));
-    if (succeeded) succeeded(result.response.body);
-  });
+                   if (!result.ok) {
+                     foundation::log::error(format("----访问失败：%@----", result.error));
+                     if (error) error(result.error);
+                     return;
+                   }
+                   foundation::log::info(format("----请求响应：%@-----", maskSecrets(result.response.body, true)));
+                   if (succeeded) succeeded(result.response.body);
+                 });
 }
 
 void NetService::syncCommonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
@@ -235,8 +234,8 @@ Json NetService::replyDictionary(const std::string& bytes) {
   if (!parsed) {
     foundation::log::error(format("----响应转为NSDictionary失败：%@----", "the reply is not JSON"));
   } else if (!parsed->is_object()) {
-    foundation::log::error(format("----响应转为NSDictionary失败：%@----", std::string("the reply is a JSON ") +
-                                                                          parsed->type_name() + ", not an object"));
+    foundation::log::error(format("----响应转为NSDictionary失败：%@----",
+                                  std::string("the reply is a JSON ") + parsed->type_name() + ", not an object"));
   } else {
     dictionary = std::move(*parsed);
   }
@@ -282,8 +281,10 @@ void NetService::readResponse(bool blocking, const char* entryLine, const Json& 
     if (kicked.isPushedOff(response.code())) kicked.handPushedOff();
     if (succeeded) succeeded(response);
   };
-  if (blocking) syncCommonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
-  else commonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
+  if (blocking)
+    syncCommonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
+  else
+    commonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
 }
 
 namespace {
@@ -329,8 +330,8 @@ void NetService::modelRequestWithInfo(const Json& info, const std::string& actio
 
 void NetService::modelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                            ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(false, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass,
-               std::move(succeeded), std::move(error));
+  readResponse(false, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass, std::move(succeeded),
+               std::move(error));
 }
 
 void NetService::syncRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
@@ -348,8 +349,8 @@ void NetService::syncModelRequestWithInfo(const Json& info, const std::string& a
 void NetService::syncModelArrayRequestWithInfo(const Json& info, const std::string& action,
                                                const std::string& httpMethod, ModelClass modelClass,
                                                ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(true, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass,
-               std::move(succeeded), std::move(error));
+  readResponse(true, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass, std::move(succeeded),
+               std::move(error));
 }
 
 // ---- Uploads -------------------------------------------------------------------------------------
@@ -432,8 +433,10 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
                             MessageErrorBlock error) {
   addCommonUploadParameters(param, false);
   std::string path;
-  if (mediaType == "voice") path = "/message/postvoice";
-  else if (mediaType == "image") path = "/message/postpicture";
+  if (mediaType == "voice")
+    path = "/message/postvoice";
+  else if (mediaType == "image")
+    path = "/message/postpicture";
   if (path.empty()) {
     // Only voice and pictures have a message address; the caller still hears back once.
     const std::string text = "Unsupported message media type \"" + foundation::stripControlCharacters(mediaType) + "\"";
@@ -454,21 +457,21 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
   std::erase_if(request.headers, [](const auto& h) { return h.first == "X-Site" || h.first == "X-Type"; });
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
-    if (!result.ok) {
-      foundation::log::error(format("----上传图片失败：%@----", result.error));
-      if (error) error(-1, result.error);
-      return;
-    }
-    auto parsed = foundation::parseJson(result.response.body);
-    if (!parsed || !parsed->is_object()) {
-      if (succeeded) succeeded(2, "数据解析异常");
-      return;
-    }
-    std::string message;
-    if (auto data = parsed->find("data"); data != parsed->end() && data->is_object())
-      message = foundation::jsonString(*data, "message");
-    if (succeeded) succeeded(foundation::jsonInt(*parsed, "result"), message);
-  });
+                   if (!result.ok) {
+                     foundation::log::error(format("----上传图片失败：%@----", result.error));
+                     if (error) error(-1, result.error);
+                     return;
+                   }
+                   auto parsed = foundation::parseJson(result.response.body);
+                   if (!parsed || !parsed->is_object()) {
+                     if (succeeded) succeeded(2, "数据解析异常");
+                     return;
+                   }
+                   std::string message;
+                   if (auto data = parsed->find("data"); data != parsed->end() && data->is_object())
+                     message = foundation::jsonString(*data, "message");
+                   if (succeeded) succeeded(foundation::jsonInt(*parsed, "result"), message);
+                 });
 }
 
 namespace {
@@ -481,46 +484,48 @@ void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request,
   requests.send(net::HttpClient::shared(), std::move(request),
                 [fillModel = std::move(fillModel), succeeded = std::move(succeeded),
                  error = std::move(error)](const net::HttpResult& result) {
-    if (!result.ok) {
-      foundation::log::error(format("----上传图片失败：%@----", result.error));
-      if (error) error(result.error);
-      return;
-    }
-    ResponseModel response;
-    if (auto reply = parseUploadReply(result.response.body); !reply) {
-      response.setCode(1);
-    } else {
-      response.initWithDictionary(*reply);
-      if (response.code() == 0) fillModel(*reply, response);
-    }
-    checkKickedOff(response);
-    if (succeeded) succeeded(response);
-  });
+                  if (!result.ok) {
+                    foundation::log::error(format("----上传图片失败：%@----", result.error));
+                    if (error) error(result.error);
+                    return;
+                  }
+                  ResponseModel response;
+                  if (auto reply = parseUploadReply(result.response.body); !reply) {
+                    response.setCode(1);
+                  } else {
+                    response.initWithDictionary(*reply);
+                    if (response.code() == 0) fillModel(*reply, response);
+                  }
+                  checkKickedOff(response);
+                  if (succeeded) succeeded(response);
+                });
 }
 }  // namespace
 
 void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param,
                             const std::string& action, const std::string& serverFileName, const std::string&,
                             ResponseBlock succeeded, ErrorBlock error) {
-  sendActionUpload(requests_, actionUploadRequest({bytes}, mediaType, param, action, serverFileName),
-                   [](const Json& reply, ResponseModel& response) {
-                     auto info = std::make_shared<FileInfo>();
-                     if (auto url = reply.find("avatar_url"); url != reply.end() && url->is_string())
-                       info->setUrl(url->get<std::string>() + "#" + std::to_string(getNowDate()));
-                     response.setData(info->dictionary());
-                     response.setModel(info);
-                   },
-                   std::move(succeeded), std::move(error));
+  sendActionUpload(
+      requests_, actionUploadRequest({bytes}, mediaType, param, action, serverFileName),
+      [](const Json& reply, ResponseModel& response) {
+        auto info = std::make_shared<FileInfo>();
+        if (auto url = reply.find("avatar_url"); url != reply.end() && url->is_string())
+          info->setUrl(url->get<std::string>() + "#" + std::to_string(getNowDate()));
+        response.setData(info->dictionary());
+        response.setModel(info);
+      },
+      std::move(succeeded), std::move(error));
 }
 
 void NetService::uploadFiles(const std::vector<std::string>& files, const std::string& mediaType, const Json& param,
                              const std::string& action, const std::string& serverFileName, const std::string&,
                              ResponseBlock succeeded, ErrorBlock error) {
-  sendActionUpload(requests_, actionUploadRequest(files, mediaType, param, action, serverFileName),
-                   [](const Json&, ResponseModel& response) {
-                     if (response.data().is_object()) response.setModel(BaseModel::make<FileInfo>(response.data()));
-                   },
-                   std::move(succeeded), std::move(error));
+  sendActionUpload(
+      requests_, actionUploadRequest(files, mediaType, param, action, serverFileName),
+      [](const Json&, ResponseModel& response) {
+        if (response.data().is_object()) response.setModel(BaseModel::make<FileInfo>(response.data()));
+      },
+      std::move(succeeded), std::move(error));
 }
 
 void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeeded, ErrorBlock error) {
@@ -532,16 +537,16 @@ void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeede
   setHeaders(request);
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
-    if (!result.ok) {
-      foundation::log::error(format("----上传图片失败：%@----", result.error));
-      if (error) error(result.error);
-      return;
-    }
-    (void)parseUploadReply(result.response.body);  // the log line; the code rule reads it again
-    ResponseModel response = responseFromReply(result.response.body);
-    checkKickedOff(response);
-    if (succeeded) succeeded(response);
-  });
+                   if (!result.ok) {
+                     foundation::log::error(format("----上传图片失败：%@----", result.error));
+                     if (error) error(result.error);
+                     return;
+                   }
+                   (void)parseUploadReply(result.response.body);  // the log line; the code rule reads it again
+                   ResponseModel response = responseFromReply(result.response.body);
+                   checkKickedOff(response);
+                   if (succeeded) succeeded(response);
+                 });
 }
 
 // ---- Picture cache -------------------------------------------------------------------------------
@@ -599,7 +604,8 @@ void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
   if (foundation::paths::exists(cachePath)) {
     auto image = ui::Image::withContentsOfFile(cachePath);
     if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
-    foundation::log::info("---- 下载图片成功 保存的路径：" + address.fileName + " " + address.lastPathComponent + "----");
+    foundation::log::info("---- 下载图片成功 保存的路径：" + address.fileName + " " + address.lastPathComponent +
+                          "----");
     return;
   }
   foundation::paths::createDirectories(getFilePath(""));
@@ -607,18 +613,17 @@ void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
   request.url = address.normalized;
   request.method = "GET";
   request.downloadPath = cachePath;
-  requests_.send(
-      net::HttpClient::shared(), std::move(request),
-      [address, cachePath, succeeded = std::move(succeeded)](const net::HttpResult& result) {
-        std::shared_ptr<ui::Image> image;
-        if (!result.ok) {
-          foundation::log::error(format("----下载图片失败：%@----", result.error));
-        } else {
-          foundation::log::info(format("---- 下载图片成功 文件存放路径：%@----", cachePath));
-          image = ui::Image::withContentsOfFile(cachePath);
-        }
-        if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
-      });
+  requests_.send(net::HttpClient::shared(), std::move(request),
+                 [address, cachePath, succeeded = std::move(succeeded)](const net::HttpResult& result) {
+                   std::shared_ptr<ui::Image> image;
+                   if (!result.ok) {
+                     foundation::log::error(format("----下载图片失败：%@----", result.error));
+                   } else {
+                     foundation::log::info(format("---- 下载图片成功 文件存放路径：%@----", cachePath));
+                     image = ui::Image::withContentsOfFile(cachePath);
+                   }
+                   if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
+                 });
 }
 
 void NetService::saveMenuImgToCache(const std::shared_ptr<ui::Image>& image, const std::string& url) {

@@ -72,9 +72,9 @@ class NetService {
   // The action-based upload: the envelope of the reply (a missing `code` reads as 0; a reply that is
   // not a JSON object is failure code 1); on code 0 `data` is a FileInfo whose url is the reply's
   // `avatar_url`, "#" and the server time. The method text is not used (always POST).
-  void uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param,
-                  const std::string& action, const std::string& serverFileName, const std::string& httpMethod,
-                  ResponseBlock succeeded, ErrorBlock error);
+  void uploadFile(const std::string& bytes, const std::string& mediaType, const Json& param, const std::string& action,
+                  const std::string& serverFileName, const std::string& httpMethod, ResponseBlock succeeded,
+                  ErrorBlock error);
   // The same with one file part per buffer; on code 0 a dictionary `data` becomes a FileInfo.
   void uploadFiles(const std::vector<std::string>& files, const std::string& mediaType, const Json& param,
                    const std::string& action, const std::string& serverFileName, const std::string& httpMethod,
@@ -117,7 +117,7 @@ class NetService {
 
   // What a JSON request is made of, before it is sent.
   struct SignedRequest {
-    Json parameters;  // the caller's entries with `t`, `v`, `client` and `auth`
+    Json parameters;   // the caller's entries with `t`, `v`, `client` and `auth`
     std::string body;  // pretty-printed JSON of the parameters
     std::string signature;
     std::string url;

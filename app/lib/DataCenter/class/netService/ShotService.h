@@ -2,7 +2,8 @@
 
 #include "lib/DataCenter/class/netService/NetService.h"
 
-// The request layer for the "pai" host of the system configuration: reader submissions, the FTP account and upload completion.
+// The request layer for the "pai" host of the system configuration: reader submissions, the FTP account and upload
+// completion.
 class ShotService : public NetService {
  public:
   static ShotService& sharedInstance();

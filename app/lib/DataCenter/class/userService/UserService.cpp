@@ -183,7 +183,8 @@ void UserService::updateRecord(const Json& from, std::initializer_list<const cha
 }
 
 void UserService::getRegisterLicense(ResponseBlock success, ErrorBlock errorBlock) {
-  send({"----获取注册协议内容 开始-----", "----获取注册协议内容 结束 通道成功-----", "----获取注册协议内容 结束 失败-----"},
+  send({"----获取注册协议内容 开始-----", "----获取注册协议内容 结束 通道成功-----",
+        "----获取注册协议内容 结束 失败-----"},
        Json::object(), "register/license", kGet, Reader::Plain, nullptr, nullptr, std::move(success),
        std::move(errorBlock));
 }
@@ -200,28 +201,27 @@ void UserService::getRegCode(const std::string& mobile, bool isContinue, const s
 void UserService::userRegister(const std::string& mobile, const std::string& code, const std::string& password,
                                const std::string& referrer, bool isContinue, ResponseBlock success,
                                ErrorBlock errorBlock) {
-  Json parameters = {{"mobile", mobile},
-                     {"code", code},
-                     {"isContinue", isContinue},
-                     {"auth", scramble({mobile, password, password})}};
+  Json parameters = {
+      {"mobile", mobile}, {"code", code}, {"isContinue", isContinue}, {"auth", scramble({mobile, password, password})}};
   if (!referrer.empty()) parameters["referrerMobile"] = referrer;
-  send({"----用户注册 开始-----", "----用户注册结束 通道成功-----", "----用户注册结束 失败-----"}, parameters, "register",
-       kPost, Reader::Plain, nullptr, nullptr, std::move(success), std::move(errorBlock));
+  send({"----用户注册 开始-----", "----用户注册结束 通道成功-----", "----用户注册结束 失败-----"}, parameters,
+       "register", kPost, Reader::Plain, nullptr, nullptr, std::move(success), std::move(errorBlock));
 }
 
 void UserService::login(const std::string& username, const std::string& password, const std::string& code,
                         ResponseBlock success, ErrorBlock errorBlock) {
   Json parameters = {{"auth", scramble({username, password})}};
   if (!code.empty()) parameters["code"] = code;
-  send({"----登录 开始-----", "----用户登录结束 通道成功-----", "----用户登录结束 失败-----"}, parameters, "login", kPost,
-       Reader::Plain, nullptr,
-       [](const ResponseModel& response) {
-         auto& self = sharedInstance();
-         if (!response.data().is_object()) return;
-         self.saveUserInfo(response.data());
-         self.userInfo();
-       },
-       std::move(success), std::move(errorBlock));
+  send(
+      {"----登录 开始-----", "----用户登录结束 通道成功-----", "----用户登录结束 失败-----"}, parameters, "login",
+      kPost, Reader::Plain, nullptr,
+      [](const ResponseModel& response) {
+        auto& self = sharedInstance();
+        if (!response.data().is_object()) return;
+        self.saveUserInfo(response.data());
+        self.userInfo();
+      },
+      std::move(success), std::move(errorBlock));
 }
 
 void UserService::getLoginCode(const std::string& username, ResponseBlock success, ErrorBlock errorBlock) {
@@ -235,13 +235,14 @@ void UserService::forgetPassword(const std::string& mobile, const std::string& p
                                  ResponseBlock success, ErrorBlock errorBlock) {
   Json parameters = {{"change", scramble({mobile, password, password})}};
   if (!code.empty()) parameters["code"] = code;
-  send({"----忘记密码 开始-----", "----忘记密码结束 通道成功-----", "----忘记密码结束 失败-----"}, parameters,
-       "forgetpassword", kPost, Reader::Plain, nullptr,
-       [](const ResponseModel& response) {
-         auto& self = sharedInstance();
-         if (response.data().is_object()) self.saveUserInfo(response.data());
-       },
-       std::move(success), std::move(errorBlock));
+  send(
+      {"----忘记密码 开始-----", "----忘记密码结束 通道成功-----", "----忘记密码结束 失败-----"}, parameters,
+      "forgetpassword", kPost, Reader::Plain, nullptr,
+      [](const ResponseModel& response) {
+        auto& self = sharedInstance();
+        if (response.data().is_object()) self.saveUserInfo(response.data());
+      },
+      std::move(success), std::move(errorBlock));
 }
 
 void UserService::forgetPasswordCode(const std::string& mobile, ResponseBlock success, ErrorBlock errorBlock) {
@@ -260,19 +261,20 @@ void UserService::profile(ResponseBlock success, ErrorBlock errorBlock) {
     answerWithError(std::move(errorBlock), kNoUserText);
     return;
   }
-  send(kLines, Json::object(), "profile/index/" + foundation::percentEscape(*user->userid), kPost, Reader::Plain,
-       nullptr,
-       [](const ResponseModel& response) {
-         auto& self = sharedInstance();
-         if (!response.data().is_object()) return;
-         if (!self.hasSessionToken("profile")) return;
-         Json record = response.data();
-         // The profile carries no token: the session's own stays.
-         record["auth"] = *self.auth();
-         self.saveUserInfo(record);
-         self.rebuildHeldUser(self.userInfoDic());
-       },
-       std::move(success), std::move(errorBlock));
+  send(
+      kLines, Json::object(), "profile/index/" + foundation::percentEscape(*user->userid), kPost, Reader::Plain,
+      nullptr,
+      [](const ResponseModel& response) {
+        auto& self = sharedInstance();
+        if (!response.data().is_object()) return;
+        if (!self.hasSessionToken("profile")) return;
+        Json record = response.data();
+        // The profile carries no token: the session's own stays.
+        record["auth"] = *self.auth();
+        self.saveUserInfo(record);
+        self.rebuildHeldUser(self.userInfoDic());
+      },
+      std::move(success), std::move(errorBlock));
 }
 
 void UserService::uploadAvatar(const std::string& jpegData, ResponseBlock success, ErrorBlock errorBlock) {
@@ -312,11 +314,13 @@ void UserService::profileEdit(const std::string& nickname, const std::string& re
   Json parameters = Json::object();
   if (!nickname.empty()) parameters["nickname"] = nickname;
   if (!realname.empty()) parameters["realname"] = realname;
-  send({"---修改用户信息 开始-----", "---修改用户信息 结束 通道成功-----", "---修改用户信息 结束 失败-----"},
-       parameters, "profile/edit", kPost, Reader::Model, modelClass<UserInfo>(),
-       [](const ResponseModel& response) {
-         sharedInstance().updateRecord(response.data(), {"nickname", "realname"}, false, true); },
-       std::move(success), std::move(errorBlock));
+  send(
+      {"---修改用户信息 开始-----", "---修改用户信息 结束 通道成功-----", "---修改用户信息 结束 失败-----"}, parameters,
+      "profile/edit", kPost, Reader::Model, modelClass<UserInfo>(),
+      [](const ResponseModel& response) {
+        sharedInstance().updateRecord(response.data(), {"nickname", "realname"}, false, true);
+      },
+      std::move(success), std::move(errorBlock));
 }
 
 void UserService::certifyMobile(const std::string& mobile, bool isContinue, const std::string& code,
@@ -333,26 +337,29 @@ void UserService::certifyMobile(const std::string& mobile, bool isContinue, cons
                      {"code", code},
                      {"certify", scramble({mobile, user->password.value_or("")})},
                      {"isContinue", isContinue}};
-  send(kLines, parameters, "certify/mobile", kPost, Reader::Model, modelClass<UserInfo>(),
-       [](const ResponseModel& response) {
-         sharedInstance().updateRecord(response.data(), {"mobile"}, true); }, std::move(success),
-       std::move(errorBlock));
+  send(
+      kLines, parameters, "certify/mobile", kPost, Reader::Model, modelClass<UserInfo>(),
+      [](const ResponseModel& response) { sharedInstance().updateRecord(response.data(), {"mobile"}, true); },
+      std::move(success), std::move(errorBlock));
 }
 
 void UserService::certifyEmailCode(const std::string& email, bool isContinue, ResponseBlock success,
                                    ErrorBlock errorBlock) {
   Json parameters = {{"email", email}, {"typeState", "check"}, {"isContinue", isContinue}};
-  send({"---邮箱认证获取验证码 开始-----", "---邮箱认证获取验证码 结束 通道成功-----",
-        "---邮箱认证获取验证码 结束 失败-----"},
-       parameters, "certify/emailCode", kPost, Reader::Plain, nullptr,
-       [email](const ResponseModel&) {
-         sharedInstance().updateRecord(Json{{"email", email}}, {"email"}, true); },
-       std::move(success), std::move(errorBlock));
+  send(
+      {"---邮箱认证获取验证码 开始-----", "---邮箱认证获取验证码 结束 通道成功-----",
+       "---邮箱认证获取验证码 结束 失败-----"},
+      parameters, "certify/emailCode", kPost, Reader::Plain, nullptr,
+      [email](const ResponseModel&) {
+        sharedInstance().updateRecord(Json{{"email", email}}, {"email"}, true);
+      },
+      std::move(success), std::move(errorBlock));
 }
 
 void UserService::certifyEmail(const std::string& email, bool isContinue, const std::string& code,
                                ResponseBlock success, ErrorBlock errorBlock) {
-  static constexpr LogLines kLines{"---邮箱认证 开始-----", "---邮箱认证 结束 通道成功-----", "---邮箱认证 结束 失败-----"};
+  static constexpr LogLines kLines{"---邮箱认证 开始-----", "---邮箱认证 结束 通道成功-----",
+                                   "---邮箱认证 结束 失败-----"};
   auto user = userInfo();
   if (!user) {
     foundation::log::info(kLines.start);
@@ -369,33 +376,34 @@ void UserService::certifyEmail(const std::string& email, bool isContinue, const 
 
 void UserService::changeUsername(const std::string& username, const std::string& password, ResponseBlock success,
                                  ErrorBlock errorBlock) {
-  send({"---修改用户名 开始-----", "---修改用户名 结束 通道成功-----", "---修改用户名 结束 失败-----"},
-       {{"p_u_str", scramble({username, password})}}, "profile/changeUsername", kPost, Reader::Model,
-       modelClass<UserInfo>(),
-       [](const ResponseModel& response) {
-         auto& self = sharedInstance();
-         Json changes = Json::object();
-         const Json& data = response.data();
-         if (data.is_object()) {
-           if (data.contains("username")) changes["username"] = data["username"];
-           // Stored as a JSON integer whatever form the reply used.
-           if (auto user = response.model<UserInfo>(); user && data.contains("username_change_times") &&
-                                                      !data["username_change_times"].is_null())
-             changes["username_change_times"] = user->username_change_times;
-         }
-         self.updateRecord(changes, {"username", "username_change_times"}, true);
-       },
-       std::move(success), std::move(errorBlock));
+  send(
+      {"---修改用户名 开始-----", "---修改用户名 结束 通道成功-----", "---修改用户名 结束 失败-----"},
+      {{"p_u_str", scramble({username, password})}}, "profile/changeUsername", kPost, Reader::Model,
+      modelClass<UserInfo>(),
+      [](const ResponseModel& response) {
+        auto& self = sharedInstance();
+        Json changes = Json::object();
+        const Json& data = response.data();
+        if (data.is_object()) {
+          if (data.contains("username")) changes["username"] = data["username"];
+          // Stored as a JSON integer whatever form the reply used.
+          if (auto user = response.model<UserInfo>();
+              user && data.contains("username_change_times") && !data["username_change_times"].is_null())
+            changes["username_change_times"] = user->username_change_times;
+        }
+        self.updateRecord(changes, {"username", "username_change_times"}, true);
+      },
+      std::move(success), std::move(errorBlock));
 }
 
 void UserService::changePassword(const std::string& password, const std::string& oldPassword, ResponseBlock success,
                                  ErrorBlock errorBlock) {
-  send({"---修改密码 开始-----", "---修改密码 结束 通道成功-----", "---修改密码 结束 失败-----"},
-       {{"password", scramble({oldPassword, password, password})}}, "profile/changePassword", kPost, Reader::Model,
-       modelClass<UserInfo>(),
-       [](const ResponseModel& response) {
-         sharedInstance().updateRecord(response.data(), {"username"}, false); },
-       std::move(success), std::move(errorBlock));
+  send(
+      {"---修改密码 开始-----", "---修改密码 结束 通道成功-----", "---修改密码 结束 失败-----"},
+      {{"password", scramble({oldPassword, password, password})}}, "profile/changePassword", kPost, Reader::Model,
+      modelClass<UserInfo>(),
+      [](const ResponseModel& response) { sharedInstance().updateRecord(response.data(), {"username"}, false); },
+      std::move(success), std::move(errorBlock));
 }
 
 void UserService::addAddress(const std::string& name, const std::string& districtid, const std::string& address,
@@ -411,7 +419,7 @@ void UserService::addAddress(const std::string& name, const std::string& distric
 void UserService::editAddress(const std::string& id, const std::string& name, const std::string& districtid,
                               const std::string& address, const std::string& postcode, bool is_default,
                               ResponseBlock success, ErrorBlock errorBlock) {
-  Json parameters = {{"id", id},         {"name", name},         {"districtid", districtid},
+  Json parameters = {{"id", id},           {"name", name},         {"districtid", districtid},
                      {"address", address}, {"postcode", postcode}, {"is_default", is_default}};
   send({"---修改地址 开始-----", "---修改地址 结束 通道成功-----", "---修改地址 结束 失败-----"}, parameters,
        "address/edit", kPost, Reader::Model, modelClass<AddressModel>(), nullptr, std::move(success),
@@ -419,9 +427,10 @@ void UserService::editAddress(const std::string& id, const std::string& name, co
 }
 
 void UserService::setDefaultAddress(const std::string& id, ResponseBlock success, ErrorBlock errorBlock) {
-  send({"---设置用户默认地址 开始-----", "---设置用户默认地址 结束 通道成功-----", "---设置用户默认地址 结束 失败-----"},
-       {{"id", id}}, "address/setDefault", kPost, Reader::Model, modelClass<AddressModel>(), nullptr,
-       std::move(success), std::move(errorBlock));
+  send(
+      {"---设置用户默认地址 开始-----", "---设置用户默认地址 结束 通道成功-----", "---设置用户默认地址 结束 失败-----"},
+      {{"id", id}}, "address/setDefault", kPost, Reader::Model, modelClass<AddressModel>(), nullptr, std::move(success),
+      std::move(errorBlock));
 }
 
 void UserService::getAllAddress(ResponseBlock success, ErrorBlock errorBlock) {

@@ -61,8 +61,8 @@ class UserService {
   void userRegister(const std::string& mobile, const std::string& code, const std::string& password,
                     const std::string& referrer, bool isContinue, ResponseBlock success, ErrorBlock errorBlock);
   // On code 0 with a user dictionary: stores it and loads the user.
-  void login(const std::string& username, const std::string& password, const std::string& code,
-             ResponseBlock success, ErrorBlock errorBlock);
+  void login(const std::string& username, const std::string& password, const std::string& code, ResponseBlock success,
+             ErrorBlock errorBlock);
   // The picture code for a login; the user name is one path segment, escaped.
   void getLoginCode(const std::string& username, ResponseBlock success, ErrorBlock errorBlock);
   void forgetPassword(const std::string& mobile, const std::string& password, const std::string& code,
@@ -110,9 +110,9 @@ class UserService {
   };
   // Sends one action: logs, sends through the own request layer, logs the end, applies `onCode0`
   // to a code-0 reply, then answers.
-  void send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method,
-            Reader reader, ModelClass modelClass, std::function<void(const ResponseModel&)> onCode0,
-            ResponseBlock success, ErrorBlock errorBlock);
+  void send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method, Reader reader,
+            ModelClass modelClass, std::function<void(const ResponseModel&)> onCode0, ResponseBlock success,
+            ErrorBlock errorBlock);
   // Whether a session with a login token exists; replies that change the record apply only then.
   // `what` names the change in the log line when there is none.
   bool hasSessionToken(const char* what);
