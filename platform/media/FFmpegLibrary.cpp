@@ -1,14 +1,11 @@
 // Part of the platform library: finds the FFmpeg back end, which is a library of its own
 // (libtvapp_media.so) that the program loads when the first item plays with it. The decoding
 // libraries and everything they pull in would otherwise be loaded at every start.
+#include "platform/foundation/LibraryLoader.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/ItemSource.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <mutex>
 
 namespace media {
@@ -18,32 +15,6 @@ namespace {
 constexpr const char* kLibraryName = "libtvapp_media.so";
 constexpr const char* kEntryName = "tvapp_media_make_ffmpeg_source";
 using Entry = ItemSource* (*)(const std::weak_ptr<PlayerItem>*, const char*);
-
-std::string programFolder() {
-  char buffer[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  std::string path(buffer, static_cast<size_t>(n));
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A program that links the library (tests, tools) finds it loaded already under its name; the
-// application loads it from its own folder.
-Entry loadEntry(std::string& error) {
-  for (const std::string& candidate : {std::string(kLibraryName), programFolder() + kLibraryName}) {
-    void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* reason = ::dlerror();
-      if (error.empty() && reason) error = reason;
-      continue;
-    }
-    if (auto entry = reinterpret_cast<Entry>(::dlsym(library, kEntryName))) return entry;
-    error = candidate + " has no " + kEntryName;
-    ::dlclose(library);
-  }
-  return nullptr;
-}
 
 // Without the library every item fails at open, readably.
 class UnavailableSource final : public ItemSource {
@@ -71,7 +42,7 @@ std::unique_ptr<ItemSource> makeFFmpegSource(std::weak_ptr<PlayerItem> item, con
   static Entry entry = nullptr;
   static std::string error;
   std::call_once(once, [] {
-    entry = loadEntry(error);
+    entry = reinterpret_cast<Entry>(foundation::loadLibrarySymbol(kLibraryName, kEntryName, error));
     if (!entry) foundation::log::error("the media decoding library cannot be loaded: " + error);
   });
   if (entry)

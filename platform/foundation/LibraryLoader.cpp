@@ -1,0 +1,39 @@
+#include "platform/foundation/LibraryLoader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace foundation {
+
+namespace {
+
+std::string programFolder() {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  std::string path(buffer, static_cast<size_t>(n));
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string& error) {
+  error.clear();
+  for (const std::string& candidate : {programFolder() + name, name}) {
+    void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* reason = ::dlerror();
+      if (error.empty() && reason) error = reason;
+      continue;
+    }
+    if (void* entry = ::dlsym(library, symbol)) return entry;
+    error = candidate + " has no " + symbol;
+    ::dlclose(library);
+  }
+  return nullptr;
+}
+
+}  // namespace foundation

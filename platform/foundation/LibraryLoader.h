@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace foundation {
+
+// Finds `symbol` in the shared library named `name`, which the program loads only when it needs it
+// (so that a start does not load what the library pulls in). Looked for in the running program's
+// folder, where the build and an installation put it, then by name (a program that links it, such
+// as a test, has it loaded already). Answers null with the loader's reason in `error`.
+void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string& error);
+
+}  // namespace foundation
