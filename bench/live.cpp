@@ -90,7 +90,7 @@ void BM_MapStationListTakingTheReply(benchmark::State& state) {
       state.SkipWithError("the reply did not parse");
       break;
     }
-    auto stations = LiveModel::modelsTakingArray(std::move((*reply)["data"]["lists"]));
+    auto stations = modelsFromArray<LiveModel>(std::move((*reply)["data"]["lists"]));
     if (stations.size() != kStations || stations.back()->programeDayCount() != kDays) {
       state.SkipWithError("the reply did not map into the stations");
       break;

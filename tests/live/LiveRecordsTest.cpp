@@ -132,7 +132,7 @@ TEST(LiveModelRecord, TakingAListOverGivesTheSameRecords) {
     {"fc_id": "4", "programe": {"not": "an array"}, "billcontent": [{"title": "A", "start_time": 1, "end_time": 2}]},
     {"fc_id": "5"}])");
   auto copied = modelsFromArray<LiveModel>(list);
-  auto taken = LiveModel::modelsTakingArray(Json(list));
+  auto taken = modelsFromArray<LiveModel>(Json(list));
   ASSERT_EQ(taken.size(), 3u);
   ASSERT_EQ(copied.size(), taken.size());
   for (size_t i = 0; i < taken.size(); ++i) {

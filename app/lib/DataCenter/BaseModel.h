@@ -126,6 +126,22 @@ std::vector<std::shared_ptr<M>> modelsFromArray(const Json& array) {
   return out;
 }
 
+// The same from an array the caller gives up: a model that can take its dictionary over (it has
+// initWithDictionary(Json&&)) moves what it keeps instead of copying it.
+template <class M>
+std::vector<std::shared_ptr<M>> modelsFromArray(Json&& array) {
+  std::vector<std::shared_ptr<M>> out;
+  if (!array.is_array()) return out;
+  out.reserve(array.size());
+  for (auto& element : array)
+    if (element.is_object()) {
+      auto model = std::make_shared<M>();
+      model->initWithDictionary(std::move(element));
+      out.push_back(std::move(model));
+    }
+  return out;
+}
+
 // Declares the field-table hook of a model class; its .cpp defines fields().
 #define TV_MODEL_FIELDS(M)                                                        \
  public:                                                                          \

@@ -72,19 +72,6 @@ void LiveModel::initWithDictionary(Json&& dictionary) {
   if (hasDays) programe = days.is_array() ? std::move(days) : Json::array();
 }
 
-std::vector<std::shared_ptr<LiveModel>> LiveModel::modelsTakingArray(Json&& array) {
-  std::vector<std::shared_ptr<LiveModel>> out;
-  if (!array.is_array()) return out;
-  out.reserve(array.size());
-  for (auto& element : array) {
-    if (!element.is_object()) continue;
-    auto model = std::make_shared<LiveModel>();
-    model->initWithDictionary(std::move(element));
-    out.push_back(std::move(model));
-  }
-  return out;
-}
-
 std::shared_ptr<BillcontentModel> LiveModel::currentBillcontent() const {
   return currentBillcontentAt(NetService::getNowDate());
 }

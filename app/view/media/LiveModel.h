@@ -21,9 +21,7 @@ class LiveModel : public BaseModel {
   // The same, taking `programe` over instead of copying it: a station list carries hundreds of
   // programme dictionaries per station, and a reply that is read once need not be copied.
   void initWithDictionary(Json&& dictionary);
-  // Records for the dictionaries of an array, in order (other elements skipped), each taking its
-  // schedule days over.
-  static std::vector<std::shared_ptr<LiveModel>> modelsTakingArray(Json&& array);
+  // (modelsFromArray<LiveModel>(std::move(array)) uses it for every record of a reply.)
 
   // The programme on air: the first of `billcontent`, in order, with start ≤ now ≤ end (both
   // inclusive), now being the server-corrected clock; null when none qualifies.
