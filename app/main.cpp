@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Player.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/RenderLibrary.h"
 #include "platform/shell/Shell.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  net::preloadCurl();  // while the launch builds the first screen
   media::setBackend(mediaBackend);
   if (home) {
     foundation::paths::setHome(*home);

@@ -20,6 +20,16 @@ std::string programFolder() {
 
 }  // namespace
 
+void* loadLibrary(const std::string& name, std::string& error) {
+  error.clear();
+  for (const std::string& candidate : {programFolder() + name, name}) {
+    if (void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+    const char* reason = ::dlerror();
+    if (error.empty() && reason) error = reason;
+  }
+  return nullptr;
+}
+
 void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string& error) {
   error.clear();
   for (const std::string& candidate : {programFolder() + name, name}) {

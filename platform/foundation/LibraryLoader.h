@@ -10,4 +10,8 @@ namespace foundation {
 // as a test, has it loaded already). Answers null with the loader's reason in `error`.
 void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string& error);
 
+// Loads the shared library named `name` the same way and answers its handle (null with the reason in
+// `error`). It stays loaded for the life of the process.
+void* loadLibrary(const std::string& name, std::string& error);
+
 }  // namespace foundation

@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/CookieJar.h"
+#include "platform/net/CurlLibrary.h"
 
 #include <curl/curl.h>
 
@@ -25,11 +26,6 @@ constexpr long kMaxRedirects = 10;
 constexpr double kAsyncTimeout = 60;
 constexpr double kBlockingTimeout = 30;
 constexpr double kMultipartTimeout = 10;
-
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Texts a person can read for the failures users meet; the rest fall back to libcurl's own words.
 std::string transportErrorText(CURLcode code, const char* detail) {
@@ -53,7 +49,7 @@ std::string transportErrorText(CURLcode code, const char* detail) {
     case CURLE_TOO_MANY_REDIRECTS: return "too many HTTP redirects";
     case CURLE_WRITE_ERROR: return "The file could not be written.";
     default: {
-      std::string text = curl_easy_strerror(code);
+      std::string text = curl().easy_strerror(code);
       if (detail && *detail) text += std::string(" (") + detail + ")";
       return text;
     }
@@ -146,9 +142,9 @@ struct Transfer {
       std::error_code ec;
       std::filesystem::remove(tempPath, ec);
     }
-    if (easy) curl_easy_cleanup(easy);
-    if (mime) curl_mime_free(mime);
-    if (headerList) curl_slist_free_all(headerList);
+    if (easy) curl().easy_cleanup(easy);
+    if (mime) curl().mime_free(mime);
+    if (headerList) curl().slist_free_all(headerList);
   }
 };
 
@@ -217,29 +213,28 @@ struct HttpClient::Impl {
   }
 
   Impl() {
-    globalInit();
-    share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    multi = curl_multi_init();
+    share = curl().share_init();
+    curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+    curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+    curl().share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    multi = curl().multi_init();
     thread = std::thread([this] { loop(); });
   }
 
   ~Impl() {
     stopThread();
     incoming.clear();  // sent after the thread ended; their handles go before the share does
-    for (CURL* e : idleEasy) curl_easy_cleanup(e);
-    curl_multi_cleanup(multi);
-    curl_share_cleanup(share);
+    for (CURL* e : idleEasy) curl().easy_cleanup(e);
+    curl().multi_cleanup(multi);
+    curl().share_cleanup(share);
   }
 
   void stopThread() {
     stopping = true;
-    curl_multi_wakeup(multi);
+    curl().multi_wakeup(multi);
     if (thread.joinable()) thread.join();
   }
 
@@ -252,13 +247,13 @@ struct HttpClient::Impl {
         return e;
       }
     }
-    return curl_easy_init();
+    return curl().easy_init();
   }
 
   // Resets the handle (dropping its pointers into the transfer) and keeps it for the next one.
   void returnEasy(CURL* e) {
     if (!e) return;
-    curl_easy_reset(e);
+    curl().easy_reset(e);
     {
       std::lock_guard lock(poolMutex);
       if (idleEasy.size() < kIdleEasyHandles) {
@@ -266,7 +261,7 @@ struct HttpClient::Impl {
         return;
       }
     }
-    curl_easy_cleanup(e);
+    curl().easy_cleanup(e);
   }
 
   // ---- Cookies: one store in the share handle, persisted in the jar's file ----------------------
@@ -274,21 +269,21 @@ struct HttpClient::Impl {
   // A handle on the shared store, for operations that are not transfers.
   struct StoreHandle {
     CURL* easy;
-    explicit StoreHandle(CURLSH* share) : easy(curl_easy_init()) { curl_easy_setopt(easy, CURLOPT_SHARE, share); }
-    ~StoreHandle() { curl_easy_cleanup(easy); }
+    explicit StoreHandle(CURLSH* share) : easy(curl().easy_init()) { curl().easy_setopt(easy, CURLOPT_SHARE, share); }
+    ~StoreHandle() { curl().easy_cleanup(easy); }
   };
 
   // The store's cookies in the file's line form.
   static std::string cookieLines(CURL* easy) {
     curl_slist* list = nullptr;
     std::string lines;
-    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
+    if (curl().easy_getinfo(easy, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
       for (curl_slist* l = list; l; l = l->next) {
         lines += l->data;
         lines += '\n';
       }
     }
-    curl_slist_free_all(list);
+    curl().slist_free_all(list);
     return lines;
   }
 
@@ -298,8 +293,8 @@ struct HttpClient::Impl {
     if (loadedCookiePath == path) return;
     loadedCookiePath = path;
     StoreHandle store(share);
-    curl_easy_setopt(store.easy, CURLOPT_COOKIEFILE, path.c_str());
-    curl_easy_setopt(store.easy, CURLOPT_COOKIELIST, "RELOAD");
+    curl().easy_setopt(store.easy, CURLOPT_COOKIEFILE, path.c_str());
+    curl().easy_setopt(store.easy, CURLOPT_COOKIELIST, "RELOAD");
     savedCookies = cookieLines(store.easy);
   }
 
@@ -317,7 +312,7 @@ struct HttpClient::Impl {
     foundation::paths::createDirectories(std::filesystem::path(loadedCookiePath).parent_path().string());
     {
       StoreHandle store(share);
-      curl_easy_setopt(store.easy, CURLOPT_COOKIEJAR, loadedCookiePath.c_str());
+      curl().easy_setopt(store.easy, CURLOPT_COOKIEJAR, loadedCookiePath.c_str());
     }  // the store is written as the handle is cleaned up
     savedCookies = std::move(lines);
   }
@@ -325,7 +320,7 @@ struct HttpClient::Impl {
   void clearCookies() {
     std::lock_guard lock(cookieMutex);
     StoreHandle store(share);
-    curl_easy_setopt(store.easy, CURLOPT_COOKIELIST, "ALL");
+    curl().easy_setopt(store.easy, CURLOPT_COOKIELIST, "ALL");
     savedCookies.clear();  // the jar removes the file itself
   }
 
@@ -342,33 +337,33 @@ struct HttpClient::Impl {
       error = "unsupported URL";
       return false;
     }
-    if (!t.easy) t.easy = curl_easy_init();
+    if (!t.easy) t.easy = curl().easy_init();
     if (!t.easy) {
       error = "The request could not be created.";
       return false;
     }
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_SHARE, share);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl().easy_setopt(e, CURLOPT_SHARE, share);
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     const double timeout = r.timeout     ? *r.timeout
                            : r.multipart ? kMultipartTimeout
                            : t.blocking  ? kBlockingTimeout
                                          : kAsyncTimeout;
     const long timeoutMs = timeout > 0 ? static_cast<long>(timeout * 1000) : 0;
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::writeBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::writeHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::writeBody);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::writeHeader);
+    curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
 
     // Cookies: the shared store, read from the jar's file once per home folder and written back
     // when a reply changed it.
@@ -376,7 +371,7 @@ struct HttpClient::Impl {
       std::lock_guard lock(cookieMutex);
       loadCookieFileLocked();
     }
-    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // turns the cookie engine on for this handle
+    curl().easy_setopt(e, CURLOPT_COOKIEFILE, "");  // turns the cookie engine on for this handle
 
     // Header values never carry line breaks; an empty value needs curl's "Name;" form to be sent.
     bool hasExpect = false;
@@ -386,37 +381,37 @@ struct HttpClient::Impl {
       if (n.empty()) continue;
       if (foundation::toLower(n) == "expect") hasExpect = true;
       std::string line = v.empty() ? n + ";" : n + ": " + v;
-      t.headerList = curl_slist_append(t.headerList, line.c_str());
+      t.headerList = curl().slist_append(t.headerList, line.c_str());
     }
-    if (!hasExpect) t.headerList = curl_slist_append(t.headerList, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+    if (!hasExpect) t.headerList = curl().slist_append(t.headerList, "Expect:");
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
 
     const std::string method = r.method.empty() ? std::string("GET") : r.method;
     if (r.multipart) {
-      t.mime = curl_mime_init(e);
+      t.mime = curl().mime_init(e);
       for (const auto& [key, value] : r.multipart->fields) {
-        curl_mimepart* part = curl_mime_addpart(t.mime);
-        curl_mime_name(part, key.c_str());
-        curl_mime_data(part, value.data(), value.size());
+        curl_mimepart* part = curl().mime_addpart(t.mime);
+        curl().mime_name(part, key.c_str());
+        curl().mime_data(part, value.data(), value.size());
       }
       for (const auto& f : r.multipart->files) {
-        curl_mimepart* part = curl_mime_addpart(t.mime);
-        curl_mime_name(part, f.fieldName.c_str());
-        curl_mime_filename(part, f.fileName.c_str());
-        curl_mime_type(part, f.contentType.empty() ? "application/octet-stream" : f.contentType.c_str());
-        curl_mime_data(part, f.bytes.data(), f.bytes.size());
+        curl_mimepart* part = curl().mime_addpart(t.mime);
+        curl().mime_name(part, f.fieldName.c_str());
+        curl().mime_filename(part, f.fileName.c_str());
+        curl().mime_type(part, f.contentType.empty() ? "application/octet-stream" : f.contentType.c_str());
+        curl().mime_data(part, f.bytes.data(), f.bytes.size());
       }
-      curl_easy_setopt(e, CURLOPT_MIMEPOST, t.mime);
-      if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+      curl().easy_setopt(e, CURLOPT_MIMEPOST, t.mime);
+      if (method != "POST") curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "GET") {
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+      curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else {
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
-      if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+      curl().easy_setopt(e, CURLOPT_POST, 1L);
+      curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+      curl().easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+      if (method != "POST") curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     if (!r.downloadPath.empty()) {
@@ -434,7 +429,7 @@ struct HttpClient::Impl {
 
   HttpResult finish(Transfer& t, CURLcode code) {
     HttpResult result;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+    curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
     if (t.sawSetCookie) saveCookiesIfChanged();
     if (t.file) {
       std::fclose(t.file);
@@ -473,20 +468,20 @@ struct HttpClient::Impl {
         while (!incoming.empty()) {
           auto t = std::move(incoming.front());
           incoming.pop_front();
-          curl_multi_add_handle(multi, t->easy);
+          curl().multi_add_handle(multi, t->easy);
           active.push_back(std::move(t));
         }
       }
       // A cancelled request's transfer ends here; its connection is closed with it.
       std::erase_if(active, [this](const std::unique_ptr<Transfer>& t) {
         if (!t->state->cancelled) return false;
-        curl_multi_remove_handle(multi, t->easy);
+        curl().multi_remove_handle(multi, t->easy);
         return true;
       });
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl().multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = curl().multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* easy = msg->easy_handle;
         CURLcode code = msg->data.result;
@@ -494,16 +489,16 @@ struct HttpClient::Impl {
           if ((*it)->easy != easy) continue;
           std::unique_ptr<Transfer> t = std::move(*it);
           active.erase(it);
-          curl_multi_remove_handle(multi, easy);
+          curl().multi_remove_handle(multi, easy);
           HttpResult result = finish(*t, code);
           deliver(std::move(t), std::move(result));
           break;
         }
       }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     // Shutting down: the transfers end here; shutdown() answers their requests.
-    for (auto& t : active) curl_multi_remove_handle(multi, t->easy);
+    for (auto& t : active) curl().multi_remove_handle(multi, t->easy);
     active.clear();
     std::lock_guard lock(queueMutex);
     incoming.clear();
@@ -551,7 +546,7 @@ void RequestHandle::cancel() {
   state->cancelled = true;
   if (auto client = state->client.lock()) {
     client->forget(state->id);
-    curl_multi_wakeup(client->multi);
+    curl().multi_wakeup(client->multi);
   }
 }
 
@@ -611,7 +606,7 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
     std::lock_guard lock(impl_->queueMutex);
     impl_->incoming.push_back(std::move(t));
   }
-  curl_multi_wakeup(impl_->multi);
+  curl().multi_wakeup(impl_->multi);
   return handle;
 }
 
@@ -625,7 +620,7 @@ HttpResult HttpClient::sendBlocking(HttpRequest request) {
   if (!impl_->prepare(t, error))
     result.error = error;
   else
-    result = impl_->finish(t, curl_easy_perform(t.easy));
+    result = impl_->finish(t, curl().easy_perform(t.easy));
   // The handle goes back to the pool before the buffers it points into are freed.
   impl_->returnEasy(std::exchange(t.easy, nullptr));
   return result;
