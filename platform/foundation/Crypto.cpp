@@ -1,5 +1,6 @@
 #include "platform/foundation/Crypto.h"
 
+#include "platform/foundation/LibraryLoader.h"
 #include "platform/foundation/Text.h"
 
 #include <openssl/evp.h>
@@ -8,10 +9,48 @@
 
 namespace foundation {
 
+namespace {
+
+// libcrypto comes with libcurl, which the program loads late (net/CurlLibrary.h); the few digest
+// and cipher calls here load it the same way rather than have every start relocate it.
+struct CryptoLibrary {
+  decltype(&::EVP_Digest) Digest;
+  decltype(&::EVP_md5) md5;
+  decltype(&::EVP_aes_128_ecb) aes_128_ecb;
+  decltype(&::EVP_CIPHER_CTX_new) CIPHER_CTX_new;
+  decltype(&::EVP_CIPHER_CTX_free) CIPHER_CTX_free;
+  decltype(&::EVP_CIPHER_CTX_set_padding) CIPHER_CTX_set_padding;
+  decltype(&::EVP_CipherInit_ex) CipherInit_ex;
+  decltype(&::EVP_CipherUpdate) CipherUpdate;
+  decltype(&::EVP_CipherFinal_ex) CipherFinal_ex;
+};
+
+const CryptoLibrary& crypto() {
+  static const CryptoLibrary library = [] {
+    void* handle = requireLibrary("libcrypto.so.3");
+    CryptoLibrary c{};
+#define TVAPP_BIND_EVP(member) requireSymbol(handle, c.member, "EVP_" #member)
+    TVAPP_BIND_EVP(Digest);
+    TVAPP_BIND_EVP(md5);
+    TVAPP_BIND_EVP(aes_128_ecb);
+    TVAPP_BIND_EVP(CIPHER_CTX_new);
+    TVAPP_BIND_EVP(CIPHER_CTX_free);
+    TVAPP_BIND_EVP(CIPHER_CTX_set_padding);
+    TVAPP_BIND_EVP(CipherInit_ex);
+    TVAPP_BIND_EVP(CipherUpdate);
+    TVAPP_BIND_EVP(CipherFinal_ex);
+#undef TVAPP_BIND_EVP
+    return c;
+  }();
+  return library;
+}
+
+}  // namespace
+
 std::string md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  crypto().Digest(bytes.data(), bytes.size(), digest, &length, crypto().md5(), nullptr);
   return toHex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
@@ -87,20 +126,21 @@ constexpr size_t kAesBlock = 16;
 
 std::optional<std::string> aes128Ecb(std::string_view bytes, std::string_view key, bool encrypt) {
   if (key.size() != kAesBlock || bytes.size() % kAesBlock != 0) return std::nullopt;
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  const CryptoLibrary& evp = crypto();
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(evp.CIPHER_CTX_free)> ctx(evp.CIPHER_CTX_new(), evp.CIPHER_CTX_free);
   if (!ctx) return std::nullopt;
   const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1)
+  if (evp.CipherInit_ex(ctx.get(), evp.aes_128_ecb(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1)
     return std::nullopt;
   // The callers frame their own blocks (zero bytes); the cipher must neither add nor strip any.
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  evp.CIPHER_CTX_set_padding(ctx.get(), 0);
   std::string out(bytes.size() + kAesBlock, '\0');
   int written = 0, finalWritten = 0;
   auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(ctx.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(bytes.data()),
+  if (evp.CipherUpdate(ctx.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(bytes.data()),
                        static_cast<int>(bytes.size())) != 1)
     return std::nullopt;
-  if (EVP_CipherFinal_ex(ctx.get(), outBytes + written, &finalWritten) != 1) return std::nullopt;
+  if (evp.CipherFinal_ex(ctx.get(), outBytes + written, &finalWritten) != 1) return std::nullopt;
   out.resize(static_cast<size_t>(written + finalWritten));
   return out;
 }

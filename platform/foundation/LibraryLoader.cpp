@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 namespace foundation {
 
@@ -28,6 +30,20 @@ void* loadLibrary(const std::string& name, std::string& error) {
     if (error.empty() && reason) error = reason;
   }
   return nullptr;
+}
+
+void* requireLibrary(const std::string& name) {
+  std::string error;
+  void* library = loadLibrary(name, error);
+  if (library) return library;
+  std::fprintf(stderr, "cannot load %s: %s\n", name.c_str(), error.c_str());
+  std::abort();
+}
+
+void* requireSymbolAddress(void* library, const char* symbol) {
+  if (void* address = ::dlsym(library, symbol)) return address;
+  std::fprintf(stderr, "a loaded library has no %s\n", symbol);
+  std::abort();
 }
 
 void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string& error) {

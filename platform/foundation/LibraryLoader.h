@@ -14,4 +14,15 @@ void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string
 // `error`). It stays loaded for the life of the process.
 void* loadLibrary(const std::string& name, std::string& error);
 
+// For a system library the program cannot run without but loads only when first needed: an
+// installation without it ends the process with the loader's reason, as a failed link at start
+// would.
+void* requireLibrary(const std::string& name);
+void* requireSymbolAddress(void* library, const char* symbol);
+
+template <typename Function>
+void requireSymbol(void* library, Function& slot, const char* symbol) {
+  slot = reinterpret_cast<Function>(requireSymbolAddress(library, symbol));
+}
+
 }  // namespace foundation

@@ -1,9 +1,5 @@
 #include "platform/net/CurlLibrary.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "platform/foundation/LibraryLoader.h"
@@ -12,23 +8,10 @@ namespace net {
 
 namespace {
 
-template <typename Function>
-void bind(void* library, Function& slot, const char* name) {
-  slot = reinterpret_cast<Function>(::dlsym(library, name));
-  if (slot) return;
-  std::fprintf(stderr, "libcurl.so.4 has no %s\n", name);
-  std::abort();
-}
-
 CurlLibrary load() {
-  std::string error;
-  void* library = foundation::loadLibrary("libcurl.so.4", error);
-  if (!library) {
-    std::fprintf(stderr, "cannot load libcurl: %s\n", error.c_str());
-    std::abort();
-  }
+  void* library = foundation::requireLibrary("libcurl.so.4");
   CurlLibrary c{};
-#define TVAPP_BIND_CURL(member) bind(library, c.member, "curl_" #member)
+#define TVAPP_BIND_CURL(member) foundation::requireSymbol(library, c.member, "curl_" #member)
   TVAPP_BIND_CURL(global_init);
   TVAPP_BIND_CURL(easy_init);
   TVAPP_BIND_CURL(easy_setopt);
