@@ -5,8 +5,8 @@
 #include "MobileAnalysis.pb.h"
 #include "OstrelCommon.pb.h"
 
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/message.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
 #include <asio.hpp>
 
 #include <array>
@@ -19,9 +19,6 @@ namespace station {
 
 namespace {
 
-using google::protobuf::FieldDescriptor;
-using google::protobuf::Message;
-
 std::string hexBytes(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -33,37 +30,86 @@ std::string hexBytes(const std::string& bytes) {
   return out;
 }
 
-// The present fields of a record, by their schema names. Unknown fields are shown as their count;
-// a field of bytes as hex (texts that are not UTF-8 would not survive JSON).
-nlohmann::json fieldsOf(const Message& message) {
-  nlohmann::json out = nlohmann::json::object();
-  const auto* reflection = message.GetReflection();
-  std::vector<const FieldDescriptor*> fields;
-  reflection->ListFields(message, &fields);
-  for (const auto* field : fields) {
-    switch (field->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_INT32: out[field->name()] = reflection->GetInt32(message, field); break;
-      case FieldDescriptor::CPPTYPE_STRING:
-        if (field->type() == FieldDescriptor::TYPE_BYTES)
-          out[field->name()] = hexBytes(reflection->GetString(message, field));
-        else
-          out[field->name()] = reflection->GetString(message, field);
-        break;
-      case FieldDescriptor::CPPTYPE_MESSAGE:
-        out[field->name()] = fieldsOf(reflection->GetMessage(message, field));
-        break;
-      default: out[field->name()] = nullptr; break;
-    }
+// How many fields the record carried that its schema does not know.
+int unknownFieldCount(const std::string& unknown) {
+  google::protobuf::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(unknown.data()),
+                                            static_cast<int>(unknown.size()));
+  int count = 0;
+  while (uint32_t tag = in.ReadTag()) {
+    if (!google::protobuf::internal::WireFormatLite::SkipField(&in, tag)) break;
+    ++count;
   }
-  if (int unknown = reflection->GetUnknownFields(message).field_count(); unknown > 0) out["unknownFields"] = unknown;
-  return out;
+  return count;
 }
 
-std::unique_ptr<Message> recordFor(const std::string& name) {
-  if (name == "client_session") return std::make_unique<client_session>();
-  if (name == "action_log") return std::make_unique<action_log>();
-  if (name == "error_log") return std::make_unique<error_log>();
-  return nullptr;
+// The present fields of a record, by their schema names: the records are built with the lite
+// runtime, which carries no field names, so the log server keeps its own list of them.
+#define TVAPP_FIELD(name, member) \
+  if (r.has_##member()) out[name] = r.member()
+nlohmann::json fieldsOf(const client_session& r) {
+  nlohmann::json out = nlohmann::json::object();
+  TVAPP_FIELD("appkey", appkey);
+  TVAPP_FIELD("uuid", uuid);
+  TVAPP_FIELD("sessionid", sessionid);
+  TVAPP_FIELD("channel", channel);
+  TVAPP_FIELD("appVersion", appversion);
+  TVAPP_FIELD("deviceInfo", deviceinfo);
+  TVAPP_FIELD("userId", userid);
+  TVAPP_FIELD("datetime", datetime);
+  return out;
+}
+nlohmann::json fieldsOf(const action_log& r) {
+  nlohmann::json out = nlohmann::json::object();
+  TVAPP_FIELD("appkey", appkey);
+  TVAPP_FIELD("uuid", uuid);
+  TVAPP_FIELD("sessionid", sessionid);
+  TVAPP_FIELD("ctx", ctx);
+  TVAPP_FIELD("pagename", pagename);
+  TVAPP_FIELD("action", action);
+  TVAPP_FIELD("extendinfo", extendinfo);
+  TVAPP_FIELD("userId", userid);
+  TVAPP_FIELD("datetime", datetime);
+  TVAPP_FIELD("endDatetime", enddatetime);
+  return out;
+}
+nlohmann::json fieldsOf(const error_log& r) {
+  nlohmann::json out = nlohmann::json::object();
+  TVAPP_FIELD("appkey", appkey);
+  TVAPP_FIELD("uuid", uuid);
+  TVAPP_FIELD("sessionid", sessionid);
+  TVAPP_FIELD("ctx", ctx);
+  TVAPP_FIELD("errmsg", errmsg);
+  TVAPP_FIELD("userId", userid);
+  TVAPP_FIELD("datetime", datetime);
+  return out;
+}
+#undef TVAPP_FIELD
+
+// Decodes a record named by its envelope into `json`; false for a name the log server does not know.
+template <typename Record>
+void decodeRecord(const std::string& bytes, nlohmann::json& json) {
+  Record record;
+  if (!record.ParsePartialFromString(bytes)) {
+    json["error"] = "record cannot be decoded";
+    json["msgData"] = hexBytes(bytes);
+    return;
+  }
+  nlohmann::json fields = fieldsOf(record);
+  if (int unknown = unknownFieldCount(record.unknown_fields()); unknown > 0) fields["unknownFields"] = unknown;
+  json["record"] = std::move(fields);
+  if (!record.IsInitialized()) json["recordIncomplete"] = record.InitializationErrorString();
+}
+
+bool decodeRecordNamed(const std::string& name, const std::string& bytes, nlohmann::json& json) {
+  if (name == "client_session")
+    decodeRecord<client_session>(bytes, json);
+  else if (name == "action_log")
+    decodeRecord<action_log>(bytes, json);
+  else if (name == "error_log")
+    decodeRecord<error_log>(bytes, json);
+  else
+    return false;
+  return true;
 }
 
 // Far above any record the application writes (a few hundred bytes to a few kilobytes).
@@ -273,16 +319,8 @@ AnalyticsSink::Record AnalyticsSink::decode(const std::string& bytes) {
   record.json = {
       {"msgType", envelope.msgtype()}, {"msgRequest", envelope.msgrequest()}, {"msgResponse", envelope.msgresponse()}};
   if (!envelope.IsInitialized()) record.json["incomplete"] = envelope.InitializationErrorString();
-  auto inner = recordFor(envelope.msgrequest());
-  if (!inner) {
+  if (!decodeRecordNamed(envelope.msgrequest(), envelope.msgdata(), record.json))
     record.json["msgData"] = hexBytes(envelope.msgdata());
-  } else if (!inner->ParsePartialFromString(envelope.msgdata())) {
-    record.json["error"] = "record cannot be decoded";
-    record.json["msgData"] = hexBytes(envelope.msgdata());
-  } else {
-    record.json["record"] = fieldsOf(*inner);
-    if (!inner->IsInitialized()) record.json["recordIncomplete"] = inner->InitializationErrorString();
-  }
   return record;
 }
 
