@@ -3,7 +3,6 @@
 #include "Common.pb.h"
 #include "NorviApp.pb.h"
 
-#include <google/protobuf/util/message_differencer.h>
 
 using analytics_test::bytesFromHex;
 using analytics_test::hexFromBytes;
@@ -178,12 +177,13 @@ TEST(AnalyticsRecords, EmptyClientInfoDiffersFromNone) {
   b.set_casttype("tv");
   b.mutable_clientinfo();
   EXPECT_EQ(a.clientinfo().appversion(), b.clientinfo().appversion());
-  EXPECT_FALSE(google::protobuf::util::MessageDifferencer::Equals(a, b));
+  EXPECT_TRUE(b.has_clientinfo());
+  EXPECT_NE(a.SerializePartialAsString(), b.SerializePartialAsString());
   EXPECT_EQ(b.SerializePartialAsString().size(), a.SerializePartialAsString().size() + 2);
   // A cleared field reads as the default instance again.
   b.clear_clientinfo();
   EXPECT_FALSE(b.has_clientinfo());
-  EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(a, b));
+  EXPECT_EQ(a.SerializePartialAsString(), b.SerializePartialAsString());
 }
 
 TEST(AnalyticsRecords, FieldNumbersAndTypesOfTheFurtherSchemas) {

@@ -1,5 +1,6 @@
-// The drawing stack (cairo, pango) is a library the program loads on its first screen picture: a
-// start does not load it, and a `screenshot` still writes the picture.
+// The drawing stack (cairo, pango) is a library the program loads on its first screen picture, and
+// libcurl with its TLS and the rest comes when the program first talks to a server: a start loads
+// neither, and a `screenshot` still writes the picture.
 #include "program/RunTvapp.h"
 #include "support/TempDir.h"
 
@@ -26,8 +27,9 @@ TEST(DrawingLibraryTest, TheProgramStartsWithoutTheDrawingStack) {
                                       dir.file("libraries.txt")),
             0);
   const std::string libraries = readText(dir.file("libraries.txt"));
-  EXPECT_NE(libraries.find("libcurl"), std::string::npos) << libraries;
-  for (const char* drawing : {"libcairo", "libpango", "libtvapp_render"})
+  EXPECT_NE(libraries.find("libstdc++"), std::string::npos) << libraries;
+  for (const char* drawing : {"libcairo", "libpango", "libtvapp_render", "libcurl", "libcrypto", "libgnutls",
+                              "libprotobuf.so"})
     EXPECT_EQ(libraries.find(drawing), std::string::npos) << drawing << " in\n" << libraries;
 }
 
