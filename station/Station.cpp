@@ -93,6 +93,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installWebRoutes();
   installLiveRoutes();
   installMediaRoutes();
+  installNewsRoutes();
 }
 
 Station::~Station() { stop(); }
@@ -381,7 +382,7 @@ void Station::installDefaultRoutes() {
     return Reply::failure(1, "菜单不存在");
   });
 
-  // The content host: the start-up advert and the paged lists of a category.
+  // The content host: the start-up advert (the paged lists of a category are NewsRoutes.cpp's).
   addAction("mob", "mob.php?m=mobile&c=showposter&a=newst", [this](const Request&) {
     Json advert = data("advert");
     if (!advert.is_object()) return Reply::failure(1, "暂无广告");
@@ -389,20 +390,6 @@ void Station::installDefaultRoutes() {
     auto text = foundation::parseJson(foundation::replaceAll(advert.dump(), "{{mob}}", hostUrl("mob")));
     return text ? Reply::ok(*text) : Reply::failure(1, "暂无广告");
   });
-  addAction("mob", "mob.php?m=mobile&c=index&a=lists&_version=v2", [this](const Request& request) {
-    Json lists = data("lists");
-    const std::string catid = foundation::jsonString(request.params, "catid");
-    if (!lists.is_object() || !lists.contains(catid) || !lists[catid].is_array())
-      return Reply::failure(1, "栏目不存在");
-    const Json& all = lists[catid];
-    int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
-    int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 15), 1, 100);
-    Json items = Json::array();
-    for (int64_t i = (page - 1) * size; i < page * size && i < static_cast<int64_t>(all.size()); ++i)
-      items.push_back(all[static_cast<size_t>(i)]);
-    return Reply::ok({{"lists", items}, {"page", page}, {"pagesize", size}});
-  });
-
   // The on-demand catalogue: a root category whose first child holds the categories with their
   // programme series. An unknown category answers its message inside `data`, where the catalogue
   // page reads it.

@@ -138,6 +138,7 @@ class Station {
   void installDefaultRoutes();
   void installAccountRoutes();
   void installWebRoutes();
+  void installNewsRoutes();
   void installLiveRoutes();
   void installMediaRoutes();
   void loadEditionKeys();

@@ -18,6 +18,11 @@ View& CollectionViewCell::contentView() {
   return *contentView_;
 }
 
+std::shared_ptr<View> CollectionViewCell::dragSnapshotView() {
+  if (auto d = dragSelectDelegate()) return d->onDragSelectView(*this);
+  return nullptr;
+}
+
 void CollectionViewCell::layoutSubviews() {
   if (contentView_->superview()) contentView_->setFrame(bounds());
 }

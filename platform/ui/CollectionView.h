@@ -13,7 +13,15 @@
 namespace ui {
 
 class CollectionView;
+class CollectionViewCell;
 class CollectionViewLayout;
+
+// Makes the view a dragged cell shows under the finger.
+class DragSelectViewDelegate {
+ public:
+  virtual ~DragSelectViewDelegate() = default;
+  virtual std::shared_ptr<View> onDragSelectView(CollectionViewCell& cell) = 0;
+};
 
 // An item of a collection: a content view for its subviews, selection and highlight.
 class CollectionViewCell : public ReusableView {
@@ -28,13 +36,19 @@ class CollectionViewCell : public ReusableView {
   virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
   const std::shared_ptr<View>& selectedBackgroundView() const { return selectedBackground_; }
   void setSelectedBackgroundView(std::shared_ptr<View> v) { selectedBackground_ = std::move(v); }
-  // The view lifted while the item is dragged to a new place (the cell itself by default).
-  virtual std::shared_ptr<View> dragSnapshotView() { return nullptr; }
+  // The view lifted while the item is dragged to a new place: the drag-select delegate's view when
+  // there is one, else none (the cell itself is lifted).
+  virtual std::shared_ptr<View> dragSnapshotView();
+  // Held weakly: the screen that builds a collection's cells makes their drag snapshots while it
+  // lives, and no longer.
+  void setDragSelectDelegate(const std::shared_ptr<DragSelectViewDelegate>& d) { dragSelectDelegate_ = d; }
+  std::shared_ptr<DragSelectViewDelegate> dragSelectDelegate() const { return dragSelectDelegate_.lock(); }
   void layoutSubviews() override;
   std::string dumpDetails() const override;
 
  private:
   std::shared_ptr<View> contentView_, selectedBackground_;
+  std::weak_ptr<DragSelectViewDelegate> dragSelectDelegate_;
   bool selected_ = false, highlighted_ = false;
 };
 

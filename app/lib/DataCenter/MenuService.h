@@ -14,6 +14,8 @@ class MenuService {
   // Replaces the blocks with the parsed block array and the catalogue with the parsed object.
   void parseDicToModel(const Json& blocks, const Json& rssDic);
   const std::vector<std::shared_ptr<BlockModel>>& getBlocks() const { return blocks_; }
+  // Replaces the catalogue alone (the news home builds it from the channels the server lists).
+  void setRss(std::shared_ptr<RssModel> rss) { rssModel_ = std::move(rss); }
   // None before any parse.
   std::shared_ptr<RssModel> getRss() const { return rssModel_; }
 

@@ -13,6 +13,12 @@ inline constexpr const char* kShowRssMenuNotification = "showRssMenuNotification
 // A "shake" jump returned to the root screen; object: the preset game channel.
 inline constexpr const char* kGameCenterNotification = "gameCenterNotification";
 
+// News.
+// The news title was tapped: every channel list scrolls to its top.
+inline constexpr const char* kTouchNewsTitleNotification = "touchNewsTitleNotification";
+// The subscription editor closed after a saved change: the news home fetches its tabs again.
+inline constexpr const char* kUpdateRssMenuNotification = "updateRssMenuNotification";
+
 // Application life cycle.
 inline constexpr const char* kAppBackgroundNotification = "appBackgroundNotification";
 inline constexpr const char* kWillEnterForegroundNotification = "kWillEnterForegroundImageOrLive";

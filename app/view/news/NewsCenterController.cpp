@@ -1,35 +1,306 @@
 #include "view/news/NewsCenterController.h"
 
+#include "lib/DataCenter/CategoryModel.h"
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/DeviceResolution.h"
 #include "lib/DataCenter/MenuModel.h"
-#include "platform/ui/Nib.h"
+#include "lib/DataCenter/MenuRssStoreService.h"
+#include "lib/DataCenter/MenuService.h"
+#include "lib/DataCenter/NotificationNames.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "service/StatisticsService.h"
+#include "view/common/JumpService.h"
 #include "view/common/SideMenuAccess.h"
+#include "view/news/NewsCateRssController.h"
+#include "view/news/NewsListController.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 
-const bool kRegistered = [] {
+const bool kNewsCenterRegistered = [] {
   ui::Nib::registerController(NewsCenterController::kInterfaceFile,
                               [] { return std::make_shared<NewsCenterController>(); });
   return true;
 }();
 
+constexpr const char* kHeadlinesName = "要闻";
+
+std::string categoryText(const model_mapping::Text& text) { return text.value_or(""); }
+
+// The banner category of a channel: the value of its last display option.
+std::string bannerCatid(const CategoryModel& category) {
+  if (!category.itv_other || category.itv_other->empty()) return {};
+  const auto& last = category.itv_other->back();
+  return last ? last->value.value_or("") : std::string();
+}
+
 }  // namespace
 
-NewsCenterController::NewsCenterController() : StandInController(kInterfaceFile, "新闻", Chrome::SideMenuRoot) {}
+NewsCenterController::NewsCenterController() : ViewPagerController(kInterfaceFile) {}
 
-NewsCenterController::~NewsCenterController() = default;
-
-void NewsCenterController::setMenu(const std::shared_ptr<MenuModel>& value) {
-  menu_ = value;
-  recordInput("menu", describe(value));
-  if (value && value->name && !value->name->empty()) setTitle(*value->name);
+NewsCenterController::~NewsCenterController() {
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void NewsCenterController::setIsRecommend(bool value) {
-  isRecommend_ = value;
-  recordInput("isRecommend", value);
+std::string NewsCenterController::parentCatid(const std::string& typeValue) {
+  const auto cut = typeValue.find(';');
+  const std::string head = cut == std::string::npos ? typeValue : typeValue.substr(0, cut);
+  return std::to_string(static_cast<int32_t>(foundation::integerValue(head)));
 }
 
-void NewsCenterController::onDidFinishTransform(int64_t) {
+void NewsCenterController::viewDidLoad() {
+  setTabViewWidthType(1);
+  // The subscription button at the right end of the tab strip is the editor's entry point.
+  setIsShowRssMenu(true);
+  ViewPagerController::viewDidLoad();
+  if (rssAddBtn()) {
+    rssAddBtn()->addTarget(this, &NewsCenterController::addRss, ui::ControlEventTouchUpInside);
+    // The button covers the tabs that scroll under it.
+    rssAddBtn()->setBackgroundColor(ui::Color::white());
+  }
+  categorys_.clear();
+  setDataSource(this);
+  setDelegate(this);
+  setUnSelectTextColor(ui::Color::rgb255(118, 118, 118));
+  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
+  setUnSelectBgColor(ui::Color::white());
+  setSelectBgColor(ui::Color::white());
+  setTopHeight(0);
+  setEdgesForExtendedLayout(ui::RectEdgeNone);
+  fetchCategorys();
+
+  std::weak_ptr<NewsCenterController> weak = sharedAs<NewsCenterController>();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.addObserver(
+      notifications::kUpdateRssMenuNotification,
+      [weak](const foundation::Notification&) {
+        if (auto self = weak.lock()) self->fetchCategorys();
+      },
+      this);
+  center.addObserver(
+      notifications::kPushedOffNotification,
+      [weak](const foundation::Notification&) {
+        if (auto self = weak.lock()) self->setupUserAvatar();
+      },
+      this);
+  if (!isFromCounty()) addBackAndPanGenstureToTurnOnLeftView();
+}
+
+void NewsCenterController::fetchCategorys() {
+  const std::string parent = parentCatid(menu_ ? menu_->type_value.value_or("") : std::string());
+  Json params = {{"catid", parent},
+                 {"_ck", "catid,catname,child,full_path,itv_other"},
+                 {"_nk", "catid,catname,full_path,itv_setting,itv_other"}};
+  std::weak_ptr<NewsCenterController> weak = sharedAs<NewsCenterController>();
+  MobService::sharedInstance().syncRequestWithInfo(
+      params, kCategoryAction, "POST",
+      [weak](const ResponseModel& reply) {
+        auto self = weak.lock();
+        if (!self || reply.code() != 0) return;
+        const Json& data = reply.data();
+        if (!data.is_object() || !data.contains("children") || !data["children"].is_array()) return;
+        self->showCategorys(data["children"]);
+      },
+      [](const std::string&) {});
+}
+
+void NewsCenterController::showCategorys(const Json& children) {
+  std::vector<std::shared_ptr<CategoryModel>> server;
+  for (const auto& child : children)
+    if (child.is_object()) server.push_back(BaseModel::make<CategoryModel>(child));
+  const std::string parent = parentCatid(menu_ ? menu_->type_value.value_or("") : std::string());
+  auto& config = ConfigService::sharedInstance();
+  const bool cityHome = !isRecommend_ && !isFromCounty() && !config.isCounty();
+  categorys_.clear();
+  if (cityHome) {
+    syncSubscriptions(server, parent);
+    // The user's subscriptions, in the user's order, name the tabs while there are any.
+    for (const auto& row : MenuRssStoreService::sharedInstance().fetchAllLocalRss())
+      for (const auto& category : server)
+        if (category->catid && row.rss_id() == category->catid) {
+          categorys_.push_back(category);
+          break;
+        }
+  }
+  if (categorys_.empty()) categorys_ = server;
+  if (!isRecommend_ && config.site() == kCitySite) {
+    auto guess = std::make_shared<CategoryModel>();
+    guess->catname = kGuessName;
+    guess->isGuess = true;
+    categorys_.push_back(guess);
+  }
+  reloadData();
+  if (rssAddBtn()) rssAddBtn()->setHidden(!cityHome);
+}
+
+void NewsCenterController::syncSubscriptions(const std::vector<std::shared_ptr<CategoryModel>>& server,
+                                             const std::string& parent) {
+  auto group = std::make_shared<RssListModel>();
+  group->cate_id = parent;
+  group->name = menu_ && menu_->name ? *menu_->name : std::string();
+  for (size_t i = 0; i < server.size(); ++i) {
+    const auto& category = *server[i];
+    if (!category.catid) continue;
+    auto channel = std::make_shared<RssCateModel>();
+    channel->rss_id = category.catid;
+    channel->name = category.catname;
+    channel->cate_id = parent;
+    channel->isdefault = "1";
+    channel->fixed = i == 0 ? "1" : "0";
+    channel->sort = std::to_string(i);
+    auto type = std::make_shared<TypeDataModel>();
+    type->type_id = "1";
+    type->catid = category.catid;
+    type->banner_catid = bannerCatid(category);
+    channel->type_data = type;
+    group->lists.push_back(channel);
+  }
+  auto catalogue = std::make_shared<RssModel>();
+  catalogue->lists.push_back(group);
+  MenuService::sharedInstance().setRss(catalogue);
+  auto& store = MenuRssStoreService::sharedInstance();
+  if (store.fetchAllLocalRss().empty())
+    store.saveRss(group->lists);
+  else
+    store.mergeLocalRssWithServerRss(group->lists);
+}
+
+int NewsCenterController::getRssWith(int number) const {
+  const int count = static_cast<int>(categorys_.size());
+  const int d = count > number ? number : count;
+  if (d <= 0) return static_cast<int>(ui::Screen::mainBounds().width());
+  return static_cast<int>(ui::Screen::mainBounds().width() / d);
+}
+
+void NewsCenterController::viewWillAppear(bool animated) {
+  ViewPagerController::viewWillAppear(animated);
+  if (isFromCounty() || isRecommend_) {
+    setTitle(menu_ ? menu_->name.value_or("") : std::string());
+    return;
+  }
+  setupUserAvatar();
+  auto* nav = navigationController();
+  if (!nav) return;
+  auto& bar = nav->navigationBar();
+  if (auto old = bar.viewWithTagRef(kTitleImageTag)) old->removeFromSuperview();
+  auto title = std::make_shared<ui::ImageView>(ui::Rect(0, 0, ui::Screen::mainBounds().width(), 44));
+  title->setContentMode(ui::ContentMode::ScaleAspectFit);
+  title->setImage(ConfigService::sharedInstance().getCurrentBundleImage("news_center_title"));
+  title->setTag(kTitleImageTag);
+  // Tapping the title takes every channel list back to its top; the bar's buttons stay above it.
+  title->setUserInteractionEnabled(true);
+  auto tap = std::make_shared<ui::TapGestureRecognizer>();
+  std::weak_ptr<NewsCenterController> weak = sharedAs<NewsCenterController>();
+  tap->addTarget(this, [weak](ui::GestureRecognizer&) {
+    if (auto self = weak.lock()) self->touchTitleClick(nullptr);
+  });
+  title->addGestureRecognizer(tap);
+  bar.insertSubview(title, 0);
+}
+
+void NewsCenterController::viewWillDisappear(bool animated) {
+  ViewPagerController::viewWillDisappear(animated);
+  if (isFromCounty() || isRecommend_) return;
+  if (auto* nav = navigationController())
+    if (auto title = nav->navigationBar().viewWithTagRef(kTitleImageTag)) title->removeFromSuperview();
+}
+
+void NewsCenterController::setupUserAvatar() {
+  avatar_ = std::make_shared<ui::Button>(ui::Rect(0, -1, 29, 29));
+  avatar_->layer().cornerRadius = avatar_->frame().width() / 2;
+  avatar_->setClipsToBounds(true);
+  avatar_->addTarget(this, &NewsCenterController::onDidiTouchAvatar, ui::ControlEventTouchUpInside);
+  auto placeholder = ui::Image::named("uc_default_head");
+  auto& users = UserService::sharedInstance();
+  auto info = users.isLogin() ? users.userInfo() : nullptr;
+  if (info) {
+    avatar_->setBackgroundImageWithUrl(info->avatar.value_or(""), ui::ControlStateNormal, placeholder);
+  } else {
+    avatar_->layer().borderColor = ui::Color::clear();
+    avatar_->layer().borderWidth = 0.5;
+    avatar_->setBackgroundImage(placeholder, ui::ControlStateNormal);
+  }
+  navigationItem().setRightBarButtonItems(
+      {ui::BarButtonItem::fixedSpace(-6), ui::BarButtonItem::withCustomView(avatar_)});
+}
+
+void NewsCenterController::onDidiTouchAvatar() {
+  auto userCenter = ui::Nib::instantiateController("UserCenterController");
+  if (auto* nav = navigationController(); userCenter && nav) nav->pushViewController(userCenter, true);
+}
+
+void NewsCenterController::touchTitleClick(ui::Control*) {
+  foundation::NotificationCenter::defaultCenter().post(notifications::kTouchNewsTitleNotification);
+}
+
+void NewsCenterController::addRss() {
+  auto editor = ui::Nib::instantiateController(NewsCateRssController::kInterfaceFile);
+  if (auto* nav = navigationController(); editor && nav) nav->pushViewController(editor, true);
+}
+
+void NewsCenterController::onDidTouchContent(const std::shared_ptr<ContentModel>& item) {
+  JumpService::sharedInstance().direct(item, navigationController());
+}
+
+uint64_t NewsCenterController::numberOfTabsForViewPager(ViewPagerController&) { return categorys_.size(); }
+
+std::shared_ptr<ui::View> NewsCenterController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {
+  auto label = std::make_shared<ui::Label>();
+  label->setBackgroundColor(ui::Color::clear());
+  label->setFont(ui::Font::systemFont(15));
+  label->setTextAlignment(ui::TextAlignment::Center);
+  if (index < categorys_.size()) label->setText(categoryText(categorys_[index]->catname));
+  label->sizeToFit();
+  return label;
+}
+
+ui::ViewControllerRef NewsCenterController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
+                                                                                       uint64_t index) {
+  auto list = std::make_shared<NewsListController>();
+  if (index >= categorys_.size()) return list;
+  const auto& category = *categorys_[index];
+  if (category.itv_other && !category.itv_other->empty()) list->setSlideid(bannerCatid(category));
+  list->setCatid(categoryText(category.catid));
+  list->setIsGuess(category.isGuess);
+  list->setIsHeadlines(category.catname && *category.catname == kHeadlinesName);
+  list->setDelegate(sharedAs<NewsCenterController>());
+  return list;
+}
+
+double NewsCenterController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
+  if (option == ViewPagerDelegate::TabHeight) return 36;
+  if (option == ViewPagerDelegate::TabWidth) {
+    const unsigned screenClass = DeviceResolution::currentResolution();
+    const int visible = screenClass <= 2 ? 4 : screenClass == 3 ? 5 : 6;
+    return getRssWith(visible);
+  }
+  return value;
+}
+
+ui::Color NewsCenterController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
+                                                           const ui::Color& color) {
+  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
+  return color;
+}
+
+void NewsCenterController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {
+  const std::string path = index < categorys_.size() ? categoryText(categorys_[index]->full_path) : std::string();
+  StatisticsService::sharedInstance().actionNavClick("NewsCenterController", path,
+                                                     static_cast<int64_t>(foundation::now()), path);
+}
+
+void NewsCenterController::onDidFinishTransform(uint64_t) {
   auto menu = SideMenuAccess::menuController();
   if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen)
     menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);

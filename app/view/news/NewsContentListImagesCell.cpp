@@ -1,0 +1,90 @@
+#include "view/news/NewsContentListImagesCell.h"
+
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/DeviceResolution.h"
+#include "view/common/AutoZoomImageView.h"
+
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+ui::Nib::Objects buildNewsContentListImagesCell(ui::Responder*) {
+  const double w = ui::Screen::mainBounds().width();
+  auto cell = std::make_shared<NewsContentListImagesCell>();
+  cell->setReuseIdentifier(NewsContentListImagesCell::kReuseIdentifier);
+  cell->setFrame(ui::Rect(0, 0, w, NewsContentListImagesCell::rowHeight(w)));
+  auto& content = cell->contentView();
+  content.setFrame(cell->bounds());
+  cell->titleView = std::make_shared<ui::View>(ui::Rect(10, 10, w - 20, 24));
+  cell->titLabel = std::make_shared<ui::Label>(ui::Rect(5, 0, w - 30, 24));
+  cell->titLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
+  cell->titleView->addSubview(cell->titLabel);
+  cell->fisImageView = std::make_shared<ui::View>();
+  cell->secImageView = std::make_shared<ui::View>();
+  cell->thirImageView = std::make_shared<ui::View>();
+  cell->line = std::make_shared<ui::Label>();
+  cell->line->setBackgroundColor(ui::Color::rgb255(231, 231, 231));
+  content.addSubview(cell->titleView);
+  for (auto* slot : {&cell->fisImageView, &cell->secImageView, &cell->thirImageView}) {
+    (*slot)->setClipsToBounds(true);
+    content.addSubview(*slot);
+  }
+  content.addSubview(cell->line);
+  return {cell};
+}
+
+const ui::Nib::Registrar kNewsContentListImagesCellRegistrar(NewsContentListImagesCell::kInterfaceFile,
+                                                             buildNewsContentListImagesCell);
+
+}  // namespace
+
+void NewsContentListImagesCell::awakeFromNib() {
+  ui::TableViewCell::awakeFromNib();
+  const double w = ui::Screen::mainBounds().width();
+  if (titleView) titleView->setFrame(ui::Rect(10, 10, w - 20, titleView->frame().height()));
+  if (titLabel) titLabel->setFrame(ui::Rect(titLabel->frame().x(), titLabel->frame().y(), w - 30, titLabel->frame().height()));
+  const double c = (w - 30) / 3;
+  if (fisImageView) fisImageView->setFrame(ui::Rect(10, 40, c, 0.75 * c));
+  if (secImageView) secImageView->setFrame(ui::Rect(c + 15, 40, c, 0.75 * c));
+  if (thirImageView) thirImageView->setFrame(ui::Rect(2 * c + 20, 40, c, 0.75 * c));
+  if (line && fisImageView)
+    line->setFrame(ui::Rect(0, fisImageView->frame().maxY() + 9.5, w,
+                            DeviceResolution::currentResolution() == 4 ? 0.3 : 0.5));
+}
+
+void NewsContentListImagesCell::updateCell(const std::shared_ptr<ContentModel>& item) {
+  if (!item || !titLabel || !fisImageView || !secImageView || !thirImageView) return;
+  ui::View* slots[] = {fisImageView.get(), secImageView.get(), thirImageView.get()};
+  for (auto* slot : slots) {
+    auto old = slot->subviews();
+    for (auto& view : old) view->removeFromSuperview();
+  }
+  titLabel->setFont(ui::Font::systemFont(DeviceResolution::currentResolution() <= 2 ? 16 : 18));
+  titLabel->setText(item->title.value_or(""));
+  const auto placeholder = ConfigService::sharedInstance().getCurrentBundleImage("news_bj_1");
+  for (size_t i = 0; i < 3 && i < item->pictureurls.size(); ++i) {
+    const auto& picture = item->pictureurls[i];
+    const ui::Rect slot = slots[i]->frame();
+    auto image = AutoZoomImageView::initWithFrame(ui::Rect(0, 0, slot.width(), slot.height()));
+    image->setType(2);
+    image->setImageUrl(picture ? picture->url.value_or("") : std::string(), placeholder);
+    slots[i]->addSubview(image);
+  }
+}
+
+void NewsContentListImagesCell::setSelected(bool selected, bool animated) {
+  ui::TableViewCell::setSelected(selected, animated);
+  if (!isEditing()) return;
+  if (selected) {
+    if (viewWithTag(kCheckTag)) return;
+    const double w = ui::Screen::mainBounds().width();
+    auto check = std::make_shared<ui::ImageView>(ui::Rect(12, ((w - 30) / 3 * 0.75 + 50) * 0.5 - 10, 22, 22));
+    check->setImage(ui::Image::named("uc_selected_selected.png"));
+    check->setTag(kCheckTag);
+    addSubview(check);
+  } else if (auto check = viewWithTagRef(kCheckTag)) {
+    check->removeFromSuperview();
+  }
+}

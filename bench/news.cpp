@@ -1,0 +1,86 @@
+// A channel list of 1,000 rows: one reload, then scrolling through every row a screen at a time,
+// as a reader flicking to the end of a long channel does.
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "station/Station.h"
+#include "view/news/NewsListController.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 1000;
+
+// Every kind of row the list shows: articles with badges, picture sets, adverts, audio.
+Json benchRows() {
+  Json rows = Json::array();
+  for (int i = 0; i < kRows; ++i) {
+    Json item = {{"id", std::to_string(10000 + i)},
+                 {"catid", "12"},
+                 {"title", "本台消息 第" + std::to_string(i) + "条 城区新增两处口袋公园 市民家门口添绿意"},
+                 {"inputtime", std::to_string(1700000000 - i * 600)},
+                 {"updatetime", std::to_string(1700000000 - i * 600)},
+                 {"thumb", i % 5 == 0 ? "" : "http://127.0.0.1:1/p.png"},
+                 {"contenttype", "2"}};
+    if (i % 7 == 3) item["contenttype"] = "3", item["pictureurls"] = Json::array({{{"url", "a"}}, {{"url", "b"}}, {{"url", "c"}}});
+    if (i % 11 == 5) item["is_ad"] = "1";
+    if (i % 4 == 1) item["videourl"] = "v.mp4";
+    if (i % 9 == 2) item["contenttype"] = "4";
+    rows.push_back(item);
+  }
+  return rows;
+}
+
+}  // namespace
+
+static void BM_ChannelListReloadAndScroll(benchmark::State& state) {
+  foundation::ManualClock clock{1.7e9};
+  foundation::RunLoop loop(clock);
+  (void)foundation::Bundle::selectEdition("VelMora");
+  // Pictures are not what is measured: every fetch stays pending.
+  ui::ImageLoader::shared().setFetch([](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
+  station::Station station;
+  if (!station.start(0)) {
+    state.SkipWithError("the station did not start");
+    return;
+  }
+  const Json rows = benchRows();
+  station.addAction(
+      "mob", NewsListController::kListsAction,
+      [&rows](const station::Request&) { return station::Reply::ok({{"lists", rows}}); }, station::Signing::None);
+  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
+
+  auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
+  window->makeKeyAndVisible();
+  auto list = std::make_shared<NewsListController>();
+  list->setCatid("12");
+  window->setRootViewController(list);
+  loop.drain();
+  window->layoutIfNeeded();
+  loop.runUntil([&] { return list->datas().size() == static_cast<size_t>(kRows); }, 30);
+  auto* table = list->tableView();
+  if (!table || list->datas().size() != static_cast<size_t>(kRows)) {
+    state.SkipWithError("the list did not load");
+    return;
+  }
+  const double page = table->bounds().height();
+  for (auto _ : state) {
+    table->reloadData();
+    const double end = table->contentSize().height;
+    for (double y = 0; y < end; y += page) table->setContentOffset({0, y});
+    table->setContentOffset({0, 0});
+  }
+  state.counters["rows"] = kRows;
+  window.reset();
+  ui::Application::sharedApplication().reset();
+  station.stop();
+  MobService::sharedInstance().setHostName(std::nullopt);
+}
+BENCHMARK(BM_ChannelListReloadAndScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,107 @@
+// The news home against the sample station: its channel request, the tabs in server or
+// subscription order, the guess tab's rule and the tab width.
+#include "NewsFixture.h"
+
+#include "lib/DataCenter/CategoryModel.h"
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/MenuModel.h"
+#include "lib/DataCenter/MenuRssStoreService.h"
+#include "lib/DataCenter/NotificationNames.h"
+#include "view/news/NewsCenterController.h"
+#include "view/news/NewsListController.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+
+namespace news_test {
+namespace {
+
+class NewsCenterTest : public NewsWorld {
+ protected:
+  std::shared_ptr<NewsCenterController> openHome(bool recommend = false, const std::string& typeValue = "11;0") {
+    auto home = std::make_shared<NewsCenterController>();
+    home->setMenu(BaseModel::make<MenuModel>(Json{{"name", "新闻"}, {"type_value", typeValue}}));
+    home->setIsRecommend(recommend);
+    nav = showInNavigation(home);
+    settle();
+    return home;
+  }
+  static std::vector<std::string> tabNames(const NewsCenterController& home) {
+    std::vector<std::string> out;
+    for (const auto& c : home.categorys()) out.push_back(c->catname.value_or("?"));
+    return out;
+  }
+  std::shared_ptr<PzNavigationController> nav;
+};
+
+TEST_F(NewsCenterTest, TabsFromTheServerWithTheGuessTabLast) {
+  auto home = openHome();
+  auto sent = requests(kCategoryAction);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params["catid"], "11");
+  EXPECT_EQ(sent[0].params["_ck"], "catid,catname,child,full_path,itv_other");
+  EXPECT_EQ(sent[0].params["_nk"], "catid,catname,full_path,itv_setting,itv_other");
+  EXPECT_EQ(tabNames(*home), (std::vector<std::string>{"要闻", "本地", "社会", "文娱", "体育", "视频", "猜你喜欢"}));
+  EXPECT_EQ(home->tabCount(), 7u);
+  // The first tab's list asked for its banner, then its first page.
+  auto lists = requests(kListsAction);
+  ASSERT_GE(lists.size(), 2u);
+  EXPECT_EQ(lists[0].params["catid"], "101");
+  EXPECT_EQ(lists[1].params["catid"], "12");
+  // The server's channels became the catalogue and the first subscriptions, the first fixed.
+  auto rows = MenuRssStoreService::sharedInstance().fetchAllLocalRss();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0].fixed(), "1");
+  EXPECT_EQ(rows[1].fixed(), "0");
+  EXPECT_EQ(rows[0].banner_catid(), 101);
+  ASSERT_TRUE(MenuService::sharedInstance().getRss());
+  EXPECT_EQ(MenuService::sharedInstance().getRss()->lists.at(0)->name, "新闻");
+}
+
+TEST_F(NewsCenterTest, SubscriptionOrderNamesTheTabsAfterAnEdit) {
+  auto home = openHome();
+  auto rows = MenuRssStoreService::sharedInstance().fetchAllLocalRss();
+  ASSERT_EQ(rows.size(), 6u);
+  // The user keeps 要闻, 体育 and 本地, in that order.
+  auto keep = [&](size_t i) {
+    auto channel = std::make_shared<RssCateModel>();
+    channel->rss_id = rows[i].rss_id();
+    channel->name = rows[i].name();
+    channel->fixed = rows[i].fixed();
+    return channel;
+  };
+  MenuRssStoreService::sharedInstance().saveRss({keep(0), keep(4), keep(1)});
+  foundation::NotificationCenter::defaultCenter().post(notifications::kUpdateRssMenuNotification);
+  settle();
+  EXPECT_EQ(requests(kCategoryAction).size(), 2u);
+  EXPECT_EQ(tabNames(*home), (std::vector<std::string>{"要闻", "体育", "本地", "猜你喜欢"}));
+}
+
+TEST_F(NewsCenterTest, NoGuessTabForRecommendOrACounty) {
+  auto recommend = openHome(true);
+  EXPECT_EQ(tabNames(*recommend).back(), "视频");
+  EXPECT_TRUE(MenuRssStoreService::sharedInstance().fetchAllLocalRss().empty()) << "menu35 leaves the store alone";
+  ConfigService::sharedInstance().setSite("linxi");
+  auto county = openHome();
+  EXPECT_EQ(tabNames(*county).back(), "视频");
+  ConfigService::sharedInstance().setSite(std::nullopt);
+}
+
+TEST_F(NewsCenterTest, AFailedRequestLeavesThePagerEmpty) {
+  auto home = openHome(false, "99");
+  EXPECT_TRUE(home->categorys().empty());
+  EXPECT_EQ(home->tabCount(), 0u);
+}
+
+TEST_F(NewsCenterTest, ParentCategoryAndTabWidth) {
+  EXPECT_EQ(NewsCenterController::parentCatid("11;0"), "11");
+  EXPECT_EQ(NewsCenterController::parentCatid("12"), "12");
+  EXPECT_EQ(NewsCenterController::parentCatid("abc;1"), "0");
+  auto home = openHome(true);  // six tabs
+  const double w = ui::Screen::mainBounds().width();
+  EXPECT_EQ(home->getRssWith(5), static_cast<int>(w / 5));
+  EXPECT_EQ(home->getRssWith(8), static_cast<int>(w / 6));
+}
+
+}  // namespace
+}  // namespace news_test

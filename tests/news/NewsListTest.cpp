@@ -1,0 +1,135 @@
+// The channel list: the banner and first-page sequence, paging, top marking, row heights and the
+// failure paths, against the sample station.
+#include "NewsFixture.h"
+
+#include "lib/DataCenter/ContentModel.h"
+#include "view/news/NewsContentListCell.h"
+#include "view/news/NewsListController.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/TableView.h"
+
+namespace news_test {
+namespace {
+
+class NewsListTest : public NewsWorld {
+ protected:
+  std::shared_ptr<NewsListController> openList(const std::string& catid, const std::string& slideid,
+                                               bool headlines = false) {
+    auto list = std::make_shared<NewsListController>();
+    list->setCatid(catid);
+    list->setSlideid(slideid);
+    list->setIsHeadlines(headlines);
+    nav = showInNavigation(list);
+    settle();
+    return list;
+  }
+  std::shared_ptr<PzNavigationController> nav;
+};
+
+TEST_F(NewsListTest, BannerFirstThenPageOne) {
+  auto list = openList("12", "101", true);
+  auto sent = requests(kListsAction);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].params["catid"], "101");
+  EXPECT_EQ(sent[0].params["pagesize"], 5);
+  EXPECT_FALSE(sent[0].params.contains("page"));
+  EXPECT_EQ(sent[1].params["catid"], "12");
+  EXPECT_EQ(sent[1].params["pagesize"], 15);
+  EXPECT_EQ(sent[1].params["page"], 1);
+  EXPECT_EQ(list->slides().size(), 5u);
+  ASSERT_EQ(list->datas().size(), 15u);
+  auto* table = list->tableView();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->numberOfSections(), 2);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+  EXPECT_EQ(table->numberOfRowsInSection(1), 15);
+  EXPECT_TRUE(sb.driver.isShowing(list->datas()[0]->title.value_or("?")));
+}
+
+TEST_F(NewsListTest, NoPageAfterTheBannerFailsInTransport) {
+  station.addAction("mob", kListsAction, [](const station::Request&) {
+    station::Reply r;
+    r.status = 502;
+    return r;
+  });
+  auto list = openList("12", "101");
+  EXPECT_EQ(requests(kListsAction).size(), 1u);
+  EXPECT_TRUE(list->datas().empty());
+  EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
+}
+
+TEST_F(NewsListTest, HeadlinesMarkTopOnlyOnRefresh) {
+  auto list = openList("12", "", true);
+  ASSERT_EQ(list->datas().size(), 15u);
+  for (size_t i = 0; i < 15; ++i) EXPECT_EQ(list->datas()[i]->isTop, i < 5) << i;
+  list->loadMore();
+  settle();
+  ASSERT_EQ(list->datas().size(), 26u);
+  for (size_t i = 15; i < 26; ++i) EXPECT_FALSE(list->datas()[i]->isTop) << i;
+  // Another channel never marks.
+  auto other = openList("13", "", false);
+  for (const auto& item : other->datas()) EXPECT_FALSE(item->isTop);
+}
+
+TEST_F(NewsListTest, LoadMoreAdvancesOnAnEmptyPage) {
+  auto list = openList("14", "");
+  EXPECT_EQ(list->currentPage(), 1);
+  list->loadMore();
+  settle();
+  EXPECT_EQ(list->currentPage(), 2);
+  EXPECT_EQ(list->datas().size(), 22u);
+  list->loadMore();
+  settle();
+  EXPECT_EQ(list->currentPage(), 3) << "an empty page still counts";
+  EXPECT_EQ(list->datas().size(), 22u);
+  auto sent = requests(kListsAction);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].params["page"], 3);
+}
+
+TEST_F(NewsListTest, ServerFailureShowsItsMessageAndKeepsTheRows) {
+  auto list = openList("13", "");
+  ASSERT_EQ(list->datas().size(), 15u);
+  station.addAction("mob", kListsAction, [](const station::Request&) {
+    station::Reply r = station::Reply::failure(7, "envelope");
+    r.body["data"] = {{"message", "栏目维护中"}};
+    return r;
+  });
+  list->loadData();
+  settle();
+  auto alert = ui::AlertView::frontAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), "栏目维护中");
+  EXPECT_EQ(list->datas().size(), 15u);
+}
+
+TEST_F(NewsListTest, BadRepliesKeepTheRows) {
+  auto list = openList("13", "");
+  ASSERT_EQ(list->datas().size(), 15u);
+  for (Json data : {Json("text"), Json::array({1, 2}), Json{{"lists", "none"}}, Json{{"lists", Json::array({1, "x"})}}}) {
+    station.addAction("mob", kListsAction, [data](const station::Request&) { return station::Reply::ok(data); });
+    list->loadData();
+    settle();
+    const size_t expected = data.is_object() && data["lists"].is_array() ? 0u : 15u;
+    EXPECT_EQ(list->datas().size(), expected) << data.dump();
+  }
+}
+
+TEST(NewsListRowHeight, ByKindOfItem) {
+  struct Case {
+    Json item;
+    double height;
+  };
+  for (const Case& c : std::initializer_list<Case>{{{{"is_ad", "1"}, {"contenttype", "3"}}, 115},
+                                                   {{{"is_ad", "0"}, {"contenttype", "3"}}, 122.5},
+                                                   {{{"contenttype", "2"}}, 89},
+                                                   {{{"contenttype", "4"}, {"is_ad", ""}}, 89},
+                                                   {{{"contenttype", "1"}, {"is_ad", "2"}}, 115}}) {
+    auto item = BaseModel::make<ContentModel>(c.item);
+    EXPECT_DOUBLE_EQ(NewsListController::rowHeight(*item, 320), c.height) << c.item.dump();
+  }
+}
+
+}  // namespace
+}  // namespace news_test
