@@ -69,6 +69,7 @@ TEST_F(VideoViewTest, AFailureRefreshesTheAddressOfEachSourceAfterFivePointTwoSe
        VideoView::kRefreshVideoAction, {{"videourl", episodeUrl}}},
   };
   describeFile(kFreshLiveUrl, 60);
+  describeFile(VideoView::putTogetherReplayURL(kFreshLiveUrl, 1705321800, 1705323600), 1800);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& url : {kLiveUrl, replayAddress, kMovieUrl, episodeUrl}) describeUnplayable(url);
@@ -300,7 +301,7 @@ TEST_F(VideoViewTest, HandOverToFullScreenAndBack) {
   view->onDidQuitFullScreen(kLiveUrl, 12, 2, player);
   EXPECT_EQ(listener->started, std::vector<int>{2});
   EXPECT_EQ(view->sitcomSelectIndex(), 2);
-  EXPECT_DOUBLE_EQ(view->currentPlayBackTime(), 12);
+  EXPECT_NEAR(view->currentPlayBackTime(), 12, 0.3);  // the tick has run once since
 
   // A content item that forbids full screen never opens it.
   auto shut = makeView();
