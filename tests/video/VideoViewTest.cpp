@@ -221,21 +221,21 @@ TEST_F(VideoViewTest, VolumeDrag) {
   describeLive(kLiveUrl);
   struct Case {
     float start;
-    double dx, dy;  // the drag, in 11 steps: the pan begins after the first one
+    double dx, dy;  // the drag
     double expected;
   };
-  for (auto c : std::initializer_list<Case>{{1.0f, 0, -55, 0.8},
-                                            {0.5f, 0, 55, 0.1},
-                                            {0.3f, 0, -110, 1.0},
-                                            {0.5f, 66, -33, 0.5},
-                                            {0.6f, 0, 110, 0.0}}) {
+  for (auto c : std::initializer_list<Case>{{1.0f, 0, -50, 0.8},
+                                            {0.5f, 0, 50, 0.1},
+                                            {0.3f, 0, -100, 1.0},
+                                            {0.5f, 60, -30, 0.5},
+                                            {0.6f, 0, 100, 0.0}}) {
     SCOPED_TRACE(testing::Message() << c.start << " " << c.dx << "," << c.dy);
     media::SystemVolume::shared().setValue(0.5);
     auto view = makeView();
     view->playLive(live(kLiveUrl));
     sb.advance(0.1);
     view->player()->setVolume(c.start);
-    ASSERT_TRUE(sb.driver.pan(&view->volumeControlView(), c.dx, c.dy, 11));
+    ASSERT_TRUE(sb.driver.pan(&view->volumeControlView(), c.dx, c.dy, 10));
     EXPECT_NEAR(view->player()->volume(), c.expected, 1e-5);
     if (c.dx == 0) EXPECT_NEAR(media::SystemVolume::shared().value(), c.expected, 1e-5);
     view->cansuo();
