@@ -88,7 +88,8 @@ void VideoPlayControlView::setFrame(const ui::Rect& frame) {
 
 void VideoPlayControlView::layoutParts() {
   const double w = bounds().width(), h = bounds().height();
-  titleLabel_->setFrame(ui::Rect(10, 8, std::max(0.0, w - 20), 20));
+  // The page's back button sits at the top left.
+  titleLabel_->setFrame(ui::Rect(44, 12, std::max(0.0, w - 54), 20));
   bottomBar_->setFrame(ui::Rect(0, std::max(0.0, h - kBarHeight), w, kBarHeight));
   double x = 0;
   btnPlay_->setFrame(ui::Rect(0, 0, btnPlay_->isHidden() ? 0 : kBarHeight, kBarHeight));
