@@ -211,7 +211,8 @@ TEST_F(LivePagesTest, TheScheduleOpensOnTheLastDayReplaysAPastProgrammeAndGoesBa
   ASSERT_EQ(schedule->playbills().size(), 7u);
   EXPECT_EQ(schedule->activeTabIndex(), 6u);
   EXPECT_EQ(schedule->playbillModel(), schedule->playbills().back());
-  EXPECT_EQ(requests(MediaPlaybillController::kPlaybillAction)[0].params["playbillid"], channel->playbillid.value_or(""));
+  EXPECT_EQ(requests(MediaPlaybillController::kPlaybillAction)[0].params["playbillid"],
+            channel->playbillid.value_or(""));
 
   // A programme of the first day: its replay on a new page.
   auto day = schedule->playbills().front();

@@ -165,8 +165,7 @@ void MediaTVVideoController::showMobilePrompt(bool fetched) {
 
 void MediaTVVideoController::fetchChannel() {
   showHUD(std::string());
-  std::weak_ptr<MediaTVVideoController> weak =
-      std::static_pointer_cast<MediaTVVideoController>(shared_from_this());
+  std::weak_ptr<MediaTVVideoController> weak = std::static_pointer_cast<MediaTVVideoController>(shared_from_this());
   MobService::sharedInstance().modelRequestWithInfo(
       {{"_ck", "*"}, {"catid", catid_}, {"id", contentid_}}, kShowAction, "POST", modelClass<LiveModel>(),
       [weak](const ResponseModel& response) {

@@ -54,12 +54,18 @@ void VideoPlayControlView::build() {
   btnPlay_ = std::make_shared<ui::Button>();
   btnPlay_->setImage(ui::Image::named(playImage_), ui::ControlStateNormal);
   btnPlay_->addTarget(
-      this, [this](ui::Control*, const ui::Event*) { if (playDelegate_) playDelegate_->buttonPlayTapping(); },
+      this,
+      [this](ui::Control*, const ui::Event*) {
+        if (playDelegate_) playDelegate_->buttonPlayTapping();
+      },
       ui::ControlEventTouchUpInside);
   btnFullScreen_ = std::make_shared<ui::Button>();
   btnFullScreen_->setImage(ui::Image::named("video_screen_switch_hs"), ui::ControlStateNormal);
   btnFullScreen_->addTarget(
-      this, [this](ui::Control*, const ui::Event*) { if (playDelegate_) playDelegate_->buttonFullScreen(); },
+      this,
+      [this](ui::Control*, const ui::Event*) {
+        if (playDelegate_) playDelegate_->buttonFullScreen();
+      },
       ui::ControlEventTouchUpInside);
   currentTimeLabel_ = std::make_shared<ui::Label>();
   totalTimeLabel_ = std::make_shared<ui::Label>();
