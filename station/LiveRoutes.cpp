@@ -19,6 +19,8 @@ namespace live_routes {
 constexpr int64_t kStationUtcOffset = 8 * 3600;
 constexpr int64_t kDay = 24 * 3600;
 constexpr int kScheduleDays = 7;
+// The signature of a stream address that the media host no longer accepts.
+constexpr const char* kExpiredSecret = "wsSecret=expired";
 
 // The station's calendar day of a time: its midnight (seconds since 1970) and its date parts.
 struct StationDay {
@@ -122,6 +124,28 @@ Json withHost(const Json& data, const std::string& mob) {
   return text ? *text : Json();
 }
 
+// A television channel of the sample as the servers send it: its stream addresses carry the
+// signed query of the moment; a channel marked "stale" hands out an expired signature, which the
+// media host refuses until the player asks for a fresh address ("a=getliveurl").
+Json televisionChannel(Json channel, const std::string& mob, int64_t now) {
+  const std::string stream = foundation::jsonString(channel, "stream");
+  const bool stale = channel.value("stale", false);
+  channel.erase("stream");
+  channel.erase("stale");
+  const std::string query = "?wsTime=" + std::to_string(now) + (stale ? std::string("&") + kExpiredSecret : "");
+  channel["ios_url"] = mob + "media/live/" + stream + ".m3u8" + query;
+  channel["android_url"] = channel["ios_url"];
+  channel["ios_url_hf"] = mob + "media/live/" + stream + ".m3u8";
+  channel["android_url_hf"] = channel["ios_url_hf"];
+  return channel;
+}
+
+// A fresh signature for a stream address: an expired one is replaced, anything else is handed
+// back as it came.
+std::string refreshedAddress(const std::string& address) {
+  return foundation::replaceAll(address, kExpiredSecret, "wsSecret=fresh");
+}
+
 }  // namespace live_routes
 
 void Station::installLiveRoutes() {
@@ -140,14 +164,9 @@ void Station::installLiveRoutes() {
     const std::string query = "?wsTime=" + std::to_string(now);
 
     Json channels = Json::array();
-    for (Json channel : sample["tv"]) {
-      if (!channel.is_object()) continue;
-      const std::string stream = foundation::jsonString(channel, "stream");
-      channel.erase("stream");
-      channel["ios_url"] = mob + "media/live/" + stream + ".m3u8" + query;
-      channel["android_url"] = channel["ios_url"];
-      channel["ios_url_hf"] = mob + "media/live/" + stream + ".m3u8";
-      channel["android_url_hf"] = channel["ios_url_hf"];
+    for (const Json& entry : sample["tv"]) {
+      if (!entry.is_object()) continue;
+      Json channel = televisionChannel(entry, mob, now);
       channel["playdate"] = dateText(today, true);
       channel["billcontent"] = televisionDay(sample.value("tv_programmes", Json()), today.midnight);
       channels.push_back(std::move(channel));
@@ -217,6 +236,33 @@ void Station::installLiveRoutes() {
     }
     return Reply::ok({{"lists", days}});
   });
+
+  // A channel's content record (the live page opened by ids, and the schedule's replay): the
+  // channel as the live list sends it, without today's programmes.
+  addAction("mob", "mob.php?m=mobile&c=index&a=show&_version=v2", [this](const Request& request) {
+    const Json sample = withHost(data("live"), hostUrl("mob"));
+    const std::string id = foundation::jsonString(request.params, "id");
+    const std::string catid = foundation::jsonString(request.params, "catid");
+    if (sample.is_object() && sample.contains("tv") && sample["tv"].is_array())
+      for (const auto& entry : sample["tv"])
+        if (entry.is_object() && !id.empty() && foundation::jsonString(entry, "id") == id &&
+            foundation::jsonString(entry, "catid") == catid)
+          return Reply::ok(televisionChannel(entry, hostUrl("mob"), nowTime()));
+    return Reply::failure(1, "内容不存在");
+  });
+
+  // Stream-address refreshes: the address of the moment for a replay base, a live stream or an
+  // on-demand file. An empty address is refused.
+  const auto refresh = [](const char* key) {
+    return [key](const Request& request) {
+      const std::string address = foundation::jsonString(request.params, key);
+      if (address.empty()) return Reply::failure(1, "地址不能为空");
+      return Reply::ok({{"url", refreshedAddress(address)}});
+    };
+  };
+  addAction("mob", "mob.php?m=mobile&c=norviplay&a=gethfurl&_version=v2", refresh("hfurl"));
+  addAction("mob", "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2", refresh("liveurl"));
+  addAction("mob", "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2", refresh("videourl"));
 }
 
 }  // namespace station

@@ -4,7 +4,9 @@
 // "wsStreamTimeABSEnd=", 14-digit local times) an ended playlist covering that window.
 //
 //   media/<file>                          a sample file (pattern.mp4, tagged.m4a, …)
-//   media/live/video.m3u8 | radio.m3u8    live, no end tag; with a window: the replay of it
+//   media/live/<name>.m3u8                live, no end tag (the radio stations' names and "radio"
+//                                         the tone, every other name the pattern); with a window:
+//                                         the replay of it
 //   media/seg/video/<n>.ts | radio/<n>.ts segment n of the endless time line
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 
 #ifndef TVSTATION_MEDIA_DIR
 #define TVSTATION_MEDIA_DIR "build/media"
@@ -176,17 +179,33 @@ std::string playlist(const std::string& kind, int64_t firstSegment, int64_t coun
 void Station::installMediaRoutes() {
   std::string dir = options_.mediaDir.empty() ? std::string(TVSTATION_MEDIA_DIR) : options_.mediaDir;
   auto files = std::make_shared<MediaFiles>(dir);
+  // The stream names of the sample's radio stations; every other live name is a television one.
+  auto radioStreams = std::make_shared<std::set<std::string>>();
+  if (const Json live = data("live"); live.is_object() && live.contains("radio") && live["radio"].is_array())
+    for (const auto& station : live["radio"])
+      if (station.is_object() && station.contains("stream") && station["stream"].is_string())
+        radioStreams->insert(station["stream"].get<std::string>());
   addPrefixAction(
       "mob", "media/",
-      [files](const Request& request) -> Reply {
+      [files, radioStreams](const Request& request) -> Reply {
         std::string rest = request.action.substr(6);  // after "media/"
         std::string query;
         if (auto q = rest.find('?'); q != std::string::npos) {
           query = rest.substr(q + 1);
           rest = rest.substr(0, q);
         }
-        if (rest == "live/video.m3u8" || rest == "live/radio.m3u8") {
-          std::string kind = rest == "live/video.m3u8" ? "video" : "radio";
+        if (rest.rfind("live/", 0) == 0 && rest.size() > 10 && rest.substr(rest.size() - 5) == ".m3u8" &&
+            isPlainName(rest.substr(5))) {
+          // Every channel plays the test pattern and every station the tone; an address whose
+          // signature has expired is refused until the player fetches a fresh one.
+          const std::string name = rest.substr(5, rest.size() - 10);
+          if (queryValue(query, "wsSecret") == std::optional<std::string>("expired")) {
+            Reply refused = notFound();
+            refused.status = 403;
+            refused.raw = "Forbidden";
+            return refused;
+          }
+          const std::string kind = name == "radio" || radioStreams->count(name) ? "radio" : "video";
           auto from = queryValue(query, "wsStreamTimeABS");
           auto to = queryValue(query, "wsStreamTimeABSEnd");
           if (from || to) {

@@ -14,6 +14,7 @@
 #include "view/common/PzNavigationController.h"
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
+#include "view/media/MediaTVVideoController.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,7 @@ class JumpFixture : public ::testing::Test {
   // The name and inputs of a stand-in screen; the web container reports its own inputs.
   static std::string nameOf(ui::ViewController* screen) {
     if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
+    if (dynamic_cast<MediaTVVideoController*>(screen)) return MediaTVVideoController::kInterfaceFile;
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->nibName() : std::string();
   }
@@ -86,6 +88,14 @@ class JumpFixture : public ::testing::Test {
       if (!web->url().empty()) inputs["url"] = web->url();
       if (!web->titStr().empty()) inputs["titStr"] = web->titStr();
       if (web->contentModel()) inputs["contentModel"] = StandInController::describe(web->contentModel());
+      return inputs;
+    }
+    // The live TV page reports the ids it was opened with.
+    if (auto* live = dynamic_cast<MediaTVVideoController*>(screen)) {
+      Json inputs = Json::object();
+      if (!live->catid().empty()) inputs["catid"] = live->catid();
+      if (!live->contentid().empty()) inputs["contentid"] = live->contentid();
+      if (live->isLiveJump()) inputs["isLiveJump"] = true;
       return inputs;
     }
     auto* standIn = dynamic_cast<StandInController*>(screen);

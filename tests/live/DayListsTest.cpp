@@ -123,11 +123,11 @@ TEST_F(DayListsTest, TelevisionTapFollowsTheClockRule) {
   }
 }
 
-TEST_F(DayListsTest, TelevisionRowAtItsEndSecondStillShowsLive) {
-  setNow(kEnd);
+TEST_F(DayListsTest, TelevisionRowAtItsEndSecondShowsReplayAsTheTapDoes) {
+  setNow(kEnd - 1);
   auto list = showTv(std::make_shared<TvListener>());
   EXPECT_EQ(flagOf(list->tableView(), 0), "LIVE");
-  setNow(kEnd + 1);
+  setNow(kEnd);
   list->tableView()->reloadData();
   list->tableView()->layoutIfNeeded();
   EXPECT_EQ(flagOf(list->tableView(), 0), "回放");

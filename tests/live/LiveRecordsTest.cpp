@@ -228,7 +228,7 @@ TEST(ProgrammeClockRule, TelevisionAndRadioAroundTheWindow) {
            {TV, S - 1, "", ProgrammeTap::Nothing},
            {TV, S, "LIVE", ProgrammeTap::Live},
            {TV, E - 1, "LIVE", ProgrammeTap::Live},
-           {TV, E, "LIVE", ProgrammeTap::Replay},  // the row still runs while a tap asks for the replay
+           {TV, E, "回放", ProgrammeTap::Replay},  // the row and the tap agree: ended at its end second
            {TV, E + 1, "回放", ProgrammeTap::Replay},
            {FM, S - 1, "", ProgrammeTap::Nothing},
            {FM, S, "LIVE", ProgrammeTap::Live},

@@ -1,12 +1,145 @@
 #include "view/media/MediaPlaybillController.h"
 
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "view/common/AlertTool.h"
+#include "view/common/ScreenFactory.h"
 #include "view/media/LiveModel.h"
+#include "view/media/MediaPlaybillListController.h"
+#include "view/media/MediaTVVideoController.h"
+#include "view/media/ReplayModel.h"
 
-MediaPlaybillController::MediaPlaybillController() : StandInController("", "节目单") {}
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+MediaPlaybillController::MediaPlaybillController() = default;
 
 MediaPlaybillController::~MediaPlaybillController() = default;
 
-void MediaPlaybillController::setLiveModel(const std::shared_ptr<LiveModel>& value) {
-  liveModel_ = value;
-  recordInput("liveModel", value ? Json(value->title.value_or(value->fc_name.value_or(""))) : Json(nullptr));
+void MediaPlaybillController::viewDidLoad() {
+  ViewPagerController::viewDidLoad();
+  setTitle(kTitle);
+  playbills_.clear();
+  setDataSource(this);
+  setDelegate(this);
+  setUnSelectTextColor(ui::Color::rgb255(118, 118, 118));
+  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
+  setUnSelectBgColor(ui::Color::white());
+  setSelectBgColor(ui::Color::white());
+  setTopHeight(0);
+  setEdgesForExtendedLayout(0);
+  fetchPlaybill();
+}
+
+void MediaPlaybillController::fetchPlaybill() {
+  playbillid_ = liveModel_ ? liveModel_->playbillid.value_or("") : "";
+  showHUD(std::string());
+  // The blocking variant: the answer has been handled when this returns.
+  MobService::sharedInstance().syncRequestWithInfo(
+      {{"playbillid", playbillid_}}, kPlaybillAction, "POST",
+      [this](const ResponseModel& response) {
+        dismissHUD();
+        if (response.code() != 0) return;
+        const Json& data = response.data();
+        if (!data.is_object() || !data.contains("lists") || !data["lists"].is_array()) return;
+        for (const auto& day : data["lists"])
+          if (day.is_object()) playbills_.push_back(BaseModel::make<PlaybillModel>(day));
+        if (!playbills_.empty()) {
+          playbillModel_ = playbills_.back();
+          reloadData();
+        }
+      },
+      [this](const std::string& error) {
+        dismissHUD();
+        AlertTool::showMessage(error);
+      });
+}
+
+uint64_t MediaPlaybillController::numberOfTabsForViewPager(ViewPagerController&) { return playbills_.size(); }
+
+std::shared_ptr<ui::View> MediaPlaybillController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {
+  auto label = std::make_shared<ui::Label>();
+  label->setBackgroundColor(ui::Color::clear());
+  label->setTextAlignment(ui::TextAlignment::Center);
+  if (index < playbills_.size()) {
+    const std::string date = playbills_[index]->playdate2.value_or("");
+    const std::string week = playbills_[index]->week.value_or("");
+    ui::AttributedString text(date + week);
+    const size_t dateLength = ui::AttributedString(date).length();
+    text.addFont(ui::Font::systemFont(15), 0, dateLength);
+    text.addFont(ui::Font::systemFont(12), dateLength, text.length() - dateLength);
+    label->setAttributedText(text);
+  }
+  label->sizeToFit();
+  return label;
+}
+
+ui::ViewControllerRef MediaPlaybillController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
+                                                                                           uint64_t index) {
+  auto list = std::make_shared<MediaPlaybillListController>();
+  if (index < playbills_.size()) list->setPlaybill(playbills_[index]);
+  list->setDelegate(std::dynamic_pointer_cast<MediaPlaybillListDelegate>(shared_from_this()));
+  return list;
+}
+
+double MediaPlaybillController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
+  if (option == ViewPagerDelegate::StartFromIndexTab) return playbills_.empty() ? 0 : double(playbills_.size() - 1);
+  if (option == ViewPagerDelegate::TabWidth && !playbills_.empty())
+    return ui::Screen::mainBounds().width() / static_cast<double>(playbills_.size());
+  return value;
+}
+
+ui::Color MediaPlaybillController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
+                                                              const ui::Color& color) {
+  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
+  return color;
+}
+
+void MediaPlaybillController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {
+  if (index < playbills_.size()) playbillModel_ = playbills_[index];
+}
+
+void MediaPlaybillController::onDidTouchPlaybill(const std::shared_ptr<BillcontentModel>& programme) {
+  if (!programme || !liveModel_) return;
+  AlertTool::showHUD(std::string());
+  std::weak_ptr<MediaPlaybillController> weak = std::static_pointer_cast<MediaPlaybillController>(shared_from_this());
+  MobService::sharedInstance().modelRequestWithInfo(
+      {{"_ck", "*"}, {"catid", liveModel_->catid.value_or("")}, {"id", liveModel_->id.value_or("")}}, kShowAction,
+      "POST", modelClass<ReplayModel>(),
+      [weak, programme](const ResponseModel& response) {
+        AlertTool::dismissHUD();
+        auto page = weak.lock();
+        if (!page) return;
+        if (response.code() != 0) {
+          AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
+          return;
+        }
+        auto replay = response.model<ReplayModel>();
+        auto* nav = page->navigationController();
+        if (!replay || !nav) return;
+        replay->start_time = programme->start_time;
+        replay->end_time = programme->end_time;
+        auto tv = screenFromInterfaceFile<MediaTVVideoController>();
+        if (!tv) return;
+        tv->setReplayModel(replay);
+        replay->playbillModel = page->playbillModel_;
+        replay->billcontentModel = programme;
+        nav->pushViewController(tv, true);
+      },
+      [](const std::string&) { AlertTool::dismissHUD(); });
+}
+
+void MediaPlaybillController::onDidTouchPlayLive(const std::shared_ptr<BillcontentModel>&) {
+  if (isLiveToBill_) {
+    backBtnPre(nullptr);
+    return;
+  }
+  auto* nav = navigationController();
+  auto tv = screenFromInterfaceFile<MediaTVVideoController>();
+  if (!nav || !tv) return;
+  tv->setLiveModel(liveModel_);
+  tv->setIsLiveJump(true);
+  nav->pushViewController(tv, true);
 }

@@ -23,7 +23,7 @@ ui::Nib::Objects buildMediaPlaybillListCell(ui::Responder*) {
   name->setFont(ui::Font::systemFont(15));
   auto flag = std::make_shared<ui::Label>(ui::Rect(width - 60, 12, 45, 20));
   flag->setFont(ui::Font::systemFont(13));
-  flag->setTextAlignment(ui::TextAlignment::Right);
+  flag->setTextAlignment(ui::TextAlignment::Center);
   cell->contentView().addSubview(time);
   cell->contentView().addSubview(name);
   cell->contentView().addSubview(flag);
@@ -67,19 +67,27 @@ void MediaPlaybillListCell::show(const std::string& time, const std::string& nam
                                  int64_t end) {
   const auto clock =
       programmeClock(radio ? ProgrammeKind::Radio : ProgrammeKind::Television, start, end, NetService::getNowDate());
+  // Running: a red "LIVE" flag and a red name; past: a "回放" flag; to come: no flag, all grey.
   const bool future = clock.state == ProgrammeState::Future;
-  const ui::Color text = future ? ui::Color::rgb255(170, 170, 170) : ui::Color::rgb255(51, 51, 51);
+  const ui::Color normal = ui::Color::rgb255(51, 51, 51);
+  const ui::Color grey = ui::Color::rgb255(135, 135, 135);
   if (auto* label = timeLabel()) {
     label->setText(time);
-    label->setTextColor(text);
+    label->setTextColor(future ? grey : normal);
   }
   if (auto* label = nameLabel()) {
     label->setText(name);
-    label->setTextColor(text);
+    label->setTextColor(future                                   ? grey
+                        : clock.state == ProgrammeState::Running ? ui::Color::rgb255(230, 74, 70)
+                                                                 : normal);
   }
   if (auto* label = flagLabel()) {
     label->setText(std::string(clock.flag()));
-    label->setTextColor(clock.state == ProgrammeState::Running ? ui::Color::rgb255(227, 0, 0)
-                                                               : ui::Color::rgb255(0, 161, 221));
+    label->setHidden(future);
+    const bool running = clock.state == ProgrammeState::Running;
+    label->setBackgroundColor(running ? ui::Color::rgb255(228, 74, 70) : ui::Color::white());
+    label->setTextColor(running ? ui::Color::white() : ui::Color::rgb255(106, 122, 172));
+    label->layer().cornerRadius = 4;
+    label->setClipsToBounds(true);
   }
 }

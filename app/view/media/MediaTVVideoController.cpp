@@ -1,46 +1,282 @@
 #include "view/media/MediaTVVideoController.h"
 
-#include "platform/ui/Nib.h"
+#include "lib/DataCenter/NetStatusMonitor.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "service/AudioService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/StandInController.h"
 #include "view/media/LiveModel.h"
+#include "view/media/MediaPlaybillController.h"
+#include "view/media/MediaVideoInfoController.h"
+#include "view/media/ReplayModel.h"
+#include "view/media/VideoView.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 
-const bool kRegistered = [] {
+// The comment tab until the comment list page exists: a page that shows the thread it is for.
+class TvCommentStandIn : public StandInController {
+ public:
+  TvCommentStandIn() : StandInController("CommentController", "评论") {}
+  void setCommentid(const std::string& value) { recordInput("commentid", value); }
+};
+
+// The interface file: the video area under the status bar; the pager's tabs follow below it.
+ui::Nib::Objects buildMediaTVVideoController(ui::Responder* owner) {
+  const ui::Rect screen = ui::Screen::mainBounds();
+  auto root = std::make_shared<ui::View>(screen);
+  root->setBackgroundColor(ui::Color::white());
+  auto top = std::make_shared<ui::View>(ui::Rect(0, 0, screen.width(), 20));
+  top->setBackgroundColor(ui::Color::black());
+  top->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+  auto video = std::make_shared<ui::View>(ui::Rect(0, 20, screen.width(), screen.width() * 3 / 4));
+  video->setBackgroundColor(ui::Color::black());
+  video->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+  video->setClipsToBounds(true);
+  // The way out, over the picture (the page hides the navigation bar).
+  auto back = std::make_shared<ui::Button>(ui::Rect(0, 20, 44, 44));
+  back->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
+  root->addSubview(top);
+  root->addSubview(video);
+  root->addSubview(back);
+  if (auto* page = dynamic_cast<MediaTVVideoController*>(owner)) {
+    page->setVideoCollectionView(video);
+    back->addTarget(page, &MediaTVVideoController::back, ui::ControlEventTouchUpInside);
+  }
+  return {root};
+}
+
+const ui::Nib::Registrar kMediaTVVideoControllerRegistrar(MediaTVVideoController::kInterfaceFile,
+                                                          buildMediaTVVideoController);
+
+const bool kMediaTVVideoControllerRegistered = [] {
   ui::Nib::registerController(MediaTVVideoController::kInterfaceFile,
                               [] { return std::make_shared<MediaTVVideoController>(); });
   return true;
 }();
 
+std::string tvText(const model_mapping::Text& value) { return value.value_or(""); }
+
 }  // namespace
 
-MediaTVVideoController::MediaTVVideoController() : StandInController(kInterfaceFile, "直播") {}
+MediaTVVideoController::MediaTVVideoController() : ViewPagerController(kInterfaceFile) {}
 
-MediaTVVideoController::~MediaTVVideoController() = default;
-
-void MediaTVVideoController::setCatid(const std::string& value) {
-  catid_ = value;
-  recordInput("catid", value);
+MediaTVVideoController::~MediaTVVideoController() {
+  if (videoView_) {
+    videoView_->back();
+    videoView_->cansuo();
+  }
 }
 
-void MediaTVVideoController::setContentid(const std::string& value) {
-  contentid_ = value;
-  recordInput("contentid", value);
+bool MediaTVVideoController::onMobileData() const {
+  return foundation::UserDefaults::standard().integerForKey(NetStatusMonitor::kNetStatusKey) == 1;
 }
 
-void MediaTVVideoController::setIsLiveJump(bool value) {
-  isLiveJump_ = value;
-  recordInput("isLiveJump", value);
+void MediaTVVideoController::viewDidLoad() {
+  ViewPagerController::viewDidLoad();
+  AudioService::sharedInstance().quitPlayer();
+  AudioService::sharedInstance().dismissAudioTopGlobalView();
+  setupViewPage();
 }
 
-void MediaTVVideoController::setLiveModel(const std::shared_ptr<LiveModel>& value) {
-  liveModel_ = value;
-  recordInput("liveModel", value ? Json(value->title.value_or("")) : Json(nullptr));
+void MediaTVVideoController::setupViewPage() {
+  setDataSource(this);
+  setDelegate(this);
+  setUnSelectTextColor(ui::Color::black());
+  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
+  setUnSelectBgColor(ui::Color::white());
+  setSelectBgColor(ui::Color::white());
+  setTopHeight(ui::Screen::mainBounds().width() * 3 / 4 + 20);
+  setIsNScrollEnable(true);
+  setEdgesForExtendedLayout(0);
+  reloadData();
 }
 
-bool MediaTVVideoController::isCanActiveTab(int64_t index) {
+void MediaTVVideoController::viewWillAppear(bool animated) {
+  ViewPagerController::viewWillAppear(animated);
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+  setEdgesForExtendedLayout(0);
+  setModalPresentationCapturesStatusBarAppearance(false);
+  ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  setupViedoPlayView();
+}
+
+void MediaTVVideoController::viewWillDisappear(bool animated) {
+  ViewPagerController::viewWillDisappear(animated);
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+  ui::Application::sharedApplication().setStatusBarHidden(false);
+  stopPlayer();
+}
+
+void MediaTVVideoController::stopPlayer() {
+  if (!videoView_) return;
+  videoView_->back();
+  videoView_->cansuo();
+  videoView_->removeFromSuperview();
+  videoView_.reset();
+}
+
+void MediaTVVideoController::setupViedoPlayView() {
+  stopPlayer();
+  playingChannelId_.clear();
+  auto* area = videoCollectionView();
+  videoView_ = ui::Nib::loadFirst<VideoView>(VideoView::kInterfaceFile);
+  if (!videoView_) return;
+  if (area) {
+    videoView_->setFrame(area->bounds());
+    videoView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    area->addSubview(videoView_);
+  }
+  if (liveModel_) {
+    if (onMobileData()) {
+      showMobilePrompt(false);
+    } else {
+      playingChannelId_ = tvText(liveModel_->id);
+      videoView_->playLive(liveModel_);
+    }
+    reloadData();
+  }
+  if (replayModel_) {
+    if (onMobileData())
+      showMobilePrompt(false);
+    else
+      videoView_->playReplay(replayModel_);
+    reloadData();
+  }
+  if (!catid_.empty() && !contentid_.empty()) fetchChannel();
+}
+
+void MediaTVVideoController::showMobilePrompt(bool fetched) {
+  auto self = std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this());
+  if (fetched)
+    AlertTool::showMessage(kMobilePrompt, self, kPromptTag, {"取消", "确定"});
+  else
+    AlertTool::showMessage(kMobilePrompt, self, kPromptTag, {"取消播放", "继续播放"});
+}
+
+void MediaTVVideoController::fetchChannel() {
+  showHUD(std::string());
+  std::weak_ptr<MediaTVVideoController> weak = std::static_pointer_cast<MediaTVVideoController>(shared_from_this());
+  MobService::sharedInstance().modelRequestWithInfo(
+      {{"_ck", "*"}, {"catid", catid_}, {"id", contentid_}}, kShowAction, "POST", modelClass<LiveModel>(),
+      [weak](const ResponseModel& response) {
+        auto page = weak.lock();
+        if (!page) return;
+        page->dismissHUD();
+        if (response.code() != 0) {
+          AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
+          return;
+        }
+        auto channel = response.model<LiveModel>();
+        if (!channel) return;
+        page->liveModel_ = channel;
+        // The page out of view has no player: the next appearance plays the record.
+        if (!page->videoView_) return;
+        if (page->onMobileData()) {
+          page->showMobilePrompt(true);
+          return;
+        }
+        // Played once per appearance: a refetch of the channel already started keeps it playing.
+        if (!page->playingChannelId_.empty() && page->playingChannelId_ == tvText(channel->id)) return;
+        page->playingChannelId_ = tvText(channel->id);
+        page->videoView_->playLive(channel, page->isSSJT_);
+      },
+      [weak](const std::string&) {
+        if (auto page = weak.lock()) page->dismissHUD();
+      });
+}
+
+void MediaTVVideoController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) {
+  if (alert.tag() != kPromptTag) return;
+  if (buttonIndex != 1) {
+    back();
+    return;
+  }
+  if (!videoView_) return;
+  if (liveModel_) {
+    playingChannelId_ = tvText(liveModel_->id);
+    videoView_->playLive(liveModel_, isSSJT_);
+  }
+  if (replayModel_) videoView_->playReplay(replayModel_);
+}
+
+void MediaTVVideoController::back() {
+  if (videoView_) {
+    videoView_->cansuo();
+    videoView_->removeFromSuperview();
+    videoView_.reset();
+  }
+  backBtnPre(nullptr);
+}
+
+uint64_t MediaTVVideoController::numberOfTabsForViewPager(ViewPagerController&) {
+  if (isSSJT_) return 2;
+  if (!liveModel_) return 2;
+  if (!isLiveJump_) return 3;
+  return liveModel_->billcontent.empty() ? 2 : 3;
+}
+
+std::shared_ptr<ui::View> MediaTVVideoController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {
+  static const char* const kTitles[] = {"详情", "评论", "回放"};
+  auto label = std::make_shared<ui::Label>();
+  label->setBackgroundColor(ui::Color::clear());
+  label->setFont(ui::Font::systemFont(16));
+  label->setTextAlignment(ui::TextAlignment::Center);
+  if (index < 3) label->setText(kTitles[index]);
+  label->sizeToFit();
+  return label;
+}
+
+ui::ViewControllerRef MediaTVVideoController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
+                                                                                          uint64_t index) {
+  if (index == 0) {
+    auto info = std::make_shared<MediaVideoInfoController>();
+    info->setLiveModel(liveModel_);
+    info->setReplayModel(replayModel_);
+    return info;
+  }
+  if (index == 1) {
+    auto comments = std::make_shared<TvCommentStandIn>();
+    if (liveModel_)
+      comments->setCommentid("content_" + tvText(liveModel_->catid) + "-" + tvText(liveModel_->id) + "-1");
+    else if (replayModel_)
+      comments->setCommentid("content_" + tvText(replayModel_->catid) + "-" + std::to_string(replayModel_->id) + "-1");
+    return comments;
+  }
+  return std::make_shared<ui::ViewController>();
+}
+
+double MediaTVVideoController::viewPagerValueForOption(ViewPagerController& pager, int64_t option, double value) {
+  if (option == ViewPagerDelegate::TabWidth)
+    return ui::Screen::mainBounds().width() / static_cast<double>(numberOfTabsForViewPager(pager));
+  return value;
+}
+
+ui::Color MediaTVVideoController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
+                                                             const ui::Color& color) {
+  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
+  return color;
+}
+
+bool MediaTVVideoController::isCanActiveTab(uint64_t index) {
   if (index != 2) return true;
-  // No schedule has been loaded for this channel.
-  AlertTool::showMessage("暂无回放节目单");
+  if (!liveModel_ || liveModel_->billcontent.empty()) {
+    AlertTool::showMessage(kNoScheduleText);
+    return false;
+  }
+  stopPlayer();
+  auto schedule = std::make_shared<MediaPlaybillController>();
+  schedule->setLiveModel(liveModel_);
+  schedule->setIsLiveToBill(true);
+  if (auto* nav = navigationController()) nav->pushViewController(schedule, true);
   return false;
 }

@@ -11,9 +11,11 @@ std::string_view ProgrammeClock::flag() const {
 
 ProgrammeClock programmeClock(ProgrammeKind kind, int64_t start, int64_t end, int64_t now) {
   ProgrammeClock out;
-  if (start <= now && now <= end)
+  // A television programme has ended at its end second; a radio one only after it.
+  const bool running = kind == ProgrammeKind::Television ? start <= now && now < end : start <= now && now <= end;
+  if (running)
     out.state = ProgrammeState::Running;
-  else if (now > end)
+  else if (start <= now || now > end)
     out.state = ProgrammeState::Past;
   else
     out.state = ProgrammeState::Future;

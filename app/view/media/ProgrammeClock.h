@@ -7,10 +7,10 @@
 // programme is running, past or still to come, and what a tap on it asks for. All times are whole
 // seconds since 1970, compared as signed 64-bit integers.
 //
-// Television programmes (start S, end E): the row is running for S ≤ now ≤ E and past for now > E,
-// but a tap asks for the replay from now ≥ E on, so at now = E the row still shows "LIVE" while a
-// tap asks for the replay. Radio programmes are running for S ≤ now ≤ E for the row and the tap
-// alike.
+// Television programmes (start S, end E): the row is running for S ≤ now < E and past from E on,
+// the same rule as a tap, which asks for the live stream while running and for the replay from
+// now ≥ E on (a row never shows "LIVE" for a programme a tap would replay). Radio programmes are
+// running for S ≤ now ≤ E for the row and the tap alike.
 
 enum class ProgrammeKind { Television, Radio };
 enum class ProgrammeState { Future, Running, Past };

@@ -1,0 +1,61 @@
+#include "view/media/MediaVideoInfoController.h"
+
+#include "view/common/ViewTool.h"
+#include "view/media/LiveModel.h"
+#include "view/media/ReplayModel.h"
+
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+
+namespace {
+
+// The interface file: a scrolling page with the title and the description under it.
+ui::Nib::Objects buildMediaVideoInfoController(ui::Responder* owner) {
+  const double width = ui::Screen::mainBounds().width();
+  auto root = std::make_shared<ui::ScrollView>(ui::Screen::mainBounds());
+  root->setBackgroundColor(ui::Color::white());
+  auto title = std::make_shared<ui::Label>(ui::Rect(5, 10, width - 10, 24));
+  title->setFont(ui::Font::boldSystemFont(17));
+  title->setTextColor(ui::Color::rgb255(51, 51, 51));
+  title->setText(MediaVideoInfoController::kPlaceholderTitle);
+  auto text = std::make_shared<ui::TextView>(ui::Rect(5, 40, width - 10, 0));
+  root->addSubview(title);
+  root->addSubview(text);
+  if (auto* page = dynamic_cast<MediaVideoInfoController*>(owner)) {
+    page->setTitLabel(title);
+    page->setTextView(text);
+  }
+  return {root};
+}
+
+const ui::Nib::Registrar kMediaVideoInfoControllerRegistrar(MediaVideoInfoController::kInterfaceFile,
+                                                            buildMediaVideoInfoController);
+
+}  // namespace
+
+void MediaVideoInfoController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  auto* text = textView();
+  if (text) text->setEditable(false);
+  std::string description;
+  if (liveModel_) {
+    if (auto* title = titLabel()) title->setText(liveModel_->title.value_or(""));
+    description = liveModel_->description.value_or("");
+  }
+  if (replayModel_) {
+    if (auto* title = titLabel())
+      title->setText(replayModel_->billcontentModel ? replayModel_->billcontentModel->title.value_or("") : "");
+    description = replayModel_->description.value_or("");
+  }
+  if (!text) return;
+  text->setText(description);
+  const float width = static_cast<float>(ui::Screen::mainBounds().width() - 10);
+  const float height =
+      ViewTool::heightNSString(description, text, 5, ui::Font::systemFont(16), ui::Color::rgb255(110, 110, 110), width);
+  textViewHeight_ = height + 5;
+  ui::Rect frame = text->frame();
+  text->setFrame(ui::Rect(frame.x(), frame.y(), frame.width(), textViewHeight_));
+  if (auto* scroll = dynamic_cast<ui::ScrollView*>(view()))
+    scroll->setContentSize(ui::Size(scroll->bounds().width(), frame.y() + textViewHeight_ + 10));
+}

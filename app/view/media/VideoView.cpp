@@ -1,0 +1,735 @@
+#include "view/media/VideoView.h"
+
+#include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "service/AudioService.h"
+#include "service/StatisticsService.h"
+#include "view/common/AlertTool.h"
+#include "view/common/ViewTool.h"
+#include "view/media/LiveModel.h"
+#include "view/media/ReplayModel.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Url.h"
+#include "platform/media/AudioSession.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The interface file: the control container and the gesture surface over the picture (4:3 of
+// the screen width), the picture shown with the bar, and the loading overlay with its spinner.
+ui::Nib::Objects buildVideoView(ui::Responder*) { return {VideoView::create()}; }
+
+const ui::Nib::Registrar kVideoViewRegistrar(VideoView::kInterfaceFile, buildVideoView);
+
+int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }
+
+std::string text(const model_mapping::Text& value) { return value.value_or(""); }
+
+bool isSeriesMode(const ContentModel& content) {
+  return text(content.videourl).empty() && !content.series_list.empty();
+}
+
+}  // namespace
+
+std::shared_ptr<VideoView> VideoView::create() {
+  auto view = std::make_shared<VideoView>();
+  view->awake();
+  return view;
+}
+
+VideoView::VideoView() {
+  const double width = ui::Screen::mainBounds().width();
+  setFrame(ui::Rect(0, 0, width, width * 3 / 4));
+  setBackgroundColor(ui::Color::black());
+}
+
+VideoView::~VideoView() {
+  // Teardown: the observations go and a player that is still here stops.
+  foundation::RunLoop::main().cancelPerforms(this);
+  for (auto* timer : {&timerRestar_, &timer_, &refreshTimer_})
+    if (*timer) (*timer)->invalidate();
+  stopObservingItem();
+  stopObservingPlayer();
+  if (mPlayer_) mPlayer_->pause();
+  if (videoPlayControlView_) videoPlayControlView_->setPlayDelegate(nullptr);
+  if (videoFullScreenView_) videoFullScreenView_->setDelegate(nullptr);
+}
+
+std::shared_ptr<VideoView> VideoView::self() { return std::static_pointer_cast<VideoView>(shared_from_this()); }
+
+void VideoView::awake() {
+  if (videoPlayCollectionView_) return;
+  const ui::Rect area = bounds();
+  const auto flexible = ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight;
+  videoPlayCollectionView_ = std::make_shared<ui::View>(area);
+  videoPlayCollectionView_->setAutoresizingMask(flexible);
+  volumeControlView_ = std::make_shared<ui::View>(ui::Rect(0, 0, area.width(), area.height() - 40));
+  volumeControlView_->setAutoresizingMask(flexible);
+  volumeImageView_ = std::make_shared<ui::ImageView>(ui::Rect(area.width() - 40, 10, 26, 26));
+  volumeImageView_->setImage(ui::Image::named("video_full_sound"));
+  volumeImageView_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+  loadView_ = std::make_shared<ui::View>(area);
+  loadView_->setAutoresizingMask(flexible);
+  loadView_->setUserInteractionEnabled(false);
+  loadView_->setHidden(true);
+  loadImageView_ = std::make_shared<ui::ImageView>(ui::Rect((area.width() - 30) / 2, (area.height() - 30) / 2, 30, 30));
+  loadImageView_->setImage(ui::Image::named("loadingquan"));
+  loadImageView_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |
+                                      ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleBottomMargin);
+  loadView_->addSubview(loadImageView_);
+  addSubview(videoPlayCollectionView_);
+  addSubview(volumeControlView_);
+  volumeControlView_->addSubview(volumeImageView_);
+  addSubview(loadView_);
+
+  intoTime_ = deviceSeconds();
+  sitcomSelectIndex_ = 0;
+  volumeControlView_->setUserInteractionEnabled(true);
+  auto tap = std::make_shared<ui::TapGestureRecognizer>();
+  tap->addTarget(this, [this](ui::GestureRecognizer&) { tapGes(); });
+  volumeControlView_->addGestureRecognizer(tap);
+  auto pan = std::make_shared<ui::PanGestureRecognizer>();
+  pan->setMaximumNumberOfTouches(1);
+  pan->addTarget(this,
+                 [this](ui::GestureRecognizer& g) { panPieceGesture(dynamic_cast<ui::PanGestureRecognizer*>(&g)); });
+  volumeControlView_->addGestureRecognizer(pan);
+  // Video and background audio never play together.
+  AudioService::sharedInstance().quitPlayer();
+  AudioService::sharedInstance().dismissAudioTopGlobalView();
+}
+
+std::string VideoView::escaped(const std::string& address) const { return foundation::percentEscapeAddress(address); }
+
+// ---------------------------------------------------------------------------------------------
+// Play operations.
+
+void VideoView::playLive(const std::shared_ptr<LiveModel>& live) { playLive(live, false); }
+
+void VideoView::playLive(const std::shared_ptr<LiveModel>& live, bool hidePlayButton) {
+  if (stopped_ || !live || text(live->ios_url).empty()) return;
+  liveModel_ = live;
+  setURL(escaped(text(live->ios_url)));
+  if (!mPlayer_) return;
+  mPlayer_->play();
+  addVideoControl(true, false, hidePlayButton);
+}
+
+std::string VideoView::putTogetherReplayURL(const std::string& base, int64_t startTime, int64_t endTime) {
+  return base + "&wsStreamTimeABS=" + VideoPlayControlView::stampText(startTime) +
+         "&wsStreamTimeABSEnd=" + VideoPlayControlView::stampText(endTime);
+}
+
+void VideoView::playReplay(const std::shared_ptr<ReplayModel>& replay) {
+  if (stopped_ || !replay || text(replay->ios_url).empty()) return;
+  replayModel_ = replay;
+  setURL(putTogetherReplayURL(escaped(text(replay->ios_url)), replay->start_time, replay->end_time));
+  if (!mPlayer_) return;
+  mPlayer_->play();
+  addVideoControl(false, true, false);
+}
+
+void VideoView::playContent(const std::shared_ptr<ContentModel>& content) {
+  if (stopped_ || !content) return;
+  isNOFullSC_ = content->isNOFullSC;
+  contentModel_ = content;
+  if (!text(content->videourl).empty()) {
+    setURL(escaped(text(content->videourl)));
+    if (!mPlayer_) return;
+    mPlayer_->play();
+    addVideoControl(false, false, false);
+    if (content->nowtime >= 1) nowTime_ = static_cast<double>(content->nowtime);
+    return;
+  }
+  if (content->series_list.empty() || sitcomSelectIndex_ < 0 ||
+      static_cast<size_t>(sitcomSelectIndex_) >= content->series_list.size())
+    return;
+  const auto& episode = content->series_list[static_cast<size_t>(sitcomSelectIndex_)];
+  if (videoPlayControlView_) videoPlayControlView_->reset();
+  setURL(escaped(episode ? text(episode->url) : std::string()));
+  if (!mPlayer_) return;
+  mPlayer_->play();
+  addVideoControl(false, false, false);
+  if (delegate_ && delegate_->respondsToOnDidPlaySeries()) delegate_->onDidPlaySeries(sitcomSelectIndex_);
+}
+
+void VideoView::playSeries(const std::shared_ptr<ContentModel>& content, int index) {
+  if (stopped_) return;
+  if (currentPlayBackTime_ > 0)
+    addStatistics(static_cast<int64_t>(currentPlayBackTime_), static_cast<int64_t>(playableDuration()));
+  nowTime_ = 0;
+  currentPlayBackTime_ = 0;
+  sitcomSelectIndex_ = index;
+  playContent(content);
+}
+
+void VideoView::playShotLive(const std::string& address) {
+  if (stopped_ || address.empty()) return;
+  setURL(escaped(address));
+  if (!mPlayer_) return;
+  mPlayer_->play();
+  addVideoControl(false, false, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items.
+
+void VideoView::setURL(const std::string& address) {
+  if (stopped_) return;
+  if (address == mURL_ && !isFullBack_) return;
+  awake();
+  showOrHiddenLoadingView(true);
+  mURL_ = address;
+  prepareToPlayAsset(media::Asset::assetWithURL(address), {"playable"});
+}
+
+std::string VideoView::getCurrentPlayUrl() const {
+  return mPlayerItem_ ? mPlayerItem_->asset()->absoluteString() : std::string();
+}
+
+double VideoView::getCurrentPlaybackTime() const {
+  if (!mPlayer_ || !mPlayer_->currentItem()) return 0;
+  const media::Time time = mPlayer_->currentTime();
+  return time.isNumeric() ? time.seconds() : 0;
+}
+
+void VideoView::prepareToPlayAsset(const std::shared_ptr<media::Asset>& asset, const std::vector<std::string>& keys) {
+  for (const auto& key : keys) {
+    media::ErrorRef error;
+    if (asset->statusOfValueForKey(key, &error) == media::KeyValueStatus::Failed) {
+      assetFailedToPrepareForPlayback(error);
+      return;
+    }
+  }
+  if (!asset->isPlayable()) {
+    assetFailedToPrepareForPlayback(nullptr);
+    return;
+  }
+  stopObservingItem();
+  mPlayerItem_ = media::PlayerItem::playerItemWithAsset(asset);
+  observeItem(mPlayerItem_);
+  if (!mPlayer_) {
+    mPlayer_ = media::Player::playerWithPlayerItem(mPlayerItem_);
+    const double width = ui::Screen::mainBounds().width();
+    playerLayer_ = media::PlayerLayer::playerLayerWithPlayer(mPlayer_);
+    playerLayer_->setVideoGravity(media::VideoGravity::ResizeAspect);
+    playerLayer_->setFrame(ui::Rect(0, 0, width, width * 3 / 4));
+    playerLayer_->addToView(*this);
+    // The picture lies under the bar, the gesture surface and the overlay.
+    sendSubviewToBack(playerLayer_->view().get());
+    observePlayer(mPlayer_);
+  }
+  if (mPlayer_->currentItem() != mPlayerItem_) {
+    mPlayer_->pause();
+    mPlayer_->replaceCurrentItemWithPlayerItem(mPlayerItem_);
+    syncPlayState();
+  }
+}
+
+void VideoView::assetFailedToPrepareForPlayback(const media::ErrorRef& error) {
+  foundation::log::info("video: the address cannot be played" +
+                        (error ? ": " + error->localizedDescription : std::string()));
+  if (videoPlayControlView_) videoPlayControlView_->setPlayPaused();
+  scheduleRecovery(nextRefreshDelay() - kRefreshDelay, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observation.
+
+void VideoView::observePlayer(const std::shared_ptr<media::Player>& player) {
+  stopObservingPlayer();
+  if (!player) return;
+  using media::ObservingOptionInitial;
+  using media::ObservingOptionNew;
+  playerObservations_.push_back(
+      player->addObserver("currentItem", ObservingOptionInitial | ObservingOptionNew, [this](const media::Change&) {
+        // The bar's time-shift seek and the full-screen
+        // player replace the item: follow it.
+        if (mPlayer_) observeItem(mPlayer_->currentItem());
+      }));
+  playerObservations_.push_back(player->addObserver("rate", ObservingOptionInitial | ObservingOptionNew,
+                                                    [this](const media::Change&) { syncPlayState(); }));
+}
+
+void VideoView::stopObservingPlayer() {
+  for (auto& token : playerObservations_)
+    if (mPlayer_) mPlayer_->removeObserver(token);
+  playerObservations_.clear();
+}
+
+void VideoView::observeItem(const std::shared_ptr<media::PlayerItem>& item) {
+  if (item == observedItem_) return;
+  stopObservingItem();
+  observedItem_ = item;
+  if (!item) return;
+  mPlayerItem_ = item;
+  using media::ObservingOptionInitial;
+  using media::ObservingOptionNew;
+  itemObservations_.push_back(item->addObserver("status", ObservingOptionInitial | ObservingOptionNew,
+                                                [this](const media::Change&) { itemStatusChanged(); }));
+  itemObservations_.push_back(item->addObserver(
+      "playbackBufferEmpty", ObservingOptionNew,
+      [this](const media::Change& c) { bufferEmptyChanged(c.newValue.is_boolean() && c.newValue.get<bool>()); }));
+  itemObservations_.push_back(
+      item->addObserver("playbackLikelyToKeepUp", ObservingOptionNew, [](const media::Change&) {}));
+  endObserver_ = media::observeItemNotification(
+      media::kPlayerItemDidPlayToEndTimeNotification, item,
+      [this](const foundation::Notification&) { playerItemDidReachEnd(); }, this);
+}
+
+void VideoView::stopObservingItem() {
+  if (observedItem_)
+    for (auto& token : itemObservations_) observedItem_->removeObserver(token);
+  itemObservations_.clear();
+  if (endObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(endObserver_);
+  endObserver_.reset();
+  observedItem_.reset();
+}
+
+// The bar shows what the player does: a player with a rate plays.
+void VideoView::syncPlayState() {
+  if (!videoPlayControlView_ || !mPlayer_) return;
+  if (mPlayer_->rate() != 0)
+    videoPlayControlView_->setPlayPlaying();
+  else
+    videoPlayControlView_->setPlayPaused();
+}
+
+void VideoView::itemStatusChanged() {
+  syncPlayState();
+  if (!observedItem_) return;
+  if (observedItem_->status() == media::PlayerItemStatus::ReadyToPlay) {
+    failedRefreshes_ = 0;
+    showOrHiddenLoadingView(false);
+    if (timer_) {
+      timer_->fire();
+      timer_->setFireDate(foundation::RunLoop::main().time() + kTickInterval);
+    }
+    if (videoPlayControlView_) videoPlayControlView_->setPlayPlaying();
+  } else if (observedItem_->status() == media::PlayerItemStatus::Failed) {
+    const auto& error = observedItem_->error();
+    foundation::log::info("video: the stream failed" + (error ? ": " + error->localizedDescription : std::string()));
+    showOrHiddenLoadingView(true);
+    if (mPlayer_) mPlayer_->pause();
+    if (nowTime_ > 0) {
+      if (videoPlayControlView_) videoPlayControlView_->setCurrentPlayBackTime(nowTime_);
+      currentPlayBackTime_ = nowTime_;
+      nowTime_ = 0;
+    }
+    if (videoPlayControlView_) videoPlayControlView_->setPlayPaused();
+    scheduleRecovery(nextRefreshDelay() - kRefreshDelay, true);
+  }
+}
+
+void VideoView::bufferEmptyChanged(bool empty) {
+  if (!empty) return;
+  showOrHiddenLoadingView(true);
+  if (mPlayer_) mPlayer_->pause();
+  scheduleRecovery(kRecoveryDelay, false);
+}
+
+void VideoView::playerItemDidReachEnd() {
+  if (mPlayer_) mPlayer_->pause();
+  if (contentModel_ && isSeriesMode(*contentModel_)) sitcomNext();
+  showOrHiddenLoadingView(false);
+  if (videoPlayControlView_) videoPlayControlView_->setPlayStop();
+}
+
+void VideoView::sitcomNext() {
+  if (!contentModel_) return;
+  if (static_cast<size_t>(sitcomSelectIndex_) + 1 >= contentModel_->series_list.size()) return;
+  ++sitcomSelectIndex_;
+  const auto& episode = contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];
+  if (episode && !text(episode->url).empty()) playContent(contentModel_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recovery.
+
+double VideoView::nextRefreshDelay() const {
+  // 5.2 s after the first failure; a stream that keeps failing is asked for less often.
+  double delay = kRecoveryDelay + kRefreshDelay;
+  for (int i = 0; i < failedRefreshes_ && delay < kMaxRefreshInterval; ++i) delay *= 2;
+  return std::min(delay, kMaxRefreshInterval);
+}
+
+void VideoView::scheduleRecovery(double delay, bool refresh) {
+  if (stopped_) return;
+  if (timerRestar_) timerRestar_->invalidate();
+  std::weak_ptr<VideoView> weak = self();
+  timerRestar_ = foundation::RunLoop::main().scheduleTimer(delay, false, [weak, refresh](foundation::Timer&) {
+    auto view = weak.lock();
+    if (!view) return;
+    if (refresh)
+      view->timerLoadStateStalledOut();
+    else
+      view->playBackEmpty();
+  });
+}
+
+void VideoView::playBackEmpty() {
+  timerRestar_.reset();
+  if (!mPlayer_) return;
+  mPlayer_->play();
+  if (videoPlayControlView_) videoPlayControlView_->setPlayPlaying();
+  showOrHiddenLoadingView(false);
+}
+
+void VideoView::timerLoadStateStalledOut() {
+  reStartPlay();
+  timerRestar_.reset();
+}
+
+void VideoView::reStartPlay() {
+  if (isFetchingNewUrl_ || stopped_) return;
+  nowTime_ = 0;
+  if (timerRestar_) timerRestar_->invalidate();
+  timerRestar_.reset();
+  if (refreshTimer_) refreshTimer_->invalidate();
+  std::weak_ptr<VideoView> weak = self();
+  refreshTimer_ = foundation::RunLoop::main().scheduleTimer(kRefreshDelay, false, [weak](foundation::Timer&) {
+    if (auto view = weak.lock()) view->getNewVideoUrl();
+  });
+}
+
+void VideoView::getNewVideoUrl() {
+  refreshTimer_.reset();
+  if (stopped_) return;
+  isFetchingNewUrl_ = true;
+  ++failedRefreshes_;
+  auto view = self();
+  auto send = [this, view](const Json& params, const char* action, std::function<void(const std::string&)> apply) {
+    ++pendingRefreshes_;
+    auto done = [view] {
+      if (--view->pendingRefreshes_ <= 0) {
+        view->pendingRefreshes_ = 0;
+        view->isFetchingNewUrl_ = false;
+      }
+    };
+    MobService::sharedInstance().requestWithInfo(
+        params, action, "POST",
+        [view, apply, done](const ResponseModel& response) {
+          done();
+          // A page that has gone stops its player for good: a late answer starts nothing.
+          if (view->stopped_ || response.code() != 0) return;
+          const Json& data = response.data();
+          if (!data.is_object() || !data.contains("url") || !data["url"].is_string()) return;
+          apply(data["url"].get<std::string>());
+        },
+        [view, done](const std::string& error) {
+          done();
+          if (!view->stopped_) AlertTool::showMessage(error);
+        });
+  };
+  if (replayModel_ && !text(replayModel_->ios_url).empty()) {
+    auto model = replayModel_;
+    send({{"hfurl", text(model->ios_url)}, {"type", "1"}}, kRefreshReplayAction, [this, model](const std::string& url) {
+      model->ios_url = url;
+      playReplay(model);
+    });
+  }
+  if (liveModel_ && !text(liveModel_->ios_url).empty()) {
+    auto model = liveModel_;
+    send({{"liveurl", text(model->ios_url)}, {"type", "1"}}, kRefreshLiveAction, [this, model](const std::string& url) {
+      model->ios_url = url;
+      playLive(model);
+    });
+  }
+  if (contentModel_ && !text(contentModel_->videourl).empty()) {
+    auto model = contentModel_;
+    send({{"videourl", text(model->videourl)}}, kRefreshVideoAction, [this, model](const std::string& url) {
+      model->videourl = url;
+      playContent(model);
+    });
+  } else if (contentModel_ && isSeriesMode(*contentModel_) && sitcomSelectIndex_ >= 0 &&
+             static_cast<size_t>(sitcomSelectIndex_) < contentModel_->series_list.size() &&
+             contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)]) {
+    auto model = contentModel_;
+    auto episode = model->series_list[static_cast<size_t>(sitcomSelectIndex_)];
+    send({{"videourl", text(episode->url)}}, kRefreshVideoAction, [this, model, episode](const std::string& url) {
+      episode->url = url;
+      playContent(model);
+    });
+  }
+  if (pendingRefreshes_ == 0) isFetchingNewUrl_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control bar.
+
+void VideoView::addVideoControl(bool isLive, bool isProgressUrl, bool hidePlayButton) {
+  if (videoPlayControlView_) {
+    videoPlayControlView_->setMoviePlayerController(mPlayer_);
+  } else {
+    auto bar = ui::Nib::loadFirst<VideoPlayControlView>(VideoPlayControlView::kInterfaceFile);
+    if (!bar) bar = VideoPlayControlView::create();
+    videoPlayControlView_ = bar;
+    bar->setIsShot(isShot_);
+    bar->setIsNOFullSC(isNOFullSC_);
+    bar->btnPlay().setHidden(hidePlayButton);
+    bar->setFrame(videoPlayCollectionView_->bounds());
+    bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    videoPlayCollectionView_->addSubview(bar);
+    bar->setPlayDelegate(this);
+    bar->setIsLive(isLive, isProgressUrl);
+    if (liveModel_) bar->titleLabel().setText(text(liveModel_->title));
+    bar->setMoviePlayerController(mPlayer_);
+    syncPlayState();
+    startTick();
+    // Held back until the item is ready.
+    timer_->setFireDate(foundation::Timer::kDistantFuture);
+    if (mPlayerItem_ && mPlayerItem_->status() == media::PlayerItemStatus::ReadyToPlay)
+      timer_->setFireDate(foundation::RunLoop::main().time());
+  }
+  bringSubviewToFront(videoPlayCollectionView_.get());
+  bringSubviewToFront(volumeControlView_.get());
+  bringSubviewToFront(loadView_.get());
+  scheduleToggle();
+}
+
+void VideoView::startTick() {
+  if (timer_) timer_->invalidate();
+  std::weak_ptr<VideoView> weak = self();
+  timer_ = foundation::RunLoop::main().scheduleTimer(kTickInterval, true, [weak](foundation::Timer&) {
+    if (auto view = weak.lock()) view->refreshPlayControl();
+  });
+}
+
+void VideoView::refreshPlayControl() {
+  if (videoPlayControlView_) videoPlayControlView_->refreshView();
+}
+
+void VideoView::scheduleToggle() {
+  std::weak_ptr<VideoView> weak = self();
+  foundation::RunLoop::main().performAfter(
+      kToggleDelay,
+      [weak] {
+        if (auto view = weak.lock()) view->tapGes();
+      },
+      foundation::RunLoopMode::Default, this, "tapGes");
+}
+
+void VideoView::buttonPlayTapping() {
+  if (!mPlayer_) return;
+  if (mPlayer_->rate() != 0) {
+    mPlayer_->pause();
+    if (videoPlayControlView_) videoPlayControlView_->setPlayPaused();
+  } else {
+    mPlayer_->play();
+    if (videoPlayControlView_) videoPlayControlView_->setPlayPlaying();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Full screen.
+
+void VideoView::buttonFullScreen() {
+  if (isNOFullSC_ || stopped_) return;
+  auto full = ui::Nib::loadFirst<VideoFullScreenView>(VideoFullScreenView::kInterfaceFile);
+  if (!full) return;
+  videoFullScreenView_ = full;
+  full->setIsFromVideoView(true);
+  full->setDelegate(this);
+  full->setNowTime(videoPlayControlView_ ? videoPlayControlView_->currentPlayBackTime() : currentPlayBackTime_);
+  full->setIntoTime(intoTime_);
+  full->show(false);
+  onTouchFullScreen();
+  full->initWithMovieController(mPlayer_);
+  if (contentModel_) {
+    if (!contentModel_->series_list.empty())
+      full->playSeriesOnFullScreen(contentModel_, sitcomSelectIndex_);
+    else
+      full->playContentOnFullScreen(contentModel_);
+  }
+  if (liveModel_) full->playLiveOnFullScreen(liveModel_);
+  if (replayModel_) full->playReplayOnFullScreen(replayModel_, static_cast<int64_t>(currentPlayBackTime_));
+}
+
+void VideoView::onTouchFullScreen() {
+  for (auto* timer : {&timerRestar_, &timer_}) {
+    if (*timer) (*timer)->invalidate();
+    timer->reset();
+  }
+}
+
+void VideoView::onDidQuitFullScreen(const std::string& url, double currentPlaybackTime, int sitcomSelectIndex,
+                                    const std::shared_ptr<media::Player>& moviePlayerController) {
+  videoFullScreenView_.reset();
+  if (stopped_) return;
+  sitcomSelectIndex_ = sitcomSelectIndex;
+  if (moviePlayerController) {
+    if (moviePlayerController != mPlayer_) {
+      stopObservingItem();
+      stopObservingPlayer();
+      mPlayer_ = moviePlayerController;
+      observePlayer(mPlayer_);
+    }
+    if (playerLayer_) playerLayer_->removeFromSuperlayer();
+    playerLayer_ = media::PlayerLayer::playerLayerWithPlayer(mPlayer_);
+    playerLayer_->setVideoGravity(media::VideoGravity::ResizeAspect);
+    const double width = ui::Screen::mainBounds().width();
+    playerLayer_->setFrame(ui::Rect(0, 0, width, width * 3 / 4));
+    playerLayer_->addToView(*this);
+    sendSubviewToBack(playerLayer_->view().get());
+  } else {
+    releasePlayer();
+    isFullBack_ = true;
+    setURL(url);
+    if (mPlayer_) mPlayer_->play();
+  }
+  showOrHiddenLoadingView(false);
+  if (videoPlayControlView_) videoPlayControlView_->setMoviePlayerController(mPlayer_);
+  if (currentPlaybackTime > 0) {
+    nowTime_ = currentPlaybackTime;
+    currentPlayBackTime_ = currentPlaybackTime;
+  }
+  if (videoPlayCollectionView_) bringSubviewToFront(videoPlayCollectionView_.get());
+  if (volumeControlView_) bringSubviewToFront(volumeControlView_.get());
+  if (sitcomSelectIndex >= 1 && delegate_ && delegate_->respondsToOnDidPlaySeries())
+    delegate_->onDidPlaySeries(sitcomSelectIndex);
+  startTick();
+  timer_->fire();
+  scheduleToggle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stopping and reports.
+
+double VideoView::playableDuration() const {
+  const auto& item = mPlayer_ ? mPlayer_->currentItem() : nullptr;
+  if (!item || item->loadedTimeRanges().empty()) return 0;
+  const auto& range = item->loadedTimeRanges().front();
+  return static_cast<double>(static_cast<float>(range.startSeconds()) + static_cast<float>(range.durationSeconds()));
+}
+
+void VideoView::releasePlayer() {
+  if (!mPlayer_) return;
+  int64_t played = static_cast<int64_t>(currentPlayBackTime_);
+  if (contentModel_) {
+    const auto& item = mPlayer_->currentItem();
+    played = item && item->status() == media::PlayerItemStatus::ReadyToPlay && item->duration().isNumeric()
+                 ? item->duration().wholeSeconds()
+                 : 0;
+  }
+  addStatistics(played, static_cast<int64_t>(playableDuration()));
+  mPlayer_->seekToTime(media::Time::zero());
+  mPlayer_->replaceCurrentItemWithPlayerItem(nullptr);
+  mPlayer_->pause();
+  stopObservingItem();
+  stopObservingPlayer();
+  if (playerLayer_) playerLayer_->removeFromSuperlayer();
+  playerLayer_.reset();
+  mPlayer_.reset();
+  mPlayerItem_.reset();
+}
+
+void VideoView::cansuo() {
+  releasePlayer();
+  back();
+  // Nothing starts again: no pending refresh, no late reply, no toggle.
+  stopped_ = true;
+  if (refreshTimer_) refreshTimer_->invalidate();
+  refreshTimer_.reset();
+  foundation::RunLoop::main().cancelPerforms(this);
+  showOrHiddenLoadingView(false);
+}
+
+void VideoView::back() {
+  for (auto* timer : {&timerRestar_, &timer_}) {
+    if (*timer) (*timer)->invalidate();
+    timer->reset();
+  }
+}
+
+void VideoView::addStatistics(int64_t videoLength, int64_t loadingLength) {
+  auto& stats = StatisticsService::sharedInstance();
+  const int64_t now = deviceSeconds();
+  if (liveModel_) {
+    const std::string path = text(liveModel_->full_path);
+    stats.actionLiveCast("VideoView", path + "_" + text(liveModel_->title), intoTime_, "tv", text(liveModel_->id),
+                         text(liveModel_->title), videoLength, loadingLength, intoTime_, now,
+                         ViewTool::parentPath(path), path);
+  } else if (replayModel_) {
+    const std::string path = text(replayModel_->full_path);
+    const std::string programme = replayModel_->billcontentModel ? text(replayModel_->billcontentModel->title) : "";
+    const std::string day = replayModel_->playbillModel ? text(replayModel_->playbillModel->playdate) : "";
+    const std::string start =
+        replayModel_->billcontentModel ? text(replayModel_->billcontentModel->start_time_str) : "";
+    stats.actionReliveCast("VideoView", programme + "_" + path + "_" + text(replayModel_->title), intoTime_,
+                           std::to_string(replayModel_->id), day + " " + start, programme, videoLength, loadingLength,
+                           intoTime_, now, ViewTool::parentPath(path), path);
+  } else if (contentModel_) {
+    const std::string path = text(contentModel_->full_path);
+    std::string page = path + "_" + text(contentModel_->title);
+    if (isSeriesMode(*contentModel_)) {
+      const bool inList = sitcomSelectIndex_ >= 0 &&
+                          static_cast<size_t>(sitcomSelectIndex_) < contentModel_->series_list.size() &&
+                          contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];
+      page = inList ? page + "_" + text(contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)]->title)
+                    : std::string();
+    }
+    stats.actionVideoPlay("VideoView", page, intoTime_, text(contentModel_->id), text(contentModel_->title),
+                          text(contentModel_->catid), videoLength, loadingLength, intoTime_, now,
+                          ViewTool::parentPath(path), path, false);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gestures and the overlay.
+
+void VideoView::tapGes() {
+  auto toggle = [](ui::View* view) {
+    if (!view) return;
+    const double target = view->alpha() == 0 ? 1 : 0;
+    ui::View::animate(
+        0.3, [view, target] { view->setAlpha(target); }, {}, 0, ui::AnimationOptionCurveEaseInOut);
+  };
+  toggle(videoPlayControlView_.get());
+  toggle(volumeImageView_.get());
+}
+
+void VideoView::panPieceGesture(ui::PanGestureRecognizer* pan) {
+  if (!pan || !volumeControlView_) return;
+  const ui::Point at = pan->locationInView(volumeControlView_.get());
+  if (pan->state() == ui::GestureState::Began) {
+    beginVolumPoint_ = at;
+    const float volume = mPlayer_ ? mPlayer_->volume() : 1.0f;
+    currentVolum_ = volume == 1.0f ? 0.4f : volume;
+  } else if (pan->state() == ui::GestureState::Changed) {
+    const double dx = beginVolumPoint_.x - at.x;
+    const double dy = beginVolumPoint_.y - at.y;
+    if (std::abs(dx) >= std::abs(dy)) return;
+    const float volume = static_cast<float>(dy / 5 * 0.04 + currentVolum_);
+    auto volumeView = media::VolumeView::create();
+    for (const auto& sub : volumeView->subviews())
+      if (sub->className() == "MPVolumeSlider")
+        if (auto* slider = dynamic_cast<media::VolumeSlider*>(sub.get())) slider->setSystemValue(volume);
+    if (mPlayer_) mPlayer_->setVolume(volume);
+  }
+}
+
+void VideoView::showOrHiddenLoadingView(bool show) {
+  if (!loadView_) return;
+  auto& layer = loadImageView_->layer();
+  if (show) {
+    loadView_->setHidden(false);
+    layer.removeAnimationForKey("rotationAnimation");
+    auto spin = ui::Animation::basic("transform.rotation.z");
+    spin.toValue = 2 * std::numbers::pi;
+    spin.duration = 1.0;
+    spin.cumulative = true;
+    spin.repeatCount = ui::Animation::kRepeatForever;
+    layer.addAnimation(spin, "rotationAnimation");
+  } else {
+    loadView_->setHidden(true);
+    layer.removeAnimationForKey("rotationAnimation");
+  }
+}

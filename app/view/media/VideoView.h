@@ -1,0 +1,190 @@
+#pragma once
+
+#include "view/media/VideoDelegate.h"
+#include "view/media/VideoFullScreenView.h"
+#include "view/media/VideoPlayControlView.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/Player.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ContentModel;
+class LiveModel;
+class ReplayModel;
+
+// The embeddable video player, from the interface file "VideoView": a page places it in its video
+// area and tells it what to play (a live channel, a time-shifted replay of a past programme, an
+// on-demand item or one episode of its series, or a bare address). It hosts the control bar, shows
+// a spinner while loading, turns the volume with vertical drags, recovers from stalls (play again
+// 5 s later) and failed streams (a fresh address from the server, the first 5.2 s after the
+// failure, then backing off while the stream keeps failing), hands its player to the full-screen
+// player and takes it back, and reports the playback when it stops. A page calls `back` and then
+// `cansuo` when it leaves; after `cansuo` nothing starts again.
+class VideoView : public ui::View, public VideoPlayControlViewDelegate, public VideoFullScreenDelegate {
+ public:
+  static constexpr const char* kInterfaceFile = "VideoView";
+  static constexpr double kRecoveryDelay = 5.0;      // a stall, or a failure, until the restart
+  static constexpr double kRefreshDelay = 0.2;       // the restart, until the address request
+  static constexpr double kMaxRefreshInterval = 60;  // a stream that keeps failing: at most this
+  static constexpr double kTickInterval = 0.2;       // the control bar's update
+  static constexpr double kToggleDelay = 1.5;        // the bar hides this long after it appears
+  static constexpr const char* kRefreshReplayAction = "mob.php?m=mobile&c=norviplay&a=gethfurl&_version=v2";
+  static constexpr const char* kRefreshLiveAction = "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2";
+  static constexpr const char* kRefreshVideoAction = "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2";
+
+  // A player view with its parts (what the interface file makes).
+  static std::shared_ptr<VideoView> create();
+  VideoView();
+  ~VideoView() override;
+
+  // Play operations: each replaces the current item of the view's one player.
+  void playLive(const std::shared_ptr<LiveModel>& live);
+  // `hidePlayButton`: a traffic camera's stream shows no play button.
+  void playLive(const std::shared_ptr<LiveModel>& live, bool hidePlayButton);
+  void playReplay(const std::shared_ptr<ReplayModel>& replay);
+  void playContent(const std::shared_ptr<ContentModel>& content);
+  void playSeries(const std::shared_ptr<ContentModel>& content, int index);
+  void playShotLive(const std::string& address);
+
+  // Stops the recovery timer and the bar's tick.
+  void back();
+  // Stops playback for good, with the usage report.
+  void cansuo();
+
+  void setURL(const std::string& address);
+  const std::string& URL() const { return mURL_; }
+  std::string getCurrentPlayUrl() const;
+  // The playback position of the current item in seconds (0 without one).
+  double getCurrentPlaybackTime() const;
+
+  // "%@&wsStreamTimeABS=%@&wsStreamTimeABSEnd=%@" with 14-digit device-local times.
+  static std::string putTogetherReplayURL(const std::string& base, int64_t startTime, int64_t endTime);
+
+  // Control bar.
+  void buttonPlayTapping() override;
+  void buttonFullScreen() override;
+  int64_t startTime() const override { return startTime_; }
+  void setStartTime(int64_t v) override { startTime_ = v; }
+  int64_t endTime() const override { return endTime_; }
+  void setEndTime(int64_t v) override { endTime_ = v; }
+  int64_t startTimeOffset() const override { return startTimeOffset_; }
+  void setStartTimeOffset(int64_t v) override { startTimeOffset_ = v; }
+  double currentPlayBackTime() const override { return currentPlayBackTime_; }
+  void setCurrentPlayBackTime(double v) override { currentPlayBackTime_ = v; }
+
+  // Full-screen player.
+  void onDidQuitFullScreen(const std::string& url, double currentPlaybackTime, int sitcomSelectIndex,
+                           const std::shared_ptr<media::Player>& moviePlayerController) override;
+  void onDidPlaySeriesOnFullScreen(int index) override {}
+
+  // The usage report of the first source held (live, replay, content).
+  void addStatistics(int64_t videoLength, int64_t loadingLength);
+
+  // Gestures.
+  void tapGes();
+  void panPieceGesture(ui::PanGestureRecognizer* pan);
+  void showOrHiddenLoadingView(bool show);
+
+  VideoDelegate* delegate() const { return delegate_; }
+  void setDelegate(VideoDelegate* delegate) { delegate_ = delegate; }
+  bool isShot() const { return isShot_; }
+  void setIsShot(bool value) { isShot_ = value; }
+  bool isNOFullSC() const { return isNOFullSC_; }
+  bool isFullBack() const { return isFullBack_; }
+
+  // State, for the page and for inspection.
+  const std::shared_ptr<media::Player>& player() const { return mPlayer_; }
+  const std::shared_ptr<media::PlayerItem>& playerItem() const { return mPlayerItem_; }
+  VideoPlayControlView* controlView() const { return videoPlayControlView_.get(); }
+  VideoFullScreenView* fullScreenView() const { return videoFullScreenView_.get(); }
+  bool isFetchingNewUrl() const { return isFetchingNewUrl_; }
+  bool isLoadingShown() const { return loadView_ && !loadView_->isHidden(); }
+  int sitcomSelectIndex() const { return sitcomSelectIndex_; }
+  int64_t intoTime() const { return intoTime_; }
+  double nowTime() const { return nowTime_; }
+  bool isStopped() const { return stopped_; }
+  // Seconds from a failure until its address refresh is asked for.
+  double nextRefreshDelay() const;
+  const std::shared_ptr<LiveModel>& liveModel() const { return liveModel_; }
+  const std::shared_ptr<ReplayModel>& replayModel() const { return replayModel_; }
+  const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
+
+  // The interface file's parts.
+  ui::View& videoPlayCollectionView() const { return *videoPlayCollectionView_; }
+  ui::View& volumeControlView() const { return *volumeControlView_; }
+  ui::ImageView& volumeImageView() const { return *volumeImageView_; }
+  ui::View& loadView() const { return *loadView_; }
+  ui::ImageView& loadImageView() const { return *loadImageView_; }
+
+ private:
+  std::shared_ptr<VideoView> self();
+  void awake();
+  void prepareToPlayAsset(const std::shared_ptr<media::Asset>& asset, const std::vector<std::string>& keys);
+  void assetFailedToPrepareForPlayback(const media::ErrorRef& error);
+  void observePlayer(const std::shared_ptr<media::Player>& player);
+  void stopObservingPlayer();
+  // Follows the player's current item for status, buffer and end.
+  void observeItem(const std::shared_ptr<media::PlayerItem>& item);
+  void stopObservingItem();
+  void itemStatusChanged();
+  void bufferEmptyChanged(bool empty);
+  void playerItemDidReachEnd();
+  void syncPlayState();
+  void addVideoControl(bool isLive, bool isProgressUrl, bool hidePlayButton);
+  void startTick();
+  void refreshPlayControl();
+  void scheduleToggle();
+  void scheduleRecovery(double delay, bool refresh);
+  void timerLoadStateStalledOut();
+  void playBackEmpty();
+  void reStartPlay();
+  void getNewVideoUrl();
+  void sitcomNext();
+  void onTouchFullScreen();
+  // Stops and releases the player, with the report.
+  void releasePlayer();
+  double playableDuration() const;
+  std::string escaped(const std::string& address) const;
+
+  // The interface file's parts.
+  std::shared_ptr<ui::View> videoPlayCollectionView_, volumeControlView_, loadView_;
+  std::shared_ptr<ui::ImageView> volumeImageView_, loadImageView_;
+
+  foundation::TimerRef timerRestar_, timer_, refreshTimer_;
+  std::shared_ptr<LiveModel> liveModel_;
+  std::shared_ptr<ReplayModel> replayModel_;
+  std::shared_ptr<ContentModel> contentModel_;
+  ui::Point beginVolumPoint_;
+  float currentVolum_ = 0;
+  int sitcomSelectIndex_ = 0;
+  std::shared_ptr<VideoPlayControlView> videoPlayControlView_;
+  std::shared_ptr<VideoFullScreenView> videoFullScreenView_;
+  double nowTime_ = 0;
+  int64_t intoTime_ = 0;
+  bool isFetchingNewUrl_ = false;
+  int pendingRefreshes_ = 0;
+  int failedRefreshes_ = 0;  // address refreshes since the last item that became ready
+  std::string mURL_;
+  std::shared_ptr<media::Player> mPlayer_;
+  std::shared_ptr<media::PlayerItem> mPlayerItem_;
+  std::shared_ptr<media::PlayerLayer> playerLayer_;
+  bool isNOFullSC_ = false;
+  bool isFullBack_ = false;
+  bool isShot_ = false;
+  bool stopped_ = false;
+  int64_t startTime_ = 0, endTime_ = 0, startTimeOffset_ = 0;
+  double currentPlayBackTime_ = 0;
+  VideoDelegate* delegate_ = nullptr;
+
+  std::shared_ptr<media::PlayerItem> observedItem_;
+  std::vector<media::ObservationToken> itemObservations_, playerObservations_;
+  foundation::ObserverToken endObserver_;
+};

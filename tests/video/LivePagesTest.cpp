@@ -1,0 +1,289 @@
+// The live TV page, its details tab, the channel list and the schedule, against a station whose
+// clock is the test's virtual clock.
+#include "VideoWorld.h"
+
+#include "view/common/PzNavigationController.h"
+#include "view/common/StandInController.h"
+#include "view/media/MediaPlaybillController.h"
+#include "view/media/MediaPlaybillListController.h"
+#include "view/media/MediaTVVideoController.h"
+#include "view/media/MediaVideoInfoController.h"
+#include "view/media/ZhiBoViewController.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+
+namespace video_test {
+namespace {
+
+constexpr const char* kLiveAction = "mob.php?m=mobile&c=norviplay&a=live";
+
+class LivePagesTest : public VideoWorld {
+ protected:
+  void SetUp() override {
+    VideoWorld::SetUp();
+    // The station's schedules are made around the virtual clock, which is "now" on the device.
+    station.setNowTime(static_cast<int64_t>(sb.clock.now()));
+    foundation::UserDefaults::standard().removeObjectForKey("localNowTime");
+    foundation::UserDefaults::standard().removeObjectForKey("serverNowTime");
+  }
+
+  std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
+    nav = std::make_shared<PzNavigationController>(screen);
+    sb.window->setRootViewController(nav);
+    settle();
+    return nav;
+  }
+  void settle() {
+    sb.loop.drain();
+    sb.window->layoutIfNeeded();
+    sb.advance(1);
+    sb.window->layoutIfNeeded();
+  }
+  // The channels of the station's live list, as the list page reads them.
+  std::vector<std::shared_ptr<LiveModel>> stationChannels() {
+    auto list = std::make_shared<ZhiBoViewController>();
+    list->setDictInfo({{"name", "电视直播"}, {"type_value", "30"}});
+    list->view();
+    waitForRequests(kLiveAction, 1);
+    return list->lists();
+  }
+  MediaTVVideoController* tvPage() const { return dynamic_cast<MediaTVVideoController*>(nav->topViewController()); }
+
+  std::shared_ptr<PzNavigationController> nav;
+};
+
+TEST_F(LivePagesTest, TabsByHowThePageWasOpened) {
+  const double w = ui::Screen::mainBounds().width();
+  auto withSchedule = live(kLiveUrl);
+  withSchedule->billcontent.push_back(BaseModel::make<BillcontentModel>(Json{{"title", "午间新闻"}}));
+  auto withoutSchedule = live(kLiveUrl);
+  struct Case {
+    const char* name;
+    std::function<void(MediaTVVideoController&)> open;
+    uint64_t tabs;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"camera", [&](auto& p) { p.setIsSSJT(true), p.setLiveModel(withSchedule); }, 2},
+           {"channel strip", [&](auto& p) { p.setLiveModel(withoutSchedule); }, 3},
+           {"list, schedule", [&](auto& p) { p.setLiveModel(withSchedule), p.setIsLiveJump(true); }, 3},
+           {"list, no schedule", [&](auto& p) { p.setLiveModel(withoutSchedule), p.setIsLiveJump(true); }, 2},
+           {"ids, not fetched", [&](auto& p) { p.setCatid("30"), p.setContentid("5001"), p.setIsLiveJump(true); }, 2},
+           {"replay", [&](auto& p) { p.setReplayModel(replay(kReplayBase, 1, 2)); }, 2},
+       }) {
+    SCOPED_TRACE(c.name);
+    MediaTVVideoController page;
+    c.open(page);
+    EXPECT_EQ(page.numberOfTabsForViewPager(page), c.tabs);
+    EXPECT_DOUBLE_EQ(page.viewPagerValueForOption(page, ViewPagerDelegate::TabWidth, 10), w / double(c.tabs));
+  }
+  MediaTVVideoController page;
+  for (uint64_t i = 0; i < 3; ++i)
+    EXPECT_EQ(dynamic_cast<ui::Label*>(page.viewPagerViewForTabAtIndex(page, i).get())->text(),
+              (std::vector<std::string>{"详情", "评论", "回放"})[i]);
+}
+
+TEST_F(LivePagesTest, TheChannelListOpensTheLivePageWhichPlaysAboveItsTabs) {
+  auto list = std::make_shared<ZhiBoViewController>();
+  list->setDictInfo({{"name", "电视直播"}, {"type_value", "30"}});
+  showInNavigation(list);
+  list->setNav(nav.get());
+  waitForRequests(kLiveAction, 1);
+  sb.window->layoutIfNeeded();
+  EXPECT_EQ(requests(kLiveAction)[0].params["catid"], "30");
+  ASSERT_GE(list->lists().size(), 4u);
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), static_cast<int64_t>(list->lists().size()));
+  ASSERT_TRUE(sb.driver.tap("新闻综合频道"));
+  settle();
+  auto* page = tvPage();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->isLiveJump());
+  ASSERT_TRUE(page->videoView());
+  ASSERT_TRUE(page->videoView()->player());
+  EXPECT_EQ(page->videoView()->getCurrentPlayUrl(), page->liveModel()->ios_url.value_or("?"));
+  EXPECT_TRUE(sb.driver.isShowing("详情"));
+  EXPECT_TRUE(sb.driver.isShowing("评论"));
+  EXPECT_TRUE(sb.driver.isShowing("回放"));
+  // The details tab shows the channel.
+  auto* info = dynamic_cast<MediaVideoInfoController*>(page->viewControllerAtIndex(0).get());
+  ASSERT_TRUE(info);
+  info->view();
+  EXPECT_EQ(info->titLabel()->text(), "新闻综合频道");
+  EXPECT_EQ(info->textView()->text(), page->liveModel()->description.value_or("?"));
+  EXPECT_GT(info->textViewHeight(), 5);
+  auto* comments = dynamic_cast<StandInController*>(page->viewControllerAtIndex(1).get());
+  ASSERT_TRUE(comments);
+  EXPECT_EQ(comments->inputs()["commentid"], "content_30-5001-1");
+
+  // Leaving stops the player with a report.
+  nav->popViewController(false);
+  settle();
+  EXPECT_EQ(events("live_cast").size(), 1u);
+}
+
+TEST_F(LivePagesTest, OnMobileDataTheChannelAsksFirstAndCancelLeaves) {
+  auto channels = stationChannels();
+  ASSERT_FALSE(channels.empty());
+  foundation::UserDefaults::standard().setInteger("NetStatusKey", 1);
+  auto root = std::make_shared<ui::ViewController>();
+  showInNavigation(root);
+  auto page = std::make_shared<MediaTVVideoController>();
+  page->setLiveModel(channels[0]);
+  nav->pushViewController(page, false);
+  settle();
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), MediaTVVideoController::kMobilePrompt);
+  EXPECT_FALSE(page->videoView()->player());
+  ASSERT_TRUE(sb.driver.tapAlertButton("取消播放"));
+  settle();
+  EXPECT_EQ(nav->topViewController(), root.get());
+
+  // "继续播放" plays.
+  auto again = std::make_shared<MediaTVVideoController>();
+  again->setLiveModel(channels[0]);
+  nav->pushViewController(again, false);
+  settle();
+  ASSERT_TRUE(sb.driver.tapAlertButton("继续播放"));
+  settle();
+  EXPECT_TRUE(again->videoView()->player());
+  foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
+}
+
+TEST_F(LivePagesTest, APageOpenedByIdsPlaysOncePerAppearanceAndAnEmptyScheduleIsSaid) {
+  auto root = std::make_shared<ui::ViewController>();
+  showInNavigation(root);
+  auto page = std::make_shared<MediaTVVideoController>();
+  page->setCatid("30");
+  page->setContentid("5001");
+  page->setIsLiveJump(true);
+  nav->pushViewController(page, false);
+  settle();
+  waitForRequests(MediaTVVideoController::kShowAction, 1);
+  auto sent = requests(MediaTVVideoController::kShowAction)[0].params;
+  EXPECT_EQ(sent["_ck"], "*");
+  EXPECT_EQ(sent["catid"], "30");
+  EXPECT_EQ(sent["id"], "5001");
+  ASSERT_TRUE(page->liveModel());
+  ASSERT_TRUE(page->videoView()->player());
+  auto item = page->videoView()->playerItem();
+
+  // Back in view: the record plays at once and the refetch leaves it playing.
+  auto over = std::make_shared<ui::ViewController>();
+  nav->pushViewController(over, false);
+  settle();
+  nav->popViewController(false);
+  settle();
+  auto second = page->videoView()->playerItem();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, item);
+  waitForRequests(MediaTVVideoController::kShowAction, 2);
+  EXPECT_EQ(page->videoView()->playerItem(), second);
+
+  // The record carries no schedule: the replay tab says so.
+  EXPECT_FALSE(page->isCanActiveTab(2));
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), MediaTVVideoController::kNoScheduleText);
+}
+
+TEST_F(LivePagesTest, TheScheduleOpensOnTheLastDayReplaysAPastProgrammeAndGoesBackToLive) {
+  auto channels = stationChannels();
+  ASSERT_FALSE(channels.empty());
+  auto channel = channels[0];
+  ASSERT_FALSE(channel->billcontent.empty());
+  auto root = std::make_shared<ui::ViewController>();
+  showInNavigation(root);
+  auto page = std::make_shared<MediaTVVideoController>();
+  page->setLiveModel(channel);
+  page->setIsLiveJump(true);
+  nav->pushViewController(page, false);
+  settle();
+  ASSERT_TRUE(page->videoView());
+  // The replay tab opens the schedule and stops the player.
+  EXPECT_FALSE(page->isCanActiveTab(2));
+  settle();
+  auto* schedule = dynamic_cast<MediaPlaybillController*>(nav->topViewController());
+  ASSERT_TRUE(schedule);
+  EXPECT_TRUE(schedule->isLiveToBill());
+  EXPECT_EQ(page->videoView(), nullptr);
+  EXPECT_EQ(events("live_cast").size(), 1u);
+  EXPECT_TRUE(sb.driver.isShowing(MediaPlaybillController::kTitle));
+  ASSERT_EQ(schedule->playbills().size(), 7u);
+  EXPECT_EQ(schedule->activeTabIndex(), 6u);
+  EXPECT_EQ(schedule->playbillModel(), schedule->playbills().back());
+  EXPECT_EQ(requests(MediaPlaybillController::kPlaybillAction)[0].params["playbillid"],
+            channel->playbillid.value_or(""));
+
+  // A programme of the first day: its replay on a new page.
+  auto day = schedule->playbills().front();
+  auto* list = dynamic_cast<MediaPlaybillListController*>(schedule->viewControllerAtIndex(0).get());
+  ASSERT_TRUE(list);
+  schedule->viewPagerDidChangeTabToIndex(*schedule, 0);
+  auto programme = day->billcontent.at(1);
+  schedule->onDidTouchPlaybill(programme);
+  waitForRequests(MediaPlaybillController::kShowAction, 1);
+  settle();
+  auto* replayPage = tvPage();
+  ASSERT_TRUE(replayPage);
+  ASSERT_NE(replayPage, page.get());
+  ASSERT_TRUE(replayPage->replayModel());
+  EXPECT_EQ(replayPage->replayModel()->start_time, programme->start_time);
+  EXPECT_EQ(replayPage->replayModel()->billcontentModel, programme);
+  EXPECT_EQ(replayPage->replayModel()->playbillModel, day);
+  const std::string played = replayPage->videoView()->getCurrentPlayUrl();
+  EXPECT_NE(played.find("&wsStreamTimeABS=" + VideoPlayControlView::stampText(programme->start_time) +
+                        "&wsStreamTimeABSEnd=" + VideoPlayControlView::stampText(programme->end_time)),
+            std::string::npos);
+  nav->popViewController(false);
+  settle();
+  EXPECT_EQ(events("relive_cast").size(), 1u);
+
+  // The running programme goes back to the channel's page, which plays again.
+  schedule->onDidTouchPlayLive(channel->billcontent.front());
+  settle();
+  EXPECT_EQ(tvPage(), page.get());
+  ASSERT_TRUE(page->videoView());
+  EXPECT_TRUE(page->videoView()->player());
+}
+
+TEST_F(LivePagesTest, MalformedListsAndSchedulesGiveEmptyLists) {
+  struct Case {
+    Json data;
+    size_t days;  // every dictionary of `lists` is a day, if without programmes
+  };
+  for (const auto& c : std::vector<Case>{{Json{{"lists", "x"}}, 0},
+                                         {Json{{"lists", Json::array()}}, 0},
+                                         {Json{{"lists", Json::array({1, "x"})}}, 0},
+                                         {Json{{"lists", Json::array({{{"data", "x"}}})}}, 1},
+                                         {Json(nullptr), 0}}) {
+    SCOPED_TRACE(c.data.dump());
+    station.clearRequestLog();
+    const Json data = c.data;
+    station.addAction("mob", kLiveAction, [data](const station::Request&) { return station::Reply::ok(data); });
+    station.addAction("mob", MediaPlaybillController::kPlaybillAction,
+                      [data](const station::Request&) { return station::Reply::ok(data); });
+    auto list = std::make_shared<ZhiBoViewController>();
+    list->setLists({live(kLiveUrl)});
+    list->view();
+    waitForRequests(kLiveAction, 1);
+    EXPECT_TRUE(list->lists().empty());
+    auto schedule = std::make_shared<MediaPlaybillController>();
+    schedule->setLiveModel(live(kLiveUrl));
+    schedule->view();
+    EXPECT_EQ(schedule->playbills().size(), c.days);
+    EXPECT_EQ(schedule->numberOfTabsForViewPager(*schedule), c.days);
+    if (c.days) EXPECT_TRUE(schedule->playbills()[0]->billcontent.empty());
+  }
+  // A refusal leaves the list as it was.
+  station.addAction("mob", kLiveAction, [](const station::Request&) { return station::Reply::failure(1, "x"); });
+  station.clearRequestLog();
+  auto list = std::make_shared<ZhiBoViewController>();
+  list->view();
+  list->setLists({live(kLiveUrl)});
+  list->loadListsWith(0);
+  waitForRequests(kLiveAction, 2);
+  EXPECT_EQ(list->lists().size(), 1u);
+}
+
+}  // namespace
+}  // namespace video_test
