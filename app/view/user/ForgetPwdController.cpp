@@ -84,7 +84,7 @@ void ForgetPwdController::didTouchCodeBtn(ui::Control*) {
   if (!countdown_.isReady()) return;
   showHUD(std::string());
   // A reply after the user left acts on nothing of the screen.
-  std::weak_ptr<ForgetPwdController> weak = std::static_pointer_cast<ForgetPwdController>(shared_from_this());
+  std::weak_ptr<ForgetPwdController> weak = sharedAs<ForgetPwdController>();
   UserService::sharedInstance().forgetPasswordCode(
       userNameField->text(),
       [weak](const ResponseModel& response) {
@@ -117,7 +117,7 @@ void ForgetPwdController::didTouchRegBtn(ui::Control*) {
     return;
   }
   showHUD(std::string());
-  std::weak_ptr<ForgetPwdController> weak = std::static_pointer_cast<ForgetPwdController>(shared_from_this());
+  std::weak_ptr<ForgetPwdController> weak = sharedAs<ForgetPwdController>();
   UserService::sharedInstance().forgetPassword(
       userNameField->text(), passwordField->text(), codeField->text(),
       [weak](const ResponseModel& response) {

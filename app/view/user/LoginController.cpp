@@ -43,11 +43,11 @@ ui::Nib::Objects buildLoginController(ui::Responder* owner) {
   codeRow->addSubview(picture);
   code->setFrame(ui::Rect(code->frame().x(), 0, code->frame().width() - 100, accountform::kRowHeight));
 
-  const double bottomTop = passwordRow->frame().bottom() + LoginController::kBottomGap;
+  const double bottomTop = passwordRow->frame().maxY() + LoginController::kBottomGap;
   auto bottom = std::make_shared<ui::View>(ui::Rect(0, bottomTop, width, 120));
   auto login = accountform::actionButton(ui::Rect(20, 0, width - 40, 44), LoginController::kLoginButtonTitle);
   auto forget = accountform::linkButton(ui::Rect(20, 56, 80, 30), LoginController::kForgetButtonTitle);
-  auto reg = accountform::linkButton(ui::Rect(width - 20 - 130, 56, 130, 30), "");
+  auto reg = accountform::linkButton(ui::Rect(width - 20 - 130, 56, 130, 30), LoginController::kRegButtonTitle);
   bottom->addSubview(login);
   bottom->addSubview(forget);
   bottom->addSubview(reg);
@@ -137,7 +137,7 @@ void LoginController::didTouchLoginBtn(ui::Control*) {
   showHUD(std::string());
   // The reply keeps the screen alive until it has been handled: the login has happened on the
   // server whether or not the user is still looking.
-  auto self = std::static_pointer_cast<LoginController>(shared_from_this());
+  auto self = sharedAs<LoginController>();
   UserService::sharedInstance().login(
       usernameField->text(), passwordField->text(), codeField->text(),
       [self](const ResponseModel& response) { self->handleLoginReply(response); },
@@ -190,12 +190,12 @@ void LoginController::showCodeView() {
   const double width = view()->bounds().width();
   ui::Rect line = sepLine->frame();
   sepLine->setFrame(ui::Rect(20, line.y(), width - 20, line.height()));
-  codeView->setFrame(ui::Rect(0, passwordView->frame().bottom(), width, accountform::kRowHeight));
+  codeView->setFrame(ui::Rect(0, passwordView->frame().maxY(), width, accountform::kRowHeight));
   view()->addSubview(codeView);
   // The separator between the password and the code row.
-  view()->addSubview(accountform::line(passwordView->frame().bottom(), 20, width));
+  view()->addSubview(accountform::line(passwordView->frame().maxY(), 20, width));
   ui::Rect bottom = bottomView->frame();
-  bottomView->setFrame(ui::Rect(bottom.x(), passwordView->frame().bottom() + kBottomGapWithCode, bottom.width(),
+  bottomView->setFrame(ui::Rect(bottom.x(), passwordView->frame().maxY() + kBottomGapWithCode, bottom.width(),
                                 bottom.height()));
 }
 
@@ -209,7 +209,7 @@ void LoginController::showCodeImage(const ResponseModel& response) {
 }
 
 void LoginController::refreshLoginCode() {
-  std::weak_ptr<LoginController> weak = std::static_pointer_cast<LoginController>(shared_from_this());
+  std::weak_ptr<LoginController> weak = sharedAs<LoginController>();
   UserService::sharedInstance().getLoginCode(
       usernameField->text(),
       [weak](const ResponseModel& response) {

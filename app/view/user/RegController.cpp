@@ -118,7 +118,7 @@ void RegController::didTouchCodeBtn(ui::Control*) {
   }
   if (!countdown_.isReady()) return;
   showHUD(std::string());
-  auto self = std::static_pointer_cast<RegController>(shared_from_this());
+  auto self = sharedAs<RegController>();
   UserService::sharedInstance().getRegCode(
       userNameField->text(), false, "reg",
       [self](const ResponseModel& response) {
@@ -154,7 +154,7 @@ void RegController::didTouchRegBtn(ui::Control*) {
   }
   // The agreement box takes no part: registering is not blocked by an unticked box.
   showHUD(std::string());
-  auto self = std::static_pointer_cast<RegController>(shared_from_this());
+  auto self = sharedAs<RegController>();
   UserService::sharedInstance().userRegister(
       userNameField->text(), codeField->text(), passwordField->text(), referrerField->text(), false,
       [self](const ResponseModel& response) {

@@ -104,7 +104,7 @@ void UserEditMobileController::didTouchCodeBtn(ui::Control*) {
   if (!countdown_.isReady()) return;
   showHUD(std::string());
   std::weak_ptr<UserEditMobileController> weak =
-      std::static_pointer_cast<UserEditMobileController>(shared_from_this());
+      sharedAs<UserEditMobileController>();
   // This screen always asks with the continue flag: the check for a number of another account
   // comes with the verification itself.
   UserService::sharedInstance().getRegCode(
@@ -140,7 +140,7 @@ void UserEditMobileController::didTouchSubmitBtn(ui::Control*) {
     return;
   }
   showHUD(std::string());
-  auto self = std::static_pointer_cast<UserEditMobileController>(shared_from_this());
+  auto self = sharedAs<UserEditMobileController>();
   UserService::sharedInstance().certifyMobile(
       mobileField->text(), isContinue_, codeField->text(), typeString_,
       [self](const ResponseModel& response) { self->handleCertifyReply(response); },

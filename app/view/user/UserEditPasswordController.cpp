@@ -89,7 +89,7 @@ void UserEditPasswordController::didTouchSubmitBtn(ui::Control*) {
   }
   showHUD(std::string());
   std::weak_ptr<UserEditPasswordController> weak =
-      std::static_pointer_cast<UserEditPasswordController>(shared_from_this());
+      sharedAs<UserEditPasswordController>();
   UserService::sharedInstance().changePassword(
       passwordField->text(), oldPwdField->text(),
       [weak](const ResponseModel& response) {

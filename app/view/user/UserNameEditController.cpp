@@ -110,7 +110,7 @@ void UserNameEditController::didTouchFinishBtn() {
 
 void UserNameEditController::onDidTouchSubmit() {
   showHUD(std::string());
-  std::weak_ptr<UserNameEditController> weak = std::static_pointer_cast<UserNameEditController>(shared_from_this());
+  std::weak_ptr<UserNameEditController> weak = sharedAs<UserNameEditController>();
   UserService::sharedInstance().changeUsername(
       userNameField->text(), passwordField->text(),
       [weak](const ResponseModel& response) {
