@@ -72,7 +72,7 @@ class JumpFixture : public ::testing::Test {
   // presented screen.
   template <class T>
   T* shownScreen() const {
-    ui::ViewController* front = sandbox.window->rootViewController().get();
+    ui::ViewController* front = sandbox.window->rootViewController();
     while (front && front->presentedViewController()) front = front->presentedViewController();
     if (auto* stack = dynamic_cast<ui::NavigationController*>(front)) front = stack->topViewController();
     return dynamic_cast<T*>(front);

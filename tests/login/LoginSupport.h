@@ -11,6 +11,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TextInput.h"
 #include "station/Station.h"
 #include "support/UiSandbox.h"
 #include "view/common/AlertModalView.h"
@@ -77,15 +78,16 @@ class AccountScreens : public ::testing::Test {
   // Types into a field as the user does (nothing else touches the text).
   void typeInto(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
     field->setText("");
-    if (!text.empty()) ASSERT_TRUE(ui.driver.typeInto(field.get(), text));
+    if (!text.empty()) {
+      ASSERT_TRUE(ui.driver.typeInto(field.get(), text));
+    }
   }
 
   // Requests of an action the station saw (the action without its query).
   std::vector<station::Request> sent(const std::string& action) const {
     std::vector<station::Request> out;
     for (const auto& r : station.requestLog())
-      if (r.host == "user" || r.host == "pai")
-        if (r.action.substr(0, r.action.find('?')) == action) out.push_back(r);
+      if ((r.host == "user" || r.host == "pai") && r.action.substr(0, r.action.find('?')) == action) out.push_back(r);
     return out;
   }
   size_t userRequests() const {
