@@ -51,6 +51,7 @@ TEST_F(MobileScreen, TitleAndTypeFollowTheVerifiedFlagInBothRequests) {
     auto certified = sent("certify/mobile");
     ASSERT_EQ(certified.size(), 1u);
     EXPECT_EQ(certified[0].params["typeState"], c.type);
+    ui.advance(1);
     EXPECT_EQ(nav->topViewController(), root.get());
   }
 }
@@ -113,7 +114,7 @@ TEST_F(MobileScreen, ANumberOfAnotherAccountAsksThenResendsWithTheFlagAndClosesO
   ui.advance(1);
   // One screen closed: the screen below stays.
   EXPECT_EQ(nav->topViewController(), below.get());
-  EXPECT_TRUE(UserService::sharedInstance().userInfo()->mobile_checked);
+  EXPECT_EQ(UserService::sharedInstance().userInfo()->mobile, kMobile);
 }
 
 TEST_F(MobileScreen, AKickedOffReplyShowsNothingMore) {

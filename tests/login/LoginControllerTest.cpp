@@ -39,8 +39,8 @@ class LoginScreen : public AccountScreens {
     for (int i = 0; i < 3; ++i) {
       fill(kName, "wrong-password");
       tapLogin();
+      ui::AlertView::resetAll();
     }
-    ui::AlertView::resetAll();
   }
 };
 
@@ -236,6 +236,7 @@ TEST_F(LoginScreen, NoCredentialReachesTheLog) {
   foundation::log::ScopedCapture capture;
   fill("alice", "secret1-XYZ");
   tapLogin();
+  ui::AlertView::resetAll();
   fill(kName, kPassword);
   tapLogin();
   const std::string logged = capture.joined();
@@ -244,6 +245,25 @@ TEST_F(LoginScreen, NoCredentialReachesTheLog) {
        {std::string("secret1-XYZ"), kPassword, UserService::scramble({"alice", "secret1-XYZ"}),
         UserService::scramble({kName, kPassword})})
     EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+}
+
+}  // namespace login_screen_test
+
+namespace login_screen_test {
+
+TEST(Base64UtilTest, StandardAlphabetWithPaddingAndNothingForBrokenText) {
+  struct Case {
+    std::string text, base64;
+  };
+  for (const auto& c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"},
+                        Case{"登录", "55m75b2V"}, Case{"\xff\xfe?", "//4/"}}) {
+    EXPECT_EQ(Base64Util::encodeBase64(c.text), c.base64) << c.text;
+    EXPECT_EQ(Base64Util::decodeBase64ToData(c.base64), c.text) << c.base64;
+  }
+  EXPECT_EQ(Base64Util::decodeBase64("55m75b2V"), "登录");
+  EXPECT_EQ(Base64Util::decodeBase64("//4/"), "") << "bytes that are no UTF-8 text";
+  for (const char* broken : {"Zg", "Zg=", "Z===", "-_-_", "Zm9v\n", "@@"})
+    EXPECT_EQ(Base64Util::decodeBase64ToData(broken), "") << broken;
 }
 
 }  // namespace login_screen_test

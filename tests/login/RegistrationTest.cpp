@@ -70,8 +70,8 @@ TEST_F(Registration, ChecksInOrderAndSendsNothingWhenOneFails) {
     if (c.error.empty()) {
       EXPECT_EQ(sent("register").size(), 1u);
       EXPECT_EQ(hudStatus(), "注册成功");
-      ASSERT_EQ(nav->topViewController()->className(), "LoginController");
       ui.advance(1);
+      ASSERT_EQ(nav->topViewController()->className(), "LoginController");
       nav->pushViewController(reg, false);
       ui.advance(1);
     } else {
@@ -265,6 +265,7 @@ TEST_F(PasswordScreens, ChangeChecksTheCurrentPasswordFirstAndAnnouncesBeforeGoi
             UserService::scramble({kPassword, "abcdef", "abcdef"}));
   EXPECT_EQ(hudStatus(), "修改成功");
   EXPECT_TRUE(onStack) << "announced before going back";
+  ui.advance(1);
   EXPECT_EQ(nav->topViewController(), root.get());
 }
 

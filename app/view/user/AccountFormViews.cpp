@@ -2,7 +2,9 @@
 
 #include "view/user/SmsCodeCountdown.h"
 
+#include "platform/ui/Event.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Gesture.h"
 #include "platform/ui/Screen.h"
 
 namespace accountform {
@@ -62,6 +64,23 @@ std::shared_ptr<ui::Button> codeButton(double rowWidth) {
   button->layer().borderColor = ui::Color::rgb255(221, 221, 221);
   button->setTag(SmsCodeCountdown::kReadyTag);
   return button;
+}
+
+namespace {
+class FieldTapsDelegate : public ui::GestureRecognizerDelegate {
+ public:
+  bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) override {
+    auto view = touch.view.lock();
+    return !dynamic_cast<ui::TextInput*>(view.get());
+  }
+};
+}  // namespace
+
+void keepFieldTaps(ui::View& view) {
+  // Stateless, so one serves every screen; recognisers hold their delegate weakly.
+  static const auto delegate = std::make_shared<FieldTapsDelegate>();
+  for (const auto& recognizer : view.gestureRecognizers())
+    if (dynamic_cast<ui::TapGestureRecognizer*>(recognizer.get())) recognizer->setDelegate(delegate);
 }
 
 std::shared_ptr<ui::View> root() {

@@ -14,7 +14,7 @@
 namespace accountform {
 
 inline constexpr double kRowHeight = 44;
-inline constexpr double kFormTop = 84;  // below the navigation bar, with a gap
+inline constexpr double kFormTop = 20;  // the screen starts below the navigation bar
 inline const ui::Color kActionColor = ui::Color::rgb255(63, 92, 169);
 
 // A row at `y` holding a caption and a text field (the field is handed back through `field`).
@@ -30,5 +30,8 @@ std::shared_ptr<ui::Button> linkButton(const ui::Rect& frame, const std::string&
 std::shared_ptr<ui::Button> codeButton(double rowWidth);
 // The screen's root: white, as large as the screen.
 std::shared_ptr<ui::View> root();
+// Lets a tap on a text field reach the field: the screen's tap-to-close-keyboard recogniser (on
+// `view`) ignores touches that come down on a text input, as the phone's own fields take them.
+void keepFieldTaps(ui::View& view);
 
 }  // namespace accountform

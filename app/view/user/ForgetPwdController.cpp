@@ -57,6 +57,7 @@ ForgetPwdController::~ForgetPwdController() = default;
 void ForgetPwdController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   addCloseKeyBoardGes();
+  accountform::keepFieldTaps(*view());
   setTitle(kTitle);
   countdown_.attach(codeBtn);
   for (auto* button : {regBtn.get(), codeBtn.get()}) {

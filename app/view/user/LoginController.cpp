@@ -40,6 +40,7 @@ ui::Nib::Objects buildLoginController(ui::Responder* owner) {
   auto codeRow = accountform::row(0, width, "验证码", "请输入验证码", code);
   auto picture = std::make_shared<ui::ImageView>(ui::Rect(width - 20 - 90, 5, 90, 34));
   picture->setBackgroundColor(ui::Color::rgb255(238, 238, 238));
+  picture->setAccessibilityIdentifier("codeImageView");
   codeRow->addSubview(picture);
   code->setFrame(ui::Rect(code->frame().x(), 0, code->frame().width() - 100, accountform::kRowHeight));
 
@@ -95,6 +96,7 @@ void LoginController::viewDidLoad() {
 void LoginController::setup() {
   intoTime_ = static_cast<int64_t>(foundation::now());
   addCloseKeyBoardGes();
+  accountform::keepFieldTaps(*view());
   setTitle(kTitle);
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
   tap->addTarget(this, &LoginController::refreshLoginCode);
@@ -148,6 +150,8 @@ void LoginController::didTouchLoginBtn(ui::Control*) {
 }
 
 void LoginController::handleLoginReply(const ResponseModel& response) {
+  // Closing may drop the last owner; the analytics record below still needs the screen.
+  auto keep = shared_from_this();
   if (response.code() != 0) {
     dismissHUD();
     if (response.code() == kNeedPictureCode) {

@@ -87,6 +87,7 @@ void RegController::viewDidLoad() {
 
 void RegController::setup() {
   addCloseKeyBoardGes();
+  accountform::keepFieldTaps(*view());
   setTitle(kTitle);
   isAgree_ = true;
   countdown_.attach(codeBtn);

@@ -68,6 +68,7 @@ UserEditMobileController::~UserEditMobileController() = default;
 void UserEditMobileController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   addCloseKeyBoardGes();
+  accountform::keepFieldTaps(*view());
   alertView_ = AlertModalView::loadFromNib();
   alertView_->setDelegate(std::shared_ptr<AlertModalViewDelegate>(shared_from_this(), this));
   auto user = UserService::sharedInstance().userInfo();
@@ -151,6 +152,8 @@ void UserEditMobileController::didTouchSubmitBtn(ui::Control*) {
 }
 
 void UserEditMobileController::handleCertifyReply(const ResponseModel& response) {
+  // Going back may drop the last owner; the completion is run after it.
+  auto keep = shared_from_this();
   if (response.code() != 0) {
     dismissHUD();
     // A session taken over elsewhere has had its own alert from the request layer.

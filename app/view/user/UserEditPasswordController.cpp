@@ -63,6 +63,7 @@ UserEditPasswordController::~UserEditPasswordController() = default;
 void UserEditPasswordController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   addCloseKeyBoardGes();
+  accountform::keepFieldTaps(*view());
   setTitle(kTitle);
   submitBtn->layer().cornerRadius = 4;
   submitBtn->setClipsToBounds(true);

@@ -65,6 +65,7 @@ void UserNameEditController::viewDidLoad() {
   setTitle(kTitle);
   setupNav();
   addCloseKeyBoardGes();
+  accountform::keepFieldTaps(*view());
   alertView_ = AlertModalView::loadFromNib();
   alertView_->setDelegate(std::shared_ptr<AlertModalViewDelegate>(shared_from_this(), this));
 }
