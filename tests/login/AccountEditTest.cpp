@@ -108,7 +108,7 @@ TEST_F(MobileScreen, ANumberOfAnotherAccountAsksThenResendsWithTheFlagAndClosesO
   ASSERT_EQ(certified.size(), 2u);
   EXPECT_EQ(certified[0].params["isContinue"], false);
   EXPECT_EQ(certified[1].params["isContinue"], true);
-  EXPECT_EQ(hudStatus(), "认证成功");
+  EXPECT_TRUE(hudShowedSuccess("认证成功"));
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(blockRuns, 1);
   ui.advance(1);

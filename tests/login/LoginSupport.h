@@ -99,6 +99,12 @@ class AccountScreens : public ::testing::Test {
   // What the HUD last showed, and the visible alerts' messages.
   static std::string hudStatus() { return ui::ProgressHUD::shared().status(); }
   static ui::ProgressHUD::Display hudDisplay() { return ui::ProgressHUD::shared().display(); }
+  // Whether the HUD showed a success with this text (a screen that closes takes the HUD down with it).
+  static bool hudShowedSuccess(const std::string& text) {
+    for (const auto& r : ui::ProgressHUD::shared().history())
+      if (r.display == ui::ProgressHUD::Display::Success && r.status == text) return true;
+    return false;
+  }
   static std::vector<std::string> alertMessages() {
     std::vector<std::string> out;
     for (const auto& a : ui::AlertView::visibleAlerts()) out.push_back(a->message());

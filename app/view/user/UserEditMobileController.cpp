@@ -9,7 +9,10 @@
 #include "view/user/AccountFormViews.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+
+#include <vector>
 
 namespace {
 
@@ -166,8 +169,17 @@ void UserEditMobileController::handleCertifyReply(const ResponseModel& response)
   }
   showSuccessHUD(response.message().value_or(""));
   foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
-  // One close only: a second one would shut the screen below as well.
-  backBtnPre(nullptr);
+  // Back once (a second close would shut the screen below as well): pop with animation, or
+  // dismiss when alone on the stack. The stack changes at once, so that the completion opens its
+  // screen on top of the one this page came from.
+  auto* nav = navigationController();
+  const auto& stack = nav ? nav->viewControllers() : std::vector<ui::ViewControllerRef>{};
+  if (stack.size() < 2)
+    dismissViewController(false);
+  else if (stack.back().get() == this)
+    nav->popToViewController(stack[stack.size() - 2].get(), true);
+  else
+    nav->popViewController(true);
   auto block = std::move(editSuccessBlock_);
   editSuccessBlock_ = nullptr;
   if (block) block();
