@@ -15,8 +15,8 @@ namespace account_edit_test {
 
 class MobileScreen : public AccountScreens {
  protected:
-  void fill(const std::shared_ptr<UserEditMobileController>& page, const std::string& mobile,
-            const std::string& code, const std::string& password) {
+  void fill(const std::shared_ptr<UserEditMobileController>& page, const std::string& mobile, const std::string& code,
+            const std::string& password) {
     typeInto(page->mobileField, mobile);
     typeInto(page->codeField, code);
     typeInto(page->passwordField, password);
@@ -86,8 +86,8 @@ TEST_F(MobileScreen, ANumberOfAnotherAccountAsksThenResendsWithTheFlagAndClosesO
   auto page = push<UserEditMobileController>();
   int blockRuns = 0, changes = 0;
   page->setEditSuccessBlock([&] { ++blockRuns; });
-  foundation::NotificationCenter::defaultCenter().addObserver(
-      "userInfoChangeNotification", [&](const foundation::Notification&) { ++changes; });
+  foundation::NotificationCenter::defaultCenter().addObserver("userInfoChangeNotification",
+                                                              [&](const foundation::Notification&) { ++changes; });
   fill(page, kMobile, kSmsCode, "pw");
   submit(page);
   ASSERT_NE(page->alertView()->superview(), nullptr);
@@ -196,8 +196,8 @@ TEST_F(NameScreen, ChecksInOrderWithLengthsInUtf16Units) {
 TEST_F(NameScreen, ConfirmedNameIsSentScrambledAndTheScreenGoesBack) {
   station.clearRequestLog();
   int changes = 0;
-  foundation::NotificationCenter::defaultCenter().addObserver(
-      "userInfoChangeNotification", [&](const foundation::Notification&) { ++changes; });
+  foundation::NotificationCenter::defaultCenter().addObserver("userInfoChangeNotification",
+                                                              [&](const foundation::Notification&) { ++changes; });
   finish("新名字abc", kPassword);
   ASSERT_TRUE(ui.driver.tap("确定"));
   settle();

@@ -206,8 +206,8 @@ TEST_F(LoginScreen, PresentedAsARootItDismissesWithoutAnimation) {
 
 TEST_F(LoginScreen, PushedItPopsWithAnimationAndWithoutABlockStillCloses) {
   int changes = 0;
-  foundation::NotificationCenter::defaultCenter().addObserver(
-      "userInfoChangeNotification", [&](const foundation::Notification&) { ++changes; });
+  foundation::NotificationCenter::defaultCenter().addObserver("userInfoChangeNotification",
+                                                              [&](const foundation::Notification&) { ++changes; });
   fill(kName, kPassword);
   tapLogin();
   EXPECT_EQ(changes, 1);

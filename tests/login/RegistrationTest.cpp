@@ -28,8 +28,8 @@ class Registration : public AccountScreens {
     reg = std::dynamic_pointer_cast<RegController>(nav->viewControllers().back());
     ASSERT_NE(reg, nullptr);
   }
-  void fill(const std::string& mobile, const std::string& code, const std::string& password,
-            const std::string& check, const std::string& referrer = "") {
+  void fill(const std::string& mobile, const std::string& code, const std::string& password, const std::string& check,
+            const std::string& referrer = "") {
     typeInto(reg->userNameField, mobile);
     typeInto(reg->codeField, code);
     typeInto(reg->passwordField, password);
@@ -96,8 +96,7 @@ TEST_F(Registration, UntickedAgreementDoesNotStopItAndTheBlockRunsBeforeThePop) 
   ASSERT_EQ(regs.size(), 1u);
   EXPECT_FALSE(regs[0].params.contains("referrerMobile"));
   EXPECT_EQ(regs[0].params["isContinue"], false);
-  EXPECT_EQ(foundation::jsonString(regs[0].params, "auth"),
-            UserService::scramble({"13911114444", "abcdef", "abcdef"}));
+  EXPECT_EQ(foundation::jsonString(regs[0].params, "auth"), UserService::scramble({"13911114444", "abcdef", "abcdef"}));
   EXPECT_FALSE(UserService::sharedInstance().isLogin()) << "registering does not sign in";
 }
 

@@ -24,8 +24,8 @@ ui::Nib::Objects buildForgetPwdController(ui::Responder* owner) {
   auto checkRow = accountform::row(y + 3 * h, width, "确认密码", "请再次输入密码", check, true);
   for (const auto& r : {mobileRow, codeRow, passwordRow, checkRow}) root->addSubview(r);
   for (int i = 1; i < 4; ++i) root->addSubview(accountform::line(y + i * h, 20, width));
-  auto submit = accountform::actionButton(ui::Rect(20, y + 4 * h + 30, width - 40, 44),
-                                          ForgetPwdController::kSubmitButtonTitle);
+  auto submit =
+      accountform::actionButton(ui::Rect(20, y + 4 * h + 30, width - 40, 44), ForgetPwdController::kSubmitButtonTitle);
   root->addSubview(submit);
   if (auto* page = dynamic_cast<ForgetPwdController*>(owner)) {
     page->userNameField = mobile;

@@ -164,7 +164,7 @@ void LoginController::handleLoginReply(const ResponseModel& response) {
     loginSucceeded();
   }
   StatisticsService::sharedInstance().actionLogin(className(), kTitle, intoTime_,
-                                                   Json(response.message().value_or("")));
+                                                  Json(response.message().value_or("")));
 }
 
 void LoginController::loginSucceeded() {
@@ -199,8 +199,8 @@ void LoginController::showCodeView() {
   // The separator between the password and the code row.
   view()->addSubview(accountform::line(passwordView->frame().maxY(), 20, width));
   ui::Rect bottom = bottomView->frame();
-  bottomView->setFrame(ui::Rect(bottom.x(), passwordView->frame().maxY() + kBottomGapWithCode, bottom.width(),
-                                bottom.height()));
+  bottomView->setFrame(
+      ui::Rect(bottom.x(), passwordView->frame().maxY() + kBottomGapWithCode, bottom.width(), bottom.height()));
 }
 
 void LoginController::showCodeImage(const ResponseModel& response) {

@@ -195,19 +195,14 @@ void RegController::didTouchProtocolBtn(ui::Control*) {
 
 std::optional<std::string> RegController::protocolSingleId(int32_t appType) {
   switch (appType) {
-    case 1:
-      return "47";
-    case 4:
-      return "228";
-    case 7:
-      return "219";
+    case 1: return "47";
+    case 4: return "228";
+    case 7: return "219";
     case 2:
     case 3:
     case 5:
-    case 6:
-      return "43";
-    default:
-      return std::nullopt;
+    case 6: return "43";
+    default: return std::nullopt;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "view/user/SmsCodeCountdown.h"
 
-
 #include <string>
 
 void SmsCodeCountdown::attach(const std::shared_ptr<ui::Button>& button) {

@@ -107,8 +107,7 @@ void UserEditMobileController::didTouchCodeBtn(ui::Control*) {
   }
   if (!countdown_.isReady()) return;
   showHUD(std::string());
-  std::weak_ptr<UserEditMobileController> weak =
-      sharedAs<UserEditMobileController>();
+  std::weak_ptr<UserEditMobileController> weak = sharedAs<UserEditMobileController>();
   // This screen always asks with the continue flag: the check for a number of another account
   // comes with the verification itself.
   UserService::sharedInstance().getRegCode(

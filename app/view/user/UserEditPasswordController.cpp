@@ -89,8 +89,7 @@ void UserEditPasswordController::didTouchSubmitBtn(ui::Control*) {
     return;
   }
   showHUD(std::string());
-  std::weak_ptr<UserEditPasswordController> weak =
-      sharedAs<UserEditPasswordController>();
+  std::weak_ptr<UserEditPasswordController> weak = sharedAs<UserEditPasswordController>();
   UserService::sharedInstance().changePassword(
       passwordField->text(), oldPwdField->text(),
       [weak](const ResponseModel& response) {
