@@ -8,6 +8,8 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
+#include <stb/stb_image_write.h>
+
 #include <atomic>
 #include <cstddef>
 #include <ctime>
@@ -25,6 +27,9 @@ constexpr int64_t kBadCredentials = 20203;
 constexpr int64_t kNeedPictureCode = 20207;
 constexpr int64_t kBadCode = 20301;
 constexpr int64_t kMobileTaken = 20101;
+constexpr int64_t kMobileRegistered = 20303;
+constexpr int64_t kMobileRegisteredMeanwhile = 20304;
+constexpr int64_t kMobileOfAnotherAccount = 20902;
 constexpr int64_t kBadRequest = 20400;
 constexpr int64_t kNoChangesLeft = 20601;
 constexpr int64_t kNoSuchAddress = 20701;
@@ -71,6 +76,52 @@ bool isPlainName(const std::string& name) {
 }
 
 std::string text(const Json& params, const char* key) { return foundation::jsonString(params, key); }
+
+// The picture of a login code: the digits in a 5 × 7 dot font, drawn three times as large, dark on
+// light grey, as a PNG. Characters other than digits are left blank.
+std::string pictureCodePng(const std::string& code) {
+  static const char* const kDigits[10][7] = {
+      {"01110", "10001", "10011", "10101", "11001", "10001", "01110"},
+      {"00100", "01100", "00100", "00100", "00100", "00100", "01110"},
+      {"01110", "10001", "00001", "00010", "00100", "01000", "11111"},
+      {"11111", "00010", "00100", "00010", "00001", "10001", "01110"},
+      {"00010", "00110", "01010", "10010", "11111", "00010", "00010"},
+      {"11111", "10000", "11110", "00001", "00001", "10001", "01110"},
+      {"00110", "01000", "10000", "11110", "10001", "10001", "01110"},
+      {"11111", "00001", "00010", "00100", "01000", "01000", "01000"},
+      {"01110", "10001", "10001", "01110", "10001", "10001", "01110"},
+      {"01110", "10001", "10001", "01111", "00001", "00010", "01100"}};
+  constexpr int kScale = 3, kAdvance = 22, kMargin = 8, kHeight = 34;
+  const int width = kMargin * 2 + static_cast<int>(code.size()) * kAdvance;
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * kHeight * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    pixels[i] = pixels[i + 1] = pixels[i + 2] = 232;
+    pixels[i + 3] = 255;
+  }
+  for (size_t n = 0; n < code.size(); ++n) {
+    if (code[n] < '0' || code[n] > '9') continue;
+    const auto& glyph = kDigits[code[n] - '0'];
+    const int left = kMargin + static_cast<int>(n) * kAdvance + 3, top = (kHeight - 7 * kScale) / 2;
+    for (int gy = 0; gy < 7; ++gy)
+      for (int gx = 0; gx < 5; ++gx) {
+        if (glyph[gy][gx] != '1') continue;
+        for (int dy = 0; dy < kScale; ++dy)
+          for (int dx = 0; dx < kScale; ++dx) {
+            const size_t at = (static_cast<size_t>(top + gy * kScale + dy) * width + left + gx * kScale + dx) * 4;
+            pixels[at] = 30;
+            pixels[at + 1] = 60;
+            pixels[at + 2] = 140;
+          }
+      }
+  }
+  std::string png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+      },
+      &png, width, kHeight, 4, pixels.data(), width * 4);
+  return png;
+}
 
 struct User {
   Json record;  // what the server shows of the user (no token, no plain password)
@@ -186,7 +237,7 @@ void Station::installAccountRoutes() {
               const std::string mobile = text(r.params, "mobile");
               if (mobile.size() != 11) return Reply::failure(kBadRequest, "手机号码格式不正确");
               if (text(r.params, "typeState") == "reg" && a.byName(mobile))
-                return Reply::failure(kMobileTaken, "该手机号已注册");
+                return Reply::failure(kMobileRegistered, "该手机号已注册，请直接登录");
               return Reply::ok({{"message", "验证码已发送"}}, "验证码已发送");
             }));
   addAction(
@@ -197,7 +248,8 @@ void Station::installAccountRoutes() {
         const std::string mobile = text(r.params, "mobile");
         if ((*parts)[0] != mobile) return Reply::failure(kBadRequest, "注册信息不完整");
         if (text(r.params, "code") != kSmsCode) return Reply::failure(kBadCode, "验证码错误");
-        if (a.byName(mobile)) return Reply::failure(kMobileTaken, "该手机号已注册");
+        // Asked for a code while free, registered by someone else before this request.
+        if (a.byName(mobile)) return Reply::failure(kMobileRegisteredMeanwhile, "该手机号已注册，请直接登录");
         User user;
         const std::string id = std::to_string(a.nextUserId++);
         user.record = {
@@ -229,7 +281,7 @@ void Station::installAccountRoutes() {
                 reply.body = {{"code", kNeedPictureCode},
                               {"state", false},
                               {"message", "请输入图片验证码"},
-                              {"data", {{"imageCode", foundation::base64Encode(asked->second)}}}};
+                              {"data", {{"imageCode", foundation::base64Encode(pictureCodePng(asked->second))}}}};
                 return reply;
               }
               User* user = a.byName(name);
@@ -248,7 +300,7 @@ void Station::installAccountRoutes() {
                     if (!name || name->empty()) return Reply::failure(kBadRequest, "用户名不能为空");
                     auto& code = a.pictureCodes[*name];
                     code = std::to_string(1000 + std::random_device{}() % 9000);
-                    return Reply::ok({{"imageCode", foundation::base64Encode(code)}});
+                    return Reply::ok({{"imageCode", foundation::base64Encode(pictureCodePng(code))}});
                   }));
   addAction("user", "forgetpassword/getcode", locked([](Accounts& a, const Request& r) {
               if (!a.byName(text(r.params, "username"))) return Reply::failure(kBadRequest, "该手机号未注册");
@@ -286,7 +338,18 @@ void Station::installAccountRoutes() {
               if (!parts || parts->size() != 2 || (*parts)[1] != text(s.user->record, "password"))
                 return Reply::failure(kBadRequest, "认证信息不正确");
               if (text(r.params, "code") != kSmsCode) return Reply::failure(kBadCode, "验证码错误");
-              s.user->record["mobile"] = (*parts)[0];
+              const std::string mobile = (*parts)[0];
+              User* holder = nullptr;
+              for (auto& u : a.users)
+                if (&u != s.user && foundation::jsonString(u.record, "mobile") == mobile) holder = &u;
+              if (holder) {
+                if (!foundation::jsonBool(r.params, "isContinue"))
+                  return Reply::failure(kMobileOfAnotherAccount, "该手机号已被其他账号认证，是否继续认证？");
+                // Confirmed: the number moves to this account.
+                holder->record["mobile"] = "";
+                holder->record["mobile_checked"] = 0;
+              }
+              s.user->record["mobile"] = mobile;
               s.user->record["mobile_checked"] = 1;
               return Reply::ok(s.user->record, "认证成功");
             }));

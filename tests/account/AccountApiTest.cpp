@@ -320,7 +320,7 @@ TEST_F(AccountApiTest, RegistrationCarriesTheReferrerOnlyWhenGiven) {
   UserService::sharedInstance().userRegister("13700000001", "123456", "pw", "", false, ok(again), fail(again));
   waitFor(again);
   ASSERT_TRUE(again->gotResponse);
-  EXPECT_EQ(again->response.code(), 20101);
+  EXPECT_EQ(again->response.code(), 20304);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(JumpFixture, SignInFirstWebItemOpensAfterLoginWithTheNewSession) {
   EXPECT_EQ(userChanges, 0);
 
   signIn();
-  EXPECT_TRUE(sandbox.driver.tap(LoginController::kLoginButtonTitle));
+  EXPECT_TRUE(acceptLogin());
   sandbox.advance(1);
   ASSERT_EQ(nav->viewControllers().size(), 2u);
   auto* page = dynamic_cast<WebController*>(nav->topViewController());
@@ -80,7 +80,7 @@ TEST_F(JumpFixture, GameRoomNeedsLoginAndAnAbandonedLoginOpensNothing) {
   dispatcher().direct(room, nav.get());
   sandbox.advance(1);
   EXPECT_EQ(topName(), "LoginController");
-  top()->backBtnPre(nullptr);  // the user goes back
+  shownScreen<LoginController>()->backBtnPre(nullptr);  // the user goes back
   sandbox.advance(1);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 
@@ -93,7 +93,7 @@ TEST_F(JumpFixture, GameRoomNeedsLoginAndAnAbandonedLoginOpensNothing) {
   auto* login = dynamic_cast<LoginController*>(lone->presentedViewController());
   ASSERT_NE(login, nullptr);
   signIn();
-  EXPECT_TRUE(sandbox.driver.tap(LoginController::kLoginButtonTitle));
+  EXPECT_TRUE(acceptLogin());
   sandbox.advance(1);
   auto* opened = dynamic_cast<GameRoomController*>(lone->presentedViewController());
   ASSERT_NE(opened, nullptr);
@@ -110,7 +110,7 @@ TEST_F(JumpFixture, SubMenuGatesAskForLoginThenVerifiedNumber) {
   sandbox.advance(1);
   EXPECT_EQ(topName(), "LoginController");
   signIn(false);
-  ASSERT_TRUE(sandbox.driver.tap(LoginController::kLoginButtonTitle));
+  ASSERT_TRUE(acceptLogin());
   sandbox.advance(1);
   EXPECT_EQ(topName(), "UserEditMobileController");
   // Not verified yet: submitting changes nothing.
@@ -118,7 +118,7 @@ TEST_F(JumpFixture, SubMenuGatesAskForLoginThenVerifiedNumber) {
   sandbox.advance(1);
   EXPECT_EQ(topName(), "UserEditMobileController");
   UserService::sharedInstance().userInfo()->mobile_checked = true;
-  ASSERT_TRUE(sandbox.driver.tap(UserEditMobileController::kSubmitButtonTitle));
+  ASSERT_TRUE(acceptMobileVerification());
   sandbox.advance(1);
   ASSERT_NE(openedService(), nullptr);
   EXPECT_EQ(openedService()->catId(), "31");
@@ -131,7 +131,7 @@ TEST_F(JumpFixture, SubMenuGatesAskForLoginThenVerifiedNumber) {
   dispatcher().subMenuDirect(menu(serviceEntry(true, true)), rootScreen.get());
   sandbox.advance(1);
   signIn(true);
-  ASSERT_TRUE(sandbox.driver.tap(LoginController::kLoginButtonTitle));
+  ASSERT_TRUE(acceptLogin());
   sandbox.advance(1);
   EXPECT_NE(openedService(), nullptr);
 

@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MenuModel.h"
+#include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/UserDefaults.h"
@@ -15,6 +16,8 @@
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
 #include "view/media/MediaTVVideoController.h"
+#include "view/user/LoginController.h"
+#include "view/user/UserEditMobileController.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,34 @@ class JumpFixture : public ::testing::Test {
         {{"userid", "10086"}, {"auth", "tok"}, {"mobile_checked", mobileChecked ? 1 : 0}});
     ASSERT_NE(UserService::sharedInstance().userInfo(), nullptr);
   }
+  // The screen of a class on show: the top of the front-most navigation stack, or the front-most
+  // presented screen.
+  template <class T>
+  T* shownScreen() const {
+    ui::ViewController* front = sandbox.window->rootViewController();
+    while (front && front->presentedViewController()) front = front->presentedViewController();
+    if (auto* stack = dynamic_cast<ui::NavigationController*>(front)) front = stack->topViewController();
+    return dynamic_cast<T*>(front);
+  }
+  // Plays the server's acceptance on the login screen on show; the test has stored the session as
+  // a successful login does before its reply arrives.
+  bool acceptLogin() {
+    auto* login = shownScreen<LoginController>();
+    if (!login) return false;
+    ResponseModel accepted;
+    accepted.setMessage("登录成功");
+    login->handleLoginReply(accepted);
+    return true;
+  }
+  // The same for the verification on the mobile-number screen on show.
+  bool acceptMobileVerification() {
+    auto* mobile = shownScreen<UserEditMobileController>();
+    if (!mobile) return false;
+    ResponseModel accepted;
+    accepted.setMessage("认证成功");
+    mobile->handleCertifyReply(accepted);
+    return true;
+  }
   static std::shared_ptr<ContentModel> item(const Json& fields) { return BaseModel::make<ContentModel>(fields); }
   static std::shared_ptr<MenuModel> menu(const Json& fields) { return BaseModel::make<MenuModel>(fields); }
 
@@ -75,10 +106,13 @@ class JumpFixture : public ::testing::Test {
   // What the screen on top was handed.
   Json topInputs() const { return inputsOf(nav->topViewController()); }
 
-  // The name and inputs of a stand-in screen; the web container reports its own inputs.
+  // The name and inputs of a stand-in screen; the web container and the login screen report
+  // their own inputs.
   static std::string nameOf(ui::ViewController* screen) {
     if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
     if (dynamic_cast<MediaTVVideoController*>(screen)) return MediaTVVideoController::kInterfaceFile;
+    if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
+    if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->nibName() : std::string();
   }
@@ -96,6 +130,11 @@ class JumpFixture : public ::testing::Test {
       if (!live->catid().empty()) inputs["catid"] = live->catid();
       if (!live->contentid().empty()) inputs["contentid"] = live->contentid();
       if (live->isLiveJump()) inputs["isLiveJump"] = true;
+      return inputs;
+    }
+    if (auto* login = dynamic_cast<LoginController*>(screen)) {
+      Json inputs = Json::object();
+      if (login->loginSuccessBlock()) inputs["loginSuccessBlock"] = true;
       return inputs;
     }
     auto* standIn = dynamic_cast<StandInController*>(screen);

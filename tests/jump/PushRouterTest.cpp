@@ -170,7 +170,7 @@ TEST_F(JumpFixture, PushLoginFlagOpensThePageAfterLogin) {
   ASSERT_NE(routed(*nav), nullptr);
   ASSERT_EQ(JumpFixture::nameOf(routed(*nav)), "LoginController");
   signIn();
-  ASSERT_TRUE(sandbox.driver.tap(LoginController::kLoginButtonTitle));
+  ASSERT_TRUE(acceptLogin());
   sandbox.advance(1);
   // The login page went away; the web page comes up the way the router shows a screen.
   auto* web = dynamic_cast<WebController*>(routed(*nav));

@@ -1,61 +1,192 @@
 #include "view/user/UserEditMobileController.h"
 
 #include "lib/DataCenter/NotificationNames.h"
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "view/common/AlertTool.h"
+#include "view/common/OpenableScreens.h"
+#include "view/user/AccountFormViews.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 
 #include <vector>
-#include "view/common/AlertTool.h"
 
 namespace {
 
+ui::Nib::Objects buildUserEditMobileController(ui::Responder* owner) {
+  auto root = accountform::root();
+  const double width = root->bounds().width();
+  const double y = accountform::kFormTop, h = accountform::kRowHeight;
+  std::shared_ptr<ui::TextField> mobile, code, password;
+  auto mobileRow = accountform::row(y, width, "手机号", "请输入手机号", mobile);
+  auto codeRow = accountform::row(y + h, width, "验证码", "请输入验证码", code);
+  auto codeBtn = accountform::codeButton(width);
+  codeRow->addSubview(codeBtn);
+  code->setFrame(ui::Rect(code->frame().x(), 0, code->frame().width() - 106, h));
+  auto passwordRow = accountform::row(y + 2 * h, width, "密码", "请输入登录密码", password, true);
+  for (const auto& r : {mobileRow, codeRow, passwordRow}) root->addSubview(r);
+  for (int i = 1; i < 3; ++i) root->addSubview(accountform::line(y + i * h, 20, width));
+  auto submit = accountform::actionButton(ui::Rect(20, y + 3 * h + 30, width - 40, 44),
+                                          UserEditMobileController::kSubmitButtonTitle);
+  root->addSubview(submit);
+  if (auto* page = dynamic_cast<UserEditMobileController*>(owner)) {
+    page->mobileField = mobile;
+    page->codeField = code;
+    page->passwordField = password;
+    page->submitBtn = submit;
+    page->codeBtn = codeBtn;
+    submit->addTarget(page, &UserEditMobileController::didTouchSubmitBtn, ui::ControlEventTouchUpInside);
+    codeBtn->addTarget(page, &UserEditMobileController::didTouchCodeBtn, ui::ControlEventTouchUpInside);
+  }
+  return {root};
+}
+
+const ui::Nib::Registrar kRegistrar(UserEditMobileController::kInterfaceFile, buildUserEditMobileController);
+
+// Besides the menu gate, the profile screen (still to come) opens it; until then the shell's
+// `open` does too.
 const bool kRegistered = [] {
   ui::Nib::registerController(UserEditMobileController::kInterfaceFile,
                               [] { return std::make_shared<UserEditMobileController>(); });
+  OpenableScreens::add(UserEditMobileController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "UserEditMobileController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<UserEditMobileController>();
+                       });
   return true;
 }();
 
 }  // namespace
 
-UserEditMobileController::UserEditMobileController() : StandInController(kInterfaceFile, "绑定手机") {}
+UserEditMobileController::UserEditMobileController() : BaseViewController(kInterfaceFile) {}
 
 UserEditMobileController::~UserEditMobileController() = default;
 
 void UserEditMobileController::viewDidLoad() {
-  StandInController::viewDidLoad();
-  submitBtn_ = std::make_shared<ui::Button>(ui::Rect(20, 200, view()->bounds().size.width - 40, 44));
-  submitBtn_->setTitle(kSubmitButtonTitle, ui::ControlStateNormal);
-  submitBtn_->addTarget(this, &UserEditMobileController::submitBtnPre, ui::ControlEventTouchUpInside);
-  view()->addSubview(submitBtn_);
-}
-
-void UserEditMobileController::setEditSuccessBlock(std::function<void()> block) {
-  editSuccessBlock_ = std::move(block);
-  recordInput("editSuccessBlock", static_cast<bool>(editSuccessBlock_));
-}
-
-void UserEditMobileController::submitBtnPre(ui::Control*) {
-  // The number form and its request come with the account screens; until then the button accepts
-  // a number the account service already holds as verified.
+  BaseViewController::viewDidLoad();
+  addCloseKeyBoardGes();
+  accountform::keepFieldTaps(*view());
+  alertView_ = AlertModalView::loadFromNib();
+  alertView_->setDelegate(std::shared_ptr<AlertModalViewDelegate>(shared_from_this(), this));
   auto user = UserService::sharedInstance().userInfo();
-  if (user && user->mobile_checked) editSucceeded("验证成功");
+  // Fixed for the life of the screen, even if the record changes meanwhile.
+  if (user && user->mobile_checked) {
+    setTitle("修改手机号");
+    typeString_ = "change";
+  } else {
+    setTitle("认证手机号");
+    typeString_ = "check";
+  }
+  countdown_.attach(codeBtn);
+  for (auto* button : {submitBtn.get(), codeBtn.get()}) {
+    button->layer().cornerRadius = 4;
+    button->setClipsToBounds(true);
+  }
 }
 
-void UserEditMobileController::editSucceeded(const std::string& message) {
-  auto self = shared_from_this();
-  AlertTool::showSuccessHUD(message);
+void UserEditMobileController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  setNagWhite();
+}
+
+void UserEditMobileController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  resetNag();
+}
+
+void UserEditMobileController::didTouchCodeBtn(ui::Control*) {
+  if (mobileField->text().empty()) {
+    showErrorHUD("请输入手机号");
+    return;
+  }
+  if (!countdown_.isReady()) return;
+  showHUD(std::string());
+  std::weak_ptr<UserEditMobileController> weak = sharedAs<UserEditMobileController>();
+  // This screen always asks with the continue flag: the check for a number of another account
+  // comes with the verification itself.
+  UserService::sharedInstance().getRegCode(
+      mobileField->text(), true, typeString_,
+      [weak](const ResponseModel& response) {
+        auto self = weak.lock();
+        if (response.code() == 0) {
+          AlertTool::showSuccessHUD("发送验证码成功");
+          if (self) self->countdown_.start();
+        } else {
+          AlertTool::dismissHUD();
+          AlertTool::showMessage(response.message().value_or(""));
+        }
+      },
+      [](const std::string& error) {
+        AlertTool::showMessage(error);
+        AlertTool::dismissHUD();
+      });
+}
+
+void UserEditMobileController::didTouchSubmitBtn(ui::Control*) {
+  // The password must be typed, but the request proves the account with the stored credential.
+  if (passwordField->text().empty()) {
+    showErrorHUD("请输入密码");
+    return;
+  }
+  if (mobileField->text().empty()) {
+    showErrorHUD("请输入手机号");
+    return;
+  }
+  if (codeField->text().empty()) {
+    showErrorHUD("请输入验证码");
+    return;
+  }
+  showHUD(std::string());
+  auto self = sharedAs<UserEditMobileController>();
+  UserService::sharedInstance().certifyMobile(
+      mobileField->text(), isContinue_, codeField->text(), typeString_,
+      [self](const ResponseModel& response) { self->handleCertifyReply(response); },
+      [self](const std::string& error) {
+        AlertTool::showMessage(error);
+        self->dismissHUD();
+      });
+}
+
+void UserEditMobileController::handleCertifyReply(const ResponseModel& response) {
+  // Going back may drop the last owner; the completion is run after it.
+  auto keep = shared_from_this();
+  if (response.code() != 0) {
+    dismissHUD();
+    // A session taken over elsewhere has had its own alert from the request layer.
+    if (SingleUserService::isPushedOff(response.code())) return;
+    if (response.code() == kMobileOfAnotherAccount)
+      alertView_->show(AlertTool::kAlertTitle, response.message().value_or(""), "继续认证", std::string("取消认证"));
+    else
+      AlertTool::showMessage(response.message().value_or(""));
+    return;
+  }
+  showSuccessHUD(response.message().value_or(""));
   foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
+  // Back once (a second close would shut the screen below as well): pop with animation, or
+  // dismiss when alone on the stack. The stack changes at once, so that the completion opens its
+  // screen on top of the one this page came from.
   auto* nav = navigationController();
   const auto& stack = nav ? nav->viewControllers() : std::vector<ui::ViewControllerRef>{};
-  if (stack.size() >= 2 && stack.back().get() == this)
-    // Off the stack at once (the slide follows), so that the completion opens its screen on top of
-    // the one this page came from.
+  if (stack.size() < 2)
+    dismissViewController(false);
+  else if (stack.back().get() == this)
     nav->popToViewController(stack[stack.size() - 2].get(), true);
   else
-    dismissViewController(false);
+    nav->popViewController(true);
   auto block = std::move(editSuccessBlock_);
   editSuccessBlock_ = nullptr;
   if (block) block();
 }
+
+void UserEditMobileController::onDidTouchSubmit() {
+  isContinue_ = true;
+  didTouchSubmitBtn(nullptr);
+}
+
+void UserEditMobileController::onDidTouchCancel() {}

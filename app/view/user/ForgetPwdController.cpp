@@ -1,0 +1,138 @@
+#include "view/user/ForgetPwdController.h"
+
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "view/common/AlertTool.h"
+#include "view/user/AccountFormViews.h"
+#include "view/user/AccountPasswordRules.h"
+
+#include "platform/ui/Nib.h"
+
+namespace {
+
+ui::Nib::Objects buildForgetPwdController(ui::Responder* owner) {
+  auto root = accountform::root();
+  const double width = root->bounds().width();
+  const double y = accountform::kFormTop, h = accountform::kRowHeight;
+  std::shared_ptr<ui::TextField> mobile, code, password, check;
+  auto mobileRow = accountform::row(y, width, "手机号", "请输入手机号", mobile);
+  auto codeRow = accountform::row(y + h, width, "验证码", "请输入验证码", code);
+  auto codeBtn = accountform::codeButton(width);
+  codeRow->addSubview(codeBtn);
+  code->setFrame(ui::Rect(code->frame().x(), 0, code->frame().width() - 106, h));
+  auto passwordRow = accountform::row(y + 2 * h, width, "新密码", "6-16位字符", password, true);
+  auto checkRow = accountform::row(y + 3 * h, width, "确认密码", "请再次输入密码", check, true);
+  for (const auto& r : {mobileRow, codeRow, passwordRow, checkRow}) root->addSubview(r);
+  for (int i = 1; i < 4; ++i) root->addSubview(accountform::line(y + i * h, 20, width));
+  auto submit =
+      accountform::actionButton(ui::Rect(20, y + 4 * h + 30, width - 40, 44), ForgetPwdController::kSubmitButtonTitle);
+  root->addSubview(submit);
+  if (auto* page = dynamic_cast<ForgetPwdController*>(owner)) {
+    page->userNameField = mobile;
+    page->codeField = code;
+    page->passwordField = password;
+    page->pwdCheckField = check;
+    page->regBtn = submit;
+    page->codeBtn = codeBtn;
+    submit->addTarget(page, &ForgetPwdController::didTouchRegBtn, ui::ControlEventTouchUpInside);
+    codeBtn->addTarget(page, &ForgetPwdController::didTouchCodeBtn, ui::ControlEventTouchUpInside);
+  }
+  return {root};
+}
+
+const ui::Nib::Registrar kRegistrar(ForgetPwdController::kInterfaceFile, buildForgetPwdController);
+
+const bool kRegistered = [] {
+  ui::Nib::registerController(ForgetPwdController::kInterfaceFile,
+                              [] { return std::make_shared<ForgetPwdController>(); });
+  return true;
+}();
+
+}  // namespace
+
+ForgetPwdController::ForgetPwdController() : BaseViewController(kInterfaceFile) {}
+
+ForgetPwdController::~ForgetPwdController() = default;
+
+void ForgetPwdController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  addCloseKeyBoardGes();
+  accountform::keepFieldTaps(*view());
+  setTitle(kTitle);
+  countdown_.attach(codeBtn);
+  for (auto* button : {regBtn.get(), codeBtn.get()}) {
+    button->layer().cornerRadius = 4;
+    button->setClipsToBounds(true);
+  }
+}
+
+void ForgetPwdController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  setNagWhite();
+}
+
+void ForgetPwdController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  resetNag();
+}
+
+void ForgetPwdController::didTouchCodeBtn(ui::Control*) {
+  // Unlike registration, the keyboard stays up.
+  if (userNameField->text().empty()) {
+    showErrorHUD("请输入手机号");
+    return;
+  }
+  if (!countdown_.isReady()) return;
+  showHUD(std::string());
+  // A reply after the user left acts on nothing of the screen.
+  std::weak_ptr<ForgetPwdController> weak = sharedAs<ForgetPwdController>();
+  UserService::sharedInstance().forgetPasswordCode(
+      userNameField->text(),
+      [weak](const ResponseModel& response) {
+        auto self = weak.lock();
+        if (response.code() == 0) {
+          AlertTool::showSuccessHUD("发送验证码成功");
+          if (self) self->countdown_.start();
+        } else {
+          AlertTool::dismissHUD();
+          AlertTool::showMessage(response.message().value_or(""));
+        }
+      },
+      [](const std::string& error) {
+        AlertTool::showMessage(error);
+        AlertTool::dismissHUD();
+      });
+}
+
+void ForgetPwdController::didTouchRegBtn(ui::Control*) {
+  if (userNameField->text().empty()) {
+    showErrorHUD("请输入手机号");
+    return;
+  }
+  if (codeField->text().empty()) {
+    showErrorHUD("请输入验证码");
+    return;
+  }
+  if (auto refusal = accountpassword::refusal(passwordField->text(), pwdCheckField->text())) {
+    showErrorHUD(*refusal);
+    return;
+  }
+  showHUD(std::string());
+  std::weak_ptr<ForgetPwdController> weak = sharedAs<ForgetPwdController>();
+  UserService::sharedInstance().forgetPassword(
+      userNameField->text(), passwordField->text(), codeField->text(),
+      [weak](const ResponseModel& response) {
+        if (response.code() == 0) {
+          // The server's own wording.
+          AlertTool::showSuccessHUD(response.message().value_or(""));
+          if (auto self = weak.lock()) self->backBtnPre(nullptr);
+        } else {
+          AlertTool::dismissHUD();
+          AlertTool::showMessage(response.message().value_or(""));
+        }
+      },
+      [](const std::string& error) {
+        AlertTool::showMessage(error);
+        AlertTool::dismissHUD();
+      });
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "view/common/BaseViewController.h"
+#include "view/user/SmsCodeCountdown.h"
+
+#include "platform/ui/TextInput.h"
+
+#include <memory>
+
+// Resets a forgotten password with the account's mobile number and an SMS code, then goes back
+// (to the login screen) showing the server's own words.
+class ForgetPwdController : public BaseViewController {
+ public:
+  static constexpr const char* kInterfaceFile = "ForgetPwdController";
+  static constexpr const char* kTitle = "找回密码";
+  static constexpr const char* kSubmitButtonTitle = "提交";
+
+  ForgetPwdController();
+  ~ForgetPwdController() override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  void didTouchCodeBtn(ui::Control* sender);
+  void didTouchRegBtn(ui::Control* sender);
+
+  std::shared_ptr<ui::TextField> userNameField;
+  std::shared_ptr<ui::TextField> codeField;
+  std::shared_ptr<ui::TextField> passwordField;
+  std::shared_ptr<ui::TextField> pwdCheckField;
+  std::shared_ptr<ui::Button> regBtn;
+  std::shared_ptr<ui::Button> codeBtn;
+
+ private:
+  SmsCodeCountdown countdown_;
+};
