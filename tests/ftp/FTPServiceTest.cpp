@@ -8,6 +8,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/net/HttpClient.h"
 #include "platform/store/ObjectStore.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +473,33 @@ TEST_F(FTPServiceTest, AManuscriptIsSentAsAnActivityWithItsFilesOrWithNothing) {
   EXPECT_EQ(sent[1].params["files"][0]["filepath"], "uploads/file/2025/1213/v.mp4");
   EXPECT_EQ(reloads, 1);
   foundation::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(FTPServiceTest, TheStationConfirmsOnlyFilesOnItsFtpServerAndServesThemBack) {
+  startServer();
+  std::filesystem::create_directories(ftp.root() + "/uploads");
+  const auto bytes = makeFile(ftp.root() + "/uploads/a.jpg", 2000);
+  struct Case {
+    const char* filepath;
+    int64_t code;
+  };
+  for (auto c : std::initializer_list<Case>{
+           {"uploads/a.jpg", 0}, {"uploads/a.jpg", 0}, {"uploads/none.jpg", 1}, {"../uploads/a.jpg", 1},
+           {"/etc/passwd", 1}, {"", 1}}) {
+    auto a = std::make_shared<account_test::Answers>();
+    ShotService::sharedInstance().requestWithInfo({{"filepath", c.filepath}}, "api/upload/complete", "POST", ok(a),
+                                                  fail(a));
+    StationTest::waitFor(a);
+    ASSERT_TRUE(a->gotResponse) << a->error;
+    EXPECT_EQ(a->response.code(), c.code) << c.filepath;
+    if (c.code) EXPECT_EQ(a->response.message(), "文件不存在");
+  }
+  net::HttpRequest get;
+  get.url = station.hostUrl("pai") + "uploads/a.jpg";
+  get.method = "GET";
+  auto served = net::HttpClient::shared().sendBlocking(get);
+  ASSERT_TRUE(served.ok) << served.error;
+  EXPECT_EQ(served.response.body, bytes);
 }
 
 }  // namespace ftp_service_test
