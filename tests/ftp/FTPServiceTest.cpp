@@ -84,8 +84,13 @@ class FTPServiceTest : public account_test::StationTest {
     ASSERT_TRUE(store::Keychain::shared().setPassword(FTPService::kKeychainService, FTPService::kPasswordAccount,
                                                       "pw-4471"));
   }
-  void signInAs(const std::string& userId) {
+  // A stored session of that user, loaded at its next use, as an account screen leaves it.
+  void storeSession(const std::string& userId) {
+    UserService::sharedInstance().removeUserInfo();
     UserService::sharedInstance().saveUserInfo({{"userid", userId}, {"auth", "auth-" + userId}});
+  }
+  void signInAs(const std::string& userId) {
+    storeSession(userId);
     foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
   }
 
@@ -164,6 +169,7 @@ TEST_F(FTPServiceTest, AFileAddedOnNewYearsEveAndSentOnNewYearsDayStaysInTheOldD
 
 TEST_F(FTPServiceTest, TheAccountGoesToTheDefaultsAndTheQueueWithThePasswordNowhereElse) {
   startServer();
+  station.setNowTime(1765600000);
   loginAsSample();
   foundation::log::ScopedCapture log;
   auto& s = service();
@@ -240,7 +246,7 @@ TEST_F(FTPServiceTest, ARestartReloadsOnlyTheSignedInUsersUnfinishedTasksAndQueu
   settle();
   EXPECT_TRUE(transferredFiles(ftp).empty());
 
-  UserService::sharedInstance().saveUserInfo({{"userid", "43"}, {"auth", "auth-43"}});
+  storeSession("43");
   restartProcess();
   EXPECT_TRUE(service().unfinishedTasks().empty());
 }
@@ -492,7 +498,9 @@ TEST_F(FTPServiceTest, TheStationConfirmsOnlyFilesOnItsFtpServerAndServesThemBac
     StationTest::waitFor(a);
     ASSERT_TRUE(a->gotResponse) << a->error;
     EXPECT_EQ(a->response.code(), c.code) << c.filepath;
-    if (c.code) EXPECT_EQ(a->response.message(), "文件不存在");
+    if (c.code) {
+      EXPECT_EQ(a->response.message(), "文件不存在");
+    }
   }
   net::HttpRequest get;
   get.url = station.hostUrl("pai") + "uploads/a.jpg";
