@@ -219,6 +219,8 @@ TEST_F(FTPServiceTest, TheAccountIsFetchedAgainOnlyWhenItExpiresWithinHalfAnHour
     s.tryUpdateFtpAccount();
     EXPECT_EQ(log.contains("----获取FTP账号信息 开始-----"), c.fetches) << (c.expire ? c.expire : "unset");
   }
+  // The fetches are answered (refused: nobody is signed in) before the station goes.
+  EXPECT_TRUE(waitFor([] { return ShotService::sharedInstance().requestsInFlight() == 0; }));
 }
 
 TEST_F(FTPServiceTest, ARestartReloadsOnlyTheSignedInUsersUnfinishedTasksAndQueuesNothing) {
