@@ -1,8 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 // The FTP server of submissions: the distribution's vsftpd, started with a throw-away
 // configuration in a temporary folder of its own. It listens on 127.0.0.1 and the given port,

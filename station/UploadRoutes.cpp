@@ -43,9 +43,10 @@ std::string Station::ftpRoot() const {
 void Station::installUploadRoutes() {
   // Idempotent: the file either is on the FTP server or is not.
   addAction("pai", "api/upload/complete", [this](const Request& r) {
-    const std::string relative = r.params.is_object() && r.params.contains("filepath") && r.params["filepath"].is_string()
-                                     ? r.params["filepath"].get<std::string>()
-                                     : std::string();
+    const std::string relative =
+        r.params.is_object() && r.params.contains("filepath") && r.params["filepath"].is_string()
+            ? r.params["filepath"].get<std::string>()
+            : std::string();
     auto file = fileUnderRoot(ftpRoot(), relative);
     std::error_code ec;
     if (!file || !std::filesystem::is_regular_file(*file, ec)) return Reply::failure(1, "文件不存在");

@@ -21,7 +21,8 @@ void onSignal(int) { g_stop = 1; }
 
 void usage() {
   std::puts(
-      "usage: tvstation [--port N] [--log-server-port N] [--ftp-port N] [--host ADDRESS] [--data DIR] [--editions DIR]\n"
+      "usage: tvstation [--port N] [--log-server-port N] [--ftp-port N] [--host ADDRESS] [--data DIR] [--editions "
+      "DIR]\n"
       "  --port             HTTP port of every host (default 18080)\n"
       "  --log-server-port  analytics log server port handed out by the configuration (default 18081)\n"
       "  --ftp-port         port of the submissions' FTP server, vsftpd (default 18021)\n"
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onSignal);
   {
     std::lock_guard lock(out);
-    if (ftp.isRunning()) std::cout << "tvstation: FTP on 127.0.0.1:" << ftp.port() << ", files in " << ftp.root() << std::endl;
+    if (ftp.isRunning())
+      std::cout << "tvstation: FTP on 127.0.0.1:" << ftp.port() << ", files in " << ftp.root() << std::endl;
     std::cout << "tvstation: listening on " << station.baseUrl() << std::endl;
   }
   while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -130,8 +130,7 @@ struct FtpRequestQueue::Worker {
   Outcome transfer(CURL* curl, const Job& job) {
     if (job.request->isCancelled()) return {false, kCancelled};
     FILE* file = std::fopen(job.request->localPath().c_str(), "rb");
-    if (!file)
-      return {false, "cannot read the local file " + job.request->localPath() + ": " + std::strerror(errno)};
+    if (!file) return {false, "cannot read the local file " + job.request->localPath() + ": " + std::strerror(errno)};
     struct stat info {};
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
       std::fclose(file);

@@ -63,7 +63,8 @@ TEST_F(FtpAccountTest, ARefusalIsOnlyLogged) {
   // Nobody signed in: the station refuses.
   foundation::log::ScopedCapture log;
   FTPService::sharedInstance().ftpAccount();
-  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return log.contains("----获取FTP账号信息  结束 失败 业务信息:"); }, 10));
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+      [&] { return log.contains("----获取FTP账号信息  结束 失败 业务信息:"); }, 10));
   EXPECT_FALSE(foundation::UserDefaults::standard().hasKey("FTPUserName"));
   EXPECT_FALSE(store::Keychain::shared().password(FTPService::kKeychainService, FTPService::kPasswordAccount));
 }

@@ -81,8 +81,8 @@ class FTPServiceTest : public account_test::StationTest {
     auto& defaults = foundation::UserDefaults::standard();
     defaults.setString("FTPUserName", "ftp");
     defaults.setString("FTPUrl", "127.0.0.1:" + std::to_string(ftp.port()));
-    ASSERT_TRUE(store::Keychain::shared().setPassword(FTPService::kKeychainService, FTPService::kPasswordAccount,
-                                                      "pw-4471"));
+    ASSERT_TRUE(
+        store::Keychain::shared().setPassword(FTPService::kKeychainService, FTPService::kPasswordAccount, "pw-4471"));
   }
   // A stored session of that user, loaded at its next use, as an account screen leaves it.
   void storeSession(const std::string& userId) {
@@ -122,7 +122,9 @@ class FTPServiceTest : public account_test::StationTest {
     return loop.runUntil(condition, seconds);
   }
   // Turns the loop for a while in real time, for things that must not happen.
-  void settle(double seconds = 0.5) { loop.runUntil([] { return false; }, seconds); }
+  void settle(double seconds = 0.5) {
+    loop.runUntil([] { return false; }, seconds);
+  }
   std::vector<std::string> notices() {
     std::vector<std::string> paths;
     for (const auto& r : requestsFor("pai", "api/upload/complete")) paths.push_back(r.params.value("filepath", ""));
@@ -206,8 +208,8 @@ TEST_F(FTPServiceTest, TheAccountIsFetchedAgainOnlyWhenItExpiresWithinHalfAnHour
     bool fetches;
   };
   auto& s = service();
-  for (auto c : std::initializer_list<Case>{{"+1800", true}, {"+1801", false}, {nullptr, false}, {"0", false},
-                                            {"-5", true}}) {
+  for (auto c :
+       std::initializer_list<Case>{{"+1800", true}, {"+1801", false}, {nullptr, false}, {"0", false}, {"-5", true}}) {
     auto& defaults = foundation::UserDefaults::standard();
     if (!c.expire)
       defaults.removeObjectForKey("FTPExpire");
@@ -305,8 +307,8 @@ TEST_F(FTPServiceTest, PausingTheRunningUploadLetsTheNextGoAndTellsNothing) {
   ASSERT_TRUE(waitFor([&] { return recorder->count("progress") == 1; }));
   service().dequeueTask(big);
   ASSERT_TRUE(waitFor([&] { return recorder->count("done") == 1; })) << ::testing::PrintToString(recorder->events);
-  EXPECT_EQ(recorder->events,
-            (std::vector<std::string>{"progress " + *big->taskId, "progress " + *small->taskId, "done " + *small->taskId}));
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"progress " + *big->taskId, "progress " + *small->taskId,
+                                                        "done " + *small->taskId}));
   EXPECT_EQ(big->status, 3);
   EXPECT_EQ(stored(big)->status(), 3);
   EXPECT_EQ(notices().size(), 1u);
@@ -341,8 +343,8 @@ TEST_F(FTPServiceTest, LosingTheNetworkStopsEveryUploadTellingOnlyTheFailuresAnd
   ASSERT_TRUE(waitFor([&] { return recorder->count("progress") == 1; }));
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.post(notifications::kNetStatusChangeNotification, 0);
-  EXPECT_EQ(recorder->events, (std::vector<std::string>{"progress " + *a->taskId, "failed " + *a->taskId,
-                                                        "failed " + *b->taskId}));
+  EXPECT_EQ(recorder->events,
+            (std::vector<std::string>{"progress " + *a->taskId, "failed " + *a->taskId, "failed " + *b->taskId}));
   settle(1.0);
   EXPECT_EQ(recorder->events.size(), 3u);
   EXPECT_EQ(stored(a)->status(), 2);
@@ -491,9 +493,12 @@ TEST_F(FTPServiceTest, TheStationConfirmsOnlyFilesOnItsFtpServerAndServesThemBac
     const char* filepath;
     int64_t code;
   };
-  for (auto c : std::initializer_list<Case>{
-           {"uploads/a.jpg", 0}, {"uploads/a.jpg", 0}, {"uploads/none.jpg", 1}, {"../uploads/a.jpg", 1},
-           {"/etc/passwd", 1}, {"", 1}}) {
+  for (auto c : std::initializer_list<Case>{{"uploads/a.jpg", 0},
+                                            {"uploads/a.jpg", 0},
+                                            {"uploads/none.jpg", 1},
+                                            {"../uploads/a.jpg", 1},
+                                            {"/etc/passwd", 1},
+                                            {"", 1}}) {
     auto a = std::make_shared<account_test::Answers>();
     ShotService::sharedInstance().requestWithInfo({{"filepath", c.filepath}}, "api/upload/complete", "POST", ok(a),
                                                   fail(a));

@@ -101,9 +101,9 @@ TEST_F(FtpRequestQueueTest, AMissingLocalFileOrAnUnsafePathFailsReadablyAndTheQu
   add(queue, "ok.jpg", "uploads/ok.jpg");
   queue.start();
   ASSERT_TRUE(loop.runUntil([&] { return recorder.finished() == 3; }, 30));
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"scheduled missing.jpg", "failed missing.jpg",
-                                                       "scheduled unsafe", "failed unsafe", "scheduled ok.jpg",
-                                                       "completed ok.jpg"}));
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"scheduled missing.jpg", "failed missing.jpg", "scheduled unsafe",
+                                      "failed unsafe", "scheduled ok.jpg", "completed ok.jpg"}));
   ASSERT_EQ(recorder.errors.size(), 2u);
   EXPECT_NE(recorder.errors[0].find("missing.jpg"), std::string::npos) << recorder.errors[0];
   EXPECT_NE(recorder.errors[1].find("not allowed"), std::string::npos) << recorder.errors[1];

@@ -156,9 +156,8 @@ void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscrip
   if (!records.empty()) {
     Json files = Json::array();
     for (const auto& record : records)
-      files.push_back({{"filepath", record.remoteFilePath().value_or("")},
-                       {"filesize", record.fileSize()},
-                       {"description", ""}});
+      files.push_back(
+          {{"filepath", record.remoteFilePath().value_or("")}, {"filesize", record.fileSize()}, {"description", ""}});
     params["files"] = std::move(files);
   }
   auto markFailed = [manuscript] {

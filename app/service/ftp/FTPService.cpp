@@ -14,8 +14,8 @@
 #include "platform/store/Keychain.h"
 #include "platform/store/ObjectStore.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -64,7 +64,8 @@ FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
   observers_.push_back(center.addObserver(
       notifications::kNetStatusChangeNotification,
       [alive](const foundation::Notification& note) {
-        if (auto self = alive.lock(); self && note.object.is_number()) (*self)->networkChange(note.object.get<int64_t>());
+        if (auto self = alive.lock(); self && note.object.is_number())
+          (*self)->networkChange(note.object.get<int64_t>());
       },
       this));
   observers_.push_back(center.addObserver(
@@ -73,10 +74,9 @@ FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
         if (auto self = alive.lock()) (*self)->userChanged();
       },
       this));
-  ActivitiesStoreService::sharedInstance().setRecordsRemovedHandler(
-      [alive](const std::vector<std::string>& taskIds) {
-        if (auto self = alive.lock()) (*self)->forgetTasks(taskIds);
-      });
+  ActivitiesStoreService::sharedInstance().setRecordsRemovedHandler([alive](const std::vector<std::string>& taskIds) {
+    if (auto self = alive.lock()) (*self)->forgetTasks(taskIds);
+  });
 }
 
 FTPService::~FTPService() {
@@ -323,8 +323,8 @@ void FTPService::dequeueTask(const FileUploadModelRef& file) {
     if (record) record->setStatus(kPaused);
     self.cancelRequest(*file->taskId);
     saveUploadStore();
-    foundation::log::info(
-        taskLine("取消单个任务", *file->taskId, record ? record->remoteFilePath().value_or("") : "") + " -----");
+    foundation::log::info(taskLine("取消单个任务", *file->taskId, record ? record->remoteFilePath().value_or("") : "") +
+                          " -----");
   });
 }
 
@@ -338,9 +338,8 @@ void FTPService::removeTask(const std::string& taskId) {
 void FTPService::forgetTasks(const std::vector<std::string>& taskIds) {
   for (const auto& taskId : taskIds) {
     cancelRequest(taskId);
-    std::erase_if(unfinishedTasks_, [&](const UploadFileStoreModel& record) {
-      return record.isDeleted() || record.taskId() == taskId;
-    });
+    std::erase_if(unfinishedTasks_,
+                  [&](const UploadFileStoreModel& record) { return record.isDeleted() || record.taskId() == taskId; });
   }
 }
 
@@ -364,17 +363,10 @@ void FTPService::networkChange(int64_t state) {
       }
       return;
     }
-    case 1:
-      foundation::log::info("----移动网络连接可用，重新获取FTP账号信息-----");
-      return ftpAccount();
-    case 2:
-      foundation::log::info("----WIFI网络连接可用，重新获取FTP账号信息-----");
-      return ftpAccount();
-    case -1:
-      foundation::log::info("----未知类型网络连接可用，重新获取FTP账号信息-----");
-      return ftpAccount();
-    default:
-      return;
+    case 1: foundation::log::info("----移动网络连接可用，重新获取FTP账号信息-----"); return ftpAccount();
+    case 2: foundation::log::info("----WIFI网络连接可用，重新获取FTP账号信息-----"); return ftpAccount();
+    case -1: foundation::log::info("----未知类型网络连接可用，重新获取FTP账号信息-----"); return ftpAccount();
+    default: return;
   }
 }
 
