@@ -57,6 +57,8 @@ bool FTPService::hasSharedInstance() { return sharedSlot() != nullptr; }
 
 FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
   loadedUserId_ = ActivitiesStoreService::currentUserId();
+  if (auto& defaults = foundation::UserDefaults::standard(); defaults.hasKey("NetStatusKey"))
+    networkState_ = defaults.integerForKey("NetStatusKey");
   loadUnfinishedTasks();
   if (foundation::UserDefaults::standard().stringForKey("FTPUserName")) makeOrResetQueue(false);
   auto& center = foundation::NotificationCenter::defaultCenter();
@@ -344,6 +346,8 @@ void FTPService::forgetTasks(const std::vector<std::string>& taskIds) {
 }
 
 void FTPService::networkChange(int64_t state) {
+  if (networkState_ == state) return;
+  networkState_ = state;
   switch (state) {
     case 0: {
       if (!requestsManager_) {

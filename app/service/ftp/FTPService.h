@@ -109,6 +109,9 @@ class FTPService : public net::FtpRequestQueueDelegate {
   std::unique_ptr<net::FtpRequestQueue> requestsManager_;
   std::weak_ptr<FTPServiceDelegate> delegate_;
   std::optional<std::string> loadedUserId_;
+  // The network state last acted on; a report that repeats it (the monitor reports the current
+  // state again each time it starts) is no change.
+  std::optional<int64_t> networkState_;
   std::vector<foundation::ObserverToken> observers_;
   std::shared_ptr<FTPService*> alive_;
 };
