@@ -49,7 +49,8 @@ class FTPServiceTest : public account_test::StationTest {
     FTPService::destroySharedInstance();
     ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
     auto& defaults = foundation::UserDefaults::standard();
-    for (const char* key : {"FTPUserName", "FTPPassword", "FTPUrl", "FTPExpire"}) defaults.removeObjectForKey(key);
+    for (const char* key : {"FTPUserName", "FTPPassword", "FTPUrl", "FTPExpire", "NetStatusKey"})
+      defaults.removeObjectForKey(key);
     (void)store::Keychain::shared().remove(FTPService::kKeychainService, FTPService::kPasswordAccount);
     openStore();
     media = ActivitiesStoreService::mediaFolder();
