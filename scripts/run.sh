@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh tvapp tvstation >/dev/null
 log=/tmp/tvstation.log
-./build/release/station/tvstation >"$log" 2>&1 &
+# The station also starts the submissions' FTP server (vsftpd) on TVAPP_FTP_PORT (default 18021).
+./build/release/station/tvstation --ftp-port "${TVAPP_FTP_PORT:-18021}" >"$log" 2>&1 &
 station=$!
 trap 'kill $station 2>/dev/null || true' EXIT
 # The application's first request goes out at once: wait until the station listens.

@@ -522,10 +522,12 @@ void Station::installAccountRoutes() {
         Json sample = data("users");
         Json ftp = sample.is_object() && sample["ftp"].is_object() ? sample["ftp"] : Json::object();
         const std::string id = text(s.user->record, "userid");
+        // The station's FTP server (vsftpd) takes anonymous logins only; the password is still
+        // per user, as the real service hands it out.
         return Reply::ok({{"ftp_username", foundation::replaceAll(text(ftp, "ftp_username"), "%@", id)},
                           {"ftp_password", foundation::md5Hex(id + text(s.user->record, "encrypt")).substr(0, 12)},
                           {"ftp_server", text(ftp, "ftp_server")},
-                          {"ftp_port", foundation::jsonInt(ftp, "ftp_port", 21)},
+                          {"ftp_port", ftpPort()},
                           {"ftp_expire", nowTime() + foundation::jsonInt(ftp, "ftp_valid_seconds", 86400)}});
       }));
 

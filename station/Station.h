@@ -117,6 +117,13 @@ class Station {
   int64_t nowTime() const;
   void setLogServerPort(int port);
 
+  // The FTP server of submissions (see FtpServer): its upload folder and port, which the FTP
+  // account hands out and the upload routes look into. Port 18021 and no folder until set.
+  static constexpr int kDefaultFtpPort = 18021;
+  void setFtpServer(std::string root, int port);
+  int ftpPort() const;
+  std::string ftpRoot() const;
+
   // The signing keys of the editions, by kAppType: (kEncryptKey, kGameKey).
   const std::map<std::string, std::pair<std::string, std::string>>& editionKeys() const { return editionKeys_; }
   // Checks `v` and `__` of a request; the edition that signed it on success ("" for the empty
@@ -141,6 +148,7 @@ class Station {
   void installNewsRoutes();
   void installLiveRoutes();
   void installMediaRoutes();
+  void installUploadRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 
@@ -155,6 +163,8 @@ class Station {
   std::vector<Request> log_;
   std::function<void(const std::string&)> sink_;
   std::optional<int64_t> nowTime_;
+  std::string ftpRoot_;
+  int ftpPort_ = kDefaultFtpPort;
 
   mutable std::mutex dataMutex_;
   mutable std::map<std::string, std::pair<std::filesystem::file_time_type, Json>> dataCache_;

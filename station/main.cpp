@@ -1,6 +1,7 @@
 // tvstation: plays the broadcaster's servers on loopback for running the application and for
 // end-to-end tests. One line per request is printed on standard output.
 #include "station/AnalyticsSink.h"
+#include "station/FtpServer.h"
 #include "station/Station.h"
 
 #include <csignal>
@@ -20,9 +21,11 @@ void onSignal(int) { g_stop = 1; }
 
 void usage() {
   std::puts(
-      "usage: tvstation [--port N] [--log-server-port N] [--host ADDRESS] [--data DIR] [--editions DIR]\n"
+      "usage: tvstation [--port N] [--log-server-port N] [--ftp-port N] [--host ADDRESS] [--data DIR] [--editions "
+      "DIR]\n"
       "  --port             HTTP port of every host (default 18080)\n"
       "  --log-server-port  analytics log server port handed out by the configuration (default 18081)\n"
+      "  --ftp-port         port of the submissions' FTP server, vsftpd (default 18021)\n"
       "  --host             address to listen on and to hand out (default 127.0.0.1)\n"
       "  --data             sample data folder (default: the source tree's station/data)\n"
       "  --editions         edition Info files whose keys sign requests (default: app/resources/editions)");
@@ -41,6 +44,7 @@ bool readInt(const char* text, int& out) {
 int main(int argc, char** argv) {
   station::Station::Options options;
   int port = station::Station::kDefaultPort;
+  int ftpPort = station::Station::kDefaultFtpPort;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
       if (!readInt(value, port)) return usage(), 2;
     } else if (arg == "--log-server-port" && (value = next())) {
       if (!readInt(value, options.logServerPort)) return usage(), 2;
+    } else if (arg == "--ftp-port" && (value = next())) {
+      if (!readInt(value, ftpPort) || ftpPort == 0) return usage(), 2;
     } else if (arg == "--host" && (value = next())) {
       options.host = value;
     } else if (arg == "--data" && (value = next())) {
@@ -66,6 +72,12 @@ int main(int argc, char** argv) {
   }
 
   station::Station station(options);
+  // Submissions upload their files here; the station runs on without it (nothing else needs it).
+  station::FtpServer ftp;
+  if (ftp.start(ftpPort))
+    station.setFtpServer(ftp.root(), ftp.port());
+  else
+    std::fprintf(stderr, "tvstation: no FTP server on port %d: %s\n", ftpPort, ftp.startError().c_str());
   std::mutex out;
   station.setLogSink([&out](const std::string& line) {
     std::lock_guard lock(out);
@@ -86,10 +98,13 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onSignal);
   {
     std::lock_guard lock(out);
+    if (ftp.isRunning())
+      std::cout << "tvstation: FTP on 127.0.0.1:" << ftp.port() << ", files in " << ftp.root() << std::endl;
     std::cout << "tvstation: listening on " << station.baseUrl() << std::endl;
   }
   while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   analytics.stop();
   station.stop();
+  ftp.stop();
   return 0;
 }

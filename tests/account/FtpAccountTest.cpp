@@ -17,6 +17,10 @@ class FtpAccountTest : public StationTest {
     for (const char* key : {"FTPUserName", "FTPPassword", "FTPUrl", "FTPExpire"}) defaults.removeObjectForKey(key);
     (void)store::Keychain::shared().remove(FTPService::kKeychainService, FTPService::kPasswordAccount);
   }
+  void TearDown() override {
+    FTPService::destroySharedInstance();
+    StationTest::TearDown();
+  }
 };
 
 TEST_F(FtpAccountTest, AccountGoesToTheDefaultsAndThePasswordOnlyToTheKeychain) {
@@ -34,8 +38,8 @@ TEST_F(FtpAccountTest, AccountGoesToTheDefaultsAndThePasswordOnlyToTheKeychain) 
   auto sent = requestsFor("pai", "api/common/ftpaccount");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "POST");
-  EXPECT_EQ(defaults.stringForKey("FTPUserName"), "paike_1001");
-  EXPECT_EQ(defaults.stringForKey("FTPUrl"), "127.0.0.1:2121");
+  EXPECT_EQ(defaults.stringForKey("FTPUserName"), "ftp");
+  EXPECT_EQ(defaults.stringForKey("FTPUrl"), "127.0.0.1:18021");
   EXPECT_EQ(defaults.integerForKey("FTPExpire"), 1765600000 + 86400);
 
   auto password = store::Keychain::shared().password(FTPService::kKeychainService, FTPService::kPasswordAccount);
@@ -47,19 +51,20 @@ TEST_F(FtpAccountTest, AccountGoesToTheDefaultsAndThePasswordOnlyToTheKeychain) 
   EXPECT_EQ(file.find(*password), std::string::npos);
   EXPECT_EQ(file.find("left-over"), std::string::npos);
   EXPECT_EQ(log.joined().find(*password), std::string::npos);
-  EXPECT_TRUE(log.contains("paike_1001"));
+  EXPECT_TRUE(log.contains("----获取FTP账号信息 结束 成功！-----"));
 
   auto account = FTPService::sharedInstance().account();
   ASSERT_TRUE(account);
   EXPECT_EQ(account->password, *password);
-  EXPECT_EQ(account->url, "127.0.0.1:2121");
+  EXPECT_EQ(account->url, "127.0.0.1:18021");
 }
 
 TEST_F(FtpAccountTest, ARefusalIsOnlyLogged) {
   // Nobody signed in: the station refuses.
   foundation::log::ScopedCapture log;
   FTPService::sharedInstance().ftpAccount();
-  ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return log.contains("获取FTP账号失败"); }, 10));
+  ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+      [&] { return log.contains("----获取FTP账号信息  结束 失败 业务信息:"); }, 10));
   EXPECT_FALSE(foundation::UserDefaults::standard().hasKey("FTPUserName"));
   EXPECT_FALSE(store::Keychain::shared().password(FTPService::kKeychainService, FTPService::kPasswordAccount));
 }

@@ -242,7 +242,7 @@ TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
   ASSERT_EQ(fetches.size(), 1u) << output();
   EXPECT_EQ(fetches[0].params.value("auth", ""), token);
   foundation::UserDefaults kept(home + "/Library/Preferences/defaults.json");
-  EXPECT_EQ(kept.stringForKey("FTPUserName").value_or(""), "paike_" + user.value("userid", std::string())) << output();
+  EXPECT_EQ(kept.stringForKey("FTPUserName").value_or(""), "ftp") << output();
   EXPECT_FALSE(kept.hasKey("FTPPassword")) << "the password lives in the keychain only";
 }
 

@@ -1,0 +1,188 @@
+#include "service/ftp/ActivitiesStoreService.h"
+
+#include "lib/DataCenter/class/netService/ShotService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "view/common/AlertTool.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/store/ObjectStore.h"
+
+#include <filesystem>
+
+namespace {
+
+store::ObjectStore& activitiesStore() { return store::ObjectStore::defaultStore(); }
+
+void saveActivitiesStore() {
+  if (auto saved = activitiesStore().saveAndWait(); !saved)
+    foundation::log::error("the submissions could not be saved: " + saved.error());
+}
+
+store::Value userIdValue(const std::optional<std::string>& userId) {
+  return userId ? store::Value(*userId) : store::Value();
+}
+
+// "a/b/c" → {"a", "b", "c"}; empty parts are kept, as a split at "/" gives them.
+std::vector<std::string> splitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = path.find('/', start);
+    parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// A relative path that stays inside the media folder.
+bool isInsideMediaFolder(const std::string& relative) {
+  if (relative.empty()) return false;
+  for (const auto& part : splitPath(relative))
+    if (part == "..") return false;
+  return true;
+}
+
+}  // namespace
+
+ActivitiesStoreService& ActivitiesStoreService::sharedInstance() {
+  static ActivitiesStoreService* instance = new ActivitiesStoreService();
+  return *instance;
+}
+
+std::optional<std::string> ActivitiesStoreService::currentUserId() {
+  auto& users = UserService::sharedInstance();
+  auto info = users.userInfo();
+  if (!info || !info->userid || info->userid->empty()) return std::nullopt;
+  return info->userid;
+}
+
+std::string ActivitiesStoreService::mediaFolder() { return NetService::getFilePath(""); }
+
+ActivitesStoreModel ActivitiesStoreService::createActivities() {
+  ActivitesStoreModel manuscript(activitiesStore().create(ActivitesStoreModel::entity()));
+  if (!manuscript) return manuscript;
+  manuscript.setUserId(currentUserId());
+  manuscript.setStatus(1);
+  manuscript.setTime(static_cast<int64_t>(foundation::Clock::current().now()));
+  saveActivitiesStore();
+  return manuscript;
+}
+
+std::vector<ActivitesStoreModel> ActivitiesStoreService::fetchAll() {
+  std::vector<ActivitesStoreModel> manuscripts;
+  auto found = activitiesStore().findAll(
+      ActivitesStoreModel::entity(),
+      store::Predicate::in("status", {store::Value(int64_t{1}), store::Value(int64_t{2}), store::Value(int64_t{3})}) &&
+          store::Predicate::equal("userId", userIdValue(currentUserId())),
+      {{"time", false}});
+  if (!found) {
+    foundation::log::error("the manuscripts could not be read: " + found.error());
+    return manuscripts;
+  }
+  for (auto& object : *found) manuscripts.emplace_back(object);
+  return manuscripts;
+}
+
+void ActivitiesStoreService::storeChange() { saveActivitiesStore(); }
+
+std::vector<FileUploadModelRef> ActivitiesStoreService::convertUploadModel(
+    const std::vector<UploadFileStoreModel>& records) {
+  std::vector<FileUploadModelRef> models;
+  for (const auto& record : records) {
+    if (record.isDeleted()) continue;
+    auto model = std::make_shared<FileUploadModel>();
+    model->fileName = record.fileName();
+    model->filePath = record.filePath();
+    model->taskId = record.taskId();
+    model->fileType = record.fileType();
+    model->status = record.status();
+    model->fileSize = record.fileSize();
+    models.push_back(std::move(model));
+  }
+  return models;
+}
+
+void ActivitiesStoreService::deleteRecords(const std::vector<UploadFileStoreModel>& records) {
+  std::vector<std::string> taskIds;
+  for (const auto& record : records) {
+    if (record.isDeleted()) continue;
+    if (auto taskId = record.taskId()) taskIds.push_back(*taskId);
+    activitiesStore().remove(record.object());
+  }
+  if (recordsRemoved_ && !taskIds.empty()) recordsRemoved_(taskIds);
+}
+
+void ActivitiesStoreService::removeAllVideos(const ActivitesStoreModel& manuscript) {
+  if (manuscript.isDeleted()) return;
+  std::vector<UploadFileStoreModel> videos;
+  for (auto& record : manuscript.relationship())
+    if (record.fileType() == 2) videos.push_back(record);
+  deleteRecords(videos);
+  // Saved after the caller's current work, which goes on to attach the new recording.
+  foundation::RunLoop::main().post([] { saveActivitiesStore(); });
+}
+
+void ActivitiesStoreService::removeManuscriptAndFiles(const ActivitesStoreModel& manuscript) {
+  if (manuscript.isDeleted()) return;
+  namespace fs = std::filesystem;
+  const fs::path media = mediaFolder();
+  auto records = manuscript.relationship();
+  for (const auto& record : records) {
+    const std::string filePath = record.filePath().value_or("");
+    std::error_code ec;
+    if (record.fileType() == 1) {
+      if (isInsideMediaFolder(filePath)) fs::remove(media / filePath, ec);
+    } else if (record.fileType() == 2) {
+      auto parts = splitPath(filePath);
+      // Only the recording's own folder inside videoDirectory goes, never videoDirectory itself.
+      if (parts.size() >= 3 && isInsideMediaFolder(filePath) && !parts[0].empty() && !parts[1].empty())
+        fs::remove_all(media / parts[0] / parts[1], ec);
+    }
+  }
+  deleteRecords(records);
+  activitiesStore().remove(manuscript.object());
+  saveActivitiesStore();
+}
+
+void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscript) {
+  if (manuscript.isDeleted()) return;
+  Json params = Json::object();
+  auto records = manuscript.relationship();
+  if (!records.empty()) {
+    Json files = Json::array();
+    for (const auto& record : records)
+      files.push_back(
+          {{"filepath", record.remoteFilePath().value_or("")}, {"filesize", record.fileSize()}, {"description", ""}});
+    params["files"] = std::move(files);
+  }
+  auto markFailed = [manuscript] {
+    foundation::RunLoop::main().post([manuscript] {
+      if (manuscript.isDeleted()) return;
+      ActivitesStoreModel(manuscript).setStatus(3);
+      saveActivitiesStore();
+    });
+  };
+  ShotService::sharedInstance().syncRequestWithInfo(
+      params, "api/activity/create", "POST",
+      [this, manuscript, markFailed](const ResponseModel& response) {
+        if (response.code() == 0) {
+          ActivitesStoreModel sent = manuscript;
+          sent.setStatus(4);
+          AlertTool::showMessage(foundation::replaceAll("上传活动:\"%@\"成功", "%@", sent.title().value_or("")));
+          removeManuscriptAndFiles(sent);
+          foundation::NotificationCenter::defaultCenter().post(kReLoadActivitiesListNotification);
+        } else {
+          AlertTool::showMessage(response.message().value_or(""));
+          markFailed();
+        }
+      },
+      [markFailed](const std::string& error) {
+        AlertTool::showMessage(error);
+        markFailed();
+      });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "service/ftp/ActivitesStoreModel.h"
+#include "service/ftp/FileUploadModel.h"
+#include "service/ftp/UploadFileStoreModel.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Posted (no object) after a stored manuscript was sent as an activity and removed.
+inline constexpr const char* kReLoadActivitiesListNotification = "kReLoadActivitiesListNotification";
+
+// The stored manuscripts of reader submissions and their task records, in the application's
+// object store (main thread only): creating, listing, saving, removing with their local media,
+// and sending a finished manuscript to the submissions service as an activity.
+class ActivitiesStoreService {
+ public:
+  static ActivitiesStoreService& sharedInstance();
+
+  // A new manuscript of the signed-in user with status 1, saved at once.
+  ActivitesStoreModel createActivities();
+  // The signed-in user's manuscripts with status 1, 2 or 3, newest first.
+  std::vector<ActivitesStoreModel> fetchAll();
+  void storeChange();
+  std::vector<FileUploadModelRef> convertUploadModel(const std::vector<UploadFileStoreModel>& records);
+  // Deletes the manuscript's video records (the pictures' records keep the remote paths the post
+  // needs); saved at a later turn of the main run loop. Local files stay.
+  void removeAllVideos(const ActivitesStoreModel& manuscript);
+  // Deletes the local media of the manuscript's files, its task records and the manuscript.
+  void removeManuscriptAndFiles(const ActivitesStoreModel& manuscript);
+  // Posts the manuscript to "api/activity/create", blocking the caller for the reply.
+  void sendManuscript(const ActivitesStoreModel& manuscript);
+
+  // Told the task ids of records this service deleted, so the upload service drops their tasks.
+  using RecordsRemoved = std::function<void(const std::vector<std::string>& taskIds)>;
+  void setRecordsRemovedHandler(RecordsRemoved handler) { recordsRemoved_ = std::move(handler); }
+
+  // The signed-in user's id; none when nobody is signed in.
+  static std::optional<std::string> currentUserId();
+  // The media folder every record's filePath is relative to.
+  static std::string mediaFolder();
+
+ private:
+  ActivitiesStoreService() = default;
+  void deleteRecords(const std::vector<UploadFileStoreModel>& records);
+  RecordsRemoved recordsRemoved_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/types.h>
+#include <optional>
+#include <string>
+
+// The FTP server of submissions: the distribution's vsftpd, started with a throw-away
+// configuration in a temporary folder of its own. It listens on 127.0.0.1 and the given port,
+// runs as the launching user and takes anonymous logins (user "ftp", any password: named users
+// would need system accounts) that may upload, make folders and overwrite, inside the upload
+// folder `root()`. Its logs stay in the temporary folder; the transfer log (`transferLog()`) has
+// one line per finished file, in the order they finished.
+namespace station {
+
+class FtpServer {
+ public:
+  FtpServer() = default;
+  ~FtpServer();
+  FtpServer(const FtpServer&) = delete;
+  FtpServer& operator=(const FtpServer&) = delete;
+
+  // The vsftpd program, when installed.
+  static std::optional<std::string> vsftpdPath();
+
+  // Starts vsftpd on the port (0: a free port) and waits until it listens; false with startError()
+  // when vsftpd is missing or does not come up. `maxRate` (bytes per second, 0: none) slows every
+  // transfer, so a test can act while an upload is under way.
+  bool start(int port = 0, long maxRate = 0);
+  void stop();
+  bool isRunning() const { return pid_ > 0; }
+  const std::string& startError() const { return startError_; }
+
+  int port() const { return port_; }
+  const std::string& root() const { return root_; }
+  std::string transferLog() const { return folder_ + "/xferlog"; }
+  // The lines of the transfer log so far.
+  std::string transferLogText() const;
+
+ private:
+  std::string folder_;
+  std::string root_;
+  std::string startError_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace station

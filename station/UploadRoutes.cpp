@@ -1,0 +1,79 @@
+// The submissions' upload actions on the pai host: the completion notice of an FTP upload, the
+// activity made of a stored manuscript, and the uploaded files served back over HTTP.
+#include "station/Station.h"
+
+#include "platform/foundation/Json.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace station {
+
+namespace {
+
+// The file under the FTP root that a client-given relative path names; none when the path is
+// empty, absolute or climbs out of the root.
+std::optional<std::filesystem::path> fileUnderRoot(const std::string& root, const std::string& relative) {
+  if (root.empty() || relative.empty() || relative.front() == '/') return std::nullopt;
+  std::filesystem::path path(relative);
+  for (const auto& part : path)
+    if (part == ".." || part == ".") return std::nullopt;
+  return std::filesystem::path(root) / path;
+}
+
+}  // namespace
+
+void Station::setFtpServer(std::string root, int port) {
+  std::lock_guard lock(mutex_);
+  ftpRoot_ = std::move(root);
+  ftpPort_ = port;
+}
+
+int Station::ftpPort() const {
+  std::lock_guard lock(mutex_);
+  return ftpPort_;
+}
+
+std::string Station::ftpRoot() const {
+  std::lock_guard lock(mutex_);
+  return ftpRoot_;
+}
+
+void Station::installUploadRoutes() {
+  // Idempotent: the file either is on the FTP server or is not.
+  addAction("pai", "api/upload/complete", [this](const Request& r) {
+    const std::string relative =
+        r.params.is_object() && r.params.contains("filepath") && r.params["filepath"].is_string()
+            ? r.params["filepath"].get<std::string>()
+            : std::string();
+    auto file = fileUnderRoot(ftpRoot(), relative);
+    std::error_code ec;
+    if (!file || !std::filesystem::is_regular_file(*file, ec)) return Reply::failure(1, "文件不存在");
+    return Reply::ok(Json::object());
+  });
+
+  addAction("pai", "api/activity/create", [](const Request&) { return Reply::ok(Json::object()); });
+
+  addPrefixAction(
+      "pai", "uploads/",
+      [this](const Request& r) -> Reply {
+        std::string relative = r.action;
+        if (auto q = relative.find('?'); q != std::string::npos) relative.resize(q);
+        auto file = fileUnderRoot(ftpRoot(), relative);
+        std::error_code ec;
+        if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+          Reply missing = Reply::failure(404, "文件不存在");
+          missing.status = 404;
+          return missing;
+        }
+        std::ifstream in(*file, std::ios::binary);
+        Reply reply;
+        reply.raw = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        reply.contentType = "application/octet-stream";
+        return reply;
+      },
+      Signing::None);
+}
+
+}  // namespace station
