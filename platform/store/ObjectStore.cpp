@@ -874,8 +874,8 @@ Result<void> ObjectStore::appendToRelation(const ObjectRef& owner, const ObjectR
   if (member->integer(relation.ownerField) == owner->objectId() && member->has(relation.positionField)) return {};
   auto next = t->nextPosition.find(relation.positionField);
   if (next == t->nextPosition.end()) {
-    auto last = fetch(entity, Predicate::notEqual(relation.positionField, Value()),
-                      {{relation.positionField, false}}, 1);
+    auto last =
+        fetch(entity, Predicate::notEqual(relation.positionField, Value()), {{relation.positionField, false}}, 1);
     if (!last) return Error{last.error()};
     int64_t first = last->empty() ? 1 : last->front()->integer(relation.positionField).value_or(0) + 1;
     next = t->nextPosition.emplace(relation.positionField, first).first;
@@ -889,8 +889,8 @@ Result<std::vector<ObjectRef>> ObjectStore::orderedMembers(const ObjectRef& owne
                                                            const EntityDescription& memberEntity,
                                                            const OrderedRelation& relation) {
   if (!owner) return std::vector<ObjectRef>{};
-  return fetch(memberEntity, Predicate::equal(relation.ownerField, owner->objectId()),
-               {{relation.positionField, true}}, 0);
+  return fetch(memberEntity, Predicate::equal(relation.ownerField, owner->objectId()), {{relation.positionField, true}},
+               0);
 }
 
 }  // namespace store
