@@ -43,8 +43,6 @@ void saveToFile() {
 
 }  // namespace chat_message_service_detail
 
-using namespace chat_message_service_detail;
-
 ChatMessageService& ChatMessageService::sharedInstance() {
   static ChatMessageService instance;
   return instance;
@@ -82,7 +80,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
   message->setSender_id(user && user->userid ? foundation::integerValue(*user->userid) : 0);
   message->setSender_name(nickname);
 
-  const Kind kind = kindOf(mType);
+  const chat_message_service_detail::Kind kind = chat_message_service_detail::kindOf(mType);
   message->setLocalFileType(kind.localFileType);
   if (kind.media)
     message->setLocalPath(text);
@@ -90,7 +88,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
     message->setMsg_content(text);
   message->setMsg_type(kind.msgType);
   message->setConversation(conversation);
-  saveToFile();
+  chat_message_service_detail::saveToFile();
 
   if (kind.media) {
     if (succeeded) succeeded(0, messageId, std::nullopt);
@@ -99,7 +97,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
 
   Json params = {{"channel", channel}, {"dosubmit", 1}, {"msg", message->msg_content().value_or("")}};
   FunService::sharedInstance().requestWithInfo(
-      params, kPostTextAction, "POST",
+      params, chat_message_service_detail::kPostTextAction, "POST",
       [messageId, succeeded](const ResponseModel& reply) {
         std::optional<std::string> answer;
         if (reply.data().is_object()) {
@@ -134,5 +132,5 @@ void ChatMessageService::handServerRecMsg(const std::string& text,
   message->setMsg_content(text);
   message->setMsg_type(1);
   message->setConversation(conversation);
-  saveToFile();
+  chat_message_service_detail::saveToFile();
 }

@@ -33,8 +33,6 @@ IssuedIds& issuedIds() {
 
 }  // namespace ds_chat_message_detail
 
-using namespace ds_chat_message_detail;
-
 const store::EntityDescription& DSChatMessage::entity() {
   using store::FieldType;
   static const store::EntityDescription kEntity{"DSChatMessage",
@@ -67,7 +65,7 @@ std::shared_ptr<DSChatMessage> DSChatMessage::insertNew() {
 
 std::shared_ptr<DSChatMessage> DSChatMessage::of(const store::ObjectRef& object) {
   if (!object) return nullptr;
-  auto& map = wrappers();
+  auto& map = ds_chat_message_detail::wrappers();
   auto& slot = map[object.get()];
   if (auto existing = slot.lock()) return existing;
   auto made = std::make_shared<DSChatMessage>(object);
@@ -83,16 +81,16 @@ std::optional<int32_t> DSChatMessage::integer32(const std::string& field) const 
 }
 
 void DSChatMessage::setIsUnRead(std::optional<bool> v) {
-  setField(object_, "isUnRead", v ? store::Value(int64_t{*v ? 1 : 0}) : store::Value());
+  ds_chat_message_detail::setField(object_, "isUnRead", v ? store::Value(int64_t{*v ? 1 : 0}) : store::Value());
 }
 void DSChatMessage::setInteger(const std::string& field, std::optional<int64_t> v) {
-  setField(object_, field, v ? store::Value(*v) : store::Value());
+  ds_chat_message_detail::setField(object_, field, v ? store::Value(*v) : store::Value());
 }
 void DSChatMessage::setReal(const std::string& field, std::optional<double> v) {
-  setField(object_, field, v ? store::Value(*v) : store::Value());
+  ds_chat_message_detail::setField(object_, field, v ? store::Value(*v) : store::Value());
 }
 void DSChatMessage::setText(const std::string& field, std::optional<std::string> v) {
-  setField(object_, field, v ? store::Value(std::move(*v)) : store::Value());
+  ds_chat_message_detail::setField(object_, field, v ? store::Value(std::move(*v)) : store::Value());
 }
 
 std::shared_ptr<DSConversation> DSChatMessage::conversation() const {
@@ -104,8 +102,8 @@ std::shared_ptr<DSConversation> DSChatMessage::conversation() const {
 
 void DSChatMessage::setConversation(const std::shared_ptr<DSConversation>& conversation) {
   if (!conversation) {
-    setField(object_, conversationRelation().ownerField, {});
-    setField(object_, conversationRelation().positionField, {});
+    ds_chat_message_detail::setField(object_, conversationRelation().ownerField, {});
+    ds_chat_message_detail::setField(object_, conversationRelation().positionField, {});
     return;
   }
   auto joined =
@@ -114,7 +112,7 @@ void DSChatMessage::setConversation(const std::shared_ptr<DSConversation>& conve
 }
 
 int64_t newChatMessageId() {
-  auto& ids = issuedIds();
+  auto& ids = ds_chat_message_detail::issuedIds();
   auto& store = store::ObjectStore::defaultStore();
   if (!ids.storeRead || ids.storePath != store.path()) {
     ids.storeRead = true;

@@ -28,8 +28,6 @@ store::Value integerValue(std::optional<int64_t> v) { return v ? store::Value(*v
 
 }  // namespace ds_conversation_detail
 
-using namespace ds_conversation_detail;
-
 const store::EntityDescription& DSConversation::entity() {
   using store::FieldType;
   static const store::EntityDescription kEntity{"DSConversation",
@@ -48,7 +46,7 @@ std::shared_ptr<DSConversation> DSConversation::insertNew() {
 
 std::shared_ptr<DSConversation> DSConversation::of(const store::ObjectRef& object) {
   if (!object) return nullptr;
-  auto& map = wrappers();
+  auto& map = ds_conversation_detail::wrappers();
   auto& slot = map[object.get()];
   if (auto existing = slot.lock()) return existing;
   auto made = std::make_shared<DSConversation>(object);
@@ -57,21 +55,29 @@ std::shared_ptr<DSConversation> DSConversation::of(const store::ObjectRef& objec
   return made;
 }
 
-void DSConversation::setReceive_id(std::optional<int64_t> v) { setField(object_, "receive_id", integerValue(v)); }
+void DSConversation::setReceive_id(std::optional<int64_t> v) {
+  ds_conversation_detail::setField(object_, "receive_id", ds_conversation_detail::integerValue(v));
+}
 void DSConversation::setSender_headImg(std::optional<std::string> v) {
-  setField(object_, "sender_headImg", v ? store::Value(std::move(*v)) : store::Value());
+  ds_conversation_detail::setField(object_, "sender_headImg", v ? store::Value(std::move(*v)) : store::Value());
 }
-void DSConversation::setSender_id(std::optional<int64_t> v) { setField(object_, "sender_id", integerValue(v)); }
+void DSConversation::setSender_id(std::optional<int64_t> v) {
+  ds_conversation_detail::setField(object_, "sender_id", ds_conversation_detail::integerValue(v));
+}
 void DSConversation::setSender_name(std::optional<std::string> v) {
-  setField(object_, "sender_name", v ? store::Value(std::move(*v)) : store::Value());
+  ds_conversation_detail::setField(object_, "sender_name", v ? store::Value(std::move(*v)) : store::Value());
 }
-std::optional<int32_t> DSConversation::unReadCount() const { return narrow(object_->integer("unReadCount")); }
+std::optional<int32_t> DSConversation::unReadCount() const {
+  return ds_conversation_detail::narrow(object_->integer("unReadCount"));
+}
 void DSConversation::setUnReadCount(std::optional<int32_t> v) {
-  setField(object_, "unReadCount", v ? store::Value(int64_t{*v}) : store::Value());
+  ds_conversation_detail::setField(object_, "unReadCount", v ? store::Value(int64_t{*v}) : store::Value());
 }
-std::optional<int32_t> DSConversation::channel() const { return narrow(object_->integer("channel")); }
+std::optional<int32_t> DSConversation::channel() const {
+  return ds_conversation_detail::narrow(object_->integer("channel"));
+}
 void DSConversation::setChannel(std::optional<int32_t> v) {
-  setField(object_, "channel", v ? store::Value(int64_t{*v}) : store::Value());
+  ds_conversation_detail::setField(object_, "channel", v ? store::Value(int64_t{*v}) : store::Value());
 }
 
 std::vector<std::shared_ptr<DSChatMessage>> DSConversation::chatMessage() const {

@@ -48,8 +48,6 @@ Stored storeMedium(const HiFileWaitQueueItem& item, const std::string& bytes) {
 
 }  // namespace hi_download_detail
 
-using namespace hi_download_detail;
-
 HiDownLoadManager& HiDownLoadManager::sharedInstance() {
   static HiDownLoadManager instance;
   return instance;
@@ -90,7 +88,7 @@ void HiDownLoadManager::finishHead(bool succeeded, const net::HttpResult& result
   auto item = waitQueue_.front();
   waitQueue_.pop_front();
   if (succeeded) {
-    Stored stored = storeMedium(*item, result.response.body);
+    hi_download_detail::Stored stored = hi_download_detail::storeMedium(*item, result.response.body);
     if (stored.failure.empty()) {
       if (item->downCompletion) item->downCompletion(stored.fileName);
     } else {
