@@ -75,6 +75,8 @@ void HiDownLoadManager::prepareDownLoad() {
 }
 
 void HiDownLoadManager::startDownQueue() {
+  MAIN_THREAD_ONLY();
+  if (waitQueue_.empty()) return;
   isFree_ = false;
   net::HttpRequest request;
   request.url = waitQueue_.front()->requestURL;
