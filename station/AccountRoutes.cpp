@@ -531,6 +531,12 @@ void Station::installAccountRoutes() {
                           {"ftp_expire", nowTime() + foundation::jsonInt(ftp, "ftp_valid_seconds", 86400)}});
       }));
 
+  isSignedIn_ = [accounts, load](const Json& params) {
+    std::lock_guard lock(accounts->mutex);
+    load();
+    return !sessionOf(*accounts, params).refusal;
+  };
+
   // Station messages (voice and pictures), sent to the fun host with a doubled slash and no
   // signature; the reply is a result and a text, not an envelope.
   for (const char* path : {"/message/postvoice", "/message/postpicture"}) {

@@ -95,6 +95,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installMediaRoutes();
   installNewsRoutes();
   installUploadRoutes();
+  installFunMessageRoutes();
 }
 
 Station::~Station() { stop(); }

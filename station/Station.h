@@ -149,6 +149,7 @@ class Station {
   void installLiveRoutes();
   void installMediaRoutes();
   void installUploadRoutes();
+  void installFunMessageRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 
@@ -168,6 +169,10 @@ class Station {
 
   mutable std::mutex dataMutex_;
   mutable std::map<std::string, std::pair<std::filesystem::file_time_type, Json>> dataCache_;
+
+  // Whether a request's `auth` names a current session; set by the account routes for the other
+  // hosts' actions that need a signed-in user.
+  std::function<bool(const Json& params)> isSignedIn_;
 
   std::unique_ptr<Server> server_;
 };

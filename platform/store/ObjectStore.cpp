@@ -34,6 +34,10 @@ struct Table {
   std::string selectSql, insertSql, updateSql, rowSql, deleteRowSql, deleteBelowSql;
 
   bool hasChanges() const { return !pending.empty() || !removed.empty() || removedBelow > 0; }
+
+  // The next place of each ordered relation kept in this entity, by position field: read from the
+  // file on first use, then counted up. Places are unique across owners, so one counter serves all.
+  std::map<std::string, int64_t> nextPosition;
 };
 
 void noteChanged(Table& table, const ObjectRef& object) { table.pending[object->objectId()] = object; }
@@ -827,6 +831,66 @@ void ObjectStore::saveAsync(SaveCompletion completion) {
   foundation::RunLoop::main().post([completion = std::move(completion), ok = result.ok(), error = result.error()] {
     if (completion) completion(ok, error);
   });
+}
+
+Result<void> ObjectStore::saveContext() { return {}; }
+
+void ObjectStore::saveContextAsync(SaveCompletion completion) {
+  auto result = saveContext();
+  foundation::RunLoop::main().post([completion = std::move(completion), ok = result.ok(), error = result.error()] {
+    if (completion) completion(ok, error);
+  });
+}
+
+Result<ObjectRef> ObjectStore::findByObjectId(const EntityDescription& entity, int64_t objectId) {
+  std::string error;
+  auto t = table(entity, error);
+  if (!t) return Error{error};
+  if (auto live = t->live.find(objectId); live != t->live.end()) {
+    if (auto object = live->second.lock()) return object->deleted_ ? ObjectRef() : object;
+  }
+  if (!db_ || objectId < t->removedBelow || t->removed.count(objectId)) return ObjectRef();
+  CachedUse s(prepared(t->rowSql));
+  if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
+  s.bind(1, objectId);
+  int rc = s.step();
+  if (rc == SQLITE_DONE) return ObjectRef();
+  if (rc != SQLITE_ROW) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
+  return liveObject(t, objectId, s.get());
+}
+
+Result<void> ObjectStore::appendToRelation(const ObjectRef& owner, const ObjectRef& member,
+                                           const OrderedRelation& relation) {
+  if (!owner || !member) return failure("refused to relate a missing object");
+  std::string error;
+  auto t = table(member->entity(), error);
+  if (!t) return Error{error};
+  const auto& entity = *t->entity;
+  for (const std::string* field : {&relation.ownerField, &relation.positionField}) {
+    auto index = entity.indexOf(*field);
+    if (!index || entity.fields()[*index].type != FieldType::Integer64)
+      return failure(entity.name() + " has no 64-bit integer field \"" + *field + "\" for a relation");
+  }
+  if (member->integer(relation.ownerField) == owner->objectId() && member->has(relation.positionField)) return {};
+  auto next = t->nextPosition.find(relation.positionField);
+  if (next == t->nextPosition.end()) {
+    auto last =
+        fetch(entity, Predicate::notEqual(relation.positionField, Value()), {{relation.positionField, false}}, 1);
+    if (!last) return Error{last.error()};
+    int64_t first = last->empty() ? 1 : last->front()->integer(relation.positionField).value_or(0) + 1;
+    next = t->nextPosition.emplace(relation.positionField, first).first;
+  }
+  member->setInteger(relation.ownerField, owner->objectId());
+  member->setInteger(relation.positionField, next->second++);
+  return {};
+}
+
+Result<std::vector<ObjectRef>> ObjectStore::orderedMembers(const ObjectRef& owner,
+                                                           const EntityDescription& memberEntity,
+                                                           const OrderedRelation& relation) {
+  if (!owner) return std::vector<ObjectRef>{};
+  return fetch(memberEntity, Predicate::equal(relation.ownerField, owner->objectId()), {{relation.positionField, true}},
+               0);
 }
 
 }  // namespace store

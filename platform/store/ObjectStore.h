@@ -101,6 +101,31 @@ class ObjectStore {
   // run loop, so the caller's own work finishes first.
   void saveAsync(SaveCompletion completion = {});
 
+  // The lower of the store's two save levels, as a child context saves into its parent: the changes
+  // are accepted but the file is not written; they stay pending and reach it with the next
+  // saveAndWait() or saveAsync(). Nothing can refuse them, so it always succeeds, open or not.
+  Result<void> saveContext();
+  // saveContext(), with `completion` called at a later turn of the main run loop.
+  void saveContextAsync(SaveCompletion completion = {});
+
+  // The object of an entity by its objectId(); a null object when there is none (or it is deleted).
+  Result<ObjectRef> findByObjectId(const EntityDescription& entity, int64_t objectId);
+
+  // An ordered to-many relation, kept in two 64-bit integer fields of the member entity: the
+  // owner's objectId() (index it: members are fetched by it) and the member's place. Members read
+  // back in the order they first joined their owner, whatever order they were created in.
+  struct OrderedRelation {
+    std::string ownerField;
+    std::string positionField;
+  };
+  // Makes `member` the last member of `owner`. A member already in `owner` keeps its place; one of
+  // another owner leaves it and becomes the last of `owner`. Changes the member only (pending until
+  // a save).
+  Result<void> appendToRelation(const ObjectRef& owner, const ObjectRef& member, const OrderedRelation& relation);
+  // The members of `owner`, in order of joining.
+  Result<std::vector<ObjectRef>> orderedMembers(const ObjectRef& owner, const EntityDescription& memberEntity,
+                                                const OrderedRelation& relation);
+
  private:
   std::shared_ptr<detail::Table> table(const EntityDescription& entity, std::string& error);
   Result<void> createOrMigrate(detail::Table& table);

@@ -1,7 +1,8 @@
 // Makes the sample media the station serves and the tests play, with the same libraries the
 // player decodes with: an 8-second MP4 of a test pattern (colour bars, a moving bar, a time code)
 // with a tone, moov first; 2-second MPEG-TS segments of the same pattern; audio-only segments for
-// radio; a tagged AAC file (and an MP3 when the encoder exists); a truncated copy of the MP4.
+// radio; a tagged AAC file (and an MP3 when the encoder exists); a truncated copy of the MP4; the
+// chat's voice clip (AMR-NB, a 4-second tone) and picture (JPEG).
 //
 //   mediagen OUTPUT_FOLDER
 #include "tools/media/Pattern.h"
@@ -13,6 +14,9 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
+
+#include <opencore-amrnb/interf_enc.h>
+#include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <cstdio>
@@ -211,6 +215,38 @@ bool make(const std::string& path, const char* format, bool video, bool audio, d
   return ok;
 }
 
+// The chat's voice clip: `seconds` of a 440 Hz tone in the AMR storage format at 12.2 kbit/s, as
+// the station's voice messages come.
+bool makeAmrVoice(const std::string& path, double seconds) {
+  std::string out = "#!AMR\n";
+  void* encoder = Encoder_Interface_init(0);
+  short samples[160];
+  unsigned char frame[32];
+  const int frames = int(seconds * 50);
+  for (int f = 0; f < frames; ++f) {
+    for (int k = 0; k < 160; ++k) {
+      double t = double(f * 160 + k) / 8000.0;
+      samples[k] = short(std::lround(9000 * std::sin(2 * M_PI * 440.0 * t)));
+    }
+    int n = Encoder_Interface_Encode(encoder, MR122, samples, frame, 0);
+    if (n > 0) out.append(reinterpret_cast<const char*>(frame), size_t(n));
+  }
+  Encoder_Interface_exit(encoder);
+  std::ofstream file(path, std::ios::binary);
+  file.write(out.data(), std::streamsize(out.size()));
+  if (!file) std::fprintf(stderr, "mediagen: could not write %s\n", path.c_str());
+  return bool(file);
+}
+
+// The chat's picture: one frame of the test pattern as a JPEG.
+bool makeJpeg(const std::string& path) {
+  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+  pattern::draw(rgb, kWidth, kHeight, 1.0);
+  bool ok = stbi_write_jpg(path.c_str(), kWidth, kHeight, 3, rgb.data(), 85) != 0;
+  if (!ok) std::fprintf(stderr, "mediagen: could not write %s\n", path.c_str());
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +267,8 @@ int main(int argc, char** argv) {
   ok = make((out / "tagged.m4a").string(), "ipod", false, true, 0, 5, &tags, true) && ok;
   if (avcodec_find_encoder_by_name("libmp3lame"))
     ok = make((out / "tagged.mp3").string(), "mp3", false, true, 0, 5, &tags, false, true) && ok;
+  ok = makeAmrVoice((out / "chat_voice.amr").string(), 4) && ok;
+  ok = makeJpeg((out / "chat_picture.jpg").string()) && ok;
   // A copy of the MP4 cut short: its index promises more than the file holds.
   {
     std::ifstream in(out / "pattern.mp4", std::ios::binary);

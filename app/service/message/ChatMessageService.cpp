@@ -1,0 +1,136 @@
+#include "service/message/ChatMessageService.h"
+
+#include "lib/DataCenter/class/netService/FunService.h"
+#include "lib/DataCenter/class/userService/UserInfo.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/store/ObjectStore.h"
+#include "service/message/DSChatMessage.h"
+#include "service/message/DSConversation.h"
+#include "view/common/AlertTool.h"
+
+namespace chat_message_service_detail {
+
+constexpr const char* kPostTextAction = "/message/posttext";
+
+// What a message kind writes: its `msg_type`, its state, and whether the text is the media file's name.
+struct Kind {
+  int32_t msgType;
+  int32_t localFileType;
+  bool media;
+};
+
+Kind kindOf(int64_t mType) {
+  switch (mType) {
+    case ChatMessageService::kTypeVoiceSending: return {3, 1, true};
+    case ChatMessageService::kTypeVoiceFailed: return {3, 9, true};
+    case ChatMessageService::kTypePictureSending: return {2, 1, true};
+    case ChatMessageService::kTypePictureFailed: return {2, 9, true};
+    default: return {1, 0, false};
+  }
+}
+
+// The store save: through to the file. Its outcome is logged only; nobody is told.
+void saveToFile() {
+  store::ObjectStore::defaultStore().saveAsync([](bool ok, const std::string& error) {
+    if (!ok) foundation::log::error("ChatMessageService: the chat could not be saved: " + error);
+  });
+}
+
+}  // namespace chat_message_service_detail
+
+ChatMessageService& ChatMessageService::sharedInstance() {
+  static ChatMessageService instance;
+  return instance;
+}
+
+int64_t ChatMessageService::createmsgid() { return newChatMessageId(); }
+
+std::shared_ptr<DSChatMessage> ChatMessageService::queryByMid(int64_t messageId) {
+  MAIN_THREAD_ONLY();
+  auto found = store::ObjectStore::defaultStore().findFirstByField(DSChatMessage::entity(), "msg_id", messageId);
+  return found ? DSChatMessage::of(*found) : nullptr;
+}
+
+void ChatMessageService::sendText(const std::string& text, const std::shared_ptr<DSConversation>& conversation,
+                                  int64_t mType, int32_t channel, int64_t mId, SendSucceededBlock succeeded,
+                                  SendErrorBlock failed) {
+  MAIN_THREAD_ONLY();
+  const int64_t messageId = mId != 0 ? mId : createmsgid();
+  auto message = queryByMid(messageId);
+  if (!message) message = DSChatMessage::insertNew();
+  if (!message) {
+    // The store refused the record: nothing is sent that the chat could not show.
+    foundation::log::error("ChatMessageService: no record could be made for message " + std::to_string(messageId));
+    if (failed) failed(messageId);
+    return;
+  }
+
+  auto user = UserService::sharedInstance().userInfo();
+  const std::string nickname = user && user->nickname ? *user->nickname : "";
+  message->setDirectionType(1);
+  message->setIsUnRead(false);
+  message->setMsg_id(messageId);
+  message->setReceive_datetime(foundation::now());
+  message->setSend_datetime(foundation::now());
+  message->setSender_id(user && user->userid ? foundation::integerValue(*user->userid) : 0);
+  message->setSender_name(nickname);
+
+  const chat_message_service_detail::Kind kind = chat_message_service_detail::kindOf(mType);
+  message->setLocalFileType(kind.localFileType);
+  if (kind.media)
+    message->setLocalPath(text);
+  else
+    message->setMsg_content(text);
+  message->setMsg_type(kind.msgType);
+  message->setConversation(conversation);
+  chat_message_service_detail::saveToFile();
+
+  if (kind.media) {
+    if (succeeded) succeeded(0, messageId, std::nullopt);
+    return;
+  }
+
+  Json params = {{"channel", channel}, {"dosubmit", 1}, {"msg", message->msg_content().value_or("")}};
+  FunService::sharedInstance().requestWithInfo(
+      params, chat_message_service_detail::kPostTextAction, "POST",
+      [messageId, succeeded](const ResponseModel& reply) {
+        std::optional<std::string> answer;
+        if (reply.data().is_object()) {
+          auto found = reply.data().find("message");
+          if (found != reply.data().end() && found->is_string()) answer = found->get<std::string>();
+        }
+        if (succeeded) succeeded(static_cast<int32_t>(reply.code()), messageId, answer);
+      },
+      [messageId, failed](const std::string& error) {
+        AlertTool::showMessage(error);
+        if (failed) failed(messageId);
+      });
+}
+
+void ChatMessageService::handServerRecMsg(const std::string& text,
+                                          const std::shared_ptr<DSConversation>& conversation) {
+  MAIN_THREAD_ONLY();
+  auto message = DSChatMessage::insertNew();
+  if (!message) {
+    foundation::log::error("ChatMessageService: the station's answer could not be stored");
+    return;
+  }
+  message->setDirectionType(2);
+  message->setIsUnRead(false);
+  message->setMsg_id(createmsgid());
+  message->setReceive_datetime(foundation::now());
+  message->setSend_datetime(foundation::now());
+  message->setSender_id(0);
+  message->setSender_name("");
+  message->setSender_headImg("");
+  message->setLocalFileType(0);
+  message->setMsg_content(text);
+  message->setMsg_type(1);
+  message->setConversation(conversation);
+  chat_message_service_detail::saveToFile();
+}

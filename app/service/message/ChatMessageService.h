@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class DSChatMessage;
+class DSConversation;
+
+// The one writer of chat messages. It stores the user's outgoing messages (a new record, or a new
+// state of one found by its id), posts texts to the station, and stores the station's answers as
+// incoming texts. Pictures and voice clips are uploaded by the conversation screen; this service
+// only records their states. Main thread only.
+class ChatMessageService {
+ public:
+  // (reply code, message id, the station's answer text or none)
+  using SendSucceededBlock = std::function<void(int32_t code, int64_t messageId, std::optional<std::string> answer)>;
+  using SendErrorBlock = std::function<void(int64_t messageId)>;
+
+  // The message kinds (`mType`) the caller chooses; every other value is a text.
+  static constexpr int64_t kTypeText = 0;
+  static constexpr int64_t kTypeVoiceSending = 2;
+  static constexpr int64_t kTypeVoiceFailed = 3;
+  static constexpr int64_t kTypePictureSending = 5;
+  static constexpr int64_t kTypePictureFailed = 6;
+
+  static ChatMessageService& sharedInstance();
+
+  // Stores the message `text` (a text, or a media file's name) in `conversation` as `mType` says,
+  // under `mId` (0: a new id). Media kinds answer `succeeded` (0, id, none) before returning and
+  // send nothing; a text is posted to "/message/posttext" and `succeeded` gets the reply's code and
+  // answer. A transport failure shows its text in an alert, then calls `failed` with the id. At
+  // most one block runs, once.
+  void sendText(const std::string& text, const std::shared_ptr<DSConversation>& conversation, int64_t mType,
+                int32_t channel, int64_t mId, SendSucceededBlock succeeded, SendErrorBlock failed);
+  // Stores the station's answer as the newest incoming text of `conversation`.
+  void handServerRecMsg(const std::string& text, const std::shared_ptr<DSConversation>& conversation);
+  // The first message of the whole store with this id, or none.
+  std::shared_ptr<DSChatMessage> queryByMid(int64_t messageId);
+  // A new message id (newChatMessageId()).
+  int64_t createmsgid();
+
+ private:
+  ChatMessageService() = default;
+};

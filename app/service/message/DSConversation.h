@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/store/EntityDescription.h"
+#include "platform/store/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DSChatMessage;
+
+// The chat of one signed-in user with one radio channel, in the local store. Like DSChatMessage a
+// thin view of its row: every attribute optional, one DSConversation per row while it is held.
+// `sender_id` (the user's id) and `channel` (the channel's `fc_id`) find it; `sender_name` is the
+// conversation screen's title.
+class DSConversation {
+ public:
+  static const store::EntityDescription& entity();
+
+  // A new conversation in the application's store, all attributes unset; null when the store refused.
+  static std::shared_ptr<DSConversation> insertNew();
+  static std::shared_ptr<DSConversation> of(const store::ObjectRef& object);
+
+  const store::ObjectRef& object() const { return object_; }
+
+  std::optional<int64_t> receive_id() const { return object_->integer("receive_id"); }
+  void setReceive_id(std::optional<int64_t> v);
+  std::optional<std::string> sender_headImg() const { return object_->text("sender_headImg"); }
+  void setSender_headImg(std::optional<std::string> v);
+  std::optional<int64_t> sender_id() const { return object_->integer("sender_id"); }
+  void setSender_id(std::optional<int64_t> v);
+  std::optional<std::string> sender_name() const { return object_->text("sender_name"); }
+  void setSender_name(std::optional<std::string> v);
+  std::optional<int32_t> unReadCount() const;
+  void setUnReadCount(std::optional<int32_t> v);
+  std::optional<int32_t> channel() const;
+  void setChannel(std::optional<int32_t> v);
+
+  // The conversation's messages in the order they were first stored, oldest first.
+  std::vector<std::shared_ptr<DSChatMessage>> chatMessage() const;
+
+  explicit DSConversation(store::ObjectRef object) : object_(std::move(object)) {}
+
+ private:
+  store::ObjectRef object_;
+};

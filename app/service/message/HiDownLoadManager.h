@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/net/HttpClient.h"
+#include "service/message/HiFileWaitQueueItem.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+// The messaging screens' media fetch queue: one first-in, first-out queue for the process, one GET
+// at a time (absolute address, unsigned, raw bytes; a status outside 200–299 fails). A picture is
+// stored as it came under "<key>_pic.jpg", a voice clip converted to WAV under "<key>_audio.amf",
+// both written atomically under Documents. Each request answers once: the completion with the
+// file's name, or the error block. The next fetch starts from the main run loop after the
+// completion has returned. Main thread only.
+class HiDownLoadManager {
+ public:
+  static HiDownLoadManager& sharedInstance();
+
+  // Queues a fetch of `url` for media type `type` (2 picture, 3 voice) and file key `flag`.
+  void downloadByUrl(const std::string& url, int64_t type, const std::string& flag,
+                     HiFileWaitQueueItem::DownCompletion completion, HiFileWaitQueueItem::ErrorBlock error);
+  // A new message id, by the rule of the chat's own ids.
+  static int64_t useTimeStampAsId();
+
+  bool isFree() const { return isFree_; }
+  size_t waitQueueCount() const { return waitQueue_.size(); }
+
+  void prepareDownLoad();
+  void startDownQueue();
+
+ private:
+  HiDownLoadManager() = default;
+  void finishHead(bool succeeded, const net::HttpResult& result);
+
+  net::HttpClient& manager_ = net::HttpClient::shared();
+  std::deque<std::shared_ptr<HiFileWaitQueueItem>> waitQueue_;
+  bool isFree_ = true;
+  net::RequestHandle running_;
+};
