@@ -178,6 +178,14 @@ void Station::installAccountRoutes() {
     };
   };
 
+  accountAccess_ = [accounts, load](const Json& params, const AccountChange& change) {
+    std::lock_guard lock(accounts->mutex);
+    load();
+    auto s = sessionOf(*accounts, params);
+    if (s.refusal) return *s.refusal;
+    return change(s.user->record);
+  };
+
   addAction("user", "register/license", locked([this](Accounts&, const Request&) {
               Json sample = data("users");
               return Reply::ok({{"content", sample.is_object() ? text(sample, "license") : ""}});
@@ -212,7 +220,11 @@ void Station::installAccountRoutes() {
             {"encrypt", randomHex(3)},
             {"stats", "1"},
             {"username_change_times", 1},
-            {"mymoney", Json::array({{{"fum_id", "1"}, {"fum_gold", "0"}, {"fum_type", "1"}, {"fum_name", "积分"}}})}};
+            {"mymoney", Json::array({{{"fum_id", "1"},
+                                      {"fum_gold", "0"},
+                                      {"fum_gold_total", "0"},
+                                      {"fum_type", "1"},
+                                      {"fum_name", "积分"}}})}};
         if (auto referrer = text(r.params, "referrerMobile"); !referrer.empty()) user.record["referral"] = referrer;
         a.setPassword(user, (*parts)[1]);
         a.users.push_back(std::move(user));
@@ -502,6 +514,15 @@ void Station::installAccountRoutes() {
         return reply;
       }),
       Signing::None);
+}
+
+}  // namespace station
+
+namespace station {
+
+Reply Station::withSignedInUser(const Json& params, const AccountChange& change) const {
+  if (!accountAccess_) return Reply::failure(kNotSignedIn, "请先登录");
+  return accountAccess_(params, change);
 }
 
 }  // namespace station

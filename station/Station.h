@@ -128,6 +128,12 @@ class Station {
   // flag as 1 or 0, any array or object as its compact JSON.
   static std::string sign(const Json& params, const std::string& funKey);
 
+  // Runs `change` on the record of the user whose session the request's `auth` names, under the
+  // accounts' lock, and answers what it answers; a request without a valid session gets the
+  // account host's refusal. Other hosts' actions (the store's exchange) change a user this way.
+  using AccountChange = std::function<Reply(Json& userRecord)>;
+  Reply withSignedInUser(const Json& params, const AccountChange& change) const;
+
  private:
   struct Route {
     Handler handler;
@@ -140,6 +146,7 @@ class Station {
   void installWebRoutes();
   void installLiveRoutes();
   void installMediaRoutes();
+  void installStoreRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 
@@ -154,6 +161,7 @@ class Station {
   std::vector<Request> log_;
   std::function<void(const std::string&)> sink_;
   std::optional<int64_t> nowTime_;
+  std::function<Reply(const Json&, const AccountChange&)> accountAccess_;
 
   mutable std::mutex dataMutex_;
   mutable std::map<std::string, std::pair<std::filesystem::file_time_type, Json>> dataCache_;

@@ -13,6 +13,8 @@
 #include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/StandInController.h"
+#include "view/store/StoreCenterController.h"
+#include "view/store/StoreDetailController.h"
 #include "view/common/WebController.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,8 @@ class JumpFixture : public ::testing::Test {
   // The name and inputs of a stand-in screen; the web container reports its own inputs.
   static std::string nameOf(ui::ViewController* screen) {
     if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
+    if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
+    if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->nibName() : std::string();
   }
@@ -88,6 +92,8 @@ class JumpFixture : public ::testing::Test {
       if (web->contentModel()) inputs["contentModel"] = StandInController::describe(web->contentModel());
       return inputs;
     }
+    if (dynamic_cast<StoreCenterController*>(screen)) return Json::object();
+    if (auto* detail = dynamic_cast<StoreDetailController*>(screen)) return Json{{"faId", detail->faId()}};
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->inputs() : Json();
   }
