@@ -36,6 +36,14 @@ class PointsWorld : public ::testing::Test {
     sb.setHudAllowed(true);
   }
   void TearDown() override {
+    // Replies still on their way are taken in, so none reaches the next test.
+    sb.loop.runUntil(
+        [] {
+          return FunService::sharedInstance().requestsInFlight() == 0 &&
+                 MobService::sharedInstance().requestsInFlight() == 0;
+        },
+        10);
+    sb.loop.drain();
     station.stop();
     UserService::sharedInstance().removeUserInfo();
     FunService::sharedInstance().setHostName(std::nullopt);

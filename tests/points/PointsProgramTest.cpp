@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -85,26 +86,37 @@ class PointsProgramTest : public ::testing::Test {
 };
 
 TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
+  // The screen pictures go to POINTS_SHOTS_DIR when it is set, to look at them.
+  const char* keep = std::getenv("POINTS_SHOTS_DIR");
+  const std::string shots = keep && *keep ? std::string(keep) : dir.file("shots");
+  ASSERT_TRUE(foundation::paths::createDirectories(shots));
+  const std::vector<std::string> pictures = {"centre.png", "raised.png", "detail.png", "form.png", "success.png"};
   ASSERT_EQ(run("wait 6\n"
                 "push {\"type\":\"storedesc\",\"value\":\"\"}\n"
                 "wait 2\n"
                 "dump\n"
+                "screenshot " + shots + "/centre.png\n"
                 "pan 0 -200\n"
                 "wait 1\n"
+                "screenshot " + shots + "/raised.png\n"
                 "tap 保温杯（本台定制款）\n"
                 "wait 2\n"
+                "screenshot " + shots + "/detail.png\n"
                 "tap 立即兑换\n"
                 "wait 2\n"
                 "tap store_jia\n"
                 "tap store_jia\n"
                 "tap 提交订单\n"
                 "wait 1\n"
+                "screenshot " + shots + "/form.png\n"
                 "tap 确认兑换\n"
                 "wait 3\n"
                 "dump\n"
+                "screenshot " + shots + "/success.png\n"
                 "quit\n"),
             0)
       << output();
+  for (const auto& picture : pictures) EXPECT_TRUE(foundation::paths::exists(shots + "/" + picture)) << picture;
   const std::string centre = shownAfter("dump");
   for (const char* text : {"微商", "积分奖品", "Zolla乐奖"}) EXPECT_NE(centre.find(text), std::string::npos) << text;
   auto banners = requests("mob.php?m=mobile&c=index&a=category_index&_version=v2");

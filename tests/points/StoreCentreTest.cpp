@@ -8,6 +8,7 @@
 #include "view/store/StoreCenterController.h"
 #include "view/store/StoreDetailController.h"
 #include "view/store/StoreListController.h"
+#include "view/store/StoreModel.h"
 #include "view/store/StroeViewController.h"
 
 #include "platform/foundation/Text.h"
@@ -116,7 +117,7 @@ TEST_F(StoreCentreTest, ARefusedBannerIsShownAndAFailureOffersARetry) {
   ASSERT_TRUE(centre->loadingBGView());
   EXPECT_TRUE(sb.driver.isShowing(BaseViewController::kReloadText));
   MobService::sharedInstance().setHostName(station.hostUrl("mob"));
-  ASSERT_TRUE(sb.driver.tap(BaseViewController::kReloadText));
+  ASSERT_TRUE(sb.driver.tapTag(BaseViewController::kReloadButtonTag));
   waitFor(kBannerAction, 1);
   EXPECT_FALSE(centre->loadingBGView());
 

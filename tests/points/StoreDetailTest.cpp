@@ -2,6 +2,7 @@
 // the order form.
 #include "PointsFixture.h"
 
+#include "view/common/AutoZoomImageView.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/ShareModalView.h"
 #include "view/store/StoreDetailController.h"
@@ -99,7 +100,7 @@ TEST_F(StoreDetailTest, ATransportFailureOffersARetry) {
   ASSERT_TRUE(detail->loadingBGView());
   EXPECT_TRUE(sb.driver.isShowing(BaseViewController::kReloadText));
   FunService::sharedInstance().setHostName(station.hostUrl("fun"));
-  ASSERT_TRUE(sb.driver.tap(BaseViewController::kReloadText));
+  ASSERT_TRUE(sb.driver.tapTag(BaseViewController::kReloadButtonTag));
   waitFor("award/info", 1);
   EXPECT_TRUE(detail->storeModel());
   EXPECT_FALSE(detail->loadingBGView());

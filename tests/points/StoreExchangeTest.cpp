@@ -32,7 +32,8 @@ class StoreExchangeTest : public PointsWorld {
   // Also waits for the address list the delivery form asks for.
   void settleAll() {
     sb.loop.advance(0.01);
-    ASSERT_TRUE(sb.loop.runUntil([] { return !ui::ProgressHUD::shared().isVisible(); }, 10));
+    ASSERT_TRUE(sb.loop.runUntil(
+        [] { return ui::ProgressHUD::shared().display() != ui::ProgressHUD::Display::Spinner; }, 10));
     settle();
   }
   std::shared_ptr<StoreSubmitModalView> overlay() const {
@@ -162,6 +163,7 @@ TEST_F(StoreExchangeTest, TheChecksComeInTheirOrder) {
     auto form = openForm(c.item);
     if (form->phoneField) form->phoneField->setText(c.phone);
     ASSERT_TRUE(sb.driver.tap(form->numField.get()));
+    ASSERT_TRUE(form->numField->isEditing()) << c.label;
     form->numField->deleteBackward();
     sb.driver.type(c.quantity);
     ASSERT_TRUE(sb.driver.tap("提交订单")) << c.label;

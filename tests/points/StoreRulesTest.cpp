@@ -1,4 +1,6 @@
 // What the store screens show of an item, and the balance from the user record.
+#include "request/RequestSupport.h"
+
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/store/MymoneyModel.h"
@@ -105,6 +107,7 @@ TEST(StoreRulesTest, PricesPicturesAndTheTwentyFiveTextFields) {
 }
 
 TEST(StoreRulesTest, TheBalanceIsTheFirstAccountOfTheSignedInUser) {
+  request_test::resetRequestState();
   struct Case {
     Json mymoney;
     std::optional<std::string> gold;
@@ -114,6 +117,7 @@ TEST(StoreRulesTest, TheBalanceIsTheFirstAccountOfTheSignedInUser) {
            {Json::array(), std::nullopt},
            {Json{{"fum_gold", "7"}}, std::nullopt},
            {"1280", std::nullopt}}) {
+    UserService::sharedInstance().removeUserInfo();
     UserService::sharedInstance().saveUserInfo(
         {{"userid", "1001"}, {"auth", "token"}, {"nickname", "江小鱼"}, {"mymoney", c.mymoney}});
     auto account = MymoneyModel::current();

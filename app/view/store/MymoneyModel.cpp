@@ -24,9 +24,8 @@ const ModelFields<MymoneyModel>& MymoneyModel::fields() {
 }
 
 std::shared_ptr<MymoneyModel> MymoneyModel::current() {
-  auto& users = UserService::sharedInstance();
-  if (!users.isLogin()) return nullptr;
-  auto info = users.userInfo();
+  // The held record, read from the keychain when nothing holds it yet; none without a session.
+  auto info = UserService::sharedInstance().userInfo();
   if (!info || info->mymoney.empty()) return nullptr;
   return info->mymoney.front();
 }

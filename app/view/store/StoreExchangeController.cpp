@@ -188,7 +188,7 @@ void StoreExchangeController::setupData() {
   if (store_display::isPickUp(item)) {
     storeTransType_ = 1;
     if (phoneView && operView) pinInside(phoneView, *operView);
-    auto info = UserService::sharedInstance().isLogin() ? UserService::sharedInstance().userInfo() : nullptr;
+    auto info = UserService::sharedInstance().userInfo();
     if (phoneField) phoneField->setText(info ? info->mobile.value_or("") : std::string());
   } else {
     storeTransType_ = 0;
