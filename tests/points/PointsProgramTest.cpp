@@ -1,4 +1,4 @@
-// tvapp against the station: a "storedesc" push opens the store centre; the reader scrolls the
+// tvapp against the station: a "storedesc" push (received in the background) opens the store centre; the reader scrolls the
 // banner away, opens an item, orders three at the pick-up point and confirms.
 #include "program/RunTvapp.h"
 #include "support/TempDir.h"
@@ -91,8 +91,11 @@ TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
   const std::string shots = keep && *keep ? std::string(keep) : dir.file("shots");
   ASSERT_TRUE(foundation::paths::createDirectories(shots));
   const std::vector<std::string> pictures = {"centre.png", "raised.png", "detail.png", "form.png", "success.png"};
+  // A push reaches the router when the application is in the background.
   ASSERT_EQ(run("wait 6\n"
+                "background\n"
                 "push {\"type\":\"storedesc\",\"value\":\"\"}\n"
+                "foreground\n"
                 "wait 2\n"
                 "dump\n"
                 "screenshot " + shots + "/centre.png\n"

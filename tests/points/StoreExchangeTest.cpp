@@ -187,27 +187,33 @@ TEST_F(StoreExchangeTest, TheQuantityIsWhatTheFieldShows) {
   overlay()->didTouchCancelBtn();
   EXPECT_FALSE(overlay());
 
-  // An emptied field orders nothing.
+  // An emptied field orders nothing: it counts as 0.
   ASSERT_TRUE(sb.driver.tap(form->numField.get()));
   form->numField->deleteBackward();
   EXPECT_EQ(form->numField->text(), "");
   ASSERT_TRUE(sb.driver.tap("提交订单"));
   EXPECT_EQ(hudError(), "请输入数量");
   EXPECT_FALSE(overlay());
+  EXPECT_EQ(form->num(), 0);
 
-  // No digit after a leading zero; the zero counts after 0.3 s.
+  // No digit after a leading zero; a typed quantity counts 0.3 s after the keystroke.
   ASSERT_TRUE(sb.driver.tap(form->numField.get()));
   ASSERT_TRUE(sb.driver.type("0"));
   sb.driver.type("7");
   EXPECT_EQ(form->numField->text(), "0");
+  form->numField->deleteBackward();
+  ASSERT_TRUE(sb.driver.type("8"));
   sb.loop.advance(0.29);
-  EXPECT_EQ(form->num(), 5);
-  sb.loop.advance(0.02);
   EXPECT_EQ(form->num(), 0);
-  EXPECT_EQ(form->totalLabel->attributedText()->string(), "0 小Pemmo");
+  sb.loop.advance(0.02);
+  EXPECT_EQ(form->num(), 8);
+  EXPECT_EQ(form->totalLabel->attributedText()->string(), "160 小Pemmo");
+  form->numField->deleteBackward();
+  ASSERT_TRUE(sb.driver.type("1"));
+  sb.loop.advance(0.31);
   // "-" at 1 or less does nothing.
   form->reduce();
-  EXPECT_EQ(form->num(), 0);
+  EXPECT_EQ(form->num(), 1);
 }
 
 TEST_F(StoreExchangeTest, AQuantityBeyondTheCountableRangeIsRefused) {
