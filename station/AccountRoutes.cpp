@@ -220,11 +220,8 @@ void Station::installAccountRoutes() {
             {"encrypt", randomHex(3)},
             {"stats", "1"},
             {"username_change_times", 1},
-            {"mymoney", Json::array({{{"fum_id", "1"},
-                                      {"fum_gold", "0"},
-                                      {"fum_gold_total", "0"},
-                                      {"fum_type", "1"},
-                                      {"fum_name", "积分"}}})}};
+            {"mymoney", Json::array({{{"fum_id", "1"}, {"fum_gold", "0"}, {"fum_type", "1"}, {"fum_name", "积分"}}})}};
+        user.record["mymoney"][0]["fum_gold_total"] = "0";
         if (auto referrer = text(r.params, "referrerMobile"); !referrer.empty()) user.record["referral"] = referrer;
         a.setPassword(user, (*parts)[1]);
         a.users.push_back(std::move(user));

@@ -135,8 +135,7 @@ void Station::installStoreRoutes() {
       Json& account = user["mymoney"][0];
       const int64_t balance = foundation::integerValue(storeText(account, "fum_gold"));
       int64_t cost = 0;
-      if (__builtin_mul_overflow(foundation::integerValue(storeText(*item, "fa_gold")), count, &cost) ||
-          cost > balance)
+      if (__builtin_mul_overflow(foundation::integerValue(storeText(*item, "fa_gold")), count, &cost) || cost > balance)
         return storeFailure(kRefused, "小Pemmo不足");
       account["fum_gold"] = std::to_string(balance - cost);
       account["fum_exchange_times"] =

@@ -13,9 +13,9 @@
 #include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/StandInController.h"
+#include "view/common/WebController.h"
 #include "view/store/StoreCenterController.h"
 #include "view/store/StoreDetailController.h"
-#include "view/common/WebController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// tvapp against the station: a "storedesc" push (received in the background) opens the store centre; the reader scrolls the
-// banner away, opens an item, orders three at the pick-up point and confirms.
+// tvapp against the station: a "storedesc" push (received in the background) opens the store centre; the reader scrolls
+// the banner away, opens an item, orders three at the pick-up point and confirms.
 #include "program/RunTvapp.h"
 #include "support/TempDir.h"
 
@@ -98,24 +98,34 @@ TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
                 "foreground\n"
                 "wait 2\n"
                 "dump\n"
-                "screenshot " + shots + "/centre.png\n"
+                "screenshot " +
+                shots +
+                "/centre.png\n"
                 "pan 0 -200\n"
                 "wait 1\n"
-                "screenshot " + shots + "/raised.png\n"
+                "screenshot " +
+                shots +
+                "/raised.png\n"
                 "tap 保温杯（本台定制款）\n"
                 "wait 2\n"
-                "screenshot " + shots + "/detail.png\n"
+                "screenshot " +
+                shots +
+                "/detail.png\n"
                 "tap 立即兑换\n"
                 "wait 2\n"
                 "tap store_jia\n"
                 "tap store_jia\n"
                 "tap 提交订单\n"
                 "wait 1\n"
-                "screenshot " + shots + "/form.png\n"
+                "screenshot " +
+                shots +
+                "/form.png\n"
                 "tap 确认兑换\n"
                 "wait 3\n"
                 "dump\n"
-                "screenshot " + shots + "/success.png\n"
+                "screenshot " +
+                shots +
+                "/success.png\n"
                 "quit\n"),
             0)
       << output();

@@ -15,10 +15,16 @@
 namespace points_test {
 namespace {
 
-const Json kPickUpItem = {{"fa_id", "301"},        {"fa_title_short", "保温杯"}, {"fa_gold", "20"},
-                          {"fa_way", "定点兑换"}, {"fa_end_time", "2027-03-31"}};
-const Json kDeliveryItem = {{"fa_id", "302"},        {"fa_title_short", "电影票两张"}, {"fa_gold", "50"},
-                            {"fa_way", "快递到家"}, {"fa_end_time", "2027-03-31"}};
+const Json kPickUpItem = {{"fa_id", "301"},
+                          {"fa_title_short", "保温杯"},
+                          {"fa_gold", "20"},
+                          {"fa_way", "定点兑换"},
+                          {"fa_end_time", "2027-03-31"}};
+const Json kDeliveryItem = {{"fa_id", "302"},
+                            {"fa_title_short", "电影票两张"},
+                            {"fa_gold", "50"},
+                            {"fa_way", "快递到家"},
+                            {"fa_end_time", "2027-03-31"}};
 
 class StoreExchangeTest : public PointsWorld {
  protected:
@@ -32,8 +38,8 @@ class StoreExchangeTest : public PointsWorld {
   // Also waits for the address list the delivery form asks for.
   void settleAll() {
     sb.loop.advance(0.01);
-    ASSERT_TRUE(sb.loop.runUntil(
-        [] { return ui::ProgressHUD::shared().display() != ui::ProgressHUD::Display::Spinner; }, 10));
+    ASSERT_TRUE(
+        sb.loop.runUntil([] { return ui::ProgressHUD::shared().display() != ui::ProgressHUD::Display::Spinner; }, 10));
     settle();
   }
   std::shared_ptr<StoreSubmitModalView> overlay() const {
@@ -53,9 +59,8 @@ class StoreExchangeTest : public PointsWorld {
     settleAll();
   }
   void serveAddresses(Json addresses) {
-    station.addAction("user", "address/ls", [addresses](const station::Request&) {
-      return station::Reply::ok(addresses);
-    });
+    station.addAction("user", "address/ls",
+                      [addresses](const station::Request&) { return station::Reply::ok(addresses); });
   }
 };
 
@@ -118,9 +123,10 @@ TEST_F(StoreExchangeTest, PickUpOrdersThreeAtTheTypedPhoneAndLeadsToTheSuccessPa
 
 TEST_F(StoreExchangeTest, DeliveryUsesTheLastDefaultAddressOrTheChosenOne) {
   signIn();
-  serveAddresses(Json::array({{{"id", "601"}, {"name", "甲"}, {"mobile", "13900000001"}, {"address", "一路 1 号"}, {"default", 1}},
-                              {{"id", "602"}, {"name", "乙"}, {"mobile", "13900000002"}, {"address", "二路 2 号"}, {"default", 0}},
-                              {{"id", "603"}, {"name", "丙"}, {"mobile", "13900000003"}, {"address", "三路 3 号"}, {"default", 1}}}));
+  serveAddresses(Json::array(
+      {{{"id", "601"}, {"name", "甲"}, {"mobile", "13900000001"}, {"address", "一路 1 号"}, {"default", 1}},
+       {{"id", "602"}, {"name", "乙"}, {"mobile", "13900000002"}, {"address", "二路 2 号"}, {"default", 0}},
+       {{"id", "603"}, {"name", "丙"}, {"mobile", "13900000003"}, {"address", "三路 3 号"}, {"default", 1}}}));
   auto form = openForm(kDeliveryItem);
   EXPECT_EQ(form->storeTransType(), 0);
   ASSERT_TRUE(form->addressModel());
@@ -156,10 +162,10 @@ TEST_F(StoreExchangeTest, TheChecksComeInTheirOrder) {
     const char* phone;
     const char* error;
   };
-  for (const auto& c : std::initializer_list<Case>{
-           {"pick-up, no quantity, no phone", kPickUpItem, "", "", "请输入数量"},
-           {"pick-up, no phone", kPickUpItem, "2", "", "请输入手机号码"},
-           {"delivery, no default address", kDeliveryItem, "2", "", "请选择收货地址"}}) {
+  for (const auto& c :
+       std::initializer_list<Case>{{"pick-up, no quantity, no phone", kPickUpItem, "", "", "请输入数量"},
+                                   {"pick-up, no phone", kPickUpItem, "2", "", "请输入手机号码"},
+                                   {"delivery, no default address", kDeliveryItem, "2", "", "请选择收货地址"}}) {
     auto form = openForm(c.item);
     if (form->phoneField) form->phoneField->setText(c.phone);
     ASSERT_TRUE(sb.driver.tap(form->numField.get()));

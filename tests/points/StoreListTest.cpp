@@ -61,8 +61,11 @@ TEST_F(StoreListTest, PagesOneToFourThenOneAndAFailedPullUpKeepsThePage) {
     }
     Json items = Json::array();
     for (int i = 0; i < 15; ++i)
-      items.push_back({{"fa_id", std::to_string(page * 100 + i)}, {"fa_title", "奖品" + std::to_string(page)},
-                       {"fa_gold", "20"}, {"fa_store", "5"}, {"fa_way", "快递到家"}});
+      items.push_back({{"fa_id", std::to_string(page * 100 + i)},
+                       {"fa_title", "奖品" + std::to_string(page)},
+                       {"fa_gold", "20"},
+                       {"fa_store", "5"},
+                       {"fa_way", "快递到家"}});
     return station::Reply::ok(items);
   });
   auto list = openList(0);

@@ -36,8 +36,10 @@ TEST(StoreRulesTest, StockExchangedCountWayAndExchangeability) {
     const char* text;
   };
   // A stock above the number offered means nobody has exchanged one yet, never a negative count.
-  for (const auto& c : std::initializer_list<CountCase>{
-           {"10", "3", "7人兑换"}, {"3", "10", "0人兑换"}, {"x", "", "0人兑换"}, {"-9223372036854775808", "1", "0人兑换"}})
+  for (const auto& c : std::initializer_list<CountCase>{{"10", "3", "7人兑换"},
+                                                        {"3", "10", "0人兑换"},
+                                                        {"x", "", "0人兑换"},
+                                                        {"-9223372036854775808", "1", "0人兑换"}})
     EXPECT_EQ(store_display::exchangedText(*item({{"fa_number", c.number}, {"fa_store", c.store}})), c.text)
         << c.number << " - " << c.store;
 
@@ -83,25 +85,26 @@ TEST(StoreRulesTest, PricesPicturesAndTheTwentyFiveTextFields) {
   }
 
   // Every server key of the item fills its text field; numbers arrive as their decimal text.
-  const char* keys[] = {"fa_money",      "fa_order",   "fa_id",          "fa_exchange",  "fa_way_text",
-                        "fa_pics",       "fa_tuijian", "fa_gameget",     "fa_store_text", "fa_title",
-                        "fa_number",     "fa_title_short", "fat_id",     "fa_exchange_text", "fa_type",
-                        "fc_id",         "fa_way",     "fa_info",        "fa_store",     "fa_gold",
-                        "fa_discount",   "fa_pic_small", "fa_end_time",  "fa_exchange_end_time", "fa_hide"};
+  const char* keys[] = {
+      "fa_money",   "fa_order",         "fa_id",         "fa_exchange",  "fa_way_text", "fa_pics",
+      "fa_tuijian", "fa_gameget",       "fa_store_text", "fa_title",     "fa_number",   "fa_title_short",
+      "fat_id",     "fa_exchange_text", "fa_type",       "fc_id",        "fa_way",      "fa_info",
+      "fa_store",   "fa_gold",          "fa_discount",   "fa_pic_small", "fa_end_time", "fa_exchange_end_time",
+      "fa_hide"};
   Json all = Json::object();
   int n = 0;
   for (const char* key : keys) all[key] = n++;
   all["unknown"] = "x";
   auto full = item(all);
   const model_mapping::Text StoreModel::*fields[] = {
-      &StoreModel::fa_money,      &StoreModel::fa_order,       &StoreModel::fa_id,
-      &StoreModel::fa_exchange,   &StoreModel::fa_way_text,    &StoreModel::fa_pics,
-      &StoreModel::fa_tuijian,    &StoreModel::fa_gameget,     &StoreModel::fa_store_text,
-      &StoreModel::fa_title,      &StoreModel::fa_number,      &StoreModel::fa_title_short,
-      &StoreModel::fat_id,        &StoreModel::fa_exchange_text, &StoreModel::fa_type,
-      &StoreModel::fc_id,         &StoreModel::fa_way,         &StoreModel::fa_info,
-      &StoreModel::fa_store,      &StoreModel::fa_gold,        &StoreModel::fa_discount,
-      &StoreModel::fa_pic_small,  &StoreModel::fa_end_time,    &StoreModel::fa_exchange_end_time,
+      &StoreModel::fa_money,     &StoreModel::fa_order,         &StoreModel::fa_id,
+      &StoreModel::fa_exchange,  &StoreModel::fa_way_text,      &StoreModel::fa_pics,
+      &StoreModel::fa_tuijian,   &StoreModel::fa_gameget,       &StoreModel::fa_store_text,
+      &StoreModel::fa_title,     &StoreModel::fa_number,        &StoreModel::fa_title_short,
+      &StoreModel::fat_id,       &StoreModel::fa_exchange_text, &StoreModel::fa_type,
+      &StoreModel::fc_id,        &StoreModel::fa_way,           &StoreModel::fa_info,
+      &StoreModel::fa_store,     &StoreModel::fa_gold,          &StoreModel::fa_discount,
+      &StoreModel::fa_pic_small, &StoreModel::fa_end_time,      &StoreModel::fa_exchange_end_time,
       &StoreModel::fa_hide};
   for (int i = 0; i < 25; ++i) EXPECT_EQ((*full).*fields[i], std::to_string(i)) << keys[i];
 }

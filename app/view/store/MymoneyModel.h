@@ -15,6 +15,6 @@ class MymoneyModel : public BaseModel {
   static std::shared_ptr<MymoneyModel> current();
 
   model_mapping::Text fum_count_time_month, fum_gold, fum_gold_last_week, fum_id, fum_gold_last_month, fc_id,
-      fum_gold_this_week, fum_gold_total, fum_count_time_week, fum_exchange_times, fum_create_time,
-      fum_gold_this_month, fu_uid;
+      fum_gold_this_week, fum_gold_total, fum_count_time_week, fum_exchange_times, fum_create_time, fum_gold_this_month,
+      fu_uid;
 };

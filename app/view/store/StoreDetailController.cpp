@@ -62,9 +62,8 @@ ui::Nib::Objects buildStoreDetail(ui::Responder* owner) {
   page->desTextView = std::make_shared<ui::TextView>();
   page->desTextViewHeightConstraint = 30;
   // Picture, 10, title, 8, the count line of 20, 8, description, 10.
-  page->topViewHeightConstraint =
-      page->topImgViewHeightConstraint + 10 + page->titleLabelHeightConstraint + 8 + 20 + 8 +
-      page->desTextViewHeightConstraint + 10;
+  page->topViewHeightConstraint = page->topImgViewHeightConstraint + 10 + page->titleLabelHeightConstraint + 8 + 20 +
+                                  8 + page->desTextViewHeightConstraint + 10;
   for (ui::ViewRef v : std::initializer_list<ui::ViewRef>{page->topImgCollView, page->titLabel, page->exchangeInfoBtn,
                                                           page->exchangeTimeBtn, page->desTextView})
     page->topView->addSubview(v);
@@ -76,8 +75,8 @@ ui::Nib::Objects buildStoreDetail(ui::Responder* owner) {
   page->scrollView->addSubview(page->tableView);
   root->addSubview(page->scrollView);
 
-  page->bottomView = std::make_shared<ui::View>(
-      ui::Rect(0, screen.height() - kTopBarHeight - kBottomBarHeight, w, kBottomBarHeight));
+  page->bottomView =
+      std::make_shared<ui::View>(ui::Rect(0, screen.height() - kTopBarHeight - kBottomBarHeight, w, kBottomBarHeight));
   page->bottomView->setBackgroundColor(ui::Color::white());
   page->goldLabel = std::make_shared<ui::Label>(ui::Rect(15, 0, w - 140, kBottomBarHeight));
   page->goldLabel->setFont(ui::Font::systemFont(16));
@@ -109,9 +108,8 @@ struct DetailRow {
   const char* image;
   const char* title;
 };
-constexpr DetailRow kRows[] = {{"store_exchange_way", "领取方式"},
-                               {"store_exchange_info", "兑换说明"},
-                               {"store_exchange_store", "商家信息"}};
+constexpr DetailRow kRows[] = {
+    {"store_exchange_way", "领取方式"}, {"store_exchange_info", "兑换说明"}, {"store_exchange_store", "商家信息"}};
 constexpr int64_t kRowCount = 3;
 
 }  // namespace
@@ -213,14 +211,14 @@ void StoreDetailController::refreshView() {
     exchangeTimeBtn->setTitle("兑奖截止日期：" + item.fa_end_time.value_or(""), ui::ControlStateNormal);
 
   const std::string title = item.fa_title.value_or("");
-  titleLabelHeightConstraint = ViewTool::heightNSString(title, static_cast<float>(w - 20), ui::Font::boldSystemFont(18));
+  titleLabelHeightConstraint =
+      ViewTool::heightNSString(title, static_cast<float>(w - 20), ui::Font::boldSystemFont(18));
   if (titLabel) titLabel->setText(title);
 
   if (desTextView) {
     desTextView->setText(item.fa_info.value_or(""));
-    desTextViewHeightConstraint = ViewTool::heightNSString(desTextView->text(), desTextView.get(), 6,
-                                                           ui::Font::systemFont(16), kDetailGrey,
-                                                           static_cast<float>(w - 20));
+    desTextViewHeightConstraint = ViewTool::heightNSString(
+        desTextView->text(), desTextView.get(), 6, ui::Font::systemFont(16), kDetailGrey, static_cast<float>(w - 20));
   }
   topViewHeightConstraint =
       oldTop + titleLabelHeightConstraint - oldTitle + desTextViewHeightConstraint - oldDescription;

@@ -19,9 +19,7 @@ class StoreModel;
 // The store item page: picture, title, exchanged count, deadline, description, three information
 // rows and, when the item may be exchanged, a bottom bar with the price and the exchange button
 // that opens the order form. The share button shares the item's public page.
-class StoreDetailController : public BaseViewController,
-                              public ui::TableViewDataSource,
-                              public ui::TableViewDelegate {
+class StoreDetailController : public BaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   static constexpr const char* kInterfaceFile = "StoreDetailController";
   static constexpr const char* kAction = "award/info";

@@ -226,8 +226,8 @@ void StoreExchangeController::loadDefultAdress() {
 void StoreExchangeController::showAddress(const std::shared_ptr<AddressModel>& address) {
   if (!address) return;
   addressModel_ = address;
-  const std::string text = address->name.value_or("") + "   " + address->mobile.value_or("") + "   " +
-                           address->address.value_or("");
+  const std::string text =
+      address->name.value_or("") + "   " + address->mobile.value_or("") + "   " + address->address.value_or("");
   const double w = ui::Screen::mainBounds().width();
   const double height =
       ViewTool::heightNSString(text, static_cast<float>(w - 36), ui::Font::systemFont(kAddressFontSize)) + 25;
@@ -240,8 +240,8 @@ void StoreExchangeController::showAddress(const std::shared_ptr<AddressModel>& a
 void StoreExchangeController::setTotalText(const std::string& total) {
   if (totalLabel) totalLabel->setAttributedText(store_display::priceText(total, 15, kTotalYellow, kTotalGrey));
   const int64_t value = foundation::integerValue(total);
-  total_ = static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+  total_ = static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 std::optional<int32_t> StoreExchangeController::totalFor(int64_t quantity) const {
@@ -250,8 +250,7 @@ std::optional<int32_t> StoreExchangeController::totalFor(int64_t quantity) const
   if (quantity < std::numeric_limits<int32_t>::min() || quantity > std::numeric_limits<int32_t>::max())
     return std::nullopt;
   if (__builtin_mul_overflow(quantity, price, &total)) return std::nullopt;
-  if (total < std::numeric_limits<int32_t>::min() || total > std::numeric_limits<int32_t>::max())
-    return std::nullopt;
+  if (total < std::numeric_limits<int32_t>::min() || total > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return static_cast<int32_t>(total);
 }
 
@@ -272,7 +271,8 @@ void StoreExchangeController::reduce() {
   if (num_ <= 1) return;
   --num_;
   showQuantity();
-  if (reduceBut) reduceBut->setImage(ui::Image::named(num_ == 1 ? "store_jian_o" : "store_jian"), ui::ControlStateNormal);
+  if (reduceBut)
+    reduceBut->setImage(ui::Image::named(num_ == 1 ? "store_jian_o" : "store_jian"), ui::ControlStateNormal);
 }
 
 bool StoreExchangeController::textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
@@ -328,8 +328,8 @@ void StoreExchangeController::submit() {
   if (!store_) return;
   auto overlay = StoreSubmitModalView::loadFromNib();
   const std::string title = store_->fa_title_short.value_or("");
-  const std::string content = storeTransType_ == 1 ? "手机号：" + phone
-                                                   : "收货地址：" + (addressLabel ? addressLabel->text() : std::string());
+  const std::string content =
+      storeTransType_ == 1 ? "手机号：" + phone : "收货地址：" + (addressLabel ? addressLabel->text() : std::string());
   const std::string unit = store_->fa_gold.value_or("");
   const std::string total = std::to_string(total_);
   const std::string num = std::to_string(num_);

@@ -18,9 +18,7 @@ class StoreModel;
 // One paged list of store items of one kind: the points prizes (tag "gold") or the Zolla prizes
 // (tag "game"). Pull down reloads page 1, pull up appends the next page; the page counter moves
 // only when a page has arrived.
-class StoreListController : public BaseViewController,
-                            public ui::TableViewDataSource,
-                            public ui::TableViewDelegate {
+class StoreListController : public BaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   static constexpr const char* kInterfaceFile = "StoreListController";
   static constexpr const char* kCellIdentifier = "StoreListCellIdentifier";

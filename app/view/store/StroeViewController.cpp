@@ -55,8 +55,8 @@ ui::Nib::Objects buildStorePage(ui::Responder* owner) {
   bar->addSubview(caption);
   bar->addSubview(number);
   bar->addSubview(prizes);
-  auto table = std::make_shared<ui::TableView>(
-      ui::Rect(0, kStorePageBarHeight, w, screen.height() - kStorePageBarHeight));
+  auto table =
+      std::make_shared<ui::TableView>(ui::Rect(0, kStorePageBarHeight, w, screen.height() - kStorePageBarHeight));
   table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   root->addSubview(table);
   root->addSubview(bar);

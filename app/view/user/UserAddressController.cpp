@@ -70,8 +70,7 @@ int64_t UserAddressController::tableViewNumberOfRowsInSection(ui::TableView&, in
   return static_cast<int64_t>(addresses_.size());
 }
 
-ui::TableViewCellRef UserAddressController::tableViewCellForRowAtIndexPath(ui::TableView&,
-                                                                           const ui::IndexPath& path) {
+ui::TableViewCellRef UserAddressController::tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
   auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle);
   if (path.row < 0 || static_cast<size_t>(path.row) >= addresses_.size()) return cell;
   const AddressModel& address = *addresses_[static_cast<size_t>(path.row)];

@@ -13,9 +13,7 @@ class ResponseModel;
 
 // The signed-in user's delivery addresses, one row each. With a delegate set, a tapped address is
 // handed to it and the list goes back one screen.
-class UserAddressController : public BaseViewController,
-                              public ui::TableViewDataSource,
-                              public ui::TableViewDelegate {
+class UserAddressController : public BaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   static constexpr const char* kInterfaceFile = "UserAddressController";
   static constexpr double kRowHeight = 70;
