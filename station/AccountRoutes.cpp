@@ -229,6 +229,14 @@ void Station::installAccountRoutes() {
     };
   };
 
+  accountAccess_ = [accounts, load](const Json& params, const AccountChange& change) {
+    std::lock_guard lock(accounts->mutex);
+    load();
+    auto s = sessionOf(*accounts, params);
+    if (s.refusal) return *s.refusal;
+    return change(s.user->record);
+  };
+
   addAction("user", "register/license", locked([this](Accounts&, const Request&) {
               Json sample = data("users");
               return Reply::ok({{"content", sample.is_object() ? text(sample, "license") : ""}});
@@ -265,6 +273,7 @@ void Station::installAccountRoutes() {
             {"stats", "1"},
             {"username_change_times", 1},
             {"mymoney", Json::array({{{"fum_id", "1"}, {"fum_gold", "0"}, {"fum_type", "1"}, {"fum_name", "积分"}}})}};
+        user.record["mymoney"][0]["fum_gold_total"] = "0";
         if (auto referrer = text(r.params, "referrerMobile"); !referrer.empty()) user.record["referral"] = referrer;
         a.setPassword(user, (*parts)[1]);
         a.users.push_back(std::move(user));
@@ -573,6 +582,15 @@ void Station::installAccountRoutes() {
         return reply;
       }),
       Signing::None);
+}
+
+}  // namespace station
+
+namespace station {
+
+Reply Station::withSignedInUser(const Json& params, const AccountChange& change) const {
+  if (!accountAccess_) return Reply::failure(kNotSignedIn, "请先登录");
+  return accountAccess_(params, change);
 }
 
 }  // namespace station

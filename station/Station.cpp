@@ -96,6 +96,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installNewsRoutes();
   installUploadRoutes();
   installFunMessageRoutes();
+  installStoreRoutes();
 }
 
 Station::~Station() { stop(); }

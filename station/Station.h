@@ -135,6 +135,12 @@ class Station {
   // flag as 1 or 0, any array or object as its compact JSON.
   static std::string sign(const Json& params, const std::string& funKey);
 
+  // Runs `change` on the record of the user whose session the request's `auth` names, under the
+  // accounts' lock, and answers what it answers; a request without a valid session gets the
+  // account host's refusal. Other hosts' actions (the store's exchange) change a user this way.
+  using AccountChange = std::function<Reply(Json& userRecord)>;
+  Reply withSignedInUser(const Json& params, const AccountChange& change) const;
+
  private:
   struct Route {
     Handler handler;
@@ -150,6 +156,7 @@ class Station {
   void installMediaRoutes();
   void installUploadRoutes();
   void installFunMessageRoutes();
+  void installStoreRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 
@@ -166,6 +173,7 @@ class Station {
   std::optional<int64_t> nowTime_;
   std::string ftpRoot_;
   int ftpPort_ = kDefaultFtpPort;
+  std::function<Reply(const Json&, const AccountChange&)> accountAccess_;
 
   mutable std::mutex dataMutex_;
   mutable std::map<std::string, std::pair<std::filesystem::file_time_type, Json>> dataCache_;

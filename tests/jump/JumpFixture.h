@@ -18,6 +18,8 @@
 #include "view/media/MediaTVVideoController.h"
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
+#include "view/store/StoreCenterController.h"
+#include "view/store/StoreDetailController.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,8 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<MediaTVVideoController*>(screen)) return MediaTVVideoController::kInterfaceFile;
     if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
+    if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
+    if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->nibName() : std::string();
   }
@@ -137,6 +141,8 @@ class JumpFixture : public ::testing::Test {
       if (login->loginSuccessBlock()) inputs["loginSuccessBlock"] = true;
       return inputs;
     }
+    if (dynamic_cast<StoreCenterController*>(screen)) return Json::object();
+    if (auto* detail = dynamic_cast<StoreDetailController*>(screen)) return Json{{"faId", detail->faId()}};
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->inputs() : Json();
   }

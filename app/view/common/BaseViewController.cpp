@@ -208,6 +208,8 @@ void BaseViewController::reloadDataR() {
 void BaseViewController::addCloseKeyBoardGes() {
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
   tap->addTarget(this, &BaseViewController::closeKeyBoard);
+  // The page's buttons and fields still take their taps, as controls do on the phone.
+  tap->setCancelsTouchesInView(false);
   view()->addGestureRecognizer(tap);
 }
 

@@ -2,11 +2,19 @@
 
 #include "lib/DataCenter/BaseModel.h"
 
-// One currency account of the user; `fum_gold` is the balance.
+#include <memory>
+
+// One currency account of the signed-in user, carried inside the user's record (`mymoney`):
+// `fum_gold` is the balance, `fum_gold_total` everything ever credited.
 class MymoneyModel : public BaseModel {
   TV_MODEL_FIELDS(MymoneyModel)
 
-  model_mapping::Text fum_id, fu_uid, fc_id, fum_gold, fum_gold_total, fum_gold_this_week, fum_gold_last_week,
-      fum_gold_this_month, fum_gold_last_month, fum_count_time_week, fum_count_time_month, fum_exchange_times,
-      fum_create_time;
+  // The signed-in user's first account; none without a user or without accounts, and then a
+  // screen shows no figure. The store screens never ask for it: it changes when the user record
+  // is read again (`UserService::profile`).
+  static std::shared_ptr<MymoneyModel> current();
+
+  model_mapping::Text fum_count_time_month, fum_gold, fum_gold_last_week, fum_id, fum_gold_last_month, fc_id,
+      fum_gold_this_week, fum_gold_total, fum_count_time_week, fum_exchange_times, fum_create_time, fum_gold_this_month,
+      fu_uid;
 };

@@ -1,0 +1,77 @@
+#include "view/store/StoreDisplay.h"
+
+#include "view/store/StoreModel.h"
+
+#include "platform/foundation/Text.h"
+#include "platform/ui/Font.h"
+
+#include <limits>
+
+namespace store_display {
+
+int64_t integerValue(const std::optional<std::string>& text) { return text ? foundation::integerValue(*text) : 0; }
+
+Stock stock(const StoreModel& item) {
+  if (integerValue(item.fa_store) < kPlentifulStock) return {"剩余" + item.fa_store.value_or("") + "件", "store_shao"};
+  return {"奖品充足", "store_duo"};
+}
+
+int64_t exchangedCount(const StoreModel& item) {
+  int64_t count = 0;
+  if (__builtin_sub_overflow(integerValue(item.fa_number), integerValue(item.fa_store), &count))
+    count = integerValue(item.fa_store) < 0 ? std::numeric_limits<int64_t>::max() : 0;
+  return count < 0 ? 0 : count;
+}
+
+std::string exchangedText(const StoreModel& item) { return std::to_string(exchangedCount(item)) + "人兑换"; }
+
+bool isPickUp(const StoreModel& item) { return item.fa_way.value_or("") == kPickUpWay; }
+
+std::string wayImage(const StoreModel& item) { return isPickUp(item) ? "store_location" : "store_post"; }
+
+bool isExchangeable(const StoreModel& item) {
+  return item.fa_exchange.value_or("") == "1" && item.fa_hide.value_or("") != "1";
+}
+
+std::string listPriceText(const StoreModel& item) { return item.fa_gold.value_or("") + " " + kCurrency; }
+
+std::string detailPriceText(const StoreModel& item) { return "需要" + item.fa_gold.value_or("") + " " + kCurrency; }
+
+std::optional<std::string> firstPicture(const StoreModel& item) {
+  if (!item.fa_pics || item.fa_pics->empty()) return std::nullopt;
+  return foundation::split(*item.fa_pics, ";;").front();
+}
+
+ui::AttributedString priceText(const std::string& number, double fontSize, const ui::Color& numberColor,
+                               const ui::Color& restColor) {
+  ui::AttributedString text(number + " " + kCurrency);
+  const size_t numberLength = foundation::utf16Length(number);
+  text.addFont(ui::Font::systemFont(fontSize), 0, text.length());
+  text.addColor(restColor, 0, text.length());
+  text.addColor(numberColor, 0, numberLength);
+  return text;
+}
+
+}  // namespace store_display
+
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "view/common/AlertTool.h"
+
+namespace store_display {
+
+std::string refusalText(const ResponseModel& reply) {
+  const Json& data = reply.data();
+  if (data.is_object()) {
+    auto it = data.find("message");
+    if (it != data.end() && it->is_string()) return it->get<std::string>();
+  }
+  return reply.message().value_or("");
+}
+
+void showRefusal(const ResponseModel& reply) {
+  if (SingleUserService::isPushedOff(reply.code())) return;
+  AlertTool::showMessage(refusalText(reply));
+}
+
+}  // namespace store_display

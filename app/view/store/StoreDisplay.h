@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Color.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class StoreModel;
+
+// How the store screens turn a store item into what they show. The list, the store pages, the
+// detail and the exchange form all read an item through these, so they never disagree.
+namespace store_display {
+
+inline constexpr const char* kPickUpWay = "定点兑换";
+inline constexpr const char* kCurrency = "小Pemmo";
+// Below this many units the stock is counted out; from it on the item reads as plentiful.
+inline constexpr int64_t kPlentifulStock = 100;
+
+// The leading decimal integer of a text (0 without one, saturating).
+int64_t integerValue(const std::optional<std::string>& text);
+
+// Stock: "剩余%@件" with the stock text and "store_shao" below 100 units, else "奖品充足" with
+// "store_duo".
+struct Stock {
+  std::string text;
+  std::string image;
+};
+Stock stock(const StoreModel& item);
+
+// Units offered less units in stock, never below 0 (a stock above the number offered means
+// nobody has exchanged one yet), and its text "%d人兑换".
+int64_t exchangedCount(const StoreModel& item);
+std::string exchangedText(const StoreModel& item);
+
+// Pick-up at a fixed place when `fa_way` is exactly "定点兑换"; any other way is delivery.
+bool isPickUp(const StoreModel& item);
+// "store_location" for pick-up, "store_post" for delivery.
+std::string wayImage(const StoreModel& item);
+
+// The item may be exchanged when `fa_exchange` is "1" and `fa_hide` is not "1".
+bool isExchangeable(const StoreModel& item);
+
+// "%@ 小Pemmo" (lists) and "需要%@ 小Pemmo" (the detail's bottom bar) with `fa_gold`.
+std::string listPriceText(const StoreModel& item);
+std::string detailPriceText(const StoreModel& item);
+
+// The first of the ";;"-joined pictures of `fa_pics`; none when the field is absent or empty.
+std::optional<std::string> firstPicture(const StoreModel& item);
+
+// "%@ 小Pemmo" filled with a number, the number's characters in one colour and the rest in
+// another, one system font over the whole text.
+ui::AttributedString priceText(const std::string& number, double fontSize, const ui::Color& numberColor,
+                               const ui::Color& restColor);
+
+}  // namespace store_display
+
+class ResponseModel;
+
+namespace store_display {
+
+// The text a store action's refusal carries under `data.message` (the envelope's `message` when
+// `data` holds none).
+std::string refusalText(const ResponseModel& reply);
+// Shows a refusal in the message alert, unless its code says the session was taken over by
+// another device: the request layer has dealt with that, and nothing more is shown.
+void showRefusal(const ResponseModel& reply);
+
+}  // namespace store_display

@@ -1,0 +1,223 @@
+#include "view/store/StroeViewController.h"
+
+#include "lib/DataCenter/CategoryModel.h"
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/FunService.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "service/StatisticsService.h"
+#include "view/common/AlertTool.h"
+#include "view/common/OpenableScreens.h"
+#include "view/common/ScreenFactory.h"
+#include "view/common/ScrollViewRefresh.h"
+#include "view/common/SlideView.h"
+#include "view/store/MymoneyModel.h"
+#include "view/store/PrizeCenerController.h"
+#include "view/store/StoreBanner.h"
+#include "view/store/StoreDetailController.h"
+#include "view/store/StoreDisplay.h"
+#include "view/store/StoreListCell.h"
+#include "view/store/StoreListController.h"
+#include "view/store/StoreModel.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+constexpr double kStorePageBarHeight = 44;
+constexpr double kNoSectionHeader = 0.000001;
+
+// The interface file: a bar with the total credited currency and the my-prizes button across the
+// top, and the table under it.
+ui::Nib::Objects buildStorePage(ui::Responder* owner) {
+  const ui::Rect screen = ui::Screen::mainBounds();
+  const double w = screen.width();
+  auto root = std::make_shared<ui::View>(screen);
+  root->setBackgroundColor(ui::Color::white());
+  auto bar = std::make_shared<ui::View>(ui::Rect(0, 0, w, kStorePageBarHeight));
+  bar->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
+  auto caption = std::make_shared<ui::Label>(ui::Rect(15, 0, 110, kStorePageBarHeight));
+  caption->setText("累计获得小Pemmo：");
+  caption->setFont(ui::Font::systemFont(14));
+  caption->setTextColor(ui::Color::rgb255(102, 102, 102));
+  auto number = std::make_shared<ui::Label>(ui::Rect(125, 0, w - 235, kStorePageBarHeight));
+  number->setFont(ui::Font::boldSystemFont(15));
+  number->setTextColor(ui::Color::rgb255(226, 18, 0));
+  auto prizes = std::make_shared<ui::Button>(ui::Rect(w - 100, 7, 88, kStorePageBarHeight - 14));
+  prizes->setTitle("我的奖品", ui::ControlStateNormal);
+  prizes->setTitleColor(ui::Color::rgb255(234, 25, 22), ui::ControlStateNormal);
+  prizes->titleLabel().setFont(ui::Font::systemFont(14));
+  prizes->layer().cornerRadius = 4;
+  prizes->layer().borderWidth = 1;
+  prizes->layer().borderColor = ui::Color::rgb255(234, 25, 22);
+  bar->addSubview(caption);
+  bar->addSubview(number);
+  bar->addSubview(prizes);
+  auto table =
+      std::make_shared<ui::TableView>(ui::Rect(0, kStorePageBarHeight, w, screen.height() - kStorePageBarHeight));
+  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  root->addSubview(table);
+  root->addSubview(bar);
+  if (auto* page = dynamic_cast<StroeViewController*>(owner)) {
+    page->tabelView = table;
+    page->numberLabel = number;
+    page->myPrizeBtn = prizes;
+    table->setDataSource(page);
+    table->setTableDelegate(page);
+    prizes->addTarget(page, &StroeViewController::btnMyPrize, ui::ControlEventTouchUpInside);
+  }
+  return {root};
+}
+
+const ui::Nib::Registrar kRegistrar(StroeViewController::kInterfaceFile, buildStorePage);
+
+// The life page's store entry opens the page; until that page exists the shell's `open` does.
+const bool kRegistered = [] {
+  ui::Nib::registerController(StroeViewController::kInterfaceFile,
+                              [] { return std::make_shared<StroeViewController>(); });
+  OpenableScreens::add(StroeViewController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (inputs.is_object() && !inputs.empty()) {
+                           problem = "StroeViewController takes no input";
+                           return nullptr;
+                         }
+                         return std::make_shared<StroeViewController>();
+                       });
+  return true;
+}();
+
+}  // namespace
+
+StroeViewController::~StroeViewController() = default;
+
+void StroeViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  const double w = ui::Screen::mainBounds().width();
+  intoTime_ = static_cast<int64_t>(foundation::now());
+  setTitle("微商");
+  slideView_ = SlideView::initBottomScotchWithFrame(ui::Rect(0, 0, w, w / 2));
+  slideView_->setBackgroundColor(ui::Color::white());
+  slideView_->setDelegate(this);
+  param_ = StoreListController::listParameters(0);
+  currentPage_ = 1;
+  // Read once: the page does not follow the balance while it stays open.
+  if (auto account = MymoneyModel::current(); account && numberLabel)
+    numberLabel->setText(account->fum_gold_total.value_or(""));
+  if (tabelView) {
+    tabelView->setTableHeaderView(slideView_);
+    tabelView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tabelView->registerNib(StoreListCell::kInterfaceFile, kCellIdentifier);
+  }
+  loadData();
+  if (tabelView) {
+    addHeaderWithTarget(*tabelView, this, &StroeViewController::loadListsData);
+    addFooterWithTarget(*tabelView, this, &StroeViewController::loadMore);
+  }
+}
+
+void StroeViewController::loadData() {
+  std::weak_ptr<StroeViewController> weak = sharedAs<StroeViewController>();
+  MobService::sharedInstance().requestWithInfo(
+      store_banner::parameters(), store_banner::kAction, "POST",
+      [weak](const ResponseModel& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        // The page stays silent about a refused banner and shows its list all the same.
+        if (auto category = store_banner::categoryFromReply(reply)) {
+          self->categoryModel_ = category;
+          if (self->slideView_) self->slideView_->setItems(store_banner::slides(*category));
+        }
+        self->loadListsData();
+      },
+      [weak](const std::string& error) {
+        if (weak.lock()) AlertTool::showErrorHUD(error);
+      });
+}
+
+void StroeViewController::loadListsData() {
+  currentPage_ = 1;
+  request(1, true);
+}
+
+void StroeViewController::loadMore() { request(currentPage_ + 1, false); }
+
+void StroeViewController::request(int64_t page, bool refresh) {
+  param_["page"] = page;
+  std::weak_ptr<StroeViewController> weak = sharedAs<StroeViewController>();
+  FunService::sharedInstance().modelArrayRequestWithInfo(
+      param_, kAction, "POST", modelClass<StoreModel>(),
+      [weak, page, refresh](const ResponseModel& reply) {
+        if (auto self = weak.lock()) self->showPage(reply, page, refresh);
+      },
+      [weak, refresh](const std::string&) {
+        auto self = weak.lock();
+        if (!self || !self->tabelView) return;
+        if (refresh)
+          headerEndRefreshing(*self->tabelView);
+        else
+          footerEndRefreshing(*self->tabelView);
+      });
+}
+
+void StroeViewController::showPage(const ResponseModel& reply, int64_t page, bool refresh) {
+  if (tabelView) {
+    if (refresh)
+      headerEndRefreshing(*tabelView);
+    else
+      footerEndRefreshing(*tabelView);
+  }
+  if (reply.code() != 0) {
+    store_display::showRefusal(reply);
+    return;
+  }
+  auto items = reply.models<StoreModel>();
+  if (refresh) {
+    datas_ = std::move(items);
+  } else {
+    datas_.insert(datas_.end(), items.begin(), items.end());
+    currentPage_ = page;
+  }
+  if (tabelView) tabelView->reloadData();
+}
+
+int64_t StroeViewController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {
+  return static_cast<int64_t>(datas_.size());
+}
+
+ui::TableViewCellRef StroeViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                         const ui::IndexPath& path) {
+  auto cell = table.dequeueReusableCell(kCellIdentifier, path);
+  auto* row = dynamic_cast<StoreListCell*>(cell.get());
+  if (row && path.row >= 0 && static_cast<size_t>(path.row) < datas_.size())
+    row->updateCell(*datas_[static_cast<size_t>(path.row)], true);
+  return cell ? cell : std::make_shared<ui::TableViewCell>();
+}
+
+double StroeViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+  return StoreListCell::kRowHeight;
+}
+
+double StroeViewController::tableViewHeightForHeaderInSection(ui::TableView&, int64_t) { return kNoSectionHeader; }
+
+void StroeViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  table.deselectRow(path, true);
+  if (path.row < 0 || static_cast<size_t>(path.row) >= datas_.size()) return;
+  const auto item = datas_[static_cast<size_t>(path.row)];
+  if (auto detail = screenFromInterfaceFile<StoreDetailController>(); detail && navigationController()) {
+    detail->setFaId(item->fa_id.value_or(""));
+    navigationController()->pushViewController(detail, true);
+  }
+  const std::string page = "微商_" + item->fa_title_short.value_or("");
+  StatisticsService::sharedInstance().actionNavClick("StroeViewController", page,
+                                                     static_cast<int64_t>(foundation::now()), page);
+}
+
+void StroeViewController::slideViewTapSelectIndex(SlideView&, int64_t index) {
+  store_banner::openSlide(categoryModel_, index, this, "StroeViewController", intoTime_);
+}
+
+void StroeViewController::btnMyPrize() {
+  if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<PrizeCenerController>(), true);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "request/RequestSupport.h"
+#include "support/UiSandbox.h"
+
+#include "lib/DataCenter/class/netService/FunService.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "platform/services/AnalyticsMirror.h"
+#include "platform/ui/NavigationController.h"
+#include "station/Station.h"
+#include "view/common/PzNavigationController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace points_test {
+
+inline constexpr const char* kBannerAction = "mob.php?m=mobile&c=index&a=category_index&_version=v2";
+
+// The station on a free port with the fun, mob and user hosts pointed at it, virtual time, a
+// window, and a clean request state. Tests sign in as the station's sample user when they need a
+// session.
+class PointsWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    request_test::resetRequestState();
+    services::AnalyticsMirror::shared().reset();
+    ASSERT_TRUE(station.start(0));
+    FunService::sharedInstance().setHostName(station.hostUrl("fun"));
+    MobService::sharedInstance().setHostName(station.hostUrl("mob"));
+    UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
+    sb.setHudAllowed(true);
+  }
+  void TearDown() override {
+    // Replies still on their way are taken in, so none reaches the next test.
+    sb.loop.runUntil(
+        [] {
+          return FunService::sharedInstance().requestsInFlight() == 0 &&
+                 MobService::sharedInstance().requestsInFlight() == 0;
+        },
+        10);
+    sb.loop.drain();
+    station.stop();
+    UserService::sharedInstance().removeUserInfo();
+    FunService::sharedInstance().setHostName(std::nullopt);
+    MobService::sharedInstance().setHostName(std::nullopt);
+    UserService::sharedInstance().setHostName(std::nullopt);
+    services::AnalyticsMirror::shared().reset();
+  }
+
+  // Signs in as the station's sample user (balance 1280, one default address).
+  void signIn() {
+    bool done = false;
+    UserService::sharedInstance().login(
+        "jiangxiaoyu", "yu123456", "", [&](const ResponseModel&) { done = true; },
+        [&](const std::string&) { done = true; });
+    ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
+    ASSERT_TRUE(UserService::sharedInstance().isLogin());
+  }
+
+  // Requests the station saw for an action (path after the host prefix, query included).
+  std::vector<station::Request> requests(const std::string& action) const {
+    std::vector<station::Request> out;
+    for (auto& r : station.requestLog())
+      if (r.action == action) out.push_back(r);
+    return out;
+  }
+  // Turns the loop until the station has answered `count` requests of the action and nothing is
+  // in flight any more.
+  void waitFor(const std::string& action, size_t count) {
+    ASSERT_TRUE(sb.loop.runUntil([&] { return requests(action).size() >= count; }, 10)) << action;
+    settle();
+  }
+  void settle() {
+    ASSERT_TRUE(sb.loop.runUntil(
+        [] {
+          return FunService::sharedInstance().requestsInFlight() == 0 &&
+                 MobService::sharedInstance().requestsInFlight() == 0;
+        },
+        10));
+    sb.loop.drain();
+    sb.window->layoutIfNeeded();
+  }
+  std::vector<services::AnalyticsMirror::Event> events(const std::string& id) const {
+    std::vector<services::AnalyticsMirror::Event> out;
+    for (auto& e : services::AnalyticsMirror::shared().events())
+      if (e.eventId == id) out.push_back(e);
+    return out;
+  }
+  // The extras of a usage record.
+  static Json extras(const services::AnalyticsMirror::Event& e) {
+    auto parsed = foundation::parseJson(e.properties.value("extendinfo", std::string("{}")));
+    return parsed ? *parsed : Json::object();
+  }
+  std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
+    nav = std::make_shared<PzNavigationController>(screen);
+    sb.window->setRootViewController(nav);
+    sb.loop.drain();
+    sb.window->layoutIfNeeded();
+    return nav;
+  }
+  std::string alertText() const {
+    auto alert = sb.driver.alert();
+    return alert ? alert->message() : std::string();
+  }
+
+  testing_support::UiSandbox sb;
+  station::Station station;
+  std::shared_ptr<PzNavigationController> nav;
+};
+
+}  // namespace points_test

@@ -1,0 +1,179 @@
+// The store centre and the store page: the banner request, the tabs, the banner sliding away and
+// back, banner taps, and the store page's list and total.
+#include "PointsFixture.h"
+
+#include "lib/DataCenter/CategoryModel.h"
+#include "view/common/SlideView.h"
+#include "view/store/PrizeCenerController.h"
+#include "view/store/StoreCenterController.h"
+#include "view/store/StoreDetailController.h"
+#include "view/store/StoreListController.h"
+#include "view/store/StoreModel.h"
+#include "view/store/StroeViewController.h"
+
+#include "platform/foundation/Text.h"
+#include "platform/ui/Screen.h"
+
+namespace points_test {
+namespace {
+
+class StoreCentreTest : public PointsWorld {
+ protected:
+  std::shared_ptr<StoreCenterController> openCentre() {
+    auto centre = std::make_shared<StoreCenterController>();
+    showInNavigation(centre);
+    waitFor(kBannerAction, 1);
+    waitFor("award/lists", 1);
+    return centre;
+  }
+};
+
+TEST_F(StoreCentreTest, TheCentreAsksForTheBannerAndShowsBothTabs) {
+  auto centre = openCentre();
+  const Json banner = requests(kBannerAction).front().params;
+  EXPECT_EQ(banner["catid"], "146");
+  EXPECT_EQ(banner["_ck_c_num"], 5);
+  EXPECT_EQ(banner["_nk"], "catid,catname,full_path");
+  EXPECT_EQ(requests("award/lists").front().params["tag"], "gold");
+  EXPECT_EQ(requests("award/lists").front().params["page"], 1);
+  EXPECT_TRUE(sb.driver.isShowing("微商"));
+  EXPECT_TRUE(sb.driver.isShowing("积分奖品"));
+  EXPECT_TRUE(sb.driver.isShowing("Zolla乐奖"));
+  ASSERT_TRUE(centre->categoryModel());
+  ASSERT_TRUE(centre->categoryModel()->lists);
+  EXPECT_EQ(centre->categoryModel()->lists->size(), 4u);
+  EXPECT_FALSE(centre->loadingBGView());
+  const double w = ui::Screen::mainBounds().width();
+  EXPECT_DOUBLE_EQ(centre->tabsView()->frame().y(), w / 2);
+  EXPECT_DOUBLE_EQ(centre->tabs()[0]->frame().width(), w / 2);
+
+  // The second tab's list is the Zolla prizes, and a tap there opens the detail like the first.
+  auto zolla = std::dynamic_pointer_cast<StoreListController>(centre->viewControllerAtIndex(1));
+  ASSERT_TRUE(zolla);
+  EXPECT_EQ(zolla->storeType(), 1);
+  EXPECT_FALSE(zolla->isCanExchange());
+  centre->onDidTouchCellItem("321", false);
+  sb.loop.drain();
+  auto* detail = dynamic_cast<StoreDetailController*>(nav->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->faId(), "321");
+}
+
+TEST_F(StoreCentreTest, ScrollingUpRaisesTheBannerOnceAndPullingDownLowersIt) {
+  auto centre = openCentre();
+  const double w = ui::Screen::mainBounds().width();
+  const ui::Rect start = centre->view()->frame();
+  ASSERT_DOUBLE_EQ(start.y(), 64);
+  centre->didScroll(1);
+  sb.loop.advance(0.2);
+  EXPECT_DOUBLE_EQ(centre->view()->frame().y(), 64 - w / 2);
+  EXPECT_DOUBLE_EQ(centre->view()->frame().height(), start.height() + w / 2);
+  centre->didScroll(40);
+  EXPECT_DOUBLE_EQ(centre->view()->frame().y(), 64 - w / 2);
+  centre->didScroll(0);
+  EXPECT_DOUBLE_EQ(centre->view()->frame().y(), 64 - w / 2);
+  centre->didScroll(-5);
+  sb.loop.advance(0.2);
+  EXPECT_DOUBLE_EQ(centre->view()->frame().y(), 64);
+  EXPECT_DOUBLE_EQ(centre->view()->frame().height(), start.height());
+  centre->didScroll(-5);
+  EXPECT_DOUBLE_EQ(centre->view()->frame().height(), start.height());
+
+  // The list's own scrolling drives it.
+  auto gold = std::dynamic_pointer_cast<StoreListController>(centre->viewControllerAtIndex(0));
+  ASSERT_TRUE(gold);
+  gold->tableView->setContentOffset({0, 10});
+  sb.loop.advance(0.2);
+  EXPECT_DOUBLE_EQ(centre->view()->frame().y(), 64 - w / 2);
+}
+
+TEST_F(StoreCentreTest, ABannerTapOpensThePromotionAndReportsItsIndex) {
+  auto centre = openCentre();
+  centre->slideViewTapSelectIndex(*centre->slideView(), 0);
+  sb.loop.drain();
+  auto* detail = dynamic_cast<StoreDetailController*>(nav->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->faId(), "301");
+  auto taps = events("slide_click");
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_EQ(taps[0].properties["ctx"], "StoreCenterController");
+  EXPECT_EQ(taps[0].properties["pagename"], "微商/推荐/保温杯");
+  EXPECT_EQ(extras(taps[0])["listnumber"], "0");
+  EXPECT_EQ(extras(taps[0])["local"], "微商/推荐/保温杯");
+  EXPECT_EQ(taps[0].properties["datetime"], std::to_string(centre->pageIntoTime()));
+  nav->popViewController(false);
+  centre->slideViewTapSelectIndex(*centre->slideView(), 2);
+  EXPECT_EQ(extras(events("slide_click").back())["listnumber"], "2");
+}
+
+TEST_F(StoreCentreTest, ARefusedBannerIsShownAndAFailureOffersARetry) {
+  MobService::sharedInstance().setHostName("http://127.0.0.1:1/");
+  auto centre = std::make_shared<StoreCenterController>();
+  showInNavigation(centre);
+  waitFor("award/lists", 1);
+  settle();
+  // The lists did not wait for the banner.
+  EXPECT_EQ(centre->tabCount(), 2u);
+  ASSERT_TRUE(centre->loadingBGView());
+  EXPECT_TRUE(sb.driver.isShowing(BaseViewController::kReloadText));
+  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
+  ASSERT_TRUE(sb.driver.tapTag(BaseViewController::kReloadButtonTag));
+  waitFor(kBannerAction, 1);
+  EXPECT_FALSE(centre->loadingBGView());
+
+  station.addAction("mob", kBannerAction, [](const station::Request&) {
+    station::Reply r = station::Reply::failure(1, "栏目不存在");
+    r.body["data"] = {{"message", "栏目已下线"}};
+    return r;
+  });
+  auto again = std::make_shared<StoreCenterController>();
+  showInNavigation(again);
+  waitFor(kBannerAction, 2);
+  EXPECT_EQ(alertText(), "栏目已下线");
+  EXPECT_TRUE(again->loadingBGView());
+}
+
+TEST_F(StoreCentreTest, TheStorePageShowsTheTotalTheListAndThePrizesButton) {
+  signIn();
+  auto page = std::make_shared<StroeViewController>();
+  showInNavigation(page);
+  waitFor(kBannerAction, 1);
+  waitFor("award/lists", 1);
+  EXPECT_EQ(page->numberLabel->text(), "3560");
+  EXPECT_TRUE(sb.driver.isShowing("微商"));
+  EXPECT_EQ(page->datas().size(), 15u);
+  EXPECT_EQ(requests("award/lists").back().params["tag"], "gold");
+  EXPECT_EQ(page->tabelView->tableHeaderView(), page->slideView());
+  page->loadMore();
+  waitFor("award/lists", 2);
+  EXPECT_EQ(page->datas().size(), 20u);
+  EXPECT_EQ(page->currentPage(), 2);
+
+  ASSERT_TRUE(sb.driver.tap(page->datas()[0]->fa_title.value_or("")));
+  sb.loop.drain();
+  auto* detail = dynamic_cast<StoreDetailController*>(nav->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->faId(), "301");
+  EXPECT_EQ(events("nav_click").back().properties["pagename"], "微商_保温杯");
+  nav->popViewController(false);
+  page->btnMyPrize();
+  EXPECT_TRUE(dynamic_cast<PrizeCenerController*>(nav->topViewController()));
+}
+
+TEST_F(StoreCentreTest, TheStorePageLoadsItsListAfterARefusedBannerAndStaysSilent) {
+  station.addAction("mob", kBannerAction, [](const station::Request&) {
+    station::Reply r = station::Reply::failure(1, "栏目不存在");
+    r.body["data"] = {{"message", "栏目已下线"}};
+    return r;
+  });
+  auto page = std::make_shared<StroeViewController>();
+  showInNavigation(page);
+  waitFor("award/lists", 1);
+  EXPECT_EQ(alertText(), "");
+  EXPECT_EQ(page->datas().size(), 15u);
+  // Nobody signed in: no total.
+  EXPECT_EQ(page->numberLabel->text(), "");
+}
+
+}  // namespace
+}  // namespace points_test
