@@ -20,6 +20,8 @@ CurlLibrary load() {
   TVAPP_BIND_CURL(easy_reset);
   TVAPP_BIND_CURL(easy_cleanup);
   TVAPP_BIND_CURL(easy_strerror);
+  TVAPP_BIND_CURL(easy_escape);
+  TVAPP_BIND_CURL(free);
   TVAPP_BIND_CURL(slist_append);
   TVAPP_BIND_CURL(slist_free_all);
   TVAPP_BIND_CURL(mime_init);

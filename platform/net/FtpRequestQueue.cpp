@@ -2,7 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <sys/stat.h>
 
@@ -21,11 +21,6 @@ constexpr const char* kCancelled = "cancelled";
 // on loopback.
 constexpr long kUploadBufferSize = 512 * 1024;
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 FtpRequest::FtpRequest(std::string localPath, std::string remotePath)
@@ -41,11 +36,11 @@ std::optional<std::string> ftpUploadUrl(const std::string& host, const std::stri
     if (slash == std::string::npos) slash = remotePath.size();
     const std::string segment = remotePath.substr(start, slash - start);
     if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
-    char* escaped = curl_easy_escape(nullptr, segment.c_str(), static_cast<int>(segment.size()));
+    char* escaped = curl().easy_escape(nullptr, segment.c_str(), static_cast<int>(segment.size()));
     if (!escaped) return std::nullopt;
     if (!first) url += '/';
     url += escaped;
-    curl_free(escaped);
+    curl().free(escaped);
     first = false;
     start = slash + 1;
   }
@@ -82,7 +77,7 @@ struct FtpRequestQueue::Worker {
   }
 
   void run() {
-    CURL* curl = curl_easy_init();
+    CURL* easy = curl().easy_init();
     for (;;) {
       Job job;
       {
@@ -92,10 +87,10 @@ struct FtpRequestQueue::Worker {
         job = std::move(jobs.front());
         jobs.pop_front();
       }
-      Outcome outcome = curl ? transfer(curl, job) : Outcome{false, "the FTP client could not be made"};
+      Outcome outcome = easy ? transfer(easy, job) : Outcome{false, "the FTP client could not be made"};
       post([request = job.request, outcome](FtpRequestQueue& queue) { queue.finished(request, outcome); });
     }
-    if (curl) curl_easy_cleanup(curl);
+    if (easy) curl().easy_cleanup(easy);
   }
 
   template <class F>
@@ -127,7 +122,7 @@ struct FtpRequestQueue::Worker {
     return 0;
   }
 
-  Outcome transfer(CURL* curl, const Job& job) {
+  Outcome transfer(CURL* easy, const Job& job) {
     if (job.request->isCancelled()) return {false, kCancelled};
     FILE* file = std::fopen(job.request->localPath().c_str(), "rb");
     if (!file) return {false, "cannot read the local file " + job.request->localPath() + ": " + std::strerror(errno)};
@@ -138,29 +133,29 @@ struct FtpRequestQueue::Worker {
     }
     Progress progress{this, job.request, static_cast<curl_off_t>(info.st_size), 0};
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERNAME, job.userName.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, job.password.c_str());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr);  // passive
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Worker::onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl().easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+    curl().easy_setopt(easy, CURLOPT_USERNAME, job.userName.c_str());
+    curl().easy_setopt(easy, CURLOPT_PASSWORD, job.password.c_str());
+    curl().easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl().easy_setopt(easy, CURLOPT_READDATA, file);
+    curl().easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
+    curl().easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+    curl().easy_setopt(easy, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    curl().easy_setopt(easy, CURLOPT_FTPPORT, nullptr);  // passive
+    curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallTimeoutSeconds);
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Worker::onProgress);
+    curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &progress);
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     // No verbose trace: it would carry the PASS command.
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    curl().easy_setopt(easy, CURLOPT_VERBOSE, 0L);
+    const CURLcode code = curl().easy_perform(easy);
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl().easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
+    curl().easy_setopt(easy, CURLOPT_READDATA, nullptr);
     std::fclose(file);
     if (code == CURLE_OK) {
       if (progress.lastPercent < 100)
@@ -168,7 +163,7 @@ struct FtpRequestQueue::Worker {
       return {true, {}};
     }
     if (code == CURLE_ABORTED_BY_CALLBACK && job.request->isCancelled()) return {false, kCancelled};
-    std::string message = curl_easy_strerror(code);
+    std::string message = curl().easy_strerror(code);
     if (errorBuffer[0] && message != errorBuffer) message += ": " + std::string(errorBuffer);
     return {false, message};
   }
@@ -190,7 +185,6 @@ FtpRequestQueue::FtpRequestQueue(std::string host, std::string userName, std::st
       delegate_(delegate),
       loop_(foundation::RunLoop::main()),
       self_(std::make_shared<FtpRequestQueue*>(this)) {
-  initCurlOnce();
   worker_ = std::make_unique<Worker>(loop_, self_);
 }
 
