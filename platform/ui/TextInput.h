@@ -87,7 +87,15 @@ class TextField : public Control, public TextInput {
   void deleteBackward() override;
   void pressReturn() override;
 
-  std::string displayedText() const override { return text_.empty() ? placeholder_ : text_; }
+  // A password shows as dots, one a character, in a screen reading as on the screen.
+  std::string displayedText() const override {
+    if (text_.empty()) return placeholder_;
+    if (!isSecureTextEntry()) return text_;
+    std::string dots;
+    for (unsigned char c : text_)
+      if ((c & 0xC0) != 0x80) dots += "\u2022";
+    return dots;
+  }
   std::string dumpDetails() const override;
 
  protected:

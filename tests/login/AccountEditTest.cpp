@@ -115,6 +115,17 @@ TEST_F(MobileScreen, ANumberOfAnotherAccountAsksThenResendsWithTheFlagAndClosesO
   // One screen closed: the screen below stays.
   EXPECT_EQ(nav->topViewController(), below.get());
   EXPECT_EQ(UserService::sharedInstance().userInfo()->mobile, kMobile);
+  // The verified flag is kept with the number, so the verified-number gate does not ask again.
+  EXPECT_TRUE(UserService::sharedInstance().userInfo()->mobile_checked);
+}
+
+TEST_F(MobileScreen, ALoginOverAHeldSessionHoldsTheNewAccount) {
+  signInAs(kName, kPassword);
+  const auto first = UserService::sharedInstance().userInfo()->userid;
+  signInAs(kUnverifiedName, kUnverifiedPassword);
+  ASSERT_NE(UserService::sharedInstance().userInfo(), nullptr);
+  EXPECT_NE(UserService::sharedInstance().userInfo()->userid, first);
+  EXPECT_FALSE(UserService::sharedInstance().userInfo()->mobile_checked);
 }
 
 TEST_F(MobileScreen, AKickedOffReplyShowsNothingMore) {

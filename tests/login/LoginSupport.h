@@ -113,8 +113,6 @@ class AccountScreens : public ::testing::Test {
 
   // Signs in through the account action, as an earlier login would have.
   void signInAs(const std::string& name, const std::string& password) {
-    // Signed out first: a login loads its user only when none is held.
-    UserService::sharedInstance().removeUserInfo();
     auto a = std::make_shared<request_test::Answers>();
     UserService::sharedInstance().login(name, password, "", request_test::recordResponse(a, ui.loop),
                                         request_test::recordError(a, ui.loop));

@@ -417,3 +417,16 @@ TEST(Keyboard, RisesWithAnInputAndStaysWhileFocusMoves) {
   EXPECT_EQ(lastInfo[Keyboard::kChangedByUserKey], true);
   center.removeObserver(&seen);
 }
+
+TEST(TextInput, APasswordReadsAsDotsOnTheScreenAndKeepsItsText) {
+  UiSandbox ui;
+  auto field = std::make_shared<TextField>(Rect(10, 100, 200, 30));
+  field->setPlaceholder("密码");
+  field->setSecureTextEntry(true);
+  ui.window->addSubview(field);
+  EXPECT_EQ(field->displayedText(), "密码");
+  field->setText("pw密1");
+  EXPECT_EQ(field->displayedText(), "\u2022\u2022\u2022\u2022");
+  EXPECT_EQ(field->text(), "pw密1");
+  EXPECT_EQ(ui.driver.dump().find("pw"), std::string::npos);
+}

@@ -31,7 +31,7 @@ void saveUploadStore() {
     foundation::log::error("the upload tasks could not be saved: " + saved.error());
 }
 
-int64_t nowSeconds() { return static_cast<int64_t>(foundation::Clock::current().now()); }
+int64_t ftpClockSeconds() { return static_cast<int64_t>(foundation::Clock::current().now()); }
 
 std::unique_ptr<FTPService>& sharedSlot() {
   static auto* slot = new std::unique_ptr<FTPService>();
@@ -177,7 +177,7 @@ void FTPService::ftpAccount() {
 void FTPService::tryUpdateFtpAccount() {
   const int64_t expire = foundation::UserDefaults::standard().integerForKey("FTPExpire");
   if (expire < 1) return;
-  const int64_t now = nowSeconds();
+  const int64_t now = ftpClockSeconds();
   if (now > expire || expire - now <= kExpiryMargin) ftpAccount();
 }
 
@@ -217,7 +217,7 @@ UploadFileStoreModel FTPService::createRecord(const FileUploadModel& file, const
   record.setStatus(kWaiting);
   record.setPercent(0);
   record.setUserId(ActivitiesStoreService::currentUserId());
-  record.setTime(nowSeconds());
+  record.setTime(ftpClockSeconds());
   record.setRemoteFilePath(createRemoteFilePath(record));
   if (manuscript) record.setRelationship(*manuscript);
   saveUploadStore();

@@ -1,12 +1,12 @@
 #include "view/common/PageViewReporter.h"
 
 namespace {
-std::shared_ptr<PageViewReporter>& slot() {
+std::shared_ptr<PageViewReporter>& installedReporter() {
   static std::shared_ptr<PageViewReporter> reporter;
   return reporter;
 }
 }  // namespace
 
-void PageViewReporter::install(std::shared_ptr<PageViewReporter> reporter) { slot() = std::move(reporter); }
+void PageViewReporter::install(std::shared_ptr<PageViewReporter> reporter) { installedReporter() = std::move(reporter); }
 
-std::shared_ptr<PageViewReporter> PageViewReporter::installed() { return slot(); }
+std::shared_ptr<PageViewReporter> PageViewReporter::installed() { return installedReporter(); }

@@ -219,6 +219,8 @@ void UserService::login(const std::string& username, const std::string& password
         auto& self = sharedInstance();
         if (!response.data().is_object()) return;
         self.saveUserInfo(response.data());
+        // A login over a held session makes the new account the one held.
+        self.userInfo_.reset();
         self.userInfo();
       },
       std::move(success), std::move(errorBlock));
@@ -339,7 +341,10 @@ void UserService::certifyMobile(const std::string& mobile, bool isContinue, cons
                      {"isContinue", isContinue}};
   send(
       kLines, parameters, "certify/mobile", kPost, Reader::Model, modelClass<UserInfo>(),
-      [](const ResponseModel& response) { sharedInstance().updateRecord(response.data(), {"mobile"}, true); },
+      // The verified flag comes with the number, or the verified-number gate would ask again.
+      [](const ResponseModel& response) {
+        sharedInstance().updateRecord(response.data(), {"mobile", "mobile_checked"}, true);
+      },
       std::move(success), std::move(errorBlock));
 }
 
