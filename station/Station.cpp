@@ -93,6 +93,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installWebRoutes();
   installLiveRoutes();
   installMediaRoutes();
+  installServicesRoutes();
 }
 
 Station::~Station() { stop(); }

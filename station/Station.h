@@ -140,6 +140,7 @@ class Station {
   void installWebRoutes();
   void installLiveRoutes();
   void installMediaRoutes();
+  void installServicesRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 
