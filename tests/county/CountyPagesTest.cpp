@@ -64,7 +64,7 @@ TEST_F(CountyPagesTest, ATileEntersTheCountyAndTheChooserLeavesIt) {
   nav->popViewController(false);
   waitForRequests(kMenusAction, 3, {chooser->netService()});
   EXPECT_EQ(header(requests(kMenusAction).back(), "X-Type"), "<none>");
-  EXPECT_FALSE(ConfigService::sharedInstance().isCounty());
+  EXPECT_EQ(countyNow(), std::nullopt);
   EXPECT_EQ(app->menuArr().size(), station.data("menus").size());
 }
 
@@ -86,7 +86,7 @@ TEST_F(CountyPagesTest, AFailedCountyListLeavesNoCountyBehind) {
     ASSERT_TRUE(sb.loop.runUntil([&] { return chooser->netService()->requestsInFlight() == 0; }, 10));
     settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);
-    EXPECT_FALSE(ConfigService::sharedInstance().isCounty());
+    EXPECT_EQ(countyNow(), std::nullopt);
     station.addAction("config", kMenusAction, [this](const station::Request&) {
       return station::Reply::ok(station.data("menus"));
     });
@@ -101,7 +101,7 @@ TEST_F(CountyPagesTest, TwoQuickTapsOpenOnePageForTheLastCounty) {
   ASSERT_EQ(nav->viewControllers().size(), 2u);
   ASSERT_NE(detail(), nullptr);
   EXPECT_EQ(detail()->siteTitle(), "青石县");
-  EXPECT_EQ(ConfigService::sharedInstance().site(), "qingshi");
+  EXPECT_EQ(countyNow(), "qingshi");
 }
 
 TEST_F(CountyPagesTest, TheCountyPageSetsItsCountyAgainOnReturn) {
@@ -115,13 +115,13 @@ TEST_F(CountyPagesTest, TheCountyPageSetsItsCountyAgainOnReturn) {
   auto* nested = dynamic_cast<CountyController*>(nav->topViewController());
   ASSERT_NE(nested, nullptr);
   EXPECT_TRUE(nested->isFromCounty());
-  EXPECT_FALSE(ConfigService::sharedInstance().isCounty());
+  EXPECT_EQ(countyNow(), std::nullopt);
   waitForRequests(kMenusAction, 3, {nested->netService()});
   nav->popViewController(false);
   settle();
   ASSERT_NE(detail(), nullptr);
-  EXPECT_EQ(ConfigService::sharedInstance().site(), "linxi");
-  EXPECT_TRUE(ConfigService::sharedInstance().isCounty());
+  EXPECT_EQ(countyNow(), "linxi");
+  
 }
 
 TEST_F(CountyPagesTest, ALineBreakInACountyNeverReachesTheHeaders) {

@@ -44,7 +44,13 @@ class CountyWorld : public ::testing::Test {
     sb.setHudAllowed(true);
   }
   void TearDown() override {
+    // The pages go first, so that no player or list keeps asking; what is still on its way ends
+    // before the next test shares the content service.
+    if (nav) window->setRootViewController(nullptr);
+    nav.reset();
+    settle();
     station.stop();
+    sb.loop.runUntil([] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10);
     MobService::sharedInstance().setHostName(std::nullopt);
     ConfigService::sharedInstance().setValue("kConfigHost", oldConfigHost ? Json(*oldConfigHost) : Json());
     ConfigService::sharedInstance().setSite(std::nullopt);
@@ -73,6 +79,11 @@ class CountyWorld : public ::testing::Test {
     sb.loop.drain();
     window->layoutIfNeeded();
   }
+  // The county the requests carry now; none for the edition's own site.
+  static std::optional<std::string> countyNow() {
+    const std::string site = ConfigService::sharedInstance().site();
+    return ConfigService::sharedInstance().isCounty() ? std::optional<std::string>(site) : std::nullopt;
+  }
   // Turns the loop until `count` requests of the action have reached the station and every reply
   // of the given services has been handled.
   void waitForRequests(const std::string& action, size_t count, const std::vector<NetService*>& services = {}) {
@@ -84,7 +95,8 @@ class CountyWorld : public ::testing::Test {
             if (s && s->requestsInFlight() != 0) return false;
           return true;
         },
-        10));
+        10))
+        << "mob in flight: " << MobService::sharedInstance().requestsInFlight();
     settle();
     sb.advance(1);
     settle();

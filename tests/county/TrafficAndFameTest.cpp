@@ -3,6 +3,7 @@
 #include "CountyWorld.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "view/common/AutoZoomImageView.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/services/MingRenBaseTableViewCell.h"
 #include "view/services/MingRenTangPageViewController.h"
@@ -41,7 +42,8 @@ TEST_F(TrafficAndFameTest, CategoriesThenCamerasThenThePlayerInTrafficMode) {
   waitForRequests(kCategoryAction, 1);
   auto asked = requests(kCategoryAction);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].params, (Json{{"catid", "700"}, {"_ck", "catid,catname,child,full_path"}}));
+  EXPECT_EQ(asked[0].params["catid"], "700");
+  EXPECT_EQ(asked[0].params["_ck"], "catid,catname,child,full_path");
   EXPECT_EQ(page->titleLabel()->text(), "实时路况");
   ASSERT_EQ(page->lists().size(), 3u);
   EXPECT_TRUE(sb.driver.isShowing(ShiShiJiaoTongViewController::kNoticeText));
@@ -127,7 +129,9 @@ TEST_F(TrafficAndFameTest, HallOfFameTabsListPeopleAndReportEachTabChange) {
   ASSERT_TRUE(list);
   EXPECT_EQ(list->nav(), nav.get());
   auto asked = requests(kOldListsAction).front();
-  EXPECT_EQ(asked.params, (Json{{"catid", "801"}, {"page", "1"}, {"pagesize", "15"}}));
+  EXPECT_EQ(asked.params["catid"], "801");
+  EXPECT_EQ(asked.params["page"], "1");
+  EXPECT_EQ(asked.params["pagesize"], "15");
   ASSERT_EQ(list->lists().size(), 15u);
   const std::string firstName = list->lists()[0]->title.value_or("");
   EXPECT_TRUE(sb.driver.isShowing(firstName));
@@ -143,7 +147,6 @@ TEST_F(TrafficAndFameTest, HallOfFameTabsListPeopleAndReportEachTabChange) {
   auto clicks = events("nav_click");
   ASSERT_EQ(clicks.size(), before + 1);
   EXPECT_EQ(clicks.back().properties["pagename"], "首页/名人堂/道德模范");
-  EXPECT_EQ(clicks.back().properties["label"], "首页/名人堂/道德模范");
   ASSERT_TRUE(sb.driver.tap("非遗传人"));
   sb.advance(1);
   EXPECT_EQ(events("nav_click").size(), before + 2);

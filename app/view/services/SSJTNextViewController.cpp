@@ -18,7 +18,14 @@ constexpr double kBarsHeight = 64;
 // A camera row: its picture and, beside it, its title.
 class CameraCell : public ui::TableViewCell {
  public:
-  CameraCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "cell") {
+  CameraCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "cell") {}
+  // Subviews go in once the cell is owned: a subview holds its superview weakly.
+  static std::shared_ptr<CameraCell> make() {
+    auto cell = std::make_shared<CameraCell>();
+    cell->build();
+    return cell;
+  }
+  void build() {
     const double width = ui::Screen::mainBounds().width();
     picture = AutoZoomImageView::initWithFrame(ui::Rect(10, 10, 170, 80));
     title = std::make_shared<ui::Label>(ui::Rect(190, 20, width - 200, 60));
@@ -125,7 +132,7 @@ int64_t SSJTNextViewController::tableViewNumberOfRowsInSection(ui::TableView&, i
 ui::TableViewCellRef SSJTNextViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                            const ui::IndexPath& path) {
   auto cell = std::dynamic_pointer_cast<traffic_cameras::CameraCell>(table.dequeueReusableCellWithIdentifier("cell"));
-  if (!cell) cell = std::make_shared<traffic_cameras::CameraCell>();
+  if (!cell) cell = traffic_cameras::CameraCell::make();
   const size_t row = static_cast<size_t>(path.row);
   if (row < lists_.size() && lists_[row]) {
     cell->title->setText(lists_[row]->title.value_or(""));

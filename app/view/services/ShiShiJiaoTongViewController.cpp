@@ -18,7 +18,14 @@ constexpr double kBarsHeight = 64;
 // A category row: the schedule icon and the category's name.
 class CategoryCell : public ui::TableViewCell {
  public:
-  CategoryCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "cell") {
+  CategoryCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "cell") {}
+  // Subviews go in once the cell is owned: a subview holds its superview weakly.
+  static std::shared_ptr<CategoryCell> make() {
+    auto cell = std::make_shared<CategoryCell>();
+    cell->build();
+    return cell;
+  }
+  void build() {
     const double width = ui::Screen::mainBounds().width();
     auto icon = std::make_shared<ui::ImageView>(ui::Rect(13, 17, 12, 12));
     icon->setImage(ui::Image::named("playbill_cell_icon"));
@@ -100,7 +107,7 @@ int64_t ShiShiJiaoTongViewController::tableViewNumberOfRowsInSection(ui::TableVi
 ui::TableViewCellRef ShiShiJiaoTongViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                                  const ui::IndexPath& path) {
   auto cell = std::dynamic_pointer_cast<traffic_categories::CategoryCell>(table.dequeueReusableCellWithIdentifier("cell"));
-  if (!cell) cell = std::make_shared<traffic_categories::CategoryCell>();
+  if (!cell) cell = traffic_categories::CategoryCell::make();
   const size_t row = static_cast<size_t>(path.row);
   if (row < lists_.size() && lists_[row]) cell->name->setText(lists_[row]->catname.value_or(""));
   cell->setBackgroundColor(path.row % 2 == 1 ? ui::Color::rgb255(226, 226, 226) : ui::Color::rgb255(245, 245, 245));
