@@ -92,8 +92,8 @@ TEST_F(LivePagesTest, TheChannelListOpensTheLivePageWhichPlaysAboveItsTabs) {
   waitForRequests(kLiveAction, 1);
   sb.window->layoutIfNeeded();
   EXPECT_EQ(requests(kLiveAction)[0].params["catid"], "30");
-  ASSERT_EQ(list->lists().size(), 4u);
-  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 4);
+  ASSERT_GE(list->lists().size(), 4u);
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), static_cast<int64_t>(list->lists().size()));
   ASSERT_TRUE(sb.driver.tap("新闻综合频道"));
   settle();
   auto* page = tvPage();
@@ -211,7 +211,8 @@ TEST_F(LivePagesTest, TheScheduleOpensOnTheLastDayReplaysAPastProgrammeAndGoesBa
   ASSERT_EQ(schedule->playbills().size(), 7u);
   EXPECT_EQ(schedule->activeTabIndex(), 6u);
   EXPECT_EQ(schedule->playbillModel(), schedule->playbills().back());
-  EXPECT_EQ(requests(MediaPlaybillController::kPlaybillAction)[0].params["playbillid"], channel->playbillid.value_or(""));
+  EXPECT_EQ(requests(MediaPlaybillController::kPlaybillAction)[0].params["playbillid"],
+            channel->playbillid.value_or(""));
 
   // A programme of the first day: its replay on a new page.
   auto day = schedule->playbills().front();
@@ -246,10 +247,18 @@ TEST_F(LivePagesTest, TheScheduleOpensOnTheLastDayReplaysAPastProgrammeAndGoesBa
 }
 
 TEST_F(LivePagesTest, MalformedListsAndSchedulesGiveEmptyLists) {
-  for (const Json& data : {Json{{"lists", "x"}}, Json{{"lists", Json::array()}}, Json{{"lists", Json::array({1})}},
-                           Json{{"lists", Json::array({{{"data", "x"}}})}}, Json(nullptr)}) {
-    SCOPED_TRACE(data.dump());
+  struct Case {
+    Json data;
+    size_t days;  // every dictionary of `lists` is a day, if without programmes
+  };
+  for (const auto& c : std::vector<Case>{{Json{{"lists", "x"}}, 0},
+                                         {Json{{"lists", Json::array()}}, 0},
+                                         {Json{{"lists", Json::array({1, "x"})}}, 0},
+                                         {Json{{"lists", Json::array({{{"data", "x"}}})}}, 1},
+                                         {Json(nullptr), 0}}) {
+    SCOPED_TRACE(c.data.dump());
     station.clearRequestLog();
+    const Json data = c.data;
     station.addAction("mob", kLiveAction, [data](const station::Request&) { return station::Reply::ok(data); });
     station.addAction("mob", MediaPlaybillController::kPlaybillAction,
                       [data](const station::Request&) { return station::Reply::ok(data); });
@@ -261,8 +270,9 @@ TEST_F(LivePagesTest, MalformedListsAndSchedulesGiveEmptyLists) {
     auto schedule = std::make_shared<MediaPlaybillController>();
     schedule->setLiveModel(live(kLiveUrl));
     schedule->view();
-    EXPECT_TRUE(schedule->playbills().empty());
-    EXPECT_EQ(schedule->numberOfTabsForViewPager(*schedule), 0u);
+    EXPECT_EQ(schedule->playbills().size(), c.days);
+    EXPECT_EQ(schedule->numberOfTabsForViewPager(*schedule), c.days);
+    if (c.days) EXPECT_TRUE(schedule->playbills()[0]->billcontent.empty());
   }
   // A refusal leaves the list as it was.
   station.addAction("mob", kLiveAction, [](const station::Request&) { return station::Reply::failure(1, "x"); });

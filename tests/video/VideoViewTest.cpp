@@ -25,8 +25,9 @@ TEST_F(VideoViewTest, AStallPlaysAgainExactlyFiveSecondsLater) {
   view->playLive(live(kLiveUrl));
   ASSERT_TRUE(view->player());
   std::vector<std::pair<double, double>> rates;  // (time, rate)
-  auto token = view->player()->addObserver(
-      "rate", media::ObservingOptionNew, [&](const media::Change& c) { rates.emplace_back(now(), c.newValue.get<double>()); });
+  auto token = view->player()->addObserver("rate", media::ObservingOptionNew, [&](const media::Change& c) {
+    rates.emplace_back(now(), c.newValue.get<double>());
+  });
   for (int i = 0; i < 200 && rates.empty(); ++i) sb.advance(0.05);
   ASSERT_EQ(rates.size(), 1u);
   EXPECT_EQ(rates[0].second, 0);  // the view paused on the empty buffer
@@ -56,17 +57,26 @@ TEST_F(VideoViewTest, AFailureRefreshesTheAddressOfEachSourceAfterFivePointTwoSe
     Json params;
   };
   std::vector<Case> cases = {
-      {"live", [](VideoView& v) { v.playLive(live(kLiveUrl)); }, VideoView::kRefreshLiveAction,
+      {"live",
+       [](VideoView& v) { v.playLive(live(kLiveUrl)); },
+       VideoView::kRefreshLiveAction,
        {{"liveurl", kLiveUrl}, {"type", "1"}}},
-      {"replay", [](VideoView& v) { v.playReplay(replay(kReplayBase, 1705321800, 1705323600)); },
-       VideoView::kRefreshReplayAction, {{"hfurl", kReplayBase}, {"type", "1"}}},
-      {"content", [](VideoView& v) { v.playContent(content({{"videourl", kMovieUrl}})); },
-       VideoView::kRefreshVideoAction, {{"videourl", kMovieUrl}}},
+      {"replay",
+       [](VideoView& v) { v.playReplay(replay(kReplayBase, 1705321800, 1705323600)); },
+       VideoView::kRefreshReplayAction,
+       {{"hfurl", kReplayBase}, {"type", "1"}}},
+      {"content",
+       [](VideoView& v) {
+         v.playContent(content({{"videourl", kMovieUrl}}));
+       },
+       VideoView::kRefreshVideoAction,
+       {{"videourl", kMovieUrl}}},
       {"episode",
        [&](VideoView& v) {
          v.playContent(content({{"series_list", Json::array({{{"title", "第1集"}, {"url", episodeUrl}}})}}));
        },
-       VideoView::kRefreshVideoAction, {{"videourl", episodeUrl}}},
+       VideoView::kRefreshVideoAction,
+       {{"videourl", episodeUrl}}},
   };
   describeFile(kFreshLiveUrl, 60);
   describeFile(VideoView::putTogetherReplayURL(kFreshLiveUrl, 1705321800, 1705323600), 1800);
@@ -199,8 +209,8 @@ TEST_F(VideoViewTest, SeriesAdvanceToTheNextEpisodeAndStopAfterTheLast) {
 TEST_F(VideoViewTest, AContentItemWithBothAddressesPlaysItsOwn) {
   describeFile(kMovieUrl, 100);
   auto view = makeView();
-  view->playContent(content({{"videourl", kMovieUrl},
-                             {"series_list", Json::array({{{"title", "第1集"}, {"url", "http://x/ep.mp4"}}})}}));
+  view->playContent(content(
+      {{"videourl", kMovieUrl}, {"series_list", Json::array({{{"title", "第1集"}, {"url", "http://x/ep.mp4"}}})}}));
   EXPECT_EQ(view->getCurrentPlayUrl(), kMovieUrl);
   view->cansuo();
 }
@@ -221,21 +231,18 @@ TEST_F(VideoViewTest, VolumeDrag) {
   describeLive(kLiveUrl);
   struct Case {
     float start;
-    double dx, dy;  // the drag, in 11 steps: the pan begins after the first one
+    double dx, dy;  // the drag
     double expected;
   };
-  for (auto c : std::initializer_list<Case>{{1.0f, 0, -55, 0.8},
-                                            {0.5f, 0, 55, 0.1},
-                                            {0.3f, 0, -110, 1.0},
-                                            {0.5f, 66, -33, 0.5},
-                                            {0.6f, 0, 110, 0.0}}) {
+  for (auto c : std::initializer_list<Case>{
+           {1.0f, 0, -50, 0.8}, {0.5f, 0, 50, 0.1}, {0.3f, 0, -100, 1.0}, {0.5f, 60, -30, 0.5}, {0.6f, 0, 100, 0.0}}) {
     SCOPED_TRACE(testing::Message() << c.start << " " << c.dx << "," << c.dy);
     media::SystemVolume::shared().setValue(0.5);
     auto view = makeView();
     view->playLive(live(kLiveUrl));
     sb.advance(0.1);
     view->player()->setVolume(c.start);
-    ASSERT_TRUE(sb.driver.pan(&view->volumeControlView(), c.dx, c.dy, 11));
+    ASSERT_TRUE(sb.driver.pan(&view->volumeControlView(), c.dx, c.dy, 10));
     EXPECT_NEAR(view->player()->volume(), c.expected, 1e-5);
     if (c.dx == 0) EXPECT_NEAR(media::SystemVolume::shared().value(), c.expected, 1e-5);
     view->cansuo();
@@ -326,18 +333,30 @@ TEST_F(VideoViewTest, ReportsPerSource) {
     Json extend;
   };
   std::vector<Case> cases = {
-      {"live_cast", [](VideoView& v) { v.playLive(live(kLiveUrl)); }, "首页_直播_新闻综合频道_新闻综合频道",
+      {"live_cast",
+       [](VideoView& v) { v.playLive(live(kLiveUrl)); },
+       "首页_直播_新闻综合频道_新闻综合频道",
        {{"cast_type", "tv"},
         {"cast_channel_id", "5001"},
         {"cast_channel", "新闻综合频道"},
         {"ppage", "首页_直播"},
         {"fromlocal", "首页_直播_新闻综合频道"}}},
-      {"relive_cast", [](VideoView& v) { v.playReplay(replay(kReplayBase, 1705321800, 1705323600)); },
+      {"relive_cast",
+       [](VideoView& v) { v.playReplay(replay(kReplayBase, 1705321800, 1705323600)); },
        "晚间新闻_首页_直播_新闻综合频道_新闻综合频道",
-       {{"cast_channel", "5001"}, {"cast_datetime", "2024-01-15 20:30"}, {"cast_title", "晚间新闻"},
+       {{"cast_channel", "5001"},
+        {"cast_datetime", "2024-01-15 20:30"},
+        {"cast_title", "晚间新闻"},
         {"ppage", "首页_直播"}}},
-      {"video_play", [](VideoView& v) { v.playContent(content({{"videourl", kMovieUrl}})); }, "首页_点播_纪录片_纪录片",
-       {{"video_id", "88"}, {"video_title", "纪录片"}, {"cat_id", "12"}, {"video_length", 100},
+      {"video_play",
+       [](VideoView& v) {
+         v.playContent(content({{"videourl", kMovieUrl}}));
+       },
+       "首页_点播_纪录片_纪录片",
+       {{"video_id", "88"},
+        {"video_title", "纪录片"},
+        {"cat_id", "12"},
+        {"video_length", 100},
         {"ppage", "首页_点播"}}},
   };
   for (const auto& c : cases) {

@@ -15,6 +15,7 @@
 #include "platform/media/ClockMedia.h"
 #include "platform/media/Player.h"
 #include "platform/services/AnalyticsMirror.h"
+#include "platform/ui/Nib.h"
 #include "station/Station.h"
 
 #include <gtest/gtest.h>

@@ -104,8 +104,7 @@ void MediaPlaybillController::viewPagerDidChangeTabToIndex(ViewPagerController&,
 void MediaPlaybillController::onDidTouchPlaybill(const std::shared_ptr<BillcontentModel>& programme) {
   if (!programme || !liveModel_) return;
   AlertTool::showHUD(std::string());
-  std::weak_ptr<MediaPlaybillController> weak =
-      std::static_pointer_cast<MediaPlaybillController>(shared_from_this());
+  std::weak_ptr<MediaPlaybillController> weak = std::static_pointer_cast<MediaPlaybillController>(shared_from_this());
   MobService::sharedInstance().modelRequestWithInfo(
       {{"_ck", "*"}, {"catid", liveModel_->catid.value_or("")}, {"id", liveModel_->id.value_or("")}}, kShowAction,
       "POST", modelClass<ReplayModel>(),

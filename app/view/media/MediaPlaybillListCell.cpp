@@ -77,7 +77,9 @@ void MediaPlaybillListCell::show(const std::string& time, const std::string& nam
   }
   if (auto* label = nameLabel()) {
     label->setText(name);
-    label->setTextColor(future ? grey : clock.state == ProgrammeState::Running ? ui::Color::rgb255(230, 74, 70) : normal);
+    label->setTextColor(future                                   ? grey
+                        : clock.state == ProgrammeState::Running ? ui::Color::rgb255(230, 74, 70)
+                                                                 : normal);
   }
   if (auto* label = flagLabel()) {
     label->setText(std::string(clock.flag()));

@@ -14,6 +14,8 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -40,9 +42,16 @@ ui::Nib::Objects buildMediaTVVideoController(ui::Responder* owner) {
   video->setBackgroundColor(ui::Color::black());
   video->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   video->setClipsToBounds(true);
+  // The way out, over the picture (the page hides the navigation bar).
+  auto back = std::make_shared<ui::Button>(ui::Rect(0, 20, 44, 44));
+  back->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
   root->addSubview(top);
   root->addSubview(video);
-  if (auto* page = dynamic_cast<MediaTVVideoController*>(owner)) page->setVideoCollectionView(video);
+  root->addSubview(back);
+  if (auto* page = dynamic_cast<MediaTVVideoController*>(owner)) {
+    page->setVideoCollectionView(video);
+    back->addTarget(page, &MediaTVVideoController::back, ui::ControlEventTouchUpInside);
+  }
   return {root};
 }
 
@@ -156,8 +165,7 @@ void MediaTVVideoController::showMobilePrompt(bool fetched) {
 
 void MediaTVVideoController::fetchChannel() {
   showHUD(std::string());
-  std::weak_ptr<MediaTVVideoController> weak =
-      std::static_pointer_cast<MediaTVVideoController>(shared_from_this());
+  std::weak_ptr<MediaTVVideoController> weak = std::static_pointer_cast<MediaTVVideoController>(shared_from_this());
   MobService::sharedInstance().modelRequestWithInfo(
       {{"_ck", "*"}, {"catid", catid_}, {"id", contentid_}}, kShowAction, "POST", modelClass<LiveModel>(),
       [weak](const ResponseModel& response) {

@@ -51,8 +51,8 @@ void MediaVideoInfoController::viewDidLoad() {
   if (!text) return;
   text->setText(description);
   const float width = static_cast<float>(ui::Screen::mainBounds().width() - 10);
-  const float height = ViewTool::heightNSString(description, text, 5, ui::Font::systemFont(16),
-                                                ui::Color::rgb255(110, 110, 110), width);
+  const float height =
+      ViewTool::heightNSString(description, text, 5, ui::Font::systemFont(16), ui::Color::rgb255(110, 110, 110), width);
   textViewHeight_ = height + 5;
   ui::Rect frame = text->frame();
   text->setFrame(ui::Rect(frame.x(), frame.y(), frame.width(), textViewHeight_));

@@ -9,8 +9,8 @@
 //
 // Television programmes (start S, end E): the row is running for S ≤ now < E and past from E on,
 // the same rule as a tap, which asks for the live stream while running and for the replay from
-// now ≥ E on (a row never shows "LIVE" for a programme a tap would replay). Radio programmes are running for S ≤ now ≤ E for the row and the tap
-// alike.
+// now ≥ E on (a row never shows "LIVE" for a programme a tap would replay). Radio programmes are
+// running for S ≤ now ≤ E for the row and the tap alike.
 
 enum class ProgrammeKind { Television, Radio };
 enum class ProgrammeState { Future, Running, Past };

@@ -42,7 +42,8 @@ void VideoFullScreenView::build() {
   titleLabel_->setFont(ui::Font::systemFont(16));
   returnButton_ = std::make_shared<ui::Button>(ui::Rect(screen.width() - 50, screen.height() - 50, 40, 40));
   returnButton_->setImage(ui::Image::named(kReturnImage), ui::ControlStateNormal);
-  returnButton_->addTarget(this, [this](ui::Control*, const ui::Event*) { quit(); }, ui::ControlEventTouchUpInside);
+  returnButton_->addTarget(
+      this, [this](ui::Control*, const ui::Event*) { quit(); }, ui::ControlEventTouchUpInside);
   addSubview(titleLabel_);
   addSubview(returnButton_);
 }

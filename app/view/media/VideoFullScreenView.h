@@ -41,12 +41,24 @@ class VideoFullScreenView : public ui::View {
   VideoFullScreenView();
   ~VideoFullScreenView() override;
 
-  void setIsFromVideoView(bool value) { note("setIsFromVideoView"); isFromVideoView_ = value; }
+  void setIsFromVideoView(bool value) {
+    note("setIsFromVideoView");
+    isFromVideoView_ = value;
+  }
   bool isFromVideoView() const { return isFromVideoView_; }
-  void setDelegate(VideoFullScreenDelegate* delegate) { note("setDelegate"); delegate_ = delegate; }
-  void setNowTime(double seconds) { note("setNowTime"); nowTime_ = seconds; }
+  void setDelegate(VideoFullScreenDelegate* delegate) {
+    note("setDelegate");
+    delegate_ = delegate;
+  }
+  void setNowTime(double seconds) {
+    note("setNowTime");
+    nowTime_ = seconds;
+  }
   double nowTime() const { return nowTime_; }
-  void setIntoTime(int64_t seconds) { note("setIntoTime"); intoTime_ = seconds; }
+  void setIntoTime(int64_t seconds) {
+    note("setIntoTime");
+    intoTime_ = seconds;
+  }
   int64_t intoTime() const { return intoTime_; }
   // Shows the player in a layer of its own.
   void initWithMovieController(const std::shared_ptr<media::Player>& player);

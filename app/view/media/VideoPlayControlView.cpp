@@ -54,12 +54,18 @@ void VideoPlayControlView::build() {
   btnPlay_ = std::make_shared<ui::Button>();
   btnPlay_->setImage(ui::Image::named(playImage_), ui::ControlStateNormal);
   btnPlay_->addTarget(
-      this, [this](ui::Control*, const ui::Event*) { if (playDelegate_) playDelegate_->buttonPlayTapping(); },
+      this,
+      [this](ui::Control*, const ui::Event*) {
+        if (playDelegate_) playDelegate_->buttonPlayTapping();
+      },
       ui::ControlEventTouchUpInside);
   btnFullScreen_ = std::make_shared<ui::Button>();
   btnFullScreen_->setImage(ui::Image::named("video_screen_switch_hs"), ui::ControlStateNormal);
   btnFullScreen_->addTarget(
-      this, [this](ui::Control*, const ui::Event*) { if (playDelegate_) playDelegate_->buttonFullScreen(); },
+      this,
+      [this](ui::Control*, const ui::Event*) {
+        if (playDelegate_) playDelegate_->buttonFullScreen();
+      },
       ui::ControlEventTouchUpInside);
   currentTimeLabel_ = std::make_shared<ui::Label>();
   totalTimeLabel_ = std::make_shared<ui::Label>();
@@ -88,7 +94,8 @@ void VideoPlayControlView::setFrame(const ui::Rect& frame) {
 
 void VideoPlayControlView::layoutParts() {
   const double w = bounds().width(), h = bounds().height();
-  titleLabel_->setFrame(ui::Rect(10, 8, std::max(0.0, w - 20), 20));
+  // The page's back button sits at the top left.
+  titleLabel_->setFrame(ui::Rect(44, 12, std::max(0.0, w - 54), 20));
   bottomBar_->setFrame(ui::Rect(0, std::max(0.0, h - kBarHeight), w, kBarHeight));
   double x = 0;
   btnPlay_->setFrame(ui::Rect(0, 0, btnPlay_->isHidden() ? 0 : kBarHeight, kBarHeight));

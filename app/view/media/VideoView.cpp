@@ -26,9 +26,7 @@ namespace {
 
 // The interface file: the control container and the gesture surface over the picture (4:3 of
 // the screen width), the picture shown with the bar, and the loading overlay with its spinner.
-ui::Nib::Objects buildVideoView(ui::Responder*) {
-  return {VideoView::create()};
-}
+ui::Nib::Objects buildVideoView(ui::Responder*) { return {VideoView::create()}; }
 
 const ui::Nib::Registrar kVideoViewRegistrar(VideoView::kInterfaceFile, buildVideoView);
 
@@ -101,7 +99,8 @@ void VideoView::awake() {
   volumeControlView_->addGestureRecognizer(tap);
   auto pan = std::make_shared<ui::PanGestureRecognizer>();
   pan->setMaximumNumberOfTouches(1);
-  pan->addTarget(this, [this](ui::GestureRecognizer& g) { panPieceGesture(dynamic_cast<ui::PanGestureRecognizer*>(&g)); });
+  pan->addTarget(this,
+                 [this](ui::GestureRecognizer& g) { panPieceGesture(dynamic_cast<ui::PanGestureRecognizer*>(&g)); });
   volumeControlView_->addGestureRecognizer(pan);
   // Video and background audio never play together.
   AudioService::sharedInstance().quitPlayer();
@@ -164,7 +163,8 @@ void VideoView::playContent(const std::shared_ptr<ContentModel>& content) {
 
 void VideoView::playSeries(const std::shared_ptr<ContentModel>& content, int index) {
   if (stopped_) return;
-  if (currentPlayBackTime_ > 0) addStatistics(static_cast<int64_t>(currentPlayBackTime_), static_cast<int64_t>(playableDuration()));
+  if (currentPlayBackTime_ > 0)
+    addStatistics(static_cast<int64_t>(currentPlayBackTime_), static_cast<int64_t>(playableDuration()));
   nowTime_ = 0;
   currentPlayBackTime_ = 0;
   sitcomSelectIndex_ = index;
@@ -249,12 +249,12 @@ void VideoView::observePlayer(const std::shared_ptr<media::Player>& player) {
   if (!player) return;
   using media::ObservingOptionInitial;
   using media::ObservingOptionNew;
-  playerObservations_.push_back(player->addObserver("currentItem", ObservingOptionInitial | ObservingOptionNew,
-                                                    [this](const media::Change&) {
-                                                      // The bar's time-shift seek and the full-screen
-                                                      // player replace the item: follow it.
-                                                      if (mPlayer_) observeItem(mPlayer_->currentItem());
-                                                    }));
+  playerObservations_.push_back(
+      player->addObserver("currentItem", ObservingOptionInitial | ObservingOptionNew, [this](const media::Change&) {
+        // The bar's time-shift seek and the full-screen
+        // player replace the item: follow it.
+        if (mPlayer_) observeItem(mPlayer_->currentItem());
+      }));
   playerObservations_.push_back(player->addObserver("rate", ObservingOptionInitial | ObservingOptionNew,
                                                     [this](const media::Change&) { syncPlayState(); }));
 }
@@ -275,11 +275,11 @@ void VideoView::observeItem(const std::shared_ptr<media::PlayerItem>& item) {
   using media::ObservingOptionNew;
   itemObservations_.push_back(item->addObserver("status", ObservingOptionInitial | ObservingOptionNew,
                                                 [this](const media::Change&) { itemStatusChanged(); }));
-  itemObservations_.push_back(item->addObserver("playbackBufferEmpty", ObservingOptionNew,
-                                                [this](const media::Change& c) {
-                                                  bufferEmptyChanged(c.newValue.is_boolean() && c.newValue.get<bool>());
-                                                }));
-  itemObservations_.push_back(item->addObserver("playbackLikelyToKeepUp", ObservingOptionNew, [](const media::Change&) {}));
+  itemObservations_.push_back(item->addObserver(
+      "playbackBufferEmpty", ObservingOptionNew,
+      [this](const media::Change& c) { bufferEmptyChanged(c.newValue.is_boolean() && c.newValue.get<bool>()); }));
+  itemObservations_.push_back(
+      item->addObserver("playbackLikelyToKeepUp", ObservingOptionNew, [](const media::Change&) {}));
   endObserver_ = media::observeItemNotification(
       media::kPlayerItemDidPlayToEndTimeNotification, item,
       [this](const foundation::Notification&) { playerItemDidReachEnd(); }, this);
@@ -664,8 +664,8 @@ void VideoView::addStatistics(int64_t videoLength, int64_t loadingLength) {
     const std::string start =
         replayModel_->billcontentModel ? text(replayModel_->billcontentModel->start_time_str) : "";
     stats.actionReliveCast("VideoView", programme + "_" + path + "_" + text(replayModel_->title), intoTime_,
-                           std::to_string(replayModel_->id), day + " " + start, programme, videoLength,
-                           loadingLength, intoTime_, now, ViewTool::parentPath(path), path);
+                           std::to_string(replayModel_->id), day + " " + start, programme, videoLength, loadingLength,
+                           intoTime_, now, ViewTool::parentPath(path), path);
   } else if (contentModel_) {
     const std::string path = text(contentModel_->full_path);
     std::string page = path + "_" + text(contentModel_->title);
@@ -689,7 +689,8 @@ void VideoView::tapGes() {
   auto toggle = [](ui::View* view) {
     if (!view) return;
     const double target = view->alpha() == 0 ? 1 : 0;
-    ui::View::animate(0.3, [view, target] { view->setAlpha(target); }, {}, 0, ui::AnimationOptionCurveEaseInOut);
+    ui::View::animate(
+        0.3, [view, target] { view->setAlpha(target); }, {}, 0, ui::AnimationOptionCurveEaseInOut);
   };
   toggle(videoPlayControlView_.get());
   toggle(volumeImageView_.get());

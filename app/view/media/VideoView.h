@@ -31,11 +31,11 @@ class ReplayModel;
 class VideoView : public ui::View, public VideoPlayControlViewDelegate, public VideoFullScreenDelegate {
  public:
   static constexpr const char* kInterfaceFile = "VideoView";
-  static constexpr double kRecoveryDelay = 5.0;       // a stall, or a failure, until the restart
-  static constexpr double kRefreshDelay = 0.2;        // the restart, until the address request
-  static constexpr double kMaxRefreshInterval = 60;   // a stream that keeps failing: at most this
-  static constexpr double kTickInterval = 0.2;        // the control bar's update
-  static constexpr double kToggleDelay = 1.5;         // the bar hides this long after it appears
+  static constexpr double kRecoveryDelay = 5.0;      // a stall, or a failure, until the restart
+  static constexpr double kRefreshDelay = 0.2;       // the restart, until the address request
+  static constexpr double kMaxRefreshInterval = 60;  // a stream that keeps failing: at most this
+  static constexpr double kTickInterval = 0.2;       // the control bar's update
+  static constexpr double kToggleDelay = 1.5;        // the bar hides this long after it appears
   static constexpr const char* kRefreshReplayAction = "mob.php?m=mobile&c=norviplay&a=gethfurl&_version=v2";
   static constexpr const char* kRefreshLiveAction = "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2";
   static constexpr const char* kRefreshVideoAction = "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2";
