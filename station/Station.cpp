@@ -97,6 +97,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installUploadRoutes();
   installFunMessageRoutes();
   installStoreRoutes();
+  installServicesRoutes();
 }
 
 Station::~Station() { stop(); }

@@ -157,6 +157,7 @@ class Station {
   void installUploadRoutes();
   void installFunMessageRoutes();
   void installStoreRoutes();
+  void installServicesRoutes();
   void loadEditionKeys();
   Reply dispatch(Request& request);
 

@@ -374,19 +374,25 @@ void JumpService::subMenuDirect(const std::shared_ptr<MenuModel>& entry, ui::Vie
   if (!entry) return;
   StatisticsService::sharedInstance().actionNavClick(kContext, text(entry->name), nowSeconds(),
                                                      entry->name ? Json(*entry->name) : Json());
+  runMenuGates(entry, host, [this, entry](ui::ViewController* at) { jumpSubMenu(entry, at); });
+}
+
+void JumpService::runMenuGates(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host,
+                               std::function<void(ui::ViewController* host)> open) {
+  if (!entry || !open) return;
   if (!entry->needlogin) {
-    jumpSubMenu(entry, host);
+    open(host);
     return;
   }
   auto hostRef = screenRef(host);
   if (!hostRef) return;
   // For a signed-in user: the verified mobile number first when the entry needs one.
-  auto openChecked = [this, entry, hostRef] {
+  auto openChecked = [this, entry, hostRef, open] {
     auto user = UserService::sharedInstance().userInfo();
     if (entry->needauth && !(user && user->mobile_checked))
-      openMobileCheck(hostRef.get(), [this, entry, hostRef] { jumpSubMenu(entry, hostRef.get()); });
+      openMobileCheck(hostRef.get(), [hostRef, open] { open(hostRef.get()); });
     else
-      jumpSubMenu(entry, hostRef.get());
+      open(hostRef.get());
   };
   if (!UserService::sharedInstance().isLogin())
     loginFirst(host, openChecked);

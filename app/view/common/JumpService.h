@@ -47,6 +47,10 @@ class JumpService : public ui::AlertViewDelegate {
   // Reports the tap ("nav_click" with the entry's name), runs the login and mobile-number checks
   // the entry asks for, then opens it.
   void subMenuDirect(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host);
+  // The login and mobile-number checks of a menu entry (`needlogin`, with `needauth`), then
+  // `open` with the screen to open it on; a successful login or mobile check goes on to it.
+  void runMenuGates(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host,
+                    std::function<void(ui::ViewController* host)> open);
   // Opens a sub-menu entry without checks.
   void jumpSubMenu(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host);
   // Pushed, animated, on the host when it is a navigation controller, else on the host's navigation

@@ -1,0 +1,230 @@
+// The county chooser and a county's menu page against the station: the site each request
+// carries, the menu list, the pages a county opens and the checks before them.
+#include "CountyWorld.h"
+
+#include "view/common/WebController.h"
+#include "view/media/ZhiBoPageViewController.h"
+#include "view/news/NewsCenterController.h"
+#include "view/news/SearchController.h"
+#include "view/services/CountyCell.h"
+#include "view/services/CountyController.h"
+#include "view/services/CountyDetailController.h"
+#include "view/services/LifeCenterController.h"
+#include "view/services/MingRenTangPageViewController.h"
+#include "view/services/ScreenPageViewController.h"
+#include "view/services/ShiShiJiaoTongViewController.h"
+#include "view/user/LoginController.h"
+
+#include "platform/device/Device.h"
+
+namespace county_test {
+namespace {
+
+std::string header(const station::Request& r, const char* name) { return r.header(name).value_or("<none>"); }
+
+class CountyPagesTest : public CountyWorld {
+ protected:
+  std::shared_ptr<CountyController> openChooser() {
+    chooser = std::make_shared<CountyController>();
+    chooser->setMenu(siteEntry());
+    showInNavigation(chooser);
+    waitForRequests(kMenusAction, 1, {chooser->netService()});
+    return chooser;
+  }
+  CountyDetailController* detail() const { return dynamic_cast<CountyDetailController*>(nav->topViewController()); }
+
+  std::shared_ptr<CountyController> chooser;
+};
+
+TEST_F(CountyPagesTest, ATileEntersTheCountyAndTheChooserLeavesIt) {
+  openChooser();
+  EXPECT_EQ(chooser->titleLabel()->text(), "区县");
+  // Shown, the chooser asked for the edition's list, without a county.
+  auto shown = requests(kMenusAction);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(header(shown[0], "X-Type"), "<none>");
+  EXPECT_EQ(app->menuArr().size(), station.data("menus").size());
+
+  ASSERT_TRUE(sb.driver.tap("临溪县"));
+  waitForRequests(kMenusAction, 2, {chooser->netService()});
+  auto tapped = requests(kMenusAction).back();
+  EXPECT_EQ(tapped.method, "POST");
+  EXPECT_EQ(header(tapped, "X-Site"), "linxi");
+  EXPECT_EQ(header(tapped, "X-Type"), "sudoku");
+  ASSERT_NE(detail(), nullptr);
+  EXPECT_EQ(detail()->titleLabel()->text(), "临溪县");
+  const Json linxi = station.data("menus_linxi");
+  ASSERT_EQ(detail()->menuArr().size(), linxi.size());
+  EXPECT_EQ(detail()->menuArr()[1]->name, linxi[1]["name"].get<std::string>());
+  EXPECT_TRUE(sb.driver.isShowing("实时路况"));
+  // The page keeps the navigation's back button.
+  EXPECT_FALSE(detail()->backBtn()->isHidden());
+
+  // Back at the chooser: the edition's site again, and its list.
+  nav->popViewController(false);
+  waitForRequests(kMenusAction, 3, {chooser->netService()});
+  EXPECT_EQ(header(requests(kMenusAction).back(), "X-Type"), "<none>");
+  EXPECT_EQ(countyNow(), std::nullopt);
+  EXPECT_EQ(app->menuArr().size(), station.data("menus").size());
+}
+
+TEST_F(CountyPagesTest, AFailedCountyListLeavesNoCountyBehind) {
+  struct Case {
+    const char* name;
+    bool transport;
+  };
+  for (const Case c : {Case{"refused", false}, Case{"not delivered", true}}) {
+    SCOPED_TRACE(c.name);
+    station.clearRequestLog();
+    openChooser();
+    if (c.transport)
+      chooser->netService()->setHostName("http://127.0.0.1:1/");
+    else
+      station.addAction("config", kMenusAction, [](const station::Request&) { return station::Reply::failure(1, "x"); });
+    ASSERT_TRUE(sb.driver.tap("青石县"));
+    if (!c.transport) waitForRequests(kMenusAction, 2, {chooser->netService()});
+    ASSERT_TRUE(sb.loop.runUntil([&] { return chooser->netService()->requestsInFlight() == 0; }, 10));
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(countyNow(), std::nullopt);
+    station.addAction("config", kMenusAction, [this](const station::Request&) {
+      return station::Reply::ok(station.data("menus"));
+    });
+  }
+}
+
+TEST_F(CountyPagesTest, TwoQuickTapsOpenOnePageForTheLastCounty) {
+  openChooser();
+  ASSERT_TRUE(sb.driver.tap("临溪县"));
+  ASSERT_TRUE(sb.driver.tap("青石县"));
+  waitForRequests(kMenusAction, 3, {chooser->netService()});
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  ASSERT_NE(detail(), nullptr);
+  EXPECT_EQ(detail()->siteTitle(), "青石县");
+  EXPECT_EQ(countyNow(), "qingshi");
+}
+
+TEST_F(CountyPagesTest, TheCountyPageSetsItsCountyAgainOnReturn) {
+  openChooser();
+  ASSERT_TRUE(sb.driver.tap("临溪县"));
+  waitForRequests(kMenusAction, 2, {chooser->netService()});
+  ASSERT_NE(detail(), nullptr);
+  // The county's own chooser clears the site when it shows.
+  ASSERT_TRUE(sb.driver.tap("区县"));
+  settle();
+  auto* nested = dynamic_cast<CountyController*>(nav->topViewController());
+  ASSERT_NE(nested, nullptr);
+  EXPECT_TRUE(nested->isFromCounty());
+  EXPECT_EQ(countyNow(), std::nullopt);
+  waitForRequests(kMenusAction, 3, {nested->netService()});
+  nav->popViewController(false);
+  settle();
+  ASSERT_NE(detail(), nullptr);
+  EXPECT_EQ(countyNow(), "linxi");
+  
+}
+
+TEST_F(CountyPagesTest, ALineBreakInACountyNeverReachesTheHeaders) {
+  auto entry = siteEntry();
+  entry->sub_menu = Json::array({{{"name", "恶意县"}, {"type_value", "linxi\r\nX-Evil: 1"}}});
+  chooser = std::make_shared<CountyController>();
+  chooser->setMenu(entry);
+  showInNavigation(chooser);
+  waitForRequests(kMenusAction, 1, {chooser->netService()});
+  ASSERT_TRUE(sb.driver.tap("恶意县"));
+  waitForRequests(kMenusAction, 2, {chooser->netService()});
+  auto sent = requests(kMenusAction).back();
+  EXPECT_EQ(sent.header("X-Evil"), std::nullopt);
+  const std::string site = header(sent, "X-Site");
+  EXPECT_EQ(site.find('\r'), std::string::npos);
+  EXPECT_EQ(site.find('\n'), std::string::npos);
+}
+
+TEST(CountyTiles, TileAndIconSizeFollowTheScreenWidth) {
+  struct Case {
+    double width;
+    int tileWidth, tileHeight;
+    double icon;
+  };
+  for (auto c : {Case{320, 106, 96, 45}, Case{375, 125, 113, 375.0 * 45 / 320}, Case{414, 138, 125, 414.0 * 45 / 320}}) {
+    auto tile = CountyController::tileSize(c.width);
+    EXPECT_EQ(tile.width, c.tileWidth) << c.width;
+    EXPECT_EQ(tile.height, c.tileHeight) << c.width;
+    EXPECT_DOUBLE_EQ(CountyCell::iconSide(c.width), c.icon);
+  }
+}
+
+TEST_F(CountyPagesTest, ASmallScreenShowsThreeTilesARowWithoutSpacing) {
+  device::Device::current().setScreen({320, 568, 2});
+  openChooser();
+  EXPECT_EQ(chooser->cellWidth(), 106);
+  EXPECT_EQ(chooser->cellHeight(), 96);
+  auto* tile = sb.driver.find("临溪县");
+  ASSERT_NE(tile, nullptr);
+  auto cells = chooser->collectionView()->visibleCells();
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_DOUBLE_EQ(cells[1]->frame().x(), 106);
+  EXPECT_DOUBLE_EQ(cells[1]->frame().width(), 106);
+  auto* cell = dynamic_cast<CountyCell*>(cells[0].get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_DOUBLE_EQ(cell->icon.lock()->frame().width(), 45);
+}
+
+TEST_F(CountyPagesTest, EveryCountyEntryTypeOpensItsPageMarkedFromTheCounty) {
+  struct Case {
+    const char* type;
+    const char* page;
+  };
+  const std::vector<Case> table = {{"menu0", "NewsCenterController"},
+                                   {"menu2", "ZhiBoPageViewController"},
+                                   {"menu4", "WebController"},
+                                   {"menu5", "LifeCenterController"},
+                                   {"menu7", "SearchController"},
+                                   {"menu8", "ScreenPageViewController"},
+                                   {"menu11", "ShiShiJiaoTongViewController"},
+                                   {"menu34", "MingRenTangPageViewController"},
+                                   {"menu35", "NewsCenterController"},
+                                   {"site", "CountyController"}};
+  for (const auto& c : table) {
+    auto entry = BaseModel::make<MenuModel>(Json{{"name", "条目"}, {"type", c.type}, {"type_value", "1"}});
+    auto page = CountyDetailController::pageForEntry(entry);
+    ASSERT_TRUE(page) << c.type;
+    EXPECT_EQ(page->className(), c.page) << c.type;
+    auto* base = dynamic_cast<BaseViewController*>(page.get());
+    ASSERT_NE(base, nullptr) << c.type;
+    EXPECT_TRUE(base->isFromCounty()) << c.type;
+  }
+  for (const char* unknown : {"menu9", "menu23", "", "menu100"})
+    EXPECT_FALSE(CountyDetailController::pageForEntry(BaseModel::make<MenuModel>(Json{{"type", unknown}}))) << unknown;
+
+  // A page from the county keeps the back button: its menu button was never added.
+  openChooser();
+  ASSERT_TRUE(sb.driver.tap("临溪县"));
+  waitForRequests(kMenusAction, 2, {chooser->netService()});
+  ASSERT_TRUE(sb.driver.tap("实时路况"));
+  settle();
+  auto* traffic = dynamic_cast<ShiShiJiaoTongViewController*>(nav->topViewController());
+  ASSERT_NE(traffic, nullptr);
+  EXPECT_TRUE(traffic->isFromCounty());
+  EXPECT_FALSE(traffic->backBtn()->isHidden());
+}
+
+TEST_F(CountyPagesTest, AnEntryThatNeedsLoginOpensAfterTheLogin) {
+  openChooser();
+  ASSERT_TRUE(sb.driver.tap("临溪县"));
+  waitForRequests(kMenusAction, 2, {chooser->netService()});
+  ASSERT_TRUE(sb.driver.tap("名人堂"));
+  settle();
+  EXPECT_NE(dynamic_cast<LoginController*>(nav->topViewController()), nullptr);
+
+  request_test::signIn("tok");
+  ASSERT_TRUE(sb.driver.tap(LoginController::kLoginButtonTitle));
+  sb.advance(1);
+  settle();
+  auto* fame = dynamic_cast<MingRenTangPageViewController*>(nav->topViewController());
+  ASSERT_NE(fame, nullptr);
+  EXPECT_TRUE(fame->isFromCounty());
+}
+
+}  // namespace
+}  // namespace county_test
