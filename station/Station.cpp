@@ -94,6 +94,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installLiveRoutes();
   installMediaRoutes();
   installNewsRoutes();
+  installPubServiceRoutes();
 }
 
 Station::~Station() { stop(); }
