@@ -86,10 +86,11 @@ TEST_F(PubServiceCenterTest, GridsStripDotsAndTheAdvance) {
   EXPECT_EQ(litDot(*hub), 1);
   advance(1);
   EXPECT_DOUBLE_EQ(hub->middleCollectionView()->contentOffset().x, 320);
-  advance(4 + 5 + 5 + 5);
-  EXPECT_EQ(hub->currentIndex(), 4);
-  advance(5);
-  EXPECT_EQ(hub->currentIndex(), 0);  // wrapped
+  for (int expected : {2, 3, 4, 0, 1}) {  // wraps after the fifth
+    advance(5);
+    EXPECT_EQ(hub->currentIndex(), expected);
+    EXPECT_EQ(litDot(*hub), expected);
+  }
 }
 
 TEST_F(PubServiceCenterTest, SwipeToTheThirdBannerThenTheTimerMovesOn) {
@@ -130,9 +131,11 @@ TEST_F(PubServiceCenterTest, ReloadFromFiveBannersToOneNeverScrollsPastTheEnd) {
   EXPECT_EQ(hub->middleDatas().size(), 1u);
   EXPECT_FALSE(hub->timer());
   EXPECT_TRUE(hub->pageView()->subviews().empty());
+  const double offset = hub->middleCollectionView()->contentOffset().x;
   hub->nextPage();
   advance(20);
-  EXPECT_LE(hub->middleCollectionView()->contentOffset().x, 0);
+  EXPECT_LE(hub->middleCollectionView()->contentOffset().x, offset);
+  EXPECT_EQ(hub->currentIndex(), 2);
 }
 
 TEST_F(PubServiceCenterTest, RefusalShowsEnvelopeMessageAndStillDrawsTheGrids) {
@@ -146,7 +149,7 @@ TEST_F(PubServiceCenterTest, RefusalShowsEnvelopeMessageAndStillDrawsTheGrids) {
 
 TEST_F(PubServiceCenterTest, TransportFailureGivesTheRetryStateAndATapReloads) {
   bool down = true;
-  station.addAction("mob", kListsAction, [&down, this](const station::Request& r) {
+  station.addAction("mob", kListsAction, [&down](const station::Request&) {
     if (down) {
       station::Reply reply;
       reply.status = 502;
@@ -175,6 +178,8 @@ TEST_F(PubServiceCenterTest, GridAndBannerTapsOpenTheirTargets) {
   auto mini = std::dynamic_pointer_cast<PubServiceMiniController>(nav->viewControllers().back());
   ASSERT_TRUE(mini);
   EXPECT_EQ(mini->menuId(), "42");
+  settle(&mini->netService());
+  EXPECT_EQ(mini->datas().size(), 20u);
 }
 
 }  // namespace

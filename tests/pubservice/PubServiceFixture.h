@@ -37,6 +37,9 @@ class PubServiceWorld : public ::testing::Test {
     sb.setHudAllowed(true);
   }
   void TearDown() override {
+    // Replies come back on this test's loop: let every request end here, not on the next test's.
+    sb.loop.runUntil([] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10);
+    sb.loop.drain();
     station.stop();
     MobService::sharedInstance().setHostName(std::nullopt);
     ConfigService::sharedInstance().setValue("kMakerHost", makerHost_ ? Json(*makerHost_) : Json());

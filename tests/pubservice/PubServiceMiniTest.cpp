@@ -7,6 +7,7 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "view/common/PubMenuView.h"
 #include "view/news/SpecialVideoCell.h"
+#include "view/services/PubServiceListLayout.h"
 #include "view/services/PubServiceMiniController.h"
 
 #include "platform/ui/Alert.h"
