@@ -200,5 +200,29 @@ TEST_F(PubServiceMiniTest, BarComesBackWhenALaterLoadBringsChildMenus) {
   EXPECT_TRUE(sb.driver.isShowing("办事"));
 }
 
+TEST_F(PubServiceMiniTest, PullUpOnTheOuterScrollViewAsksForTheNextPage) {
+  auto mini = open("501", "41");
+  auto* scroll = mini->scrollView();
+  ASSERT_TRUE(scroll);
+  // At the end of the outer scroll view (the table itself does not scroll), then pulled on slowly.
+  scroll->setContentOffset({0, scroll->contentSize().height - scroll->frame().height()});
+  const ui::Rect onScreen = scroll->convertRectToView(scroll->bounds(), nullptr);
+  ui::Point p{onScreen.midX(), onScreen.midY()};
+  sb.driver.touchDown(p);
+  for (int i = 1; i <= 10; ++i) {
+    sb.driver.wait(0.02);
+    sb.driver.touchMove({p.x, p.y - 8.0 * i});
+  }
+  sb.driver.wait(0.1);
+  sb.driver.touchMove({p.x, p.y - 80});
+  sb.driver.touchUp({p.x, p.y - 80});
+  sb.driver.wait(0.5);
+  settle(&mini->netService());
+  auto sent = requests(kListsAction);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].params["page"], 2);
+  EXPECT_EQ(mini->datas().size(), 30u);
+}
+
 }  // namespace
 }  // namespace pubservice_test
