@@ -40,7 +40,7 @@ ui::Nib::Objects PubServicePageController::buildPage(ui::Responder* owner) {
   // The outer scroll view scrolls and carries the refresh controls; the table lies at full height.
   auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, w, 0), ui::TableViewStyle::Plain);
   table->setScrollEnabled(false);
-  table->setBackgroundColor(ui::Color::rgb255(247, 246, 249));
+  table->setBackgroundColor(ui::Color::white());
   scroll->addSubview(top);
   scroll->addSubview(table);
   auto bottom = std::make_shared<ui::View>(ui::Rect(0, h - bar, w, bar));
