@@ -83,3 +83,4 @@ static void BM_ChannelListReloadAndScroll(benchmark::State& state) {
   MobService::sharedInstance().setHostName(std::nullopt);
 }
 BENCHMARK(BM_ChannelListReloadAndScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

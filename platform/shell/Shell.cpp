@@ -8,6 +8,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SideMenuContainerViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -36,6 +37,11 @@ ui::NavigationController* topNavigation() {
     if (auto* nav = dynamic_cast<ui::NavigationController*>(screen)) {
       screen = nav->topViewController();
       if (screen == nav) break;
+      continue;
+    }
+    // The side-menu shell's screens live in the navigation controller at its centre.
+    if (auto* side = dynamic_cast<ui::SideMenuContainerViewController*>(screen)) {
+      screen = side->centerViewController();
       continue;
     }
     break;

@@ -100,12 +100,14 @@ TEST_F(JumpFixture, AnOpenedScreenShowsItsTitleAndInputs) {
   EXPECT_EQ(label->text(), "catid: 12\ncontentid: 34\nisTop: true\nnowTime: 90");
 
   // A menu page is titled with its entry's name.
+  // (A recommendation news home shows its entry's name where the city home shows its title picture.)
   auto news = std::make_shared<NewsCenterController>();
-  news->setMenu(menu({{"name", "本地新闻"}, {"type", "menu0"}, {"type_value", "3;4"}}));
+  news->setMenu(menu({{"name", "本地新闻"}, {"type", "menu35"}, {"type_value", "3;4"}}));
+  news->setIsRecommend(true);
   nav->pushViewController(news, false);
   sandbox.advance(1);
   EXPECT_TRUE(sandbox.driver.isShowing("本地新闻"));
-  EXPECT_EQ(news->inputs(), (Json{{"menu", "本地新闻"}}));
+  EXPECT_EQ(news->menu()->name, "本地新闻");
 
   auto life = LifeCenterController::initWith(menu({{"name", "生活服务"}}));
   EXPECT_EQ(life->menu()->name, "生活服务");

@@ -62,9 +62,10 @@ class MediaCentreProgramTest : public ::testing::Test {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
-  size_t requestsOf(const std::string& action) const {
+  size_t requestsOf(const std::string& action, const std::string& catid = "") const {
     size_t n = 0;
-    for (auto& r : station.requestLog()) n += r.action == action;
+    for (auto& r : station.requestLog())
+      n += r.action == action && (catid.empty() || r.params.value("catid", std::string()) == catid);
     return n;
   }
 
@@ -92,7 +93,8 @@ TEST_F(MediaCentreProgramTest, ShellOpensTheMediaCentreWithItsCategories) {
   EXPECT_NE(vod.find("百姓生活"), std::string::npos) << vod;
   EXPECT_NE(vod.find("\"展开\""), std::string::npos) << vod;
   EXPECT_EQ(requestsOf("mob.php?m=mobile&c=index&a=categorys&_version=v2"), 1u);
-  EXPECT_EQ(requestsOf("mob.php?m=mobile&c=index&a=lists&_version=v2"), 1u);
+  // The on-demand banner; the news home behind the media centre asks for its own lists.
+  EXPECT_EQ(requestsOf("mob.php?m=mobile&c=index&a=lists&_version=v2", "60"), 1u);
   EXPECT_GE(requestsOf("mob.php?m=mobile&c=norviplay&a=live&_version=v2"), 1u);
   EXPECT_NE(output().find("open: MediaCenterController takes no input \"colour\""), std::string::npos);
   EXPECT_NE(output().find("open: no screen \"NoSuchScreen\""), std::string::npos);

@@ -64,7 +64,11 @@ void NewsCenterController::viewDidLoad() {
   // The subscription button at the right end of the tab strip is the editor's entry point.
   setIsShowRssMenu(true);
   ViewPagerController::viewDidLoad();
-  if (rssAddBtn()) rssAddBtn()->addTarget(this, &NewsCenterController::addRss, ui::ControlEventTouchUpInside);
+  if (rssAddBtn()) {
+    rssAddBtn()->addTarget(this, &NewsCenterController::addRss, ui::ControlEventTouchUpInside);
+    // The button covers the tabs that scroll under it.
+    rssAddBtn()->setBackgroundColor(ui::Color::white());
+  }
   categorys_.clear();
   setDataSource(this);
   setDelegate(this);
