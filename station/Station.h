@@ -152,6 +152,8 @@ class Station {
   void installAccountRoutes();
   void installWebRoutes();
   void installNewsRoutes();
+  // After the news routes: it answers the public-service categories' lists and hands the others on.
+  void installPubServiceRoutes();
   void installLiveRoutes();
   void installMediaRoutes();
   void installUploadRoutes();

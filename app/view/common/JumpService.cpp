@@ -30,6 +30,7 @@
 #include "view/media/MediaTVVideoController.h"
 #include "view/news/SpecialCollectController.h"
 #include "view/news/SpecialMiniController.h"
+#include "view/services/PubServiceCollectController.h"
 #include "view/services/PubServiceMiniController.h"
 #include "view/store/GameRoomController.h"
 #include "view/store/StoreDetailController.h"
@@ -430,6 +431,12 @@ void JumpService::jumpSubMenu(const std::shared_ptr<MenuModel>& entry, ui::ViewC
     mini->setCatId(typeValue);
     mini->setMenuId(text(entry->menu_id));
     pushViewController(host, mini);
+  } else if (type == "pubcollect") {
+    auto collect = screenFromInterfaceFile<PubServiceCollectController>();
+    if (!collect) return;
+    collect->setCatId(typeValue);
+    collect->setMenuId(text(entry->menu_id));
+    pushViewController(host, collect);
   } else {
     AlertTool::showMessage(kUnsupportedText);
   }

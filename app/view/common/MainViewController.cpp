@@ -14,6 +14,7 @@
 #include "view/services/CountyController.h"
 #include "view/services/LifeCenterController.h"
 #include "view/services/MingRenTangPageViewController.h"
+#include "view/services/PubServiceCenterController.h"
 #include "view/services/ScreenPageViewController.h"
 #include "view/services/ShiShiJiaoTongViewController.h"
 
@@ -102,6 +103,7 @@ std::string MainViewController::rootScreenName(const std::string& type) {
       {"menu11", "ShiShiJiaoTongViewController"},
       {"menu34", "MingRenTangPageViewController"},
       {"menu35", "NewsCenterController"},
+      {"pubcenter", "PubServiceCenterController"},
       {"site", "CountyController"},
   };
   auto it = table.find(type);
@@ -126,6 +128,14 @@ ui::ViewControllerRef MainViewController::rootScreenFor(const std::shared_ptr<Me
   if (type == "menu4") return forumScreenFor(menu);
   auto screen = make(name, menu);
   if (!screen) return nullptr;
+  if (auto* hub = dynamic_cast<PubServiceCenterController*>(screen.get())) {
+    // The hub's title, banner category and grids all come from its menu entry.
+    hub->setTitStr(menu->name.value_or(""));
+    hub->setBannerId(menu->type_value.value_or(""));
+    hub->setTopMenus(menu->children);
+    hub->setBottomMenus(modelsFromArray<MenuModel>(menu->sub_menu));
+    return screen;
+  }
   Inputs in(screen);
   if (type == "menu7") {
     in->setType(menu->type_value.value_or(""));

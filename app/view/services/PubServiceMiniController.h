@@ -1,31 +1,63 @@
 #pragma once
 
-#include "view/common/StandInController.h"
+#include "view/services/PubServicePageController.h"
+
+#include "platform/foundation/Json.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-class MenuModel;
+class ContentModel;
+class ResponseModel;
 
-// The public-service mini page: the list of its category, and the child menus of its menu id in the
-// bottom bar's pop-up list.
-class PubServiceMiniController : public StandInController {
+// The public-service mini page: one category as a small site of its own, its optional banner over
+// the category's items (one or two a row, 20 a page, pull down to reload and pull up for more) and
+// the child menus of the menu entry that opened it along the bottom.
+class PubServiceMiniController : public PubServicePageController {
  public:
   static constexpr const char* kInterfaceFile = "PubServiceMiniController";
+  static constexpr const char* kListsAction = "mob.php?m=mobile&c=index&a=lists&_version=v2";
+  static constexpr const char* kItemKeys =
+      "isTopic,id,catid,title,switch_type,keywords,switch_value_iphone,thumb,updatetime,description,seriestotal,"
+      "contenttype,pictureurls,full_path,is_weekaward,copyfrom,audiourl,videourl,itv_other";
+  static constexpr int kPageSize = 20;
 
   PubServiceMiniController();
   ~PubServiceMiniController() override;
 
-  const std::string& catId() const { return catId_; }
-  void setCatId(const std::string& value);
-  const std::string& menuId() const { return menuId_; }
-  void setMenuId(const std::string& value);
-  // A child entry chosen in the bottom bar's pop-up list goes through the dispatcher's checks.
-  void onDidTouchMenuCell(const std::shared_ptr<MenuModel>& entry);
+  const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
+  int32_t currentPage() const { return currentPage_; }
+  const Json& param() const { return param_; }
+
+  void viewDidLoad() override;
+  void setup();
+  void setupRefresh();
+  void loadData() override;
+  void loadMore();
+  void refreshView() override;
+
+  int64_t numberOfSectionsInTableView(ui::TableView&) override { return 1; }
+  int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t section) override;
+  double tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override;
+  ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+  double tableViewHeightForHeaderInSection(ui::TableView&, int64_t section) override;
+  std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int64_t section) override;
+  void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+
+ protected:
+  bool childMenusShowOwnHUD() const override { return true; }
 
  private:
-  std::string catId_;
-  std::string menuId_;
+  bool isTwoUp() const;
+  void onList(const ResponseModel& reply);
+  void onMore(const ResponseModel& reply);
+  void endHeader();
+  void endFooter();
+
+  int32_t currentPage_ = 1;
+  std::string action_;
+  Json param_ = Json::object();
+  std::vector<std::shared_ptr<ContentModel>> datas_;
 };
