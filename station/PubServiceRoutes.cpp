@@ -45,15 +45,8 @@ const Json* category(const Json& data, const std::string& catid) {
 
 void Station::installPubServiceRoutes() {
   using namespace pub_service_routes;
-  Handler news;
-  {
-    std::lock_guard lock(mutex_);
-    auto host = exact_.find("mob");
-    if (host != exact_.end()) {
-      auto route = host->second.find(kListsAction);
-      if (route != host->second.end()) news = route->second.handler;
-    }
-  }
+  Handler news = existingAction("mob", kListsAction);
+  Handler otherIndexes = existingAction("mob", kCategoryIndexAction);
   addAction("mob", kListsAction, [this, news](const Request& request) {
     const Json data = this->data("pub_service");
     const std::string catid = foundation::jsonString(request.params, "catid");
@@ -78,11 +71,12 @@ void Station::installPubServiceRoutes() {
                       {"pagesize", size}});
   });
 
-  addAction("mob", kCategoryIndexAction, [this](const Request& request) {
+  addAction("mob", kCategoryIndexAction, [this, otherIndexes](const Request& request) {
     const Json data = this->data("pub_service");
     const std::string catid = foundation::jsonString(request.params, "catid");
     const Json collections = data.is_object() ? data.value("collections", Json::object()) : Json::object();
     if (!collections.is_object() || !collections.contains(catid) || !collections[catid].is_object()) {
+      if (otherIndexes) return otherIndexes(request);
       Reply r = Reply::failure(1, "栏目不存在");
       r.body["data"] = {{"message", "栏目不存在"}};
       return r;

@@ -48,11 +48,14 @@ void Station::installServicesRoutes() {
   using namespace services_routes;
 
   // The child categories of a category: the camera categories under the traffic page's entry.
-  addAction("mob", "mob.php?m=mobile&c=index&a=category", [this](const Request& request) {
+  // Other categories (a news home's channels) are answered as before.
+  constexpr const char* kCategoryAction = "mob.php?m=mobile&c=index&a=category";
+  Handler channels = existingAction("mob", kCategoryAction);
+  addAction("mob", kCategoryAction, [this, channels](const Request& request) {
     const Json traffic = data("traffic");
     const std::string catid = foundation::jsonString(request.params, "catid");
     if (!traffic.is_object() || !traffic.contains(catid) || !traffic[catid].is_object())
-      return Reply::failure(1, "栏目不存在");
+      return channels ? channels(request) : Reply::failure(1, "栏目不存在");
     Json category = traffic[catid];
     for (auto& child : category["children"]) child.erase("cameras");
     return Reply::ok(category);
@@ -76,15 +79,7 @@ void Station::installServicesRoutes() {
 
   // A camera's live picture through the content record the live page asks for; any other record
   // is answered as before.
-  Handler earlier;
-  {
-    std::lock_guard lock(mutex_);
-    auto host = exact_.find("mob");
-    if (host != exact_.end()) {
-      auto route = host->second.find(kShowAction);
-      if (route != host->second.end()) earlier = route->second.handler;
-    }
-  }
+  Handler earlier = existingAction("mob", kShowAction);
   addAction("mob", kShowAction, [this, earlier](const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
     const std::string id = foundation::jsonString(request.params, "id");

@@ -147,6 +147,14 @@ void Station::addAction(const std::string& host, const std::string& action, Hand
   exact_[host][action] = Route{std::move(handler), signing};
 }
 
+Handler Station::existingAction(const std::string& host, const std::string& action) const {
+  std::lock_guard lock(mutex_);
+  auto routes = exact_.find(host);
+  if (routes == exact_.end()) return nullptr;
+  auto route = routes->second.find(action);
+  return route == routes->second.end() ? nullptr : route->second.handler;
+}
+
 void Station::addPrefixAction(const std::string& host, const std::string& prefix, Handler handler, Signing signing) {
   std::lock_guard lock(mutex_);
   auto& routes = prefixes_[host];

@@ -160,6 +160,9 @@ class Station {
   void installFunMessageRoutes();
   void installStoreRoutes();
   void installServicesRoutes();
+  // The handler an action has so far (null when none): a later set of routes that answers only
+  // some requests of an action hands the rest to it.
+  Handler existingAction(const std::string& host, const std::string& action) const;
   void loadEditionKeys();
   Reply dispatch(Request& request);
 

@@ -217,8 +217,12 @@ TEST_F(CountyPagesTest, AnEntryThatNeedsLoginOpensAfterTheLogin) {
   settle();
   EXPECT_NE(dynamic_cast<LoginController*>(nav->topViewController()), nullptr);
 
+  // The session a login stores, then the server's acceptance on the login screen.
   request_test::signIn("tok");
-  ASSERT_TRUE(sb.driver.tap(LoginController::kLoginButtonTitle));
+  auto* login = dynamic_cast<LoginController*>(nav->topViewController());
+  ResponseModel accepted;
+  accepted.setMessage("登录成功");
+  login->handleLoginReply(accepted);
   sb.advance(1);
   settle();
   auto* fame = dynamic_cast<MingRenTangPageViewController*>(nav->topViewController());

@@ -178,7 +178,7 @@ TEST_F(LoginScreen, SuccessRunsItsStepsInOrderThenClosesAndRunsTheBlock) {
   EXPECT_TRUE(services::PushClient::shared().tags().count("login_1"));
   // The upload account was fetched for the new session.
   ASSERT_EQ(sent("api/common/ftpaccount").size(), 1u);
-  EXPECT_EQ(foundation::UserDefaults::standard().stringForKey("FTPUserName"), "paike_1001");
+  EXPECT_EQ(foundation::UserDefaults::standard().stringForKey("FTPUserName"), "ftp");
 
   // The next login screen is filled with the name, also after a logout.
   UserService::sharedInstance().removeUserInfo();

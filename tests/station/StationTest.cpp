@@ -143,9 +143,14 @@ class StationTest : public ::testing::Test {
 
 TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWronglySignedOne) {
   const int port = freePort();
-  StationProcess program({"--port", std::to_string(port), "--log-server-port", "19091"});
+  const int ftpPort = freePort();
+  StationProcess program({"--port", std::to_string(port), "--log-server-port", "19091", "--ftp-port",
+                          std::to_string(ftpPort)});
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-  ASSERT_EQ(program.readLine(), "tvstation: listening on " + base);
+  // The submissions' FTP server says where it is first, when vsftpd is there.
+  std::string first = program.readLine();
+  if (first.rfind("tvstation: FTP on 127.0.0.1:" + std::to_string(ftpPort), 0) == 0) first = program.readLine();
+  ASSERT_EQ(first, "tvstation: listening on " + base);
 
   // The very first request of a start: no keys yet, so it is signed with the empty ones.
   NetService config;
