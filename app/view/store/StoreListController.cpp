@@ -54,9 +54,9 @@ Json StoreListController::listParameters(int64_t storeType) {
 
 void StoreListController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  datas_.clear();
-  currentPage_ = 1;
-  param_ = listParameters(storeType_);
+  pages_->reset();
+  pages_->setParameters(listParameters(storeType_));
+  pages_->setTable(tableView);
   if (tableView) {
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->registerNib(StoreListCell::kInterfaceFile, kCellIdentifier);
@@ -66,63 +66,15 @@ void StoreListController::viewDidLoad() {
   loadData();
 }
 
-void StoreListController::loadData() {
-  currentPage_ = 1;
-  request(1, true);
-}
+void StoreListController::loadData() { pages_->loadFirst(); }
 
-void StoreListController::loadMore() { request(currentPage_ + 1, false); }
+void StoreListController::loadMore() { pages_->loadMore(); }
 
-void StoreListController::request(int64_t page, bool refresh) {
-  param_["page"] = page;
-  std::weak_ptr<StoreListController> weak = sharedAs<StoreListController>();
-  FunService::sharedInstance().modelArrayRequestWithInfo(
-      param_, kAction, "POST", modelClass<StoreModel>(),
-      [weak, page, refresh](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->showPage(reply, page, refresh);
-      },
-      [weak, refresh](const std::string&) {
-        auto self = weak.lock();
-        if (!self || !self->tableView) return;
-        if (refresh)
-          headerEndRefreshing(*self->tableView);
-        else
-          footerEndRefreshing(*self->tableView);
-      });
-}
-
-void StoreListController::showPage(const ResponseModel& reply, int64_t page, bool refresh) {
-  if (tableView) {
-    if (refresh)
-      headerEndRefreshing(*tableView);
-    else
-      footerEndRefreshing(*tableView);
-  }
-  if (reply.code() != 0) {
-    store_display::showRefusal(reply);
-    return;
-  }
-  auto items = reply.models<StoreModel>();
-  if (refresh) {
-    datas_ = std::move(items);
-  } else {
-    datas_.insert(datas_.end(), items.begin(), items.end());
-    currentPage_ = page;
-  }
-  if (tableView) tableView->reloadData();
-}
-
-int64_t StoreListController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {
-  return static_cast<int64_t>(datas_.size());
-}
+int64_t StoreListController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) { return pages_->rowCount(); }
 
 ui::TableViewCellRef StoreListController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                          const ui::IndexPath& path) {
-  auto cell = table.dequeueReusableCell(kCellIdentifier, path);
-  auto* row = dynamic_cast<StoreListCell*>(cell.get());
-  if (row && path.row >= 0 && static_cast<size_t>(path.row) < datas_.size())
-    row->updateCell(*datas_[static_cast<size_t>(path.row)], true);
-  return cell ? cell : std::make_shared<ui::TableViewCell>();
+  return pages_->cellForRow(table, path, kCellIdentifier);
 }
 
 double StoreListController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -131,8 +83,8 @@ double StoreListController::tableViewHeightForRowAtIndexPath(ui::TableView&, con
 
 void StoreListController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   table.deselectRow(path, true);
-  if (path.row < 0 || static_cast<size_t>(path.row) >= datas_.size()) return;
-  const auto item = datas_[static_cast<size_t>(path.row)];
+  const auto item = pages_->item(path);
+  if (!item) return;
   if (auto* d = delegate()) d->onDidTouchCellItem(item->fa_id.value_or(""), isCanExchange_);
   const std::string page = "Zolla掌柜_" + item->fa_title_short.value_or("");
   StatisticsService::sharedInstance().actionNavClick("StoreListController", page,

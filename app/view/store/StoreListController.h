@@ -5,6 +5,7 @@
 #include "platform/ui/TableView.h"
 #include "view/common/BaseViewController.h"
 #include "view/store/StoreListDelegate.h"
+#include "view/store/StoreListPages.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,7 @@ class StoreListController : public BaseViewController, public ui::TableViewDataS
  public:
   static constexpr const char* kInterfaceFile = "StoreListController";
   static constexpr const char* kCellIdentifier = "StoreListCellIdentifier";
-  static constexpr const char* kAction = "award/lists";
+  static constexpr const char* kAction = StoreListPages::kAction;
   static constexpr int64_t kPageSize = 15;
 
   StoreListController() : BaseViewController(kInterfaceFile) {}
@@ -42,9 +43,9 @@ class StoreListController : public BaseViewController, public ui::TableViewDataS
   void setIsCanExchange(bool value) { isCanExchange_ = value; }
   StoreListDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(StoreListDelegate* value) { delegate_.set(value); }
-  const std::vector<std::shared_ptr<StoreModel>>& datas() const { return datas_; }
-  int64_t currentPage() const { return currentPage_; }
-  const Json& param() const { return param_; }
+  const std::vector<std::shared_ptr<StoreModel>>& datas() const { return pages_->datas(); }
+  int64_t currentPage() const { return pages_->currentPage(); }
+  const Json& param() const { return pages_->param(); }
 
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t section) override;
   ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override;
@@ -55,12 +56,7 @@ class StoreListController : public BaseViewController, public ui::TableViewDataS
   std::shared_ptr<ui::TableView> tableView;
 
  private:
-  void request(int64_t page, bool refresh);
-  void showPage(const ResponseModel& reply, int64_t page, bool refresh);
-
-  std::vector<std::shared_ptr<StoreModel>> datas_;
-  int64_t currentPage_ = 1;
-  Json param_ = Json::object();
+  std::shared_ptr<StoreListPages> pages_ = std::make_shared<StoreListPages>();
   bool isCanExchange_ = false;
   int64_t storeType_ = 0;
   ui::DelegateRef<StoreListDelegate> delegate_;

@@ -100,8 +100,8 @@ void StroeViewController::viewDidLoad() {
   slideView_ = SlideView::initBottomScotchWithFrame(ui::Rect(0, 0, w, w / 2));
   slideView_->setBackgroundColor(ui::Color::white());
   slideView_->setDelegate(this);
-  param_ = StoreListController::listParameters(0);
-  currentPage_ = 1;
+  pages_->setParameters(StoreListController::listParameters(0));
+  pages_->setTable(tabelView);
   // Read once: the page does not follow the balance while it stays open.
   if (auto account = MymoneyModel::current(); account && numberLabel)
     numberLabel->setText(account->fum_gold_total.value_or(""));
@@ -136,63 +136,15 @@ void StroeViewController::loadData() {
       });
 }
 
-void StroeViewController::loadListsData() {
-  currentPage_ = 1;
-  request(1, true);
-}
+void StroeViewController::loadListsData() { pages_->loadFirst(); }
 
-void StroeViewController::loadMore() { request(currentPage_ + 1, false); }
+void StroeViewController::loadMore() { pages_->loadMore(); }
 
-void StroeViewController::request(int64_t page, bool refresh) {
-  param_["page"] = page;
-  std::weak_ptr<StroeViewController> weak = sharedAs<StroeViewController>();
-  FunService::sharedInstance().modelArrayRequestWithInfo(
-      param_, kAction, "POST", modelClass<StoreModel>(),
-      [weak, page, refresh](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->showPage(reply, page, refresh);
-      },
-      [weak, refresh](const std::string&) {
-        auto self = weak.lock();
-        if (!self || !self->tabelView) return;
-        if (refresh)
-          headerEndRefreshing(*self->tabelView);
-        else
-          footerEndRefreshing(*self->tabelView);
-      });
-}
-
-void StroeViewController::showPage(const ResponseModel& reply, int64_t page, bool refresh) {
-  if (tabelView) {
-    if (refresh)
-      headerEndRefreshing(*tabelView);
-    else
-      footerEndRefreshing(*tabelView);
-  }
-  if (reply.code() != 0) {
-    store_display::showRefusal(reply);
-    return;
-  }
-  auto items = reply.models<StoreModel>();
-  if (refresh) {
-    datas_ = std::move(items);
-  } else {
-    datas_.insert(datas_.end(), items.begin(), items.end());
-    currentPage_ = page;
-  }
-  if (tabelView) tabelView->reloadData();
-}
-
-int64_t StroeViewController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {
-  return static_cast<int64_t>(datas_.size());
-}
+int64_t StroeViewController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) { return pages_->rowCount(); }
 
 ui::TableViewCellRef StroeViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                          const ui::IndexPath& path) {
-  auto cell = table.dequeueReusableCell(kCellIdentifier, path);
-  auto* row = dynamic_cast<StoreListCell*>(cell.get());
-  if (row && path.row >= 0 && static_cast<size_t>(path.row) < datas_.size())
-    row->updateCell(*datas_[static_cast<size_t>(path.row)], true);
-  return cell ? cell : std::make_shared<ui::TableViewCell>();
+  return pages_->cellForRow(table, path, kCellIdentifier);
 }
 
 double StroeViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -203,8 +155,8 @@ double StroeViewController::tableViewHeightForHeaderInSection(ui::TableView&, in
 
 void StroeViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   table.deselectRow(path, true);
-  if (path.row < 0 || static_cast<size_t>(path.row) >= datas_.size()) return;
-  const auto item = datas_[static_cast<size_t>(path.row)];
+  const auto item = pages_->item(path);
+  if (!item) return;
   if (auto detail = screenFromInterfaceFile<StoreDetailController>(); detail && navigationController()) {
     detail->setFaId(item->fa_id.value_or(""));
     navigationController()->pushViewController(detail, true);

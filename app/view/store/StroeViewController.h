@@ -6,6 +6,7 @@
 #include "platform/ui/TableView.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/SlideViewDelegate.h"
+#include "view/store/StoreListPages.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,7 @@ class StroeViewController : public BaseViewController,
  public:
   static constexpr const char* kInterfaceFile = "StroeViewController";
   static constexpr const char* kCellIdentifier = "cell";
-  static constexpr const char* kAction = "award/lists";
+  static constexpr const char* kAction = StoreListPages::kAction;
 
   StroeViewController() : BaseViewController(kInterfaceFile) {}
   ~StroeViewController() override;
@@ -45,9 +46,9 @@ class StroeViewController : public BaseViewController,
   void tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override;
   void slideViewTapSelectIndex(SlideView&, int64_t index) override;
 
-  const std::vector<std::shared_ptr<StoreModel>>& datas() const { return datas_; }
-  int64_t currentPage() const { return currentPage_; }
-  const Json& param() const { return param_; }
+  const std::vector<std::shared_ptr<StoreModel>>& datas() const { return pages_->datas(); }
+  int64_t currentPage() const { return pages_->currentPage(); }
+  const Json& param() const { return pages_->param(); }
   const std::shared_ptr<CategoryModel>& categoryModel() const { return categoryModel_; }
   const std::shared_ptr<SlideView>& slideView() const { return slideView_; }
 
@@ -56,13 +57,8 @@ class StroeViewController : public BaseViewController,
   std::shared_ptr<ui::Button> myPrizeBtn;
 
  private:
-  void request(int64_t page, bool refresh);
-  void showPage(const ResponseModel& reply, int64_t page, bool refresh);
-
   std::shared_ptr<SlideView> slideView_;
   std::shared_ptr<CategoryModel> categoryModel_;
   int64_t intoTime_ = 0;
-  std::vector<std::shared_ptr<StoreModel>> datas_;
-  int64_t currentPage_ = 1;
-  Json param_ = Json::object();
+  std::shared_ptr<StoreListPages> pages_ = std::make_shared<StoreListPages>();
 };
