@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -268,15 +269,19 @@ TEST_F(FTPServiceTest, FilesGoOneAfterTheOtherAndEachIsDoneOnlyWhenItsNoticeIsAc
   service().upload({a, b}, manuscript);
   EXPECT_TRUE(recorder->events.empty());  // queued on the main loop
   ASSERT_TRUE(waitFor([&] { return recorder->count("done") == 2; })) << ::testing::PrintToString(recorder->events);
-  // The next file starts while the notice of the one before is on its way.
+  // The next file starts while the notice of the one before is on its way, so the two notices (and the
+  // "done" each waits for) may come back in either order; the files themselves go strictly in turn.
   std::vector<std::string> done;
   for (const auto& e : recorder->events)
     if (e.rfind("done", 0) == 0) done.push_back(e);
+  std::sort(done.begin(), done.end());
   EXPECT_EQ(done, (std::vector<std::string>{"done " + *a->taskId, "done " + *b->taskId}));
   EXPECT_EQ(recorder->events.front(), "progress " + *a->taskId);
   const std::string day = "uploads/file/2025/1213/";
   EXPECT_EQ(transferredFiles(ftp), (std::vector<std::string>{day + "a.mp4", day + "b.jpg"}));
-  EXPECT_EQ(notices(), (std::vector<std::string>{day + "a.mp4", day + "b.jpg"}));
+  auto noticed = notices();
+  std::sort(noticed.begin(), noticed.end());
+  EXPECT_EQ(noticed, (std::vector<std::string>{day + "a.mp4", day + "b.jpg"}));
   for (const auto& [task, steps] : recorder->progress) {
     EXPECT_EQ(steps.back(), 1.0f) << task;
     for (size_t i = 1; i < steps.size(); ++i) EXPECT_GT(steps[i], steps[i - 1]) << task;
