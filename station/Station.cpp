@@ -98,6 +98,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installFunMessageRoutes();
   installStoreRoutes();
   installServicesRoutes();
+  installFavouriteRoutes();
   installPubServiceRoutes();
 }
 

@@ -141,6 +141,10 @@ class Station {
   using AccountChange = std::function<Reply(Json& userRecord)>;
   Reply withSignedInUser(const Json& params, const AccountChange& change) const;
 
+  // The record id of the mark the request's signed-in user put on an item ("" when unmarked or
+  // signed out): what an item's reply hands out as `ifinfavorite`.
+  std::string favouriteRecord(const Json& params, const std::string& itemId) const;
+
  private:
   struct Route {
     Handler handler;
@@ -160,6 +164,7 @@ class Station {
   void installFunMessageRoutes();
   void installStoreRoutes();
   void installServicesRoutes();
+  void installFavouriteRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
   Handler existingAction(const std::string& host, const std::string& action) const;
