@@ -66,15 +66,6 @@ std::string randomHex(size_t bytes) {
   return foundation::toHex(raw);
 }
 
-bool isPlainName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-          c == '.'))
-      return false;
-  return true;
-}
-
 std::string text(const Json& params, const char* key) { return foundation::jsonString(params, key); }
 
 // The picture of a login code: the digits in a 5 × 7 dot font, drawn three times as large, dark on
@@ -437,7 +428,7 @@ void Station::installAccountRoutes() {
         if (auto q = name.find('?'); q != std::string::npos) name.resize(q);
         Reply reply;
         reply.contentType = foundation::endsWith(name, ".png") ? "image/png" : "image/jpeg";
-        if (isPlainName(name)) {
+        if (isPlainFileName(name)) {
           {
             std::lock_guard lock(accounts->mutex);
             if (auto it = accounts->pictures.find(name); it != accounts->pictures.end()) {

@@ -62,14 +62,6 @@ std::string contentTypeFor(const std::string& name) {
   return "application/octet-stream";
 }
 
-// A plain file name: letters, digits, '.', '-', '_' and no leading dot (nothing that leaves the folder).
-bool isPlainName(const std::string& name) {
-  if (name.empty() || name.size() > 100 || name[0] == '.') return false;
-  for (unsigned char c : name)
-    if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
-  return true;
-}
-
 // The files, read once.
 class MediaFiles {
  public:
@@ -195,7 +187,7 @@ void Station::installMediaRoutes() {
           rest = rest.substr(0, q);
         }
         if (rest.rfind("live/", 0) == 0 && rest.size() > 10 && rest.substr(rest.size() - 5) == ".m3u8" &&
-            isPlainName(rest.substr(5))) {
+            isPlainFileName(rest.substr(5))) {
           // Every channel plays the test pattern and every station the tone; an address whose
           // signature has expired is refused until the player fetches a fresh one.
           const std::string name = rest.substr(5, rest.size() - 10);
@@ -239,7 +231,7 @@ void Station::installMediaRoutes() {
           shiftTransportStream(segment, loops * kLoopSegments * static_cast<int64_t>(kSegmentSeconds * 90000));
           return bytes(std::move(segment), "video/mp2t");
         }
-        if (!isPlainName(rest)) return notFound();
+        if (!isPlainFileName(rest)) return notFound();
         const std::string* content = files->get(rest);
         if (!content) return notFound();
         Reply reply = bytes(*content, contentTypeFor(rest));

@@ -8,6 +8,7 @@
 
 #include <sys/socket.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -87,6 +88,7 @@ Station::Station() : Station(Options{}) {}
 Station::Station(Options options) : options_(std::move(options)) {
   if (options_.dataDir.empty()) options_.dataDir = TVSTATION_DATA_DIR;
   if (options_.editionsDir.empty()) options_.editionsDir = TVSTATION_EDITIONS_DIR;
+  if (options_.picturesDir.empty()) options_.picturesDir = TVSTATION_PICTURES_DIR;
   loadEditionKeys();
   installDefaultRoutes();
   installAccountRoutes();
@@ -182,24 +184,36 @@ void Station::setLogSink(std::function<void(const std::string&)> sink) {
   sink_ = std::move(sink);
 }
 
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+  return true;
+}
+
 Json Station::data(const std::string& name) const {
   // Parsed once and kept while the file is unchanged, so that editing a sample file takes effect
-  // at the next request without a restart.
+  // at the next request without a restart. Addresses in the files point back at this station
+  // whatever port it listens on: "{{mob}}" is the content host, and the default address
+  // "http://127.0.0.1:18080/" the station itself.
   const std::string path = options_.dataDir + "/" + name + ".json";
+  const std::string key = path + "@" + std::to_string(port_);
   std::error_code ec;
   const auto modified = std::filesystem::last_write_time(path, ec);
   if (ec) return nullptr;
   {
     std::lock_guard lock(dataMutex_);
-    auto it = dataCache_.find(path);
+    auto it = dataCache_.find(key);
     if (it != dataCache_.end() && it->second.first == modified) return it->second.second;
   }
   std::string text;
   if (!foundation::paths::readFile(path, text)) return nullptr;
+  text = foundation::replaceAll(text, "{{mob}}", hostUrl("mob"));
+  text = foundation::replaceAll(text, "http://127.0.0.1:18080/", baseUrl());
   auto parsed = foundation::parseJson(text);
   Json value = parsed ? std::move(*parsed) : Json(nullptr);
   std::lock_guard lock(dataMutex_);
-  dataCache_[path] = {modified, value};
+  dataCache_[key] = {modified, value};
   return value;
 }
 
@@ -369,6 +383,24 @@ void Station::installDefaultRoutes() {
                       {"logServer", {{"server_ip", options_.host}, {"server_port", logPort}}},
                       {"nowTime", nowTime()}});
   });
+  // The menus' icons, drawn by the build with the application's pictures.
+  addPrefixAction(
+      "config", "icons/",
+      [this](const Request& request) {
+        std::string name = request.action.substr(std::string("icons/").size());
+        if (auto q = name.find('?'); q != std::string::npos) name.resize(q);
+        std::string bytes;
+        if (!isPlainFileName(name) || !foundation::paths::readFile(options_.picturesDir + "/icons/" + name, bytes)) {
+          Reply missing = Reply::failure(404, "图片不存在");
+          missing.status = 404;
+          return missing;
+        }
+        Reply reply;
+        reply.contentType = "image/png";
+        reply.raw = std::move(bytes);
+        return reply;
+      },
+      Signing::None);
   // The side-menu tree; a county chosen on the county page gets its own when the station has one.
   addAction("config", "menus.php", [this](const Request& request) {
     Json menus;

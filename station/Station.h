@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,10 @@ struct Reply {
   static Reply failure(int64_t code, std::string message);
 };
 
+// A file name a request may name inside one of the station's folders: letters, digits, '.', '-'
+// and '_', no leading dot, at most 100 characters (nothing that leaves the folder).
+bool isPlainFileName(std::string_view name);
+
 // How a route checks the request before its handler runs.
 enum class Signing {
   Full,  // `__` over the JSON body and `v` over `t`, with an edition's keys
@@ -77,6 +82,7 @@ class Station {
     std::string dataDir;      // sample data; the source tree's station/data by default
     std::string editionsDir;  // edition Info files; the source tree's app/resources/editions by default
     std::string mediaDir;     // sample media; the build tree's media folder by default
+    std::string picturesDir;  // the station's drawn pictures; the build tree's resources/station by default
   };
 
   static constexpr int kDefaultPort = 18080;

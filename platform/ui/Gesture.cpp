@@ -36,7 +36,7 @@ void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<Ges
 }
 
 Point GestureRecognizer::locationInView(const View* view) const {
-  Point p = touch_ ? touch_->windowLocation : lastLocation_;
+  Point p = reported_ ? *reported_ : touch_ ? touch_->windowLocation : lastLocation_;
   return view ? view->convertPointFromView(p, nullptr) : p;
 }
 
@@ -196,13 +196,18 @@ void TapGestureRecognizer::reset() {
 // Pan
 
 Point PanGestureRecognizer::translationInView(const View*) const {
-  Point p = touch_ ? touch_->windowLocation : lastLocation_;
+  Point p = reported_ ? *reported_ : touch_ ? touch_->windowLocation : lastLocation_;
   return {p.x - start_.x, p.y - start_.y};
 }
 
 void PanGestureRecognizer::setTranslation(Point t, const View*) {
   Point p = touch_ ? touch_->windowLocation : lastLocation_;
   start_ = {p.x - t.x, p.y - t.y};
+}
+
+void PanGestureRecognizer::touchesBegan(const std::shared_ptr<Touch>& touch, const Event& e) {
+  GestureRecognizer::touchesBegan(touch, e);
+  down_ = touch->windowLocation;
 }
 
 void PanGestureRecognizer::touchesMoved(const std::shared_ptr<Touch>& touch, const Event& e) {
@@ -213,8 +218,15 @@ void PanGestureRecognizer::touchesMoved(const std::shared_ptr<Touch>& touch, con
   double step = dt > 0 ? dt : 1.0 / 60;
   velocity_ = {(touch->windowLocation.x - previous.x) / step, (touch->windowLocation.y - previous.y) / step};
   if (state() == GestureState::Possible) {
-    start_ = touch->previousWindowLocation;
+    // A finger that has not left the spot where it came down is no pan yet: a recogniser nearer
+    // the finger (a list that scrolls) gets the first real step. Then the pan begins where the
+    // finger came down and follows it at once to where it is.
+    if (touch->windowLocation.x == down_.x && touch->windowLocation.y == down_.y) return;
+    start_ = down_;
+    reported_ = down_;
     setState(GestureState::Began);
+    reported_.reset();
+    if (state() == GestureState::Began) setState(GestureState::Changed);
   } else if (state() == GestureState::Began || state() == GestureState::Changed) {
     setState(GestureState::Changed);
   }

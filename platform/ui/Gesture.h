@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -82,6 +83,9 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   void setWaiting(bool waiting) { waiting_ = waiting; }
   std::shared_ptr<Touch> touch_;
   Point lastLocation_;  // window coordinates, kept after the touch ends
+  // While set, where the finger is said to be (a pan reports its beginning where the finger came
+  // down).
+  std::optional<Point> reported_;
 
  private:
   template <class T, class F>
@@ -137,8 +141,9 @@ class TapGestureRecognizer : public GestureRecognizer {
   uint64_t sequence_ = 0;
 };
 
-// A pan begins at the first movement of the finger (no hysteresis), so its translation counts
-// from the touch-down point.
+// A pan begins once the finger has left the spot where it came down (no hysteresis): it reports
+// its beginning there (translation 0), then at once a change to where the finger is. Until then a
+// recogniser nearer the finger may take the touch first.
 class PanGestureRecognizer : public GestureRecognizer {
  public:
   bool isDiscrete() const override { return false; }
@@ -150,9 +155,13 @@ class PanGestureRecognizer : public GestureRecognizer {
   size_t minimumNumberOfTouches() const { return minTouches_; }
   void setMinimumNumberOfTouches(size_t n) { minTouches_ = n; }
 
+  void touchesBegan(const std::shared_ptr<Touch>& touch, const Event& event) override;
   void touchesMoved(const std::shared_ptr<Touch>& touch, const Event& event) override;
   void touchesEnded(const std::shared_ptr<Touch>& touch, const Event& event) override;
   void touchesCancelled(const std::shared_ptr<Touch>& touch, const Event& event) override;
+
+ protected:
+  Point down_;  // where the finger came down, window coordinates
 
  private:
   Point start_, velocity_;

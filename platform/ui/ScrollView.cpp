@@ -9,38 +9,28 @@ namespace ui {
 
 // Pan
 
-void ScrollPanGestureRecognizer::touchesBegan(const std::shared_ptr<Touch>& touch, const Event& event) {
-  PanGestureRecognizer::touchesBegan(touch, event);
-  down_ = touch->windowLocation;
-}
-
 void ScrollPanGestureRecognizer::touchesMoved(const std::shared_ptr<Touch>& touch, const Event& event) {
-  if (state() != GestureState::Possible) {
-    PanGestureRecognizer::touchesMoved(touch, event);
-    return;
+  if (state() == GestureState::Possible) {
+    // The first real step decides: a drag the scroll view cannot follow is left to others.
+    double dx = touch->windowLocation.x - down_.x, dy = touch->windowLocation.y - down_.y;
+    if (dx != 0 || dy != 0) {
+      bool horizontal = std::fabs(dx) >= std::fabs(dy);
+      if (!(horizontal ? scrollView_->canScrollHorizontally() : scrollView_->canScrollVertically())) {
+        GestureRecognizer::touchesMoved(touch, event);
+        setState(GestureState::Failed);
+        return;
+      }
+    }
   }
-  double dx = touch->windowLocation.x - down_.x, dy = touch->windowLocation.y - down_.y;
-  if (dx == 0 && dy == 0) {
-    GestureRecognizer::touchesMoved(touch, event);
-    return;
-  }
-  bool horizontal = std::fabs(dx) >= std::fabs(dy);
-  bool can = horizontal ? scrollView_->canScrollHorizontally() : scrollView_->canScrollVertically();
-  if (!can) {
-    GestureRecognizer::touchesMoved(touch, event);
-    setState(GestureState::Failed);
-    return;
-  }
-  // Begins with its translation counted from the touch-down point.
-  Point previous = touch->previousWindowLocation;
-  touch->previousWindowLocation = down_;
   PanGestureRecognizer::touchesMoved(touch, event);
-  touch->previousWindowLocation = previous;
 }
 
 // Scroll view
 
 ScrollView::ScrollView() {
+  // Content outside the visible part stays hidden (a banner's neighbouring pages would otherwise
+  // show over the side menu when the screen slides aside).
+  setClipsToBounds(true);
   pan_ = std::make_shared<ScrollPanGestureRecognizer>(this);
   pan_->addTarget(this, [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g)); });
   addGestureRecognizer(pan_);

@@ -55,12 +55,10 @@ class ScrollViewObserver {
 class ScrollPanGestureRecognizer : public PanGestureRecognizer {
  public:
   explicit ScrollPanGestureRecognizer(ScrollView* scrollView) : scrollView_(scrollView) {}
-  void touchesBegan(const std::shared_ptr<Touch>& touch, const Event& event) override;
   void touchesMoved(const std::shared_ptr<Touch>& touch, const Event& event) override;
 
  private:
   ScrollView* scrollView_;
-  Point down_;
 };
 
 // A view whose bounds origin is the content offset. Drags come through its own pan recogniser

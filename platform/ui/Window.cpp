@@ -147,8 +147,28 @@ void Window::deliver(TouchPhase phase) {
   auto at = active_;
   auto keep = shared_from_this();
   Event event = makeEvent();
-  for (auto& r : at->recognizers) {
+  auto together = [](GestureRecognizer& a, GestureRecognizer& b) {
+    auto d1 = a.delegate();
+    auto d2 = b.delegate();
+    return (d1 && d1->gestureRecognizerShouldRecognizeSimultaneously(a, b)) ||
+           (d2 && d2->gestureRecognizerShouldRecognizeSimultaneously(b, a));
+  };
+  auto tookTouch = [](const GestureRecognizer& r) {
+    auto s = r.state();
+    return s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended;
+  };
+  for (size_t i = 0; i < at->recognizers.size(); ++i) {
+    auto& r = at->recognizers[i];
     if (!r->view()) continue;
+    // Recognisers nearer the finger go first: once one of them has taken the touch, one further
+    // up that may not work alongside it fails before it sees this step, so two never both begin.
+    bool excluded = false;
+    for (size_t j = 0; j < i && !excluded; ++j)
+      excluded = tookTouch(*at->recognizers[j]) && !together(*at->recognizers[j], *r);
+    if (excluded) {
+      r->fail();
+      continue;
+    }
     switch (phase) {
       case TouchPhase::Began: r->touchesBegan(at->touch, event); break;
       case TouchPhase::Moved: r->touchesMoved(at->touch, event); break;
@@ -159,16 +179,9 @@ void Window::deliver(TouchPhase phase) {
   // A recogniser that has begun or recognised takes the touch from the others and, when it
   // cancels touches, from the view.
   for (auto& r : at->recognizers) {
-    auto s = r->state();
-    if (s != GestureState::Began && s != GestureState::Changed && s != GestureState::Ended) continue;
-    for (auto& other : at->recognizers) {
-      if (other == r) continue;
-      auto d1 = r->delegate();
-      auto d2 = other->delegate();
-      bool together = (d1 && d1->gestureRecognizerShouldRecognizeSimultaneously(*r, *other)) ||
-                      (d2 && d2->gestureRecognizerShouldRecognizeSimultaneously(*other, *r));
-      if (!together) other->fail();
-    }
+    if (!tookTouch(*r)) continue;
+    for (auto& other : at->recognizers)
+      if (other != r && !together(*r, *other)) other->fail();
     if (r->cancelsTouchesInView() && !at->viewCancelled && phase != TouchPhase::Began) {
       at->viewCancelled = true;
       at->view->touchesCancelled({at->touch.get()}, event);

@@ -174,18 +174,17 @@ TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
   EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://api.station.cn/news/1.html"));
 }
 
-TEST_F(JumpTest, EditionWithoutWebHostListTrustsTheLocalStationOnly) {
+TEST_F(JumpTest, EditionWithoutWebHostListTrustsNoWebHost) {
+  // No address is built in: an edition that names no web hosts (nor a forum) trusts none.
   Json info = testInfo();
   info.erase("kTrustedWebHosts");
   info.erase("kBBSUrl");
-  ConfigService::sharedInstance() = ConfigService(info);
-  EXPECT_TRUE(TrustedHosts::isTrustedHost("127.0.0.1"));
-  EXPECT_TRUE(TrustedHosts::isTrustedHost("LOCALHOST"));
-  EXPECT_FALSE(TrustedHosts::isTrustedHost("m.station.cn"));
-  EXPECT_FALSE(TrustedHosts::isTrustedHost("bbs.station.cn"));
-  info["kTrustedWebHosts"] = Json::array();
-  ConfigService::sharedInstance() = ConfigService(info);
-  EXPECT_FALSE(TrustedHosts::isTrustedHost("127.0.0.1"));
+  for (const Json& list : {Json(nullptr), Json::array()}) {
+    if (!list.is_null()) info["kTrustedWebHosts"] = list;
+    ConfigService::sharedInstance() = ConfigService(info);
+    for (const char* host : {"127.0.0.1", "LOCALHOST", "m.station.cn", "bbs.station.cn"})
+      EXPECT_FALSE(TrustedHosts::isTrustedHost(host)) << host;
+  }
 }
 
 // --- Signed addresses ----------------------------------------------------------------------------

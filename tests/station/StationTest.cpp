@@ -230,6 +230,26 @@ TEST_F(InProcessStationTest, KnowsTheKeysOfEveryEdition) {
   EXPECT_EQ(station.requestLog().back().edition, "BriSsa");
 }
 
+TEST_F(InProcessStationTest, MenuIconsPointAtThisStationWhateverItsPortAndAreServed) {
+  NetService config;
+  config.setHostName(station.hostUrl("config"));
+  Outcome menus = ask(loop, config, "menus.php", modelClass<MenuModel>());
+  auto entries = menus.response.models<MenuModel>();
+  ASSERT_FALSE(entries.empty());
+  const std::string icon = entries[0]->icon.value_or("");
+  EXPECT_EQ(icon.rfind(station.hostUrl("config") + "icons/", 0), 0u) << icon;
+  auto get = [](const std::string& url) {
+    net::HttpRequest request;
+    request.url = url;
+    return net::HttpClient::shared().sendBlocking(request);
+  };
+  net::HttpResult picture = get(icon);
+  ASSERT_TRUE(picture.ok) << picture.error;
+  EXPECT_EQ(picture.response.body.substr(0, 4), "\x89PNG");
+  EXPECT_EQ(get(station.hostUrl("config") + "icons/..%2Fusers.json").response.status, 404);
+  EXPECT_EQ(get(station.hostUrl("config") + "icons/nothing.png").response.status, 404);
+}
+
 TEST_F(InProcessStationTest, ServiceHostsRefuseTheEmptyKeysAndUnknownActionsAre404) {
   NetService mob;
   mob.setHostName(station.hostUrl("mob"));

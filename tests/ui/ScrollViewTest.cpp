@@ -174,6 +174,29 @@ TEST_F(ScrollViewTest, NestedScrollViewsShareDragsByDirection) {
   EXPECT_EQ(inner->contentOffset().y, 100);
 }
 
+TEST_F(ScrollViewTest, AListScrollsUnderAScreenWidePanAndThePanKeepsTheRest) {
+  // A screen that opens its side menu with a pan of its own, over a list: the list takes the
+  // finger for upright drags (a quick swipe included, whose first move stays on the spot), the
+  // screen's pan every drag the list cannot use.
+  auto screen = std::make_shared<ui::View>(ui::Rect(0, 0, 300, 400));
+  window->addSubview(screen);
+  auto screenPan = std::make_shared<ui::PanGestureRecognizer>();
+  int screenPans = 0;
+  screenPan->addTarget(screen.get(), [&](ui::GestureRecognizer& g) {
+    if (g.state() == ui::GestureState::Began) ++screenPans;
+  });
+  screen->addGestureRecognizer(screenPan);
+  auto list = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 300, 400));
+  list->setContentSize({300, 2000});
+  screen->addSubview(list);
+
+  ASSERT_TRUE(driver.swipe(list.get(), ui::SwipeUp, 120));
+  EXPECT_GT(list->contentOffset().y, 0);
+  EXPECT_EQ(screenPans, 0);
+  ASSERT_TRUE(driver.swipe(list.get(), ui::SwipeRight, 120));
+  EXPECT_EQ(screenPans, 1);
+}
+
 TEST_F(ScrollViewTest, DumpShowsOffsetAndContent) {
   scroll->setContentSize({300, 1000});
   scroll->setContentOffset({0, 40});

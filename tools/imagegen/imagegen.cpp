@@ -175,7 +175,9 @@ bool readTable(const fs::path& table, const fs::path& editionsDir, std::vector<E
       p.perEdition = true;
       p.name = p.name.substr(8);
     }
-    if (p.name.empty() || p.name.find("..") != std::string::npos || p.name.find('/') != std::string::npos) {
+    // A name is one file of the resources folder, or of the station's "station/icons/" folder.
+    const std::string file = p.name.rfind("station/icons/", 0) == 0 ? p.name.substr(14) : p.name;
+    if (file.empty() || file.find("..") != std::string::npos || file.find('/') != std::string::npos) {
       bad("bad picture name " + fields[0]);
       continue;
     }
@@ -557,6 +559,12 @@ std::string writeJob(const Job& job) {
 // rule, which adds "@2x" and ".png" to the name as given; the share icons are read as plain files.
 std::vector<Job> jobsOf(const Picture& p, const std::vector<Edition>& editions, const fs::path& out) {
   std::vector<Job> jobs;
+  if (!p.perEdition && p.name.rfind("station/icons/", 0) == 0) {
+    // The station's own pictures (the side menu's row icons it hands out) are served as one file
+    // each, at the @2x size the rows ask for.
+    jobs.push_back({&p, nullptr, 2, (out / p.name).string()});
+    return jobs;
+  }
   if (!p.perEdition) {
     std::string base = p.name;
     if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0) base.resize(base.size() - 4);
@@ -605,7 +613,10 @@ int main(int argc, char** argv) {
   for (const auto& e : editions) fs::create_directories(out / (e.bundle + ".bundle"), ec);
   std::vector<Job> jobs;
   for (const auto& p : pictures)
-    for (auto& job : jobsOf(p, editions, out)) jobs.push_back(std::move(job));
+    for (auto& job : jobsOf(p, editions, out)) {
+      fs::create_directories(fs::path(job.path).parent_path(), ec);
+      jobs.push_back(std::move(job));
+    }
 
   // Large pictures dominate (PNG compression of full-screen pages), so the files are shared out
   // among a few threads; each draws on its own surface.

@@ -13,13 +13,11 @@ std::vector<std::string>& registry() {
   return hosts;
 }
 
-// Hosts of the edition's own web pages when the edition names none: the local station.
-const std::vector<std::string> kDefaultWebHosts = {"127.0.0.1", "localhost"};
-
 std::vector<std::string> editionWebHosts() {
   const Json& info = ConfigService::sharedInstance().plistInfo();
   auto it = info.find("kTrustedWebHosts");
-  if (it == info.end()) return kDefaultWebHosts;
+  // An edition that names no web hosts of its own trusts none.
+  if (it == info.end()) return {};
   std::vector<std::string> hosts;
   if (it->is_array())
     for (const auto& entry : *it)

@@ -44,3 +44,16 @@ void addAutoFooterWithCallback(ui::ScrollView& scrollView, std::function<void()>
 void footerEndRefreshing(ui::ScrollView& scrollView) {
   if (auto* footer = ui::refreshFooter(scrollView)) footer->endRefreshing();
 }
+
+void addQuickPullControls(ui::ScrollView& scrollView, std::function<void()> refresh, std::function<void()> loadMore) {
+  // The controls belong to the scroll view, so it outlives their callbacks.
+  ui::ScrollView* list = &scrollView;
+  addHeaderWithCallback(scrollView, [list, refresh = std::move(refresh)] {
+    refresh();
+    headerEndRefreshing(*list);
+  });
+  addFooterWithCallback(scrollView, [list, loadMore = std::move(loadMore)] {
+    loadMore();
+    footerEndRefreshing(*list);
+  });
+}

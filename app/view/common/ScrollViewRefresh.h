@@ -49,3 +49,11 @@ void addAutoFooterWithTarget(ui::ScrollView& scrollView, T* target, void (U::*ac
 }
 // Ends the footer's refreshing; nothing without a footer.
 void footerEndRefreshing(ui::ScrollView& scrollView);
+
+// A header and a footer whose spinners stop as soon as they have called back: lists whose rows
+// come with a reply (and whose paging keeps the requests apart) show no spinner while waiting.
+void addQuickPullControls(ui::ScrollView& scrollView, std::function<void()> refresh, std::function<void()> loadMore);
+template <class T, class U>
+void addQuickPullControls(ui::ScrollView& scrollView, T* target, void (U::*refresh)(), void (U::*loadMore)()) {
+  addQuickPullControls(scrollView, refreshAction(target, refresh), refreshAction(target, loadMore));
+}

@@ -132,7 +132,9 @@ void ViewPagerController::reloadData() {
   pageViewController_->setViewControllers({page}, ui::PageViewControllerNavigationDirection::Forward, false);
   // A start index below zero means the first tab, as it does for the first page.
   setActiveTabIndex(startFromIndexTab_ < 1 ? 0 : static_cast<uint64_t>(startFromIndexTab_));
-  pageViewController_->scrollView().setScrollEnabled(!isNScrollEnable_);
+  // A pager without tabs shows one blank page: there is nothing to page to, so drags are left to
+  // the screen (its own pan opens the side menu).
+  pageViewController_->scrollView().setScrollEnabled(!isNScrollEnable_ && tabCount_ > 0);
   root->setNeedsLayout();
 }
 

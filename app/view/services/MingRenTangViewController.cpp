@@ -50,19 +50,7 @@ void MingRenTangViewController::viewDidLoad() {
   tableView_->registerNib(MingRenBaseTableViewCell::kInterfaceFile, "cell");
   view()->addSubview(tableView_);
   refresh();
-  std::weak_ptr<MingRenTangViewController> weak = sharedAs<MingRenTangViewController>();
-  addHeaderWithCallback(*tableView_, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->refresh();
-    headerEndRefreshing(*self->tableView_);
-  });
-  addFooterWithCallback(*tableView_, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->loadMore();
-    footerEndRefreshing(*self->tableView_);
-  });
+  addQuickPullControls(*tableView_, this, &MingRenTangViewController::refresh, &MingRenTangViewController::loadMore);
 }
 
 void MingRenTangViewController::refresh() { loadListsWith(paging_.refresh()); }

@@ -58,19 +58,7 @@ void SSJTNextViewController::viewDidLoad() {
   tabelView_->setTableDelegate(this);
   view()->addSubview(tabelView_);
   refresh();
-  std::weak_ptr<SSJTNextViewController> weak = sharedAs<SSJTNextViewController>();
-  addHeaderWithCallback(*tabelView_, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->refresh();
-    headerEndRefreshing(*self->tabelView_);
-  });
-  addFooterWithCallback(*tabelView_, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->loadMore();
-    footerEndRefreshing(*self->tabelView_);
-  });
+  addQuickPullControls(*tabelView_, this, &SSJTNextViewController::refresh, &SSJTNextViewController::loadMore);
 }
 
 void SSJTNextViewController::refresh() { loadListsWith(paging_.refresh()); }

@@ -14,6 +14,7 @@
 #include "view/store/StoreModel.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/NavigationController.h"
@@ -296,7 +297,11 @@ void StoreDetailController::exchange() {
 
 std::string StoreDetailController::shareUrl(const std::string& faId) {
   std::string host = ConfigService::sharedInstance().value("kStoreWebHost").value_or("");
-  if (host.empty()) host = kDefaultStoreWebHost;
+  if (host.empty()) {
+    // Every edition names its store web host; without one there is no public page to point at.
+    foundation::log::error("store share: the edition names no kStoreWebHost");
+    return "";
+  }
   if (host.back() != '/') host += '/';
   // The id comes from the server; escaped, it can only ever be one path segment.
   return host + "share/award/info/" + foundation::percentEscape(faId);

@@ -25,9 +25,6 @@ class StoreDetailController : public BaseViewController, public ui::TableViewDat
   static constexpr const char* kAction = "award/info";
   // The height the exchange bar covers under the rows.
   static constexpr double kBottomBarSpace = 40;
-  // Where the item's public page lives when the edition names no store web host.
-  static constexpr const char* kDefaultStoreWebHost = "http://127.0.0.1:18080/fun/";
-
   StoreDetailController() : BaseViewController(kInterfaceFile) {}
   ~StoreDetailController() override;
 

@@ -82,26 +82,10 @@ void ForgetPwdController::didTouchCodeBtn(ui::Control*) {
     showErrorHUD("请输入手机号");
     return;
   }
-  if (!countdown_.isReady()) return;
-  showHUD(std::string());
-  // A reply after the user left acts on nothing of the screen.
-  std::weak_ptr<ForgetPwdController> weak = sharedAs<ForgetPwdController>();
-  UserService::sharedInstance().forgetPasswordCode(
-      userNameField->text(),
-      [weak](const ResponseModel& response) {
-        auto self = weak.lock();
-        if (response.code() == 0) {
-          AlertTool::showSuccessHUD("发送验证码成功");
-          if (self) self->countdown_.start();
-        } else {
-          AlertTool::dismissHUD();
-          AlertTool::showMessage(response.message().value_or(""));
-        }
-      },
-      [](const std::string& error) {
-        AlertTool::showMessage(error);
-        AlertTool::dismissHUD();
-      });
+  const std::string mobile = userNameField->text();
+  countdown_.requestCode([&mobile](auto ok, auto fail) {
+    UserService::sharedInstance().forgetPasswordCode(mobile, std::move(ok), std::move(fail));
+  });
 }
 
 void ForgetPwdController::didTouchRegBtn(ui::Control*) {

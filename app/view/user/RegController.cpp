@@ -117,26 +117,16 @@ void RegController::didTouchCodeBtn(ui::Control*) {
     showErrorHUD("请输入手机号");
     return;
   }
-  if (!countdown_.isReady()) return;
-  showHUD(std::string());
-  auto self = sharedAs<RegController>();
-  UserService::sharedInstance().getRegCode(
-      userNameField->text(), false, "reg",
-      [self](const ResponseModel& response) {
-        if (response.code() == 0) {
-          self->showSuccessHUD("发送验证码成功");
-          self->countdown_.start();
-        } else if (response.code() == kMobileRegistered || response.code() == kMobileRegisteredMeanwhile) {
-          self->dismissHUD();
-          self->showLoginOffer(response);
-        } else {
-          self->dismissHUD();
-          AlertTool::showMessage(response.message().value_or(""));
-        }
+  const std::string mobile = userNameField->text();
+  std::weak_ptr<RegController> weak = sharedAs<RegController>();
+  countdown_.requestCode(
+      [&mobile](auto ok, auto fail) {
+        UserService::sharedInstance().getRegCode(mobile, false, "reg", std::move(ok), std::move(fail));
       },
-      [self](const std::string& error) {
-        AlertTool::showMessage(error);
-        self->dismissHUD();
+      [weak](const ResponseModel& response) {
+        if (response.code() != kMobileRegistered && response.code() != kMobileRegisteredMeanwhile) return false;
+        if (auto self = weak.lock()) self->showLoginOffer(response);
+        return true;
       });
 }
 

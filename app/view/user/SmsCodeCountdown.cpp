@@ -1,5 +1,8 @@
 #include "view/user/SmsCodeCountdown.h"
 
+#include "lib/DataCenter/ResponseModel.h"
+#include "view/common/AlertTool.h"
+
 #include <string>
 
 void SmsCodeCountdown::attach(const std::shared_ptr<ui::Button>& button) {
@@ -43,4 +46,25 @@ void SmsCodeCountdown::updateDownTime() {
     button->setTag(kCountingTag);
   }
   button->setTitle(std::to_string(downTime_) + "秒后获取", ui::ControlStateNormal);
+}
+
+void SmsCodeCountdown::requestCode(const CodeRequest& send, std::function<bool(const ResponseModel&)> refused) {
+  if (!isReady()) return;
+  AlertTool::showHUD(std::string());
+  std::weak_ptr<char> alive = alive_;
+  send(
+      [this, alive, refused = std::move(refused)](const ResponseModel& response) {
+        if (response.code() == 0) {
+          AlertTool::showSuccessHUD("发送验证码成功");
+          if (!alive.expired()) start();
+          return;
+        }
+        AlertTool::dismissHUD();
+        if (refused && refused(response)) return;
+        AlertTool::showMessage(response.message().value_or(""));
+      },
+      [](const std::string& error) {
+        AlertTool::showMessage(error);
+        AlertTool::dismissHUD();
+      });
 }

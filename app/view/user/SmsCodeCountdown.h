@@ -1,10 +1,13 @@
 #pragma once
 
+#include "lib/DataCenter/class/netService/NetService.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The 60-second countdown of an SMS code button, shared by the registration, password-reset and
@@ -35,10 +38,19 @@ class SmsCodeCountdown {
   void stop();
   int32_t downTime() const { return downTime_; }
 
+  // Asks for a code the way every code screen does, once the button is ready: the HUD while the
+  // request runs; on success "发送验证码成功" and the countdown (when its screen is still there);
+  // a refusal the server's message, unless `refused` takes it (and returns true); a failure its
+  // text. `send` hands the two replies to the account service's code request.
+  using CodeRequest = std::function<void(NetService::ResponseBlock, NetService::ErrorBlock)>;
+  void requestCode(const CodeRequest& send, std::function<bool(const ResponseModel&)> refused = nullptr);
+
  private:
   void updateDownTime();
 
   std::weak_ptr<ui::Button> button_;
   foundation::TimerRef timer_;
   int32_t downTime_ = 0;
+  // Outlived by the replies of a code request, which start the countdown only while it exists.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

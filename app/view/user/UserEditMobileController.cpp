@@ -105,27 +105,12 @@ void UserEditMobileController::didTouchCodeBtn(ui::Control*) {
     showErrorHUD("请输入手机号");
     return;
   }
-  if (!countdown_.isReady()) return;
-  showHUD(std::string());
-  std::weak_ptr<UserEditMobileController> weak = sharedAs<UserEditMobileController>();
   // This screen always asks with the continue flag: the check for a number of another account
   // comes with the verification itself.
-  UserService::sharedInstance().getRegCode(
-      mobileField->text(), true, typeString_,
-      [weak](const ResponseModel& response) {
-        auto self = weak.lock();
-        if (response.code() == 0) {
-          AlertTool::showSuccessHUD("发送验证码成功");
-          if (self) self->countdown_.start();
-        } else {
-          AlertTool::dismissHUD();
-          AlertTool::showMessage(response.message().value_or(""));
-        }
-      },
-      [](const std::string& error) {
-        AlertTool::showMessage(error);
-        AlertTool::dismissHUD();
-      });
+  const std::string mobile = mobileField->text();
+  countdown_.requestCode([&](auto ok, auto fail) {
+    UserService::sharedInstance().getRegCode(mobile, true, typeString_, std::move(ok), std::move(fail));
+  });
 }
 
 void UserEditMobileController::didTouchSubmitBtn(ui::Control*) {
