@@ -335,15 +335,9 @@ void PhotoViewController::contentTextViewHeight() {
   const double w = ui::Screen::mainBounds().width();
   const double width = contentTextView->frame().width();
   const double needed = contentTextView->sizeThatFits({width, 1e6}).height;
-  double height = needed;
-  if (needed >= kCaptionMaxHeight) {
-    contentTextView->setScrollEnabled(true);
-    contentTextView->setUserInteractionEnabled(true);
-    height = kCaptionMaxHeight;
-  } else {
-    contentTextView->setScrollEnabled(false);
-    contentTextView->setUserInteractionEnabled(false);
-  }
+  const auto [height, scrolls] = captionSize(needed);
+  contentTextView->setScrollEnabled(scrolls);
+  contentTextView->setUserInteractionEnabled(scrolls);
   const double area = contentView->frame().height();
   contentTextView->setFrame(ui::Rect(7, area - height, w - 14, height));
   const double titleTop = area - height - 30;

@@ -71,6 +71,11 @@ class PhotoViewController : public BaseViewController,
   std::shared_ptr<ui::Label> titLabel, currentPageLabel, toalPageLabel, spLine;
   std::shared_ptr<ui::TextView> contentTextView;
 
+  // The caption's height for the height its text needs, and whether it scrolls: from 72 points on
+  // it is cut to 72 and scrolls.
+  static std::pair<double, bool> captionSize(double needed) {
+    return needed >= kCaptionMaxHeight ? std::pair{kCaptionMaxHeight, true} : std::pair{needed, false};
+  }
   // The window of live pages around a page: first and last index (clipped to the set).
   static std::pair<int64_t, int64_t> pageWindow(int64_t index, int64_t count);
 
