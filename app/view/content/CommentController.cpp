@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/content/CommentCell.h"
@@ -197,7 +198,8 @@ void CommentController::onFirstPage(const ResponseModel& reply) {
   if (table) headerEndRefreshing(*table);
   dismissHUD();
   if (reply.code() != 0) {
-    AlertTool::showMessage(commentReplyMessage(reply));
+    // The request layer already speaks for an account signed in elsewhere.
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(commentReplyMessage(reply));
     return;
   }
   comments_ = commentPageRows(reply);
@@ -239,7 +241,8 @@ void CommentController::onMore(const ResponseModel& reply) {
   auto table = tableView.lock();
   if (table) footerEndRefreshing(*table);
   if (reply.code() != 0) {
-    AlertTool::showMessage(commentReplyMessage(reply));
+    // The request layer already speaks for an account signed in elsewhere.
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(commentReplyMessage(reply));
     return;
   }
   // Threads have no end: an empty page still moves the counter on.

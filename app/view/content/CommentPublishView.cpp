@@ -172,7 +172,7 @@ void CommentPublishView::onPosted(const ResponseModel& reply) {
   if (reply.code() != 0) {
     AlertTool::dismissHUD();
     // The request layer already speaks for an account signed in elsewhere.
-    if (isLiveImage_ || !SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(publishReplyMessage(reply));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(publishReplyMessage(reply));
     return;
   }
   if (isLiveImage_) {

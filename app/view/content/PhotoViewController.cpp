@@ -258,7 +258,7 @@ void PhotoViewController::loadContent() {
 void PhotoViewController::onLoaded(const ResponseModel& reply) {
   dismissHUD();
   if (reply.code() != 0) {
-    AlertTool::showMessage(photoReplyMessage(reply));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(photoReplyMessage(reply));
     return;
   }
   auto entity = reply.model<ContentModel>();
@@ -458,7 +458,7 @@ void PhotoViewController::hanFav() {
         if (!self) return;
         if (reply.code() != 0) {
           AlertTool::dismissHUD();
-          AlertTool::showMessage(photoReplyMessage(reply));
+          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(photoReplyMessage(reply));
           return;
         }
         auto& entity = *self->contentEntity_;
