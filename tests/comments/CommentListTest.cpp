@@ -44,7 +44,7 @@ TEST_F(CommentListTest, PagesOfTheThread) {
   auto list = openList(kSetThread);
   auto sent = requests(kPageAction);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].params, (Json{{"commentid", kSetThread}, {"page", 1}, {"pagesize", 15}}));
+  EXPECT_EQ(sentParams(sent[0]), (Json{{"commentid", kSetThread}, {"page", 1}, {"pagesize", 15}}));
   EXPECT_EQ(list->comments().size(), 15u);
   EXPECT_TRUE(sb.driver.isShowing("评论"));
   EXPECT_TRUE(sb.driver.isShowing(list->comments()[0]->username.value_or("?")));
@@ -197,7 +197,7 @@ TEST_F(CommentListTest, DebateSidesAndReplies) {
   settle();
   auto posts = requests(kPostAction);
   ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0].params, (Json{{"commentid", kSetThread}, {"content", "同意"}, {"directOion", 2}}));
+  EXPECT_EQ(sentParams(posts[0]), (Json{{"commentid", kSetThread}, {"content", "同意"}, {"directOion", 2}}));
   // The page refreshed after the post and shows the new comment first.
   EXPECT_EQ(requests(kPageAction).size(), 2u);
   ASSERT_FALSE(list->comments().empty());

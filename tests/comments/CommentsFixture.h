@@ -67,6 +67,12 @@ class CommentsWorld : public ::testing::Test {
       if (r.action == action) out.push_back(r);
     return out;
   }
+  // The parameters a screen sent, without the signed common ones the request layer adds.
+  static Json sentParams(const station::Request& r) {
+    Json p = r.params;
+    for (const char* common : {"client", "t", "v"}) p.erase(common);
+    return p;
+  }
   std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
     nav = std::make_shared<PzNavigationController>(screen);
     sb.window->setRootViewController(nav);

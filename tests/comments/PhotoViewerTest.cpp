@@ -62,9 +62,13 @@ TEST_F(PhotoViewerTest, LoadsTheSetAndReportsTheView) {
   auto events = services::AnalyticsMirror::shared().events();
   auto view = std::find_if(events.begin(), events.end(), [](auto& e) { return e.eventId == "content_view"; });
   ASSERT_NE(view, events.end());
-  const std::string ext = view->properties.dump();
-  EXPECT_NE(ext.find("3402"), std::string::npos);
-  EXPECT_NE(ext.find("\"type\""), std::string::npos);
+  EXPECT_EQ(view->properties["ctx"], "PhotoViewController");
+  auto ext = foundation::parseJson(view->properties["extendinfo"].get<std::string>());
+  ASSERT_TRUE(ext);
+  EXPECT_EQ((*ext)["content_id"], kSetId);
+  EXPECT_EQ((*ext)["cat_id"], kSetCatid);
+  EXPECT_EQ((*ext)["content_type"], "3");
+  EXPECT_EQ((*ext)["type"], 3);
 }
 
 TEST_F(PhotoViewerTest, WindowOfFivePages) {
@@ -172,7 +176,7 @@ TEST_F(PhotoViewerTest, CommentFieldAndCommentList) {
   settle();
   auto posts = requests(kPostAction);
   ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0].params, (Json{{"commentid", kSetThread}, {"content", "好看"}}));
+  EXPECT_EQ(sentParams(posts[0]), (Json{{"commentid", kSetThread}, {"content", "好看"}}));
   EXPECT_FALSE(sheet->superview());
 
   viewer->comment(nullptr);
