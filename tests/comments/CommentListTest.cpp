@@ -10,6 +10,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 
 #include <cmath>
@@ -62,6 +63,30 @@ TEST_F(CommentListTest, PagesOfTheThread) {
   settle();
   EXPECT_EQ(list->currentPage(), 1);
   EXPECT_EQ(list->comments().size(), 15u);
+}
+
+// A reader drags the list up past its end: the footer asks for the next page.
+// (On a plain navigation stack: the pan-back of the app's own stack takes a drag's first,
+// zero-length move in the simulated touch stream.)
+TEST_F(CommentListTest, DraggingPastTheEndLoadsTheNextPage) {
+  auto list = std::make_shared<CommentController>();
+  list->setCommentid(kSetThread);
+  sb.window->setRootViewController(std::make_shared<ui::NavigationController>(list));
+  sb.loop.drain();
+  settle();
+  auto table = list->tableView.lock();
+  ASSERT_TRUE(table);
+  const double end = table->contentSize().height - table->bounds().height();
+  ASSERT_GT(end, 0);
+  table->setContentOffset({0, end});
+  sb.window->layoutIfNeeded();
+  ASSERT_TRUE(sb.driver.drag(table.get(), 0, -200));
+  settle();
+  auto sent = requests(kPageAction);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].params["page"], 2);
+  EXPECT_EQ(list->comments().size(), 30u);
+  EXPECT_EQ(list->currentPage(), 2);
 }
 
 TEST_F(CommentListTest, EmptyThreadShowsTheNoCommentsPicture) {

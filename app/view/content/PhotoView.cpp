@@ -43,6 +43,11 @@ void PhotoView::build() {
   imageView_->addGestureRecognizer(singleTap);
 }
 
+bool PhotoView::gestureRecognizerShouldBegin(const ui::GestureRecognizer& recognizer) const {
+  return !dynamic_cast<const ui::PanGestureRecognizer*>(&recognizer) ||
+         dynamic_cast<const ui::ScrollPanGestureRecognizer*>(&recognizer);
+}
+
 void PhotoView::downloadImage() {
   if (!imageView_ || imageView_->image()) return;
   auto placeholder = ConfigService::sharedInstance().getCurrentBundleImage("photo_bg");

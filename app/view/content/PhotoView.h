@@ -33,6 +33,9 @@ class PhotoView : public ui::View, public ui::ScrollViewDelegate {
   void hiddenOrShow(ui::TapGestureRecognizer* recognizer);
 
   ui::View* viewForZoomingInScrollView(ui::ScrollView&) override { return imageView_.get(); }
+  // A drag on a picture belongs to the pager and the zoom: the pans of screens further out (the
+  // navigation's pan-back) never take it.
+  bool gestureRecognizerShouldBegin(const ui::GestureRecognizer& recognizer) const override;
 
  private:
   void build();

@@ -85,13 +85,12 @@ ui::Nib::Objects buildPhotoViewController(ui::Responder* owner) {
   auto edit = std::make_shared<ui::View>(ui::Rect(10, 7, w - 125, 30));
   edit->setBackgroundColor(ui::Color::rgb255(60, 60, 60));
   bottom->addSubview(edit);
-  auto hint = std::make_shared<ui::Label>(ui::Rect(10, 0, w - 145, 30));
-  hint->setText("写评论...");
-  hint->setFont(ui::Font::systemFont(14));
-  hint->setTextColor(ui::Color::rgb255(160, 160, 160));
-  edit->addSubview(hint);
   auto field = std::make_shared<ui::Button>(ui::Rect(10, 7, w - 125, 30));
-  field->setAccessibilityIdentifier("comment_field");
+  field->setTitle(std::string("写评论..."), ui::ControlStateNormal);
+  field->setTitleColor(ui::Color::rgb255(160, 160, 160), ui::ControlStateNormal);
+  field->titleLabel().setFont(ui::Font::systemFont(14));
+  field->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+  field->setContentEdgeInsets({0, 10, 0, 0});
   bottom->addSubview(field);
   auto fav = photoBarButton(ui::Rect(w - 100, 0, 44, 44), "news_collection");
   bottom->addSubview(fav);
