@@ -1,8 +1,8 @@
 // Comment threads and picture sets on the content host. Threads (data/comments.json "threads")
 // are named "content_<catid>-<id>-1" and paged newest first; a post is added to the front of its
 // thread in memory, for as long as the station runs. Picture sets answer the item request for
-// their ids (data/comments.json "picture_sets", else the picture-set rows of data/lists.json);
-// every other id goes to the item handler installed before.
+// their ids (data/picture_sets.json by "<catid>-<id>", else the picture-set rows of
+// data/lists.json); every other id goes to the item handler installed before.
 #include "station/Station.h"
 
 #include "platform/foundation/Json.h"
@@ -136,10 +136,8 @@ void Station::installCommentRoutes() {
     const std::string id = foundation::jsonString(request.params, "id");
     const std::string mob = hostUrl("mob");
     Json set;
-    const Json sample = data("comments");
-    if (!id.empty() && sample.is_object() && sample.contains("picture_sets") && sample["picture_sets"].is_object() &&
-        sample["picture_sets"].contains(catid + "-" + id))
-      set = sample["picture_sets"][catid + "-" + id];
+    const Json sets = data("picture_sets");
+    if (!id.empty() && sets.is_object() && sets.contains(catid + "-" + id)) set = sets[catid + "-" + id];
     if (set.is_null() && !id.empty()) {
       const Json lists = data("lists");
       if (lists.is_object() && lists.contains(catid) && lists[catid].is_array())
