@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kReplyWidth = 50;
+constexpr double kCommentReplyWidth = 50;
 
 ui::Nib::Objects buildCommentCell(ui::Responder*) {
   const double w = ui::Screen::mainBounds().width();
@@ -33,7 +33,7 @@ ui::Nib::Objects buildCommentCell(ui::Responder*) {
   cell->timeLabel->setFont(ui::Font::systemFont(11));
   cell->timeLabel->setTextColor(ui::Color::rgb255(164, 164, 164));
   content.addSubview(cell->timeLabel);
-  cell->replyBtn = std::make_shared<ui::Button>(ui::Rect(w - kReplyWidth, 8, kReplyWidth, 30));
+  cell->replyBtn = std::make_shared<ui::Button>(ui::Rect(w - kCommentReplyWidth, 8, kCommentReplyWidth, 30));
   cell->replyBtn->setTitle(std::string("回复"), ui::ControlStateNormal);
   cell->replyBtn->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
   cell->replyBtn->titleLabel().setFont(ui::Font::systemFont(13));

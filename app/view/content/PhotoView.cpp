@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr const char* kNoPicturesOnMobileDataKey = "isNotCanWWANLoadImage";
-constexpr int64_t kMobileData = 1;
+constexpr const char* kPhotoNoPicturesOnMobileDataKey = "isNotCanWWANLoadImage";
+constexpr int64_t kPhotoMobileDataStatus = 1;
 
 }  // namespace
 
@@ -54,8 +54,8 @@ void PhotoView::downloadImage() {
   // On mobile data the user may have chosen to keep pictures for Wi-Fi; the page keeps its
   // placeholder then, as the article page does.
   auto& defaults = foundation::UserDefaults::standard();
-  if (defaults.integerForKey(NetStatusMonitor::kNetStatusKey) == kMobileData &&
-      defaults.boolForKey(kNoPicturesOnMobileDataKey)) {
+  if (defaults.integerForKey(NetStatusMonitor::kNetStatusKey) == kPhotoMobileDataStatus &&
+      defaults.boolForKey(kPhotoNoPicturesOnMobileDataKey)) {
     imageView_->setImage(placeholder);
     return;
   }
