@@ -139,7 +139,7 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
       {"picture set, no content id",
        {{"contenttype", 3}, {"contentid", ""}},
        "PhotoViewController",
-       {{"catid", "7"}, {"contentid", "5"}, {"isFromPush", true}, {"isGuess", false}, {"isRelation", true}}},
+       {{"catid", "7"}, {"contentid", "5"}, {"isFromPush", true}, {"isRelation", true}}},
       {"audio item",
        {{"contenttype", 4}},
        "MediaContentAudioController",

@@ -15,6 +15,7 @@
 #include "view/common/PzNavigationController.h"
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
+#include "view/content/PhotoViewController.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
@@ -114,6 +115,7 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
     if (dynamic_cast<MediaTVVideoController*>(screen)) return MediaTVVideoController::kInterfaceFile;
     if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
+    if (dynamic_cast<PhotoViewController*>(screen)) return PhotoViewController::kInterfaceFile;
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
     if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
     if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
@@ -134,6 +136,14 @@ class JumpFixture : public ::testing::Test {
       if (!live->catid().empty()) inputs["catid"] = live->catid();
       if (!live->contentid().empty()) inputs["contentid"] = live->contentid();
       if (live->isLiveJump()) inputs["isLiveJump"] = true;
+      return inputs;
+    }
+    // The picture-set viewer reports its ids and the flags that were set.
+    if (auto* photo = dynamic_cast<PhotoViewController*>(screen)) {
+      Json inputs = {{"catid", photo->catid()}, {"contentid", photo->contentid()}};
+      if (photo->isFromPush()) inputs["isFromPush"] = true;
+      if (photo->isRelation()) inputs["isRelation"] = true;
+      if (photo->isGuess()) inputs["isGuess"] = true;
       return inputs;
     }
     if (auto* login = dynamic_cast<LoginController*>(screen)) {

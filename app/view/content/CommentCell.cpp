@@ -1,0 +1,190 @@
+#include "view/content/CommentCell.h"
+
+#include "view/common/DateTool.h"
+#include "view/common/ViewTool.h"
+#include "view/content/CommentModel.h"
+
+#include "platform/foundation/Text.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kCommentReplyWidth = 50;
+
+ui::Nib::Objects buildCommentCell(ui::Responder*) {
+  const double w = ui::Screen::mainBounds().width();
+  auto cell = std::make_shared<CommentCell>();
+  cell->setReuseIdentifier(CommentCell::kReuseIdentifier);
+  cell->setFrame(ui::Rect(0, 0, w, 89));
+  auto& content = cell->contentView();
+  content.setFrame(cell->bounds());
+  cell->avatarView = std::make_shared<ui::ImageView>(ui::Rect(10, 10, 34, 34));
+  cell->avatarView->setContentMode(ui::ContentMode::ScaleAspectFill);
+  content.addSubview(cell->avatarView);
+  cell->usernameLabel = std::make_shared<ui::Label>(ui::Rect(55, 9, 200, 18));
+  cell->usernameLabel->setFont(ui::Font::systemFont(14));
+  cell->usernameLabel->setTextColor(ui::Color::rgb255(64, 93, 167));
+  content.addSubview(cell->usernameLabel);
+  cell->timeLabel = std::make_shared<ui::Label>(ui::Rect(55, 28, 160, 15));
+  cell->timeLabel->setFont(ui::Font::systemFont(11));
+  cell->timeLabel->setTextColor(ui::Color::rgb255(164, 164, 164));
+  content.addSubview(cell->timeLabel);
+  cell->replyBtn = std::make_shared<ui::Button>(ui::Rect(w - kCommentReplyWidth, 8, kCommentReplyWidth, 30));
+  cell->replyBtn->setTitle(std::string("回复"), ui::ControlStateNormal);
+  cell->replyBtn->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
+  cell->replyBtn->titleLabel().setFont(ui::Font::systemFont(13));
+  content.addSubview(cell->replyBtn);
+  cell->commentCollView = std::make_shared<ui::View>(
+      ui::Rect(CommentCell::kPartsLeft, CommentCell::kHeaderHeight, w - CommentCell::kPartsInset, 30));
+  content.addSubview(cell->commentCollView);
+  cell->replyBtn->addTarget(cell.get(), &CommentCell::reply, ui::ControlEventTouchUpInside);
+  return {cell};
+}
+
+const ui::Nib::Registrar kCommentCellRegistrar(CommentCell::kInterfaceFile, buildCommentCell);
+
+std::shared_ptr<ui::Label> commentTextLabel(const ui::Rect& frame, const std::string& text) {
+  auto label = std::make_shared<ui::Label>(frame);
+  label->setFont(ui::Font::systemFont(CommentCell::kTextFontSize));
+  label->setTextColor(ui::Color::rgb255(60, 60, 60));
+  label->setNumberOfLines(0);
+  label->setText(text);
+  return label;
+}
+
+}  // namespace
+
+std::vector<double> CommentCell::contentHeight(const std::vector<CommentPart>& parts) {
+  return contentHeight(parts, ui::Screen::mainBounds().width());
+}
+
+std::vector<double> CommentCell::contentHeight(const std::vector<CommentPart>& parts, double w) {
+  const ui::Font font = ui::Font::systemFont(kTextFontSize);
+  std::vector<double> heights;
+  heights.reserve(parts.size());
+  const size_t n = parts.size();
+  if (n == 1) {
+    const double measured = ViewTool::heightNSString(parts[0].content, static_cast<float>(w - kPartsInset), font);
+    heights.push_back(std::max(measured + 5, 30.0));
+    return heights;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i == n - 1) {
+      const double measured = ViewTool::heightNSString(parts[i].content, static_cast<float>(w - kPartsInset), font);
+      heights.push_back(std::trunc(std::max(measured + 5, 30.0)));
+    } else {
+      const double inset = 8.0 * static_cast<double>(n - 2 - i);
+      const double measured =
+          ViewTool::heightNSString(parts[i].content, static_cast<float>(w - kPartsInset - inset), font);
+      heights.push_back(std::trunc(std::max(measured + 5, 30.0) + 21));
+    }
+  }
+  return heights;
+}
+
+void CommentCell::awakeFromNib() {
+  ui::TableViewCell::awakeFromNib();
+  const double w = ui::Screen::mainBounds().width();
+  if (avatarView) {
+    avatarView->layer().cornerRadius = avatarView->frame().width() / 2;
+    avatarView->setClipsToBounds(true);
+  }
+  const double replyWidth = replyBtn ? replyBtn->frame().width() : 0;
+  if (usernameLabel) {
+    const ui::Rect f = usernameLabel->frame();
+    usernameLabel->setFrame(ui::Rect(f.x(), f.y(), w - f.x() - replyWidth, f.height()));
+  }
+  if (commentCollView) {
+    const ui::Rect f = commentCollView->frame();
+    commentCollView->setFrame(ui::Rect(f.x(), f.y(), w - kPartsInset, f.height()));
+  }
+  if (replyBtn) {
+    const ui::Rect f = replyBtn->frame();
+    replyBtn->setFrame(ui::Rect(w - f.width(), f.y(), f.width(), f.height()));
+  }
+}
+
+void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const std::vector<double>& msgHeights,
+                             bool isShowReply) {
+  record_ = record;
+  if (!record || !commentCollView) return;
+  const double w = ui::Screen::mainBounds().width();
+  if (replyBtn) replyBtn->setHidden(!isShowReply);
+  // A reused row first drops the boxes and labels of its previous comment.
+  for (auto& sub : std::vector<ui::ViewRef>(commentCollView->subviews())) sub->removeFromSuperview();
+  if (lineLabel) lineLabel->removeFromSuperview();
+  if (usernameLabel) usernameLabel->setText(record->username.value_or(""));
+  if (timeLabel)
+    timeLabel->setText(DateTool::formatNewsDate(foundation::integerValue(record->creat_at.value_or("0"))));
+
+  const auto& parts = record->content;
+  const size_t n = parts.size();
+  auto heightAt = [&msgHeights](size_t i) { return i < msgHeights.size() ? msgHeights[i] : 30.0; };
+  const ui::Rect area = commentCollView->frame();
+  const double areaWidth = area.width();
+  if (n <= 1) {
+    const double h = heightAt(0);
+    commentCollView->setFrame(ui::Rect(area.x(), area.y(), areaWidth, h));
+    commentCollView->addSubview(commentTextLabel(ui::Rect(0, 0, areaWidth, h), n ? parts[0].content : std::string()));
+  } else {
+    double y = 0;
+    std::shared_ptr<ui::View> previous;
+    for (size_t i = 0; i < n; ++i) {
+      const double h = heightAt(i);
+      const CommentPart& part = parts[i];
+      if (i == n - 1) {
+        commentCollView->addSubview(commentTextLabel(ui::Rect(0, y, areaWidth, h), part.content));
+        y += h;
+        continue;
+      }
+      y += h;
+      const double d = static_cast<double>(n - 2 - i);
+      const double boxWidth = areaWidth - 8 * d;
+      auto box = std::make_shared<ui::View>(ui::Rect(4 * d, 4 * d, boxWidth, y));
+      box->layer().borderWidth = 0.5;
+      box->layer().borderColor = ui::Color::rgb255(217, 234, 228);
+      const double top = previous ? previous->frame().height() + 5 : 0;
+      const double lineHeight = previous ? 16 : 21;
+      auto name = std::make_shared<ui::Label>(ui::Rect(10, top, boxWidth - 40, lineHeight));
+      name->setTextColor(ui::Color::rgb255(63, 185, 123));
+      name->setFont(ui::Font::systemFont(12));
+      name->setText(part.name);
+      box->addSubview(name);
+      auto floor = std::make_shared<ui::Label>(ui::Rect(boxWidth - 30, top, 30, lineHeight));
+      floor->setTextColor(ui::Color::rgb255(171, 178, 175));
+      floor->setFont(ui::Font::systemFont(10));
+      floor->setTextAlignment(ui::TextAlignment::Center);
+      floor->setText(std::to_string(part.index.value_or(0) + 1));
+      box->addSubview(floor);
+      const double textTop = name->frame().maxY();
+      box->addSubview(commentTextLabel(ui::Rect(10, textTop, boxWidth - 10, y - textTop), part.content));
+      if (i == n - 2) {
+        box->setBackgroundColor(ui::Color::rgb255(240, 252, 247));
+        commentCollView->insertSubview(box, 0);
+      } else {
+        box->setBackgroundColor(ui::Color::clear());
+        commentCollView->addSubview(box);
+      }
+      previous = box;
+    }
+    commentCollView->setFrame(ui::Rect(area.x(), area.y(), areaWidth, y));
+  }
+  const double rowHeight = commentCollView->frame().maxY() + kBottomMargin;
+  setFrame(ui::Rect(0, frame().y(), w, rowHeight));
+  contentView().setFrame(ui::Rect(0, 0, w, rowHeight));
+  if (avatarView) avatarView->setImageWithUrl(record->avatar.value_or(""), ui::Image::named("comment_default_head"));
+  if (!lineLabel) {
+    lineLabel = std::make_shared<ui::Label>();
+    lineLabel->setBackgroundColor(ui::Color::rgb255(229, 229, 229));
+  }
+  lineLabel->setFrame(ui::Rect(55, rowHeight - 5, w - 15, 0.5));
+  contentView().addSubview(lineLabel);
+}
+
+void CommentCell::reply(ui::Control*) {
+  if (auto listener = delegate()) listener->onDidTouchReplay(record_);
+}

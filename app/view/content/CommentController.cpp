@@ -1,0 +1,345 @@
+#include "view/content/CommentController.h"
+
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "view/common/AlertTool.h"
+#include "view/common/ScrollViewRefresh.h"
+#include "view/content/CommentCell.h"
+#include "view/content/CommentModel.h"
+#include "view/content/CommentPublishView.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+const bool kCommentControllerRegistered = [] {
+  ui::Nib::registerController(CommentController::kInterfaceFile, [] { return std::make_shared<CommentController>(); });
+  return true;
+}();
+
+std::shared_ptr<ui::Button> commentSideButton(const ui::Rect& frame) {
+  auto b = std::make_shared<ui::Button>(frame);
+  b->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+  b->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
+  b->titleLabel().setFont(ui::Font::systemFont(15));
+  return b;
+}
+
+// The interface file: the list over a bottom bar holding the framed comment button and, on top of
+// it, the debate area with its two side buttons.
+ui::Nib::Objects buildCommentController(ui::Responder* owner) {
+  const ui::Rect screen = ui::Screen::mainBounds();
+  const double w = screen.width(), h = screen.height(), bar = CommentController::kBottomBarHeight;
+  auto root = std::make_shared<ui::View>(screen);
+  root->setBackgroundColor(ui::Color::white());
+  auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, w, h - bar), ui::TableViewStyle::Plain);
+  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  root->addSubview(table);
+  auto bottom = std::make_shared<ui::View>(ui::Rect(0, h - bar, w, bar));
+  bottom->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
+  bottom->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+  root->addSubview(bottom);
+  auto border = std::make_shared<ui::View>(ui::Rect(10, 7, w - 20, bar - 14));
+  border->setBackgroundColor(ui::Color::white());
+  bottom->addSubview(border);
+  auto comment = std::make_shared<ui::Button>(ui::Rect(0, 0, w - 20, bar - 14));
+  comment->setTitle(std::string("写评论..."), ui::ControlStateNormal);
+  comment->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
+  comment->titleLabel().setFont(ui::Font::systemFont(14));
+  border->addSubview(comment);
+  auto topic = std::make_shared<ui::View>(ui::Rect(0, 0, w, bar));
+  topic->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
+  bottom->addSubview(topic);
+  const double half = (w - 30) / 2;
+  auto a = commentSideButton(ui::Rect(10, 7, half, bar - 14));
+  auto b = commentSideButton(ui::Rect(20 + half, 7, half, bar - 14));
+  topic->addSubview(a);
+  topic->addSubview(b);
+  if (auto* screenOwner = dynamic_cast<CommentController*>(owner)) {
+    screenOwner->tableView = table;
+    screenOwner->commentBtn = comment;
+    screenOwner->commentBorderView = border;
+    screenOwner->topicView = topic;
+    screenOwner->topicABtn = a;
+    screenOwner->topicBBtn = b;
+    comment->addTarget(screenOwner, &CommentController::touchCommentBtn, ui::ControlEventTouchUpInside);
+    a->addTarget(screenOwner, &CommentController::touchTopicA, ui::ControlEventTouchUpInside);
+    b->addTarget(screenOwner, &CommentController::touchTopicB, ui::ControlEventTouchUpInside);
+  }
+  return {root};
+}
+
+const ui::Nib::Registrar kCommentControllerRegistrar(CommentController::kInterfaceFile, buildCommentController);
+
+std::string commentReplyMessage(const ResponseModel& reply) {
+  const Json& data = reply.data();
+  if (data.is_object())
+    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
+  return reply.message().value_or("");
+}
+
+// The comments of a page: only a list `data.lists` has any; its elements that are no records are
+// passed over.
+std::vector<std::shared_ptr<CommentModel>> commentPageRows(const ResponseModel& reply) {
+  const Json& data = reply.data();
+  if (!data.is_object()) return {};
+  auto lists = data.find("lists");
+  if (lists == data.end() || !lists->is_array()) return {};
+  return modelsFromArray<CommentModel>(*lists);
+}
+
+}  // namespace
+
+CommentController::CommentController() : BaseViewController(kInterfaceFile) {}
+
+CommentController::~CommentController() {
+  if (commentPublishView_) commentPublishView_->setDelegate(nullptr);
+}
+
+std::string CommentController::threadId(const std::string& catid, const std::string& contentid) {
+  return "content_" + catid + "-" + contentid + "-1";
+}
+
+double CommentController::rowHeight(const CommentModel& comment) {
+  double sum = 0;
+  for (double h : CommentCell::contentHeight(comment.content)) sum += h;
+  return CommentCell::kHeaderHeight + sum + CommentCell::kBottomMargin;
+}
+
+void CommentController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setTitle(kTitle);
+  setUp();
+  if (auto table = tableView.lock()) {
+    addHeaderWithTarget(*table, this, &CommentController::loadHistory);
+    addFooterWithTarget(*table, this, &CommentController::footerRereshing);
+  }
+  loadHistory();
+}
+
+void CommentController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  if (!isShowWhiteStyle_) return;
+  setNagWhite();
+  // The page's own title label follows the white bar's title colour.
+  if (titleLabel()) titleLabel()->setTextColor(ui::Color::rgb255(68, 68, 68));
+}
+
+void CommentController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  if (!isShowWhiteStyle_) return;
+  resetNag();
+  if (titleLabel()) titleLabel()->setTextColor(ui::Color::white());
+}
+
+void CommentController::setUp() {
+  auto a = topicABtn.lock(), b = topicBBtn.lock();
+  auto comment = commentBtn.lock();
+  auto border = commentBorderView.lock();
+  if (isTopic_) {
+    for (auto& side : {a, b})
+      if (side) {
+        side->layer().cornerRadius = 10;
+        side->setClipsToBounds(true);
+        side->layer().borderWidth = 0.5;
+        side->layer().borderColor = ui::Color::rgb255(201, 201, 201);
+      }
+    if (comment) comment->setEnabled(false);
+    if (border) border->setHidden(true);
+    if (a) a->setTitle("A (" + std::to_string(zheng_per_) + "%)", ui::ControlStateNormal);
+    if (b) b->setTitle("B (" + std::to_string(fan_per_) + "%)", ui::ControlStateNormal);
+  } else {
+    if (auto topic = topicView.lock()) topic->setHidden(true);
+    if (a) a->setEnabled(false);
+    if (b) b->setEnabled(false);
+  }
+  if (border) {
+    border->layer().cornerRadius = 6;
+    border->setClipsToBounds(true);
+    border->layer().borderWidth = 0.5;
+    border->layer().borderColor = ui::Color::rgb255(223, 223, 223);
+  }
+  comments_.clear();
+  currentPage_ = 1;
+  pageSize_ = kPageSize;
+  action_ = kAction;
+  if (auto table = tableView.lock()) {
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->registerNib(CommentCell::kInterfaceFile, CommentCell::kReuseIdentifier);
+    table->setDataSource(this);
+    table->setTableDelegate(this);
+  }
+}
+
+void CommentController::loadCommentWithId(const std::string& commentid) {
+  commentid_ = commentid;
+  loadHistory();
+}
+
+void CommentController::loadHistory() {
+  currentPage_ = 1;
+  showHUD(std::string());
+  const Json params = {{"pagesize", pageSize_}, {"page", 1}, {"commentid", commentid_}};
+  std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+  MobService::sharedInstance().requestWithInfo(
+      params, action_, "POST",
+      [weak](const ResponseModel& reply) {
+        if (auto self = weak.lock()) self->onFirstPage(reply);
+      },
+      [weak](const std::string&) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->dismissHUD();
+        if (auto table = self->tableView.lock()) headerEndRefreshing(*table);
+      });
+}
+
+void CommentController::onFirstPage(const ResponseModel& reply) {
+  auto table = tableView.lock();
+  if (table) headerEndRefreshing(*table);
+  dismissHUD();
+  if (reply.code() != 0) {
+    // The request layer already speaks for an account signed in elsewhere.
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(commentReplyMessage(reply));
+    return;
+  }
+  comments_ = commentPageRows(reply);
+  showNoComments(comments_.empty());
+  if (table) table->reloadData();
+}
+
+void CommentController::showNoComments(bool empty) {
+  auto table = tableView.lock();
+  if (!table) return;
+  if (empty) {
+    if (!noCommentImageView_) {
+      const double w = ui::Screen::mainBounds().width();
+      noCommentImageView_ = std::make_shared<ui::ImageView>(ui::Rect((w - 70) / 2, 60, 70, 18.5));
+      noCommentImageView_->setImage(ui::Image::named("comment_no"));
+    }
+    if (noCommentImageView_->superview() != table.get()) table->addSubview(noCommentImageView_);
+  } else if (noCommentImageView_ && noCommentImageView_->superview() == table.get()) {
+    noCommentImageView_->removeFromSuperview();
+  }
+}
+
+void CommentController::footerRereshing() {
+  const Json params = {{"pagesize", pageSize_}, {"page", currentPage_ + 1}, {"commentid", commentid_}};
+  std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+  MobService::sharedInstance().requestWithInfo(
+      params, action_, "POST",
+      [weak](const ResponseModel& reply) {
+        if (auto self = weak.lock()) self->onMore(reply);
+      },
+      [weak](const std::string&) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto table = self->tableView.lock()) footerEndRefreshing(*table);
+      });
+}
+
+void CommentController::onMore(const ResponseModel& reply) {
+  auto table = tableView.lock();
+  if (table) footerEndRefreshing(*table);
+  if (reply.code() != 0) {
+    // The request layer already speaks for an account signed in elsewhere.
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(commentReplyMessage(reply));
+    return;
+  }
+  // Threads have no end: an empty page still moves the counter on.
+  ++currentPage_;
+  auto rows = commentPageRows(reply);
+  comments_.insert(comments_.end(), rows.begin(), rows.end());
+  if (table) table->reloadData();
+}
+
+CommentPublishView& CommentController::publishView() {
+  if (!commentPublishView_) {
+    commentPublishView_ = CommentPublishView::loadFromNib();
+    if (!commentPublishView_) commentPublishView_ = std::make_shared<CommentPublishView>();
+    commentPublishView_->setDelegate(sharedAs<CommentController>());
+  }
+  return *commentPublishView_;
+}
+
+void CommentController::touchCommentBtn(ui::Control*) {
+  auto& sheet = publishView();
+  sheet.setCommentid(commentid_);
+  sheet.show(false);
+}
+
+void CommentController::chooseSide(ui::Button* chosen, ui::Button* other) {
+  if (chosen) {
+    chosen->setBackgroundColor(ui::Color::rgb255(255, 59, 48));
+    chosen->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
+  }
+  if (other) {
+    other->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    other->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
+  }
+}
+
+void CommentController::touchTopicA(ui::Control*) {
+  chooseSide(topicABtn.lock().get(), topicBBtn.lock().get());
+  std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+  foundation::RunLoop::main().performAfter(kSideChoiceDelay, [weak] {
+    if (auto self = weak.lock()) self->showCommentPublishView(1);
+  });
+}
+
+void CommentController::touchTopicB(ui::Control*) {
+  chooseSide(topicBBtn.lock().get(), topicABtn.lock().get());
+  std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+  foundation::RunLoop::main().performAfter(kSideChoiceDelay, [weak] {
+    if (auto self = weak.lock()) self->showCommentPublishView(2);
+  });
+}
+
+void CommentController::showCommentPublishView(int32_t direction) {
+  auto& sheet = publishView();
+  sheet.setDirection(direction);
+  sheet.setCommentid(commentid_);
+  sheet.show(false);
+}
+
+void CommentController::onDidTouchReplay(const std::shared_ptr<CommentModel>& comment) {
+  auto& sheet = publishView();
+  sheet.setCommentid(commentid_);
+  // The thread post names no replied comment: the id is kept for the live-report path only.
+  if (comment) sheet.setId(comment->id.value_or(""));
+  sheet.show(false);
+}
+
+void CommentController::onDidPublishSuccess(const std::string&, const std::string&) { loadHistory(); }
+
+int64_t CommentController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {
+  return static_cast<int64_t>(comments_.size());
+}
+
+ui::TableViewCellRef CommentController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                       const ui::IndexPath& path) {
+  auto cell = table.dequeueReusableCellWithIdentifier(CommentCell::kReuseIdentifier);
+  if (path.row < 0 || path.row >= static_cast<int64_t>(comments_.size()))
+    return cell ? cell : std::make_shared<ui::TableViewCell>();
+  const auto& comment = comments_[static_cast<size_t>(path.row)];
+  if (auto* row = dynamic_cast<CommentCell*>(cell.get())) {
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    row->updateCell(comment, CommentCell::contentHeight(comment->content), true);
+    row->setDelegate(sharedAs<CommentController>());
+    return cell;
+  }
+  return std::make_shared<ui::TableViewCell>();
+}
+
+double CommentController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
+  if (path.row < 0 || path.row >= static_cast<int64_t>(comments_.size())) return 0;
+  return rowHeight(*comments_[static_cast<size_t>(path.row)]);
+}
+
+void CommentController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  table.deselectRow(path, false);
+}

@@ -1,0 +1,107 @@
+// Comments: turning 1,000 comments of three nested quotes each from the server's HTML into records,
+// and a comment list of 500 such rows laid out: one reload, then scrolling through every row a
+// screen at a time (each row measures its parts and builds its quote boxes).
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "station/Station.h"
+#include "view/content/CommentController.h"
+#include "view/content/CommentModel.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kParsed = 1000;
+constexpr int kRows = 500;
+
+// A comment quoting three earlier ones, as the server writes it.
+std::string threeQuoteHtml(int i) {
+  std::string html;
+  const char* names[] = {"王师傅release", "小雨点", "城东张先生"};
+  for (int k = 0; k < 3; ++k)
+    html = "<div class=\"content\">" + html + "<span class=\"blue f12\">" + names[k] + " 于 2026-12-0" +
+           std::to_string(k + 1) + " 10:2" + std::to_string(k) + " 发表</span>第" + std::to_string(i) +
+           "条评论引用的第" + std::to_string(k) + "段文字，照片里的老街还是那个味道。</div>";
+  return html + "<span></span><pre>拍得真好，家门口的变化看得见。这是第" + std::to_string(i) + "条。</pre>";
+}
+
+Json benchComments(int n) {
+  Json rows = Json::array();
+  for (int i = 0; i < n; ++i)
+    rows.push_back({{"id", std::to_string(50000 + i)},
+                    {"commentid", "content_12-1-1"},
+                    {"content", threeQuoteHtml(i)},
+                    {"username", "读者" + std::to_string(i)},
+                    {"avatar", "http://127.0.0.1:1/a.png"},
+                    {"creat_at", std::to_string(1700000000 - i * 60)}});
+  return rows;
+}
+
+}  // namespace
+
+static void BM_ParseThreeQuoteComments(benchmark::State& state) {
+  const Json rows = benchComments(kParsed);
+  size_t parts = 0;
+  for (auto _ : state) {
+    auto comments = modelsFromArray<CommentModel>(rows);
+    parts = 0;
+    for (const auto& c : comments) parts += c->content.size();
+    benchmark::DoNotOptimize(parts);
+  }
+  state.counters["comments"] = kParsed;
+  state.counters["parts"] = static_cast<double>(parts);
+}
+BENCHMARK(BM_ParseThreeQuoteComments)->Unit(benchmark::kMillisecond);
+
+static void BM_CommentListLayout(benchmark::State& state) {
+  foundation::ManualClock clock{1.7e9};
+  foundation::RunLoop loop(clock);
+  (void)foundation::Bundle::selectEdition("VelMora");
+  // Avatars are not what is measured: every fetch stays pending.
+  ui::ImageLoader::shared().setFetch([](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
+  station::Station station;
+  if (!station.start(0)) {
+    state.SkipWithError("the station did not start");
+    return;
+  }
+  const Json rows = benchComments(kRows);
+  station.addAction(
+      "mob", CommentController::kAction,
+      [&rows](const station::Request&) { return station::Reply::ok({{"lists", rows}}); }, station::Signing::None);
+  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
+
+  auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
+  window->makeKeyAndVisible();
+  auto list = std::make_shared<CommentController>();
+  list->setCommentid("content_12-1-1");
+  window->setRootViewController(list);
+  loop.drain();
+  window->layoutIfNeeded();
+  loop.runUntil([&] { return list->comments().size() == static_cast<size_t>(kRows); }, 30);
+  auto table = list->tableView.lock();
+  if (!table || list->comments().size() != static_cast<size_t>(kRows)) {
+    state.SkipWithError("the list did not load");
+    return;
+  }
+  const double page = table->bounds().height();
+  for (auto _ : state) {
+    table->reloadData();
+    const double end = table->contentSize().height;
+    for (double y = 0; y < end; y += page) table->setContentOffset({0, y});
+    table->setContentOffset({0, 0});
+  }
+  state.counters["rows"] = kRows;
+  table.reset();
+  window.reset();
+  ui::Application::sharedApplication().reset();
+  station.stop();
+  MobService::sharedInstance().setHostName(std::nullopt);
+}
+BENCHMARK(BM_CommentListLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
