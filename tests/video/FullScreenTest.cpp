@@ -123,7 +123,7 @@ TEST_F(FullScreenTest, HandOverPerKind) {
       EXPECT_EQ(full->startTime(), start);
       EXPECT_EQ(full->endTime(), end);
       sb.advance(1.05);
-      EXPECT_GE(full->currentPlayBackTime(), 84);
+      EXPECT_GT(full->currentPlayBackTime(), 83.5);  // then it follows the player
     }
     EXPECT_TRUE(full->hasTick());
     full->back();

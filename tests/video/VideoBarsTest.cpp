@@ -255,8 +255,8 @@ TEST_F(VideoBarsTest, TheFullScreenBarWaitsForTheItem) {
   EXPECT_EQ(bar->labRightTime().text(), "07:07");
   ASSERT_TRUE(bar->videoProgressView());
   EXPECT_TRUE(std::isnan(bar->videoProgressView()->allTime()));
-  ASSERT_TRUE(sb.loop.runUntil(
-      [&] { return player->currentItem()->status() == media::PlayerItemStatus::ReadyToPlay; }, 5));
+  sb.advance(2.1);
+  ASSERT_EQ(player->currentItem()->status(), media::PlayerItemStatus::ReadyToPlay);
   bar->refreshView();
   EXPECT_EQ(bar->labRightTime().text(), "01:35");
   auto holder = std::make_shared<ui::View>();

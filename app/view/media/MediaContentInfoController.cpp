@@ -7,11 +7,12 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/DateTool.h"
-#include "view/common/JumpService.h"
+#include "view/common/ScreenFactory.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/ViewTool.h"
 #include "view/media/VideoFullScreenView.h"
+#include "view/user/LoginController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Image.h"
@@ -42,7 +43,6 @@ ui::Nib::Objects buildMediaContentInfoController(ui::Responder* owner) {
   copyform->setTextColor(ui::Color::rgb255(143, 143, 143));
   auto bottom = std::make_shared<ui::View>(ui::Rect(width - 140, 31, 140, 30));
   auto share = std::make_shared<ui::Button>(ui::Rect(0, 0, 65, 30));
-  share->setImage(ui::Image::named("video_share"), ui::ControlStateNormal);
   share->setTitle("分享", ui::ControlStateNormal);
   auto fav = std::make_shared<ui::Button>(ui::Rect(70, 0, 70, 30));
   for (auto& button : {share, fav}) {
@@ -204,14 +204,18 @@ void MediaContentInfoController::fav() {
   };
   // The login screen goes on the stack of the screen in front of the side-menu shell; anywhere
   // else on the stack this tab is shown in.
-  ui::ViewController* host = this;
+  ui::NavigationController* stack = navigationController();
   if (auto* menu = dynamic_cast<ui::SideMenuContainerViewController*>(ViewTool::getCurrentViewController())) {
     if (auto* centre = menu->centerViewController()) {
       auto* nav = dynamic_cast<ui::NavigationController*>(centre);
-      host = nav && nav->topViewController() ? nav->topViewController() : centre;
+      auto* last = nav && nav->topViewController() ? nav->topViewController() : centre;
+      stack = nav ? nav : last->navigationController();
     }
   }
-  JumpService::sharedInstance().loginFirst(host, then);
+  auto login = screenFromInterfaceFile<LoginController>();
+  if (!login || !stack) return;
+  login->setLoginSuccessBlock(then);
+  stack->pushViewController(login, true);
 }
 
 void MediaContentInfoController::handFav() {

@@ -90,6 +90,7 @@ void VideoFullScreenView::build() {
   sitcomSelectIndex_ = 0;
   operSelectIndex_ = -1;
   videoPlayStatusShowView_->setUserInteractionEnabled(true);
+  videoPlayStatusShowView_->setTag(kTapAreaTag);
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
   tap->addTarget(this, [this](ui::GestureRecognizer&) { tapGes(); });
   videoPlayStatusShowView_->addGestureRecognizer(tap);
@@ -117,7 +118,8 @@ void VideoFullScreenView::build() {
     shareRows_.push_back(button);
   }
   reloadShareRows();
-  slider_ = std::make_shared<ui::Slider>(ui::Rect(0, 0, 120, 30));
+  slider_ = std::make_shared<ui::Slider>();
+  slider_->setFrame(ui::Rect(0, 0, 120, 30));
   slider_->setHidden(true);
   slider_->addTarget(
       this, [this](ui::Control*, const ui::Event*) { scrub(slider_->value()); }, ui::ControlEventValueChanged);

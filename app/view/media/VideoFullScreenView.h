@@ -52,6 +52,8 @@ class VideoFullScreenView : public ModalWindowView, public VideoPlayFullScreenDe
   static constexpr double kHideDelay = 1.5;
   static constexpr double kToggleDuration = 0.3;
   static constexpr int kShareRows = 3;
+  // The tap area between the bars (the shell taps it by this tag).
+  static constexpr int64_t kTapAreaTag = 2401;
 
   // A view with its parts (what the interface file makes).
   static std::shared_ptr<VideoFullScreenView> create();

@@ -42,7 +42,7 @@ void VideoPlayControlView::build() {
   fullScreenButton_->addTarget(
       this, [this](ui::Control*, const ui::Event*) { btnFullScreenTapping(); }, ui::ControlEventTouchUpInside);
   airPlayButton_ = std::make_shared<ui::Button>();
-  airPlayButton_->setImage(ui::Image::named("video_airplay"), ui::ControlStateNormal);
+  airPlayButton_->setImage(ui::Image::named("video_full_airplay"), ui::ControlStateNormal);
   airPlayButton_->setHidden(true);
   lineLabel_ = std::make_shared<ui::Label>();
   lineLabel_->setBackgroundColor(ui::Color::rgb255(80, 80, 80));
