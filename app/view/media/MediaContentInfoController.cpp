@@ -202,10 +202,12 @@ void MediaContentInfoController::fav() {
   auto then = [weak] {
     if (auto self = std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock())) self->handFav();
   };
-  // The login screen goes on the stack of the screen in front of the side-menu shell; anywhere
-  // else on the stack this tab is shown in.
+  // The login screen goes on the stack this tab is shown in, or else on that of the screen in front
+  // of the side-menu shell. (The shell's stack alone would hide it under a page that was presented
+  // over the shell, as a page opened from a push is.)
   ui::NavigationController* stack = navigationController();
-  if (auto* menu = dynamic_cast<ui::SideMenuContainerViewController*>(ViewTool::getCurrentViewController())) {
+  auto* menu = stack ? nullptr : dynamic_cast<ui::SideMenuContainerViewController*>(ViewTool::getCurrentViewController());
+  if (menu) {
     if (auto* centre = menu->centerViewController()) {
       auto* nav = dynamic_cast<ui::NavigationController*>(centre);
       auto* last = nav && nav->topViewController() ? nav->topViewController() : centre;

@@ -24,7 +24,7 @@ std::shared_ptr<VideoPlayFullScreenTopView> VideoPlayFullScreenTopView::create()
 void VideoPlayFullScreenTopView::build() {
   setBackgroundColor(ui::Color::rgb255(0, 0, 0, 0.6));
   topBackButton_ = std::make_shared<ui::Button>();
-  topBackButton_->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
+  topBackButton_->setImage(ui::Image::named("back_btn_normal.png"), ui::ControlStateNormal);
   titleLabel_ = std::make_shared<ui::Label>();
   titleLabel_->setFont(ui::Font::systemFont(16));
   titleLabel_->setTextColor(ui::Color::white());
