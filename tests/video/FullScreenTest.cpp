@@ -184,6 +184,8 @@ TEST_F(FullScreenTest, AnEpisodeAlreadyPlayingIsNotReloaded) {
     EXPECT_EQ(player->currentItem() == before, index == 1);
     EXPECT_EQ(player->currentItem()->asset()->url(), "http://127.0.0.1:1/media/ep" + std::to_string(index) + ".mp4");
     EXPECT_NE(player->rate(), 0);
+    sb.advance(1.5 + 0.3);
+    EXPECT_EQ(full->topView().alpha(), 0);  // hidden once, also after a reload
     full->back();
     ASSERT_EQ(backs.backs.size(), 1u);
     EXPECT_EQ(backs.backs[0].index, index);

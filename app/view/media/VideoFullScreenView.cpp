@@ -278,6 +278,9 @@ void VideoFullScreenView::addVideoControl(bool isLive, bool isProgressUrl) {
   }
   videoPlayControlView_->setPlayPlaying();
   bringAreasToFront();
+  // One hide after the last set-up: a hand-over that sets up twice (an episode loaded anew) would
+  // otherwise hide the bars and show them again at once.
+  foundation::RunLoop::main().cancelPerforms(this, "tapGes");
   std::weak_ptr<VideoFullScreenView> weak = sharedAs<VideoFullScreenView>();
   foundation::RunLoop::main().performAfter(
       kHideDelay,
