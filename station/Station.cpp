@@ -103,6 +103,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installFavouriteRoutes();
   installCommentRoutes();
   installPubServiceRoutes();
+  installVodRoutes();
 }
 
 Station::~Station() { stop(); }

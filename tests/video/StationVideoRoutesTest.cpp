@@ -1,8 +1,10 @@
 // The station's side of the live TV page: a channel's content record, the three address
 // refreshes, and the channel whose signature has expired until the player asks for a fresh one.
+#include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "request/RequestSupport.h"
 #include "view/media/LiveModel.h"
+#include "view/media/SeriesModel.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -63,6 +65,29 @@ TEST_F(StationVideoRoutesTest, AChannelRecordAndTheFreshAddressOfTheExpiredChann
   EXPECT_EQ(urlOf(post({{"videourl", "http://x/v.mp4"}}, "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2")),
             "http://x/v.mp4");
   EXPECT_NE(post({{"liveurl", ""}}, "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2").code(), 0);
+}
+
+// The on-demand items of the same record action: a numbered series of twelve on the sample film and
+// a series of titled talks; their update time is the later one; other ids reach the earlier handler.
+TEST_F(StationVideoRoutesTest, OnDemandItemsWithTheirEpisodes) {
+  const std::string show = "mob.php?m=mobile&c=index&a=show&_version=v2";
+  auto numbered = post({{"catid", "40"}, {"id", "9001"}}, show);
+  ASSERT_EQ(numbered.code(), 0);
+  auto item = BaseModel::make<ContentModel>(numbered.data());
+  EXPECT_EQ(item->series_type, 0);
+  ASSERT_EQ(item->series_list.size(), 12u);
+  EXPECT_EQ(item->series_list[0]->title, "第1集");
+  EXPECT_EQ(item->series_list[11]->title, "第12集");
+  EXPECT_EQ(item->series_list[0]->url.value_or("").rfind(station.hostUrl("mob") + "media/pattern.mp4", 0), 0u);
+  EXPECT_GT(item->updatetime, item->inputtime);
+  EXPECT_FALSE(item->copyfrom.value_or("").empty());
+  EXPECT_FALSE(item->thumb.value_or("").empty());
+  EXPECT_EQ(item->ifinfavorite, "0");
+  auto talks = BaseModel::make<ContentModel>(post({{"catid", "40"}, {"id", "9002"}}, show).data());
+  EXPECT_EQ(talks->series_type, 1);
+  EXPECT_FALSE(talks->series_list.empty());
+  EXPECT_EQ(post({{"catid", "30"}, {"id", "5001"}}, show).code(), 0);
+  EXPECT_NE(post({{"catid", "40"}, {"id", "9999"}}, show).code(), 0);
 }
 
 }  // namespace video_station_test

@@ -308,7 +308,9 @@ TEST_F(VideoViewTest, HandOverToFullScreenAndBack) {
   view->onDidQuitFullScreen(kLiveUrl, 12, 2, player);
   EXPECT_EQ(listener->started, std::vector<int>{2});
   EXPECT_EQ(view->sitcomSelectIndex(), 2);
-  EXPECT_NEAR(view->currentPlayBackTime(), 12, 0.3);  // the tick has run once since
+  EXPECT_EQ(view->nowTime(), 12);  // the position handed back is kept
+  // The tick has run once since: a live channel's bar shows the player's own whole seconds.
+  EXPECT_EQ(view->currentPlayBackTime(), static_cast<double>(player->currentTime().wholeSeconds()));
 
   // A content item that forbids full screen never opens it.
   auto shut = makeView();

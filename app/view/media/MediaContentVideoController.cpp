@@ -1,5 +1,7 @@
 #include "view/media/MediaContentVideoController.h"
 
+#include "view/media/MediaVodTabs.h"
+
 #include "platform/ui/Nib.h"
 
 namespace {
@@ -15,6 +17,22 @@ const bool kRegistered = [] {
 MediaContentVideoController::MediaContentVideoController() : StandInController(kInterfaceFile, "点播") {}
 
 MediaContentVideoController::~MediaContentVideoController() = default;
+
+void MediaContentVideoController::viewDidLoad() {
+  StandInController::viewDidLoad();
+  tabs_ = MediaVodTabs::attach(*this, catid_, contentid_);
+}
+
+void MediaContentVideoController::viewWillAppear(bool animated) {
+  StandInController::viewWillAppear(animated);
+  if (tabs_) tabs_->start();
+}
+
+void MediaContentVideoController::viewWillDisappear(bool animated) {
+  StandInController::viewWillDisappear(animated);
+  // The player plays while the page is in view.
+  if (tabs_) tabs_->stop();
+}
 
 void MediaContentVideoController::setCatid(const std::string& value) {
   catid_ = value;

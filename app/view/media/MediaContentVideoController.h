@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
+class MediaVodTabs;
+
 // The on-demand video page: loads the item of its category and content ids and resumes playing at
-// nowTime.
+// nowTime. Until its own page comes, it plays the item under its inputs with the details tab and,
+// for a series, the episode tab.
 class MediaContentVideoController : public StandInController {
  public:
   static constexpr const char* kInterfaceFile = "MediaContentVideoController";
@@ -31,7 +34,12 @@ class MediaContentVideoController : public StandInController {
   bool isGuess() const { return isGuess_; }
   void setIsGuess(bool value);
 
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
  private:
+  std::shared_ptr<MediaVodTabs> tabs_;
   std::string catid_;
   std::string contentid_;
   int64_t nowTime_ = 0;

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "view/common/ModalWindowView.h"
+#include "view/media/VideoPlayFullScreenControlView.h"
+#include "view/media/VideoPlayFullScreenTopView.h"
+
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
@@ -27,14 +34,26 @@ class VideoFullScreenDelegate {
   virtual void onDidPlaySeriesOnFullScreen(int index) {}
 };
 
-// The full-screen player, from the interface file "VideoFullScreenView". In this form it takes
-// over the inline player's own player (the same player keeps its item and keeps playing), shows it
-// over the whole window with the source's title and a button that returns ("video_screen_switch_sh"),
-// and hands the player back. Opened without an inline player it shows the source and plays nothing.
-class VideoFullScreenView : public ui::View {
+// The full-screen player, from the interface file "VideoFullScreenView": an overlay on the
+// application window turned a quarter turn, so that the portrait window shows a landscape picture.
+// It shows the inline player's own player in a second layer (the inline player keeps observing it,
+// so recovery and the move to the next episode stay there), with a top bar (back, title, share,
+// favourite) and a control bar that hide 1.5 s after opening and toggle on a tap. It lets the user
+// pause, seek, set the volume, share and favourite an on-demand item, and hands the player, the
+// position and the episode back exactly once when it closes.
+class VideoFullScreenView : public ModalWindowView, public VideoPlayFullScreenDelegate {
  public:
   static constexpr const char* kInterfaceFile = "VideoFullScreenView";
-  static constexpr const char* kReturnImage = "video_screen_switch_sh";
+  // Posted when the favourite of the item changed here (no object).
+  static constexpr const char* kVideoFullFavNotification = "videoFullFavNotification";
+  static constexpr const char* kAddFavoriteAction = "mob.php?m=mobile&c=member&a=addfavorite&_version=v2";
+  static constexpr const char* kRemoveFavoriteAction = "mob.php?m=mobile&c=member&a=favorite&_version=v2";
+  static constexpr double kTickInterval = 0.2;
+  static constexpr double kHideDelay = 1.5;
+  static constexpr double kToggleDuration = 0.3;
+  static constexpr int kShareRows = 3;
+  // The tap area between the bars (the shell taps it by this tag).
+  static constexpr int64_t kTapAreaTag = 2401;
 
   // A view with its parts (what the interface file makes).
   static std::shared_ptr<VideoFullScreenView> create();
@@ -60,38 +79,92 @@ class VideoFullScreenView : public ui::View {
     intoTime_ = seconds;
   }
   int64_t intoTime() const { return intoTime_; }
+
+  // Puts the overlay on the window, turned to landscape, with its top bar.
+  void show(bool animated) override;
   // Shows the player in a layer of its own.
   void initWithMovieController(const std::shared_ptr<media::Player>& player);
   void playContentOnFullScreen(const std::shared_ptr<ContentModel>& content);
   void playSeriesOnFullScreen(const std::shared_ptr<ContentModel>& content, int index);
   void playLiveOnFullScreen(const std::shared_ptr<LiveModel>& live);
   void playReplayOnFullScreen(const std::shared_ptr<ReplayModel>& replay, int64_t currentPlayBackTime);
-  // Puts the view over the key window.
-  void show(bool animated);
-  // Leaves full screen and tells the delegate.
-  void quit();
 
-  const std::shared_ptr<media::Player>& player() const { return player_; }
+  // User actions.
+  void back();
+  void quit() { back(); }
+  void fav();
+  void share();
+  void chooseShareRow(int row);
+  void sound();
+  void scrub(double value);
+  void tapGes();
+
+  // The control bar's delegate.
+  void buttonPlayTapping() override;
+  int64_t startTime() const override { return startTime_; }
+  void setStartTime(int64_t v) override { startTime_ = v; }
+  int64_t endTime() const override { return endTime_; }
+  void setEndTime(int64_t v) override { endTime_ = v; }
+  int64_t startTimeOffset() const override { return startTimeOffset_; }
+  void setStartTimeOffset(int64_t v) override { startTimeOffset_ = v; }
+  double currentPlayBackTime() const override { return currentPlayBackTime_; }
+  void setCurrentPlayBackTime(double v) override { currentPlayBackTime_ = v; }
+
+  // State, for inspection.
+  const std::shared_ptr<media::Player>& player() const { return mPlayer_; }
   int sitcomSelectIndex() const { return sitcomSelectIndex_; }
-  // The shown position: where it was opened plus what has played since.
-  double currentPlayBackTime() const;
-  ui::Label& titleLabel() const { return *titleLabel_; }
+  int operSelectIndex() const { return operSelectIndex_; }
+  float currentVolum() const { return currentVolum_; }
+  bool isClosed() const { return closed_; }
+  bool hasTick() const { return static_cast<bool>(timer_); }
+  const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
+  VideoPlayFullScreenControlView* videoPlayControlView() const { return videoPlayControlView_.get(); }
+  VideoPlayFullScreenTopView* videoPlayFullScreenTopView() const { return topBar_.get(); }
+  ui::View& topView() const { return *topView_; }
+  ui::View& videoPlayCollectionView() const { return *videoPlayCollectionView_; }
+  ui::View& videoPlayStatusShowView() const { return *videoPlayStatusShowView_; }
+  ui::View& operView() const { return *operView_; }
+  ui::Slider& slider() const { return *slider_; }
+  // The share panel's row buttons, in order.
+  const std::vector<std::shared_ptr<ui::Button>>& shareRows() const { return shareRows_; }
+  // The top bar's title (empty before `show`).
+  std::string title() const;
   // The messages the view was sent, in order (the hand-over's order matters to the player).
   const std::vector<std::string>& received() const { return received_; }
 
  private:
   void build();
   void note(const std::string& message) { received_.push_back(message); }
+  void addVideoControl(bool isLive, bool isProgressUrl);
+  void bringAreasToFront();
+  void refreshPlayControl();
+  void setFavImage(bool favourite);
+  void reloadShareRows();
+  // The hand-back, the tick stopped; `removeOverlay` also takes the overlay off the window.
+  void close(bool removeOverlay);
+  int handBackIndex(const std::string& address) const;
 
   VideoFullScreenDelegate* delegate_ = nullptr;
   bool isFromVideoView_ = false;
+  bool closed_ = false;
   double nowTime_ = 0;
-  double startedAt_ = 0;  // the player's time when full screen took it over
   int64_t intoTime_ = 0;
   int sitcomSelectIndex_ = 0;
-  std::shared_ptr<media::Player> player_;
+  int operSelectIndex_ = -1;
+  float currentVolum_ = 0;
+  int64_t startTime_ = 0, endTime_ = 0, startTimeOffset_ = 0;
+  double currentPlayBackTime_ = 0;
+  foundation::TimerRef timer_;
+  std::shared_ptr<LiveModel> liveModel_;
+  std::shared_ptr<ReplayModel> replayModel_;
+  std::shared_ptr<ContentModel> contentModel_;
+  std::shared_ptr<media::Player> mPlayer_;
   std::shared_ptr<media::PlayerLayer> layer_;
-  std::shared_ptr<ui::Label> titleLabel_;
-  std::shared_ptr<ui::Button> returnButton_;
+  std::shared_ptr<VideoPlayFullScreenControlView> videoPlayControlView_;
+  std::shared_ptr<VideoPlayFullScreenTopView> topBar_;
+  std::shared_ptr<ui::View> videoView_, videoPlayStatusShowView_, topView_, videoPlayCollectionView_, operView_;
+  std::shared_ptr<ui::ImageView> loadImageView_;
+  std::shared_ptr<ui::Slider> slider_;
+  std::vector<std::shared_ptr<ui::Button>> shareRows_;
   std::vector<std::string> received_;
 };

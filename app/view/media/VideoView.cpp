@@ -533,6 +533,9 @@ void VideoView::buttonPlayTapping() {
 
 void VideoView::buttonFullScreen() {
   if (isNOFullSC_ || stopped_) return;
+  // The overlay of an earlier request goes first, so that whatever it still hands back on release
+  // reaches this view before the new overlay is in place.
+  if (auto old = std::move(videoFullScreenView_)) old.reset();
   auto full = ui::Nib::loadFirst<VideoFullScreenView>(VideoFullScreenView::kInterfaceFile);
   if (!full) return;
   videoFullScreenView_ = full;

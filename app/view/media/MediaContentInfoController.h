@@ -1,0 +1,87 @@
+#pragma once
+
+#include "view/common/BaseViewController.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextInput.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ContentModel;
+class ShareModalView;
+
+// The details tab ("详情") of the on-demand pages: the item's title, time and source, description,
+// and the favourite and share buttons. The favourite lives in the item record (`ifinfavorite`, the
+// user's favourite record id), so the tab and the full-screen player stay in step; the tab redraws
+// when the full-screen player changes it. A signed-out user signs in first, and the favourite is
+// then toggled without a further tap.
+class MediaContentInfoController : public BaseViewController {
+ public:
+  static constexpr const char* kInterfaceFile = "MediaContentInfoController";
+  static constexpr const char* kAddFavoriteAction = "mob.php?m=mobile&c=member&a=addfavorite&_version=v2";
+  static constexpr const char* kRemoveFavoriteAction = "mob.php?m=mobile&c=member&a=favorite&_version=v2";
+  static constexpr double kHeaderHeight = 66;
+
+  MediaContentInfoController() : BaseViewController(kInterfaceFile) {}
+  ~MediaContentInfoController() override;
+
+  const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
+  void setContentModel(const std::shared_ptr<ContentModel>& value) { contentModel_ = value; }
+  const std::string& catid() const { return catid_; }
+  void setCatid(const std::string& value) { catid_ = value; }
+  const std::string& contentid() const { return contentid_; }
+  void setContentid(const std::string& value) { contentid_ = value; }
+  bool isFromPush() const { return isFromPush_; }
+  void setIsFromPush(bool value) { isFromPush_ = value; }
+  void setIsTop(bool value) { isTop_ = value; }
+  void setIsRelation(bool value) { isRelation_ = value; }
+  void setIsGuess(bool value) { isGuess_ = value; }
+  void setNowTime(int64_t value) { nowTime_ = value; }
+
+  // The interface file's parts.
+  ui::Label* titLabel() const { return titLabel_.lock().get(); }
+  ui::Label* copyform() const { return copyform_.lock().get(); }
+  ui::TextView* textView() const { return textView_.lock().get(); }
+  ui::Button* shareBtn() const { return shareBtn_.lock().get(); }
+  ui::Button* favBtn() const { return favBtn_.lock().get(); }
+  ui::View* topView() const { return topView_.lock().get(); }
+  void setParts(const std::shared_ptr<ui::View>& top, const std::shared_ptr<ui::Label>& title,
+                const std::shared_ptr<ui::Label>& copyform, const std::shared_ptr<ui::TextView>& text,
+                const std::shared_ptr<ui::View>& bottom, const std::shared_ptr<ui::Button>& share,
+                const std::shared_ptr<ui::Button>& fav);
+  double topViewHeightConstraint() const { return topViewHeight_; }
+  double titHeightConstraint() const { return titHeight_; }
+  double textViewHeightConstraint() const { return textViewHeight_; }
+  const std::shared_ptr<ShareModalView>& shareView() const { return shareView_; }
+
+  void viewDidLoad() override;
+  // Shows an item (also when a related item replaces it).
+  void loadInfoWithContent(const std::shared_ptr<ContentModel>& content);
+  // The favourite button from `ifinfavorite`.
+  void favStatus();
+  void share();
+  void fav();
+  void handFav();
+
+  // "%@  %@": the later of the two times, then "来源：" and the source when there is one.
+  static std::string timeAndSource(const ContentModel& content);
+
+ private:
+  void layoutParts();
+
+  std::shared_ptr<ContentModel> contentModel_;
+  std::string catid_, contentid_;
+  bool isFromPush_ = false, isTop_ = false, isRelation_ = false, isGuess_ = false;
+  int64_t nowTime_ = 0;
+  std::weak_ptr<ui::View> topView_, bottomView_;
+  std::weak_ptr<ui::Label> titLabel_, copyform_;
+  std::weak_ptr<ui::TextView> textView_;
+  std::weak_ptr<ui::Button> shareBtn_, favBtn_;
+  double topViewHeight_ = kHeaderHeight, titHeight_ = 21, textViewHeight_ = 0;
+  std::shared_ptr<ShareModalView> shareView_;
+  foundation::ObserverToken favObserver_;
+};

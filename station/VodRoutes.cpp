@@ -1,0 +1,46 @@
+// The on-demand video items of the content record action ("a=show"): a series of twelve numbered
+// episodes and a series of titled talks, their episodes on the sample film. Ids that are not
+// on-demand items go to the handler registered before.
+#include "station/Station.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Text.h"
+
+namespace station {
+
+namespace {
+
+constexpr const char* kVodShowAction = "mob.php?m=mobile&c=index&a=show&_version=v2";
+
+}  // namespace
+
+void Station::installVodRoutes() {
+  Handler earlier = existingAction("mob", kVodShowAction);
+  addAction("mob", kVodShowAction, [this, earlier](const Request& request) {
+    const std::string id = foundation::jsonString(request.params, "id");
+    const std::string catid = foundation::jsonString(request.params, "catid");
+    const Json sample = data("vod");
+    if (!id.empty() && sample.is_object() && sample.contains("items") && sample["items"].is_array()) {
+      const std::string mob = hostUrl("mob");
+      for (const Json& entry : sample["items"]) {
+        if (!entry.is_object() || foundation::jsonString(entry, "id") != id) continue;
+        if (!catid.empty() && foundation::jsonString(entry, "catid") != catid) continue;
+        auto item = foundation::parseJson(foundation::replaceAll(entry.dump(), "{{mob}}", mob));
+        if (!item) break;
+        Json record = *item;
+        // Times of the sample are ages, so that the item always reads as recent.
+        const int64_t now = nowTime();
+        record["inputtime"] = now - foundation::jsonInt(record, "input_ago");
+        record["updatetime"] = now - foundation::jsonInt(record, "update_ago");
+        record.erase("input_ago");
+        record.erase("update_ago");
+        const std::string mark = favouriteRecord(request.params, id);
+        record["ifinfavorite"] = mark.empty() ? "0" : mark;
+        return Reply::ok(record);
+      }
+    }
+    return earlier ? earlier(request) : Reply::failure(1, "内容不存在");
+  });
+}
+
+}  // namespace station
