@@ -40,16 +40,17 @@ std::optional<MetadataObjectType> typeOfZbar(zbar_symbol_type_t type) {
 
 // --- SerialQueue ---------------------------------------------------------------------------------
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), thread_([this] { run(); }) {}
+SerialQueue::SerialQueue(std::string label)
+    : label_(std::move(label)), core_(std::make_shared<Core>()), thread_([core = core_] { run(core); }) {}
 
 SerialQueue::~SerialQueue() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::lock_guard lock(core_->mutex);
+    core_->stopping = true;
   }
-  wake_.notify_all();
+  core_->wake.notify_all();
   // The last owner may be a task of this very queue (a callback that held it): then the thread
-  // finishes by itself.
+  // finishes the queued tasks by itself.
   if (isCurrent())
     thread_.detach();
   else
@@ -60,23 +61,23 @@ void SerialQueue::async(std::function<void()> task) {
   if (!task) return;
   ++gPendingTasks;
   {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    std::lock_guard lock(core_->mutex);
+    core_->tasks.push_back(std::move(task));
   }
-  wake_.notify_one();
+  core_->wake.notify_one();
 }
 
 int64_t SerialQueue::pendingEverywhere() { return gPendingTasks.load(); }
 
-void SerialQueue::run() {
+void SerialQueue::run(const std::shared_ptr<Core>& core) {
   for (;;) {
     std::function<void()> task;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
+      std::unique_lock lock(core->mutex);
+      core->wake.wait(lock, [&] { return core->stopping || !core->tasks.empty(); });
+      if (core->tasks.empty()) return;
+      task = std::move(core->tasks.front());
+      core->tasks.pop_front();
     }
     task();
     task = nullptr;

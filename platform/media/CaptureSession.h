@@ -37,13 +37,18 @@ class SerialQueue {
   static int64_t pendingEverywhere();
 
  private:
-  void run();
+  // Shared with the thread, which may outlive the queue object when a task of its own drops the
+  // last reference to the queue.
+  struct Core {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+  };
+  static void run(const std::shared_ptr<Core>& core);
 
   std::string label_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
-  bool stopping_ = false;
+  std::shared_ptr<Core> core_;
   std::thread thread_;
 };
 
