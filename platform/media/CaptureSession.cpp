@@ -7,6 +7,9 @@
 
 #include <zbar.h>
 
+// Read as C++, zbar.h puts its C interface into a namespace.
+using namespace zbar;
+
 #include <algorithm>
 #include <cmath>
 

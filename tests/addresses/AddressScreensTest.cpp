@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
 
 namespace address_screens_test {
 namespace {
@@ -211,6 +212,7 @@ TEST_F(AddressScreensTest, AnotherRowsDefaultButtonLeavesOneMark) {
   EXPECT_EQ(userRequests("address/ls").size(), 2u);
   EXPECT_EQ(marks(cells(*list)), 1);
   // The already-default row's button does nothing.
+  ASSERT_TRUE(sb.driver.tapAlertButton("好的"));
   ASSERT_TRUE(sb.driver.tap(cells(*list)[0]->defaultAddressBtn.get()));
   waitForIdle();
   EXPECT_EQ(userRequests("address/setDefault").size(), 1u);
@@ -225,7 +227,8 @@ TEST_F(AddressScreensTest, SwipeAndDeleteSendsTheRowsId) {
   EXPECT_EQ(list->eidotBtn()->tag(), UserAddressController::kCancelTag);
   ASSERT_TRUE(sb.driver.tap("取消"));
   EXPECT_EQ(list->eidotBtn()->tag(), UserAddressController::kEditTag);
-  ASSERT_TRUE(sb.driver.swipe(shown[0].get(), ui::SwipeLeft));
+  ASSERT_TRUE(sb.driver.swipe(sb.driver.find("江瑜  13800138000"), ui::SwipeLeft));
+  ASSERT_EQ(list->tableView.lock()->rowShowingDeleteConfirmation(), (ui::IndexPath{0, 0}));
   ASSERT_TRUE(sb.driver.tap("删除"));
   waitForIdle();
   auto sent = userRequests("address/delete");

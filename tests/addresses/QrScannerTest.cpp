@@ -88,7 +88,8 @@ TEST_F(QrScannerTest, TheScreenShowsThePreviewTheFrameAndTheLine) {
   EXPECT_EQ(scanner->viewPreview()->frame(), bounds);
   EXPECT_EQ(scanner->videoPreviewLayer()->videoGravity(), media::LayerVideoGravity::ResizeAspectFill);
   EXPECT_EQ(scanner->boxView()->frame(),
-            ui::Rect(0.2 * bounds.width(), 0.2 * bounds.height(), 0.6 * bounds.width(), 0.6 * bounds.height()));
+            ui::Rect(0.2 * bounds.width(), 0.2 * bounds.height(), bounds.width() - 0.4 * bounds.width(),
+                     bounds.height() - 0.4 * bounds.height()));
   EXPECT_DOUBLE_EQ(scanner->boxView()->layer().borderWidth, 1.0);
   auto output = scanner->captureSession()->outputs().front();
   EXPECT_EQ(output->rectOfInterest(), ui::Rect(0.2, 0.2, 0.8, 0.8));

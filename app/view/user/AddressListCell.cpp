@@ -6,6 +6,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Gesture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -60,6 +61,16 @@ void AddressListCell::awakeFromNib() {
     defaultAddressBtn->removeTarget(this, ui::ControlEventTouchUpInside);
     defaultAddressBtn->addTarget(this, &AddressListCell::didTouchDefaultAddressBtn, ui::ControlEventTouchUpInside);
   }
+}
+
+bool AddressListCell::gestureRecognizerShouldBegin(const ui::GestureRecognizer& recognizer) const {
+  if (!dynamic_cast<const ui::PanGestureRecognizer*>(&recognizer)) return true;
+  // Pans of this row or of the list that holds it may begin; those of views above the list may not.
+  for (const ui::View* v = this; v; v = v->superview()) {
+    if (v == recognizer.view()) return true;
+    if (dynamic_cast<const ui::TableView*>(v)) return false;
+  }
+  return true;
 }
 
 void AddressListCell::updateCell(const std::shared_ptr<AddressModel>& model) {

@@ -40,6 +40,9 @@ class AddressListCell : public ui::TableViewCell {
   std::shared_ptr<ui::ImageView> defaulImgView;
 
   void awakeFromNib() override;
+  // A drag that starts on a row belongs to the list (its scrolling and its swipe-to-delete), not to
+  // a pan of a view above it, such as the navigation's pan-back, which would take every drag first.
+  bool gestureRecognizerShouldBegin(const ui::GestureRecognizer& recognizer) const override;
 
  private:
   void showDefault(bool isDefault);
