@@ -28,9 +28,12 @@ ui::Nib::Objects buildAddAddressForm(ui::Responder* owner) {
   root->addSubview(areaRow);
   root->addSubview(accountform::row(y + 4 * h, width, "详细地址", "街道、门牌号", street));
   for (int i = 1; i < 5; ++i) root->addSubview(accountform::line(y + i * h, 20, width));
-  // The region field takes no typing: a clear button over its row opens the picker.
-  auto button = std::make_shared<ui::Button>(areaRow->frame());
-  root->addSubview(button);
+  // The region field takes no typing: a button over it shows its text and opens the picker.
+  auto button = std::make_shared<ui::Button>(area->frame());
+  button->setBackgroundColor(ui::Color::white());
+  button->titleLabel().setFont(ui::Font::systemFont(15));
+  button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+  areaRow->addSubview(button);
   mobile->setKeyboardType(5);
   post->setKeyboardType(4);
   if (auto* form = dynamic_cast<AddAddressController*>(owner)) {
@@ -54,6 +57,15 @@ const bool kRegistered = [] {
 
 }  // namespace
 
+void AddAddressController::showAreaText() {
+  auto field = areaField.lock();
+  if (!areaButton || !field) return;
+  const bool empty = field->text().empty();
+  areaButton->setTitle(empty ? field->placeholder() : field->text(), ui::ControlStateNormal);
+  areaButton->setTitleColor(empty ? ui::Color::rgb255(199, 199, 205) : ui::Color::rgb255(51, 51, 51),
+                            ui::ControlStateNormal);
+}
+
 void AddAddressController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   addCloseKeyBoardGes();
@@ -64,6 +76,7 @@ void AddAddressController::viewDidLoad() {
     if (auto f = field->lock()) f->setDelegate(delegateRef);
   if (auto area = areaField.lock()) area->setEnabled(false);
   if (areaButton) areaButton->addTarget(this, &AddAddressController::touchAreaField, ui::ControlEventTouchUpInside);
+  showAreaText();
   setupNav();
   if (auto name = nameField.lock()) name->becomeFirstResponder();
 }
@@ -103,6 +116,7 @@ void AddAddressController::pickerDidChaneStatus(RwAreaPickerView&, const std::st
                                                 const Json& districtid) {
   if (auto field = areaField.lock()) field->setText(province + city + area);
   districtid_ = districtid;
+  showAreaText();
 }
 
 std::string AddAddressController::districtidText() const {

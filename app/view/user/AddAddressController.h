@@ -40,11 +40,12 @@ class AddAddressController : public BaseViewController, public RwAreaPickerDeleg
   std::string districtidText() const;
 
   std::weak_ptr<ui::TextField> nameField, mobileField, postField, areaField, addressField;
-  // Lies over the disabled region field and opens the picker.
+  // Lies over the disabled region field, shows its text and opens the picker.
   std::shared_ptr<ui::Button> areaButton;
 
  private:
   void saved(const std::string& label, const std::string& message);
+  void showAreaText();
 
   std::shared_ptr<RwAreaPickerView> locatePicker_;
   Json districtid_;
