@@ -218,6 +218,30 @@ TEST_F(AddressScreensTest, AnotherRowsDefaultButtonLeavesOneMark) {
   EXPECT_EQ(userRequests("address/setDefault").size(), 1u);
 }
 
+TEST_F(AddressScreensTest, MakingAnotherAddressTheDefaultMovesTheOneMark) {
+  signIn();
+  bool added = false;
+  UserService::sharedInstance().addAddress(
+      "王五", "330106", "古墩路 1 号", "310013", "13900001111", false, [&](const ResponseModel&) { added = true; },
+      [&](const std::string&) { added = true; });
+  ASSERT_TRUE(sb.loop.runUntil([&] { return added; }, 10));
+  auto list = openList();
+  ASSERT_EQ(cells(*list).size(), 2u);
+  const std::string newId = cells(*list)[1]->model()->id.value_or("");
+  ASSERT_TRUE(sb.driver.tap(sb.driver.findPath("#defaultAddress-" + newId)));
+  waitForIdle();
+  auto sent = userRequests("address/setDefault");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params["id"], newId);
+  auto shown = cells(*list);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(marks(shown), 1);
+  EXPECT_FALSE(shown[1]->defaulImgView->isHidden());
+  auto taps = events("btn_click");
+  ASSERT_FALSE(taps.empty());
+  EXPECT_EQ(extras(taps.back())["label"], "设为默认收货地址");
+}
+
 TEST_F(AddressScreensTest, SwipeAndDeleteSendsTheRowsId) {
   signIn();
   auto list = openList();

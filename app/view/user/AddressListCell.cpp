@@ -78,6 +78,8 @@ void AddressListCell::updateCell(const std::shared_ptr<AddressModel>& model) {
   if (!model) return;
   if (nameLabel) nameLabel->setText(model->name.value_or("") + "  " + model->mobile.value_or(""));
   if (addressLabel) addressLabel->setText(model->address.value_or(""));
+  // Lets a script reach one row's button among buttons of the same text ("#defaultAddress-501").
+  if (defaultAddressBtn) defaultAddressBtn->setAccessibilityIdentifier("defaultAddress-" + model->id.value_or(""));
   showDefault(model->is_default);
 }
 
