@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-font-awesome libicu-dev
   vsftpd
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libzbar-dev libqrencode-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The user host's account actions, the uploads and the FTP account, with users and their sessions
 // kept in memory: a registration, a login and a profile request work end to end. The sample user
 // comes from data/users.json; pictures from data/pictures/.
+#include "station/AreaRegions.h"
 #include "station/Station.h"
 
 #include "platform/foundation/Crypto.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -459,11 +461,16 @@ void Station::installAccountRoutes() {
               if (s.refusal) return *s.refusal;
               return Reply::ok(s.user->addresses);
             }));
-  addAction("user", "address/add", locked([addressReply](Accounts& a, const Request& r) {
+  // The region names come from the application's own region file, by the district id.
+  const std::string areasPath =
+      (std::filesystem::path(options_.editionsDir).parent_path() / "areas.json").string();
+  addAction("user", "address/add", locked([addressReply, areasPath](Accounts& a, const Request& r) {
               auto s = sessionOf(a, r.params);
               if (s.refusal) return *s.refusal;
               if (text(r.params, "name").empty() || text(r.params, "address").empty())
                 return Reply::failure(kBadRequest, "请填写收货人和地址");
+              auto region = regionOfDistrict(areasPath, text(r.params, "districtid"));
+              if (!region) return Reply::failure(kBadRequest, "所在区域不存在");
               const bool isDefault = foundation::jsonBool(r.params, "is_default");
               if (isDefault)
                 for (auto& ad : s.user->addresses) ad["default"] = 0;
@@ -471,6 +478,7 @@ void Station::installAccountRoutes() {
                               {"name", text(r.params, "name")},          {"districtid", text(r.params, "districtid")},
                               {"address", text(r.params, "address")},    {"postcode", text(r.params, "postcode")},
                               {"mobile", text(r.params, "mobile")},      {"default", isDefault ? 1 : 0}};
+              address.update(*region);
               s.user->addresses.push_back(address);
               return Reply::ok(addressReply(address), "添加成功");
             }));

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/media/CaptureSession.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -96,7 +97,7 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 
 const char* kCommandList =
     "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
-    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], quit";
+    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, quit";
 
 }  // namespace
 
@@ -251,6 +252,10 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     openScreen(argument);
     return true;
   }
+  if (command == "camera") {
+    showToCamera(argument);
+    return true;
+  }
   if (command == "js") {
     javaScript(argument);
     return true;
@@ -286,6 +291,27 @@ void Shell::openScreen(const std::string& argument) {
   }
   const std::string problem = hooks_.open(name, inputs);
   if (!problem.empty()) out_ << "open: " << problem << "\n";
+}
+
+void Shell::showToCamera(const std::string& path) {
+  if (path.empty()) {
+    out_ << "camera: usage: camera FILE (a picture held in front of the camera)\n";
+    return;
+  }
+  auto& app = ui::Application::sharedApplication();
+  const size_t openedBefore = app.openedURLs().size();
+  const std::string problem = media::Camera::shared().showPictureFile(path);
+  if (!problem.empty()) {
+    out_ << "camera: " << problem << "\n";
+    return;
+  }
+  // The picture is read on the capture queues; what they find comes back to the main loop.
+  auto& loop = foundation::RunLoop::main();
+  loop.runUntil([] { return media::SerialQueue::pendingEverywhere() == 0; }, 10);
+  loop.drain();
+  out_ << "camera: " << path << "\n";
+  const auto& opened = app.openedURLs();
+  for (size_t i = openedBefore; i < opened.size(); ++i) out_ << "camera: the system was asked to open " << opened[i] << "\n";
 }
 
 void Shell::javaScript(const std::string& argument) {

@@ -1,0 +1,330 @@
+#include "platform/media/CaptureSession.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
+
+#include <zbar.h>
+
+// Read as C++, zbar.h puts its C interface into a namespace.
+using namespace zbar;
+
+#include <algorithm>
+#include <cmath>
+
+namespace media {
+
+namespace {
+
+std::atomic<int64_t> gPendingTasks{0};
+
+zbar_symbol_type_t zbarType(MetadataObjectType type) {
+  switch (type) {
+    case MetadataObjectType::QRCode: return ZBAR_QRCODE;
+    case MetadataObjectType::EAN13: return ZBAR_EAN13;
+    case MetadataObjectType::EAN8: return ZBAR_EAN8;
+    case MetadataObjectType::Code128: return ZBAR_CODE128;
+  }
+  return ZBAR_NONE;
+}
+
+std::optional<MetadataObjectType> typeOfZbar(zbar_symbol_type_t type) {
+  switch (type) {
+    case ZBAR_QRCODE: return MetadataObjectType::QRCode;
+    case ZBAR_EAN13: return MetadataObjectType::EAN13;
+    case ZBAR_EAN8: return MetadataObjectType::EAN8;
+    case ZBAR_CODE128: return MetadataObjectType::Code128;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+// --- SerialQueue ---------------------------------------------------------------------------------
+
+SerialQueue::SerialQueue(std::string label)
+    : label_(std::move(label)), core_(std::make_shared<Core>()), thread_([core = core_] { run(core); }) {}
+
+SerialQueue::~SerialQueue() {
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->stopping = true;
+  }
+  core_->wake.notify_all();
+  // The last owner may be a task of this very queue (a callback that held it): then the thread
+  // finishes the queued tasks by itself.
+  if (isCurrent())
+    thread_.detach();
+  else
+    thread_.join();
+}
+
+void SerialQueue::async(std::function<void()> task) {
+  if (!task) return;
+  ++gPendingTasks;
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->tasks.push_back(std::move(task));
+  }
+  core_->wake.notify_one();
+}
+
+int64_t SerialQueue::pendingEverywhere() { return gPendingTasks.load(); }
+
+void SerialQueue::run(const std::shared_ptr<Core>& core) {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(core->mutex);
+      core->wake.wait(lock, [&] { return core->stopping || !core->tasks.empty(); });
+      if (core->tasks.empty()) return;
+      task = std::move(core->tasks.front());
+      core->tasks.pop_front();
+    }
+    task();
+    task = nullptr;
+    --gPendingTasks;
+  }
+}
+
+// --- Frames and codes ----------------------------------------------------------------------------
+
+std::optional<CameraFrame> CameraFrame::fromImage(const ui::Image& image) {
+  const auto& rgba = image.rgba();
+  const int w = image.pixelWidth(), h = image.pixelHeight();
+  if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return std::nullopt;
+  CameraFrame frame;
+  frame.width = w;
+  frame.height = h;
+  frame.luma.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (size_t i = 0; i < frame.luma.size(); ++i) {
+    const uint8_t* p = &rgba[i * 4];
+    const int y = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+    frame.luma[i] = static_cast<uint8_t>((y * p[3] + 255 * (255 - p[3])) / 255);
+  }
+  return frame;
+}
+
+std::string metadataObjectTypeName(MetadataObjectType type) {
+  switch (type) {
+    case MetadataObjectType::QRCode: return "org.iso.QRCode";
+    case MetadataObjectType::EAN13: return "org.gs1.EAN-13";
+    case MetadataObjectType::EAN8: return "org.gs1.EAN-8";
+    case MetadataObjectType::Code128: return "org.iso.Code128";
+  }
+  return "";
+}
+
+// --- MetadataOutput ------------------------------------------------------------------------------
+
+void MetadataOutput::setMetadataObjectsDelegate(std::weak_ptr<MetadataOutputObjectsDelegate> delegate,
+                                                std::shared_ptr<SerialQueue> queue) {
+  std::lock_guard lock(mutex_);
+  delegate_ = std::move(delegate);
+  queue_ = std::move(queue);
+}
+
+std::vector<MetadataObjectType> MetadataOutput::availableMetadataObjectTypes() const {
+  return {MetadataObjectType::QRCode, MetadataObjectType::EAN13, MetadataObjectType::EAN8,
+          MetadataObjectType::Code128};
+}
+
+void MetadataOutput::setMetadataObjectTypes(std::vector<MetadataObjectType> types) {
+  std::lock_guard lock(mutex_);
+  types_ = std::move(types);
+}
+
+std::vector<MetadataObjectType> MetadataOutput::metadataObjectTypes() const {
+  std::lock_guard lock(mutex_);
+  return types_;
+}
+
+void MetadataOutput::setRectOfInterest(const ui::Rect& rect) {
+  std::lock_guard lock(mutex_);
+  rect_ = rect;
+}
+
+ui::Rect MetadataOutput::rectOfInterest() const {
+  std::lock_guard lock(mutex_);
+  return rect_;
+}
+
+std::vector<MetadataObject> MetadataOutput::decode(const CameraFrame& frame) const {
+  std::vector<MetadataObject> found;
+  const std::vector<MetadataObjectType> types = metadataObjectTypes();
+  const ui::Rect rect = rectOfInterest();
+  if (types.empty() || frame.width <= 0 || frame.height <= 0 ||
+      frame.luma.size() < static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height))
+    return found;
+  // The rectangle of interest in pixels, held inside the picture.
+  auto clampTo = [](double v, int limit) { return static_cast<int>(std::clamp(std::lround(v), 0L, long(limit))); };
+  const int x0 = clampTo(rect.x() * frame.width, frame.width);
+  const int y0 = clampTo(rect.y() * frame.height, frame.height);
+  const int x1 = clampTo((rect.x() + rect.width()) * frame.width, frame.width);
+  const int y1 = clampTo((rect.y() + rect.height()) * frame.height, frame.height);
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return found;
+  std::vector<uint8_t> crop(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int row = 0; row < h; ++row)
+    std::copy_n(&frame.luma[static_cast<size_t>(y0 + row) * static_cast<size_t>(frame.width) + static_cast<size_t>(x0)],
+                w, &crop[static_cast<size_t>(row) * static_cast<size_t>(w)]);
+
+  zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+  zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+  for (MetadataObjectType type : types) zbar_image_scanner_set_config(scanner, zbarType(type), ZBAR_CFG_ENABLE, 1);
+  zbar_image_t* image = zbar_image_create();
+  zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+  zbar_image_set_size(image, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  zbar_image_set_data(image, crop.data(), crop.size(), nullptr);
+  if (zbar_scan_image(scanner, image) > 0) {
+    for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image); symbol; symbol = zbar_symbol_next(symbol)) {
+      auto type = typeOfZbar(zbar_symbol_get_type(symbol));
+      if (!type || std::find(types.begin(), types.end(), *type) == types.end()) continue;
+      MetadataObject object;
+      object.type = *type;
+      object.stringValue.assign(zbar_symbol_get_data(symbol), zbar_symbol_get_data_length(symbol));
+      const unsigned points = zbar_symbol_get_loc_size(symbol);
+      if (points > 0) {
+        int minX = w, minY = h, maxX = 0, maxY = 0;
+        for (unsigned i = 0; i < points; ++i) {
+          minX = std::min(minX, zbar_symbol_get_loc_x(symbol, i));
+          maxX = std::max(maxX, zbar_symbol_get_loc_x(symbol, i));
+          minY = std::min(minY, zbar_symbol_get_loc_y(symbol, i));
+          maxY = std::max(maxY, zbar_symbol_get_loc_y(symbol, i));
+        }
+        object.bounds = ui::Rect(double(x0 + minX) / frame.width, double(y0 + minY) / frame.height,
+                                 double(maxX - minX) / frame.width, double(maxY - minY) / frame.height);
+      }
+      found.push_back(std::move(object));
+    }
+  }
+  zbar_image_destroy(image);
+  zbar_image_scanner_destroy(scanner);
+  return found;
+}
+
+void MetadataOutput::receive(const std::shared_ptr<const CameraFrame>& frame) {
+  std::shared_ptr<SerialQueue> queue;
+  {
+    std::lock_guard lock(mutex_);
+    queue = queue_;
+  }
+  if (!queue || !active_) return;
+  std::weak_ptr<MetadataOutput> weak = weak_from_this();
+  queue->async([weak, frame] {
+    auto self = weak.lock();
+    // A session stopped after the picture was taken delivers nothing more.
+    if (!self || !self->active_) return;
+    std::vector<MetadataObject> objects = self->decode(*frame);
+    std::shared_ptr<MetadataOutputObjectsDelegate> delegate;
+    {
+      std::lock_guard lock(self->mutex_);
+      delegate = self->delegate_.lock();
+    }
+    if (!delegate) return;
+    delegate->captureOutputDidOutputMetadataObjects(*self, objects);
+    // The delegate is a screen or a service of the main thread: the reference taken here is given
+    // back there, so that the last one never goes on this queue.
+    if (auto* loop = foundation::RunLoop::installedMain()) loop->post([held = std::move(delegate)] {});
+  });
+}
+
+// --- Devices and sessions ------------------------------------------------------------------------
+
+std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice() {
+  static const auto device = std::make_shared<CaptureDevice>();
+  return device;
+}
+
+CaptureDeviceInput::Made CaptureDeviceInput::deviceInputWithDevice(const std::shared_ptr<CaptureDevice>& device) {
+  if (!device || !Camera::shared().isAvailable()) return {nullptr, "无法使用相机"};
+  return {std::make_shared<CaptureDeviceInput>(), {}};
+}
+
+CaptureSession::~CaptureSession() {
+  for (auto& output : outputs_) output->active_ = false;
+  Camera::shared().sessionStopped(this);
+}
+
+bool CaptureSession::addInput(const std::shared_ptr<CaptureDeviceInput>& input) {
+  if (!input || input_) return false;
+  input_ = input;
+  return true;
+}
+
+bool CaptureSession::addOutput(const std::shared_ptr<MetadataOutput>& output) {
+  if (!output || std::find(outputs_.begin(), outputs_.end(), output) != outputs_.end()) return false;
+  outputs_.push_back(output);
+  if (running_) output->active_ = true;
+  return true;
+}
+
+void CaptureSession::startRunning() {
+  if (running_ || !input_) return;
+  running_ = true;
+  for (auto& output : outputs_) output->active_ = true;
+  Camera::shared().sessionStarted(shared_from_this());
+}
+
+void CaptureSession::stopRunning() {
+  if (!running_) return;
+  running_ = false;
+  for (auto& output : outputs_) output->active_ = false;
+  Camera::shared().sessionStopped(this);
+}
+
+void CaptureSession::deliver(const std::shared_ptr<const CameraFrame>& frame) {
+  if (!running_) return;
+  for (auto& output : outputs_) output->receive(frame);
+}
+
+// --- Camera --------------------------------------------------------------------------------------
+
+Camera& Camera::shared() {
+  static Camera camera;
+  return camera;
+}
+
+void Camera::show(const CameraFrame& frame) {
+  ++framesShown_;
+  auto shared = std::make_shared<const CameraFrame>(frame);
+  // A copy: a session may stop (and leave the list) while it is handed the picture.
+  auto sessions = sessions_;
+  for (auto& weak : sessions)
+    if (auto session = weak.lock()) session->deliver(shared);
+}
+
+std::string Camera::showPictureFile(const std::string& path) {
+  auto image = ui::Image::withContentsOfFile(path);
+  if (!image) return "cannot read a picture from " + path;
+  auto frame = CameraFrame::fromImage(*image);
+  if (!frame) return "the picture " + path + " is empty";
+  show(*frame);
+  return {};
+}
+
+void Camera::reset() {
+  sessions_.clear();
+  available_ = true;
+  framesShown_ = 0;
+}
+
+void Camera::sessionStarted(const std::shared_ptr<CaptureSession>& session) {
+  sessionStopped(session.get());
+  sessions_.push_back(session);
+}
+
+void Camera::sessionStopped(const CaptureSession* session) {
+  std::erase_if(sessions_, [session](const std::weak_ptr<CaptureSession>& weak) {
+    auto s = weak.lock();
+    return !s || s.get() == session;
+  });
+}
+
+CaptureVideoPreviewView::CaptureVideoPreviewView(std::shared_ptr<CaptureSession> session)
+    : session_(std::move(session)) {
+  setBackgroundColor(ui::Color::black());
+}
+
+}  // namespace media

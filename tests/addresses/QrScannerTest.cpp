@@ -1,0 +1,184 @@
+// The QR-code scanner: what a jump code, a web address and a bar code lead to, that one detection
+// acts, the scan line in virtual time, and a fresh start on every appearance.
+#include "addresses/CodePictures.h"
+#include "support/UiSandbox.h"
+
+#include "lib/DataCenter/ConfigService.h"
+#include "view/common/AES128Tool.h"
+#include "view/common/BaseViewController.h"
+#include "view/common/PzNavigationController.h"
+#include "view/user/QrCodeController.h"
+
+#include "platform/foundation/Url.h"
+#include "platform/media/CaptureSession.h"
+#include "platform/ui/Application.h"
+
+#include <gtest/gtest.h>
+
+namespace qr_scanner_test {
+namespace {
+
+using code_pictures::ean13Frame;
+using code_pictures::qrFrame;
+
+class QrScannerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { media::Camera::shared().reset(); }
+  void TearDown() override {
+    nav.reset();
+    scanner.reset();
+    settle();
+    media::Camera::shared().reset();
+  }
+
+  // The scanner pushed above a screen of its own.
+  void openScanner() {
+    below = std::make_shared<BaseViewController>("");
+    nav = std::make_shared<PzNavigationController>(below);
+    sb.window->setRootViewController(nav);
+    sb.loop.drain();
+    scanner = std::make_shared<QrCodeController>();
+    nav->pushViewController(scanner, false);
+    sb.loop.drain();
+    sb.window->layoutIfNeeded();
+  }
+  // Waits until the capture queues have read every picture and the main loop has taken the result.
+  void settle() {
+    EXPECT_TRUE(sb.loop.runUntil([] { return media::SerialQueue::pendingEverywhere() == 0; }, 10));
+    sb.loop.drain();
+    sb.advance(0.5);
+  }
+  // An application-jump link of the edition, carrying the parameters encrypted.
+  static std::string jumpLink(const std::string& parameters) {
+    auto& config = ConfigService::sharedInstance();
+    auto base64 = AES128Tool::AES128Encrypt(parameters, config.getUrlParamAES128Key().value_or(""));
+    EXPECT_TRUE(base64);
+    return config.getUrlJumpMatchString().value_or("") + foundation::percentEscape(base64.value_or(""));
+  }
+  size_t stackSize() const { return nav->viewControllers().size(); }
+
+  testing_support::UiSandbox sb;
+  std::shared_ptr<BaseViewController> below;
+  std::shared_ptr<PzNavigationController> nav;
+  std::shared_ptr<QrCodeController> scanner;
+};
+
+TEST_F(QrScannerTest, TheOutputReadsTheFourSymbologiesInsideTheRectOfInterestOnly) {
+  media::MetadataOutput output;
+  output.setMetadataObjectTypes({media::MetadataObjectType::QRCode, media::MetadataObjectType::EAN13,
+                                 media::MetadataObjectType::EAN8, media::MetadataObjectType::Code128});
+  auto qr = output.decode(qrFrame("hello"));
+  ASSERT_EQ(qr.size(), 1u);
+  EXPECT_EQ(qr[0].type, media::MetadataObjectType::QRCode);
+  EXPECT_EQ(qr[0].stringValue, "hello");
+  auto bar = output.decode(ean13Frame("5901234123457"));
+  ASSERT_EQ(bar.size(), 1u);
+  EXPECT_EQ(bar[0].type, media::MetadataObjectType::EAN13);
+  EXPECT_EQ(bar[0].stringValue, "5901234123457");
+  // A rectangle that leaves the code outside finds nothing.
+  output.setRectOfInterest(ui::Rect(0, 0, 0.2, 0.2));
+  EXPECT_TRUE(output.decode(qrFrame("hello")).empty());
+}
+
+TEST_F(QrScannerTest, TheScreenShowsThePreviewTheFrameAndTheLine) {
+  openScanner();
+  ASSERT_TRUE(scanner->captureSession());
+  EXPECT_TRUE(scanner->captureSession()->isRunning());
+  const ui::Rect bounds = scanner->view()->bounds();
+  EXPECT_EQ(scanner->viewPreview()->frame(), bounds);
+  EXPECT_EQ(scanner->videoPreviewLayer()->videoGravity(), media::LayerVideoGravity::ResizeAspectFill);
+  EXPECT_EQ(scanner->boxView()->frame(),
+            ui::Rect(0.2 * bounds.width(), 0.2 * bounds.height(), bounds.width() - 0.4 * bounds.width(),
+                     bounds.height() - 0.4 * bounds.height()));
+  EXPECT_DOUBLE_EQ(scanner->boxView()->layer().borderWidth, 1.0);
+  auto output = scanner->captureSession()->outputs().front();
+  EXPECT_EQ(output->rectOfInterest(), ui::Rect(0.2, 0.2, 0.8, 0.8));
+  EXPECT_EQ(output->queue()->label(), "myQueue");
+  EXPECT_EQ(output->metadataObjectTypes().size(), 4u);
+}
+
+TEST_F(QrScannerTest, TheScanLineStepsFivePointsEveryFifthOfASecondAndStartsOverBelowTheFrame) {
+  openScanner();
+  auto line = scanner->scanLayer();
+  ASSERT_TRUE(line);
+  EXPECT_DOUBLE_EQ(line->frame().y(), 5);  // the timer fired once at the start
+  EXPECT_DOUBLE_EQ(line->frame().height(), 1);
+  sb.advance(0.2);
+  EXPECT_DOUBLE_EQ(line->frame().y(), 10);
+  sb.advance(0.2);
+  EXPECT_DOUBLE_EQ(line->frame().y(), 15);
+  // Past the frame's bottom edge once, then back to the top.
+  const double boxHeight = scanner->boxView()->frame().height();
+  double lastY = line->frame().y();
+  for (int step = 0; step < 200 && line->frame().y() >= lastY; ++step) {
+    lastY = line->frame().y();
+    sb.advance(0.2);
+  }
+  EXPECT_GT(lastY, boxHeight);
+  EXPECT_DOUBLE_EQ(line->frame().y(), 0);
+}
+
+TEST_F(QrScannerTest, AJumpCodeOpensItsScreenOnceAboveTheScanner) {
+  openScanner();
+  const auto frame = qrFrame(jumpLink("ct=1&t=cat_big&v=77"));
+  // Two detections reach the capture queue before the main queue has handled the first.
+  media::Camera::shared().show(frame);
+  media::Camera::shared().show(frame);
+  settle();
+  ASSERT_EQ(stackSize(), 3u);
+  EXPECT_EQ(nav->viewControllers()[1].get(), scanner.get());
+  EXPECT_NE(nav->topViewController(), scanner.get());
+  EXPECT_TRUE(scanner->isReading());
+  EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+
+  // Back on the scanner: a new session, the flag cleared, and the same code acts again.
+  auto before = scanner->captureSession();
+  nav->popViewController(false);
+  settle();
+  EXPECT_NE(scanner->captureSession(), before);
+  EXPECT_FALSE(scanner->isReading());
+  media::Camera::shared().show(frame);
+  settle();
+  EXPECT_EQ(stackSize(), 3u);
+}
+
+TEST_F(QrScannerTest, AWebAddressIsOpenedByTheSystemAndTheScannerGoesBack) {
+  openScanner();
+  media::Camera::shared().show(qrFrame("http://www.example.com/broadcast"));
+  settle();
+  EXPECT_EQ(ui::Application::sharedApplication().openedURLs(),
+            std::vector<std::string>{"http://www.example.com/broadcast"});
+  EXPECT_EQ(nav->topViewController(), below.get());
+  EXPECT_FALSE(scanner->captureSession());
+}
+
+TEST_F(QrScannerTest, TextThatIsNoAddressOpensNothingAndTheScannerStillGoesBack) {
+  openScanner();
+  media::Camera::shared().show(qrFrame("not an address"));
+  settle();
+  EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+  EXPECT_EQ(nav->topViewController(), below.get());
+}
+
+TEST_F(QrScannerTest, ABarCodeIsSeenButNothingHappens) {
+  openScanner();
+  media::Camera::shared().show(ean13Frame("5901234123457"));
+  settle();
+  EXPECT_FALSE(scanner->isReading());
+  EXPECT_EQ(stackSize(), 2u);
+  EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+  EXPECT_TRUE(scanner->captureSession()->isRunning());
+}
+
+TEST_F(QrScannerTest, WithoutACameraThePreviewStaysEmpty) {
+  media::Camera::shared().setAvailable(false);
+  openScanner();
+  EXPECT_FALSE(scanner->captureSession());
+  ASSERT_TRUE(scanner->viewPreview());
+  EXPECT_TRUE(scanner->viewPreview()->subviews().empty());
+  EXPECT_FALSE(scanner->boxView());
+  EXPECT_FALSE(scanner->timer());
+}
+
+}  // namespace
+}  // namespace qr_scanner_test
