@@ -90,7 +90,7 @@ TEST_F(BubbleTest, DarkenedColours) {
 TEST_F(BubbleTest, BubblesHugTheirSide) {
   for (unsigned type : {KqBubbleMessageTypeIncoming, KqBubbleMessageTypeOutgoing}) {
     auto image = KqBubbleImageViewFactory::classicBubbleImageViewForType(type, 3);
-    auto bubble = std::make_shared<KqBubbleView>(ui::Rect(0, 0, 300, 100), type, KqBubbleMediaTypeText, image);
+    auto bubble = KqBubbleView::create(ui::Rect(0, 0, 300, 100), type, KqBubbleMediaTypeText, image);
     bubble->textView()->setText("好");
     bubble->layoutIfNeeded();
     ui::Rect f = image->frame();
@@ -99,7 +99,7 @@ TEST_F(BubbleTest, BubblesHugTheirSide) {
     double textX = f.origin.x + (type == KqBubbleMessageTypeIncoming ? 25 / 2.0 : 0);
     EXPECT_EQ(bubble->textView()->frame().origin.x, std::floor(textX)) << type;
   }
-  auto voice = std::make_shared<KqBubbleView>(ui::Rect(0, 0, 300, 100), KqBubbleMessageTypeIncoming,
+  auto voice = KqBubbleView::create(ui::Rect(0, 0, 300, 100), KqBubbleMessageTypeIncoming,
                                               KqBubbleMediaTypeVoice, std::make_shared<ui::ImageView>());
   EXPECT_EQ(voice->textView(), nullptr);
   EXPECT_EQ(voice->bubbleFrame(), ui::Rect(0, 8, 35, 20));

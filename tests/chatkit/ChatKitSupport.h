@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/Device.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Screen.h"
 #include "support/UiWorld.h"
 #include "view/chat/KqBubbleImageViewFactory.h"
@@ -90,8 +91,13 @@ class TestChatController : public KqMessagesViewController,
 // A UI world whose device screen a test may change; the default device comes back afterwards.
 class ChatKitWorld : public UiWorld {
  protected:
+  void SetUp() override {
+    ui::AlertView::resetAll();
+    UiWorld::SetUp();
+  }
   void TearDown() override {
     UiWorld::TearDown();
+    ui::AlertView::resetAll();
     device::Device::current().reset();
   }
   void useScreen(double width, double height) {

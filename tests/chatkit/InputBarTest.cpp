@@ -34,6 +34,22 @@ TEST_F(InputBarTest, ReplacingTheSendButtonLeavesOne) {
   EXPECT_EQ(buttons, 1);
 }
 
+TEST_F(InputBarTest, GrowingTheTextBox) {
+  auto bar = KqMessageInputView::create({0, 0, 375, 44}, 0, nullptr, nullptr);
+  auto* text = bar->textView();
+  text->setText("一\n二");
+  bar->adjustTextViewHeightBy(20);
+  EXPECT_EQ(text->frame().size.height, 56);
+  EXPECT_EQ(text->contentInset(), ui::EdgeInsets{});
+  EXPECT_TRUE(text->isScrollEnabled());
+  text->setText("1\n2\n3\n4\n5");
+  bar->adjustTextViewHeightBy(-20);
+  EXPECT_EQ(text->frame().size.height, 36);
+  EXPECT_EQ(text->contentInset(), (ui::EdgeInsets{4, 0, 4, 0}));
+  // Three lines or more: the last line is scrolled into sight.
+  EXPECT_EQ(text->contentOffset().y, text->contentSize().height - 36);
+}
+
 TEST(KqTextTest, LineCounts) {
   EXPECT_EQ(kq_numberOfLines(""), 2u);
   EXPECT_EQ(kq_numberOfLines("一行"), 2u);

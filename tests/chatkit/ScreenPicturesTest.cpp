@@ -36,6 +36,9 @@ class ChatKitPicturesTest : public ChatKitWorld {
                   {KqBubbleMessageTypeIncoming, KqBubbleMediaTypeText, "好的，请说歌名", 1.7e9 + 120},
                   {KqBubbleMessageTypeOutgoing, KqBubbleMediaTypeText, "《春天里》，谢谢！\n送给我的家人", 1.7e9 + 180}};
     show(chat);
+    // Below the status bar, as a screen under a navigation bar would be.
+    chat->tableView()->setFrame({0, 20, 375, 667 - 20 - 44});
+    window->layoutIfNeeded();
     return chat;
   }
 };
@@ -49,8 +52,9 @@ TEST_F(ChatKitPicturesTest, KitScreenWithDefaultRows) {
   auto* image = outgoing->bubbleView()->bubbleImageView();
   ui::Rect bubble = image->convertRectToView(image->bounds(), nullptr);
   // The outgoing bubble is green and sits at the right edge; the screen behind it keeps its colour.
-  EXPECT_TRUE(near(canvas.pixelAtPoint(bubble.maxX() - 12, bubble.midY()), 0x43, 0xCC, 0x47));
-  EXPECT_GT(bubble.origin.x, 375 / 2.0);
+  render::Color green = canvas.pixelAtPoint(bubble.midX(), bubble.maxY() - 6);  // under the text
+  EXPECT_TRUE(near(green, 0x43, 0xCC, 0x47)) << green.r << "," << green.g << "," << green.b << " at " << bubble.maxX() << "," << bubble.midY();
+  EXPECT_EQ(bubble.maxX(), 375);
   EXPECT_TRUE(near(canvas.pixelAtPoint(5, bubble.midY()), 219, 226, 237));
   EXPECT_TRUE(driver.isShowing("发送"));
   EXPECT_TRUE(driver.isShowing(KqBubbleMessageCell::timestampText(1.7e9)));

@@ -5,14 +5,14 @@
 #include <cmath>
 
 namespace {
-double kqApplicationFrameWidth() { return ui::Screen::mainBounds().size.width; }
+double emojiPanelWidth() { return ui::Screen::mainBounds().size.width; }
 // The application frame: the screen less the status bar.
-double kqApplicationFrameHeight() { return ui::Screen::mainBounds().size.height - ui::Screen::kStatusBarHeight; }
+double emojiHostFallbackHeight() { return ui::Screen::mainBounds().size.height - ui::Screen::kStatusBarHeight; }
 }  // namespace
 
 std::shared_ptr<HiEmojiView> HiEmojiView::createWithFixedFrame() {
   auto view = std::make_shared<HiEmojiView>(
-      ui::Rect(0, ui::Screen::mainBounds().size.height, kqApplicationFrameWidth(), kHeight));
+      ui::Rect(0, ui::Screen::mainBounds().size.height, emojiPanelWidth(), kHeight));
   view->build();
   return view;
 }
@@ -37,7 +37,7 @@ void HiEmojiView::build() {
 
 double HiEmojiView::hostHeight() const {
   if (auto* parent = superview()) return parent->frame().size.height;
-  return kqApplicationFrameHeight();
+  return emojiHostFallbackHeight();
 }
 
 void HiEmojiView::showWithView(ui::View* inputBar) {
@@ -48,7 +48,7 @@ void HiEmojiView::showWithView(ui::View* inputBar) {
       ui::Rect f = inputBar->frame();
       inputBar->setFrame({0, h - kHeight - f.size.height, f.size.width, f.size.height});
     }
-    setFrame({0, h - kHeight, kqApplicationFrameWidth(), kHeight});
+    setFrame({0, h - kHeight, emojiPanelWidth(), kHeight});
   });
 }
 
@@ -60,7 +60,7 @@ void HiEmojiView::hideWithView(ui::View* inputBar) {
       ui::Rect f = inputBar->frame();
       inputBar->setFrame({0, h - f.size.height, f.size.width, f.size.height});
     }
-    setFrame({0, ui::Screen::mainBounds().size.height, kqApplicationFrameWidth(), kHeight});
+    setFrame({0, ui::Screen::mainBounds().size.height, emojiPanelWidth(), kHeight});
   });
 }
 

@@ -50,8 +50,8 @@ void KqBubbleMessageCell::configure(unsigned type, std::shared_ptr<ui::ImageView
     configureAvatarImageView(std::make_shared<ui::ImageView>(), type);
   }
   double bubbleHeight = height - (timestamp ? kKqLabelHeight : 0) - (subtitle ? kKqLabelHeight : 0);
-  auto bubble = std::make_shared<KqBubbleView>(ui::Rect(bubbleX, bubbleY, bubbleWidth, bubbleHeight), type, mediaType,
-                                               std::move(bubbleImageView));
+  auto bubble = KqBubbleView::create(ui::Rect(bubbleX, bubbleY, bubbleWidth, bubbleHeight), type, mediaType,
+                                     std::move(bubbleImageView));
   bubble->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight |
                               ui::AutoresizingFlexibleBottomMargin);
   content.insertSubview(bubble, 0);

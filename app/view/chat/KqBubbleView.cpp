@@ -21,9 +21,16 @@ ui::Rect kqIntegral(const ui::Rect& r) {
 double kqApplicationFrameWidth() { return ui::Screen::mainBounds().size.width; }
 }  // namespace
 
-KqBubbleView::KqBubbleView(const ui::Rect& frame, unsigned bubbleType, unsigned mediaType,
-                           std::shared_ptr<ui::ImageView> bubbleImageView)
-    : ui::View(frame), type_(bubbleType) {
+std::shared_ptr<KqBubbleView> KqBubbleView::create(const ui::Rect& frame, unsigned bubbleType, unsigned mediaType,
+                                                   std::shared_ptr<ui::ImageView> bubbleImageView) {
+  auto view = std::make_shared<KqBubbleView>(frame, bubbleType);
+  view->setup(mediaType, std::move(bubbleImageView));
+  return view;
+}
+
+KqBubbleView::KqBubbleView(const ui::Rect& frame, unsigned bubbleType) : ui::View(frame), type_(bubbleType) {}
+
+void KqBubbleView::setup(unsigned mediaType, std::shared_ptr<ui::ImageView> bubbleImageView) {
   setBackgroundColor(ui::Color::clear());
   setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   if (bubbleImageView) {

@@ -17,8 +17,9 @@ enum KqBubbleMediaType : unsigned { KqBubbleMediaTypeText = 1, KqBubbleMediaType
 // A bubble picture behind a text, aligned right for outgoing and left for incoming messages.
 class KqBubbleView : public ui::View {
  public:
-  KqBubbleView(const ui::Rect& frame, unsigned bubbleType, unsigned mediaType,
-               std::shared_ptr<ui::ImageView> bubbleImageView);
+  static std::shared_ptr<KqBubbleView> create(const ui::Rect& frame, unsigned bubbleType, unsigned mediaType,
+                                              std::shared_ptr<ui::ImageView> bubbleImageView);
+  KqBubbleView(const ui::Rect& frame, unsigned bubbleType);
   ~KqBubbleView() override;
 
   unsigned type() const { return type_; }
@@ -46,6 +47,7 @@ class KqBubbleView : public ui::View {
   std::string className() const override { return "KqBubbleView"; }
 
  private:
+  void setup(unsigned mediaType, std::shared_ptr<ui::ImageView> bubbleImageView);
   unsigned type_ = 0;
   std::weak_ptr<ui::ImageView> bubbleImageView_;
   std::weak_ptr<ui::TextView> textView_;
