@@ -147,6 +147,7 @@ TEST_F(RecordViewTest, SlidingOffShowsTheCancelNoticeForOneSecond) {
   EXPECT_EQ(panel->cancelNoticeView()->image()->name(), "hd_back.png");
   EXPECT_EQ(panel->audioInfoView(), nullptr);
   EXPECT_FALSE(AudioRecordPlay::sharedInstance().isRecording());
+  EXPECT_FALSE(foundation::paths::exists(AudioRecordPlay::pathOfFileUrl(panel->recordingUrl())));
   loop.advance(0.95);
   EXPECT_TRUE(panel->cancelNoticeView());
   loop.advance(0.1);
