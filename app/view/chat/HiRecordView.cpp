@@ -150,7 +150,11 @@ void HiRecordView::startStopwatch() {
 void HiRecordView::updateTime() {
   timecount_ += kTick;
   if (flag_ >= 7) flag_ = 1;
-  if (stopWatch_) stopWatch_->setImage(ui::Image::named("voice" + std::to_string(flag_) + ".png"));
+  if (stopWatch_) {
+    char frameName[32];
+    std::snprintf(frameName, sizeof frameName, "voice%d.png", flag_);
+    stopWatch_->setImage(ui::Image::named(frameName));
+  }
   ++flag_;
   if (countdownLabel_) countdownLabel_->setText(kqCountdownText(timecount_));
   if (timecount_ >= kMaxSeconds) recordBtnUp();

@@ -5,6 +5,7 @@
 #include "view/chat/KqMessagesView.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 constexpr double kKqLabelHeight = 15;
@@ -100,6 +101,13 @@ void KqBubbleMessageCell::setMessage(const std::optional<std::string>& message) 
   if (auto bubble = bubbleView_.lock())
     if (auto* text = bubble->textView()) text->setText(message.value_or(""));
   setNeedsLayout();
+}
+
+std::string KqBubbleMessageCell::defaultReuseIdentifier(unsigned type, bool timestamp, bool avatar, bool subtitle) {
+  char id[64];
+  std::snprintf(id, sizeof id, "MessageCell_%d_%d_%d_%d", static_cast<int>(type), timestamp ? 1 : 0, avatar ? 1 : 0,
+                subtitle ? 1 : 0);
+  return id;
 }
 
 std::string KqBubbleMessageCell::timestampText(double date) {

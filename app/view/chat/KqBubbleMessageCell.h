@@ -37,6 +37,8 @@ class KqBubbleMessageCell : public ui::TableViewCell {
   static double neededHeightForBubbleMessageCellWithText(const std::string& text, bool timestamp, bool avatar,
                                                          bool subtitle);
   static double neededHeightForImage(const ui::ImageRef& image, bool timestamp, bool avatar);
+  // "MessageCell_<type>_<timestamp>_<avatar>_<subtitle>", the flags as 0 or 1: rows alike share cells.
+  static std::string defaultReuseIdentifier(unsigned type, bool timestamp, bool avatar, bool subtitle);
   // The timestamp label's text for a time.
   static std::string timestampText(double date);
 

@@ -284,9 +284,7 @@ ui::TableViewCellRef KqMessagesViewController::tableViewCellForRowAtIndexPath(ui
   bool timestamp = shouldHaveTimestampForRowAtIndexPath(indexPath);
   bool avatar = shouldHaveAvatarForRowAtIndexPath(indexPath);
   bool subtitle = shouldHaveSubtitleForRowAtIndexPath(indexPath);
-  char id[64];
-  std::snprintf(id, sizeof id, "MessageCell_%d_%d_%d_%d", static_cast<int>(type), timestamp ? 1 : 0, avatar ? 1 : 0,
-                subtitle ? 1 : 0);
+  std::string id = KqBubbleMessageCell::defaultReuseIdentifier(type, timestamp, avatar, subtitle);
   auto cell = std::dynamic_pointer_cast<KqBubbleMessageCell>(table.dequeueReusableCellWithIdentifier(id));
   if (!cell) cell = KqBubbleMessageCell::create(type, bubbleImage, timestamp, avatar, subtitle, media, id);
   if (source) {
