@@ -123,6 +123,33 @@ ImageRef Image::placeholder(std::string name, Size size, double scale) {
   return image;
 }
 
+ImageRef Image::withPixels(int pixelWidth, int pixelHeight, std::vector<uint8_t> rgba, double scale,
+                           std::string name) {
+  if (pixelWidth < 0 || pixelHeight < 0 || rgba.size() != static_cast<size_t>(pixelWidth) * pixelHeight * 4)
+    return nullptr;
+  auto image = std::make_shared<Image>();
+  image->name_ = std::move(name);
+  image->pixelWidth_ = pixelWidth;
+  image->pixelHeight_ = pixelHeight;
+  image->scale_ = scale > 0 ? scale : 1;
+  std::call_once(image->decoded_, [&] { image->rgba_ = std::move(rgba); });
+  return image;
+}
+
+ImageRef Image::resizableImageWithCapInsets(EdgeInsets capInsets) const {
+  auto image = std::make_shared<Image>();
+  image->name_ = name_;
+  image->path_ = path_;
+  image->data_ = data_;
+  image->pixelWidth_ = pixelWidth_;
+  image->pixelHeight_ = pixelHeight_;
+  image->scale_ = scale_;
+  image->capInsets_ = capInsets;
+  // Pictures made from pixels have no bytes to decode again: they carry their pixels over.
+  if (data_.empty()) std::call_once(image->decoded_, [&] { image->rgba_ = rgba(); });
+  return image;
+}
+
 void Image::clearCache() {
   std::lock_guard lock(g_cacheMutex);
   g_cache.clear();

@@ -31,6 +31,13 @@ class Image {
   // A picture known by name and size only, without pixels: what the UI model keeps where the
   // platform would render (snapshots of views).
   static std::shared_ptr<Image> placeholder(std::string name, Size size, double scale = 1);
+  // A picture of the given RGBA bytes, row by row (null when the byte count does not match).
+  // The name is what the picture was made from, for the view-tree dump.
+  static std::shared_ptr<Image> withPixels(int pixelWidth, int pixelHeight, std::vector<uint8_t> rgba,
+                                           double scale = 1, std::string name = {});
+  // The same picture with cap insets: drawn larger, its middle stretches and the caps stay.
+  std::shared_ptr<Image> resizableImageWithCapInsets(EdgeInsets capInsets) const;
+  EdgeInsets capInsets() const { return capInsets_; }
   static void clearCache();
 
   const std::string& name() const { return name_; }
@@ -51,6 +58,7 @@ class Image {
   std::string name_, path_, data_;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   double scale_ = 1;
+  EdgeInsets capInsets_;
   mutable std::once_flag decoded_;
   mutable std::vector<uint8_t> rgba_;
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/Microphone.h"
+#include "platform/media/Player.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class AudioRecordPlayDelegate {
+ public:
+  virtual ~AudioRecordPlayDelegate() = default;
+  // Playback of the file given with this tag has ended (or was stopped).
+  virtual void finishPlayer(int64_t tag) {}
+};
+
+// The process-wide voice recorder and player: records linear PCM (mono, 8,000 Hz, 16 bits) into a
+// CAF file through the microphone, and plays one audio file at a time through the loudspeaker.
+class AudioRecordPlay {
+ public:
+  static constexpr const char* kPlayerFailedFormat = "ERror creating player: %@";
+
+  static AudioRecordPlay& sharedInstance();
+
+  // The address may be a path or a "file://" address; an existing file is replaced.
+  void startRecording(const std::string& fileUrl);
+  void Stop();
+  bool isRecording() const;
+
+  // Plays the file's contents: WAV, CAF or MP3, told apart by their bytes, not their name. Always 0.
+  int play(const std::string& fileUrl, int64_t tag);
+  bool isPlaying() const;
+  void stopPlay();
+  void audioPlayerDidFinishPlaying(bool successfully);
+
+  // Held weakly: the bubble that animates during playback may go before playback ends.
+  std::shared_ptr<AudioRecordPlayDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<AudioRecordPlayDelegate>& delegate) { delegate_ = delegate; }
+
+  const std::shared_ptr<media::Player>& player() const { return player_; }
+  media::Microphone* recorder() const { return recorder_.get(); }
+
+  // A path for a "file://" address or a path.
+  static std::string pathOfFileUrl(const std::string& fileUrl);
+  // Whether the bytes are a file the player opens: RIFF WAVE, CAF or MPEG audio.
+  static bool isPlayableAudio(const std::string& bytes);
+
+ private:
+  AudioRecordPlay();
+  void dropPlayer();
+
+  std::unique_ptr<media::Microphone> recorder_;
+  std::shared_ptr<media::Player> player_;
+  foundation::ObserverToken endObserver_;
+  media::ObservationToken statusObserver_;
+  int64_t tag_ = -1;
+  bool ended_ = false;
+  std::weak_ptr<AudioRecordPlayDelegate> delegate_;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/foundation/RunLoop.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The microphone stand-in. There is no sound device: what it "hears" is a generated tone, written
+// as a real file of 16-bit little-endian mono PCM at 8,000 Hz, so that the converters, uploads and
+// players downstream get the same bytes a phone would give them. The file grows with the run
+// loop's clock while recording (a timer in the common modes, so a held finger does not stop it);
+// its sizes are exact once stopped. Main thread only.
+namespace media {
+
+class Microphone {
+ public:
+  enum class FileFormat {
+    // Core Audio Format: "caff", then the chunks "desc", "free" and "data" in this order.
+    Caf,
+    // RIFF WAVE with a 16-byte format chunk.
+    Wave,
+  };
+  static constexpr double kSampleRate = 8000;
+  static constexpr int kBytesPerSample = 2;
+  static constexpr double kToneFrequency = 440;
+  // How often the file is topped up while recording.
+  static constexpr double kWriteInterval = 0.05;
+
+  Microphone();
+  ~Microphone();
+  Microphone(const Microphone&) = delete;
+  Microphone& operator=(const Microphone&) = delete;
+
+  // Starts a new recording at the path (replacing the file). An error text when the file cannot
+  // be written.
+  [[nodiscard]] std::optional<std::string> startRecording(const std::string& path, FileFormat format = FileFormat::Caf);
+  // Writes the samples up to now and closes the file with its sizes set. Harmless when idle.
+  void stop();
+  bool isRecording() const { return recording_; }
+  // Seconds recorded so far.
+  double currentTime() const;
+  const std::string& path() const { return path_; }
+  // PCM bytes written so far.
+  uint64_t dataBytes() const { return samples_ * kBytesPerSample; }
+
+  // Offset of the first sample in files this stand-in writes.
+  static uint64_t headerSize(FileFormat format);
+
+ private:
+  void writeUpTo(double seconds);
+  void writeSizes();
+
+  std::string path_;
+  FileFormat format_ = FileFormat::Caf;
+  std::fstream file_;
+  foundation::TimerRef timer_;
+  double started_ = 0;
+  uint64_t samples_ = 0;
+  bool recording_ = false;
+};
+
+}  // namespace media

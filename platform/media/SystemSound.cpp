@@ -1,0 +1,42 @@
+#include "platform/media/SystemSound.h"
+
+#include "platform/foundation/Logger.h"
+
+namespace media {
+
+SystemSound& SystemSound::shared() {
+  static SystemSound instance;
+  return instance;
+}
+
+SystemSoundID SystemSound::createSystemSoundID(const std::string& path) {
+  if (path.empty()) return 0;
+  for (const auto& [id, file] : sounds_)
+    if (file == path) return id;
+  SystemSoundID id = next_++;
+  sounds_[id] = path;
+  return id;
+}
+
+void SystemSound::disposeSystemSoundID(SystemSoundID id) { sounds_.erase(id); }
+
+void SystemSound::playSystemSound(SystemSoundID id) { play(id, Kind::Sound); }
+
+void SystemSound::playAlertSound(SystemSoundID id) { play(id, Kind::Alert); }
+
+void SystemSound::play(SystemSoundID id, Kind kind) {
+  auto it = sounds_.find(id);
+  if (it == sounds_.end()) return;
+  auto slash = it->second.find_last_of('/');
+  std::string file = slash == std::string::npos ? it->second : it->second.substr(slash + 1);
+  foundation::log::info("system sound: " + file);
+  played_.push_back({file, kind});
+}
+
+void SystemSound::reset() {
+  sounds_.clear();
+  played_.clear();
+  next_ = 1;
+}
+
+}  // namespace media

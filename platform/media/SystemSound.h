@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The system sound service stand-in: short sounds registered by file and played by id, as system
+// sounds or as alert sounds. There is no sound device; each play is recorded (file name and kind)
+// so that tests and the shell can tell what was heard. Main thread only.
+namespace media {
+
+using SystemSoundID = uint32_t;
+
+class SystemSound {
+ public:
+  enum class Kind { Sound, Alert };
+  struct Played {
+    std::string file;  // the file's name without its folder
+    Kind kind;
+  };
+
+  static SystemSound& shared();
+
+  // Registers a sound file (a file already registered keeps its id); 0 (no sound) for no path.
+  SystemSoundID createSystemSoundID(const std::string& path);
+  void disposeSystemSoundID(SystemSoundID id);
+  // Unknown ids are ignored, as the system does.
+  void playSystemSound(SystemSoundID id);
+  void playAlertSound(SystemSoundID id);
+
+  const std::vector<Played>& played() const { return played_; }
+  size_t registeredCount() const { return sounds_.size(); }
+  void reset();
+
+ private:
+  void play(SystemSoundID id, Kind kind);
+  std::map<SystemSoundID, std::string> sounds_;
+  std::vector<Played> played_;
+  SystemSoundID next_ = 1;
+};
+
+}  // namespace media
