@@ -100,6 +100,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installServicesRoutes();
   installFavouriteRoutes();
   installPubServiceRoutes();
+  installScreenRoutes();
 }
 
 Station::~Station() { stop(); }
