@@ -45,7 +45,8 @@ void Station::installScreenRoutes() {
 
   Handler otherCategories = existingAction("mob", kCategoryAction);
   addAction("mob", kCategoryAction, [this, otherCategories](const Request& request) {
-    const Json* category = section(data("screens"), "categories", foundation::jsonString(request.params, "catid"));
+    const Json screens = data("screens");
+    const Json* category = section(screens, "categories", foundation::jsonString(request.params, "catid"));
     if (!category || !category->is_object())
       return otherCategories ? otherCategories(request) : Reply::failure(1, "栏目不存在");
     return Reply::ok(withAddresses(*category, hostUrl("mob")));
@@ -53,7 +54,8 @@ void Station::installScreenRoutes() {
 
   Handler otherLists = existingAction("mob", kListsAction);
   addAction("mob", kListsAction, [this, otherLists](const Request& request) {
-    const Json* items = section(data("screens"), "lists", foundation::jsonString(request.params, "catid"));
+    const Json screens = data("screens");
+    const Json* items = section(screens, "lists", foundation::jsonString(request.params, "catid"));
     if (!items || !items->is_array())
       return otherLists ? otherLists(request) : Reply::failure(1, "栏目不存在");
     return Reply::ok(pageOfScreenList(withAddresses(*items, hostUrl("mob")), request.params));

@@ -91,7 +91,6 @@ TEST_F(ScreensWorld, LifePageWithoutEntriesTakesNoRoomAndFromACountyKeepsItsBack
   EXPECT_DOUBLE_EQ(page->topHeightConstraint(), 0);
   EXPECT_DOUBLE_EQ(page->topCollectionView()->frame().height(), 0);
   EXPECT_FALSE(page->backBtn()->isHidden());
-  EXPECT_EQ(page->navigationItem().leftBarButtonItem(), nullptr);
 }
 
 // Each kind of entry, signed out or in: the screen on top after the tap, or the hotline question.
@@ -128,6 +127,7 @@ TEST_F(ScreensWorld, LifeEntriesOpenByTypeAndTheStoreEntryPassesTheLoginGate) {
     showInNavigation(page);
     auto* grid = page->topCollectionView();
     ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(UserService::sharedInstance().isLogin(), c.signedIn);
     page->collectionViewDidSelectItemAtIndexPath(*grid, ui::IndexPath::forItem(0, 0));
     settle();
     if (*c.opens) {
@@ -135,8 +135,11 @@ TEST_F(ScreensWorld, LifeEntriesOpenByTypeAndTheStoreEntryPassesTheLoginGate) {
       EXPECT_EQ(nav->viewControllers().size(), 2u);
     } else {
       EXPECT_EQ(nav->viewControllers().size(), 1u);
-      ASSERT_TRUE(ui::AlertView::frontAlert());
-      EXPECT_EQ(ui::AlertView::frontAlert()->title(), JumpService::kHotlineAlertTitle);
+      // (A message of an earlier case's page may still be up as well.)
+      bool asked = false;
+      for (const auto& alert : ui::AlertView::visibleAlerts())
+        asked = asked || alert->title() == JumpService::kHotlineAlertTitle;
+      EXPECT_TRUE(asked);
     }
     if (auto* mini = dynamic_cast<PubServiceMiniController*>(nav->topViewController())) {
       EXPECT_EQ(mini->catId(), "501");

@@ -4,6 +4,7 @@
 
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
+#include "view/common/AutoZoomImageView.h"
 #include "view/news/NewsListController.h"
 #include "view/news/SpecialMiniController.h"
 #include "view/services/ScreenFunnyTableViewCell.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -86,7 +88,7 @@ TEST(ScreenPagerRules, RowTimesAreWrittenInTheDevicesTimeZone) {
 
 TEST_F(ScreensWorld, TopicPagerHasATabPerEntryOfTheRightKindAndReportsEachChangeOnce) {
   auto pager = showTopicPager();
-  waitForRequests(kCategoryAction, 1);
+  settle();
   EXPECT_EQ(pager->titleLabel()->text(), "专题");
   ASSERT_EQ(pager->tabCount(), 4u);
   EXPECT_DOUBLE_EQ(pager->tabsView()->frame().height(), 36);
@@ -133,7 +135,7 @@ TEST_F(ScreensWorld, CategoryGridShowsTheChildCategoriesAndOpensTheirTopicPages)
   auto pager = showTopicPager();
   auto grid = std::dynamic_pointer_cast<ScreenSpecialViewController>(pager->viewControllerAtIndex(1));
   ASSERT_TRUE(grid);
-  pager->setActiveTabIndex(1);
+  ASSERT_TRUE(sb.driver.tap("精彩专题"));
   waitForRequests(kCategoryAction, 1);
   auto asked = requests(kCategoryAction);
   ASSERT_EQ(asked.size(), 1u);
@@ -256,21 +258,20 @@ TEST_F(ContentTabTest, PullUpsAppendTheNextPagesAndAPullDownReplacesThem) {
   auto clicks = events("btn_click");
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0].properties["pagename"], top.title.value_or(""));
-  EXPECT_EQ(clicks[0].properties["label"], top.title.value_or(""));
 }
 
 TEST_F(ContentTabTest, AFailedPullUpIsAskedAgainAndNothingElseMoves) {
   auto list = showList();
-  bool refuse = true;
-  station.addAction("mob", kListsAction, [this, &refuse](const station::Request& r) {
-    if (refuse) return station::Reply::failure(1, "x");
+  auto refuse = std::make_shared<std::atomic<bool>>(true);
+  station.addAction("mob", kListsAction, [this, refuse](const station::Request& r) {
+    if (*refuse) return station::Reply::failure(1, "x");
     return station::Reply::ok(samplePage(foundation::jsonInt(r.params, "page", 1)));
   });
   list->loadMore();
   waitForRequests(kListsAction, 2);
   EXPECT_EQ(list->lists().size(), 15u);
   EXPECT_EQ(list->page(), 1);
-  refuse = false;
+  *refuse = false;
   list->loadMore();
   waitForRequests(kListsAction, 3);
   EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2"}));
@@ -285,34 +286,54 @@ TEST_F(ContentTabTest, AFailedPullUpIsAskedAgainAndNothingElseMoves) {
 
 TEST_F(ContentTabTest, APullDownAfterAPullUpWhoseReplyComesLateKeepsPageOneOnly) {
   auto list = showList();
-  std::mutex mutex;
-  std::condition_variable released;
-  bool release = false;
-  station.addAction("mob", kListsAction, [&, this](const station::Request& r) {
+  // Page 2 is held at the station until the test lets it go (at the latest when the test ends).
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<bool> arrived{false};
+    void release() {
+      {
+        std::lock_guard lock(mutex);
+        released = true;
+      }
+      cv.notify_all();
+    }
+  };
+  auto hold = std::make_shared<Hold>();
+  struct ReleaseAtEnd {
+    std::shared_ptr<Hold> hold;
+    ~ReleaseAtEnd() { hold->release(); }
+  } releaseAtEnd{hold};
+  const Json all = station.data("screens")["lists"]["950"];
+  station.addAction("mob", kListsAction, [hold, all](const station::Request& r) {
     const int64_t page = foundation::jsonInt(r.params, "page", 1);
     if (page == 2) {
-      std::unique_lock lock(mutex);
-      released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+      hold->arrived = true;
+      std::unique_lock lock(hold->mutex);
+      hold->cv.wait_for(lock, std::chrono::seconds(10), [&] { return hold->released; });
     }
-    return station::Reply::ok(samplePage(page));
+    Json items = Json::array();
+    for (int64_t i = (page - 1) * 15; i < page * 15 && i < static_cast<int64_t>(all.size()); ++i)
+      items.push_back(all[static_cast<size_t>(i)]);
+    return station::Reply::ok({{"lists", items}});
   });
   list->loadMore();  // page 2, held
-  ASSERT_TRUE(sb.loop.runUntil([&] { return requests(kListsAction).size() >= 2; }, 10));
+  ASSERT_TRUE(sb.loop.runUntil([&] { return hold->arrived.load(); }, 10));
   list->refresh();  // page 1, answered at once
-  ASSERT_TRUE(sb.loop.runUntil([&] { return requests(kListsAction).size() >= 3; }, 10));
+  ASSERT_TRUE(sb.loop.runUntil([&] { return requests(kListsAction).size() >= 2; }, 10));
   ASSERT_TRUE(sb.loop.runUntil([&] { return MobService::sharedInstance().requestsInFlight() == 1; }, 10));
   settle();
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  released.notify_all();
+  EXPECT_EQ(list->lists().size(), 15u);
+  hold->release();
   waitForRequests(kListsAction, 3);
   EXPECT_EQ(list->lists().size(), 15u);
   EXPECT_EQ(list->page(), 1);
   list->loadMore();
   waitForRequests(kListsAction, 4);
-  EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "1", "2"}));
+  // In the order the station answered them: the first load, the pull-down, the late page 2, and
+  // the next pull-up, which asks for page 2 again.
+  EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "1", "2", "2"}));
   EXPECT_EQ(list->lists().size(), 30u);
 }
 

@@ -33,6 +33,7 @@ class ScreensWorld : public county_test::CountyWorld {
   }
   static void signIn() {
     UserService::sharedInstance().saveUserInfo({{"userid", "10086"}, {"auth", "tok"}, {"mobile_checked", 1}});
+    UserService::sharedInstance().userInfo();  // read back: the session is on from now
   }
   std::string topName() const {
     auto* top = nav ? nav->topViewController() : nullptr;
