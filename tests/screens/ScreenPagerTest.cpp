@@ -123,6 +123,10 @@ TEST_F(ScreensWorld, TopicPagerHasATabPerEntryOfTheRightKindAndReportsEachChange
   clicks = events("nav_click");
   ASSERT_EQ(clicks.size(), before + 2);
   EXPECT_EQ(clicks.back().properties["pagename"], "首页/专题/趣味视频");
+  ASSERT_TRUE(sb.driver.tap("趣味视频"));  // the tab on show: no change, no report
+  sb.advance(1);
+  settle();
+  EXPECT_EQ(events("nav_click").size(), before + 2);
 
   // A news row tapped in the list opens on the pager's navigation controller.
   auto item = BaseModel::make<ContentModel>(Json{{"id", "7"}, {"catid", "12"}, {"contenttype", 2}, {"title", "要闻"}});
@@ -154,6 +158,7 @@ TEST_F(ScreensWorld, CategoryGridShowsTheChildCategoriesAndOpensTheirTopicPages)
   EXPECT_DOUBLE_EQ(second->frame().height(), 93.75);
   ASSERT_TRUE(second->autoImgView);
   EXPECT_EQ(second->autoImgView->type(), 2);
+  EXPECT_EQ(second->accessibilityIdentifier(), "非遗传承");
   EXPECT_EQ(second->autoImgView->url(), station.hostUrl("mob") + "pictures/news_2.png");
 
   // A pull-down asks again and its header ends before the reply.

@@ -135,6 +135,8 @@ ui::Color ScreenPageViewController::viewPagerColorForComponent(ViewPagerControll
 }
 
 void ScreenPageViewController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {
+  if (reportedTab_ == index) return;
+  reportedTab_ = index;
   const Json* e = entry(index);
   const std::string path = e ? screen_pager::entryText(*e, "full_path") : std::string();
   StatisticsService::sharedInstance().actionNavClick("ScreenPageViewController", path,

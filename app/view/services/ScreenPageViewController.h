@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -59,4 +60,6 @@ class ScreenPageViewController : public ViewPagerController,
 
   std::shared_ptr<MenuModel> menu_;
   Json subMenus_ = Json::array();
+  // The tab last reported: a tap on the tab already on show is no change and reports nothing.
+  std::optional<uint64_t> reportedTab_;
 };

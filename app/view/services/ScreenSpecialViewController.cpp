@@ -117,6 +117,8 @@ ui::CollectionViewCellRef ScreenSpecialViewController::collectionViewCellForItem
   if (!cell) return std::make_shared<ui::CollectionViewCell>();
   const size_t item = static_cast<size_t>(path.item());
   if (path.item() < 0 || item >= lists_.size() || !lists_[item] || !cell->autoImgView) return cell;
+  // A picture shows no text: the category's name lets a person (and the shell) find the item.
+  cell->setAccessibilityIdentifier(lists_[item]->catname.value_or(""));
   cell->autoImgView->setType(2);
   cell->autoImgView->setImageUrl(lists_[item]->image.value_or(""), ui::Image::named(kPlaceholderImage));
   return cell;
