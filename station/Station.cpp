@@ -104,6 +104,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installCommentRoutes();
   installPubServiceRoutes();
   installVodRoutes();
+  installScreenRoutes();
 }
 
 Station::~Station() { stop(); }

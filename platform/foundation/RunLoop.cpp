@@ -44,7 +44,14 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock), thread_(std::this_thread::get_id
 }
 
 RunLoop::~RunLoop() {
-  for (auto& t : live_) {
+  // Dropping a timer's action can end an object that invalidates another timer, which takes that
+  // timer out of live_: walk a list of our own, not the one that changes under us.
+  std::vector<TimerRef> live;
+  {
+    std::lock_guard lock(mutex_);
+    live.swap(live_);
+  }
+  for (auto& t : live) {
     t->valid_ = false;
     t->loop_ = nullptr;
     t->action_ = nullptr;

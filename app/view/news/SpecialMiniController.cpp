@@ -25,3 +25,14 @@ void SpecialMiniController::setIsFromPush(bool value) {
   isFromPush_ = value;
   recordInput("isFromPush", value);
 }
+
+void SpecialMiniController::setIsOriginal(bool value) {
+  isOriginal_ = value;
+  recordInput("isOriginal", value);
+}
+
+void SpecialMiniController::setTitles(const std::string& value) {
+  titles_ = value;
+  recordInput("titles", value);
+  setTitle(value);
+}

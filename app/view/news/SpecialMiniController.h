@@ -19,8 +19,15 @@ class SpecialMiniController : public StandInController {
   void setCatId(const std::string& value);
   bool isFromPush() const { return isFromPush_; }
   void setIsFromPush(bool value);
+  bool isOriginal() const { return isOriginal_; }
+  // The page takes its title from setTitles() and loads no category header.
+  void setIsOriginal(bool value);
+  const std::string& titles() const { return titles_; }
+  void setTitles(const std::string& value);
 
  private:
   std::string catId_;
   bool isFromPush_ = false;
+  bool isOriginal_ = false;
+  std::string titles_;
 };
