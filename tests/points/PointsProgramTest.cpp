@@ -106,6 +106,9 @@ TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
                 "screenshot " +
                 shots +
                 "/raised.png\n"
+                // The quick drag flung the list to its end; back to the first row.
+                "pan 0 1000\n"
+                "wait 1\n"
                 "tap 保温杯（本台定制款）\n"
                 "wait 2\n"
                 "screenshot " +

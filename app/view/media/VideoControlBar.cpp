@@ -6,6 +6,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,3 +269,17 @@ void VideoControlBar::removeFromSuperview() {
     progress_.reset();
   }
 }
+
+namespace video_landscape {
+
+double longSide() {
+  const ui::Rect screen = ui::Screen::mainBounds();
+  return std::max(screen.width(), screen.height());
+}
+
+double shortSide() {
+  const ui::Rect screen = ui::Screen::mainBounds();
+  return std::min(screen.width(), screen.height());
+}
+
+}  // namespace video_landscape

@@ -35,6 +35,13 @@ class VideoTimelineDelegate {
 };
 
 // The timeline arithmetic of the control bars, as pure functions.
+// The landscape sizes of the screen, which the full-screen player and its bars are laid out on: the
+// long side and the short one.
+namespace video_landscape {
+double longSide();
+double shortSide();
+}  // namespace video_landscape
+
 namespace video_timeline {
 
 inline constexpr const char* kStartKey = "wsStreamTimeABS=";

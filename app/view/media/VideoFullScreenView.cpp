@@ -45,15 +45,8 @@ std::string messageOf(const ResponseModel& response) {
   return response.message().value_or("");
 }
 
-// The landscape sizes: L the long side, S the short one.
-double longSide() {
-  const ui::Rect s = ui::Screen::mainBounds();
-  return std::max(s.width(), s.height());
-}
-double shortSide() {
-  const ui::Rect s = ui::Screen::mainBounds();
-  return std::min(s.width(), s.height());
-}
+using video_landscape::longSide;
+using video_landscape::shortSide;
 
 struct ShareRowText {
   const char* title;

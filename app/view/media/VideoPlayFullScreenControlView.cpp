@@ -19,10 +19,7 @@ const ui::Nib::Registrar kVideoPlayFullScreenControlViewRegistrar(VideoPlayFullS
                                                                   buildVideoPlayFullScreenControlView);
 
 // The landscape width: the screen's long side.
-double longSide() {
-  const ui::Rect screen = ui::Screen::mainBounds();
-  return std::max(screen.width(), screen.height());
-}
+using video_landscape::longSide;
 
 }  // namespace
 

@@ -147,7 +147,8 @@ ui::CollectionViewCellRef LifeCenterController::collectionViewCellForItemAtIndex
   const auto whole = static_cast<int64_t>(d);
   auto icon = std::make_shared<ui::ImageView>(
       ui::Rect(static_cast<double>((whole - static_cast<int64_t>(kIconSize)) / 2), kIconTop, kIconSize, kIconSize));
-  icon->setImageWithUrl(life_page::entryText(entry, "icon"), ui::Image::named(kPlaceholderImage));
+  const std::string address = life_page::entryText(entry, "icon");
+  icon->setImageWithUrl(address, ui::Image::named(kPlaceholderImage));
   auto caption = std::make_shared<ui::Label>(ui::Rect(0, kCaptionTop, d, d - kCaptionTop));
   caption->setFont(ui::Font::systemFont(12));
   caption->setTextAlignment(ui::TextAlignment::Center);
