@@ -108,6 +108,8 @@ void BaseViewController::setNagWhite() {
     nav->navigationBar().setShadowImage(ui::Image::named("nav_shadow_gray.png"));
     nav->navigationBar().setTitleColor(ui::Color::rgb255(68, 68, 68));
   }
+  // The screen's own title view follows the bar, or it would read white on white.
+  if (titleLabel_) titleLabel_->setTextColor(ui::Color::rgb255(68, 68, 68));
 }
 
 void BaseViewController::resetNag() {
@@ -118,6 +120,7 @@ void BaseViewController::resetNag() {
     nav->navigationBar().setShadowImage(ui::Image::named("nav_shadow_clear.png"));
     nav->navigationBar().setTitleColor(ui::Color::white());
   }
+  if (titleLabel_) titleLabel_->setTextColor(ui::Color::white());
 }
 
 void BaseViewController::showHUD(const std::optional<std::string>& text) { AlertTool::showHUD(text); }

@@ -125,15 +125,12 @@ void CommentController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (!isShowWhiteStyle_) return;
   setNagWhite();
-  // The page's own title label follows the white bar's title colour.
-  if (titleLabel()) titleLabel()->setTextColor(ui::Color::rgb255(68, 68, 68));
 }
 
 void CommentController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   if (!isShowWhiteStyle_) return;
   resetNag();
-  if (titleLabel()) titleLabel()->setTextColor(ui::Color::white());
 }
 
 void CommentController::setUp() {
