@@ -6,6 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Paths.h"
 #include "platform/net/HttpClient.h"
 #include "station/Station.h"
 #include "support/TempDir.h"
@@ -19,6 +20,11 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
 
 extern char** environ;
 
@@ -246,6 +252,18 @@ TEST_F(InProcessStationTest, MenuIconsPointAtThisStationWhateverItsPortAndAreSer
   net::HttpResult picture = get(icon);
   ASSERT_TRUE(picture.ok) << picture.error;
   EXPECT_EQ(picture.response.body.substr(0, 4), "\x89PNG");
+  // Every icon the sample menus name is drawn and served.
+  const std::regex named("config/icons/([a-z_0-9]+\\.png)");
+  std::set<std::string> names;
+  for (const auto& file : std::filesystem::directory_iterator(TVSTATION_DATA_DIR)) {
+    if (file.path().extension() != ".json") continue;
+    std::string text;
+    ASSERT_TRUE(foundation::paths::readFile(file.path().string(), text));
+    for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) names.insert((*it)[1]);
+  }
+  EXPECT_GT(names.size(), 20u);
+  for (const auto& name : names)
+    EXPECT_EQ(get(station.hostUrl("config") + "icons/" + name).response.status, 200) << name;
   EXPECT_EQ(get(station.hostUrl("config") + "icons/..%2Fusers.json").response.status, 404);
   EXPECT_EQ(get(station.hostUrl("config") + "icons/nothing.png").response.status, 404);
 }
