@@ -12,4 +12,11 @@ std::optional<std::string> refusal(const std::string& password, const std::strin
   return std::nullopt;
 }
 
+std::optional<std::string> codeFormRefusal(const std::string& mobile, const std::string& code,
+                                           const std::string& password, const std::string& confirmation) {
+  if (mobile.empty()) return std::string("请输入手机号");
+  if (code.empty()) return std::string("请输入验证码");
+  return refusal(password, confirmation);
+}
+
 }  // namespace accountpassword

@@ -15,4 +15,9 @@ inline constexpr const char* kMismatch = "两次密码不一致，请重新输�
 // The error text for the first failed check, in the order empty, length, confirmation.
 std::optional<std::string> refusal(const std::string& password, const std::string& confirmation);
 
+// The checks of a form that sets a password with an SMS code (registration, the reset): the mobile
+// number, the code, then the password rules above; the first failure's text.
+std::optional<std::string> codeFormRefusal(const std::string& mobile, const std::string& code,
+                                           const std::string& password, const std::string& confirmation);
+
 }  // namespace accountpassword

@@ -131,15 +131,8 @@ void RegController::didTouchCodeBtn(ui::Control*) {
 }
 
 void RegController::didTouchRegBtn(ui::Control*) {
-  if (userNameField->text().empty()) {
-    showErrorHUD("请输入手机号");
-    return;
-  }
-  if (codeField->text().empty()) {
-    showErrorHUD("请输入验证码");
-    return;
-  }
-  if (auto refusal = accountpassword::refusal(passwordField->text(), pwdCheckField->text())) {
+  if (auto refusal = accountpassword::codeFormRefusal(userNameField->text(), codeField->text(), passwordField->text(),
+                                                      pwdCheckField->text())) {
     showErrorHUD(*refusal);
     return;
   }
