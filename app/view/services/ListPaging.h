@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 // The paging of a pulled list (the traffic cameras, the hall of fame): which page a pull asks for,
 // and what a reply does to the rows. Every request carries its own page and the pull-down it
@@ -28,6 +30,19 @@ class ListPaging {
   // A successful reply: what to do with its rows. An empty later page leaves the counter where it
   // was, so the next pull-up asks for it again.
   Apply succeeded(const Request& request, bool hasRows);
+  // A successful reply's rows put into the rows on show as succeeded() decides; false when the reply
+  // was dropped (nothing changed).
+  template <class Row>
+  bool take(const Request& request, std::vector<Row> rows, std::vector<Row>& shown) {
+    switch (succeeded(request, !rows.empty())) {
+      case Apply::Drop: return false;
+      case Apply::Replace: shown = std::move(rows); return true;
+      case Apply::Append:
+        shown.insert(shown.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        return true;
+    }
+    return false;
+  }
   // A failed reply (refused or not delivered): nothing moves.
   void failed(const Request& request);
 

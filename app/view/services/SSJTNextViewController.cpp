@@ -86,11 +86,7 @@ void SSJTNextViewController::loadListsWith(const ListPaging::Request& request) {
         const Json& data = response.data();
         auto rows = data.is_object() && data.contains("lists") ? modelsFromArray<ContentModel>(data.at("lists"))
                                                                : std::vector<std::shared_ptr<ContentModel>>();
-        switch (self->paging_.succeeded(request, !rows.empty())) {
-          case ListPaging::Apply::Drop: return;
-          case ListPaging::Apply::Replace: self->lists_ = std::move(rows); break;
-          case ListPaging::Apply::Append: self->lists_.insert(self->lists_.end(), rows.begin(), rows.end()); break;
-        }
+        if (!self->paging_.take(request, std::move(rows), self->lists_)) return;
         if (self->tabelView_) self->tabelView_->reloadData();
       },
       [weak, request](const std::string&) {

@@ -114,14 +114,7 @@ void ScreenFunnyViewController::loadDataWith(const std::string& catid, const Lis
         if (!listed) {
           self->paging_.failed(request);
         } else {
-          auto rows = modelsFromArray<ContentModel>(data.at("lists"));
-          switch (self->paging_.succeeded(request, !rows.empty())) {
-            case ListPaging::Apply::Drop: return;
-            case ListPaging::Apply::Replace: self->lists_ = std::move(rows); break;
-            case ListPaging::Apply::Append:
-              self->lists_.insert(self->lists_.end(), rows.begin(), rows.end());
-              break;
-          }
+          if (!self->paging_.take(request, modelsFromArray<ContentModel>(data.at("lists")), self->lists_)) return;
         }
         if (self->tableView_) self->tableView_->reloadData();
       },
