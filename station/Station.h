@@ -20,6 +20,8 @@
 // at the station's configuration host talks to the station alone.
 namespace station {
 
+class PrizeBook;
+
 // The hosts the station plays, by path prefix.
 inline constexpr const char* kHosts[] = {"config", "user", "mob", "fun", "bbs", "pai", "microlive", "maker", "store"};
 
@@ -151,6 +153,10 @@ class Station {
   // signed out): what an item's reply hands out as `ifinfavorite`.
   std::string favouriteRecord(const Json& params, const std::string& itemId) const;
 
+  // The users' prizes: the store's exchanges and the games' awards add to it, the prize actions
+  // read and change it.
+  PrizeBook& prizeBook() const { return *prizeBook_; }
+
  private:
   struct Route {
     Handler handler;
@@ -174,6 +180,7 @@ class Station {
   void installCommentRoutes();
   void installVodRoutes();
   void installScreenRoutes();
+  void installPrizeRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
   Handler existingAction(const std::string& host, const std::string& action) const;
@@ -201,6 +208,8 @@ class Station {
   // Whether a request's `auth` names a current session; set by the account routes for the other
   // hosts' actions that need a signed-in user.
   std::function<bool(const Json& params)> isSignedIn_;
+
+  std::shared_ptr<PrizeBook> prizeBook_;
 
   std::unique_ptr<Server> server_;
 };
