@@ -3,16 +3,14 @@
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
-#include "view/common/ScreenFactory.h"
+#include "view/store/DeliveryAddress.h"
 #include "view/store/PrizeModel.h"
 #include "view/store/StoreDisplay.h"
 #include "view/user/AddressModel.h"
-#include "view/user/UserAddressController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -158,27 +156,9 @@ void PrizeReceiveController::setupData() {
 }
 
 void PrizeReceiveController::loadDefultAdress() {
-  showHUD("");
-  std::weak_ptr<PrizeReceiveController> weak = sharedAs<PrizeReceiveController>();
-  UserService::sharedInstance().getAllAddress(
-      [weak](const ResponseModel& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        if (reply.code() != 0) {
-          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.message().value_or(""));
-          return;
-        }
-        // Every default address is shown in turn, so the last of them is the one used.
-        for (const auto& address : reply.models<AddressModel>())
-          if (address->is_default) self->showAddress(address);
-      },
-      [weak](const std::string& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        AlertTool::showMessage(error);
-        self->dismissHUD();
-      });
+  // The form is alive whenever the loader calls back.
+  delivery_address::loadDefault(sharedAs<PrizeReceiveController>(),
+                                [this](const std::shared_ptr<AddressModel>& address) { showAddress(address); });
 }
 
 void PrizeReceiveController::showAddress(const std::shared_ptr<AddressModel>& address) {
@@ -189,13 +169,7 @@ void PrizeReceiveController::showAddress(const std::shared_ptr<AddressModel>& ad
                           address->address.value_or(""));
 }
 
-void PrizeReceiveController::address() {
-  auto list = screenFromInterfaceFile<UserAddressController>();
-  auto* nav = navigationController();
-  if (!list || !nav) return;
-  list->setDelegate(this);
-  nav->pushViewController(list, true);
-}
+void PrizeReceiveController::address() { delivery_address::choose(*this, this); }
 
 void PrizeReceiveController::onDidTouchCellItem(const std::shared_ptr<AddressModel>& address) { showAddress(address); }
 

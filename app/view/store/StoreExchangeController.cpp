@@ -2,18 +2,17 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ViewTool.h"
+#include "view/store/DeliveryAddress.h"
 #include "view/store/StoreDisplay.h"
 #include "view/store/StoreExchangeSuccessController.h"
 #include "view/store/StoreModel.h"
 #include "view/user/AddressModel.h"
-#include "view/user/UserAddressController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -200,27 +199,9 @@ void StoreExchangeController::setupData() {
 }
 
 void StoreExchangeController::loadDefultAdress() {
-  showHUD("");
-  std::weak_ptr<StoreExchangeController> weak = sharedAs<StoreExchangeController>();
-  UserService::sharedInstance().getAllAddress(
-      [weak](const ResponseModel& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        if (reply.code() != 0) {
-          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.message().value_or(""));
-          return;
-        }
-        // Every address marked as default is shown in turn, so the last of them is the one used.
-        for (const auto& address : reply.models<AddressModel>())
-          if (address->is_default) self->showAddress(address);
-      },
-      [weak](const std::string& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        AlertTool::showMessage(error);
-        self->dismissHUD();
-      });
+  // The form is alive whenever the loader calls back.
+  delivery_address::loadDefault(sharedAs<StoreExchangeController>(),
+                                [this](const std::shared_ptr<AddressModel>& address) { showAddress(address); });
 }
 
 void StoreExchangeController::showAddress(const std::shared_ptr<AddressModel>& address) {
@@ -389,12 +370,6 @@ void StoreExchangeController::updateGold() {
   UserService::sharedInstance().profile([](const ResponseModel&) {}, [](const std::string&) {});
 }
 
-void StoreExchangeController::address() {
-  auto list = screenFromInterfaceFile<UserAddressController>();
-  auto* nav = navigationController();
-  if (!list || !nav) return;
-  list->setDelegate(this);
-  nav->pushViewController(list, true);
-}
+void StoreExchangeController::address() { delivery_address::choose(*this, this); }
 
 void StoreExchangeController::onDidTouchCellItem(const std::shared_ptr<AddressModel>& address) { showAddress(address); }
