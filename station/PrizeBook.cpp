@@ -132,8 +132,8 @@ PrizeBook::Outcome PrizeBook::renewCode(const std::string& userid, const std::st
   return Outcome::Done;
 }
 
-PrizeBook::Claim PrizeBook::claim(const std::string& userid, const std::string& frigId,
-                                  const ClaimCheck& checkDelivery, int64_t now) {
+PrizeBook::Claim PrizeBook::claim(const std::string& userid, const std::string& frigId, const ClaimCheck& checkDelivery,
+                                  int64_t now) {
   std::lock_guard lock(mutex_);
   Records& records = recordsOf(userid);
   auto it = std::find_if(records.won.begin(), records.won.end(),

@@ -44,7 +44,8 @@ class PrizeClaimTest : public PrizesWorld {
   // Also waits for the address list a delivery form asks for.
   void settleForm() {
     sb.loop.advance(0.01);
-    ASSERT_TRUE(sb.loop.runUntil([] { return UserService::sharedInstance().netService().requestsInFlight() == 0; }, 10));
+    ASSERT_TRUE(
+        sb.loop.runUntil([] { return UserService::sharedInstance().netService().requestsInFlight() == 0; }, 10));
     settle();
   }
   void claim() {
@@ -114,8 +115,9 @@ TEST_F(PrizeClaimTest, ADeliveryClaimSendsTheLastDefaultAddressOrTheChosenOne) {
   EXPECT_EQ(form->addressView->superview(), form->operView.get());
   ASSERT_TRUE(form->addressModel());
   EXPECT_EQ(form->addressLabel->text(), "丙 13900000003 三路 3 号");
-  EXPECT_EQ(form->claimParameters(),
-            Json({{"itemid", "324"}, {"frig_id", "7003"}, {"dosubmit", 1}, {"mobile", "13900000003"}, {"uoid", "603"}}));
+  EXPECT_EQ(
+      form->claimParameters(),
+      Json({{"itemid", "324"}, {"frig_id", "7003"}, {"dosubmit", 1}, {"mobile", "13900000003"}, {"uoid", "603"}}));
 
   form->onDidTouchCellItem(BaseModel::make<AddressModel>(
       Json{{"id", "602"}, {"name", "乙"}, {"mobile", "13900000002"}, {"address", "二路 2 号"}}));
@@ -139,8 +141,9 @@ TEST_F(PrizeClaimTest, TheChecksComeFirstAndRefusalsKeepTheForm) {
     const char* phone;
     const char* error;
   };
-  for (const auto& c : std::initializer_list<Case>{{"pick-up without a phone", kPickUpPrize, "", "请输入手机号码"},
-                                                   {"delivery without an address", kDeliveryPrize, "", "请选择收货地址"}}) {
+  for (const auto& c :
+       std::initializer_list<Case>{{"pick-up without a phone", kPickUpPrize, "", "请输入手机号码"},
+                                   {"delivery without an address", kDeliveryPrize, "", "请选择收货地址"}}) {
     auto form = openForm(*centre, c.prize);
     ASSERT_TRUE(form) << c.label;
     form->phoneField->setText(c.phone);

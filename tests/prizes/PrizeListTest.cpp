@@ -221,8 +221,8 @@ TEST_F(PrizeListTest, WonItemRowsShowTheValidityOrTheExpiry) {
   EXPECT_FALSE(cell->receiveBtn->isHidden());
   EXPECT_TRUE(cell->receiveBtn->isEnabled());
 
-  cell->updateCell(BaseModel::make<PrizeModel>(
-      Json{{"fa_title", "门票"}, {"frig_end_info", "2026-11-30"}, {"frig_end_mark", "1"}}));
+  cell->updateCell(
+      BaseModel::make<PrizeModel>(Json{{"fa_title", "门票"}, {"frig_end_info", "2026-11-30"}, {"frig_end_mark", "1"}}));
   EXPECT_EQ(cell->sourceLabel->text(), "");
   EXPECT_DOUBLE_EQ(cell->sourceLabelHeightConstraint, 0);
   EXPECT_EQ(cell->timeBtn->currentTitle(), "已过期");

@@ -31,9 +31,9 @@ TEST_F(PrizeStationTest, AnExchangeHeadsTheRecordsWithACodeAndPagesHoldFifteen) 
   signIn();
   const Json page = {{"pagesize", 15}, {"channel", 1}, {"dosubmit", 1}, {"page", 2}};
   EXPECT_EQ(post("award/exchangerecord", page).data()["lists"].size(), 2u);
-  ASSERT_EQ(post("award/exchange", {{"itemid", "303"}, {"changenum", 1}, {"mobile", "13800138000"}, {"uoid", "0"}})
-                .code(),
-            0);
+  ASSERT_EQ(
+      post("award/exchange", {{"itemid", "303"}, {"changenum", 1}, {"mobile", "13800138000"}, {"uoid", "0"}}).code(),
+      0);
   Json first = page;
   first["page"] = 1;
   const Json lists = post("award/exchangerecord", first).data()["lists"];
@@ -54,14 +54,17 @@ TEST_F(PrizeStationTest, ClaimsAndRenewalsAreRefusedWithTheirReasons) {
     const char* message;
   };
   for (const auto& c : std::initializer_list<Case>{
-           {"award/itemget", {{"itemid", "321"}, {"frig_id", "7004"}, {"dosubmit", 1}, {"mobile", ""}, {"uoid", "0"}},
+           {"award/itemget",
+            {{"itemid", "321"}, {"frig_id", "7004"}, {"dosubmit", 1}, {"mobile", ""}, {"uoid", "0"}},
             "请输入手机号码"},
            {"award/itemget",
             {{"itemid", "324"}, {"frig_id", "7003"}, {"dosubmit", 1}, {"mobile", "13800138000"}, {"uoid", "0"}},
             "请选择收货地址"},
-           {"award/itemget", {{"itemid", "322"}, {"frig_id", "7001"}, {"dosubmit", 1}, {"mobile", "1"}, {"uoid", "0"}},
+           {"award/itemget",
+            {{"itemid", "322"}, {"frig_id", "7001"}, {"dosubmit", 1}, {"mobile", "1"}, {"uoid", "0"}},
             "奖品已过期"},
-           {"award/itemget", {{"itemid", "1"}, {"frig_id", "nothing"}, {"dosubmit", 1}, {"mobile", "1"}, {"uoid", "0"}},
+           {"award/itemget",
+            {{"itemid", "1"}, {"frig_id", "nothing"}, {"dosubmit", 1}, {"mobile", "1"}, {"uoid", "0"}},
             "奖品不存在或已领取"},
            {"award/renewcode", {{"fre_id", "9011"}}, "奖品已过期，不能刷新"},
            {"award/renewcode", {{"fre_id", "9014"}}, "奖品已领取，不能刷新"},

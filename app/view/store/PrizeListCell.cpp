@@ -32,9 +32,9 @@ ui::Nib::Objects buildPrizeListCell(ui::Responder*) {
   cell->receiveBtn = prize_row::smallButton(ui::Rect(), ui::Color::rgb255(146, 146, 146));
   cell->receiveBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   cell->receiveBtn->setUserInteractionEnabled(false);
-  for (ui::ViewRef v : std::initializer_list<ui::ViewRef>{cell->picSmall, cell->contentLabel, cell->sourceLabel,
-                                                          cell->codeBtn, cell->refreshBtn, cell->receiveBtn,
-                                                          prize_row::bottomLine()})
+  for (ui::ViewRef v :
+       std::initializer_list<ui::ViewRef>{cell->picSmall, cell->contentLabel, cell->sourceLabel, cell->codeBtn,
+                                          cell->refreshBtn, cell->receiveBtn, prize_row::bottomLine()})
     cell->contentView().addSubview(v);
   cell->refreshBtn->addTarget(cell.get(), &PrizeListCell::refresh, ui::ControlEventTouchUpInside);
   cell->layoutRow();
@@ -64,8 +64,9 @@ void PrizeListCell::layoutRow() {
   const double codeTop = sourceTop + sourceLableHeightConstraint + 4;
   if (codeBtn) codeBtn->setFrame(ui::Rect(left, codeTop, width - kRefreshWidth - 6, codeBtnHeightConstraint));
   if (refreshBtn)
-    refreshBtn->setFrame(ui::Rect(left + width - kRefreshWidth, codeTop + (codeBtnHeightConstraint - kRefreshHeight) / 2,
-                                  kRefreshWidth, kRefreshHeight));
+    refreshBtn->setFrame(ui::Rect(left + width - kRefreshWidth,
+                                  codeTop + (codeBtnHeightConstraint - kRefreshHeight) / 2, kRefreshWidth,
+                                  kRefreshHeight));
   if (receiveBtn)
     receiveBtn->setFrame(ui::Rect(left, codeTop + codeBtnHeightConstraint + 4, width, receiveBtnHeightConstraint));
 }
@@ -85,8 +86,8 @@ void PrizeListCell::updateCell(const std::shared_ptr<PrizeModel>& prize) {
   if (picSmall) prize_row::showThumbnail(*picSmall, record);
 
   const std::string title = record.fa_title.value_or("");
-  const double measured = ViewTool::heightNSString(
-      title, static_cast<float>(ui::Screen::mainBounds().width() - 122), ui::Font::boldSystemFont(17));
+  const double measured = ViewTool::heightNSString(title, static_cast<float>(ui::Screen::mainBounds().width() - 122),
+                                                   ui::Font::boldSystemFont(17));
   contentLableHeightConstraint = measured > kTitleMaxHeight ? kTitleClampedHeight : measured;
   if (contentLabel) contentLabel->setText(title);
   if (sourceLabel) sourceLableHeightConstraint = prize_row::showSource(*sourceLabel, record, "来自:");

@@ -39,8 +39,8 @@ class PrizeListCell : public ui::TableViewCell {
   std::shared_ptr<AutoZoomImageView> picSmall;
   std::shared_ptr<ui::Label> contentLabel, sourceLabel;
   std::shared_ptr<ui::Button> codeBtn, refreshBtn, receiveBtn;
-  double contentLableHeightConstraint = 0, codeBtnHeightConstraint = kCodeLineHeight,
-         receiveBtnHeightConstraint = 22, sourceLableHeightConstraint = 0;
+  double contentLableHeightConstraint = 0, codeBtnHeightConstraint = kCodeLineHeight, receiveBtnHeightConstraint = 22,
+         sourceLableHeightConstraint = 0;
 
   // Frames from the constraints.
   void layoutRow();

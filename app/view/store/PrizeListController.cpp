@@ -157,9 +157,9 @@ void PrizeListController::showEmptyPicture(bool empty) {
   }
   if (!tableView) return;
   if (!notImageView_) {
-    notImageView_ = std::make_shared<ui::ImageView>(
-        ui::Rect((ui::Screen::mainBounds().width() - kEmptyPictureWidth) / 2, kEmptyPictureTop, kEmptyPictureWidth,
-                 kEmptyPictureHeight));
+    notImageView_ =
+        std::make_shared<ui::ImageView>(ui::Rect((ui::Screen::mainBounds().width() - kEmptyPictureWidth) / 2,
+                                                 kEmptyPictureTop, kEmptyPictureWidth, kEmptyPictureHeight));
     notImageView_->setImage(ui::Image::named(kEmptyPicture));
   }
   if (!notImageView_->superview()) tableView->addSubview(notImageView_);

@@ -15,8 +15,8 @@ class PrizeModel : public BaseModel {
   // The exchanged prize has been collected: the integer value of `fre_ifget` is 1.
   bool isCollected() const;
 
-  model_mapping::Text fre_id, frig_way_info, fre_return_code, fre_ifget, fa_title, frig_ifget_info, fa_id,
-      request_time, fa_pic_small;
+  model_mapping::Text fre_id, frig_way_info, fre_return_code, fre_ifget, fa_title, frig_ifget_info, fa_id, request_time,
+      fa_pic_small;
   int64_t frig_time = 0;
   model_mapping::Text fa_exchange_end_time, status, REMOTE_ADDR, frig_end_info, frig_end_mark, HTTP_X_FORWARDED_FOR,
       fa_exchange_days, fc_id, frig_id, fa_way, frig_way, fu_uid;

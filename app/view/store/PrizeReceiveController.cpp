@@ -223,7 +223,6 @@ void PrizeReceiveController::showClaimReply(const ResponseModel& reply) {
     dismissHUD();
     store_display::showRefusal(reply);
   }
-  StatisticsService::sharedInstance().actionBtnClick("PrizeReceiveController", "奖品领取",
-                                                     static_cast<int64_t>(foundation::now()),
-                                                     reply.message().value_or(""));
+  StatisticsService::sharedInstance().actionBtnClick(
+      "PrizeReceiveController", "奖品领取", static_cast<int64_t>(foundation::now()), reply.message().value_or(""));
 }

@@ -40,7 +40,8 @@ double showSource(ui::Label& label, const PrizeModel& prize, const std::string& 
 }
 
 std::shared_ptr<AutoZoomImageView> thumbnail() {
-  return AutoZoomImageView::initWithFrame(ui::Rect(12, (kRowHeight - kPrizeThumbnailSize) / 2, kPrizeThumbnailSize, kPrizeThumbnailSize));
+  return AutoZoomImageView::initWithFrame(
+      ui::Rect(12, (kRowHeight - kPrizeThumbnailSize) / 2, kPrizeThumbnailSize, kPrizeThumbnailSize));
 }
 
 std::shared_ptr<ui::Label> titleLabel() {

@@ -28,8 +28,8 @@ ui::Nib::Objects buildPrizeWarning(ui::Responder*) {
   caption->setFont(ui::Font::boldSystemFont(17));
   caption->setTextAlignment(ui::TextAlignment::Center);
   caption->setTextColor(ui::Color::rgb255(51, 51, 51));
-  view->webView = std::make_shared<ui::WebView>(
-      ui::Rect(10, 44, cardWidth - 20, cardHeight - 44 - kWarningButtonHeight - 20));
+  view->webView =
+      std::make_shared<ui::WebView>(ui::Rect(10, 44, cardWidth - 20, cardHeight - 44 - kWarningButtonHeight - 20));
   view->webView->setBackgroundColor(ui::Color::white());
   view->submitBtn = std::make_shared<ui::Button>(
       ui::Rect(10, cardHeight - kWarningButtonHeight - 10, cardWidth - 20, kWarningButtonHeight));
