@@ -9,9 +9,35 @@
 #include "view/user/AddressModel.h"
 #include "view/user/UserAddressController.h"
 
+#include "lib/DataCenter/class/userService/UserInfo.h"
+
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextInput.h"
 
 namespace delivery_address {
+
+void showWay(bool pickUp, ui::View* holder, const std::shared_ptr<ui::View>& phoneView, ui::TextField* phoneField,
+             const std::shared_ptr<ui::View>& addressView) {
+  const std::shared_ptr<ui::View>& shown = pickUp ? phoneView : addressView;
+  if (shown && holder) {
+    holder->addSubview(shown);
+    shown->setFrame(holder->bounds());
+    shown->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  }
+  if (!pickUp || !phoneField) return;
+  auto info = UserService::sharedInstance().userInfo();
+  phoneField->setText(info ? info->mobile.value_or("") : std::string());
+}
+
+void addReceiver(Json& params, bool pickUp, const std::string& phone, const AddressModel* address) {
+  if (pickUp) {
+    params["mobile"] = phone;
+    params["uoid"] = "0";
+  } else {
+    params["mobile"] = address ? address->mobile.value_or("") : std::string();
+    params["uoid"] = address ? address->id.value_or("") : std::string();
+  }
+}
 
 void loadDefault(const std::shared_ptr<BaseViewController>& form,
                  std::function<void(const std::shared_ptr<AddressModel>&)> show) {

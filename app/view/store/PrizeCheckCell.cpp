@@ -17,20 +17,12 @@ constexpr double kCheckTitleHeight = 40;
 // The interface file: the thumbnail at the left; title, source and validity in the column beside
 // it, the claim button at the bottom right.
 ui::Nib::Objects buildPrizeCheckCell(ui::Responder*) {
-  const double w = ui::Screen::mainBounds().width();
-  auto cell = std::make_shared<PrizeCheckCell>(ui::TableViewCellStyle::Default, PrizeCheckCell::kInterfaceFile);
-  cell->setFrame(ui::Rect(0, 0, w, prize_row::kRowHeight));
-  cell->picSmall = prize_row::thumbnail();
-  cell->contentLabel = prize_row::titleLabel();
-  cell->sourceLabel = prize_row::sourceLabel();
-  cell->timeBtn = prize_row::smallButton(ui::Rect(), ui::Color::rgb255(146, 146, 146));
-  cell->timeBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-  cell->timeBtn->setUserInteractionEnabled(false);
+  auto cell = prize_row::newRow<PrizeCheckCell>(PrizeCheckCell::kInterfaceFile);
+  cell->timeBtn = prize_row::statusButton(ui::Color::rgb255(146, 146, 146));
   cell->receiveBtn = prize_row::smallButton(ui::Rect(), ui::Color::rgb255(234, 25, 22));
   cell->receiveBtn->setTitle("领取", ui::ControlStateNormal);
-  for (ui::ViewRef v : std::initializer_list<ui::ViewRef>{cell->picSmall, cell->contentLabel, cell->sourceLabel,
-                                                          cell->timeBtn, cell->receiveBtn, prize_row::bottomLine()})
-    cell->contentView().addSubview(v);
+  cell->contentView().addSubview(cell->timeBtn);
+  cell->contentView().addSubview(cell->receiveBtn);
   cell->receiveBtn->addTarget(cell.get(), &PrizeCheckCell::receive, ui::ControlEventTouchUpInside);
   cell->layoutRow();
   return {cell};

@@ -18,23 +18,12 @@ constexpr double kRefreshHeight = 24;
 // The interface file: the thumbnail at the left; title, source, the code line with the renew
 // button at its right end, and the status button in the column beside it.
 ui::Nib::Objects buildPrizeListCell(ui::Responder*) {
-  const double w = ui::Screen::mainBounds().width();
-  auto cell = std::make_shared<PrizeListCell>(ui::TableViewCellStyle::Default, PrizeListCell::kInterfaceFile);
-  cell->setFrame(ui::Rect(0, 0, w, prize_row::kRowHeight));
-  cell->picSmall = prize_row::thumbnail();
-  cell->contentLabel = prize_row::titleLabel();
-  cell->sourceLabel = prize_row::sourceLabel();
-  cell->codeBtn = prize_row::smallButton(ui::Rect(), ui::Color::rgb255(234, 25, 22));
-  cell->codeBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-  cell->codeBtn->setUserInteractionEnabled(false);
+  auto cell = prize_row::newRow<PrizeListCell>(PrizeListCell::kInterfaceFile);
+  cell->codeBtn = prize_row::statusButton(ui::Color::rgb255(234, 25, 22));
   cell->refreshBtn = prize_row::smallButton(ui::Rect(), ui::Color::rgb255(102, 102, 102));
   cell->refreshBtn->setTitle("刷新", ui::ControlStateNormal);
-  cell->receiveBtn = prize_row::smallButton(ui::Rect(), ui::Color::rgb255(146, 146, 146));
-  cell->receiveBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-  cell->receiveBtn->setUserInteractionEnabled(false);
-  for (ui::ViewRef v :
-       std::initializer_list<ui::ViewRef>{cell->picSmall, cell->contentLabel, cell->sourceLabel, cell->codeBtn,
-                                          cell->refreshBtn, cell->receiveBtn, prize_row::bottomLine()})
+  cell->receiveBtn = prize_row::statusButton(ui::Color::rgb255(146, 146, 146));
+  for (ui::ViewRef v : std::initializer_list<ui::ViewRef>{cell->codeBtn, cell->refreshBtn, cell->receiveBtn})
     cell->contentView().addSubview(v);
   cell->refreshBtn->addTarget(cell.get(), &PrizeListCell::refresh, ui::ControlEventTouchUpInside);
   cell->layoutRow();

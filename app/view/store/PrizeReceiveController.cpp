@@ -3,8 +3,6 @@
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
-#include "lib/DataCenter/class/userService/UserInfo.h"
-#include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/store/DeliveryAddress.h"
@@ -98,13 +96,6 @@ const bool kRegistered = [] {
   return true;
 }();
 
-// A view that fills its holder and follows its size.
-void fillHolder(const std::shared_ptr<ui::View>& child, ui::View& holder) {
-  holder.addSubview(child);
-  child->setFrame(holder.bounds());
-  child->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-}
-
 }  // namespace
 
 PrizeReceiveController::~PrizeReceiveController() = default;
@@ -141,16 +132,9 @@ void PrizeReceiveController::setupData() {
   }
   const PrizeModel& prize = *prizeModel_;
   if (titLabel) titLabel->setText(prize.fa_title.value_or(""));
-  if (prize.fa_way.value_or("") == store_display::kPickUpWay) {
-    storeTransType_ = 1;
-    if (phoneView && operView) fillHolder(phoneView, *operView);
-    auto info = UserService::sharedInstance().userInfo();
-    if (phoneField) phoneField->setText(info ? info->mobile.value_or("") : std::string());
-  } else {
-    storeTransType_ = 0;
-    if (addressView && operView) fillHolder(addressView, *operView);
-    loadDefultAdress();
-  }
+  storeTransType_ = prize.fa_way.value_or("") == store_display::kPickUpWay ? 1 : 0;
+  delivery_address::showWay(storeTransType_ == 1, operView.get(), phoneView, phoneField.get(), addressView);
+  if (storeTransType_ == 0) loadDefultAdress();
   if (wayTypeBtn) wayTypeBtn->setTitle(prize.fa_way.value_or(""), ui::ControlStateNormal);
   if (endTimeBtn) endTimeBtn->setTitle("有效期：" + prize.frig_end_info.value_or(""), ui::ControlStateNormal);
 }
@@ -177,13 +161,8 @@ Json PrizeReceiveController::claimParameters() const {
   Json params = {{"itemid", prizeModel_ ? prizeModel_->fa_id.value_or("") : std::string()},
                  {"frig_id", prizeModel_ ? prizeModel_->frig_id.value_or("") : std::string()},
                  {"dosubmit", 1}};
-  if (storeTransType_ == 1) {
-    params["mobile"] = phoneField ? phoneField->text() : std::string();
-    params["uoid"] = "0";
-  } else {
-    params["mobile"] = addressModel_ ? addressModel_->mobile.value_or("") : std::string();
-    params["uoid"] = addressModel_ ? addressModel_->id.value_or("") : std::string();
-  }
+  delivery_address::addReceiver(params, storeTransType_ == 1, phoneField ? phoneField->text() : std::string(),
+                                addressModel_.get());
   return params;
 }
 

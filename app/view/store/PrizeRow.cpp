@@ -2,11 +2,9 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "service/StatisticsService.h"
-#include "view/common/AutoZoomImageView.h"
 #include "view/store/PrizeModel.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Screen.h"
 
 namespace prize_row {
 
@@ -65,6 +63,13 @@ std::shared_ptr<ui::Button> smallButton(const ui::Rect& frame, const ui::Color& 
   auto button = std::make_shared<ui::Button>(frame);
   button->titleLabel().setFont(ui::Font::systemFont(13));
   button->setTitleColor(titleColor, ui::ControlStateNormal);
+  return button;
+}
+
+std::shared_ptr<ui::Button> statusButton(const ui::Color& titleColor) {
+  auto button = smallButton(ui::Rect(), titleColor);
+  button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+  button->setUserInteractionEnabled(false);
   return button;
 }
 
