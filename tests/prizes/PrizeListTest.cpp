@@ -132,6 +132,31 @@ TEST_F(PrizeListTest, AnEmptyFirstPageShowsThePictureUntilRowsArriveAndABadListK
   EXPECT_FALSE(list->notImageView()->superview());
 }
 
+TEST_F(PrizeListTest, ARefusedLoadShowsTheServersTextAndAFailedOneKeepsTheRows) {
+  foundation::UserDefaults::standard().setBool(PrizeWarningView::kReadKey, true);
+  signIn();
+  auto centre = openCentre();
+  auto list = listOf(*centre, 0);
+  ASSERT_EQ(list->datas().size(), 15u);
+  station.addAction("fun", PrizeListController::kExchangeRecordAction, [](const station::Request&) {
+    station::Reply refused = station::Reply::failure(1, "envelope");
+    refused.body["data"] = {{"message", "请稍后再试"}};
+    return refused;
+  });
+  list->loadMore();
+  waitFor(PrizeListController::kExchangeRecordAction, 2);
+  EXPECT_EQ(alertText(), "请稍后再试");
+  EXPECT_EQ(list->datas().size(), 15u);
+  EXPECT_EQ(list->currentPage(), 1);
+
+  FunService::sharedInstance().setHostName("http://127.0.0.1:1/");
+  list->loadData();
+  settle();
+  EXPECT_EQ(list->datas().size(), 15u);
+  EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 15);
+  EXPECT_NE(ui::ProgressHUD::shared().display(), ui::ProgressHUD::Display::Spinner);
+}
+
 TEST_F(PrizeListTest, TwoPullUpsAskPagesTwoAndThreeAndAPullDownStartsAgain) {
   foundation::UserDefaults::standard().setBool(PrizeWarningView::kReadKey, true);
   servePages(PrizeListController::kExchangeRecordAction, 15);
