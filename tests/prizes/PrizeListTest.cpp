@@ -30,6 +30,9 @@ std::shared_ptr<PrizeListCell> exchangeRow(PrizeListController& list, int64_t ro
 }
 
 TEST_F(PrizeListTest, TheNoticePageShowsUntilConfirmedAndTheConfirmationLastsAcrossARestart) {
+  // Openers that make screens by name find the centre too.
+  EXPECT_TRUE(std::dynamic_pointer_cast<PrizeCenerController>(
+      ui::Nib::instantiateController(PrizeCenerController::kInterfaceFile)));
   signIn();
   auto centre = openCentre();
   EXPECT_TRUE(sb.driver.isShowing("我的奖品"));

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // The store page and the exchange success page open the centre; the shell's `open` reaches it
 // without an exchange.
 const bool kRegistered = [] {
+  ui::Nib::registerController(PrizeCenerController::kName, [] { return std::make_shared<PrizeCenerController>(); });
   OpenableScreens::add(PrizeCenerController::kName, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (inputs.is_object() && !inputs.empty()) {

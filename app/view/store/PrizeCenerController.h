@@ -16,6 +16,8 @@ class PrizeCenerController : public ViewPagerController,
                              public PrizeListDelegate {
  public:
   static constexpr const char* kName = "PrizeCenerController";
+  // The centre has no interface file; openers that make screens by name find it under its name.
+  static constexpr const char* kInterfaceFile = kName;
 
   PrizeCenerController() = default;
   ~PrizeCenerController() override;
