@@ -266,6 +266,16 @@ TEST_F(SingleTopicTest, PlainListModeSkipsTheCategory) {
   EXPECT_DOUBLE_EQ(page->tableViewHeightConstraint(), 4 * 89);
   EXPECT_DOUBLE_EQ(page->topImageHeightConstraint(), 0);
   EXPECT_DOUBLE_EQ(page->desViewHeightConstraint(), 0);
+
+  // The opener's title is shown even when the list is refused.
+  station.addAction("mob", kListsAction, [](const station::Request&) { return refusal("栏目已下线"); });
+  page = std::make_shared<SpecialMiniController>();
+  page->setCatId("900");
+  page->setIsOriginal(true);
+  page->setTitles("城市记忆");
+  show(page);
+  EXPECT_EQ(alertText(), "栏目已下线");
+  EXPECT_EQ(page->titleLabel()->text(), "城市记忆");
 }
 
 TEST_F(SingleTopicTest, RefusalsShowTheServersMessageAndTransportFailuresOnlyEndTheWait) {

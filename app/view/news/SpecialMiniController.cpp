@@ -51,6 +51,9 @@ void SpecialMiniController::viewDidLoad() {
   currentPage_ = 1;
   action_ = kListsAction;
   param_ = {{"pagesize", kPageSize}, {"catid", catId()}, {"_nk", kCategoryKeys}, {"_lk", kItemKeys}};
+  // In plain-list mode the opener's title is the only one the page will get: shown at once rather
+  // than only after the first page arrives, so a slow or failed list leaves no untitled page.
+  if (isOriginal_) setTitle(titles_);
   if (auto* scroll = scrollView()) {
     addHeaderWithTarget(*scroll, this, &SpecialMiniController::loadData);
     addFooterWithTarget(*scroll, this, &SpecialMiniController::loadMore);
