@@ -313,6 +313,21 @@ TEST_F(SingleTopicTest, RefusalsShowTheServersMessageAndTransportFailuresOnlyEnd
   EXPECT_FALSE(alertText().empty());
 }
 
+TEST_F(SingleTopicTest, AReplyAfterThePageHasGoneDoesNothing) {
+  station.addAction("mob", kListsAction, [](const station::Request&) { return refusal("栏目已下线"); });
+  {
+    auto page = std::make_shared<SpecialMiniController>();
+    page->setCatId("900");
+    nav = showInNavigation(page);
+    // The reply is handled on the main loop, which has not turned since the request left.
+    sb.window->setRootViewController(std::make_shared<BaseViewController>());
+    nav.reset();
+  }
+  settle();
+  EXPECT_EQ(requests(kListsAction).size(), 1u);
+  EXPECT_EQ(sb.driver.alert(), nullptr);
+}
+
 TEST_F(SingleTopicTest, RepliesOfTheWrongShapeLeaveThePage) {
   serveList(topicItems(5));
   serveCategory({{"catname", "专题"}});

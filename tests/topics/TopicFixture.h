@@ -1,14 +1,8 @@
 #pragma once
 
-#include "request/RequestSupport.h"
-#include "support/UiSandbox.h"
+#include "pubservice/PubServiceFixture.h"
 
-#include "lib/DataCenter/class/netService/MobService.h"
-#include "platform/services/AnalyticsMirror.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Screen.h"
-#include "station/Station.h"
-#include "view/common/PzNavigationController.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +13,9 @@
 
 namespace topics_test {
 
-inline constexpr const char* kListsAction = "mob.php?m=mobile&c=index&a=lists&_version=v2";
+using pubservice_test::kIndexAction;
+using pubservice_test::kListsAction;
 inline constexpr const char* kCategoryAction = "mob.php?m=mobile&c=index&a=category&_version=v2";
-inline constexpr const char* kIndexAction = "mob.php?m=mobile&c=index&a=category_index&_version=v2";
 inline constexpr const char* kTopicKeys = "catid,catname,child,description,image,itv_setting,itv_other,full_path";
 
 // Sample items for replies the test writes itself.
@@ -42,45 +36,12 @@ inline Json topicItems(int count, int contenttype = 2, int firstId = 1) {
 inline Json listStyle(const std::string& value) { return Json{{"type", "list_style"}, {"value", value}}; }
 inline Json detImg(const std::string& icon) { return Json{{"type", "det_img"}, {"value", ""}, {"icon", icon}}; }
 
-// The sample station on a free port as the content host, virtual time, a screen of the width the
-// test asks for (375 × 667 by default).
-class TopicWorld : public ::testing::Test {
+// The sample station on a free port as the content host, virtual time, a screen 375 × 667.
+class TopicWorld : public pubservice_test::PubServiceWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
-    setScreen(375, 667);
-    ASSERT_TRUE(station.start(0));
-    station.setNowTime(static_cast<int64_t>(sb.clock.now()));
-    MobService::sharedInstance().setHostName(station.hostUrl("mob"));
-    sb.setHudAllowed(true);
-  }
-  void TearDown() override {
-    // Replies come back on this test's loop: let every request end here, not on the next test's.
-    sb.loop.runUntil([] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10);
-    sb.loop.drain();
-    station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
-    services::AnalyticsMirror::shared().reset();
-  }
-
-  void setScreen(double width, double height) {
-    device::Device::current().setScreen({width, height, 2});
-    sb.window->setFrame(ui::Screen::mainBounds());
-  }
-  // Until every request sent so far, and those its replies send, has been answered.
-  void settle() {
-    for (int round = 0; round < 3; ++round) {
-      ASSERT_TRUE(sb.loop.runUntil([] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10));
-      sb.loop.drain();
-    }
-    sb.window->layoutIfNeeded();
-  }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
+    PubServiceWorld::SetUp();
+    setScreenWidth(375, 667);
   }
   // The actions of the requests so far, in order.
   std::vector<std::string> actions() const {
@@ -90,13 +51,10 @@ class TopicWorld : public ::testing::Test {
   }
   // Pushes the screen as the root of a navigation stack in the window and lets it load.
   void show(const ui::ViewControllerRef& screen) {
-    nav = std::make_shared<PzNavigationController>(screen);
-    sb.window->setRootViewController(nav);
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
+    nav = showInNavigation(screen);
     settle();
   }
-  // Replaces the list action: every page of the category is `items`, `pageSize` a page.
+  // Replaces the list action: the pages of `items`, as many a page as the request asks for.
   void serveList(Json items) {
     station.addAction("mob", kListsAction, [items](const station::Request& request) {
       const int64_t page = foundation::jsonInt(request.params, "page", 1);
@@ -122,8 +80,6 @@ class TopicWorld : public ::testing::Test {
     return alert ? alert->message() : std::string();
   }
 
-  testing_support::UiSandbox sb;
-  station::Station station;
   std::shared_ptr<PzNavigationController> nav;
 };
 

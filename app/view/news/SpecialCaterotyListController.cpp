@@ -2,7 +2,6 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JumpService.h"
 #include "view/common/ScrollViewRefresh.h"
@@ -71,17 +70,11 @@ void SpecialCaterotyListController::loadData() {
   showHUD(std::string());
   currentPage_ = 1;
   param_["page"] = 1;
-  std::weak_ptr<SpecialCaterotyListController> weak = sharedAs<SpecialCaterotyListController>();
-  MobService::sharedInstance().requestWithInfo(
-      param_, action_, "POST",
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onList(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        if (auto* table = self->tableView()) headerEndRefreshing(*table);
+  SpecialTopicController::requestFor(
+      *this, param_, action_, false, [this](const ResponseModel& reply) { onList(reply); },
+      [this](const std::string&) {
+        dismissHUD();
+        if (auto* table = tableView()) headerEndRefreshing(*table);
       });
 }
 
@@ -98,16 +91,10 @@ void SpecialCaterotyListController::onList(const ResponseModel& reply) {
 
 void SpecialCaterotyListController::loadMore() {
   param_["page"] = currentPage_ + 1;
-  std::weak_ptr<SpecialCaterotyListController> weak = sharedAs<SpecialCaterotyListController>();
-  MobService::sharedInstance().requestWithInfo(
-      param_, action_, "POST",
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onMore(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto* table = self->tableView()) footerEndRefreshing(*table);
+  SpecialTopicController::requestFor(
+      *this, param_, action_, false, [this](const ResponseModel& reply) { onMore(reply); },
+      [this](const std::string&) {
+        if (auto* table = tableView()) footerEndRefreshing(*table);
       });
 }
 

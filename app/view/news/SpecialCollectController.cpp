@@ -4,7 +4,6 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DeviceResolution.h"
 #include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
@@ -100,17 +99,11 @@ void SpecialCollectController::loadData() {
                       {"_nk", kCategoryKeys},
                       {"_ck_c_num", kItemsPerChild},
                       {"_ck_c_key", kChildItemKeys}};
-  std::weak_ptr<SpecialCollectController> weak = sharedAs<SpecialCollectController>();
-  MobService::sharedInstance().requestWithInfo(
-      param, kCategoryIndexAction, "POST",
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onSections(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        self->endHeaderRefreshing();
+  requestFor(
+      *this, param, kCategoryIndexAction, false, [this](const ResponseModel& reply) { onSections(reply); },
+      [this](const std::string&) {
+        dismissHUD();
+        endHeaderRefreshing();
       });
 }
 
@@ -296,44 +289,54 @@ double SpecialCollectController::tableViewHeightForFooterInSection(ui::TableView
   return kSectionFooterHeight;
 }
 
-std::shared_ptr<ui::View> SpecialCollectController::tableViewViewForHeaderInSection(ui::TableView&, int64_t section) {
-  const double w = collectScreenWidth();
-  const CategoryModel* child = category(section);
+SpecialCollectController::SectionHeader SpecialCollectController::sectionHeader(double screenWidth,
+                                                                               const std::string& title,
+                                                                               int64_t section, bool more,
+                                                                               bool topLine) {
+  const double w = screenWidth;
   const bool screenClass4 = DeviceResolution::currentResolution() == 4;
   const double hairline = screenClass4 ? 0.3 : 0.5;
   const ui::Color lineColor = ui::Color::rgb255(232, 232, 232);
-  auto header = std::make_shared<ui::View>(ui::Rect(0, 0, w, kSectionHeaderHeight));
-  header->setBackgroundColor(ui::Color::clear());
+  SectionHeader header;
+  header.view = std::make_shared<ui::View>(ui::Rect(0, 0, w, kSectionHeaderHeight));
+  header.view->setBackgroundColor(ui::Color::clear());
   auto back = std::make_shared<ui::View>(ui::Rect(0, 0, w, kSectionHeaderHeight));
   back->setBackgroundColor(ui::Color::rgb255(247, 246, 249));
-  header->addSubview(back);
+  header.view->addSubview(back);
   auto marker = std::make_shared<ui::View>(ui::Rect(0, 11, 3, 14));
   marker->setBackgroundColor(ui::Color::rgb255(228, 59, 55));
   back->addSubview(marker);
-  if (section == 0) {
-    auto topLine = std::make_shared<ui::View>(ui::Rect(0, 0, w, hairline));
-    topLine->setBackgroundColor(lineColor);
-    back->addSubview(topLine);
+  if (topLine) {
+    auto line = std::make_shared<ui::View>(ui::Rect(0, 0, w, hairline));
+    line->setBackgroundColor(lineColor);
+    back->addSubview(line);
   }
   auto bottomLine = std::make_shared<ui::View>(ui::Rect(0, screenClass4 ? 35.7 : 35.5, w, hairline));
   bottomLine->setBackgroundColor(lineColor);
   back->addSubview(bottomLine);
-  const bool more = collectItems(child).size() >= static_cast<size_t>(kItemsPerChild);
   auto name = std::make_shared<ui::Label>(ui::Rect(10, 0, more ? w - 75 : w - 20, kSectionHeaderHeight));
-  name->setText(child ? child->catname.value_or("") : std::string());
+  name->setText(title);
   name->setFont(ui::Font::boldSystemFont(17));
   name->setTextColor(ui::Color::rgb255(63, 63, 63));
   back->addSubview(name);
   if (more) {
-    auto button = std::make_shared<ui::Button>(ui::Rect(w - 50, 5, 50, 26));
-    button->setTitle(std::string(kMoreTitle), ui::ControlStateNormal);
-    button->titleLabel().setFont(ui::Font::systemFont(15));
-    button->setTitleColor(ui::Color::rgb255(84, 84, 84), ui::ControlStateNormal);
-    button->setTag(section);
-    button->addTarget(this, &SpecialCollectController::touchMore, ui::ControlEventTouchUpInside);
-    back->addSubview(button);
+    header.more = std::make_shared<ui::Button>(ui::Rect(w - 50, 5, 50, 26));
+    header.more->setTitle(std::string(kMoreTitle), ui::ControlStateNormal);
+    header.more->titleLabel().setFont(ui::Font::systemFont(15));
+    header.more->setTitleColor(ui::Color::rgb255(84, 84, 84), ui::ControlStateNormal);
+    header.more->setTag(section);
+    back->addSubview(header.more);
   }
   return header;
+}
+
+std::shared_ptr<ui::View> SpecialCollectController::tableViewViewForHeaderInSection(ui::TableView&, int64_t section) {
+  const CategoryModel* child = category(section);
+  const bool more = collectItems(child).size() >= static_cast<size_t>(kItemsPerChild);
+  auto header = sectionHeader(collectScreenWidth(), child ? child->catname.value_or("") : std::string(), section, more,
+                              section == 0);
+  if (header.more) header.more->addTarget(this, &SpecialCollectController::touchMore, ui::ControlEventTouchUpInside);
+  return header.view;
 }
 
 void SpecialCollectController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

@@ -2,6 +2,7 @@
 
 #include "view/news/SpecialTopicController.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Nib.h"
 
@@ -53,6 +54,16 @@ class SpecialCollectController : public SpecialTopicController,
   // The rows of one child's section, in whole points (the running sum truncated as it grows).
   static int64_t addSectionRows(int64_t total, const CategoryModel* child, double screenWidth);
   static double videoRowHeight(double screenWidth) { return (screenWidth - 42) * 0.375 + 70; }
+
+  // A section's header: the 36-pt grey bar with its red mark, its hairlines (the top one only when
+  // asked) and the title, and with `more` the "更多" button tagged with the section, handed back
+  // so that the page gives it its action.
+  struct SectionHeader {
+    std::shared_ptr<ui::View> view;
+    std::shared_ptr<ui::Button> more;
+  };
+  static SectionHeader sectionHeader(double screenWidth, const std::string& title, int64_t section, bool more,
+                                     bool topLine);
 
   void viewDidLoad() override;
   void loadData() override;

@@ -3,7 +3,6 @@
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/PubServiceListLayout.h"
@@ -65,17 +64,11 @@ void SpecialMiniController::loadData() {
   showHUD(std::string());
   currentPage_ = 1;
   param_["page"] = 1;
-  std::weak_ptr<SpecialMiniController> weak = sharedAs<SpecialMiniController>();
-  MobService::sharedInstance().modelArrayRequestWithInfo(
-      param_, action_, "POST", modelClass<ContentModel>(),
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onList(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        self->endHeaderRefreshing();
+  requestFor(
+      *this, param_, action_, true, [this](const ResponseModel& reply) { onList(reply); },
+      [this](const std::string&) {
+        dismissHUD();
+        endHeaderRefreshing();
       });
 }
 
@@ -103,23 +96,17 @@ void SpecialMiniController::onList(const ResponseModel& reply) {
 void SpecialMiniController::loadMore() {
   showHUD(std::string());
   param_["page"] = currentPage_ + 1;
-  std::weak_ptr<SpecialMiniController> weak = sharedAs<SpecialMiniController>();
-  MobService::sharedInstance().modelArrayRequestWithInfo(
-      param_, action_, "POST", modelClass<ContentModel>(),
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onMore(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto* scroll = self->scrollView()) footerEndRefreshing(*scroll);
-        self->dismissHUD();
+  requestFor(
+      *this, param_, action_, true, [this](const ResponseModel& reply) { onMore(reply); },
+      [this](const std::string&) {
+        endFooterRefreshing();
+        dismissHUD();
       });
 }
 
 void SpecialMiniController::onMore(const ResponseModel& reply) {
   dismissHUD();
-  if (auto* scroll = scrollView()) footerEndRefreshing(*scroll);
+  endFooterRefreshing();
   if (reply.code() != 0) {
     AlertTool::showMessage(dataMessage(reply));
     return;

@@ -162,16 +162,28 @@ void SpecialTopicController::setTableViewHeight(double height) {
   layoutPage();
 }
 
+void SpecialTopicController::requestFor(const ui::Responder& screen, const Json& params, const std::string& action,
+                                        bool models, std::function<void(const ResponseModel&)> onReply,
+                                        std::function<void(const std::string&)> onFailure) {
+  std::weak_ptr<const void> owner = screen.weak_from_this();
+  auto succeeded = [owner, onReply = std::move(onReply)](const ResponseModel& reply) {
+    if (owner.lock()) onReply(reply);
+  };
+  auto failed = [owner, onFailure = std::move(onFailure)](const std::string& error) {
+    if (owner.lock()) onFailure(error);
+  };
+  auto& mob = MobService::sharedInstance();
+  if (models)
+    mob.modelArrayRequestWithInfo(params, action, "POST", modelClass<ContentModel>(), succeeded, failed);
+  else
+    mob.requestWithInfo(params, action, "POST", succeeded, failed);
+}
+
 void SpecialTopicController::loadTopImgeData() {
-  std::weak_ptr<SpecialTopicController> weak = sharedAs<SpecialTopicController>();
-  MobService::sharedInstance().requestWithInfo(
-      Json{{"catid", catId_}, {"_nk", kCategoryKeys}}, kCategoryAction, "POST",
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onCategory(reply);
-      },
-      [weak](const std::string& error) {
-        if (weak.lock()) AlertTool::showMessage(error);
-      });
+  requestFor(
+      *this, Json{{"catid", catId_}, {"_nk", kCategoryKeys}}, kCategoryAction, false,
+      [this](const ResponseModel& reply) { onCategory(reply); },
+      [](const std::string& error) { AlertTool::showMessage(error); });
 }
 
 void SpecialTopicController::onCategory(const ResponseModel& reply) {
@@ -203,4 +215,8 @@ void SpecialTopicController::onDidTouchSecondItem(const std::shared_ptr<ContentM
 
 void SpecialTopicController::endHeaderRefreshing() {
   if (auto* scroll = scrollView()) headerEndRefreshing(*scroll);
+}
+
+void SpecialTopicController::endFooterRefreshing() {
+  if (auto* scroll = scrollView()) footerEndRefreshing(*scroll);
 }

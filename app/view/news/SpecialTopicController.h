@@ -4,10 +4,12 @@
 #include "view/common/BaseViewController.h"
 #include "view/news/SpecialVideoCellDelegate.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextInput.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +78,12 @@ class SpecialTopicController : public BaseViewController,
   // The text a refusing reply carries in `data["message"]`.
   static std::string dataMessage(const ResponseModel& reply);
   static double headerHeight(double screenWidth) { return screenWidth / kHeaderRatio; }
+  // A content-service request (POST) on behalf of a screen: the reply, or the transport failure's
+  // text, reaches its handler only while the screen is alive. `models` maps a reply's array as
+  // content items.
+  static void requestFor(const ui::Responder& screen, const Json& params, const std::string& action, bool models,
+                         std::function<void(const ResponseModel&)> onReply,
+                         std::function<void(const std::string&)> onFailure);
 
  protected:
   // The page's look: table rows without separators and the three row kinds.
@@ -101,6 +109,7 @@ class SpecialTopicController : public BaseViewController,
   // Opens an item with the page's push flag.
   void openItem(const std::shared_ptr<ContentModel>& item);
   void endHeaderRefreshing();
+  void endFooterRefreshing();
 
   std::shared_ptr<CategoryModel> currentCategory_;
   std::shared_ptr<AutoZoomImageView> topImageView_;
