@@ -12,7 +12,10 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace topics_test {
 namespace {
@@ -314,15 +317,24 @@ TEST_F(SingleTopicTest, RefusalsShowTheServersMessageAndTransportFailuresOnlyEnd
 }
 
 TEST_F(SingleTopicTest, AReplyAfterThePageHasGoneDoesNothing) {
-  station.addAction("mob", kListsAction, [](const station::Request&) { return refusal("栏目已下线"); });
+  // The station holds the list's reply until the page is gone.
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  station.addAction("mob", kListsAction, [released](const station::Request&) {
+    for (int i = 0; i < 500 && !released->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return refusal("栏目已下线");
+  });
+  std::weak_ptr<SpecialMiniController> gone;
   {
     auto page = std::make_shared<SpecialMiniController>();
     page->setCatId("900");
+    gone = page;
     nav = showInNavigation(page);
-    // The reply is handled on the main loop, which has not turned since the request left.
     sb.window->setRootViewController(std::make_shared<BaseViewController>());
     nav.reset();
   }
+  sb.advance(1);
+  ASSERT_TRUE(gone.expired());
+  released->store(true);
   settle();
   EXPECT_EQ(requests(kListsAction).size(), 1u);
   EXPECT_EQ(sb.driver.alert(), nullptr);
