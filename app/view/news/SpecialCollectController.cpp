@@ -3,8 +3,6 @@
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DeviceResolution.h"
-#include "lib/DataCenter/ResponseModel.h"
-#include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/news/SpecialMiniController.h"
@@ -93,28 +91,15 @@ double SpecialCollectController::layoutMiddle(double y) {
 }
 
 void SpecialCollectController::loadData() {
-  showHUD(std::string());
   const Json param = {{"catid", catId()},
                       {"_ck", kCategoryKeys},
                       {"_nk", kCategoryKeys},
                       {"_ck_c_num", kItemsPerChild},
                       {"_ck_c_key", kChildItemKeys}};
-  requestFor(
-      *this, param, kCategoryIndexAction, false, [this](const ResponseModel& reply) { onSections(reply); },
-      [this](const std::string&) {
-        dismissHUD();
-        endHeaderRefreshing();
-      });
+  loadPage(param, kCategoryIndexAction, false, [this](const Json& data) { onSections(data); });
 }
 
-void SpecialCollectController::onSections(const ResponseModel& reply) {
-  dismissHUD();
-  endHeaderRefreshing();
-  if (reply.code() != 0) {
-    AlertTool::showMessage(dataMessage(reply));
-    return;
-  }
-  const Json& data = reply.data();
+void SpecialCollectController::onSections(const Json& data) {
   auto children = data.is_object() ? data.find("children") : data.end();
   if (data.is_object() && children != data.end() && children->is_array()) {
     categorys_ = modelsFromArray<CategoryModel>(*children);

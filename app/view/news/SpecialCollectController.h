@@ -95,7 +95,7 @@ class SpecialCollectController : public SpecialTopicController,
   double layoutMiddle(double y) override;
 
  private:
-  void onSections(const ResponseModel& reply);
+  void onSections(const Json& data);
   const CategoryModel* category(int64_t section) const;
 
   std::vector<std::shared_ptr<CategoryModel>> categorys_;

@@ -61,25 +61,12 @@ void SpecialMiniController::viewDidLoad() {
 }
 
 void SpecialMiniController::loadData() {
-  showHUD(std::string());
   currentPage_ = 1;
   param_["page"] = 1;
-  requestFor(
-      *this, param_, action_, true, [this](const ResponseModel& reply) { onList(reply); },
-      [this](const std::string&) {
-        dismissHUD();
-        endHeaderRefreshing();
-      });
+  loadPage(param_, action_, true, [this](const Json& data) { onList(data); });
 }
 
-void SpecialMiniController::onList(const ResponseModel& reply) {
-  dismissHUD();
-  endHeaderRefreshing();
-  if (reply.code() != 0) {
-    AlertTool::showMessage(dataMessage(reply));
-    return;
-  }
-  const Json& data = reply.data();
+void SpecialMiniController::onList(const Json& data) {
   auto lists = data.is_object() ? data.find("lists") : data.end();
   if (data.is_object() && lists != data.end() && lists->is_array())
     datas_ = modelsFromArray<ContentModel>(*lists);

@@ -55,7 +55,7 @@ class SpecialMiniController : public SpecialTopicController {
   static ui::Nib::Objects buildPage(ui::Responder* owner);
 
  private:
-  void onList(const ResponseModel& reply);
+  void onList(const Json& data);
   void onMore(const ResponseModel& reply);
 
   bool isOriginal_ = false;

@@ -179,6 +179,25 @@ void SpecialTopicController::requestFor(const ui::Responder& screen, const Json&
     mob.requestWithInfo(params, action, "POST", succeeded, failed);
 }
 
+void SpecialTopicController::loadPage(const Json& params, const std::string& action, bool models,
+                                      std::function<void(const Json&)> onData) {
+  showHUD(std::string());
+  requestFor(
+      *this, params, action, models,
+      [this, onData = std::move(onData)](const ResponseModel& reply) {
+        dismissHUD();
+        endHeaderRefreshing();
+        if (reply.code() != 0)
+          AlertTool::showMessage(dataMessage(reply));
+        else
+          onData(reply.data());
+      },
+      [this](const std::string&) {
+        dismissHUD();
+        endHeaderRefreshing();
+      });
+}
+
 void SpecialTopicController::loadTopImgeData() {
   requestFor(
       *this, Json{{"catid", catId_}, {"_nk", kCategoryKeys}}, kCategoryAction, false,

@@ -110,6 +110,10 @@ class SpecialTopicController : public BaseViewController,
   void openItem(const std::shared_ptr<ContentModel>& item);
   void endHeaderRefreshing();
   void endFooterRefreshing();
+  // A load of the page (first load and pull-down): its answer ends the HUD and the header's
+  // refresh, a refusal shows the server's message, and only an accepted reply's `data` reaches
+  // `onData`; a transport failure shows nothing.
+  void loadPage(const Json& params, const std::string& action, bool models, std::function<void(const Json&)> onData);
 
   std::shared_ptr<CategoryModel> currentCategory_;
   std::shared_ptr<AutoZoomImageView> topImageView_;
