@@ -41,43 +41,45 @@ Reply refused() { return Reply::failure(1, "栏目不存在"); }
 }  // namespace topic_routes
 
 void Station::installTopicRoutes() {
-  using namespace topic_routes;
+  namespace tr = topic_routes;
 
-  addAction("mob", kCategoryAction, [this](const Request& request) {
+  addAction("mob", tr::kCategoryAction, [this](const Request& request) {
     const Json categories = data("category_index");
     const std::string catid = foundation::jsonString(request.params, "catid");
-    if (!categories.is_object() || !categories.contains(catid) || !categories[catid].is_object()) return refused();
-    return Reply::ok({{"now", categoryNode(categories[catid], hostUrl("mob"))}});
+    if (!categories.is_object() || !categories.contains(catid) || !categories[catid].is_object())
+      return tr::refused();
+    return Reply::ok({{"now", tr::categoryNode(categories[catid], hostUrl("mob"))}});
   });
 
-  Handler otherIndexes = existingAction("mob", kCategoryIndexAction);
-  Handler lists = existingAction("mob", kListsAction);
-  addAction("mob", kCategoryIndexAction, [this, otherIndexes, lists](const Request& request) {
+  Handler otherIndexes = existingAction("mob", tr::kCategoryIndexAction);
+  Handler lists = existingAction("mob", tr::kListsAction);
+  addAction("mob", tr::kCategoryIndexAction, [this, otherIndexes, lists](const Request& request) {
     const Json categories = data("category_index");
     const std::string catid = foundation::jsonString(request.params, "catid");
     const Json entry = categories.is_object() ? categories.value(catid, Json()) : Json();
-    if (!namesChildren(entry)) return otherIndexes ? otherIndexes(request) : refused();
+    if (!tr::namesChildren(entry)) return otherIndexes ? otherIndexes(request) : tr::refused();
     const int64_t count = std::clamp<int64_t>(
-        foundation::jsonInt(request.params, "_ck_c_num", kDefaultItemsPerChild), 0, kMostItemsPerChild);
+        foundation::jsonInt(request.params, "_ck_c_num", tr::kDefaultItemsPerChild), 0, tr::kMostItemsPerChild);
     const std::string mob = hostUrl("mob");
     Json children = Json::array();
     for (const auto& id : entry["children"]) {
       const std::string childId = id.get<std::string>();
       if (!categories.contains(childId) || !categories[childId].is_object()) continue;
-      Json child = categoryNode(categories[childId], mob);
+      Json child = tr::categoryNode(categories[childId], mob);
       Json items = Json::array();
       if (lists && count > 0) {
         // The child's first page, exactly as its own list would show it.
         Request page = request;
         page.params = {{"catid", childId}, {"page", 1}, {"pagesize", count}};
         const Reply reply = lists(page);
-        if (foundation::jsonInt(reply.body, "code", 1) == 0 && reply.body["data"].is_object())
-          items = reply.body["data"].value("lists", Json::array());
+        const auto data = reply.body.find("data");
+        if (foundation::jsonInt(reply.body, "code", 1) == 0 && data != reply.body.end() && data->is_object())
+          items = data->value("lists", Json::array());
       }
       child["lists"] = items;
       children.push_back(child);
     }
-    Json topic = categoryNode(entry, mob);
+    Json topic = tr::categoryNode(entry, mob);
     topic["children"] = children;
     return Reply::ok(topic);
   });
