@@ -33,7 +33,8 @@ Json categoryNode(const Json& entry, const std::string& mob) {
 bool namesChildren(const Json& entry) {
   if (!entry.is_object() || !entry.contains("children") || !entry["children"].is_array()) return false;
   const Json& children = entry["children"];
-  return !children.empty() && std::all_of(children.begin(), children.end(), [](const Json& c) { return c.is_string(); });
+  return !children.empty() &&
+         std::all_of(children.begin(), children.end(), [](const Json& c) { return c.is_string(); });
 }
 
 Reply refused() { return Reply::failure(1, "栏目不存在"); }
@@ -46,8 +47,7 @@ void Station::installTopicRoutes() {
   addAction("mob", tr::kCategoryAction, [this](const Request& request) {
     const Json categories = data("category_index");
     const std::string catid = foundation::jsonString(request.params, "catid");
-    if (!categories.is_object() || !categories.contains(catid) || !categories[catid].is_object())
-      return tr::refused();
+    if (!categories.is_object() || !categories.contains(catid) || !categories[catid].is_object()) return tr::refused();
     return Reply::ok({{"now", tr::categoryNode(categories[catid], hostUrl("mob"))}});
   });
 

@@ -100,8 +100,7 @@ TEST_F(MultiSectionTopicTest, SectionsThenCategoryAndTheSevenTabs) {
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 2);
   // The station hands out four items per child at most.
   for (const auto& c : page->categorys()) EXPECT_LE(c->lists->size(), 4u);
-  EXPECT_EQ(page->tableViewHeightConstraint(),
-            SpecialCollectController::sectionsHeight(page->categorys(), 375));
+  EXPECT_EQ(page->tableViewHeightConstraint(), SpecialCollectController::sectionsHeight(page->categorys(), 375));
   // The child with a "det_img" option gives the header its picture.
   EXPECT_NE(page->topImageView()->url().find("slide_5.png"), std::string::npos);
   EXPECT_DOUBLE_EQ(page->topImageHeightConstraint(), 100);
@@ -153,12 +152,10 @@ TEST_F(MultiSectionTopicTest, VideoSectionsRowsAndTheirItems) {
   EXPECT_TRUE(last->second.view->isHidden());
   EXPECT_TRUE(last->firstItem()->isFromPush);
   // A tap on a two-item row itself opens nothing; an ordinary row opens its item, flagged.
-  page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(),
-                                                                      ui::IndexPath::forRow(0, 0));
+  page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(), ui::IndexPath::forRow(0, 0));
   sb.loop.drain();
   EXPECT_EQ(nav->viewControllers().size(), 1u);
-  page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(),
-                                                                      ui::IndexPath::forRow(1, 1));
+  page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(), ui::IndexPath::forRow(1, 1));
   sb.loop.drain();
   EXPECT_EQ(nav->viewControllers().size(), 2u);
   EXPECT_TRUE((*page->categorys()[1]->lists)[1]->isFromPush);
@@ -253,8 +250,9 @@ TEST_F(MultiSectionTopicTest, FailuresAndRepliesOfTheWrongShape) {
   serveCategory({{"catname", "专题"}});
   page = open("900");
   ASSERT_EQ(page->categorys().size(), 2u);
-  station.addAction("mob", kIndexAction,
-                    [](const station::Request&) { return station::Reply::ok({{"children", "none"}}); });
+  station.addAction("mob", kIndexAction, [](const station::Request&) {
+    return station::Reply::ok({{"children", "none"}});
+  });
   page->loadData();
   settle();
   EXPECT_EQ(page->categorys().size(), 2u);

@@ -157,10 +157,14 @@ TEST_F(SingleTopicTest, CategoryOptionsDecideRowsAndHeaderPicture) {
       {"no options", Json::object(), false, ""},
       {"a 1 after a 0", {{"itv_other", {listStyle("0"), listStyle("1")}}}, true, ""},
       {"picture only", {{"image", "http://p.test/image.png"}}, false, "image.png"},
-      {"picture and det_img", {{"image", "http://p.test/image.png"}, {"itv_other", {detImg("http://p.test/det.png")}}},
-       false, "det.png"},
-      {"two det_img options: the later", {{"itv_other", {detImg("http://p.test/a.png"), detImg("http://p.test/b.png")}}},
-       false, "b.png"},
+      {"picture and det_img",
+       {{"image", "http://p.test/image.png"}, {"itv_other", {detImg("http://p.test/det.png")}}},
+       false,
+       "det.png"},
+      {"two det_img options: the later",
+       {{"itv_other", {detImg("http://p.test/a.png"), detImg("http://p.test/b.png")}}},
+       false,
+       "b.png"},
   };
   serveList(topicItems(3));
   for (const auto& c : cases) {
@@ -181,8 +185,9 @@ TEST_F(SingleTopicTest, CategoryOptionsDecideRowsAndHeaderPicture) {
 }
 
 TEST_F(SingleTopicTest, TwoItemRowsThumbnailsPlayMarksAndAnOddLastRow) {
-  Json items = Json::array({topicItem(1, 2, "http://v.test/1.mp4"), topicItem(2), topicItem(3, 2, "http://v.test/3.mp4"),
-                            topicItem(4, 2, "http://v.test/4.mp4"), topicItem(5)});
+  Json items =
+      Json::array({topicItem(1, 2, "http://v.test/1.mp4"), topicItem(2), topicItem(3, 2, "http://v.test/3.mp4"),
+                   topicItem(4, 2, "http://v.test/4.mp4"), topicItem(5)});
   serveList(items);
   serveCategory({{"catname", "视频"}, {"itv_other", {listStyle("1")}}});
   auto page = open("900");
@@ -221,8 +226,7 @@ TEST_F(SingleTopicTest, TwoItemRowsThumbnailsPlayMarksAndAnOddLastRow) {
   EXPECT_FALSE(first->second.playImageView->isHidden());
 
   // A tap on the row outside its buttons opens nothing.
-  page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(),
-                                                                      ui::IndexPath::forRow(0, 0));
+  page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(), ui::IndexPath::forRow(0, 0));
   sb.loop.drain();
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
@@ -235,7 +239,7 @@ TEST_F(SingleTopicTest, ItemsOpenedFromAPushedPageCarryTheFlag) {
     serveCategory({{"catname", "专题"}});
     auto page = open("900", fromPush);
     page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(),
-                                                                        ui::IndexPath::forRow(1, 0));
+                                                                         ui::IndexPath::forRow(1, 0));
     sb.loop.drain();
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(page->datas()[1]->isFromPush, fromPush);

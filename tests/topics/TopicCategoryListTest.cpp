@@ -29,8 +29,11 @@ TEST_F(TopicCategoryListTest, PagedPictureRows) {
   EXPECT_EQ(page->titleLabel()->text(), "图说本地");
   auto sent = requests(kListsAction);
   ASSERT_EQ(sent.size(), 1u);
-  const Json expected = {
-      {"pagesize", 15}, {"catid", "303"}, {"_lk", SpecialCaterotyListController::kItemKeys}, {"order", "n"}, {"page", 1}};
+  const Json expected = {{"pagesize", 15},
+                         {"catid", "303"},
+                         {"_lk", SpecialCaterotyListController::kItemKeys},
+                         {"order", "n"},
+                         {"page", 1}};
   for (const auto& [key, value] : expected.items()) EXPECT_EQ(sent[0].params[key], value) << key;
   ASSERT_EQ(page->datas().size(), 15u);
   auto* table = page->tableView();
@@ -110,8 +113,7 @@ TEST_F(TopicCategoryListTest, OpenedByTheDispatcherAndOpeningItsItems) {
   ASSERT_EQ(page->datas().size(), 15u);
 
   // A tap opens the item without the push flag: the list has none of its own.
-  page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(),
-                                                                      ui::IndexPath::forRow(2, 0));
+  page->tableView()->tableDelegate()->tableViewDidSelectRowAtIndexPath(*page->tableView(), ui::IndexPath::forRow(2, 0));
   sb.loop.drain();
   EXPECT_EQ(nav->viewControllers().size(), 3u);
   EXPECT_FALSE(page->datas()[2]->isFromPush);

@@ -75,7 +75,8 @@ TEST_F(TopicStationTest, NewsRowsLeadToTheTopics) {
   ASSERT_EQ(reply.code(), 0);
   std::map<std::string, std::string> targets;
   for (const auto& item : reply.data()["lists"])
-    if (item["switch_type"].is_string()) targets[item["switch_type"]] += item["switch_value_iphone"].get<std::string>() + " ";
+    if (item["switch_type"].is_string())
+      targets[item["switch_type"]] += item["switch_value_iphone"].get<std::string>() + " ";
   EXPECT_EQ(targets["cat_small"], "301 302 ");
   EXPECT_EQ(targets["cat_big"], "310 ");
   EXPECT_EQ(targets["cat_list"], "303 ");

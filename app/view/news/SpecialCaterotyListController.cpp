@@ -116,7 +116,7 @@ int64_t SpecialCaterotyListController::tableViewNumberOfRowsInSection(ui::TableV
 }
 
 ui::TableViewCellRef SpecialCaterotyListController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                                  const ui::IndexPath& path) {
+                                                                                   const ui::IndexPath& path) {
   auto cell = table.dequeueReusableCellWithIdentifier(SpecialCaterotyListCell::kReuseIdentifier);
   if (auto* row = dynamic_cast<SpecialCaterotyListCell*>(cell.get());
       row && path.row >= 0 && path.row < static_cast<int64_t>(datas_.size()))

@@ -195,7 +195,7 @@ int64_t SpecialCollectController::collectionViewNumberOfItemsInSection(ui::Colle
 }
 
 ui::CollectionViewCellRef SpecialCollectController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
-                                                                                        const ui::IndexPath& path) {
+                                                                                         const ui::IndexPath& path) {
   auto cell = view.dequeueReusableCell(kTabIdentifier, path);
   if (!cell) cell = std::make_shared<ui::CollectionViewCell>();
   auto& content = cell->contentView();
@@ -225,12 +225,12 @@ ui::CollectionViewCellRef SpecialCollectController::collectionViewCellForItemAtI
 }
 
 std::optional<ui::Size> SpecialCollectController::collectionViewSizeForItemAtIndexPath(ui::CollectionView&,
-                                                                                      const ui::IndexPath&) {
+                                                                                       const ui::IndexPath&) {
   return ui::Size((collectScreenWidth() - 10) / 3, kTabHeight);
 }
 
 std::optional<ui::EdgeInsets> SpecialCollectController::collectionViewInsetForSectionAtIndex(ui::CollectionView&,
-                                                                                            int64_t) {
+                                                                                             int64_t) {
   return ui::EdgeInsets{0, 0, 0, 0};
 }
 
@@ -256,7 +256,7 @@ double SpecialCollectController::tableViewHeightForRowAtIndexPath(ui::TableView&
 }
 
 ui::TableViewCellRef SpecialCollectController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                             const ui::IndexPath& path) {
+                                                                              const ui::IndexPath& path) {
   const CategoryModel* child = category(path.section);
   const bool video = isVideoStyle(child);
   if (video)
@@ -275,9 +275,9 @@ double SpecialCollectController::tableViewHeightForFooterInSection(ui::TableView
 }
 
 SpecialCollectController::SectionHeader SpecialCollectController::sectionHeader(double screenWidth,
-                                                                               const std::string& title,
-                                                                               int64_t section, bool more,
-                                                                               bool topLine) {
+                                                                                const std::string& title,
+                                                                                int64_t section, bool more,
+                                                                                bool topLine) {
   const double w = screenWidth;
   const bool screenClass4 = DeviceResolution::currentResolution() == 4;
   const double hairline = screenClass4 ? 0.3 : 0.5;

@@ -130,7 +130,7 @@ double SpecialMiniController::tableViewHeightForRowAtIndexPath(ui::TableView&, c
 }
 
 ui::TableViewCellRef SpecialMiniController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                          const ui::IndexPath& path) {
+                                                                           const ui::IndexPath& path) {
   const bool video = isVideoStyle();
   if (video)
     for (int64_t i : {2 * path.row, 2 * path.row + 1})

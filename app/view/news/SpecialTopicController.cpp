@@ -34,7 +34,8 @@ SpecialTopicController::~SpecialTopicController() = default;
 bool SpecialTopicController::isVideoStyle(const CategoryModel* category) {
   if (!category || !category->itv_other) return false;
   for (const auto& option : *category->itv_other)
-    if (option && option->type.value_or("") == "list_style" && foundation::integerValue(option->value.value_or("")) == 1)
+    if (option && option->type.value_or("") == "list_style" &&
+        foundation::integerValue(option->value.value_or("")) == 1)
       return true;
   return false;
 }

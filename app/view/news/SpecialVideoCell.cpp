@@ -75,8 +75,8 @@ void SpecialVideoCell::applyHeights(Half& half) {
     if (half.playImageView) {
       ui::Rect play = half.playImageView->frame();
       half.playImageView->setFrame(ui::Rect(frame.x() + (frame.width() - play.width()) / 2,
-                                            frame.y() + (half.bgViewHeightConstraint - play.height()) / 2,
-                                            play.width(), play.height()));
+                                            frame.y() + (half.bgViewHeightConstraint - play.height()) / 2, play.width(),
+                                            play.height()));
     }
     if (half.titLabel) {
       ui::Rect title = half.titLabel->frame();
@@ -105,7 +105,8 @@ void SpecialVideoCell::fill(Half& half, const std::shared_ptr<ContentModel>& ite
   if (half.imgView) {
     half.imgView->setType(2);
     half.imgView->setFrame(ui::Rect(0, 0, thumbWidth(w), half.bgViewHeightConstraint));
-    half.imgView->setImageUrl(item->thumb.value_or(""), ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
+    half.imgView->setImageUrl(item->thumb.value_or(""),
+                              ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
   }
   if (half.playImageView) half.playImageView->setHidden(item->videourl.value_or("").empty());
 }
