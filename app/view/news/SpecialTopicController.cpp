@@ -168,10 +168,10 @@ void SpecialTopicController::requestFor(const ui::Responder& screen, const Json&
                                         std::function<void(const std::string&)> onFailure) {
   std::weak_ptr<const void> owner = screen.weak_from_this();
   auto succeeded = [owner, onReply = std::move(onReply)](const ResponseModel& reply) {
-    if (owner.lock()) onReply(reply);
+    if (auto alive = owner.lock()) onReply(reply);
   };
   auto failed = [owner, onFailure = std::move(onFailure)](const std::string& error) {
-    if (owner.lock()) onFailure(error);
+    if (auto alive = owner.lock()) onFailure(error);
   };
   auto& mob = MobService::sharedInstance();
   if (models)
