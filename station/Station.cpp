@@ -108,6 +108,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installVodRoutes();
   installScreenRoutes();
   installPrizeRoutes();
+  installTopicRoutes();
 }
 
 Station::~Station() { stop(); }

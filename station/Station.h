@@ -181,6 +181,9 @@ class Station {
   void installVodRoutes();
   void installScreenRoutes();
   void installPrizeRoutes();
+  // After the store and the news routes: it answers the topics of the category index and hands
+  // the store's banner on.
+  void installTopicRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
   Handler existingAction(const std::string& host, const std::string& action) const;

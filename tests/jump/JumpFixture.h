@@ -17,6 +17,9 @@
 #include "view/common/WebController.h"
 #include "view/content/PhotoViewController.h"
 #include "view/media/MediaTVVideoController.h"
+#include "view/news/SpecialCaterotyListController.h"
+#include "view/news/SpecialCollectController.h"
+#include "view/news/SpecialMiniController.h"
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
 #include "view/store/StoreCenterController.h"
@@ -119,6 +122,9 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
     if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
     if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
+    if (dynamic_cast<SpecialMiniController*>(screen)) return SpecialMiniController::kInterfaceFile;
+    if (dynamic_cast<SpecialCollectController*>(screen)) return SpecialCollectController::kInterfaceFile;
+    if (dynamic_cast<SpecialCaterotyListController*>(screen)) return SpecialCaterotyListController::kInterfaceFile;
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->nibName() : std::string();
   }
@@ -153,6 +159,18 @@ class JumpFixture : public ::testing::Test {
     }
     if (dynamic_cast<StoreCenterController*>(screen)) return Json::object();
     if (auto* detail = dynamic_cast<StoreDetailController*>(screen)) return Json{{"faId", detail->faId()}};
+    // The topic pages report their category and the flags that were set.
+    if (auto* topic = dynamic_cast<SpecialTopicController*>(screen)) {
+      Json inputs = {{"catId", topic->catId()}};
+      if (topic->isFromPush()) inputs["isFromPush"] = true;
+      if (auto* mini = dynamic_cast<SpecialMiniController*>(screen); mini && mini->isOriginal()) {
+        inputs["isOriginal"] = true;
+        inputs["titles"] = mini->titles();
+      }
+      return inputs;
+    }
+    if (auto* list = dynamic_cast<SpecialCaterotyListController*>(screen))
+      return Json{{"catId", list->catId()}, {"titStr", list->titStr()}};
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->inputs() : Json();
   }
