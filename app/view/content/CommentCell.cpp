@@ -47,9 +47,10 @@ ui::Nib::Objects buildCommentCell(ui::Responder*) {
 
 const ui::Nib::Registrar kCommentCellRegistrar(CommentCell::kInterfaceFile, buildCommentCell);
 
-std::shared_ptr<ui::Label> commentTextLabel(const ui::Rect& frame, const std::string& text) {
+std::shared_ptr<ui::Label> commentTextLabel(const ui::Rect& frame, const std::string& text,
+                                           double fontSize = CommentCell::kTextFontSize) {
   auto label = std::make_shared<ui::Label>(frame);
-  label->setFont(ui::Font::systemFont(CommentCell::kTextFontSize));
+  label->setFont(ui::Font::systemFont(fontSize));
   label->setTextColor(ui::Color::rgb255(60, 60, 60));
   label->setNumberOfLines(0);
   label->setText(text);
@@ -63,27 +64,86 @@ std::vector<double> CommentCell::contentHeight(const std::vector<CommentPart>& p
 }
 
 std::vector<double> CommentCell::contentHeight(const std::vector<CommentPart>& parts, double w) {
+  return contentHeight(parts, w, kPartsInset);
+}
+
+std::vector<double> CommentCell::contentHeight(const std::vector<CommentPart>& parts, double w, double partsInset) {
   const ui::Font font = ui::Font::systemFont(kTextFontSize);
   std::vector<double> heights;
   heights.reserve(parts.size());
   const size_t n = parts.size();
   if (n == 1) {
-    const double measured = ViewTool::heightNSString(parts[0].content, static_cast<float>(w - kPartsInset), font);
+    const double measured = ViewTool::heightNSString(parts[0].content, static_cast<float>(w - partsInset), font);
     heights.push_back(std::max(measured + 5, 30.0));
     return heights;
   }
   for (size_t i = 0; i < n; ++i) {
     if (i == n - 1) {
-      const double measured = ViewTool::heightNSString(parts[i].content, static_cast<float>(w - kPartsInset), font);
+      const double measured = ViewTool::heightNSString(parts[i].content, static_cast<float>(w - partsInset), font);
       heights.push_back(std::trunc(std::max(measured + 5, 30.0)));
     } else {
       const double inset = 8.0 * static_cast<double>(n - 2 - i);
       const double measured =
-          ViewTool::heightNSString(parts[i].content, static_cast<float>(w - kPartsInset - inset), font);
+          ViewTool::heightNSString(parts[i].content, static_cast<float>(w - partsInset - inset), font);
       heights.push_back(std::trunc(std::max(measured + 5, 30.0) + 21));
     }
   }
   return heights;
+}
+
+void CommentCell::layoutParts(ui::View& area, const std::vector<CommentPart>& parts,
+                              const std::vector<double>& msgHeights, double singleFontSize) {
+  const size_t n = parts.size();
+  auto heightAt = [&msgHeights](size_t i) { return i < msgHeights.size() ? msgHeights[i] : 30.0; };
+  const ui::Rect frame = area.frame();
+  const double areaWidth = frame.width();
+  if (n <= 1) {
+    const double h = heightAt(0);
+    area.setFrame(ui::Rect(frame.x(), frame.y(), areaWidth, h));
+    area.addSubview(commentTextLabel(ui::Rect(0, 0, areaWidth, h), n ? parts[0].content : std::string(), singleFontSize));
+  } else {
+    double y = 0;
+    std::shared_ptr<ui::View> previous;
+    for (size_t i = 0; i < n; ++i) {
+      const double h = heightAt(i);
+      const CommentPart& part = parts[i];
+      if (i == n - 1) {
+        area.addSubview(commentTextLabel(ui::Rect(0, y, areaWidth, h), part.content));
+        y += h;
+        continue;
+      }
+      y += h;
+      const double d = static_cast<double>(n - 2 - i);
+      const double boxWidth = areaWidth - 8 * d;
+      auto box = std::make_shared<ui::View>(ui::Rect(4 * d, 4 * d, boxWidth, y));
+      box->layer().borderWidth = 0.5;
+      box->layer().borderColor = ui::Color::rgb255(217, 234, 228);
+      const double top = previous ? previous->frame().height() + 5 : 0;
+      const double lineHeight = previous ? 16 : 21;
+      auto name = std::make_shared<ui::Label>(ui::Rect(10, top, boxWidth - 40, lineHeight));
+      name->setTextColor(ui::Color::rgb255(63, 185, 123));
+      name->setFont(ui::Font::systemFont(12));
+      name->setText(part.name);
+      box->addSubview(name);
+      auto floor = std::make_shared<ui::Label>(ui::Rect(boxWidth - 30, top, 30, lineHeight));
+      floor->setTextColor(ui::Color::rgb255(171, 178, 175));
+      floor->setFont(ui::Font::systemFont(10));
+      floor->setTextAlignment(ui::TextAlignment::Center);
+      floor->setText(std::to_string(part.index.value_or(0) + 1));
+      box->addSubview(floor);
+      const double textTop = name->frame().maxY();
+      box->addSubview(commentTextLabel(ui::Rect(10, textTop, boxWidth - 10, y - textTop), part.content));
+      if (i == n - 2) {
+        box->setBackgroundColor(ui::Color::rgb255(240, 252, 247));
+        area.insertSubview(box, 0);
+      } else {
+        box->setBackgroundColor(ui::Color::clear());
+        area.addSubview(box);
+      }
+      previous = box;
+    }
+    area.setFrame(ui::Rect(frame.x(), frame.y(), areaWidth, y));
+  }
 }
 
 void CommentCell::awakeFromNib() {
@@ -121,58 +181,7 @@ void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const 
   if (timeLabel)
     timeLabel->setText(DateTool::formatNewsDate(foundation::integerValue(record->creat_at.value_or("0"))));
 
-  const auto& parts = record->content;
-  const size_t n = parts.size();
-  auto heightAt = [&msgHeights](size_t i) { return i < msgHeights.size() ? msgHeights[i] : 30.0; };
-  const ui::Rect area = commentCollView->frame();
-  const double areaWidth = area.width();
-  if (n <= 1) {
-    const double h = heightAt(0);
-    commentCollView->setFrame(ui::Rect(area.x(), area.y(), areaWidth, h));
-    commentCollView->addSubview(commentTextLabel(ui::Rect(0, 0, areaWidth, h), n ? parts[0].content : std::string()));
-  } else {
-    double y = 0;
-    std::shared_ptr<ui::View> previous;
-    for (size_t i = 0; i < n; ++i) {
-      const double h = heightAt(i);
-      const CommentPart& part = parts[i];
-      if (i == n - 1) {
-        commentCollView->addSubview(commentTextLabel(ui::Rect(0, y, areaWidth, h), part.content));
-        y += h;
-        continue;
-      }
-      y += h;
-      const double d = static_cast<double>(n - 2 - i);
-      const double boxWidth = areaWidth - 8 * d;
-      auto box = std::make_shared<ui::View>(ui::Rect(4 * d, 4 * d, boxWidth, y));
-      box->layer().borderWidth = 0.5;
-      box->layer().borderColor = ui::Color::rgb255(217, 234, 228);
-      const double top = previous ? previous->frame().height() + 5 : 0;
-      const double lineHeight = previous ? 16 : 21;
-      auto name = std::make_shared<ui::Label>(ui::Rect(10, top, boxWidth - 40, lineHeight));
-      name->setTextColor(ui::Color::rgb255(63, 185, 123));
-      name->setFont(ui::Font::systemFont(12));
-      name->setText(part.name);
-      box->addSubview(name);
-      auto floor = std::make_shared<ui::Label>(ui::Rect(boxWidth - 30, top, 30, lineHeight));
-      floor->setTextColor(ui::Color::rgb255(171, 178, 175));
-      floor->setFont(ui::Font::systemFont(10));
-      floor->setTextAlignment(ui::TextAlignment::Center);
-      floor->setText(std::to_string(part.index.value_or(0) + 1));
-      box->addSubview(floor);
-      const double textTop = name->frame().maxY();
-      box->addSubview(commentTextLabel(ui::Rect(10, textTop, boxWidth - 10, y - textTop), part.content));
-      if (i == n - 2) {
-        box->setBackgroundColor(ui::Color::rgb255(240, 252, 247));
-        commentCollView->insertSubview(box, 0);
-      } else {
-        box->setBackgroundColor(ui::Color::clear());
-        commentCollView->addSubview(box);
-      }
-      previous = box;
-    }
-    commentCollView->setFrame(ui::Rect(area.x(), area.y(), areaWidth, y));
-  }
+  layoutParts(*commentCollView, record->content, msgHeights, kTextFontSize);
   const double rowHeight = commentCollView->frame().maxY() + kBottomMargin;
   setFrame(ui::Rect(0, frame().y(), w, rowHeight));
   contentView().setFrame(ui::Rect(0, 0, w, rowHeight));
