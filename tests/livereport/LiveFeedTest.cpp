@@ -136,7 +136,9 @@ TEST_F(LiveFeedTest, PollingFollowsThePageNotTheTab) {
   const size_t left = polls();
   advance(60);
   EXPECT_EQ(polls(), left);
-  if (feed) EXPECT_FALSE(feed->isPolling());
+  if (feed) {
+    EXPECT_FALSE(feed->isPolling());
+  }
 }
 
 TEST_F(LiveFeedTest, EmptyFeedPictureByStatus) {

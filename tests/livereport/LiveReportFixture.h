@@ -54,6 +54,10 @@ class LiveReportWorld : public ::testing::Test {
     foundation::UserDefaults::standard().setBool("isInstall", true);
     ASSERT_TRUE(station.start(0));
     syncStationClock();
+    // The sample video plays by the clock back end.
+    media::ClockMediaDescription video;
+    video.duration = 60;
+    media::ClockMedia::describe(station.hostUrl("mob") + "media/pattern.mp4", video);
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     LiveImageService::sharedInstance().setHostName(station.hostUrl("microlive"));
     UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
@@ -75,10 +79,11 @@ class LiveReportWorld : public ::testing::Test {
   }
 
   void syncStationClock() { station.setNowTime(static_cast<int64_t>(sb.clock.now())); }
-  // Moves virtual time (and the station's clock with it), then lets the replies arrive.
+  // Moves virtual time (and the station's clock ahead of it, so that a poll the move fires meets
+  // the station at the new time), then lets the replies arrive.
   void advance(double seconds) {
+    station.setNowTime(static_cast<int64_t>(sb.clock.now() + seconds));
     sb.advance(seconds);
-    syncStationClock();
     settle();
   }
   void settle() {

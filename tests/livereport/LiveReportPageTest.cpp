@@ -104,7 +104,8 @@ TEST_F(LiveReportPageTest, TransportFailureOffersAReloadThatWorks) {
   EXPECT_TRUE(page->isReLoading());
   EXPECT_EQ(page->tabCount(), 0u);
   LiveImageService::sharedInstance().setHostName(station.hostUrl("microlive"));
-  ASSERT_TRUE(sb.driver.tap("点击屏幕重新加载"));
+  ASSERT_TRUE(page->loadingBGView());
+  ASSERT_TRUE(sb.driver.tap(page->loadingBGView()->viewWithTag(BaseViewController::kReloadButtonTag)));
   settle();
   EXPECT_EQ(page->tabCount(), 2u);
   EXPECT_TRUE(sb.driver.isShowing("直播中"));
@@ -121,7 +122,7 @@ TEST_F(LiveReportPageTest, TheVideoReportPlaysInTheHeader) {
   EXPECT_FALSE(area->isHidden());
   // Leaving stops and drops the player, and takes no further step back.
   page->back(nullptr);
-  sb.loop.drain();
+  sb.advance(1);
   EXPECT_FALSE(page->videoView());
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_EQ(nav->topViewController(), base.get());
@@ -138,7 +139,7 @@ TEST_F(LiveReportPageTest, OnMobileDataTheVideoWaitsForTheAnswer) {
     ASSERT_TRUE(page->videoView());
     EXPECT_TRUE(page->videoView()->URL().empty()) << "nothing plays before the answer";
     ASSERT_TRUE(sb.driver.tapAlertButton(answer == 1 ? "继续播放" : "取消播放"));
-    sb.loop.drain();
+    sb.advance(1);
     if (answer == 1) {
       ASSERT_TRUE(page->videoView());
       EXPECT_NE(page->videoView()->URL().find("pattern.mp4"), std::string::npos);
@@ -236,14 +237,14 @@ TEST_F(LiveReportPageTest, ForegroundNoticeIsHeardOnlyWhileShown) {
   page->didScroll(30);
   auto bar = page->titleBar.lock();
   ASSERT_FALSE(bar->isHidden());
-  foundation::NotificationCenter::defaultCenter().post(kWillEnterForegroundNotification);
+  foundation::NotificationCenter::defaultCenter().post(notifications::kWillEnterForegroundNotification);
   EXPECT_TRUE(bar->isHidden());
   EXPECT_EQ(page->titleBarTopConstaint, 0);
   nav->pushViewController(std::make_shared<ui::ViewController>(), false);
   sb.loop.drain();
   EXPECT_FALSE(page->isObservingForeground());
   page->didScroll(30);
-  foundation::NotificationCenter::defaultCenter().post(kWillEnterForegroundNotification);
+  foundation::NotificationCenter::defaultCenter().post(notifications::kWillEnterForegroundNotification);
   EXPECT_FALSE(bar->isHidden()) << "a page out of view does not hear it";
 }
 

@@ -61,8 +61,9 @@ TEST(LiveReportRules, RowAndPictureHeights) {
     Json fields = c.fields;
     fields["content"] = text;
     auto post = BaseModel::make<ContentModel>(fields);
-    if (post->width && !post->width->empty())
+    if (post->width && !post->width->empty()) {
       EXPECT_DOUBLE_EQ(LiveGraphicViewCell::pictureHeight(*post, w), c.picture) << c.label;
+    }
     EXPECT_DOUBLE_EQ(LiveViewController::rowHeight(*post, w), c.row) << c.label;
     EXPECT_TRUE(std::isfinite(LiveViewController::rowHeight(*post, w))) << c.label;
   }

@@ -255,8 +255,9 @@ void GraphicLiveController::loadLiveData() {
         }
         self->data();
         self->dismissLoadingView();
-        // The report's own video starts as soon as its detail is there.
-        if (self->isVideoReport()) self->setupViedoPlayView();
+        // The report's own video starts as soon as its detail is there; the tabs were just built
+        // from that detail, so they are not built a second time.
+        if (self->isVideoReport()) self->startReportVideo(false);
       },
       [weak](const std::string&) {
         auto self = weak.lock();
@@ -365,7 +366,9 @@ std::shared_ptr<VideoView> GraphicLiveController::makePlayer() {
   return player;
 }
 
-void GraphicLiveController::setupViedoPlayView() {
+void GraphicLiveController::setupViedoPlayView() { startReportVideo(true); }
+
+void GraphicLiveController::startReportVideo(bool reloadTabs) {
   stopHeaderPlayer();
   videoView_ = makePlayer();
   if (!videoView_) return;
@@ -377,7 +380,7 @@ void GraphicLiveController::setupViedoPlayView() {
       playReportVideo();
     }
   }
-  reloadData();
+  if (reloadTabs) reloadData();
 }
 
 void GraphicLiveController::playReportVideo() {
@@ -414,7 +417,9 @@ void GraphicLiveController::onTouchPlay(const std::string& url, const ui::Rect&)
     videoView_ = makePlayer();
     if (videoView_) videoView_->setTag(kItemVideoTag);
   } else if (videoView_) {
-    videoView_->cansuo();
+    // The player stops what it plays and takes the new item (after cansuo it would start nothing
+    // again).
+    videoView_->back();
   }
   if (videoView_) {
     AudioService::sharedInstance().quitPlayer();
@@ -530,7 +535,7 @@ void GraphicLiveController::viewWillAppear(bool animated) {
     observingForeground_ = true;
     std::weak_ptr<GraphicLiveController> weak = sharedAs<GraphicLiveController>();
     foundation::NotificationCenter::defaultCenter().addObserver(
-        kWillEnterForegroundNotification,
+        notifications::kWillEnterForegroundNotification,
         [weak](const foundation::Notification&) {
           if (auto self = weak.lock()) self->refreshViewImagrOrLive();
         },
@@ -547,7 +552,7 @@ void GraphicLiveController::viewWillDisappear(bool animated) {
   stopHeaderPlayer();
   if (auto* live = feed()) live->stopPolling();
   if (observingForeground_) {
-    foundation::NotificationCenter::defaultCenter().removeObserver(this, kWillEnterForegroundNotification);
+    foundation::NotificationCenter::defaultCenter().removeObserver(this, notifications::kWillEnterForegroundNotification);
     observingForeground_ = false;
   }
 }

@@ -151,6 +151,7 @@ class GraphicLiveController : public ViewPagerController,
 
  private:
   void layoutHeader();
+  void startReportVideo(bool reloadTabs);
   void playReportVideo();
   void stopHeaderPlayer();
   std::shared_ptr<VideoView> makePlayer();
