@@ -77,21 +77,6 @@ std::string stationMinute(int64_t seconds) {
   return text;
 }
 
-std::string escapedLiveText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // A reply's HTML: the replied comment's own quotes, then the replied comment as the innermost-last
 // quote, then the new text.
 std::string quotedReply(const Json& replied, const std::string& text) {
@@ -104,7 +89,7 @@ std::string quotedReply(const Json& replied, const std::string& text) {
   }
   return "<div class=\"content\">" + quotes + "<span class=\"blue f12\">" + foundation::jsonString(replied, "username") +
          " 于 " + stationMinute(foundation::jsonInt(replied, "create_time")) + " 发表</span>" + own + "</div>" + kOwn +
-         escapedLiveText(text);
+         htmlEscaped(text);
 }
 
 }  // namespace live_report_routes
@@ -198,7 +183,7 @@ void Station::installLiveReportRoutes() {
     });
     const std::string id = foundation::jsonString(found, "id");
     const int64_t now = nowTime();
-    std::string content = escapedLiveText(text);
+    std::string content = htmlEscaped(text);
     if (const std::string pid = foundation::jsonString(request.params, "pid"); !pid.empty())
       for (const auto& c : thread(id, now))
         if (foundation::jsonString(c, "id") == pid) {

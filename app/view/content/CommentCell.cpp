@@ -146,26 +146,30 @@ void CommentCell::layoutParts(ui::View& area, const std::vector<CommentPart>& pa
   }
 }
 
+void CommentCell::fitToScreen(ui::Label* username, ui::Button* reply, ui::View* parts, double partsInset) {
+  const double w = ui::Screen::mainBounds().width();
+  const double replyWidth = reply ? reply->frame().width() : 0;
+  if (username) {
+    const ui::Rect f = username->frame();
+    username->setFrame(ui::Rect(f.x(), f.y(), w - f.x() - replyWidth, f.height()));
+  }
+  if (parts) {
+    const ui::Rect f = parts->frame();
+    parts->setFrame(ui::Rect(f.x(), f.y(), w - partsInset, f.height()));
+  }
+  if (reply) {
+    const ui::Rect f = reply->frame();
+    reply->setFrame(ui::Rect(w - f.width(), f.y(), f.width(), f.height()));
+  }
+}
+
 void CommentCell::awakeFromNib() {
   ui::TableViewCell::awakeFromNib();
-  const double w = ui::Screen::mainBounds().width();
   if (avatarView) {
     avatarView->layer().cornerRadius = avatarView->frame().width() / 2;
     avatarView->setClipsToBounds(true);
   }
-  const double replyWidth = replyBtn ? replyBtn->frame().width() : 0;
-  if (usernameLabel) {
-    const ui::Rect f = usernameLabel->frame();
-    usernameLabel->setFrame(ui::Rect(f.x(), f.y(), w - f.x() - replyWidth, f.height()));
-  }
-  if (commentCollView) {
-    const ui::Rect f = commentCollView->frame();
-    commentCollView->setFrame(ui::Rect(f.x(), f.y(), w - kPartsInset, f.height()));
-  }
-  if (replyBtn) {
-    const ui::Rect f = replyBtn->frame();
-    replyBtn->setFrame(ui::Rect(w - f.width(), f.y(), f.width(), f.height()));
-  }
+  fitToScreen(usernameLabel.get(), replyBtn.get(), commentCollView.get(), kPartsInset);
 }
 
 void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const std::vector<double>& msgHeights,

@@ -37,6 +37,13 @@ class CommentController : public BaseViewController,
   CommentController();
   ~CommentController() override;
 
+  // The bottom bar of the comment lists: a framed "写评论..." button, across the given frame.
+  struct CommentBar {
+    std::shared_ptr<ui::View> bar, border;
+    std::shared_ptr<ui::Button> button;
+  };
+  static CommentBar makeCommentBar(const ui::Rect& frame);
+
   // The thread id of an item: "content_<catid>-<contentid>-1".
   static std::string threadId(const std::string& catid, const std::string& contentid);
   // A row's height for a comment: header, parts, bottom margin.

@@ -15,6 +15,7 @@
 #include "view/content/LiveViewController.h"
 #include "view/media/LiveModel.h"
 #include "view/media/VideoView.h"
+#include "view/content/PageReply.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -129,13 +130,6 @@ ui::Nib::Objects buildGraphicLiveController(ui::Responder* owner) {
 const ui::Nib::Registrar kGraphicLiveControllerRegistrar(GraphicLiveController::kInterfaceFile,
                                                          buildGraphicLiveController);
 
-std::string liveDetailMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
-
 bool liveOnMobileData() {
   return foundation::UserDefaults::standard().integerForKey(NetStatusMonitor::kNetStatusKey) == 1;
 }
@@ -248,7 +242,7 @@ void GraphicLiveController::loadLiveData() {
         if (!self) return;
         self->dismissHUD();
         if (reply.code() != 0) {
-          AlertTool::showMessage(liveDetailMessage(reply));
+          AlertTool::showMessage(pageReplyMessage(reply));
         } else if (reply.data().is_object()) {
           self->contentTitleEntity_ = BaseModel::make<ContentModel>(reply.data());
           self->reloadData();

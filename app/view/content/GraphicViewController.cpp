@@ -6,9 +6,11 @@
 #include "view/common/AlertTool.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/content/CommentCell.h"
+#include "view/content/CommentController.h"
 #include "view/content/CommentModel.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/LiveCommentCell.h"
+#include "view/content/PageReply.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -32,18 +34,8 @@ ui::Nib::Objects buildGraphicViewController(ui::Responder* owner) {
   auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, w, h - bar), ui::TableViewStyle::Plain);
   table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   root->addSubview(table);
-  auto bottom = std::make_shared<ui::View>(ui::Rect(0, h - bar, w, bar));
-  bottom->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
-  bottom->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+  auto [bottom, border, comment] = CommentController::makeCommentBar(ui::Rect(0, h - bar, w, bar));
   root->addSubview(bottom);
-  auto border = std::make_shared<ui::View>(ui::Rect(10, 7, w - 20, bar - 14));
-  border->setBackgroundColor(ui::Color::white());
-  bottom->addSubview(border);
-  auto comment = std::make_shared<ui::Button>(ui::Rect(0, 0, w - 20, bar - 14));
-  comment->setTitle(std::string("写评论..."), ui::ControlStateNormal);
-  comment->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
-  comment->titleLabel().setFont(ui::Font::systemFont(14));
-  border->addSubview(comment);
   auto topic = std::make_shared<ui::View>(ui::Rect(0, 0, w, bar));
   topic->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
   bottom->addSubview(topic);
@@ -66,23 +58,6 @@ ui::Nib::Objects buildGraphicViewController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kGraphicViewControllerRegistrar(GraphicViewController::kInterfaceFile,
                                                          buildGraphicViewController);
-
-std::string liveCommentReplyMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
-
-// The comments of a page: only a list `data.lists` has any; its elements that are no records are
-// passed over.
-std::vector<std::shared_ptr<CommentModel>> liveCommentPageRows(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (!data.is_object()) return {};
-  auto lists = data.find("lists");
-  if (lists == data.end() || !lists->is_array()) return {};
-  return modelsFromArray<CommentModel>(*lists);
-}
 
 }  // namespace
 
@@ -169,10 +144,10 @@ void GraphicViewController::onFirstPage(const ResponseModel& reply) {
   dismissHUD();
   if (reply.code() != 0) {
     // The request layer already speaks for an account signed in elsewhere.
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(liveCommentReplyMessage(reply));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
     return;
   }
-  comments_ = liveCommentPageRows(reply);
+  comments_ = pageReplyRows<CommentModel>(reply).value_or(decltype(comments_){});
   showNoComments(comments_.empty());
   if (table) table->reloadData();
 }
@@ -211,12 +186,12 @@ void GraphicViewController::onMore(const ResponseModel& reply) {
   auto table = tableView.lock();
   if (table) footerEndRefreshing(*table);
   if (reply.code() != 0) {
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(liveCommentReplyMessage(reply));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
     return;
   }
   // Threads have no end: an empty page still moves the counter on.
   ++currentPage_;
-  auto rows = liveCommentPageRows(reply);
+  auto rows = pageReplyRows<CommentModel>(reply).value_or(decltype(comments_){});
   comments_.insert(comments_.end(), rows.begin(), rows.end());
   if (table) table->reloadData();
 }

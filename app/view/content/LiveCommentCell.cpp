@@ -56,7 +56,6 @@ const ui::Nib::Registrar kLiveCommentCellRegistrar(LiveCommentCell::kInterfaceFi
 
 void LiveCommentCell::awakeFromNib() {
   ui::TableViewCell::awakeFromNib();
-  const double w = ui::Screen::mainBounds().width();
   if (uicontent) {
     uicontent->layer().cornerRadius = 5;
     uicontent->setClipsToBounds(true);
@@ -69,19 +68,7 @@ void LiveCommentCell::awakeFromNib() {
     avatarView->layer().borderColor = ui::Color::white();
     avatarView->setClipsToBounds(true);
   }
-  const double replyWidth = replyBtn ? replyBtn->frame().width() : 0;
-  if (usernameLabel) {
-    const ui::Rect f = usernameLabel->frame();
-    usernameLabel->setFrame(ui::Rect(f.x(), f.y(), w - f.x() - replyWidth, f.height()));
-  }
-  if (commentCollView) {
-    const ui::Rect f = commentCollView->frame();
-    commentCollView->setFrame(ui::Rect(f.x(), f.y(), w - kPartsInset, f.height()));
-  }
-  if (replyBtn) {
-    const ui::Rect f = replyBtn->frame();
-    replyBtn->setFrame(ui::Rect(w - f.width(), f.y(), f.width(), f.height()));
-  }
+  CommentCell::fitToScreen(usernameLabel.get(), replyBtn.get(), commentCollView.get(), kPartsInset);
 }
 
 void LiveCommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const std::vector<double>& msgHeights,

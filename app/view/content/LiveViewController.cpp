@@ -11,8 +11,10 @@
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/ViewTool.h"
+#include "view/content/CommentController.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/LiveGraphicViewCell.h"
+#include "view/content/PageReply.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -51,19 +53,10 @@ ui::Nib::Objects buildLiveViewController(ui::Responder* owner) {
   foot->setTextAlignment(ui::TextAlignment::Center);
   foot->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
   root->addSubview(foot);
-  auto barView = std::make_shared<ui::View>(ui::Rect(0, h - bar, w, bar));
-  barView->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
-  barView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+  auto [barView, box, button] = CommentController::makeCommentBar(ui::Rect(0, h - bar, w, bar));
+  // A report closed for comments gives the bar no height.
   barView->setClipsToBounds(true);
   root->addSubview(barView);
-  auto box = std::make_shared<ui::View>(ui::Rect(10, 7, w - 20, bar - 14));
-  box->setBackgroundColor(ui::Color::white());
-  barView->addSubview(box);
-  auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, w - 20, bar - 14));
-  button->setTitle(std::string("写评论..."), ui::ControlStateNormal);
-  button->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
-  button->titleLabel().setFont(ui::Font::systemFont(14));
-  box->addSubview(button);
   if (auto* feed = dynamic_cast<LiveViewController*>(owner)) {
     feed->tableView = table;
     feed->footView = foot;
@@ -77,25 +70,9 @@ ui::Nib::Objects buildLiveViewController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kLiveViewControllerRegistrar(LiveViewController::kInterfaceFile, buildLiveViewController);
 
-std::string liveFeedReplyMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
-
-// The posts of a reply, when its `data` is an object holding a list `lists`; none otherwise.
-std::optional<std::vector<std::shared_ptr<ContentModel>>> liveFeedRows(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (!data.is_object()) return std::nullopt;
-  auto lists = data.find("lists");
-  if (lists == data.end() || !lists->is_array()) return std::nullopt;
-  return modelsFromArray<ContentModel>(*lists);
-}
-
 void showLiveFeedFailure(const ResponseModel& reply) {
   // The request layer already speaks for an account signed in elsewhere.
-  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(liveFeedReplyMessage(reply));
+  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
 }
 
 }  // namespace
@@ -216,7 +193,7 @@ void LiveViewController::onFirstPage(const ResponseModel& reply) {
     showLiveFeedFailure(reply);
     return;
   }
-  if (auto rows = liveFeedRows(reply)) datas_ = std::move(*rows);
+  if (auto rows = pageReplyRows<ContentModel>(reply)) datas_ = std::move(*rows);
   updateEmptyPicture();
   if (auto table = tableView.lock()) table->reloadData();
 }
@@ -265,7 +242,7 @@ void LiveViewController::onMore(const ResponseModel& reply) {
     return;
   }
   auto foot = footView.lock();
-  if (auto rows = liveFeedRows(reply)) {
+  if (auto rows = pageReplyRows<ContentModel>(reply)) {
     ++currentPage_;
     datas_.insert(datas_.end(), rows->begin(), rows->end());
     if (foot) foot->setHidden(true);
@@ -300,7 +277,7 @@ void LiveViewController::onPoll(const ResponseModel& reply) {
     showLiveFeedFailure(reply);
     return;
   }
-  if (auto rows = liveFeedRows(reply)) insertPolled(datas_, *rows);
+  if (auto rows = pageReplyRows<ContentModel>(reply)) insertPolled(datas_, *rows);
   const Json& data = reply.data();
   if (data.is_object()) upTime_ = foundation::jsonInt(data, "time");
   if (table) table->reloadData();
