@@ -70,6 +70,8 @@ const ui::Nib::Registrar kCommentControllerRegistrar(CommentController::kInterfa
 
 CommentController::CommentController() : BaseViewController(kInterfaceFile) {}
 
+CommentController::CommentController(std::string nibName) : BaseViewController(std::move(nibName)) {}
+
 CommentController::~CommentController() {
   if (commentPublishView_) commentPublishView_->setDelegate(nullptr);
 }
@@ -154,13 +156,29 @@ void CommentController::setUp() {
   comments_.clear();
   currentPage_ = 1;
   pageSize_ = kPageSize;
-  action_ = kAction;
+  action_ = pageAction();
   if (auto table = tableView.lock()) {
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->registerNib(CommentCell::kInterfaceFile, CommentCell::kReuseIdentifier);
+    setUpTable(*table);
     table->setDataSource(this);
     table->setTableDelegate(this);
   }
+}
+
+void CommentController::setUpTable(ui::TableView& table) {
+  table.setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+  table.registerNib(CommentCell::kInterfaceFile, CommentCell::kReuseIdentifier);
+}
+
+void CommentController::requestPage(int32_t page, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+  const Json params = {{"pagesize", pageSize_}, {"page", page}, {"commentid", commentid_}};
+  MobService::sharedInstance().requestWithInfo(params, action_, "POST", std::move(done), std::move(failed));
+}
+
+std::shared_ptr<ui::ImageView> CommentController::makeNoCommentImageView() const {
+  const double w = ui::Screen::mainBounds().width();
+  auto picture = std::make_shared<ui::ImageView>(ui::Rect((w - 70) / 2, 60, 70, 18.5));
+  picture->setImage(ui::Image::named("comment_no"));
+  return picture;
 }
 
 void CommentController::loadCommentWithId(const std::string& commentid) {
@@ -171,10 +189,9 @@ void CommentController::loadCommentWithId(const std::string& commentid) {
 void CommentController::loadHistory() {
   currentPage_ = 1;
   showHUD(std::string());
-  const Json params = {{"pagesize", pageSize_}, {"page", 1}, {"commentid", commentid_}};
   std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-  MobService::sharedInstance().requestWithInfo(
-      params, action_, "POST",
+  requestPage(
+      1,
       [weak](const ResponseModel& reply) {
         if (auto self = weak.lock()) self->onFirstPage(reply);
       },
@@ -204,11 +221,7 @@ void CommentController::showNoComments(bool empty) {
   auto table = tableView.lock();
   if (!table) return;
   if (empty) {
-    if (!noCommentImageView_) {
-      const double w = ui::Screen::mainBounds().width();
-      noCommentImageView_ = std::make_shared<ui::ImageView>(ui::Rect((w - 70) / 2, 60, 70, 18.5));
-      noCommentImageView_->setImage(ui::Image::named("comment_no"));
-    }
+    if (!noCommentImageView_) noCommentImageView_ = makeNoCommentImageView();
     if (noCommentImageView_->superview() != table.get()) table->addSubview(noCommentImageView_);
   } else if (noCommentImageView_ && noCommentImageView_->superview() == table.get()) {
     noCommentImageView_->removeFromSuperview();
@@ -216,10 +229,9 @@ void CommentController::showNoComments(bool empty) {
 }
 
 void CommentController::footerRereshing() {
-  const Json params = {{"pagesize", pageSize_}, {"page", currentPage_ + 1}, {"commentid", commentid_}};
   std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-  MobService::sharedInstance().requestWithInfo(
-      params, action_, "POST",
+  requestPage(
+      currentPage_ + 1,
       [weak](const ResponseModel& reply) {
         if (auto self = weak.lock()) self->onMore(reply);
       },
