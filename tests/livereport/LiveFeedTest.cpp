@@ -5,6 +5,7 @@
 
 #include "view/common/ShareModalView.h"
 #include "view/content/LiveGraphicViewCell.h"
+#include "view/media/VideoView.h"
 
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -227,6 +228,27 @@ TEST_F(LiveFeedTest, PictureViewerOpensOverTheFeedAndCloses) {
   feed->closeView(nullptr);
   EXPECT_FALSE(feed->mainScrollView());
   EXPECT_FALSE(page->videoView()) << "a picture is no video";
+  EXPECT_GT(feed->rollHigh(), 0) << "the rows tell the feed their text heights";
+}
+
+// A post's video button hands its address to the page, which plays it in the header.
+TEST_F(LiveFeedTest, AVideoPostPlaysInThePagesHeader) {
+  auto page = openReport(kLive);
+  auto* feed = page->feed();
+  auto table = feed->tableView.lock();
+  int64_t section = -1;
+  for (size_t i = 0; i < feed->datas().size(); ++i)
+    if (!feed->datas()[i]->video.value_or("").empty()) section = static_cast<int64_t>(i);
+  ASSERT_GE(section, 0);
+  table->scrollToRow({section, 0}, ui::TableViewScrollPosition::Top, false);
+  sb.window->layoutIfNeeded();
+  auto* cell = dynamic_cast<LiveGraphicViewCell*>(table->cellForRowAtIndexPath({section, 0}));
+  ASSERT_TRUE(cell);
+  EXPECT_FALSE(cell->play->isHidden());
+  feed->playOrImages(cell->playOrImages.get());
+  EXPECT_FALSE(feed->mainScrollView()) << "no picture viewer for a video";
+  ASSERT_TRUE(page->videoView());
+  EXPECT_EQ(page->videoView()->URL(), feed->datas()[static_cast<size_t>(section)]->video.value_or("?"));
 }
 
 TEST_F(LiveFeedTest, SharingAPostAndTheReport) {

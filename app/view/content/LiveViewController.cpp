@@ -310,6 +310,10 @@ ui::TableViewCellRef LiveViewController::tableViewCellForRowAtIndexPath(ui::Tabl
   }
   if (cell->playOrImages)
     cell->playOrImages->addTarget(this, &LiveViewController::playOrImages, ui::ControlEventTouchUpInside);
+  std::weak_ptr<LiveViewController> weak = sharedAs<LiveViewController>();
+  cell->rollHighBlock = [weak](double textHeight) {
+    if (auto self = weak.lock()) self->rollHigh_ = textHeight;
+  };
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   cell->updateCell(datas_[static_cast<size_t>(path.section)]);
   return cell;

@@ -86,6 +86,8 @@ class LiveViewController : public BaseViewController,
   const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
   int32_t currentPage() const { return currentPage_; }
   int64_t upTime() const { return upTime_; }
+  // The text height the last filled row measured.
+  double rollHigh() const { return rollHigh_; }
   bool isPolling() const { return timer_ != nullptr; }
   const foundation::TimerRef& timer() const { return timer_; }
   const std::shared_ptr<ui::ImageView>& noCommentImageView() const { return noCommentImageView_; }
@@ -153,6 +155,7 @@ class LiveViewController : public BaseViewController,
   int32_t pageSize_ = kPageSize;
   foundation::TimerRef timer_;
   int64_t upTime_ = 0;
+  double rollHigh_ = 0;
   std::shared_ptr<ui::ImageView> noCommentImageView_;
   std::shared_ptr<ui::ScrollView> mainScrollView_;
   std::shared_ptr<AutoZoomImageView> imageView1_;
