@@ -109,6 +109,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installScreenRoutes();
   installPrizeRoutes();
   installTopicRoutes();
+  installLiveReportRoutes();
 }
 
 Station::~Station() { stop(); }

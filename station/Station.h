@@ -68,6 +68,10 @@ struct Reply {
 // and '_', no leading dot, at most 100 characters (nothing that leaves the folder).
 bool isPlainFileName(std::string_view name);
 
+// A user's text as the servers store it in HTML: markup characters escaped, so that it can never
+// pose as markup (a quote of someone else).
+std::string htmlEscaped(std::string_view text);
+
 // How a route checks the request before its handler runs.
 enum class Signing {
   Full,  // `__` over the JSON body and `v` over `t`, with an edition's keys
@@ -184,6 +188,7 @@ class Station {
   // After the store and the news routes: it answers the topics of the category index and hands
   // the store's banner on.
   void installTopicRoutes();
+  void installLiveReportRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
   Handler existingAction(const std::string& host, const std::string& action) const;

@@ -15,6 +15,7 @@
 #include "view/common/PzNavigationController.h"
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
+#include "view/content/GraphicLiveController.h"
 #include "view/content/PhotoViewController.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/news/SpecialCaterotyListController.h"
@@ -117,6 +118,7 @@ class JumpFixture : public ::testing::Test {
   static std::string nameOf(ui::ViewController* screen) {
     if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
     if (dynamic_cast<MediaTVVideoController*>(screen)) return MediaTVVideoController::kInterfaceFile;
+    if (dynamic_cast<GraphicLiveController*>(screen)) return GraphicLiveController::kInterfaceFile;
     if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
     if (dynamic_cast<PhotoViewController*>(screen)) return PhotoViewController::kInterfaceFile;
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
@@ -142,6 +144,14 @@ class JumpFixture : public ::testing::Test {
       if (!live->catid().empty()) inputs["catid"] = live->catid();
       if (!live->contentid().empty()) inputs["contentid"] = live->contentid();
       if (live->isLiveJump()) inputs["isLiveJump"] = true;
+      return inputs;
+    }
+    // The live report page reports its report id, every flag and the item it was opened with.
+    if (auto* report = dynamic_cast<GraphicLiveController*>(screen)) {
+      Json inputs = {{"catid", report->catid()},       {"isTopic", report->isTopic()},
+                     {"isFromPush", report->isFromPush()}, {"isTop", report->isTop()},
+                     {"isRelation", report->isRelation()}, {"isGuess", report->isGuess()}};
+      if (report->contentModel()) inputs["contentModel"] = StandInController::describe(report->contentModel());
       return inputs;
     }
     // The picture-set viewer reports its ids and the flags that were set.
