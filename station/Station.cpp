@@ -101,6 +101,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installStoreRoutes();
   installServicesRoutes();
   installFavouriteRoutes();
+  installUserCentreRoutes();
   installCommentRoutes();
   installPubServiceRoutes();
   installVodRoutes();
