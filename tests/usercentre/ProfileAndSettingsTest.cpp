@@ -189,14 +189,17 @@ TEST_F(ProfileAndSettings, AboutOpensThePagesOfTheEditionAndTheFeedbackForm) {
   EXPECT_EQ(about->versionLabel->text(), "版本号v3.2.0");
   struct Case {
     const char* edition;
-    const char* row;
+    int64_t row;
     const char* catid;
     const char* page;
   };
-  for (auto c : {Case{"VelMora", "版本说明", "1142", "43"}, Case{"TamSel", "关于我们", "914", "226"},
-                 Case{"QuilLam", "法律声明", "910", "224"}}) {
+  auto tapRow = [&](int64_t row) {
+    auto* cell = about->tableView->cellForRowAtIndexPath({0, row});
+    return cell && sb.driver.tap(cell);
+  };
+  for (auto c : {Case{"VelMora", 0, "1142", "43"}, Case{"TamSel", 1, "914", "226"}, Case{"QuilLam", 3, "910", "224"}}) {
     ConfigService::sharedInstance().setValue("kAppType", c.edition);
-    ASSERT_TRUE(sb.driver.tap(c.row)) << c.row;
+    ASSERT_TRUE(tapRow(c.row)) << c.row;
     pass();
     auto* page = top<SingleWebController>();
     ASSERT_NE(page, nullptr) << c.edition;
@@ -205,7 +208,7 @@ TEST_F(ProfileAndSettings, AboutOpensThePagesOfTheEditionAndTheFeedbackForm) {
     nav->popViewController(false);
     pass();
   }
-  ASSERT_TRUE(sb.driver.tap("用户反馈"));
+  ASSERT_TRUE(tapRow(AboutController::kFeedbackRow));
   pass();
   auto* web = top<WebController>();
   ASSERT_NE(web, nullptr);

@@ -49,7 +49,7 @@ class UserCenterScreen : public UserCentreWorld {
     std::string out;
     if (!label.attributedText()) return out;
     const auto& text = *label.attributedText();
-    for (size_t i = 0; i < foundation::utf16Length(text.text()); ++i) {
+    for (size_t i = 0; i < text.length(); ++i) {
       auto c = text.colorAt(i);
       out += !c ? '?' : *c == ui::Color::white() ? 'w' : *c == ui::Color::rgb255(255, 221, 1) ? 'y' : '?';
     }
@@ -59,7 +59,7 @@ class UserCenterScreen : public UserCentreWorld {
     std::vector<double> out;
     if (!label.attributedText()) return out;
     const auto& text = *label.attributedText();
-    for (size_t i = 0; i < foundation::utf16Length(text.text()); ++i) {
+    for (size_t i = 0; i < text.length(); ++i) {
       auto f = text.fontAt(i);
       out.push_back(f ? f->pointSize : 0);
     }
@@ -118,10 +118,10 @@ TEST_F(UserCenterScreen, SignedInTheHeaderShowsTheUserBalanceAndSignInState) {
   EXPECT_EQ(centre->userNameLabel->text(), "jiangxiaoyu");
   EXPECT_EQ(centre->phoneLabel->text(), "13800138000");
   ASSERT_TRUE(centre->fumGoldLabel->attributedText());
-  EXPECT_EQ(centre->fumGoldLabel->attributedText()->text(), "1280 个");
+  EXPECT_EQ(centre->fumGoldLabel->attributedText()->string(), "1280 个");
   EXPECT_EQ(fontSizes(*centre->fumGoldLabel), (std::vector<double>{18, 18, 18, 18, 14, 14}));
   ASSERT_TRUE(centre->signLabel->attributedText());
-  EXPECT_EQ(centre->signLabel->attributedText()->text(), "已领3天");
+  EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领3天");
   EXPECT_EQ(colourRuns(*centre->signLabel), "wwyw");
   EXPECT_FALSE(centre->signInfoLabel->text().empty());
   EXPECT_EQ(onHost("fun", UserCenterController::kCheckAction).back().params["dosubmit"], 1);
@@ -132,9 +132,9 @@ TEST_F(UserCenterScreen, SignedInTheHeaderShowsTheUserBalanceAndSignInState) {
   waitFor(UserCenterController::kCheckAction, 2);
   waitForIdle();
   EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).back(), "签到成功，获得10个积分");
-  EXPECT_EQ(centre->signLabel->attributedText()->text(), "已领4天");
+  EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领4天");
   EXPECT_EQ(centre->signInfoLabel->text(), "今日已签到，明日再来");
-  EXPECT_EQ(centre->fumGoldLabel->attributedText()->text(), "1290 个");
+  EXPECT_EQ(centre->fumGoldLabel->attributedText()->string(), "1290 个");
   ASSERT_FALSE(events("btn_click").empty());
   EXPECT_EQ(extras(events("btn_click").back())["label"], "签到成功");
 
@@ -144,7 +144,7 @@ TEST_F(UserCenterScreen, SignedInTheHeaderShowsTheUserBalanceAndSignInState) {
   EXPECT_EQ(ui::ProgressHUD::shared().display(), ui::ProgressHUD::Display::Error);
   EXPECT_EQ(ui::ProgressHUD::shared().status(), "今日已签到，明日再来");
   EXPECT_EQ(events("btn_click").size(), 2u);
-  EXPECT_EQ(centre->fumGoldLabel->attributedText()->text(), "1290 个");
+  EXPECT_EQ(centre->fumGoldLabel->attributedText()->string(), "1290 个");
 }
 
 TEST_F(UserCenterScreen, SignInStateRepliesColourTheDaysAndKickedOffCodesStaySilent) {
@@ -152,7 +152,7 @@ TEST_F(UserCenterScreen, SignInStateRepliesColourTheDaysAndKickedOffCodesStaySil
   serveSignState({{"code", 0}, {"message", "ok"}, {"data", {{"lianxu", 12}, {"message", "连续签到12天"}}}});
   auto centre = openCentre();
   waitFor(UserCenterController::kCheckAction, 1);
-  EXPECT_EQ(centre->signLabel->attributedText()->text(), "已领12天");
+  EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领12天");
   EXPECT_EQ(colourRuns(*centre->signLabel), "wwyyw");
   EXPECT_EQ(centre->signInfoLabel->text(), "连续签到12天");
 
@@ -166,7 +166,7 @@ TEST_F(UserCenterScreen, SignInStateRepliesColourTheDaysAndKickedOffCodesStaySil
   centre->fetchSign();
   waitFor(UserCenterController::kCheckAction, 3);
   EXPECT_NE(alertText(), "被踢");
-  EXPECT_EQ(centre->signLabel->attributedText()->text(), "已领12天");
+  EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领12天");
 }
 
 TEST_F(UserCenterScreen, OtherEditionsShowOneSectionAndNoPoints) {

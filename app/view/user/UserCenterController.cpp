@@ -10,6 +10,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/news/SearchController.h"
 #include "view/store/MymoneyModel.h"
 #include "view/store/PrizeCenerController.h"
 #include "view/user/AboutController.h"
@@ -73,8 +74,10 @@ ui::Nib::Objects buildUserCenter(ui::Responder* owner) {
   red->setBackgroundColor(ui::Color::rgb255(222, 62, 58));
   scroll->addSubview(red);
 
-  auto city = std::make_shared<ui::ImageView>(ui::Rect(w - 150, 60, 140, 70));
+  // The city's skyline along the header's foot, behind the balance and the sign-in line.
+  auto city = std::make_shared<ui::ImageView>(ui::Rect(w - 150, 118, 140, 70));
   city->setImage(ui::Image::named("uc_velmorra_city"));
+  city->setAlpha(0.6);
   scroll->addSubview(city);
 
   auto avatar = AutoZoomImageView::initWithFrame(ui::Rect(20, 66, 70, 70));
@@ -388,7 +391,12 @@ void UserCenterController::didTouchUserInfoBtn(ui::Control*) {
 
 void UserCenterController::didTouchBack(ui::Control* sender) { backBtnPre(sender); }
 
-void UserCenterController::didTouchSearch(ui::Control*) { pushScreen(ui::Nib::instantiateController("SearchController")); }
+void UserCenterController::didTouchSearch(ui::Control*) {
+  ui::ViewControllerRef search = ui::Nib::instantiateController("SearchController");
+  // The search page's own interface file comes with its page; until then it is made directly.
+  if (!search) search = std::make_shared<SearchController>();
+  pushScreen(search);
+}
 
 void UserCenterController::pushScreen(const ui::ViewControllerRef& screen) {
   if (screen && navigationController()) navigationController()->pushViewController(screen, true);

@@ -117,6 +117,7 @@ void UserContentListController::setup() {
   tableView->registerNib(NewsContentListCell::kInterfaceFile, NewsContentListCell::kReuseIdentifier);
   if (view()) view()->insertSubview(tableView, 0);
   if (auto bar = deleteView.lock()) bar->setHidden(true);
+  setDeleteButtonOff();
 }
 
 void UserContentListController::setupNav() {
