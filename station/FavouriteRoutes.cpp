@@ -80,6 +80,35 @@ Json Station::markedItem(const Json& mark) const {
   return item;
 }
 
+Reply Station::marksAction(const Request& request, const char* key, const MarkTexts& texts) const {
+  if (request.params.contains("page")) {
+    const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page"));
+    int64_t size = foundation::jsonInt(request.params, "pagesize");
+    if (size < 1 || size > 100) size = kFavouritePageSize;
+    return withSignedInUser(request.params, [&](Json& user) {
+      const Json& marks = userMarks(user, key);
+      Json lists = Json::array();
+      // Newest first, as the user's lists read.
+      for (int64_t i = static_cast<int64_t>(marks.size()) - 1 - (page - 1) * size, n = 0; i >= 0 && n < size; --i, ++n)
+        lists.push_back(markedItem(marks[static_cast<size_t>(i)]));
+      return Reply::ok({{"lists", lists}});
+    });
+  }
+  std::vector<std::string> records = foundation::split(favouriteText(request.params, "id"), ",");
+  std::erase(records, std::string());
+  if (records.empty()) return favouriteFailure(kFavouriteRefused, texts.noIds);
+  return withSignedInUser(request.params, [&](Json& user) {
+    Json& marks = userMarks(user, key);
+    Json kept = Json::array();
+    for (const Json& mark : marks)
+      if (std::find(records.begin(), records.end(), favouriteText(mark, "record")) == records.end())
+        kept.push_back(mark);
+    if (kept.size() == marks.size()) return favouriteFailure(kFavouriteRefused, texts.missing);
+    marks = std::move(kept);
+    return Reply::ok({{"message", texts.removed}}, texts.removed);
+  });
+}
+
 std::string Station::favouriteRecord(const Json& params, const std::string& itemId) const {
   std::string record;
   if (itemId.empty()) return record;
@@ -111,32 +140,7 @@ void Station::installFavouriteRoutes() {
   });
 
   addAction("mob", kFavouriteAction, [this](const Request& request) {
-    if (request.params.contains("page")) {
-      const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page"));
-      int64_t size = foundation::jsonInt(request.params, "pagesize");
-      if (size < 1 || size > 100) size = kFavouritePageSize;
-      return withSignedInUser(request.params, [&](Json& user) {
-        const Json& marks = userMarks(user, kFavourites);
-        Json lists = Json::array();
-        // Newest first, as a favourites list reads.
-        for (int64_t i = static_cast<int64_t>(marks.size()) - 1 - (page - 1) * size, n = 0; i >= 0 && n < size; --i, ++n)
-          lists.push_back(markedItem(marks[static_cast<size_t>(i)]));
-        return Reply::ok({{"lists", lists}});
-      });
-    }
-    std::vector<std::string> records = foundation::split(favouriteText(request.params, "id"), ",");
-    std::erase(records, std::string());
-    if (records.empty()) return favouriteFailure(kFavouriteRefused, "取消收藏失败");
-    return withSignedInUser(request.params, [&](Json& user) {
-      Json& marks = userMarks(user, kFavourites);
-      Json kept = Json::array();
-      for (const Json& mark : marks)
-        if (std::find(records.begin(), records.end(), favouriteText(mark, "record")) == records.end())
-          kept.push_back(mark);
-      if (kept.size() == marks.size()) return favouriteFailure(kFavouriteRefused, "收藏不存在");
-      marks = std::move(kept);
-      return Reply::ok({{"message", "取消收藏成功"}}, "取消收藏成功");
-    });
+    return marksAction(request, kFavourites, {"取消收藏失败", "收藏不存在", "取消收藏成功"});
   });
 }
 

@@ -186,6 +186,14 @@ class Station {
   // One mark as a list hands it out: the sample item it names, `id` the mark's record id,
   // `contentid` the item's id.
   Json markedItem(const Json& mark) const;
+  // A marks list action: with `page`, a page of the user's marks newest first; with only `id`,
+  // removes those records ("7" or "7,9,12"). The texts are the refusals and the removal's message.
+  struct MarkTexts {
+    const char* noIds;
+    const char* missing;
+    const char* removed;
+  };
+  Reply marksAction(const Request& request, const char* key, const MarkTexts& texts) const;
   void installCommentRoutes();
   void installVodRoutes();
   void installScreenRoutes();

@@ -7,7 +7,6 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
-#include <algorithm>
 
 namespace station {
 
@@ -17,7 +16,6 @@ constexpr const char* kBookmarkAction = "mob.php?m=mobile&c=member&a=bookmark&_v
 constexpr const char* kAddBookmarkAction = "mob.php?m=mobile&c=member&a=addbookmark&_version=v2";
 constexpr const char* kBookmarks = "bookmarks";
 constexpr int64_t kBookmarkRefused = 1;
-constexpr int64_t kBookmarkPageSize = 15;
 
 constexpr int64_t kSignRefused = 1;
 constexpr int64_t kSignPoints = 10;
@@ -136,30 +134,7 @@ void Station::installUserCentreRoutes() {
   });
 
   addAction("mob", kBookmarkAction, [this](const Request& request) {
-    if (request.params.contains("page")) {
-      const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page"));
-      int64_t size = foundation::jsonInt(request.params, "pagesize");
-      if (size < 1 || size > 100) size = kBookmarkPageSize;
-      return withSignedInUser(request.params, [&](Json& user) {
-        const Json& marks = userMarks(user, kBookmarks);
-        Json lists = Json::array();
-        for (int64_t i = static_cast<int64_t>(marks.size()) - 1 - (page - 1) * size, n = 0; i >= 0 && n < size; --i, ++n)
-          lists.push_back(markedItem(marks[static_cast<size_t>(i)]));
-        return Reply::ok({{"lists", lists}});
-      });
-    }
-    std::vector<std::string> records = foundation::split(centreText(request.params, "id"), ",");
-    std::erase(records, std::string());
-    if (records.empty()) return Reply::failure(kBookmarkRefused, "删除失败");
-    return withSignedInUser(request.params, [&](Json& user) {
-      Json& marks = userMarks(user, kBookmarks);
-      Json kept = Json::array();
-      for (const Json& mark : marks)
-        if (std::find(records.begin(), records.end(), centreText(mark, "record")) == records.end()) kept.push_back(mark);
-      if (kept.size() == marks.size()) return Reply::failure(kBookmarkRefused, "记录不存在");
-      marks = std::move(kept);
-      return Reply::ok({{"message", "删除成功"}}, "删除成功");
-    });
+    return marksAction(request, kBookmarks, {"删除失败", "记录不存在", "删除成功"});
   });
 
   // The feedback form: a plain page of the content site, opened with its form token.

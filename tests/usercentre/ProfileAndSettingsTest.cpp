@@ -148,6 +148,10 @@ TEST_F(ProfileAndSettings, LogoutEndsTheSessionRetagsPushAndReturnsToTheSignedOu
   EXPECT_EQ(top<UserCenterController>(), centre.get());
   EXPECT_FALSE(centre->noLoginView->isHidden());
   EXPECT_TRUE(centre->userInfoView->isHidden());
+  // The balance and the days of the user who left are gone with the session.
+  EXPECT_FALSE(centre->fumGoldLabel->attributedText());
+  EXPECT_EQ(centre->fumGoldLabel->text(), "");
+  EXPECT_EQ(centre->signInfoLabel->text(), "");
 }
 
 TEST_F(ProfileAndSettings, SettingsCountAndClearOnlyCachedPicturesAndKeepTheSwitch) {

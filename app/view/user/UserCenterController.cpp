@@ -74,10 +74,10 @@ ui::Nib::Objects buildUserCenter(ui::Responder* owner) {
   red->setBackgroundColor(ui::Color::rgb255(222, 62, 58));
   scroll->addSubview(red);
 
-  // The city's skyline along the header's foot, behind the balance and the sign-in line.
-  auto city = std::make_shared<ui::ImageView>(ui::Rect(w - 150, 118, 140, 70));
+  // The city picture, between the back and the search buttons.
+  auto city = std::make_shared<ui::ImageView>(ui::Rect(w / 2 - 55, 22, 110, 40));
   city->setImage(ui::Image::named("uc_velmorra_city"));
-  city->setAlpha(0.6);
+  city->setAlpha(0.35);
   scroll->addSubview(city);
 
   auto avatar = AutoZoomImageView::initWithFrame(ui::Rect(20, 66, 70, 70));
@@ -284,6 +284,9 @@ void UserCenterController::setupUserInfo() {
     if (loginBtn) loginBtn->setEnabled(true);
     if (userInfoView) userInfoView->setHidden(true);
     if (infoBtn) infoBtn->setEnabled(false);
+    // The last user's balance and sign-in days are not shown to whoever holds the phone now.
+    for (const auto& label : {fumGoldLabel, signLabel, signInfoLabel})
+      if (label) label->setText("");
   }
   const bool city = ConfigService::sharedInstance().getAppType() == kCityEdition;
   for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{velmorraImageView, fumGoldLabel, signLabel,

@@ -13,6 +13,7 @@ ui::Nib::Objects buildUserInfoAvatarListCell(ui::Responder*) {
   const double w = ui::Screen::mainBounds().width();
   auto cell = std::make_shared<UserInfoAvatarListCell>();
   cell->setFrame(ui::Rect(0, 0, w, kAvatarRowHeight));
+  cell->setTag(UserInfoAvatarListCell::kCellTag);
   cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
   auto& content = cell->contentView();
   content.setFrame(cell->bounds());

@@ -10,6 +10,8 @@ class UserInfoAvatarListCell : public ui::TableViewCell {
  public:
   static constexpr const char* kInterfaceFile = "UserInfoAvatarListCell";
   static constexpr const char* kPlaceholder = "uc_default_head";
+  // The row shows no text; a script reaches it by this tag.
+  static constexpr int64_t kCellTag = 1051;
 
   static std::shared_ptr<UserInfoAvatarListCell> load();
 
