@@ -10,6 +10,8 @@
 
 #include "platform/ui/Screen.h"
 
+#include <httplib.h>
+
 namespace content_lists_test {
 namespace {
 
@@ -223,3 +225,57 @@ TEST_F(ContentLists, TheStationKeepsHistoryAndFavouritesPerUserAndDeletesByRecor
 
 }  // namespace
 }  // namespace content_lists_test
+
+namespace content_lists_station_test {
+namespace {
+
+using usercentre_test::UserCentreWorld;
+
+class StationSide : public UserCentreWorld {};
+
+// The program's station hands every user 20 favourites and 20 history items, so the lists page.
+TEST_F(StationSide, TheProgramsStationStartsEachUserWithTwentyMarksOfEachKind) {
+  station::Station::Options options;
+  options.sampleMarks = true;
+  station::Station seeded(options);
+  ASSERT_TRUE(seeded.start(0));
+  MobService::sharedInstance().setHostName(seeded.hostUrl("mob"));
+  UserService::sharedInstance().setHostName(seeded.hostUrl("user") + "v2/api/");
+  signIn();
+  for (const char* action : {FavListController::kAction, HistoryListController::kAction}) {
+    std::vector<size_t> sizes;
+    for (int page : {1, 2}) {
+      bool done = false;
+      ResponseModel reply;
+      MobService::sharedInstance().requestWithInfo(
+          {{"page", page}, {"pagesize", 15}}, action, "POST",
+          [&](const ResponseModel& r) {
+            reply = r;
+            done = true;
+          },
+          [&](const std::string&) { done = true; });
+      ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
+      sizes.push_back(reply.data().value("lists", Json::array()).size());
+      if (page == 1) EXPECT_FALSE(foundation::jsonString(reply.data()["lists"][0], "title").empty());
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{15, 5})) << action;
+  }
+  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
+  UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
+  seeded.stop();
+}
+
+TEST_F(StationSide, TheFeedbackFormNeedsItsToken) {
+  httplib::Client client("127.0.0.1", station.port());
+  const std::string form = "/mob/index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=";
+  auto good = client.Get(form + "Wq7Rb2");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->status, 200);
+  EXPECT_NE(good->body.find("用户反馈"), std::string::npos);
+  auto bad = client.Get(form + "XXXXXX");
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->status, 403);
+}
+
+}  // namespace
+}  // namespace content_lists_station_test

@@ -19,6 +19,8 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
+
 namespace {
 
 const ui::Color kProfileLineColor = ui::Color::rgb255(232, 232, 232);
@@ -110,18 +112,17 @@ ui::TableViewCellRef UserInfoEditController::tableViewCellForRowAtIndexPath(ui::
   auto cell = UserInfoListCell::load();
   if (!cell) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default);
   auto user = UserService::sharedInstance().userInfo();
-  switch (path.row) {
-    case 1:
-      cell->updateCell(ui::Image::named("uc_uf_2"), "用户名", user ? user->username.value_or("") : "", true);
-      break;
-    case 2:
-      cell->updateCell(ui::Image::named("uc_uf_3"), "手机号", user ? user->mobile.value_or("") : "", true);
-      break;
-    default:
-      cell->updateCell(ui::Image::named("uc_uf_5"), "登录密码", "", true);
-      cell->hiddenSepLine();
-      break;
-  }
+  struct Row {
+    const char* icon;
+    const char* title;
+  };
+  static const Row kRows[] = {{"uc_uf_2", "用户名"}, {"uc_uf_3", "手机号"}, {"uc_uf_5", "登录密码"}};
+  const Row& row = kRows[std::clamp<int64_t>(path.row, 1, 3) - 1];
+  std::string value;
+  if (user && path.row == 1) value = user->username.value_or("");
+  if (user && path.row == 2) value = user->mobile.value_or("");
+  cell->updateCell(ui::Image::named(row.icon), row.title, value, true);
+  if (path.row == 3) cell->hiddenSepLine();
   return cell;
 }
 
