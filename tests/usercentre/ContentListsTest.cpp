@@ -192,6 +192,12 @@ TEST_F(ContentLists, HistoryPagesOnPullUpAndReloadsOnEveryAppearance) {
   EXPECT_EQ(lists(HistoryListController::kAction).back().params["page"], 1);
   EXPECT_EQ(list->datas().size(), 15u);
   EXPECT_EQ(list->currentPage(), 1);
+
+  // A tap while browsing opens the item through the jump dispatcher.
+  tapRow(*list, 1);
+  pass();
+  EXPECT_NE(nav->topViewController(), list.get());
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
 
 TEST_F(ContentLists, TheStationKeepsHistoryAndFavouritesPerUserAndDeletesByRecord) {
