@@ -7,7 +7,6 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
-
 namespace station {
 
 namespace {
@@ -23,8 +22,8 @@ constexpr int64_t kSignPoints = 10;
 constexpr int64_t kSampleDays = 3;
 constexpr const char* kSignedToday = "今日已签到，明日再来";
 // The station's days run in its time zone, UTC+8.
-constexpr int64_t kZoneOffset = 8 * 3600;
-constexpr int64_t kDay = 86400;
+constexpr int64_t kSignZoneOffset = 8 * 3600;
+constexpr int64_t kSignDay = 86400;
 
 constexpr const char* kFeedbackPrefix = "index.php?m=formguide&c=index&a=show";
 constexpr const char* kFeedbackToken = "Wq7Rb2";
@@ -43,7 +42,7 @@ void signState(Json& user, int64_t today, int64_t& days, int64_t& last) {
   if (last < today - 1) days = 0;
 }
 
-void addPoints(Json& user, int64_t points) {
+void addSignPoints(Json& user, int64_t points) {
   if (!user.contains("mymoney") || !user["mymoney"].is_array() || user["mymoney"].empty() ||
       !user["mymoney"][0].is_object()) {
     user["mymoney"] = Json::array({{{"fum_id", "1"}, {"fum_gold", "0"}, {"fum_gold_total", "0"}}});
@@ -54,7 +53,7 @@ void addPoints(Json& user, int64_t points) {
 }
 
 // A query's value; "" when absent.
-std::string queryValue(const std::string& action, const std::string& key) {
+std::string feedbackQueryValue(const std::string& action, const std::string& key) {
   const size_t q = action.find('?');
   if (q == std::string::npos) return "";
   for (const auto& pair : foundation::split(action.substr(q + 1), "&")) {
@@ -77,7 +76,7 @@ Reply feedbackPage(int status, const std::string& body) {
 }  // namespace
 
 void Station::installUserCentreRoutes() {
-  const auto today = [this] { return (nowTime() + kZoneOffset) / kDay; };
+  const auto today = [this] { return (nowTime() + kSignZoneOffset) / kSignDay; };
 
   addAction("fun", "usercenter/qiandaocheck", [this, today](const Request& request) {
     return withSignedInUser(request.params, [&](Json& user) {
@@ -98,7 +97,7 @@ void Station::installUserCentreRoutes() {
       if (last == now) return Reply::failure(kSignRefused, kSignedToday);
       user["qiandao_lianxu"] = days + 1;
       user["qiandao_day"] = now;
-      addPoints(user, kSignPoints);
+      addSignPoints(user, kSignPoints);
       return Reply::ok({{"message", "签到成功，获得" + std::to_string(kSignPoints) + "个积分"}}, "签到成功");
     });
   });
@@ -141,8 +140,9 @@ void Station::installUserCentreRoutes() {
   addPrefixAction(
       "mob", kFeedbackPrefix,
       [](const Request& request) {
-        if (queryValue(request.action, "formid") != "16") return feedbackPage(404, "<p>表单不存在</p>");
-        if (queryValue(request.action, "pc_hash") != kFeedbackToken) return feedbackPage(403, "<p>表单令牌无效</p>");
+        if (feedbackQueryValue(request.action, "formid") != "16") return feedbackPage(404, "<p>表单不存在</p>");
+        if (feedbackQueryValue(request.action, "pc_hash") != kFeedbackToken)
+          return feedbackPage(403, "<p>表单令牌无效</p>");
         return feedbackPage(200,
                             "<h3>用户反馈</h3><form method=\"post\"><p><textarea name=\"info[content]\" rows=\"6\" "
                             "placeholder=\"请写下您的意见和建议\"></textarea></p><p><input name=\"info[contact]\" "

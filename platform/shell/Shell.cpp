@@ -99,7 +99,8 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 
 const char* kCommandList =
     "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
-    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, quit";
+    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, "
+    "pick FILE…|cancel, quit";
 
 }  // namespace
 

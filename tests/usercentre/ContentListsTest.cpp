@@ -19,7 +19,10 @@ using usercentre_test::UserCentreWorld;
 
 // An item as the lists hand it out.
 Json listItem(const std::string& id, int contenttype = 2) {
-  return {{"id", id}, {"contentid", "90" + id}, {"catid", "12"}, {"title", "条目 " + id},
+  return {{"id", id},
+          {"contentid", "90" + id},
+          {"catid", "12"},
+          {"title", "条目 " + id},
           {"contenttype", std::to_string(contenttype)}};
 }
 

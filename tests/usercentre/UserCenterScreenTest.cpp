@@ -66,12 +66,11 @@ class UserCenterScreen : public UserCentreWorld {
     return out;
   }
   void serveSignState(Json reply) {
-    station.addAction("fun", UserCenterController::kCheckAction,
-                      [reply](const station::Request&) {
-                        station::Reply r;
-                        r.body = reply;
-                        return r;
-                      });
+    station.addAction("fun", UserCenterController::kCheckAction, [reply](const station::Request&) {
+      station::Reply r;
+      r.body = reply;
+      return r;
+    });
   }
 };
 
@@ -175,8 +174,9 @@ TEST_F(UserCenterScreen, OtherEditionsShowOneSectionAndNoPoints) {
   auto centre = openCentre();
   EXPECT_EQ(shownMenu(*centre),
             (std::vector<std::vector<std::string>>{{"浏览历史", "我的收藏", "关于我们", "系统设置"}}));
-  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
-           centre->velmorraImageView, centre->fumGoldLabel, centre->signLabel, centre->signInfoLabel, centre->qiandaoBtn})
+  for (const auto& v :
+       std::initializer_list<std::shared_ptr<ui::View>>{centre->velmorraImageView, centre->fumGoldLabel,
+                                                        centre->signLabel, centre->signInfoLabel, centre->qiandaoBtn})
     EXPECT_TRUE(v->isHidden());
   // The state is still asked for.
   waitFor(UserCenterController::kCheckAction, 1);

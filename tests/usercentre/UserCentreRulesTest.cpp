@@ -43,7 +43,8 @@ TEST(UserCentreRules, TheCityEditionHasTwoSectionsTheOthersOneOfFour) {
   // Only the user's own pages ask for a sign-in.
   for (const auto& section : city)
     for (const auto& row : section)
-      EXPECT_EQ(row.needsLogin, std::string(row.title) != "关于我们" && std::string(row.title) != "系统设置") << row.title;
+      EXPECT_EQ(row.needsLogin, std::string(row.title) != "关于我们" && std::string(row.title) != "系统设置")
+          << row.title;
 }
 
 TEST(UserCentreRules, BalanceTextAndScrollEffects) {
@@ -72,7 +73,9 @@ TEST(UserCentreRules, CacheSizeFormsAroundOneMegabyte) {
 
 TEST(UserCentreRules, OnlyDirectLowerCasePicturesCount) {
   testing_support::TempDir dir;
-  auto write = [](const std::string& path, size_t size) { std::ofstream(path, std::ios::binary) << std::string(size, 'x'); };
+  auto write = [](const std::string& path, size_t size) {
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+  };
   write(dir.path() + "/a.jpg", 1048000);
   write(dir.path() + "/b.png", 576);
   write(dir.path() + "/C.JPG", 999);
@@ -92,10 +95,10 @@ TEST(UserCentreRules, AboutPageIdsByEdition) {
     int32_t edition;
     std::optional<std::string> notes, about, legal;
   };
-  for (const auto& c : {Case{1, "43", "45", "42"}, Case{2, "43", "45", "42"}, Case{4, "224", "226", "223"},
-                        Case{6, "43", "45", "42"}, Case{7, "215", "217", "224"},
-                        Case{0, std::nullopt, std::nullopt, std::nullopt},
-                        Case{8, std::nullopt, std::nullopt, std::nullopt}}) {
+  for (const auto& c :
+       {Case{1, "43", "45", "42"}, Case{2, "43", "45", "42"}, Case{4, "224", "226", "223"}, Case{6, "43", "45", "42"},
+        Case{7, "215", "217", "224"}, Case{0, std::nullopt, std::nullopt, std::nullopt},
+        Case{8, std::nullopt, std::nullopt, std::nullopt}}) {
     EXPECT_EQ(AboutController::pageIdFor(c.edition, 0), c.notes) << c.edition;
     EXPECT_EQ(AboutController::pageIdFor(c.edition, 1), c.about) << c.edition;
     EXPECT_EQ(AboutController::pageIdFor(c.edition, 3), c.legal) << c.edition;

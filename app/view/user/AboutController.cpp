@@ -16,7 +16,7 @@ namespace {
 
 const ui::Color kAboutLineColor = ui::Color::rgb255(213, 213, 213);
 // The feedback form on the regional content site; its host and token are edition settings.
-constexpr const char* kFeedbackPath = "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=";
+constexpr const char* kAboutFeedbackPath = "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=";
 
 ui::Nib::Objects buildAbout(ui::Responder* owner) {
   const ui::Rect screen = ui::Screen::mainBounds();
@@ -28,7 +28,8 @@ ui::Nib::Objects buildAbout(ui::Responder* owner) {
   version->setFont(ui::Font::systemFont(14));
   version->setTextColor(ui::Color::rgb255(136, 136, 136));
   version->setTextAlignment(ui::TextAlignment::Center);
-  auto table = std::make_shared<ui::TableView>(ui::Rect(0, version->frame().maxY() + 16, w, 4 * AboutController::kRowHeight));
+  auto table =
+      std::make_shared<ui::TableView>(ui::Rect(0, version->frame().maxY() + 16, w, 4 * AboutController::kRowHeight));
   table->setScrollEnabled(false);
   root->addSubview(picture);
   root->addSubview(version);
@@ -81,15 +82,14 @@ std::string AboutController::feedbackUrl() {
   auto& config = ConfigService::sharedInstance();
   const std::string host = config.value("kFeedbackHost").value_or("");
   if (host.empty()) foundation::log::error("about: the edition names no kFeedbackHost");
-  return host + kFeedbackPath + config.value("kFeedbackToken").value_or("");
+  return host + kAboutFeedbackPath + config.value("kFeedbackToken").value_or("");
 }
 
 void AboutController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(kTitle);
   if (versionLabel)
-    versionLabel->setText("版本号v" +
-                          foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""));
+    versionLabel->setText("版本号v" + foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""));
   if (tableView) tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
   if (aboutImgView) aboutImgView->setImage(ConfigService::sharedInstance().getCurrentBundleFileImage("uc_about"));
 }

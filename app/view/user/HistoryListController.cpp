@@ -4,10 +4,12 @@
 
 namespace {
 
-const ui::Nib::Registrar kHistoryListRegistrar(HistoryListController::kInterfaceFile, user_content_list::buildInterface);
+const ui::Nib::Registrar kHistoryListRegistrar(HistoryListController::kInterfaceFile,
+                                               user_content_list::buildInterface);
 
 const bool kHistoryListRegistered = [] {
-  ui::Nib::registerController(HistoryListController::kInterfaceFile, [] { return std::make_shared<HistoryListController>(); });
+  ui::Nib::registerController(HistoryListController::kInterfaceFile,
+                              [] { return std::make_shared<HistoryListController>(); });
   return true;
 }();
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int64_t kKilobyte = 1024;
-constexpr int64_t kMegabyte = 1024 * 1024;
+constexpr int64_t kCacheKilobyte = 1024;
+constexpr int64_t kCacheMegabyte = 1024 * 1024;
 
 std::shared_ptr<ui::Label> settingText(const ui::Rect& frame, const std::string& text, double size,
                                        const ui::Color& colour) {
@@ -76,10 +76,10 @@ const bool kSettingsRegistered = [] {
 
 std::string SettingController::cacheSizeText(int64_t bytes) {
   char text[64];
-  if (bytes <= kMegabyte)
-    std::snprintf(text, sizeof text, "%.1fKB", static_cast<double>(bytes) / kKilobyte);
+  if (bytes <= kCacheMegabyte)
+    std::snprintf(text, sizeof text, "%.1fKB", static_cast<double>(bytes) / kCacheKilobyte);
   else
-    std::snprintf(text, sizeof text, "%.1fM", static_cast<double>(bytes) / kMegabyte);
+    std::snprintf(text, sizeof text, "%.1fM", static_cast<double>(bytes) / kCacheMegabyte);
   return text;
 }
 

@@ -38,7 +38,7 @@ namespace {
 
 constexpr double kCentreHeaderHeight = 190;
 constexpr double kCentreTableTop = 200;
-const ui::Color kSeparatorColor = ui::Color::rgb255(232, 232, 232);
+const ui::Color kCentreLineColor = ui::Color::rgb255(232, 232, 232);
 const ui::Color kSignDaysColor = ui::Color::rgb255(255, 221, 1);
 
 std::shared_ptr<ui::Label> centreLabel(const ui::Rect& frame, double size, const ui::Color& colour) {
@@ -262,7 +262,8 @@ void UserCenterController::setupUserInfo() {
   if (users.isLogin()) {
     auto user = users.userInfo();
     if (avatarView)
-      avatarView->setImageUrl(user && user->avatar ? *user->avatar : std::string(), ui::Image::named("uc_default_head"));
+      avatarView->setImageUrl(user && user->avatar ? *user->avatar : std::string(),
+                              ui::Image::named("uc_default_head"));
     if (noLoginView) noLoginView->setHidden(true);
     if (loginBtn) loginBtn->setEnabled(false);
     if (userInfoView) userInfoView->setHidden(false);
@@ -290,7 +291,7 @@ void UserCenterController::setupUserInfo() {
   }
   const bool city = ConfigService::sharedInstance().getAppType() == kCityEdition;
   for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{velmorraImageView, fumGoldLabel, signLabel,
-                                                                       signInfoLabel, qiandaoBtn})
+                                                                        signInfoLabel, qiandaoBtn})
     if (v) v->setHidden(!city);
 }
 
@@ -445,14 +446,14 @@ std::shared_ptr<ui::View> UserCenterController::tableViewViewForHeaderInSection(
   auto header = std::make_shared<ui::View>(ui::Rect(0, 0, w, kHeaderHeight));
   header->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
   auto line = std::make_shared<ui::View>(ui::Rect(0, kHeaderHeight - 0.5, w, 0.5));
-  line->setBackgroundColor(kSeparatorColor);
+  line->setBackgroundColor(kCentreLineColor);
   header->addSubview(line);
   return header;
 }
 
 std::shared_ptr<ui::View> UserCenterController::tableViewViewForFooterInSection(ui::TableView&, int64_t) {
   auto footer = std::make_shared<ui::View>(ui::Rect(0, 0, ui::Screen::mainBounds().width(), kFooterHeight));
-  footer->setBackgroundColor(kSeparatorColor);
+  footer->setBackgroundColor(kCentreLineColor);
   return footer;
 }
 

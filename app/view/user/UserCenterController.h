@@ -21,9 +21,7 @@ class MymoneyModel;
 // The account home page: who is signed in (or the sign-in prompt), the menu of the user's pages,
 // and in the city edition the points balance with the daily sign-in. Its opener sets nothing.
 // The table delegate is also the page's scroll delegate.
-class UserCenterController : public BaseViewController,
-                             public ui::TableViewDataSource,
-                             public ui::TableViewDelegate {
+class UserCenterController : public BaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   static constexpr const char* kInterfaceFile = "UserCenterController";
   static constexpr const char* kPageName = "用户中心";

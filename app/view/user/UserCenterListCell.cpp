@@ -41,7 +41,8 @@ void UserCenterListCell::awakeFromNib() {
   lineHeightConstraint = 0.5;
   if (line) {
     ui::Rect f = line->frame();
-    line->setFrame(ui::Rect(f.x(), UserCenterListCell::kRowHeight - lineHeightConstraint, f.width(), lineHeightConstraint));
+    line->setFrame(
+        ui::Rect(f.x(), UserCenterListCell::kRowHeight - lineHeightConstraint, f.width(), lineHeightConstraint));
   }
 }
 

@@ -25,8 +25,8 @@ namespace user_content_list {
 std::vector<std::shared_ptr<ui::Responder>> buildInterface(ui::Responder* owner) {
   const ui::Rect screen = ui::Screen::mainBounds();
   const double w = screen.width();
-  const double barTop = screen.height() - UserContentListController::kNavigationHeight -
-                        UserContentListController::kBarHeight;
+  const double barTop =
+      screen.height() - UserContentListController::kNavigationHeight - UserContentListController::kBarHeight;
   auto root = std::make_shared<ui::View>(screen);
   root->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
   auto bar = std::make_shared<ui::View>(ui::Rect(0, barTop, w, UserContentListController::kBarHeight));
@@ -58,8 +58,8 @@ std::vector<std::shared_ptr<ui::Responder>> buildInterface(ui::Responder* owner)
 
 namespace {
 
-const ui::Color kEditTitleColor = ui::Color::rgb255(85, 107, 176);
-const ui::Color kDeleteOnColor = ui::Color::rgb255(230, 74, 70);
+const ui::Color kListEditTitleColor = ui::Color::rgb255(85, 107, 176);
+const ui::Color kListDeleteOnColor = ui::Color::rgb255(230, 74, 70);
 
 }  // namespace
 
@@ -125,7 +125,7 @@ void UserContentListController::setupNav() {
   eidotBtn_->setTag(kBrowseTag);
   eidotBtn_->setTitle(std::string("编辑"), ui::ControlStateNormal);
   eidotBtn_->titleLabel().setFont(ui::Font::systemFont(17));
-  eidotBtn_->setTitleColor(kEditTitleColor, ui::ControlStateNormal);
+  eidotBtn_->setTitleColor(kListEditTitleColor, ui::ControlStateNormal);
   eidotBtn_->sizeToFit();
   eidotBtn_->addTarget(this, &UserContentListController::edit, ui::ControlEventTouchUpInside);
   navigationItem().setRightBarButtonItem(ui::BarButtonItem::withCustomView(eidotBtn_));
@@ -170,10 +170,12 @@ void UserContentListController::edit() {
 }
 
 void UserContentListController::showRefusal(const ResponseModel& reply) {
-  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
+  if (!SingleUserService::isPushedOff(reply.code()))
+    AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
 }
 
-std::vector<std::shared_ptr<ContentModel>> UserContentListController::itemsOf(const ResponseModel& reply, bool& isList) {
+std::vector<std::shared_ptr<ContentModel>> UserContentListController::itemsOf(const ResponseModel& reply,
+                                                                              bool& isList) {
   std::vector<std::shared_ptr<ContentModel>> items;
   const Json& data = reply.data();
   isList = data.is_object() && data.contains("lists") && data["lists"].is_array();
@@ -334,7 +336,7 @@ void UserContentListController::tableViewDidDeselectRowAtIndexPath(ui::TableView
 
 void UserContentListController::setDeleteButtonOn() {
   if (auto button = deleteButton.lock()) {
-    button->setTitleColor(kDeleteOnColor, ui::ControlStateNormal);
+    button->setTitleColor(kListDeleteOnColor, ui::ControlStateNormal);
     button->setTitle("删除 (" + std::to_string(deleteArray_.size()) + ")", ui::ControlStateNormal);
     button->setImage(ui::Image::named("uc_delete_jihuo.png"), ui::ControlStateNormal);
     button->setEnabled(true);

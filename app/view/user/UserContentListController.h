@@ -26,9 +26,9 @@ class UserContentListController : public BaseViewController,
     const char* interfaceFile;
     const char* title;
     const char* action;
-    bool sendsSk;           // the list request carries `_sk` "*"
-    bool loadsOnAppear;     // page 1 is loaded at every appearance rather than once
-    bool pictureSetCells;   // picture sets get the three-picture row
+    bool sendsSk;          // the list request carries `_sk` "*"
+    bool loadsOnAppear;    // page 1 is loaded at every appearance rather than once
+    bool pictureSetCells;  // picture sets get the three-picture row
     const char* deletedText;
   };
 

@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr double kAvatarRowHeight = 44;
+constexpr double kAvatarCellRowHeight = 44;
 
 ui::Nib::Objects buildUserInfoAvatarListCell(ui::Responder*) {
   const double w = ui::Screen::mainBounds().width();
   auto cell = std::make_shared<UserInfoAvatarListCell>();
-  cell->setFrame(ui::Rect(0, 0, w, kAvatarRowHeight));
+  cell->setFrame(ui::Rect(0, 0, w, kAvatarCellRowHeight));
   cell->setTag(UserInfoAvatarListCell::kCellTag);
   cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
   auto& content = cell->contentView();
   content.setFrame(cell->bounds());
   cell->avatarView = std::make_shared<ui::ImageView>(ui::Rect(15, 4, 36, 36));
-  cell->line = std::make_shared<ui::View>(ui::Rect(0, kAvatarRowHeight - 1, w, 1));
+  cell->line = std::make_shared<ui::View>(ui::Rect(0, kAvatarCellRowHeight - 1, w, 1));
   cell->line->setBackgroundColor(ui::Color::rgb255(232, 232, 232));
   content.addSubview(cell->avatarView);
   content.addSubview(cell->line);
@@ -45,6 +45,6 @@ void UserInfoAvatarListCell::awakeFromNib() {
   lineHeightConstraint = 0.5;
   if (line) {
     ui::Rect f = line->frame();
-    line->setFrame(ui::Rect(f.x(), kAvatarRowHeight - lineHeightConstraint, f.width(), lineHeightConstraint));
+    line->setFrame(ui::Rect(f.x(), kAvatarCellRowHeight - lineHeightConstraint, f.width(), lineHeightConstraint));
   }
 }

@@ -65,12 +65,14 @@ void UserInfoEditController::viewDidLoad() {
   if (alertView_) alertView_->setDelegate(std::shared_ptr<AlertModalViewDelegate>(shared_from_this(), this));
   std::weak_ptr<UserInfoEditController> weak = sharedAs<UserInfoEditController>();
   auto& centre = foundation::NotificationCenter::defaultCenter();
-  userInfoObserver_ = centre.addObserver(notifications::kUserInfoChangeNotification, [weak](const foundation::Notification&) {
-    if (auto self = weak.lock()) self->reloadTable();
-  });
-  pushedOffObserver_ = centre.addObserver(notifications::kPushedOffNotification, [weak](const foundation::Notification&) {
-    if (auto self = weak.lock()) self->backBtnPre(nullptr);
-  });
+  userInfoObserver_ =
+      centre.addObserver(notifications::kUserInfoChangeNotification, [weak](const foundation::Notification&) {
+        if (auto self = weak.lock()) self->reloadTable();
+      });
+  pushedOffObserver_ =
+      centre.addObserver(notifications::kPushedOffNotification, [weak](const foundation::Notification&) {
+        if (auto self = weak.lock()) self->backBtnPre(nullptr);
+      });
 }
 
 void UserInfoEditController::viewWillAppear(bool animated) {
@@ -154,9 +156,9 @@ void UserInfoEditController::tableViewDidSelectRowAtIndexPath(ui::TableView& tab
   auto user = UserService::sharedInstance().userInfo();
   switch (path.row) {
     case 0: {
-      auto sheet = std::make_shared<ui::ActionSheet>("", std::shared_ptr<ui::ActionSheetDelegate>(shared_from_this(), this),
-                                                     std::string("取消"), std::nullopt,
-                                                     std::vector<std::string>{"拍照", "从相册中选择"});
+      auto sheet = std::make_shared<ui::ActionSheet>(
+          "", std::shared_ptr<ui::ActionSheetDelegate>(shared_from_this(), this), std::string("取消"), std::nullopt,
+          std::vector<std::string>{"拍照", "从相册中选择"});
       sheet->showInView(view());
       break;
     }
@@ -170,7 +172,8 @@ void UserInfoEditController::tableViewDidSelectRowAtIndexPath(ui::TableView& tab
     case 2:
       if (user && user->mobile_checked) {
         if (alertView_)
-          alertView_->show("手机号已认证", "当前手机号为：" + user->mobile.value_or(""), "修改手机号", std::string("取消"));
+          alertView_->show("手机号已认证", "当前手机号为：" + user->mobile.value_or(""), "修改手机号",
+                           std::string("取消"));
         return;
       }
       push(screenFromInterfaceFile<UserEditMobileController>());

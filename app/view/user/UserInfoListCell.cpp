@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr double kInfoRowHeight = 44;
+constexpr double kInfoCellRowHeight = 44;
 
 ui::Nib::Objects buildUserInfoListCell(ui::Responder*) {
   const double w = ui::Screen::mainBounds().width();
-  const double h = kInfoRowHeight;
+  const double h = kInfoCellRowHeight;
   auto cell = std::make_shared<UserInfoListCell>();
   cell->setFrame(ui::Rect(0, 0, w, h));
   auto& content = cell->contentView();
@@ -31,8 +31,8 @@ ui::Nib::Objects buildUserInfoListCell(ui::Responder*) {
   cell->arView->setImage(ui::Image::named("uc_arrow_right"));
   cell->line = std::make_shared<ui::View>(ui::Rect(15, h - 1, w - 15, 1));
   cell->line->setBackgroundColor(ui::Color::rgb255(232, 232, 232));
-  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{cell->imgView, cell->titLabel, cell->valueDesLabel,
-                                                                       cell->eidtDesLabel, cell->arView, cell->line})
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+           cell->imgView, cell->titLabel, cell->valueDesLabel, cell->eidtDesLabel, cell->arView, cell->line})
     content.addSubview(v);
   return {cell};
 }
@@ -41,14 +41,16 @@ const ui::Nib::Registrar kUserInfoListCellRegistrar(UserInfoListCell::kInterface
 
 }  // namespace
 
-std::shared_ptr<UserInfoListCell> UserInfoListCell::load() { return ui::Nib::loadFirst<UserInfoListCell>(kInterfaceFile); }
+std::shared_ptr<UserInfoListCell> UserInfoListCell::load() {
+  return ui::Nib::loadFirst<UserInfoListCell>(kInterfaceFile);
+}
 
 void UserInfoListCell::awakeFromNib() {
   ui::TableViewCell::awakeFromNib();
   lineHeightConstraint = 0.5;
   if (line) {
     ui::Rect f = line->frame();
-    line->setFrame(ui::Rect(f.x(), kInfoRowHeight - lineHeightConstraint, f.width(), lineHeightConstraint));
+    line->setFrame(ui::Rect(f.x(), kInfoCellRowHeight - lineHeightConstraint, f.width(), lineHeightConstraint));
   }
 }
 
