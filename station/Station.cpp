@@ -103,6 +103,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installStoreRoutes();
   installServicesRoutes();
   installFavouriteRoutes();
+  installUserCentreRoutes();
   installCommentRoutes();
   installPubServiceRoutes();
   installVodRoutes();

@@ -80,6 +80,11 @@ enum class Signing {
 
 using Handler = std::function<Reply(const Request&)>;
 
+namespace news_routes {
+// One sample news item as a reply carries it: dated from its age, its addresses made whole.
+Json replyItem(const Json& sample, int64_t now, const std::string& mob);
+}  // namespace news_routes
+
 class Station {
  public:
   struct Options {
@@ -89,6 +94,9 @@ class Station {
     std::string editionsDir;  // edition Info files; the source tree's app/resources/editions by default
     std::string mediaDir;     // sample media; the build tree's media folder by default
     std::string picturesDir;  // the station's drawn pictures; the build tree's resources/station by default
+    // Each user starts with 20 favourites and 20 history items from the news samples, so the
+    // user centre's lists page; tests start with none.
+    bool sampleMarks = false;
   };
 
   static constexpr int kDefaultPort = 18080;
@@ -181,6 +189,21 @@ class Station {
   void installStoreRoutes();
   void installServicesRoutes();
   void installFavouriteRoutes();
+  void installUserCentreRoutes();
+  // A user's marks under `key` ("favorites", "bookmarks"), made (with the samples when asked for)
+  // on first use.
+  Json& userMarks(Json& user, const char* key) const;
+  // One mark as a list hands it out: the sample item it names, `id` the mark's record id,
+  // `contentid` the item's id.
+  Json markedItem(const Json& mark) const;
+  // A marks list action: with `page`, a page of the user's marks newest first; with only `id`,
+  // removes those records ("7" or "7,9,12"). The texts are the refusals and the removal's message.
+  struct MarkTexts {
+    const char* noIds;
+    const char* missing;
+    const char* removed;
+  };
+  Reply marksAction(const Request& request, const char* key, const MarkTexts& texts) const;
   void installCommentRoutes();
   void installVodRoutes();
   void installScreenRoutes();
