@@ -114,7 +114,11 @@ void ConversationViewController::viewDidLoad() {
     addHeaderWithTarget(*table, this, &ConversationViewController::loadMessages);
   }
   if (auto* bar = messageInputView())
-    if (auto* text = bar->textView()) text->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self()));
+    if (auto* text = bar->textView()) {
+      text->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self()));
+      // The box shows no text of its own to find it by; the shell and tests reach it by this name.
+      text->setAccessibilityIdentifier("messageText");
+    }
   loadMessages();
 }
 

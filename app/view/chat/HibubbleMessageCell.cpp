@@ -20,6 +20,16 @@ constexpr double kMinBubbleWidth = 152;
 constexpr double kBubbleHeightExtra = 31;
 constexpr double kBubbleWidthExtra = 12;
 
+// A picture stretched by its left cap and top cap: only the point just past both caps stretches,
+// so the tail and the rounded corners keep their shape.
+ui::ImageRef stretchable(const std::string& name, double leftCap, double topCap) {
+  auto image = ui::Image::named(name);
+  if (!image) return nullptr;
+  const ui::Size size = image->size();
+  return image->resizableImageWithCapInsets(
+      {topCap, leftCap, std::max(0.0, size.height - topCap - 1), std::max(0.0, size.width - leftCap - 1)});
+}
+
 std::string bytesOf(const Json& content) {
   const auto& binary = content.get_binary();
   return std::string(binary.begin(), binary.end());
@@ -165,12 +175,10 @@ void HibubbleMessageCell::configureBubbleByContent(unsigned bubbleType, unsigned
   bubble->setUserInteractionEnabled(true);
   if (bubbleType == Outgoing) {
     bubble->setFrame({ui::Screen::mainBounds().width() - bubbleWidth - 6, top, bubbleWidth, bubbleHeight});
-    if (auto image = ui::Image::named("bg_chat_me.png"))
-      bubble->setImage(image->resizableImageWithCapInsets({30, 6, 30, 6}));
+    bubble->setImage(hibubble::stretchable("bg_chat_me.png", 6, 30));
   } else {
     bubble->setFrame({10, top, bubbleWidth, bubbleHeight});
-    if (auto image = ui::Image::named("bg_chat_other.png"))
-      bubble->setImage(image->resizableImageWithCapInsets({30, 10, 30, 10}));
+    bubble->setImage(hibubble::stretchable("bg_chat_other.png", 10, 30));
   }
   bubbleImage_ = bubble;
   fillBubbleView(bubbleType, mediaType, *bubble, size);
@@ -235,7 +243,8 @@ void HibubbleMessageCell::showPlaceholder(const std::string& text) {
   auto label = std::make_shared<ui::Label>(
       ui::Rect(type_ == Outgoing ? 12 : 16, 35, kPlaceholderWidth, kPlaceholderHeight));
   label->setBackgroundColor(ui::Color::clear());
-  label->setTextColor(ui::Color::white());
+  // White reads on the dark outgoing bubble; the light incoming one takes the incoming text colour.
+  label->setTextColor(type_ == Outgoing ? ui::Color::white() : ui::Color::rgb255(100, 100, 100));
   label->setFont(ui::Font::boldSystemFont(16));
   label->setText(text);
   bubble->addSubview(label);

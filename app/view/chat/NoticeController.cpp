@@ -32,7 +32,7 @@ ui::Nib::Objects build(ui::Responder* owner) {
   if (auto* page = dynamic_cast<NoticeController*>(owner)) {
     page->tableView = table;
     table->setDataSource(page);
-    table->setDelegate(page);
+    table->setTableDelegate(page);
   }
   return {root};
 }
