@@ -296,10 +296,25 @@ int64_t ConversationViewController::tableViewNumberOfRowsInSection(ui::TableView
   return static_cast<int64_t>(messageArray_.size());
 }
 
-double ConversationViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+double ConversationViewController::contentHeightForRow(const ui::IndexPath& indexPath) {
+  auto message = messageAt(indexPath);
+  if (!message) return HibubbleMessageCell::neededSizeForContent(HibubbleMessageCell::Text, nullptr).height;
+  // Every reload asks every row's height, and a picture row's measure decodes its file: the measure
+  // is kept per message for as long as what it was taken from stays the same.
+  MeasureKey key{message->msg_type().value_or(1), message->localFileType().value_or(0), message->localPath()};
+  const int64_t id = message->msg_id().value_or(0);
+  if (auto it = contentHeights_.find(id); it != contentHeights_.end() && it->second.first == key)
+    return it->second.second;
   const double h =
       HibubbleMessageCell::neededSizeForContent(messageMediaTypeForRowAtIndexPath(indexPath), dataForRowAtIndexPath(indexPath))
           .height;
+  // A row still waiting for its medium is measured again once the medium is in.
+  if (message->localFileType().value_or(0) != 0) contentHeights_[id] = {std::move(key), h};
+  return h;
+}
+
+double ConversationViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+  const double h = contentHeightForRow(indexPath);
   auto message = messageAt(indexPath);
   if (!message || !message->sender_name()) return h + 20;
   const bool stamped = messageTypeForRowAtIndexPath(indexPath) == HibubbleMessageCell::Incoming &&

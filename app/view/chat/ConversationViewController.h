@@ -12,6 +12,8 @@
 #include "platform/ui/RichTextView.h"
 
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <set>
@@ -147,6 +149,8 @@ class ConversationViewController : public KqMessagesViewController,
   void uploadFinished(int64_t id, const std::string& fileName, int32_t msgType, std::optional<int32_t> second,
                       std::optional<int64_t> result, const std::string& answer, int64_t failedType);
   void slideEmojiViewDown();
+  // The content's height of a row (the bubble cell's measure), kept per message.
+  double contentHeightForRow(const ui::IndexPath& indexPath);
 
   int32_t channel_ = 0;
   std::weak_ptr<ui::NavigationController> nav_;
@@ -159,4 +163,7 @@ class ConversationViewController : public KqMessagesViewController,
   std::shared_ptr<HiEmojiView> emojiView_;
   std::shared_ptr<ui::View> richMsgBtnView_;
   std::shared_ptr<ui::ActionSheet> sourceSheet_;
+  // What a row's measure was taken from: media type, state and file name.
+  using MeasureKey = std::tuple<int32_t, int32_t, std::optional<std::string>>;
+  std::map<int64_t, std::pair<MeasureKey, double>> contentHeights_;
 };
