@@ -16,6 +16,7 @@
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
 #include "view/content/PhotoViewController.h"
+#include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
@@ -119,6 +120,7 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
     if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
     if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
+    if (dynamic_cast<MediaContentAudioController*>(screen)) return MediaContentAudioController::kInterfaceFile;
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->nibName() : std::string();
   }
@@ -149,6 +151,16 @@ class JumpFixture : public ::testing::Test {
     if (auto* login = dynamic_cast<LoginController*>(screen)) {
       Json inputs = Json::object();
       if (login->loginSuccessBlock()) inputs["loginSuccessBlock"] = true;
+      return inputs;
+    }
+    // The audio page reports its ids, the flags that were set and the list record.
+    if (auto* audio = dynamic_cast<MediaContentAudioController*>(screen)) {
+      Json inputs = {{"catid", audio->catid()}, {"contentid", audio->contentid()}};
+      if (audio->isTop()) inputs["isTop"] = true;
+      if (audio->isFromPush()) inputs["isFromPush"] = true;
+      if (audio->isRelation()) inputs["isRelation"] = true;
+      if (audio->isGuess()) inputs["isGuess"] = true;
+      if (audio->contentModel()) inputs["contentModel"] = StandInController::describe(audio->contentModel());
       return inputs;
     }
     if (dynamic_cast<StoreCenterController*>(screen)) return Json::object();
