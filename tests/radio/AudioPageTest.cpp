@@ -57,7 +57,7 @@ TEST_F(AudioPageTest, TheItemIsAskedForAndPlaysWithItsThreeTabs) {
   auto page = open();
   auto sent = requests(kShowAction);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].params, (Json{{"_ck", "*"}, {"catid", "12"}, {"id", "3407"}}));
+  EXPECT_EQ(ownParams(sent[0]), (Json{{"_ck", "*"}, {"catid", "12"}, {"id", "3407"}}));
   ASSERT_TRUE(page->contentEntity());
   EXPECT_EQ(audio().URL(), kSongUrl);
   EXPECT_EQ(audio().delegate(), page.get());
@@ -67,6 +67,8 @@ TEST_F(AudioPageTest, TheItemIsAskedForAndPlaysWithItsThreeTabs) {
   EXPECT_TRUE(sb.driver.isShowing("详情"));
   EXPECT_TRUE(sb.driver.isShowing("相关"));
   EXPECT_TRUE(sb.driver.isShowing("评论"));
+  // The comments tab is made when it is first shown.
+  ASSERT_TRUE(page->viewControllerAtIndex(2));
   ASSERT_TRUE(page->comment());
   EXPECT_EQ(page->comment()->commentid(), "content_12-3407-1");
   ASSERT_TRUE(page->info());
@@ -118,6 +120,7 @@ TEST_F(AudioPageTest, ARefusedItemShowsItsMessageAndPlaysNothing) {
 
 TEST_F(AudioPageTest, RelatedItemsReplaceTheAudioOpenElsewhereOrDoNothing) {
   auto page = open();
+  ASSERT_TRUE(page->viewControllerAtIndex(2));
   sb.advance(1);
   auto player = audio().avPlayer();
   // The item itself.
@@ -151,7 +154,7 @@ TEST_F(AudioPageTest, AnErrorOrTheNetworksReturnRefreshesTheAddressAndPlaysAgain
   sb.advance(1);
   auto sent = requests(kRefreshAction);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].params, (Json{{"videourl", kSongUrl}}));
+  EXPECT_EQ(ownParams(sent[0]), (Json{{"videourl", kSongUrl}}));
   EXPECT_EQ(audio().URL(), kFreshSongUrl);
   EXPECT_EQ(page->contentEntity()->audiourl, kFreshSongUrl);
   EXPECT_EQ(audio().delegate(), page.get());
@@ -163,7 +166,26 @@ TEST_F(AudioPageTest, AnErrorOrTheNetworksReturnRefreshesTheAddressAndPlaysAgain
   network(1);
   settle();
   EXPECT_EQ(requests(kRefreshAction).size(), 2u);
-  EXPECT_EQ(requests(kRefreshAction)[1].params, (Json{{"videourl", kFreshSongUrl}}));
+  EXPECT_EQ(ownParams(requests(kRefreshAction)[1]), (Json{{"videourl", kFreshSongUrl}}));
+}
+
+TEST_F(AudioPageTest, ADeadAddressIsRefreshedThreeTimesInARowAndAgainWhenTheNetworkReturns) {
+  station.addAction("mob", kRefreshAction,
+                    [](const station::Request&) { return station::Reply::ok({{"url", "http://radio.test/dead.m4a"}}); });
+  auto page = open();
+  sb.advance(1);
+  page->onAudioPlayError(nullptr);
+  for (int i = 0; i < 10; ++i) {
+    settle();
+    sb.advance(1);
+  }
+  EXPECT_EQ(requests(kRefreshAction).size(), 3u);
+  network(2);
+  for (int i = 0; i < 10; ++i) {
+    settle();
+    sb.advance(1);
+  }
+  EXPECT_EQ(requests(kRefreshAction).size(), 7u);
 }
 
 TEST_F(AudioPageTest, PauseFreezesTheDiscAndLeavingPausedLeavesNoStrip) {

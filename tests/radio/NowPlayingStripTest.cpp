@@ -23,7 +23,8 @@ TEST_F(RadioWorld, ATapReopensThePageThatWasLeft) {
          auto* page = dynamic_cast<MediaFMLiveController*>(top);
          ASSERT_TRUE(page);
          EXPECT_TRUE(page->isLive());
-         EXPECT_EQ(page->liveModel(), station);
+         ASSERT_TRUE(page->liveModel());
+         EXPECT_EQ(page->liveModel()->fc_name, "新闻广播");
          EXPECT_EQ(page->contentDic(), days[3]["content"][0]);
          // Its place in the schedule goes with it, for the page's restarts.
          EXPECT_EQ(page->selectCount(), 3);

@@ -15,6 +15,8 @@
 #include "platform/ui/NavigationController.h"
 #include "service/AudioService.h"
 #include "station/Station.h"
+#include "view/common/AutoZoomImageView.h"
+#include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
 #include "view/media/AudioTopGlobalView.h"
 
@@ -95,7 +97,16 @@ class RadioWorld : public ::testing::Test {
     sb.loop.drain();
   }
   void TearDown() override {
+    // What is still on its way ends on this test's loop, before the next test shares the services.
+    sb.window->setRootViewController(nullptr);
+    nav.reset();
     AudioService::sharedInstance().reset();
+    sb.loop.runUntil(
+        [] {
+          return FunService::sharedInstance().requestsInFlight() == 0 &&
+                 MobService::sharedInstance().requestsInFlight() == 0;
+        },
+        10);
     station.stop();
     FunService::sharedInstance().setHostName(std::nullopt);
     MobService::sharedInstance().setHostName(std::nullopt);
@@ -133,6 +144,12 @@ class RadioWorld : public ::testing::Test {
     radioReply = std::move(reply);
   }
 
+  // A request's own parameters, without the ones the request layer adds to every request.
+  static Json ownParams(const station::Request& request) {
+    Json params = request.params;
+    for (const char* common : {"t", "v", "client", "auth"}) params.erase(common);
+    return params;
+  }
   std::vector<station::Request> requests(const std::string& action) const {
     std::vector<station::Request> out;
     for (auto& r : station.requestLog())
@@ -146,7 +163,9 @@ class RadioWorld : public ::testing::Test {
           return FunService::sharedInstance().requestsInFlight() == 0 &&
                  MobService::sharedInstance().requestsInFlight() == 0;
         },
-        10));
+        10))
+        << "fun " << FunService::sharedInstance().requestsInFlight() << ", mob "
+        << MobService::sharedInstance().requestsInFlight();
     sb.loop.drain();
     sb.window->layoutIfNeeded();
   }

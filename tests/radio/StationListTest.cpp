@@ -52,7 +52,7 @@ TEST_F(StationListTest, RowsShowStationsAndAReplayButtonOnlyWithProgrammes) {
   auto list = openList();
   auto sent = requests(kSlidesAction);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].params, (Json{{"catid", "31"},
+  EXPECT_EQ(ownParams(sent[0]), (Json{{"catid", "31"},
                                   {"_lk", RadioStationViewController::kSlidesFields},
                                   {"pagesize", 5}}));
   EXPECT_EQ(requests(kRadioAction).size(), 1u);
@@ -138,7 +138,9 @@ TEST_F(RadioWorld, TheScheduleHasOneTabPerDayAndOpensReplaysWithTheirPlace) {
         collect(*v);
       }
     };
-    collect(*schedule->tabViewAtIndex(i));
+    // The tab's own view, inside the pager's tab holder.
+    for (const auto& v : schedule->tabViewAtIndex(i)->subviews())
+      if (!dynamic_cast<ui::Label*>(v.get())) collect(*v);
     return texts;
   };
   EXPECT_EQ(labels(0), (std::vector<std::string>{"周1", "12-01"}));
@@ -149,6 +151,8 @@ TEST_F(RadioWorld, TheScheduleHasOneTabPerDayAndOpensReplaysWithTheirPlace) {
   sb.loop.drain();
   auto day = std::dynamic_pointer_cast<AudieoPlayBillListViewController>(schedule->viewControllerAtIndex(4));
   ASSERT_TRUE(day);
+  day->view();
+  ASSERT_TRUE(day->tableView());
   day->tableViewDidSelectRowAtIndexPath(*day->tableView(), {0, 0});
   sb.loop.drain();
   auto* replay = dynamic_cast<MediaFMLiveController*>(nav->topViewController());

@@ -17,6 +17,7 @@
 #include "view/news/SearchRelatonController.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -184,7 +185,14 @@ void MediaContentAudioController::onAudioPasuse() { setPlayImage(kPauseImage); }
 
 void MediaContentAudioController::onAudioStop() { setPlayImage(kPauseImage); }
 
-void MediaContentAudioController::onAudioPlayError(const std::shared_ptr<const media::Error>&) { refreshAddress(); }
+void MediaContentAudioController::onAudioPlayError(const std::shared_ptr<const media::Error>&) {
+  if (errorRefreshes_ >= kErrorRefreshLimit) {
+    foundation::log::error("audio: the item failed again, no further refresh");
+    return;
+  }
+  ++errorRefreshes_;
+  refreshAddress();
+}
 
 void MediaContentAudioController::totalTime(const std::string& text, double) {
   if (totalTimeLabel) totalTimeLabel->setText(text);
@@ -192,6 +200,7 @@ void MediaContentAudioController::totalTime(const std::string& text, double) {
 
 void MediaContentAudioController::onAudioPlayTimeUpdate(const std::string& text, double seconds) {
   auto& audio = AudioService::sharedInstance();
+  errorRefreshes_ = 0;
   if (currentTimeLabel) currentTimeLabel->setText(text);
   if (progressView_) {
     progressView_->setCurrentTimer(static_cast<float>(seconds), static_cast<float>(audio.playableDuration()));
@@ -213,6 +222,7 @@ void MediaContentAudioController::progressViewSelectCurrentTime(MediaProgressVie
 }
 
 void MediaContentAudioController::playOrdPause() {
+  errorRefreshes_ = 0;
   auto& audio = AudioService::sharedInstance();
   setPlayImage(audio.isPlaying() ? kPauseImage : kPlayImage);
   audio.playOrPause();
@@ -241,10 +251,12 @@ void MediaContentAudioController::refreshAddress() {
 
 void MediaContentAudioController::onNetStatusChange(const foundation::Notification& notification) {
   const int64_t state = notification.object.is_number() ? notification.object.get<int64_t>() : -1;
-  if (state == 1 || state == 2)
+  if (state == 1 || state == 2) {
+    errorRefreshes_ = 0;
     refreshAddress();
-  else
+  } else {
     setPlayImage(kPauseImage);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

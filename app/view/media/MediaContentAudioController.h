@@ -37,6 +37,10 @@ class MediaContentAudioController : public ViewPagerController,
   static constexpr const char* kPlayImage = "audio_play_white";
   static constexpr const char* kPauseImage = "audio_pause_white";
   static constexpr double kHeaderHeight = 240;
+  // An address that fails again at once is refreshed this many times in a row, no more, so that a
+  // dead item does not become an endless run of requests; playing time, the network's return or
+  // the play button allow as many again.
+  static constexpr int kErrorRefreshLimit = 3;
 
   MediaContentAudioController();
   ~MediaContentAudioController() override;
@@ -127,4 +131,5 @@ class MediaContentAudioController : public ViewPagerController,
   std::shared_ptr<MediaProgressView> progressView_;
   bool isPlayedHistoryTime_ = false;
   bool isPause_ = false;
+  int errorRefreshes_ = 0;
 };

@@ -20,6 +20,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/Application.h"
@@ -350,9 +351,17 @@ void MediaFMLiveController::onAudioPlay() { setPlayImage(kPlayImage); }
 
 void MediaFMLiveController::onAudioPasuse() { setPlayImage(kPauseImage); }
 
-void MediaFMLiveController::onAudioPlayError(const std::shared_ptr<const media::Error>&) { reStartPlay(); }
+void MediaFMLiveController::onAudioPlayError(const std::shared_ptr<const media::Error>&) {
+  if (errorRestarts_ >= kErrorRestartLimit) {
+    foundation::log::error("radio: the stream failed again, no further restart");
+    return;
+  }
+  ++errorRestarts_;
+  reStartPlay();
+}
 
 void MediaFMLiveController::playOrdPause() {
+  errorRestarts_ = 0;
   auto& audio = AudioService::sharedInstance();
   if (audio.isPlaying()) {
     setPlayImage(kPauseImage);
@@ -366,7 +375,10 @@ void MediaFMLiveController::playOrdPause() {
 
 void MediaFMLiveController::onNetStatusChange(const foundation::Notification& notification) {
   const int64_t state = notification.object.is_number() ? notification.object.get<int64_t>() : -1;
-  if (state == 1 || state == 2) reStartPlay();
+  if (state == 1 || state == 2) {
+    errorRestarts_ = 0;
+    reStartPlay();
+  }
 }
 
 void MediaFMLiveController::changeAnimation(const foundation::Notification& notification) {

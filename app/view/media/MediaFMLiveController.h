@@ -32,6 +32,10 @@ class MediaFMLiveController : public BaseViewController, public AudioServiceDele
   static constexpr const char* kSharePageName = "音频直播";
   static constexpr const char* kPlayImage = "fm_play";
   static constexpr const char* kPauseImage = "fm_pause";
+  // A stream that fails again at once is restarted this many times in a row, no more, so that a
+  // dead address does not become an endless run of requests; the network's return or the play
+  // button allows as many again.
+  static constexpr int kErrorRestartLimit = 3;
 
   MediaFMLiveController();
   ~MediaFMLiveController() override;
@@ -115,6 +119,7 @@ class MediaFMLiveController : public BaseViewController, public AudioServiceDele
   bool isLive_ = false;
   Json contentDic_ = Json::object();
   int32_t selectCount_ = 0, selectBigCount_ = 0;
+  int errorRestarts_ = 0;
   std::shared_ptr<AutoZoomImageView> imageView_;
   std::shared_ptr<ShareModalView> shareModalView_;
 };
