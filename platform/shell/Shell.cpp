@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -99,8 +100,8 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 
 const char* kCommandList =
     "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
-    "hold TEXT SECONDS, push JSON, network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], "
-    "bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, quit";
+    "hold TEXT SECONDS, push JSON, network -1|0|1|2, remote play|pause, background, foreground, screenshot FILE, "
+    "js [EXPR], bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, quit";
 
 }  // namespace
 
@@ -247,6 +248,15 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     if (argument.empty() ||
         !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
       out_ << "network: usage: network -1|0|1|2 (unknown, none, mobile data, Wi-Fi)\n";
+    return true;
+  }
+  if (command == "remote") {
+    // The lock screen's and the control centre's play and pause commands.
+    int subtype = argument == "play" ? media::kRemoteControlPlay : argument == "pause" ? media::kRemoteControlPause : 0;
+    if (!subtype)
+      out_ << "remote: usage: remote play|pause\n";
+    else if (!media::sendRemoteControlEvent(subtype))
+      out_ << "remote: nothing receives remote commands now\n";
     return true;
   }
   if (command == "background") {
