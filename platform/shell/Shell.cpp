@@ -144,6 +144,14 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
       if (!view && argument[0] == '#') view = driver.findPath(argument);
       if (!view) view = driver.findContaining(argument);
       if (!view && driver.window()) view = findPictureButton(*driver.window(), argument);
+      // A link of the page on show, by its text.
+      if (!view)
+        if (ui::WebView* web = webViewOnShow())
+          for (const auto& link : web->page().links)
+            if (!link.text.empty() && link.text.find(argument) != std::string::npos) {
+              web->clickLink(html::resolveAddress(web->pageAddress(), link.href));
+              return true;
+            }
       if (!view) {
         out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
         return true;
