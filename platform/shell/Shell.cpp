@@ -142,8 +142,6 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     } else {
       ui::View* view = driver.find(argument);
       if (!view && argument[0] == '#') view = driver.findPath(argument);
-      if (!view) view = driver.findContaining(argument);
-      if (!view && driver.window()) view = findPictureButton(*driver.window(), argument);
       // A link of the page on show, by its text.
       if (!view)
         if (ui::WebView* web = webViewOnShow())
@@ -152,6 +150,8 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
               web->clickLink(html::resolveAddress(web->pageAddress(), link.href));
               return true;
             }
+      if (!view) view = driver.findContaining(argument);
+      if (!view && driver.window()) view = findPictureButton(*driver.window(), argument);
       if (!view) {
         out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
         return true;

@@ -498,6 +498,20 @@ bool WebView::runJavaScriptConfirm(const std::string& message) { return g_confir
 
 void WebView::setContentHeight(double height) { scrollView().setContentSize({frame().width(), height}); }
 
+std::string WebView::textStart() const {
+  std::string text = page_.text();
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  if (text.size() > kDumpTextBytes) {
+    size_t cut = kDumpTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "…";
+  }
+  return text;
+}
+
+std::string WebView::displayedText() const { return title_.empty() ? textStart() : title_; }
+
 std::string WebView::dumpDetails() const {
   std::string out;
   const auto& e = current();
@@ -507,14 +521,7 @@ std::string WebView::dumpDetails() const {
     out += " html(" + std::to_string(e.html.size()) + ")" + (e.baseUrl.empty() ? "" : " base=" + e.baseUrl);
   if (loading_) out += " loading";
   // The start of what the page shows, so that a printed screen tells pages apart.
-  std::string text = page_.text();
-  for (char& c : text)
-    if (c == '\n') c = ' ';
-  if (text.size() > kDumpTextBytes) {
-    size_t cut = kDumpTextBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut) + "…";
-  }
+  const std::string text = textStart();
   if (!text.empty()) out += " page=\"" + text + "\"";
   return out;
 }

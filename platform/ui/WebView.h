@@ -170,7 +170,8 @@ class WebView : public View {
   void setContentHeight(double height);
 
   void layoutSubviews() override;
-  std::string displayedText() const override { return title_; }
+  // The page's title; a page without one shows the start of its text.
+  std::string displayedText() const override;
   std::string dumpDetails() const override;
 
  private:
@@ -185,6 +186,7 @@ class WebView : public View {
   void fetchPictures();
   void layoutPage();
   bool pageDefines(const std::string& function) const;
+  std::string textStart() const;
   std::optional<std::string> pagePictureCall(const std::string& script);
 
   std::shared_ptr<ScrollView> scroll_;

@@ -7,6 +7,8 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Paths.h"
+#include "platform/html/PageFetch.h"
+#include "platform/ui/WebView.h"
 #include "platform/services/AnalyticsMirror.h"
 #include "platform/ui/Screen.h"
 #include "station/Station.h"
@@ -51,9 +53,12 @@ class ArticleWorld : public ::testing::Test {
     MobService::sharedInstance().setHostName(station_->hostUrl("mob"));
     UserService::sharedInstance().setHostName(station_->hostUrl("user") + "v2/api/");
     sb.setHudAllowed(true);
+    // The page side of the program: the article's page is read and laid out as it is there.
+    ui::WebView::setPageFetch(html::pageFetch());
     std::filesystem::remove_all(NetService::getFilePath(""));
   }
   void TearDown() override {
+    ui::WebView::setPageFetch({});
     station_->stop();
     UserService::sharedInstance().removeUserInfo();
     UserService::sharedInstance().setHostName(std::nullopt);

@@ -4,6 +4,7 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "view/common/ImageZoomViewController.h"
+#include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/WebController.h"
 #include "view/content/CommentView.h"
@@ -12,13 +13,23 @@
 #include "view/media/AudioPlayerView.h"
 #include "view/user/LoginController.h"
 
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ProgressHUD.h"
 
 namespace article_test {
 namespace {
 
-class ArticlePageTest : public ArticleWorld {};
+class ArticlePageTest : public ArticleWorld {
+ protected:
+  // The close button among the screen's left bar items.
+  static ui::View* closeButtonOf(ui::ViewController& screen) {
+    for (const auto& item : screen.navigationItem().leftBarButtonItems())
+      if (item && item->customView() && item->customView()->accessibilityIdentifier() == "web_close")
+        return item->customView().get();
+    return nullptr;
+  }
+};
 
 TEST_F(ArticlePageTest, LoadsTheArticleWithItsSections) {
   auto page = openArticle(kCatid, kFullId);
@@ -115,8 +126,9 @@ TEST_F(ArticlePageTest, NoDownloadsOnMobileDataWhenPicturesAreOff) {
   sb.advance(NewsContentController::kMeasureDelay / 2);
   EXPECT_EQ(page->measureCount(), measured + 1);
   // The placeholders keep the boxes the page gave them: 292 wide, in proportion.
-  for (const auto& box : page->webView->pageBoxes())
+  for (const auto& box : page->webView->pageBoxes()) {
     if (box.block.kind == html::PageBlock::Kind::Image) EXPECT_DOUBLE_EQ(box.frame.width(), 292);
+  }
   // A tap on a picture still waiting opens nothing.
   page->webView->clickLink("imgClick|" + page->needDownImages()[0]);
   sb.loop.drain();
@@ -131,8 +143,9 @@ TEST_F(ArticlePageTest, AFailedDownloadStillEndsWithAMeasurement) {
   const int32_t measured = page->measureCount();
   sb.advance(NewsContentController::kMeasureDelay);
   EXPECT_EQ(page->measureCount(), measured + 1);
-  for (const auto& box : page->webView->pageBoxes())
+  for (const auto& box : page->webView->pageBoxes()) {
     if (box.block.kind == html::PageBlock::Kind::Image) EXPECT_FALSE(box.image);
+  }
 }
 
 TEST_F(ArticlePageTest, FavouriteNeedsASessionAndToggles) {
@@ -220,15 +233,16 @@ TEST_F(ArticlePageTest, LinksOfTheBody) {
   ASSERT_EQ(links.size(), 2u);
   // A picture opens the viewer at its place among the article's pictures.
   EXPECT_TRUE(page->webView->clickLink("file://" + NetService::getFilePath("") + "/imgClick|" + page->imageUrls()[1]));
-  sb.loop.drain();
+  sb.advance(1);
   auto* viewer = dynamic_cast<ImageZoomViewController*>(nav->topViewController());
-  ASSERT_TRUE(viewer);
+  ASSERT_TRUE(viewer) << nav->topViewController()->className() << " " << nav->viewControllers().size();
   EXPECT_EQ(viewer->images().size(), 2u);
+  EXPECT_EQ(viewer->index(), 1);
   nav->popViewController(false);
   sb.loop.drain();
   // A web address opens the web screen; the page itself stays.
   EXPECT_FALSE(page->webView->clickLink("https://www.example.com/prices"));
-  sb.loop.drain();
+  sb.advance(1);
   auto* web = dynamic_cast<WebController*>(nav->topViewController());
   ASSERT_TRUE(web);
   EXPECT_EQ(web->url(), "https://www.example.com/prices");
@@ -253,7 +267,7 @@ TEST_F(ArticlePageTest, RelatedItemsOpenFurtherArticlesAndThreeDeepCanClose) {
   ASSERT_TRUE(second);
   EXPECT_TRUE(second->isRelation());
   EXPECT_NE(second->contentid(), kFullId);
-  EXPECT_FALSE(sb.driver.find("web_close"));
+  EXPECT_FALSE(closeButtonOf(*second));
   settle();
   ASSERT_TRUE(second->relationNewsView());
   second->relationNewsView()->tableViewDidSelectRowAtIndexPath(*second->relationNewsView()->tableView, {0, 0});
@@ -261,8 +275,9 @@ TEST_F(ArticlePageTest, RelatedItemsOpenFurtherArticlesAndThreeDeepCanClose) {
   auto* third = dynamic_cast<NewsContentController*>(nav->topViewController());
   ASSERT_TRUE(third);
   ASSERT_NE(third, second);
-  ASSERT_TRUE(sb.driver.find("web_close"));
-  ASSERT_TRUE(sb.driver.tap("web_close"));
+  auto close = closeButtonOf(*third);
+  ASSERT_TRUE(close);
+  ASSERT_TRUE(sb.driver.tap(close));
   sb.advance(1);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 }

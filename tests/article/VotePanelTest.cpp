@@ -164,7 +164,8 @@ TEST_F(VotePanelTest, PollWithoutOptionsReportsItsHeaderAndFooter) {
 }
 
 TEST(VoteRadioButtonTest, ModesShowTheirLook) {
-  VoteIsRadioButton b;
+  auto button = std::make_shared<VoteIsRadioButton>();
+  VoteIsRadioButton& b = *button;
   struct Case {
     int32_t type;
     const char* picture;

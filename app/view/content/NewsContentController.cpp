@@ -611,6 +611,7 @@ void NewsContentController::refreshView() {
   layoutSections();
   const std::string description = item.description.value_or("");
   if (!description.empty() && descView && desTExtView) {
+    desTExtView->setText(description);
     const double t = ViewTool::heightNSString(description, desTExtView.get(), 5, ui::Font::systemFont(18),
                                               ui::Color::rgb255(111, 111, 111), static_cast<float>(w - 20));
     desTextViewlHeightConstraint = t;
@@ -730,8 +731,8 @@ bool NewsContentController::webViewShouldStartLoadWithRequest(ui::WebView&, cons
   if (!parts.empty() && parts.front() == "imgClick") {
     const std::string last = parts.back();
     if (std::find(_needDownImages.begin(), _needDownImages.end(), last) != _needDownImages.end()) return true;
-    auto viewer = screenFromInterfaceFile<ImageZoomViewController>();
-    if (!viewer) return true;
+    // Made from its interface file by its own constructor.
+    auto viewer = std::make_shared<ImageZoomViewController>();
     std::vector<ImageZoomViewController::Element> images(_imageUrls.begin(), _imageUrls.end());
     viewer->setImages(std::move(images));
     auto at = std::find(_imageUrls.begin(), _imageUrls.end(), last);
