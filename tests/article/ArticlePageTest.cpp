@@ -7,6 +7,7 @@
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/WebController.h"
+#include "view/content/CommentPublishView.h"
 #include "view/content/CommentView.h"
 #include "view/content/RelationNewsView.h"
 #include "view/content/VoteCustomView.h"
@@ -225,6 +226,28 @@ TEST_F(ArticlePageTest, SharesWithTheStatisticsOfItsOpener) {
   EXPECT_EQ(stats["contentType"], "0");
   EXPECT_FALSE(stats.contains("switchType"));
   EXPECT_EQ(stats["isPush"], 1);
+}
+
+TEST_F(ArticlePageTest, DebateSidesOpenTheSheetForTheirSide) {
+  auto page = std::make_shared<NewsContentController>();
+  page->setCatid(kCatid);
+  page->setContentid("3403");
+  page->setIsTopic(true);
+  nav = std::make_shared<PzNavigationController>(std::make_shared<ui::ViewController>());
+  sb.window->setRootViewController(nav);
+  nav->pushViewController(page, false);
+  settle();
+  EXPECT_EQ(page->topicABtn->currentTitle(), "A (62%)");
+  EXPECT_EQ(page->topicBBtn->currentTitle(), "B (38%)");
+  EXPECT_FALSE(page->commentBtn->isEnabled());
+  EXPECT_TRUE(page->commentView->isHidden());
+  page->touchTopicB(nullptr);
+  EXPECT_EQ(page->topicBBtn->backgroundColor(), ui::Color::rgb255(230, 74, 70));
+  EXPECT_FALSE(page->commentPublishView()->superview());
+  sb.advance(0.2);
+  EXPECT_TRUE(page->commentPublishView()->superview());
+  EXPECT_EQ(page->commentPublishView()->direction(), 2);
+  EXPECT_EQ(page->commentPublishView()->commentid(), "content_12-3403-1");
 }
 
 TEST_F(ArticlePageTest, LinksOfTheBody) {

@@ -393,7 +393,7 @@ void NewsContentController::setUp() {
     scrollView->setScrollsToTop(true);
   }
   if (auto bundle = ConfigService::sharedInstance().getCurrentBundle())
-    placeHolderPath_ = bundle->pathForResource("wu_logo", "png").value_or("");
+    placeHolderPath_ = bundle->pathForResource("wu_logo.png", "").value_or("");
   if (webView) {
     webView->setDelegate(this);
     webView->scrollView().setScrollEnabled(false);
@@ -924,26 +924,12 @@ void NewsContentController::touchComment(ui::Control*) {
   if (_commentPublishView) _commentPublishView->show(false);
 }
 
-void NewsContentController::touchTopicA(ui::Control*) {
-  auto chosen = topicABtn, other = topicBBtn;
-  if (chosen) {
-    chosen->setBackgroundColor(ui::Color::rgb255(230, 74, 70));
-    chosen->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    chosen->layer().borderWidth = 0;
-  }
-  if (other) {
-    other->setBackgroundColor(ui::Color::white());
-    other->setTitleColor(ui::Color::rgb255(63, 92, 169), ui::ControlStateNormal);
-    other->layer().borderWidth = 0.5;
-  }
-  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  foundation::RunLoop::main().performAfter(CommentController::kSideChoiceDelay, [weak] {
-    if (auto self = weak.lock()) self->showCommentPublishView(1);
-  });
-}
+void NewsContentController::touchTopicA(ui::Control*) { chooseSide(topicABtn, topicBBtn, 1); }
 
-void NewsContentController::touchTopicB(ui::Control*) {
-  auto chosen = topicBBtn, other = topicABtn;
+void NewsContentController::touchTopicB(ui::Control*) { chooseSide(topicBBtn, topicABtn, 2); }
+
+void NewsContentController::chooseSide(const std::shared_ptr<ui::Button>& chosen,
+                                       const std::shared_ptr<ui::Button>& other, int32_t direction) {
   if (chosen) {
     chosen->setBackgroundColor(ui::Color::rgb255(230, 74, 70));
     chosen->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
@@ -954,9 +940,10 @@ void NewsContentController::touchTopicB(ui::Control*) {
     other->setTitleColor(ui::Color::rgb255(63, 92, 169), ui::ControlStateNormal);
     other->layer().borderWidth = 0.5;
   }
+  // The sheet opens once the button shows the choice.
   std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  foundation::RunLoop::main().performAfter(CommentController::kSideChoiceDelay, [weak] {
-    if (auto self = weak.lock()) self->showCommentPublishView(2);
+  foundation::RunLoop::main().performAfter(CommentController::kSideChoiceDelay, [weak, direction] {
+    if (auto self = weak.lock()) self->showCommentPublishView(direction);
   });
 }
 

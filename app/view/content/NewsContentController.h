@@ -191,6 +191,8 @@ class NewsContentController : public BaseViewController,
   void measureLater();
   void openShareSheet(const std::shared_ptr<ui::Image>& image);
   void pauseAudio();
+  void chooseSide(const std::shared_ptr<ui::Button>& chosen, const std::shared_ptr<ui::Button>& other,
+                  int32_t direction);
 
   std::string catid_, contentid_;
   std::shared_ptr<ContentModel> contentModel_;
