@@ -146,6 +146,14 @@ void HtmlElement::removeAttribute(const std::string& name) {
   xmlUnsetProp(asNode(node_), reinterpret_cast<const xmlChar*>(name.c_str()));
 }
 
+void HtmlElement::remove() {
+  if (!node_) return;
+  xmlNodePtr n = asNode(node_);
+  xmlUnlinkNode(n);
+  xmlFreeNode(n);
+  node_ = nullptr;
+}
+
 std::string HtmlElement::tagName() const {
   xmlNodePtr n = asNode(node_);
   if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) return "text";

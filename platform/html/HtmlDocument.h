@@ -35,6 +35,8 @@ class HtmlElement {
   // Edits of the element in its document (seen by every holder of the document).
   void setAttribute(const std::string& name, const std::string& value);
   void removeAttribute(const std::string& name);
+  // Takes the element (and what it holds) out of its document; the element must not be used after.
+  void remove();
 
  private:
   friend class HtmlDocument;

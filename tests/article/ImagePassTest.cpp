@@ -42,9 +42,10 @@ TEST(ImagePassTest, StylesEveryPictureAndCollectsItsAddress) {
       {"a style without a usable size", R"(<img src="http://h.cn/a.png" style="border:0;width:0px">)",
        {"http://h.cn/a.png"},
        {"width:292px; height:200px;"}},
-      {"null pictures are not collected", R"(<img src="http://null"><img src="HTTP://NULL"><img src="http://h.cn/c.png">)",
+      {"null pictures are not collected and leave the page",
+       R"(<img src="http://null" style="width:10px;height:10px"><img src="HTTP://NULL"><img src="http://h.cn/c.png">)",
        {"http://h.cn/c.png"},
-       {"width:292.000000px;align=center", "width:292.000000px;align=center", "width:292.000000px;align=center"}},
+       {"width:292.000000px;align=center"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -253,10 +253,18 @@ NewsContentController::ImagePass NewsContentController::imagePass(std::string_vi
   auto pictures = document.searchWithXPathQuery("//img");
   bool styled = false;
   for (const auto& picture : pictures)
-    if (picture.attribute("style")) styled = true;
+    if (picture.attribute("style") &&
+        !removedCaseless(picture.attribute("src").value_or(""), "http://null").empty())
+      styled = true;
   for (auto& picture : pictures) {
     const std::string address = removedCaseless(picture.attribute("src").value_or(""), "http://null");
-    if (!address.empty()) pass.addresses.push_back(address);
+    if (address.empty()) {
+      // The page's script pairs pictures and addresses by position: a picture without an address
+      // would take the next picture's, and every later picture would land one place early.
+      picture.remove();
+      continue;
+    }
+    pass.addresses.push_back(address);
     // The web view never fetches a body picture: the page hands each one in once it is here.
     picture.removeAttribute("src");
     if (!styled) {

@@ -63,7 +63,8 @@ class NewsContentController : public BaseViewController,
   };
   // Rewrites every <img> of the page for a screen width: its address is taken out (the page never
   // fetches pictures itself) and it gets a box of the body's width at the height its style gives in
-  // proportion, else 200; a page without any styled picture gets the plain full-width style.
+  // proportion, else 200; a page without any styled picture gets the plain full-width style. A
+  // picture without an address ("http://null") is left out.
   static ImagePass imagePass(std::string_view page, double screenWidth);
   // The scaled height text of a picture style at a screen width; none when the style names no
   // usable width and height.
