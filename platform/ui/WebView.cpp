@@ -279,6 +279,11 @@ void WebView::layoutPage() {
         size = {width, TextMeasurer::boundingSize(box.block.text, Font::boldSystemFont(kHeadingSize), width).height};
         break;
       case html::PageBlock::Kind::Image: {
+        if (box.block.isVideo) {
+          // A video spans the page at its own height; its poster fills what the player would.
+          size = {width, box.block.height > 0 ? box.block.height : std::round(width * kPictureBoxRatio)};
+          break;
+        }
         // The size the page gives wins over the picture's own, as in a browser.
         Size natural = box.block.width > 0 && box.block.height > 0 ? Size{box.block.width, box.block.height}
                        : box.image                                 ? box.image->size()
