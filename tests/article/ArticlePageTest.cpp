@@ -7,6 +7,7 @@
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/WebController.h"
+#include "view/content/CommentController.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/CommentView.h"
 #include "view/content/RelationNewsView.h"
@@ -93,6 +94,23 @@ TEST_F(ArticlePageTest, LoadsTheArticleWithItsSections) {
   // Each section sits under the one before, and the page scrolls to the end of the last.
   EXPECT_DOUBLE_EQ(page->shareView->frame().y(), page->webView->frame().maxY());
   EXPECT_DOUBLE_EQ(page->scrollView->contentSize().height, page->commentBaseView->frame().maxY());
+
+  // The comments' "more" opens the thread; the advert opens its target.
+  page->onDidTouchMore();
+  sb.advance(1);
+  settle();
+  auto* thread = dynamic_cast<CommentController*>(nav->topViewController());
+  ASSERT_TRUE(thread);
+  EXPECT_EQ(thread->commentid(), "content_12-3400-1");
+  EXPECT_TRUE(thread->isShowWhiteStyle());
+  nav->popViewController(false);
+  sb.advance(1);
+  page->onDidTouchAdvert(nullptr);
+  sb.advance(1);
+  settle();
+  auto* advert = dynamic_cast<WebController*>(nav->topViewController());
+  ASSERT_TRUE(advert);
+  EXPECT_NE(advert->url().find("web/activity.html"), std::string::npos);
 }
 
 TEST_F(ArticlePageTest, ReportsTheContentView) {
