@@ -23,6 +23,7 @@
 #include "view/content/CommentController.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/CommentView.h"
+#include "view/content/PageReply.h"
 #include "view/content/PhotoViewController.h"
 #include "view/content/RelationNewsView.h"
 #include "view/content/VoteCustomView.h"
@@ -184,13 +185,6 @@ ui::Nib::Objects buildNewsContentController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kNewsContentControllerRegistrar(NewsContentController::kInterfaceFile,
                                                          buildNewsContentController);
-
-std::string articleReplyMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
 
 double articleScreenWidth() { return ui::Screen::mainBounds().width(); }
 
@@ -562,13 +556,13 @@ void NewsContentController::showFavourite(bool marked) {
 
 void NewsContentController::onContent(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::showMessage(articleReplyMessage(reply));
+    AlertTool::showMessage(pageReplyMessage(reply));
     return;
   }
   auto item = reply.model<ContentModel>();
   if (!item) {
     foundation::log::error("article reply without an item: " + catid_ + "-" + contentid_);
-    AlertTool::showMessage(articleReplyMessage(reply));
+    AlertTool::showMessage(pageReplyMessage(reply));
     return;
   }
   _contentEntity = item;
@@ -817,7 +811,7 @@ void NewsContentController::hanFav() {
           if (reply.code() != 0) {
             AlertTool::dismissHUD();
             // The request layer already speaks for an account signed in elsewhere.
-            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(articleReplyMessage(reply));
+            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
             return;
           }
           auto& entity = *self->_contentEntity;
@@ -826,7 +820,7 @@ void NewsContentController::hanFav() {
             entity.ifinfavorite = foundation::jsonText(data.is_object() ? data.value("ifinfavorite", Json("")) : Json(""));
             self->showFavourite(true);
           }
-          AlertTool::showSuccessHUD(articleReplyMessage(reply));
+          AlertTool::showSuccessHUD(pageReplyMessage(reply));
         },
         failed);
     return;
@@ -839,7 +833,7 @@ void NewsContentController::hanFav() {
         if (!self) return;
         if (reply.code() != 0) {
           AlertTool::dismissHUD();
-          AlertTool::showMessage(articleReplyMessage(reply));
+          AlertTool::showMessage(pageReplyMessage(reply));
           return;
         }
         auto& entity = *self->_contentEntity;
@@ -1028,11 +1022,10 @@ void NewsContentController::loadrelationNewsView() {
 }
 
 void NewsContentController::onRelation(const ResponseModel& reply) {
-  if (reply.code() != 0 || !reply.data().is_object()) return;
-  auto lists = reply.data().find("lists");
-  if (lists == reply.data().end() || !lists->is_array()) return;
-  auto items = modelsFromArray<ContentModel>(*lists);
-  if (items.empty() || !relationBaseNewsView) return;
+  if (reply.code() != 0) return;
+  auto rows = pageReplyRows<ContentModel>(reply);
+  if (!rows || rows->empty() || !relationBaseNewsView) return;
+  auto items = std::move(*rows);
   if (_relationNewsView) _relationNewsView->removeFromSuperview();
   _relationNewsView = RelationNewsView::loadFromNib();
   if (!_relationNewsView) return;

@@ -5,6 +5,7 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
 #include "view/content/DidFinishVoteTableViewCell.h"
+#include "view/content/PageReply.h"
 #include "view/content/VDVoteDetailInfoModel.h"
 #include "view/content/VOVoteOptionsModel.h"
 #include "view/content/WillVoteTableViewCell.h"
@@ -28,13 +29,6 @@ namespace {
 constexpr double kVoteTitleSize = 20, kVoteTitleLine = 23, kVoteTitleSpacing = 7;
 constexpr double kVoteDescSize = 18, kVoteDescLine = 21, kVoteDescSpacing = 12;
 constexpr double kVoteTitleToDesc = 18, kVoteDescToHint = 17, kVoteHintHeight = 20;
-
-std::string voteReplyMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
 
 double voteScreenWidth() { return ui::Screen::mainBounds().width(); }
 
@@ -116,7 +110,7 @@ void VoteCustomView::takeDetail(const Json& data) {
 
 void VoteCustomView::onShow(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::showErrorHUD(voteReplyMessage(reply));
+    AlertTool::showErrorHUD(pageReplyMessage(reply));
     return;
   }
   infoArray_.clear();
@@ -162,7 +156,7 @@ void VoteCustomView::checkVoteResult() {
 
 void VoteCustomView::onResult(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::showErrorHUD(voteReplyMessage(reply));
+    AlertTool::showErrorHUD(pageReplyMessage(reply));
     return;
   }
   AlertTool::dismissHUD();
@@ -235,7 +229,7 @@ void VoteCustomView::commitVote() {
 void VoteCustomView::onPosted(const ResponseModel& reply) {
   if (reply.code() != 0) {
     AlertTool::dismissHUD();
-    AlertTool::showMessage(voteReplyMessage(reply));
+    AlertTool::showMessage(pageReplyMessage(reply));
     return;
   }
   // The thanks stay up while the panel redraws in its voted state.
