@@ -1,10 +1,11 @@
 #pragma once
 
-// What the camera stand-in "sees": eight colour bars at the top, the picture's frame number in the
-// middle band (as sixteen black-and-white cells, most significant first, and as digits under
-// them), and a white bar moving left to right below (one sweep every four seconds). The middle
-// band stays inside a centred 4:3 crop of an upright portrait picture, so the number can be read
-// back from every picture the recorder makes of it.
+// What the camera stand-in "sees": eight colour bars at the top, the picture's frame number (as
+// sixteen black-and-white cells, most significant first), a white bar moving left to right (one
+// sweep every four seconds) and the number again in digits. Everything but the bars lies in the
+// band that both the recorder's portrait preview window (the top of the picture) and a centred 4:3
+// crop of an upright portrait picture show, so the number can be read back from every picture the
+// recorder makes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,9 +18,10 @@ inline constexpr int kFramesPerSecond = 30;
 inline constexpr int kCounterBits = 16;
 inline constexpr uint32_t kBars[8] = {0xffffff, 0xffff00, 0x00ffff, 0x00ff00, 0xff00ff, 0xff0000, 0x0000ff, 0x000000};
 // The band of the counter cells, as fractions of the picture's height.
-inline constexpr double kCellsTop = 0.42, kCellsBottom = 0.50;
-inline constexpr double kDigitsTop = 0.52;
-inline constexpr double kBarTop = 0.66, kBarBottom = 0.72;
+inline constexpr double kBarsBottom = 0.22;
+inline constexpr double kCellsTop = 0.24, kCellsBottom = 0.31;
+inline constexpr double kBarTop = 0.32, kBarBottom = 0.35;
+inline constexpr double kDigitsTop = 0.36;
 inline constexpr double kSweepSeconds = 4.0;
 
 // 3×5 digits, one row of three bits each.
@@ -42,7 +44,7 @@ inline void draw(std::vector<uint8_t>& pixels, int width, int height, int channe
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
       for (int x = std::max(0, x0); x < std::min(width, x1); ++x) put(x, y, c);
   };
-  const int barsBottom = static_cast<int>(height * 0.40);
+  const int barsBottom = static_cast<int>(height * kBarsBottom);
   for (int i = 0; i < 8; ++i) fill(i * width / 8, 0, (i + 1) * width / 8, barsBottom, kBars[i]);
   fill(0, barsBottom, width, height, 0x202020);
   // The counter cells.
@@ -72,11 +74,14 @@ inline void draw(std::vector<uint8_t>& pixels, int width, int height, int channe
   fill(bar, static_cast<int>(height * kBarTop), bar + width / 40 + 1, static_cast<int>(height * kBarBottom), 0xffffff);
 }
 
-// Reads the counter back from an upright picture (RGBA or RGB): the middle of each cell, bright
-// or dark. Pictures scaled or cropped sideways must still hold the whole band's width.
-inline uint32_t readCounter(const uint8_t* pixels, int width, int height, int channels) {
+// The row through the middle of the counter cells of an upright picture `height` high.
+inline int counterRow(int height) { return static_cast<int>(height * (kCellsTop + kCellsBottom) / 2); }
+
+// Reads the counter back along row `y` of an upright picture (RGBA or RGB) that holds the band's
+// whole width: the middle of each cell, bright or dark.
+inline uint32_t readCounter(const uint8_t* pixels, int width, int height, int channels, int y) {
   uint32_t number = 0;
-  const int y = static_cast<int>(height * (kCellsTop + kCellsBottom) / 2);
+  if (y < 0 || y >= height) return 0;
   for (int bit = 0; bit < kCounterBits; ++bit) {
     const int x = (2 * bit + 1) * width / (2 * kCounterBits);
     const uint8_t* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *

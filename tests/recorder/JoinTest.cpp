@@ -17,11 +17,46 @@ const media::TrackInfo* track(const media::MediaInfo& info, bool video) {
   return nullptr;
 }
 
+// The camera's picture number in a joined portrait movie: the camera's upright 480 × 640 picture,
+// its middle 480 × 360 kept.
 uint32_t counterAt(media::VideoCodec& codec, const std::string& path, double seconds) {
   auto picture = codec.pictureAt(path, seconds, true);
   EXPECT_TRUE(picture.error.empty()) << picture.error;
   if (!picture.error.empty()) return 0;
-  return media::camera_pattern::readCounter(picture.rgba.data(), picture.width, picture.height, 4);
+  const int row = media::camera_pattern::counterRow(640) - (640 - 360) / 2;
+  return media::camera_pattern::readCounter(picture.rgba.data(), picture.width, picture.height, 4, row);
+}
+
+TEST_F(RecorderWorld, TheCameraMovieKeepsItsTurnAndNumbersEveryPicture) {
+  struct Case {
+    int rotation, uprightWidth, uprightHeight;
+  };
+  for (const Case& c : {Case{90, 480, 640}, Case{0, 640, 480}}) {
+    media::PatternMovie movie;
+    movie.path = home.file("camera_" + std::to_string(c.rotation) + ".mp4");
+    movie.firstFrame = 1234;
+    movie.frameCount = 45;
+    movie.rotation = c.rotation;
+    ASSERT_EQ(codec->writePatternMovie(movie), "");
+    auto info = codec->probe(movie.path);
+    const auto* video = track(info, true);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->width, 640);
+    EXPECT_EQ(video->height, 480);
+    EXPECT_EQ(video->rotation, c.rotation);
+    EXPECT_NEAR(video->framesPerSecond, 30, 0.01);
+    EXPECT_NEAR(info.duration, 1.5, 0.05);
+    ASSERT_TRUE(track(info, false));
+    for (int k : {0, 1, 30, 44}) {
+      auto picture = codec->pictureAt(movie.path, k / 30.0, true);
+      ASSERT_EQ(picture.width, c.uprightWidth);
+      ASSERT_EQ(picture.height, c.uprightHeight);
+      EXPECT_EQ(media::camera_pattern::readCounter(picture.rgba.data(), picture.width, picture.height, 4,
+                                                   media::camera_pattern::counterRow(picture.height)),
+                1234u + k)
+          << c.rotation << " picture " << k;
+    }
+  }
 }
 
 TEST_F(RecorderWorld, ThreeSegmentsJoinIntoOnePortraitMovieHandedOverAfterTheScreenHasGone) {
@@ -34,7 +69,8 @@ TEST_F(RecorderWorld, ThreeSegmentsJoinIntoOnePortraitMovieHandedOverAfterTheScr
   finish();
 
   ASSERT_EQ(receiver->infos.size(), 1u);
-  EXPECT_EQ(receiver->recorderOnStack, std::vector<bool>{false});
+  sb.advance(1.0);
+  EXPECT_FALSE(onStack());
   const auto& info = *receiver->infos[0];
   const std::string id = std::filesystem::path(recorder->tmpPath()).filename().string();
   EXPECT_EQ(info.videoPath(), recorder->tmpPath() + "/" + id + ".mp4");

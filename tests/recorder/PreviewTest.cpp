@@ -44,7 +44,7 @@ TEST_F(RecorderWorld, ThePreviewPlaysALocalRecordingAndTheProgressGoesOnceItCanP
   EXPECT_GT(screen->player()->player()->rate(), 0);
   // Leaving stops it.
   screen->backBtnPre(nullptr);
-  sb.loop.drain();
+  sb.advance(1.0);
   EXPECT_EQ(screen->player()->player()->rate(), 0);
   media::setBackend(previous);
 }

@@ -152,6 +152,7 @@ TEST_F(RecorderWorld, TheEndCountdownRunsFromOneHundredFifteenAndTheLimitJoinsWi
   ASSERT_EQ(receiver->infos.size(), 1u);
   auto info = codec->probe(*receiver->infos[0]->videoPath());
   EXPECT_NEAR(info.duration, 120, 0.5);
+  sb.advance(1.0);
   EXPECT_FALSE(onStack());
 }
 
@@ -159,7 +160,7 @@ TEST_F(RecorderWorld, EnteringTheBackgroundEndsTheSegmentAndJoinsNothing) {
   open();
   startFirstSegment();
   sb.advance(1.5);
-  foundation::NotificationCenter::defaultCenter().post(kAppBackgroundNotification);
+  foundation::NotificationCenter::defaultCenter().post(notifications::kAppBackgroundNotification);
   EXPECT_FALSE(recorder->isRecording());
   ASSERT_EQ(recorder->videoPageArray().size(), 1u);
   settle();
@@ -172,7 +173,7 @@ TEST_F(RecorderWorld, EnteringTheBackgroundEndsTheSegmentAndJoinsNothing) {
 TEST_F(RecorderWorld, BackLeavesAtOnceWithNothingRecordedAndAsksOtherwise) {
   open();
   recorder->back(recorder->backVideoBtn.get());
-  sb.loop.drain();
+  sb.advance(1.0);
   EXPECT_FALSE(onStack());
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 
@@ -190,7 +191,7 @@ TEST_F(RecorderWorld, BackLeavesAtOnceWithNothingRecordedAndAsksOtherwise) {
   EXPECT_TRUE(onStack());
   recorder->back(recorder->backVideoBtn.get());
   sb.driver.tapAlertButton("确定");
-  sb.loop.drain();
+  sb.advance(1.0);
   EXPECT_FALSE(onStack());
 }
 
@@ -213,7 +214,7 @@ TEST_F(RecorderWorld, RefusedPermissionsShowTheirAlertAndDismissingItLeaves) {
     EXPECT_EQ(alert->message(), c.text);
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"好的"}));
     sb.driver.tapAlertButton("好的");
-    sb.loop.drain();
+    sb.advance(1.0);
     EXPECT_FALSE(onStack()) << c.text;
   }
   // Both granted: no alert, the screen stays.
@@ -270,8 +271,7 @@ TEST_F(RecorderWorld, EveryOpeningUsesANewEmptyWorkingFolder) {
   press();
   settle();
   recorder->backBtnPre(nullptr);
-  sb.loop.drain();
-  sb.advance(0.001);
+  sb.advance(1.0);
   open();
   EXPECT_NE(recorder->tmpPath(), first);
   EXPECT_FALSE(std::filesystem::exists(recorder->tmpPath()));

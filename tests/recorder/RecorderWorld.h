@@ -1,7 +1,7 @@
 #pragma once
 
 // A recorder pushed above a screen of its own, in virtual time, with a home folder of its own; a
-// delegate that notes each result and whether the recorder had already left; and waits for the
+// delegate that notes each result; and waits for the
 // threads that write movies, join them and save to the album.
 #include "support/TempDir.h"
 #include "support/UiSandbox.h"
@@ -32,15 +32,7 @@ namespace recorder_world {
 
 struct Receiver : VideoRecordDelegate {
   std::vector<std::shared_ptr<VideoInfo>> infos;
-  std::vector<bool> recorderOnStack;  // at each call
-  std::shared_ptr<PzNavigationController> nav;
-  void videoInfo(const std::shared_ptr<VideoInfo>& info) override {
-    infos.push_back(info);
-    bool onStack = false;
-    for (const auto& c : nav->viewControllers())
-      if (std::dynamic_pointer_cast<VideoRecordingViewController>(c)) onStack = true;
-    recorderOnStack.push_back(onStack);
-  }
+  void videoInfo(const std::shared_ptr<VideoInfo>& info) override { infos.push_back(info); }
 };
 
 class RecorderWorld : public ::testing::Test {
@@ -54,7 +46,6 @@ class RecorderWorld : public ::testing::Test {
     ui::PhotoLibrary::shared().reset();
     below = std::make_shared<BaseViewController>("");
     nav = std::make_shared<PzNavigationController>(below);
-    receiver->nav = nav;
     sb.window->setRootViewController(nav);
     sb.loop.drain();
   }

@@ -154,6 +154,16 @@ ui::Nib::Objects buildRecorder(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(VideoRecordingViewController::kInterfaceFile, buildRecorder);
 
+// Until the submission editor receives recordings, a recorder the shell opens hands its result to
+// the log, so that it goes through the whole hand-off (the screen leaves, the album gets a copy).
+class LoggedRecording final : public VideoRecordDelegate {
+ public:
+  void videoInfo(const std::shared_ptr<VideoInfo>& info) override {
+    foundation::log::info("videoInfo: " + info->videoPath().value_or("") + " " + info->videoImagePath().value_or("") +
+                          " " + std::to_string(info->size()) + " bytes");
+  }
+};
+
 // Until the submission editor opens it, the shell's `open` does.
 const bool kRegistered = [] {
   ui::Nib::registerController(VideoRecordingViewController::kInterfaceFile,
@@ -164,7 +174,10 @@ const bool kRegistered = [] {
                            problem = "VideoRecordingViewController takes no inputs";
                            return nullptr;
                          }
-                         return std::make_shared<VideoRecordingViewController>();
+                         static const auto receiver = std::make_shared<LoggedRecording>();
+                         auto screen = std::make_shared<VideoRecordingViewController>();
+                         screen->setDelegate(receiver);
+                         return screen;
                        });
   return true;
 }();
@@ -233,7 +246,7 @@ void VideoRecordingViewController::setup() {
   startNoticeSecond_ = kStartNoticeFrom;
   std::weak_ptr<VideoRecordingViewController> weak = sharedAs<VideoRecordingViewController>();
   foundation::NotificationCenter::defaultCenter().addObserver(
-      kAppBackgroundNotification,
+      notifications::kAppBackgroundNotification,
       [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->stopRecording();
       },

@@ -154,7 +154,7 @@ class Output {
   std::string start(bool fastStart, int rotation) {
     if (vst_ && normalRotation(rotation) != 0) {
       auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(vst_, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
-      if (matrix) av_display_rotation_set(matrix, -normalRotation(rotation));
+      if (matrix) av_display_rotation_set(matrix, normalRotation(rotation));
     }
     int rc = avio_open(&fmt_->pb, path_.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) return "cannot write " + path_ + ": " + avText(rc);
@@ -642,13 +642,18 @@ class FFmpegVideoCodec final : public VideoCodec {
     auto error = readSound(from, sampleRate, pcm);
     if (!error.empty()) return error;
     const AVOutputFormat* guessed = av_guess_format(nullptr, to.c_str(), nullptr);
-    Output out;
-    error = out.open(to, guessed ? nullptr : "caf");
-    if (error.empty()) error = out.addAudio(avcodec_find_encoder_by_name(encoder.c_str()), sampleRate, channels, bitRate);
-    if (error.empty()) error = out.start(false, 0);
-    if (error.empty()) error = out.writeSound(pcm, static_cast<int64_t>(pcm.size()), true);
-    if (!error.empty()) return error;
-    return out.finish();
+    // The libraries' Core Audio muxer cannot hold every format the platform's can: those go into an
+    // MPEG-4 sound file under the name asked for.
+    for (const char* container : {guessed ? static_cast<const char*>(nullptr) : "caf", "ipod"}) {
+      Output out;
+      error = out.open(to, container);
+      if (error.empty()) error = out.addAudio(avcodec_find_encoder_by_name(encoder.c_str()), sampleRate, channels, bitRate);
+      if (error.empty()) error = out.start(false, 0);
+      if (!error.empty()) continue;
+      error = out.writeSound(pcm, static_cast<int64_t>(pcm.size()), true);
+      return error.empty() ? out.finish() : error;
+    }
+    return error;
   }
 };
 
