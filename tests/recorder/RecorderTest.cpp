@@ -261,6 +261,23 @@ TEST_F(RecorderWorld, TheTorchTurnsOnAndOffOnTheBackCamera) {
   EXPECT_EQ(camera->focusMode(), media::FocusMode::ContinuousAutoFocus);
 }
 
+TEST_F(RecorderWorld, WithoutAWorkingFolderTheCaptureButtonDoesNothing) {
+  // A file where the recordings' folder goes: no working folder can be made under it.
+  const std::string cache = foundation::paths::caches() + "/cache";
+  std::filesystem::create_directories(cache);
+  std::ofstream(cache + "/videoDirectory") << "in the way";
+  open();
+  press();
+  sb.advance(4.0);
+  EXPECT_EQ(noticeText(*recorder), "(hidden)");
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_FALSE(recorder->noticeTimer());
+  EXPECT_TRUE(recorder->toggleBtn->isEnabled());
+  recorder->didTouchFinishBtn(recorder->finishBtn.get());
+  settle();
+  EXPECT_TRUE(receiver->infos.empty());
+}
+
 TEST_F(RecorderWorld, EveryOpeningUsesANewEmptyWorkingFolder) {
   open();
   const std::string first = recorder->tmpPath();

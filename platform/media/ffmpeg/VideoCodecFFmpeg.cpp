@@ -473,12 +473,17 @@ class FFmpegVideoCodec final : public VideoCodec {
     const int uprightW = sideways ? movie.height : movie.width, uprightH = sideways ? movie.width : movie.height;
     std::vector<float> sound =
         movie.withSound ? tone(0, frames * kRate / movie.framesPerSecond, kRate) : std::vector<float>{};
-    std::vector<uint8_t> upright;
+    // The still parts are drawn once; each picture starts from them and draws what moves, turned
+    // the way the sensor stores it.
+    std::vector<uint8_t> still(static_cast<size_t>(movie.width) * movie.height * 3);
+    const int storedTurn = rotation;
+    camera_pattern::drawStill(camera_pattern::TurnedFill{still, uprightW, uprightH, 3, storedTurn}, uprightW, uprightH);
+    std::vector<uint8_t> stored;
     for (int64_t i = 0; i < frames; ++i) {
-      camera_pattern::draw(upright, uprightW, uprightH, 3, movie.firstFrame + i);
-      int w = 0, h = 0;
-      auto stored = rotated(upright, uprightW, uprightH, 3, 360 - rotation, w, h);
-      error = out.writePicture(stored.data(), w * 3, w, h, i);
+      stored = still;
+      camera_pattern::drawMoving(camera_pattern::TurnedFill{stored, uprightW, uprightH, 3, storedTurn}, uprightW,
+                                 uprightH, movie.firstFrame + i);
+      error = out.writePicture(stored.data(), movie.width * 3, movie.width, movie.height, i);
       if (error.empty() && movie.withSound)
         error = out.writeSound(sound, (i + 1) * kRate / movie.framesPerSecond, i + 1 == frames);
       if (!error.empty()) return error;
