@@ -84,7 +84,7 @@ void BM_JoinTwoMinutesInTwelveSegments(benchmark::State& state) {
     state.counters["times_real_time"] = request.duration * static_cast<double>(state.iterations()) / seconds;
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_JoinTwoMinutesInTwelveSegments)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_JoinTwoMinutesInTwelveSegments)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
-#include "platform/media/CameraPattern.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/CameraPattern.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
@@ -251,8 +251,8 @@ int rotationForOrientation(VideoOrientation orientation) {
 std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice() { return defaultDeviceWithMediaType(MediaType::Video); }
 
 std::shared_ptr<CaptureDevice> CaptureDevice::defaultDeviceWithMediaType(MediaType type) {
-  return Camera::shared().device(type, type == MediaType::Video ? CaptureDevicePosition::Back
-                                                                : CaptureDevicePosition::Unspecified);
+  return Camera::shared().device(
+      type, type == MediaType::Video ? CaptureDevicePosition::Back : CaptureDevicePosition::Unspecified);
 }
 
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(MediaType type) {
@@ -407,7 +407,8 @@ VideoFrameRef CaptureSession::previewFrame(VideoOrientation orientation) const {
 Camera::Camera()
     : back_(std::make_shared<CaptureDevice>(MediaType::Video, CaptureDevicePosition::Back, true, true)),
       front_(std::make_shared<CaptureDevice>(MediaType::Video, CaptureDevicePosition::Front, false, false)),
-      microphone_(std::make_shared<CaptureDevice>(MediaType::Audio, CaptureDevicePosition::Unspecified, false, false)) {}
+      microphone_(std::make_shared<CaptureDevice>(MediaType::Audio, CaptureDevicePosition::Unspecified, false, false)) {
+}
 
 Camera& Camera::shared() {
   static Camera camera;

@@ -152,7 +152,10 @@ class CaptureDevice {
   void unlockForConfiguration() { locked_ = false; }
   bool isLocked() const { return locked_; }
 
-  bool isFocusModeSupported(FocusMode mode) const { return type_ == MediaType::Video && (position_ == CaptureDevicePosition::Back || mode != FocusMode::ContinuousAutoFocus); }
+  bool isFocusModeSupported(FocusMode mode) const {
+    return type_ == MediaType::Video &&
+           (position_ == CaptureDevicePosition::Back || mode != FocusMode::ContinuousAutoFocus);
+  }
   FocusMode focusMode() const { return focus_; }
   void setFocusMode(FocusMode mode);
   bool isExposureModeSupported(ExposureMode) const { return type_ == MediaType::Video; }

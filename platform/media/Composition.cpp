@@ -77,7 +77,8 @@ bool CompositionTrack::insertTimeRange(const TimeRange& range, const AssetTrack&
     return false;
   };
   if (track.mediaType != type_) return fail("the track holds another kind of media");
-  if (!range.start.isNumeric() || !range.duration.isNumeric() || !at.isNumeric()) return fail("the range is not a time");
+  if (!range.start.isNumeric() || !range.duration.isNumeric() || !at.isNumeric())
+    return fail("the range is not a time");
   const double start = range.startSeconds(), length = range.durationSeconds(), end = track.timeRange.endSeconds();
   if (start < 0 || length <= 0) return fail("the range is empty");
   if (start >= end) return fail("the range lies beyond the track");
@@ -91,10 +92,12 @@ bool CompositionTrack::insertTimeRange(const TimeRange& range, const AssetTrack&
 
 double CompositionTrack::end() const { return end_; }
 
-std::shared_ptr<CompositionTrack> MutableComposition::addMutableTrackWithMediaType(MediaType type, int preferredTrackID) {
+std::shared_ptr<CompositionTrack> MutableComposition::addMutableTrackWithMediaType(MediaType type,
+                                                                                   int preferredTrackID) {
   int id = preferredTrackID;
   auto taken = [this](int candidate) {
-    return std::any_of(tracks_.begin(), tracks_.end(), [candidate](const auto& t) { return t->trackID() == candidate; });
+    return std::any_of(tracks_.begin(), tracks_.end(),
+                       [candidate](const auto& t) { return t->trackID() == candidate; });
   };
   if (id == kPersistentTrackIDInvalid || taken(id)) {
     id = 1;
@@ -113,8 +116,8 @@ Time MutableComposition::duration() const {
 
 // --- Export --------------------------------------------------------------------------------------
 
-std::shared_ptr<AssetExportSession> AssetExportSession::exportSessionWithAsset(std::shared_ptr<MutableComposition> asset,
-                                                                             std::string presetName) {
+std::shared_ptr<AssetExportSession> AssetExportSession::exportSessionWithAsset(
+    std::shared_ptr<MutableComposition> asset, std::string presetName) {
   if (!asset) return nullptr;
   auto session = std::make_shared<AssetExportSession>();
   session->asset_ = std::move(asset);

@@ -87,7 +87,8 @@ class MutableComposition {
  public:
   static std::shared_ptr<MutableComposition> composition() { return std::make_shared<MutableComposition>(); }
   // With kPersistentTrackIDInvalid the composition chooses the id.
-  std::shared_ptr<CompositionTrack> addMutableTrackWithMediaType(MediaType type, int preferredTrackID = kPersistentTrackIDInvalid);
+  std::shared_ptr<CompositionTrack> addMutableTrackWithMediaType(MediaType type,
+                                                                 int preferredTrackID = kPersistentTrackIDInvalid);
   const std::vector<std::shared_ptr<CompositionTrack>>& tracks() const { return tracks_; }
   Time duration() const;
 
@@ -116,7 +117,14 @@ struct MutableVideoComposition {
 inline constexpr const char* kAssetExportPresetMediumQuality = "AVAssetExportPresetMediumQuality";
 inline constexpr const char* kFileTypeMPEG4 = "public.mpeg-4";
 
-enum class AssetExportSessionStatus { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
+enum class AssetExportSessionStatus {
+  Unknown = 0,
+  Waiting = 1,
+  Exporting = 2,
+  Completed = 3,
+  Failed = 4,
+  Cancelled = 5
+};
 
 // Writes a composition to one file on a queue of its own. The completion runs on that queue.
 class AssetExportSession : public std::enable_shared_from_this<AssetExportSession> {
@@ -126,7 +134,7 @@ class AssetExportSession : public std::enable_shared_from_this<AssetExportSessio
   static constexpr int64_t kMediumAudioBitRate = 64'000;
 
   static std::shared_ptr<AssetExportSession> exportSessionWithAsset(std::shared_ptr<MutableComposition> asset,
-                                                                   std::string presetName);
+                                                                    std::string presetName);
   void setOutputURL(std::string url) { outputURL_ = std::move(url); }
   const std::string& outputURL() const { return outputURL_; }
   void setOutputFileType(std::string type) { outputFileType_ = std::move(type); }
@@ -150,7 +158,8 @@ class AssetExportSession : public std::enable_shared_from_this<AssetExportSessio
   std::optional<std::string> error_;
 };
 
-inline constexpr const char* kAssetImageGeneratorApertureModeEncodedPixels = "AVAssetImageGeneratorApertureModeEncodedPixels";
+inline constexpr const char* kAssetImageGeneratorApertureModeEncodedPixels =
+    "AVAssetImageGeneratorApertureModeEncodedPixels";
 
 class AssetImageGenerator {
  public:

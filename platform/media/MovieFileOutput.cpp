@@ -23,7 +23,8 @@ SerialQueue& movieQueue() {
 
 std::string pathOfUrl(const std::string& url) {
   constexpr std::string_view scheme = "file://";
-  if (url.rfind(scheme, 0) == 0) return foundation::percentUnescape(url.substr(scheme.size())).value_or(url.substr(scheme.size()));
+  if (url.rfind(scheme, 0) == 0)
+    return foundation::percentUnescape(url.substr(scheme.size())).value_or(url.substr(scheme.size()));
   return url;
 }
 

@@ -35,7 +35,8 @@ std::optional<SoundRecorderError> SoundRecorder::prepareToRecord() {
   prepared_ = false;
   const SoundRecorderSettings& s = settings_;
   auto unsupported = [](std::string why) {
-    return SoundRecorderError{"The operation couldn’t be completed. (" + why + ")", kAudioFileUnsupportedDataFormatError};
+    return SoundRecorderError{"The operation couldn’t be completed. (" + why + ")",
+                              kAudioFileUnsupportedDataFormatError};
   };
   if (s.sampleRate <= 0 || s.numberOfChannels != 1) return unsupported("the microphone records one channel");
   if (s.formatID == kAudioFormatLinearPCM) {

@@ -15,7 +15,8 @@ VideoCodec* videoCodec() {
   std::call_once(once, [] {
     std::string error;
     using Entry = VideoCodec* (*)();
-    auto entry = reinterpret_cast<Entry>(foundation::loadLibrarySymbol("libtvapp_media.so", "tvapp_media_video_codec", error));
+    auto entry =
+        reinterpret_cast<Entry>(foundation::loadLibrarySymbol("libtvapp_media.so", "tvapp_media_video_codec", error));
     if (entry) codec = entry();
     if (!codec) foundation::log::error("the media encoding library cannot be loaded: " + error);
   });

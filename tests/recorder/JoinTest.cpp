@@ -99,7 +99,8 @@ TEST_F(RecorderWorld, ThreeSegmentsJoinIntoOnePortraitMovieHandedOverAfterTheScr
 
   // The movies of the segments are gone; their sound files, the movie and its picture stay.
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(recorder->tmpPath())) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(recorder->tmpPath()))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{id + ".jpg", id + ".mp4", "tmp_0.wav", "tmp_1.wav", "tmp_2.wav"}));
   auto thumbnail = ui::Image::withContentsOfFile(*info.videoImagePath());

@@ -112,14 +112,19 @@ ui::Nib::Objects buildRecorder(ui::Responder* owner) {
   auto ring = std::make_shared<ui::ImageView>(ui::Rect(w / 2 - 40, middle - 40, 80, 80));
   ring->setImage(ui::Image::named("video_record_ring"));
   tools->addSubview(ring);
-  auto capture = std::make_shared<ui::Button>(ui::Rect((w - kCaptureSize) / 2, middle - kCaptureSize / 2, kCaptureSize, kCaptureSize));
+  auto capture = std::make_shared<ui::Button>(
+      ui::Rect((w - kCaptureSize) / 2, middle - kCaptureSize / 2, kCaptureSize, kCaptureSize));
   capture->setBackgroundImage(ui::Image::named(kCaptureImage), ui::ControlStateNormal);
-  auto finish = imageButton(ui::Rect(w - 66, middle - kEndButtonSize / 2, kEndButtonSize, kEndButtonSize), "video_record_finish");
-  auto backBtn = imageButton(ui::Rect(17, middle - kEndButtonSize / 2, kEndButtonSize, kEndButtonSize), "video_record_back");
-  auto preview = std::make_shared<ui::ImageView>(ui::Rect(17 + kEndButtonSize + 12, middle - kEndButtonSize / 2, kEndButtonSize, kEndButtonSize));
+  auto finish =
+      imageButton(ui::Rect(w - 66, middle - kEndButtonSize / 2, kEndButtonSize, kEndButtonSize), "video_record_finish");
+  auto backBtn =
+      imageButton(ui::Rect(17, middle - kEndButtonSize / 2, kEndButtonSize, kEndButtonSize), "video_record_back");
+  auto preview = std::make_shared<ui::ImageView>(
+      ui::Rect(17 + kEndButtonSize + 12, middle - kEndButtonSize / 2, kEndButtonSize, kEndButtonSize));
   preview->setContentMode(ui::ContentMode::ScaleAspectFill);
   preview->setClipsToBounds(true);
-  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{capture, finish, backBtn, preview}) tools->addSubview(v);
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{capture, finish, backBtn, preview})
+    tools->addSubview(v);
   root->addSubview(tools);
 
   if (auto* page = dynamic_cast<VideoRecordingViewController*>(owner)) {
@@ -189,7 +194,8 @@ std::optional<long long> segmentNumber(const std::string& name) {
       name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
     return std::nullopt;
   const std::string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
-  if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (digits.empty() || digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   return std::stoll(digits);
 }
@@ -234,7 +240,8 @@ std::string VideoRecordingViewController::videoDirectory() const {
 void VideoRecordingViewController::setupVideoDirectory() {
   std::error_code ec;
   if (!std::filesystem::is_directory(tmpPath_, ec)) return;
-  for (const auto& entry : std::filesystem::directory_iterator(tmpPath_, ec)) std::filesystem::remove_all(entry.path(), ec);
+  for (const auto& entry : std::filesystem::directory_iterator(tmpPath_, ec))
+    std::filesystem::remove_all(entry.path(), ec);
 }
 
 void VideoRecordingViewController::setup() {
@@ -487,8 +494,8 @@ void VideoRecordingViewController::stopRecording() {
 }
 
 void VideoRecordingViewController::captureOutputDidFinishRecordingToOutputFileAtURL(media::MovieFileOutput&,
-                                                                                   const std::string&,
-                                                                                   const std::string& error) {
+                                                                                    const std::string&,
+                                                                                    const std::string& error) {
   foundation::log::info(error.empty() ? "(null)" : error);
   if (!isCompress_ || joinWhenWritten_) {
     joinWhenWritten_ = false;
@@ -552,10 +559,12 @@ void VideoRecordingViewController::toggleAspectOrRatio(ui::Control*) {
   const auto orientation = toLandscape ? media::VideoOrientation::LandscapeRight : media::VideoOrientation::Portrait;
   if (swipBtn) swipBtn->setEnabled(!toLandscape);
   if (livePreView_) livePreView_->connection()->setVideoOrientation(orientation);
-  if (captureOutput_) captureOutput_->connectionWithMediaType(media::MediaType::Video)->setVideoOrientation(orientation);
+  if (captureOutput_)
+    captureOutput_->connectionWithMediaType(media::MediaType::Video)->setVideoOrientation(orientation);
   if (videoToolView) videoToolView->setBackgroundColor(toLandscape ? ui::Color::clear() : ui::Color::black());
   if (toLandscape && view() && topView) view()->bringSubviewToFront(topView.get());
-  if (toggleBtn) toggleBtn->setImage(ui::Image::named(toLandscape ? kToLandscapeImage : kToPortraitImage), ui::ControlStateNormal);
+  if (toggleBtn)
+    toggleBtn->setImage(ui::Image::named(toLandscape ? kToLandscapeImage : kToPortraitImage), ui::ControlStateNormal);
   const ui::AffineTransform turn =
       toLandscape ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform::identity();
   const double top = previewTop();
@@ -563,8 +572,8 @@ void VideoRecordingViewController::toggleAspectOrRatio(ui::Control*) {
   ui::View::animate(
       kToggleDuration,
       [this, turn, toLandscape, w, h, top] {
-        for (auto* v : std::initializer_list<ui::View*>{toggleBtn.get(), flashBtn.get(), swipBtn.get(), backVideoBtn.get(),
-                                                        captureBtn.get(), finishBtn.get()})
+        for (auto* v : std::initializer_list<ui::View*>{toggleBtn.get(), flashBtn.get(), swipBtn.get(),
+                                                        backVideoBtn.get(), captureBtn.get(), finishBtn.get()})
           if (v) v->setTransform(turn);
         if (progressCollView) {
           progressCollView->setHidden(true);
@@ -585,8 +594,9 @@ void VideoRecordingViewController::toggleAspectOrRatio(ui::Control*) {
         if (topView) topView->setBackgroundColor(toLandscape ? std::optional(ui::Color(0, 0, 0, 0.5)) : std::nullopt);
         if (livePreView_) {
           if (toLandscape)
-            livePreView_->setFrame(DeviceResolution::currentResolution() == 1 ? ui::Rect((h - 427) / 2, 0, 427, 320)
-                                                                              : ui::Rect((h - w / 0.75) / 2, 0, w / 0.75, w));
+            livePreView_->setFrame(DeviceResolution::currentResolution() == 1
+                                       ? ui::Rect((h - 427) / 2, 0, 427, 320)
+                                       : ui::Rect((h - w / 0.75) / 2, 0, w / 0.75, w));
           else
             livePreView_->setFrame(ui::Rect(0, top, w, 0.75 * w));
         }
@@ -627,8 +637,8 @@ void VideoRecordingViewController::toggleAspectOrRatio(ui::Control*) {
 
 void VideoRecordingViewController::back(ui::Control*) {
   if (totalSecond_ > 0) {
-    AlertTool::showMessage(kDiscardText, sharedAs<VideoRecordingViewController>(), static_cast<int32_t>(kDiscardAlertTag),
-                           {"取消", "确定"});
+    AlertTool::showMessage(kDiscardText, sharedAs<VideoRecordingViewController>(),
+                           static_cast<int32_t>(kDiscardAlertTag), {"取消", "确定"});
     return;
   }
   backBtnPre(nullptr);
@@ -703,7 +713,8 @@ void VideoRecordingViewController::mixVideoAndAudio(const std::vector<std::strin
   std::error_code ec;
   std::filesystem::remove(output, ec);
 
-  auto exporter = media::AssetExportSession::exportSessionWithAsset(composition, media::kAssetExportPresetMediumQuality);
+  auto exporter =
+      media::AssetExportSession::exportSessionWithAsset(composition, media::kAssetExportPresetMediumQuality);
   exporter->setOutputURL("file://" + output);
   exporter->setOutputFileType(media::kFileTypeMPEG4);
   exporter->setShouldOptimizeForNetworkUse(true);
@@ -732,16 +743,20 @@ void VideoRecordingViewController::mixVideoAndAudio(const std::vector<std::strin
         break;
       case media::AssetExportSessionStatus::Unknown: foundation::log::info("AVAssetExportSessionStatusUnknown"); break;
       case media::AssetExportSessionStatus::Waiting: foundation::log::info("AVAssetExportSessionStatusWaiting"); break;
-      case media::AssetExportSessionStatus::Exporting: foundation::log::info("AVAssetExportSessionStatusExporting"); break;
-      case media::AssetExportSessionStatus::Cancelled: foundation::log::info("AVAssetExportSessionStatusCancelled"); break;
+      case media::AssetExportSessionStatus::Exporting:
+        foundation::log::info("AVAssetExportSessionStatusExporting");
+        break;
+      case media::AssetExportSessionStatus::Cancelled:
+        foundation::log::info("AVAssetExportSessionStatusCancelled");
+        break;
     }
     auto* loop = foundation::RunLoop::installedMain();
     if (!loop) return;
-    loop->post([self = std::move(self), completed, names] { self->exportFinished(completed, names); });
+    loop->post([self = std::move(self), completed] { self->exportFinished(completed); });
   });
 }
 
-void VideoRecordingViewController::exportFinished(bool completed, const std::vector<std::string>&) {
+void VideoRecordingViewController::exportFinished(bool completed) {
   AlertTool::dismissHUD();
   isJoining_ = false;
   if (!completed) return;

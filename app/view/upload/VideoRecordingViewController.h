@@ -116,7 +116,7 @@ class VideoRecordingViewController : public BaseViewController,
 
  private:
   // The export's answer, on the main queue.
-  void exportFinished(bool completed, const std::vector<std::string>& names);
+  void exportFinished(bool completed);
   void showAlert(const std::string& text, int64_t tag);
   void setEndButtonsEnabled(bool enabled);
   // Where the preview window starts: lower on the taller screens.

@@ -153,7 +153,8 @@ class Output {
 
   std::string start(bool fastStart, int rotation) {
     if (vst_ && normalRotation(rotation) != 0) {
-      auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(vst_, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+      auto* matrix =
+          reinterpret_cast<int32_t*>(av_stream_new_side_data(vst_, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
       if (matrix) av_display_rotation_set(matrix, normalRotation(rotation));
     }
     int rc = avio_open(&fmt_->pb, path_.c_str(), AVIO_FLAG_WRITE);
@@ -555,7 +556,8 @@ class FFmpegVideoCodec final : public VideoCodec {
       const auto at = static_cast<int64_t>(std::llround(piece.at * rate));
       for (int64_t i = 0; i < count; ++i) {
         const int64_t s = from + i, d = at + i;
-        if (s < 0 || s >= static_cast<int64_t>(source.size()) || d < 0 || d >= static_cast<int64_t>(pcm.size())) continue;
+        if (s < 0 || s >= static_cast<int64_t>(source.size()) || d < 0 || d >= static_cast<int64_t>(pcm.size()))
+          continue;
         pcm[static_cast<size_t>(d)] = source[static_cast<size_t>(s)];
       }
     }
@@ -641,8 +643,8 @@ class FFmpegVideoCodec final : public VideoCodec {
 
   bool hasEncoder(const std::string& name) override { return avcodec_find_encoder_by_name(name.c_str()) != nullptr; }
 
-  std::string transcodeSound(const std::string& from, const std::string& to, const std::string& encoder,
-                             int sampleRate, int channels, int64_t bitRate) override {
+  std::string transcodeSound(const std::string& from, const std::string& to, const std::string& encoder, int sampleRate,
+                             int channels, int64_t bitRate) override {
     std::vector<float> pcm;
     auto error = readSound(from, sampleRate, pcm);
     if (!error.empty()) return error;
@@ -652,7 +654,8 @@ class FFmpegVideoCodec final : public VideoCodec {
     for (const char* container : {guessed ? static_cast<const char*>(nullptr) : "caf", "ipod"}) {
       Output out;
       error = out.open(to, container);
-      if (error.empty()) error = out.addAudio(avcodec_find_encoder_by_name(encoder.c_str()), sampleRate, channels, bitRate);
+      if (error.empty())
+        error = out.addAudio(avcodec_find_encoder_by_name(encoder.c_str()), sampleRate, channels, bitRate);
       if (error.empty()) error = out.start(false, 0);
       if (!error.empty()) continue;
       error = out.writeSound(pcm, static_cast<int64_t>(pcm.size()), true);
