@@ -98,9 +98,9 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 }
 
 const char* kCommandList =
-    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
-    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, "
-    "pick FILE…|cancel, quit";
+    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
+    "hold TEXT SECONDS, push JSON, network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], "
+    "bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, quit";
 
 }  // namespace
 
@@ -205,6 +205,24 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     } else {
       out_ << "back: there is no screen to go back from\n";
     }
+    return true;
+  }
+  if (command == "hold") {
+    // "hold TEXT SECONDS": the finger rests on the view for that long and lifts inside it.
+    const size_t cut = argument.find_last_of(' ');
+    const double seconds = cut == std::string::npos ? -1 : foundation::doubleValue(argument.substr(cut + 1));
+    const std::string target = cut == std::string::npos ? std::string() : argument.substr(0, cut);
+    if (target.empty() || seconds <= 0) {
+      out_ << "hold: usage: hold TEXT SECONDS\n";
+      return true;
+    }
+    ui::View* view = driver.find(target);
+    if (!view) view = driver.findContaining(target);
+    if (!view) {
+      out_ << "hold: nothing on screen shows \"" << target << "\"\n";
+      return true;
+    }
+    if (!driver.longPress(view, seconds)) out_ << "hold: \"" << target << "\" is covered by another view\n";
     return true;
   }
   if (command == "wait") {
