@@ -192,8 +192,13 @@ void ConversationViewController::back(ui::Control*) {
 // ---- Pages ------------------------------------------------------------------------------------
 
 void ConversationViewController::loadMessages() {
-  if (currentPage_ == 1) messageArray_.clear();
-  const auto all = conversation_ ? conversation_->chatMessage() : std::vector<std::shared_ptr<DSChatMessage>>();
+  // The conversation is read from the store when the list starts over (every send and answer does);
+  // older pages come from that reading, so pulling page after page does not read it all again.
+  if (currentPage_ == 1) {
+    messageArray_.clear();
+    allMessages_ = conversation_ ? conversation_->chatMessage() : std::vector<std::shared_ptr<DSChatMessage>>();
+  }
+  const auto& all = allMessages_;
   const int64_t count = static_cast<int64_t>(all.size());
   const int64_t end = std::min<int64_t>(count, int64_t(currentPage_) * kPageSize);
   const int64_t skipped = int64_t(currentPage_ - 1) * kPageSize;

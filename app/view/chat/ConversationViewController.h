@@ -156,6 +156,8 @@ class ConversationViewController : public KqMessagesViewController,
   std::weak_ptr<ui::NavigationController> nav_;
   std::shared_ptr<DSConversation> conversation_;
   std::vector<std::shared_ptr<DSChatMessage>> messageArray_;
+  // The conversation's messages, oldest first, as read when the list last started over.
+  std::vector<std::shared_ptr<DSChatMessage>> allMessages_;
   int32_t currentPage_ = 1;
   bool needScrollBottom_ = true;
   int64_t nextMessageType_ = 0;
