@@ -105,6 +105,7 @@ Station::Station(Options options) : options_(std::move(options)) {
   installPubServiceRoutes();
   installVodRoutes();
   installScreenRoutes();
+  installSearchRoutes();
 }
 
 Station::~Station() { stop(); }

@@ -96,7 +96,7 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 }
 
 const char* kCommandList =
-    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
+    "dump, tap TEXT|#TAG, type TEXT, return, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
     "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, quit";
 
 }  // namespace
@@ -155,6 +155,10 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   }
   if (command == "type") {
     if (!driver.type(argument)) out_ << "type: no text field is being edited; tap one first\n";
+    return true;
+  }
+  if (command == "return") {
+    if (!driver.pressReturn()) out_ << "return: no text field is being edited; tap one first\n";
     return true;
   }
   if (command == "pan") {

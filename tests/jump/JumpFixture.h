@@ -16,6 +16,7 @@
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
 #include "view/content/PhotoViewController.h"
+#include "view/media/MediaContentVideoController.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
@@ -114,6 +115,7 @@ class JumpFixture : public ::testing::Test {
   static std::string nameOf(ui::ViewController* screen) {
     if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
     if (dynamic_cast<MediaTVVideoController*>(screen)) return MediaTVVideoController::kInterfaceFile;
+    if (dynamic_cast<MediaContentVideoController*>(screen)) return MediaContentVideoController::kInterfaceFile;
     if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
     if (dynamic_cast<PhotoViewController*>(screen)) return PhotoViewController::kInterfaceFile;
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
@@ -138,6 +140,12 @@ class JumpFixture : public ::testing::Test {
       if (live->isLiveJump()) inputs["isLiveJump"] = true;
       return inputs;
     }
+    // The on-demand video page reports its ids, resume time and flags.
+    if (auto* video = dynamic_cast<MediaContentVideoController*>(screen))
+      return Json{{"catid", video->catid()},           {"contentid", video->contentid()},
+                  {"nowTime", video->nowTime()},       {"isTop", video->isTop()},
+                  {"isFromPush", video->isFromPush()}, {"isGuess", video->isGuess()},
+                  {"isRelation", video->isRelation()}};
     // The picture-set viewer reports its ids and the flags that were set.
     if (auto* photo = dynamic_cast<PhotoViewController*>(screen)) {
       Json inputs = {{"catid", photo->catid()}, {"contentid", photo->contentid()}};
