@@ -56,8 +56,8 @@ class VodPageTest : public VideoWorld {
     nav = std::make_shared<PzNavigationController>(root);
     sb.window->setRootViewController(nav);
     sb.loop.drain();
-    nav->pushViewController(page, false);
     const size_t before = requests(kShow).size();
+    nav->pushViewController(page, false);
     waitForRequests(kShow, before + 1);
     settle();
     return page;

@@ -12,6 +12,7 @@
 #include "view/common/ViewTool.h"
 #include "view/content/CommentController.h"
 #include "view/media/MediaContentInfoController.h"
+#include "view/media/VideoPageParts.h"
 #include "view/media/VideoView.h"
 #include "view/news/SearchRelatonController.h"
 
@@ -31,29 +32,14 @@
 
 namespace {
 
-// The interface file: the video area under the status bar, the way out over the picture (the
-// page hides the navigation bar); the pager's tabs follow below.
+// The interface file: the player's area on top; the pager's tabs follow below.
 ui::Nib::Objects buildMediaContentVideoController(ui::Responder* owner) {
-  const ui::Rect screen = ui::Screen::mainBounds();
-  auto root = std::make_shared<ui::View>(screen);
-  root->setBackgroundColor(ui::Color::white());
-  auto top = std::make_shared<ui::View>(ui::Rect(0, 0, screen.width(), 20));
-  top->setBackgroundColor(ui::Color::black());
-  top->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-  auto video = std::make_shared<ui::View>(ui::Rect(0, 20, screen.width(), screen.width() * 3 / 4));
-  video->setBackgroundColor(ui::Color::black());
-  video->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-  video->setClipsToBounds(true);
-  auto back = std::make_shared<ui::Button>(ui::Rect(0, 20, 44, 44));
-  back->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
-  root->addSubview(top);
-  root->addSubview(video);
-  root->addSubview(back);
+  VideoPageFrame frame = buildVideoPageFrame();
   if (auto* page = dynamic_cast<MediaContentVideoController*>(owner)) {
-    page->setVideoCollectionView(video);
-    back->addTarget(page, &MediaContentVideoController::back, ui::ControlEventTouchUpInside);
+    page->setVideoCollectionView(frame.video);
+    frame.back->addTarget(page, &MediaContentVideoController::back, ui::ControlEventTouchUpInside);
   }
-  return {root};
+  return {frame.root};
 }
 
 const ui::Nib::Registrar kMediaContentVideoControllerRegistrar(MediaContentVideoController::kInterfaceFile,
@@ -114,25 +100,14 @@ void MediaContentVideoController::viewWillAppear(bool animated) {
 void MediaContentVideoController::setupViewPage() {
   setDataSource(this);
   setDelegate(this);
-  setUnSelectTextColor(ui::Color::black());
-  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
-  setUnSelectBgColor(ui::Color::white());
-  setSelectBgColor(ui::Color::white());
-  setTopHeight(ui::Screen::mainBounds().width() * 3 / 4 + 20);
-  setEdgesForExtendedLayout(0);
+  styleVideoPager(*this);
   reloadData();
 }
 
 void MediaContentVideoController::setupVideoPlayView() {
   stopPlayer();
-  videoView_ = ui::Nib::loadFirst<VideoView>(VideoView::kInterfaceFile);
-  if (!videoView_) return;
-  if (auto* area = videoCollectionView()) {
-    videoView_->setFrame(area->bounds());
-    videoView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    area->addSubview(videoView_);
-  }
-  videoView_->setDelegate(this);
+  videoView_ = placeVideoView(videoCollectionView());
+  if (videoView_) videoView_->setDelegate(this);
 }
 
 void MediaContentVideoController::fetchContent() {
@@ -216,13 +191,7 @@ void MediaContentVideoController::viewWillDisappear(bool animated) {
   leftAt_.reset();
 }
 
-void MediaContentVideoController::stopPlayer() {
-  if (!videoView_) return;
-  videoView_->back();
-  videoView_->cansuo();
-  videoView_->removeFromSuperview();
-  videoView_.reset();
-}
+void MediaContentVideoController::stopPlayer() { dropVideoView(videoView_); }
 
 void MediaContentVideoController::onManualTouchEpisode(int64_t index) {
   if (!videoView_ || !contentEntity_) return;
@@ -258,13 +227,7 @@ uint64_t MediaContentVideoController::numberOfTabsForViewPager(ViewPagerControll
 std::shared_ptr<ui::View> MediaContentVideoController::viewPagerViewForTabAtIndex(ViewPagerController&,
                                                                                   uint64_t index) {
   const std::vector<std::string> titles = tabTitles(hasEpisodes());
-  auto label = std::make_shared<ui::Label>();
-  label->setBackgroundColor(ui::Color::clear());
-  label->setFont(ui::Font::systemFont(16));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  if (index < titles.size()) label->setText(titles[index]);
-  label->sizeToFit();
-  return label;
+  return videoPageTabLabel(index < titles.size() ? titles[index] : std::string());
 }
 
 ui::ViewControllerRef MediaContentVideoController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,

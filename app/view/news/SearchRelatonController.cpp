@@ -11,13 +11,10 @@ namespace {
 
 // The interface file: the list filling the page.
 ui::Nib::Objects buildSearchRelatonController(ui::Responder* owner) {
-  auto root = std::make_shared<ui::View>(ui::Screen::mainBounds());
-  root->setBackgroundColor(ui::Color::white());
-  auto table = std::make_shared<ui::TableView>(root->bounds(), ui::TableViewStyle::Plain);
-  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-  root->addSubview(table);
-  if (auto* page = dynamic_cast<SearchRelatonController*>(owner)) page->setTableView(table);
-  return {root};
+  auto* page = dynamic_cast<SearchRelatonController*>(owner);
+  return SearchResultList::buildListPage([page](const std::shared_ptr<ui::TableView>& table) {
+    if (page) page->setTableView(table);
+  });
 }
 
 const ui::Nib::Registrar kSearchRelatonControllerRegistrar(SearchRelatonController::kInterfaceFile,

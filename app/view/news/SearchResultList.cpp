@@ -41,6 +41,17 @@ void SearchResultList::attach(const std::shared_ptr<ui::TableView>& table) {
   });
 }
 
+ui::Nib::Objects SearchResultList::buildListPage(
+    const std::function<void(const std::shared_ptr<ui::TableView>&)>& outlet) {
+  auto root = std::make_shared<ui::View>(ui::Screen::mainBounds());
+  root->setBackgroundColor(ui::Color::white());
+  auto table = std::make_shared<ui::TableView>(root->bounds(), ui::TableViewStyle::Plain);
+  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  root->addSubview(table);
+  if (outlet) outlet(table);
+  return {root};
+}
+
 double SearchResultList::rowHeight(const ContentModel& item, double screenWidth) {
   if (item.contenttype == 3) return NewsContentListImagesCell::rowHeight(screenWidth);
   return NewsContentListCell::kRowHeight;

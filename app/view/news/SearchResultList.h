@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Json.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -29,6 +30,10 @@ class SearchResultList : public std::enable_shared_from_this<SearchResultList>,
   // `page` shows the HUD; `params` are the fixed parameters (the keyword and page come later).
   SearchResultList(BaseViewController& page, Json params, TapHandler onTap);
   ~SearchResultList() override;
+
+  // The interface file of a page that shows the list: the table filling a white page, handed to
+  // the page through `outlet`.
+  static ui::Nib::Objects buildListPage(const std::function<void(const std::shared_ptr<ui::TableView>&)>& outlet);
 
   // Separators off, the two list cells registered, the pull controls attached.
   void attach(const std::shared_ptr<ui::TableView>& table);
