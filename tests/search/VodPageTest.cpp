@@ -36,15 +36,6 @@ class VodPageTest : public VideoWorld {
     UserService::sharedInstance().setHostName(std::nullopt);
     VideoWorld::TearDown();
   }
-  void signInAtStation() {
-    UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
-    bool done = false;
-    UserService::sharedInstance().login(
-        "jiangxiaoyu", "yu123456", "", [&](const ResponseModel&) { done = true; },
-        [&](const std::string&) { done = true; });
-    ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
-    ASSERT_TRUE(UserService::sharedInstance().isLogin());
-  }
   // The page of an item, pushed over a first page, its item fetched.
   std::shared_ptr<MediaContentVideoController> open(const std::string& catid, const std::string& id,
                                                     int64_t nowTime = 0) {
