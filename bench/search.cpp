@@ -30,7 +30,8 @@ Json searchBenchRows() {
                  {"updatetime", std::to_string(1700000000 - i * 600)},
                  {"thumb", i % 5 == 0 ? "" : "http://127.0.0.1:1/p.png"},
                  {"contenttype", "2"}};
-    if (i % 7 == 3) item["contenttype"] = "3", item["pictureurls"] = Json::array({{{"url", "a"}}, {{"url", "b"}}, {{"url", "c"}}});
+    if (i % 7 == 3)
+      item["contenttype"] = "3", item["pictureurls"] = Json::array({{{"url", "a"}}, {{"url", "b"}}, {{"url", "c"}}});
     if (i % 4 == 1) item["videourl"] = "v.mp4";
     if (i % 9 == 2) item["contenttype"] = "4";
     rows.push_back(item);
@@ -53,7 +54,10 @@ static void BM_SearchResultsReloadAndScroll(benchmark::State& state) {
   const Json rows = searchBenchRows();
   station.addAction(
       "mob", SearchResultList::kAction,
-      [&rows](const station::Request&) { return station::Reply::ok({{"lists", rows}}); }, station::Signing::None);
+      [&rows](const station::Request&) {
+        return station::Reply::ok({{"lists", rows}});
+      },
+      station::Signing::None);
   MobService::sharedInstance().setHostName(station.hostUrl("mob"));
 
   auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());

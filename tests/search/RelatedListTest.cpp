@@ -40,8 +40,8 @@ TEST_F(RelatedListTest, TheOrderChoosesTheSortAndTheFirstPageLoadsWithTheView) {
     int32_t order;
     const char* sort;  // null: not sent
   };
-  for (const Case& c : {Case{0, nullptr}, Case{1, "views"}, Case{2, "comment"}, Case{3, "id"}, Case{4, nullptr},
-                        Case{-1, nullptr}}) {
+  for (const Case& c :
+       {Case{0, nullptr}, Case{1, "views"}, Case{2, "comment"}, Case{3, "id"}, Case{4, nullptr}, Case{-1, nullptr}}) {
     station.clearRequestLog();
     auto list = openList(c.order, "公交", nullptr);
     auto sent = requests(kSearchAction);

@@ -57,8 +57,7 @@ TEST_F(SearchPageTest, AKeyboardSearchSendsTheKeywordClosesTheOverlayAndIsRememb
   typeAndReturn("公交");
   auto sent = requests(kSearchAction);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(own(sent[0]),
-            (Json{{"q", "公交"}, {"page", 1}, {"pagesize", 15}, {"_sk", "*"}, {"s_order", "id"}}));
+  EXPECT_EQ(own(sent[0]), (Json{{"q", "公交"}, {"page", 1}, {"pagesize", 15}, {"_sk", "*"}, {"s_order", "id"}}));
   EXPECT_EQ(page->datas().size(), 15u);
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 15);
   for (const auto& title : titles(*page)) EXPECT_NE(title.find("公交"), std::string::npos) << title;
@@ -143,7 +142,8 @@ TEST_F(SearchPageTest, AHistoryRowSearchesAndDeletingTheOnlyEntryHidesItsBlock) 
   openSearch();
   auto* overlay = page->searchHistoryView();
   ASSERT_NE(overlay, nullptr);
-  auto* cell = dynamic_cast<SearchHistoryCell*>(overlay->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  auto* cell =
+      dynamic_cast<SearchHistoryCell*>(overlay->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->titLabel->text(), "供暖");
   ASSERT_TRUE(sb.driver.tap(cell->deleteBtn.get()));
@@ -316,8 +316,8 @@ TEST_F(SearchPageTest, RowsTakeTheCellAndHeightOfTheirKind) {
     int contenttype;
     double width, height;
   };
-  for (const Case& c : {Case{3, 320, 122.5}, Case{3, 375, 136.25}, Case{2, 320, 89}, Case{1, 375, 89},
-                        Case{4, 375, 89}}) {
+  for (const Case& c :
+       {Case{3, 320, 122.5}, Case{3, 375, 136.25}, Case{2, 320, 89}, Case{1, 375, 89}, Case{4, 375, 89}}) {
     auto item = BaseModel::make<ContentModel>(Json{{"contenttype", c.contenttype}});
     EXPECT_EQ(SearchResultList::rowHeight(*item, c.width), c.height) << c.contenttype << " at " << c.width;
   }

@@ -78,9 +78,7 @@ Json MediaContentVideoController::bookmark(const std::string& catid, const std::
   return {{"catid", catid}, {"id", contentid}, {"nowtime", seconds}};
 }
 
-bool MediaContentVideoController::hasEpisodes() const {
-  return contentEntity_ && !contentEntity_->series_list.empty();
-}
+bool MediaContentVideoController::hasEpisodes() const { return contentEntity_ && !contentEntity_->series_list.empty(); }
 
 void MediaContentVideoController::viewWillAppear(bool animated) {
   ViewPagerController::viewWillAppear(animated);
@@ -153,8 +151,8 @@ void MediaContentVideoController::recordContentView(const ContentModel& item) {
   const std::string path = vodText(item.full_path);
   StatisticsService::sharedInstance().actionContentView(
       className(), path + "_" + vodText(item.title), now, vodText(item.id), vodText(item.title), catid_,
-      std::to_string(item.contenttype), vodText(item.switch_type), isFromPush_, now, isTop_,
-      ViewTool::parentPath(path), path, isGuess_, isRelation_, 1);
+      std::to_string(item.contenttype), vodText(item.switch_type), isFromPush_, now, isTop_, ViewTool::parentPath(path),
+      path, isGuess_, isRelation_, 1);
 }
 
 void MediaContentVideoController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) {

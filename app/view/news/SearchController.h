@@ -20,9 +20,7 @@ class SearchResultList;
 // action 15 at a time (pull down reloads, pull up pages) and, until the reader searches, an
 // overlay of the earlier keywords and the station's hot keywords. Its type names the content item
 // whose text lists the hot keywords: category id and content id joined by ";;".
-class SearchController : public BaseViewController,
-                         public SearchHistoryViewDelegate,
-                         public ui::TextFieldDelegate {
+class SearchController : public BaseViewController, public SearchHistoryViewDelegate, public ui::TextFieldDelegate {
  public:
   static constexpr const char* kInterfaceFile = "SearchController";
   static constexpr const char* kPageName = "查询";

@@ -36,8 +36,8 @@ ui::Nib::Objects buildSearchHistoryView(ui::Responder*) {
   top->setBackgroundColor(ui::Color::white());
   top->setClipsToBounds(true);
   top->addSubview(searchHeading("搜索历史", w));
-  auto table = std::make_shared<ui::TableView>(ui::Rect(0, SearchHistoryView::kHeadingHeight, w, 0),
-                                               ui::TableViewStyle::Plain);
+  auto table =
+      std::make_shared<ui::TableView>(ui::Rect(0, SearchHistoryView::kHeadingHeight, w, 0), ui::TableViewStyle::Plain);
   table->setScrollEnabled(false);
   top->addSubview(table);
   auto bottom = std::make_shared<ui::View>(ui::Rect(0, 0, w, 0));
@@ -233,8 +233,7 @@ ui::CollectionViewCellRef SearchHistoryView::collectionViewCellForItemAtIndexPat
   if (!cell) cell = std::make_shared<ui::CollectionViewCell>();
   auto* label = dynamic_cast<ui::Label*>(cell->contentView().viewWithTag(kHotKeyLabelTag));
   if (!label) {
-    auto made = std::make_shared<ui::Label>(
-        ui::Rect(5, 5, std::floor(searchScreenWidth() / kColumns) - 10, 30));
+    auto made = std::make_shared<ui::Label>(ui::Rect(5, 5, std::floor(searchScreenWidth() / kColumns) - 10, 30));
     made->setTag(kHotKeyLabelTag);
     made->setFont(ui::Font::systemFont(15));
     made->setTextAlignment(ui::TextAlignment::Center);
@@ -249,7 +248,7 @@ ui::CollectionViewCellRef SearchHistoryView::collectionViewCellForItemAtIndexPat
 }
 
 std::optional<ui::Size> SearchHistoryView::collectionViewSizeForItemAtIndexPath(ui::CollectionView&,
-                                                                              const ui::IndexPath&) {
+                                                                                const ui::IndexPath&) {
   return ui::Size{searchScreenWidth() / kColumns, kGridRowHeight};
 }
 
@@ -261,8 +260,7 @@ std::optional<double> SearchHistoryView::collectionViewMinimumLineSpacingForSect
   return 0.0;
 }
 
-std::optional<double> SearchHistoryView::collectionViewMinimumInteritemSpacingForSection(ui::CollectionView&,
-                                                                                       int64_t) {
+std::optional<double> SearchHistoryView::collectionViewMinimumInteritemSpacingForSection(ui::CollectionView&, int64_t) {
   return 0.0;
 }
 

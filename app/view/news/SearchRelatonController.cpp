@@ -50,10 +50,10 @@ void SearchRelatonController::viewDidLoad() {
   Json params = {{"pagesize", SearchResultList::kPageSize}, {"q", keywords_}, {"_sk", "*"}};
   if (auto sort = sortOrder(order_)) params["s_order"] = *sort;
   std::weak_ptr<SearchRelatonController> weak = weakAs<SearchRelatonController>();
-  results_ = std::make_shared<SearchResultList>(*this, std::move(params),
-                                                [weak](const std::shared_ptr<ContentModel>& item) {
-                                                  if (auto self = weak.lock()) self->touched(item);
-                                                });
+  results_ =
+      std::make_shared<SearchResultList>(*this, std::move(params), [weak](const std::shared_ptr<ContentModel>& item) {
+        if (auto self = weak.lock()) self->touched(item);
+      });
   results_->attach(tableView_.lock());
   results_->reload();
 }

@@ -131,8 +131,7 @@ int64_t SearchResultList::tableViewNumberOfRowsInSection(ui::TableView&, int64_t
   return static_cast<int64_t>(datas_.size());
 }
 
-ui::TableViewCellRef SearchResultList::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                      const ui::IndexPath& path) {
+ui::TableViewCellRef SearchResultList::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   if (path.row < 0 || path.row >= static_cast<int64_t>(datas_.size())) return std::make_shared<ui::TableViewCell>();
   const auto& item = datas_[static_cast<size_t>(path.row)];
   ui::TableViewCellRef cell;
