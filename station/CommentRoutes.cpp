@@ -34,9 +34,19 @@ Json pointedAtMob(const Json& data, const std::string& mob) {
   return text ? *text : Json();
 }
 
-// A posted text is stored as the server stores it: as HTML, so markup typed by the user is
-// escaped and can never pose as a quote of someone else.
-std::string escapedCommentText(const std::string& text) {
+// A sample comment as the server sends it: its age in seconds becomes the time it was written.
+Json sentComment(const Json& sample, int64_t now) {
+  Json c = sample;
+  if (c.contains("ago")) {
+    c["creat_at"] = std::to_string(now - foundation::jsonInt(c, "ago"));
+    c.erase("ago");
+  }
+  return c;
+}
+
+}  // namespace comment_routes
+
+std::string htmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -50,18 +60,6 @@ std::string escapedCommentText(const std::string& text) {
   }
   return out;
 }
-
-// A sample comment as the server sends it: its age in seconds becomes the time it was written.
-Json sentComment(const Json& sample, int64_t now) {
-  Json c = sample;
-  if (c.contains("ago")) {
-    c["creat_at"] = std::to_string(now - foundation::jsonInt(c, "ago"));
-    c.erase("ago");
-  }
-  return c;
-}
-
-}  // namespace comment_routes
 
 void Station::installCommentRoutes() {
   using namespace comment_routes;
@@ -113,7 +111,7 @@ void Station::installCommentRoutes() {
     std::lock_guard lock(posted->mutex);
     Json comment = {{"id", std::to_string(++posted->nextId)},
                     {"commentid", thread},
-                    {"content", escapedCommentText(text)},
+                    {"content", htmlEscaped(text)},
                     {"username", name},
                     {"avatar", avatar},
                     {"creat_at", std::to_string(nowTime())},

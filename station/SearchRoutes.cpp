@@ -1,8 +1,7 @@
 // The content host's search (data/search.json): the search action looks through the news lists,
 // the on-demand items and the search-only items for a keyword in the title or the keywords, in the
 // order asked for, a page at a time; the hot-keyword action ("a=show" without a version) answers
-// the search menu's content item with its keywords joined by "#"; the resume bookmark keeps where
-// each signed-in user stopped an on-demand item.
+// the search menu's content item with its keywords joined by "#".
 #include "station/SampleItems.h"
 #include "station/Station.h"
 
@@ -19,7 +18,6 @@ namespace search_routes {
 
 constexpr const char* kSearchAction = "mob.php?m=mobile&c=search&a=init&siteid=1&_version=v2";
 constexpr const char* kHotKeysAction = "mob.php?m=mobile&c=index&a=show";
-constexpr const char* kBookmarkAction = "mob.php?m=mobile&c=member&a=addbookmark&_version=v2";
 
 bool mentions(const Json& item, const std::string& keyword) {
   if (keyword.empty()) return true;
@@ -114,19 +112,6 @@ void Station::installSearchRoutes() {
     // A page without a source asks with empty ids: nothing to show, no failure.
     if (id.empty()) return Reply::ok(Json::object());
     return Reply::failure(1, "内容不存在");
-  });
-
-  // The resume position of a signed-in user's on-demand item.
-  addAction("mob", kBookmarkAction, [this](const Request& request) {
-    const std::string catid = foundation::jsonString(request.params, "catid");
-    const std::string id = foundation::jsonString(request.params, "id");
-    if (id.empty()) return Reply::failure(1, "缺少内容");
-    const int64_t position = foundation::jsonInt(request.params, "nowtime");
-    return withSignedInUser(request.params, [&](Json& user) {
-      if (!user.contains("bookmarks") || !user["bookmarks"].is_object()) user["bookmarks"] = Json::object();
-      user["bookmarks"][catid + "-" + id] = position;
-      return Reply::ok({{"message", "已记录"}});
-    });
   });
 }
 

@@ -1,5 +1,7 @@
 #include "station/Station.h"
 
+#include "station/PrizeBook.h"
+
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
@@ -85,7 +87,7 @@ struct Station::Server {
 
 Station::Station() : Station(Options{}) {}
 
-Station::Station(Options options) : options_(std::move(options)) {
+Station::Station(Options options) : options_(std::move(options)), prizeBook_(std::make_shared<PrizeBook>()) {
   if (options_.dataDir.empty()) options_.dataDir = TVSTATION_DATA_DIR;
   if (options_.editionsDir.empty()) options_.editionsDir = TVSTATION_EDITIONS_DIR;
   if (options_.picturesDir.empty()) options_.picturesDir = TVSTATION_PICTURES_DIR;
@@ -101,10 +103,14 @@ Station::Station(Options options) : options_(std::move(options)) {
   installStoreRoutes();
   installServicesRoutes();
   installFavouriteRoutes();
+  installUserCentreRoutes();
   installCommentRoutes();
   installPubServiceRoutes();
   installVodRoutes();
   installScreenRoutes();
+  installPrizeRoutes();
+  installTopicRoutes();
+  installLiveReportRoutes();
   installSearchRoutes();
 }
 

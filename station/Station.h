@@ -20,6 +20,8 @@
 // at the station's configuration host talks to the station alone.
 namespace station {
 
+class PrizeBook;
+
 // The hosts the station plays, by path prefix.
 inline constexpr const char* kHosts[] = {"config", "user", "mob", "fun", "bbs", "pai", "microlive", "maker", "store"};
 
@@ -66,6 +68,10 @@ struct Reply {
 // and '_', no leading dot, at most 100 characters (nothing that leaves the folder).
 bool isPlainFileName(std::string_view name);
 
+// A user's text as the servers store it in HTML: markup characters escaped, so that it can never
+// pose as markup (a quote of someone else).
+std::string htmlEscaped(std::string_view text);
+
 // How a route checks the request before its handler runs.
 enum class Signing {
   Full,  // `__` over the JSON body and `v` over `t`, with an edition's keys
@@ -73,6 +79,11 @@ enum class Signing {
 };
 
 using Handler = std::function<Reply(const Request&)>;
+
+namespace news_routes {
+// One sample news item as a reply carries it: dated from its age, its addresses made whole.
+Json replyItem(const Json& sample, int64_t now, const std::string& mob);
+}  // namespace news_routes
 
 class Station {
  public:
@@ -83,6 +94,9 @@ class Station {
     std::string editionsDir;  // edition Info files; the source tree's app/resources/editions by default
     std::string mediaDir;     // sample media; the build tree's media folder by default
     std::string picturesDir;  // the station's drawn pictures; the build tree's resources/station by default
+    // Each user starts with 20 favourites and 20 history items from the news samples, so the
+    // user centre's lists page; tests start with none.
+    bool sampleMarks = false;
   };
 
   static constexpr int kDefaultPort = 18080;
@@ -151,6 +165,10 @@ class Station {
   // signed out): what an item's reply hands out as `ifinfavorite`.
   std::string favouriteRecord(const Json& params, const std::string& itemId) const;
 
+  // The users' prizes: the store's exchanges and the games' awards add to it, the prize actions
+  // read and change it.
+  PrizeBook& prizeBook() const { return *prizeBook_; }
+
  private:
   struct Route {
     Handler handler;
@@ -171,9 +189,29 @@ class Station {
   void installStoreRoutes();
   void installServicesRoutes();
   void installFavouriteRoutes();
+  void installUserCentreRoutes();
+  // A user's marks under `key` ("favorites", "bookmarks"), made (with the samples when asked for)
+  // on first use.
+  Json& userMarks(Json& user, const char* key) const;
+  // One mark as a list hands it out: the sample item it names, `id` the mark's record id,
+  // `contentid` the item's id.
+  Json markedItem(const Json& mark) const;
+  // A marks list action: with `page`, a page of the user's marks newest first; with only `id`,
+  // removes those records ("7" or "7,9,12"). The texts are the refusals and the removal's message.
+  struct MarkTexts {
+    const char* noIds;
+    const char* missing;
+    const char* removed;
+  };
+  Reply marksAction(const Request& request, const char* key, const MarkTexts& texts) const;
   void installCommentRoutes();
   void installVodRoutes();
   void installScreenRoutes();
+  void installPrizeRoutes();
+  // After the store and the news routes: it answers the topics of the category index and hands
+  // the store's banner on.
+  void installTopicRoutes();
+  void installLiveReportRoutes();
   void installSearchRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
@@ -202,6 +240,8 @@ class Station {
   // Whether a request's `auth` names a current session; set by the account routes for the other
   // hosts' actions that need a signed-in user.
   std::function<bool(const Json& params)> isSignedIn_;
+
+  std::shared_ptr<PrizeBook> prizeBook_;
 
   std::unique_ptr<Server> server_;
 };

@@ -1,12 +1,13 @@
 // The points store on the fun host: the item lists and details of data/store.json, the exchange
-// that spends the signed-in user's currency, and the public share page of an item; and the store
-// banner category ("category_index") of the content host, from data/category_index.json.
+// that spends the signed-in user's currency and leaves an exchange record with a pick-up code in
+// the prize book, and the public share page of an item; and the store banner category
+// ("category_index") of the content host, from data/category_index.json.
+#include "station/PrizeBook.h"
 #include "station/Station.h"
 
 #include "platform/foundation/Text.h"
 
 #include <algorithm>
-#include <random>
 
 namespace station {
 
@@ -39,14 +40,11 @@ std::string htmlEscape(const std::string& text) {
   return out;
 }
 
-// The items with their stock as exchanges leave it, and the exchanges made (the prize lists read
-// them later).
+// The items with their stock as exchanges leave it. The exchanges made go to the prize book.
 struct StoreState {
   std::mutex mutex;
   bool loaded = false;
   Json items = Json::array();
-  Json exchanges = Json::array();
-  std::mt19937 codes{std::random_device{}()};
 
   Json* item(const std::string& id) {
     for (auto& it : items)
@@ -111,8 +109,8 @@ void Station::installStoreRoutes() {
   });
 
   // The exchange: the session, the item, the stock and the balance are checked in that order; a
-  // good exchange takes price × quantity from the balance, lowers the stock and keeps a record with
-  // a six-digit pick-up code.
+  // good exchange takes price × quantity from the balance, lowers the stock and leaves an exchange
+  // record with a six-digit pick-up code in the prize book.
   addAction("fun", "award/exchange", [this, store, load](const Request& request) {
     Reply reply = withSignedInUser(request.params, [&](Json& user) {
       std::lock_guard lock(store->mutex);
@@ -141,14 +139,7 @@ void Station::installStoreRoutes() {
       account["fum_exchange_times"] =
           std::to_string(foundation::integerValue(storeText(account, "fum_exchange_times")) + 1);
       (*item)["fa_store"] = std::to_string(stock - count);
-      const std::string code = std::to_string(100000 + store->codes() % 900000);
-      store->exchanges.push_back({{"userid", storeText(user, "userid")},
-                                  {"itemid", storeText(*item, "fa_id")},
-                                  {"fa_title", storeText(*item, "fa_title")},
-                                  {"changenum", count},
-                                  {"mobile", mobile},
-                                  {"uoid", storeText(request.params, "uoid")},
-                                  {"code", code}});
+      prizeBook().addExchange(storeText(user, "userid"), shown(*item), "积分兑换", true, nowTime());
       return Reply::ok({{"message", "兑换成功"}}, "兑换成功");
     });
     // The account host's own refusals carry no `data`; the store screens read one.

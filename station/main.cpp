@@ -43,6 +43,7 @@ bool readInt(const char* text, int& out) {
 
 int main(int argc, char** argv) {
   station::Station::Options options;
+  options.sampleMarks = true;
   int port = station::Station::kDefaultPort;
   int ftpPort = station::Station::kDefaultFtpPort;
   for (int i = 1; i < argc; ++i) {

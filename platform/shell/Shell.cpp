@@ -7,6 +7,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SideMenuContainerViewController.h"
@@ -96,8 +98,9 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 }
 
 const char* kCommandList =
-    "dump, tap TEXT|#TAG, type TEXT, return, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
-    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, quit";
+    "dump, tap TEXT|#TAG, type TEXT, return, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
+    "push JSON, network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], "
+    "camera FILE, pick FILE…|cancel, quit";
 
 }  // namespace
 
@@ -260,6 +263,10 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     showToCamera(argument);
     return true;
   }
+  if (command == "pick") {
+    pick(argument);
+    return true;
+  }
   if (command == "js") {
     javaScript(argument);
     return true;
@@ -316,6 +323,39 @@ void Shell::showToCamera(const std::string& path) {
   out_ << "camera: " << path << "\n";
   const auto& opened = app.openedURLs();
   for (size_t i = openedBefore; i < opened.size(); ++i) out_ << "camera: the system was asked to open " << opened[i] << "\n";
+}
+
+void Shell::pick(const std::string& argument) {
+  if (argument.empty()) {
+    out_ << "pick: usage: pick FILE… (pictures for the picker on top) or pick cancel\n";
+    return;
+  }
+  ui::ImagePickerController* picker = nullptr;
+  if (ui::Window* window = ui::Application::sharedApplication().keyWindow())
+    for (ui::ViewController* screen = window->rootViewController(); screen; screen = screen->presentedViewController())
+      if (auto* found = dynamic_cast<ui::ImagePickerController*>(screen)) picker = found;
+  if (!picker) {
+    out_ << "pick: no camera or photo-library picker is on show\n";
+    return;
+  }
+  auto keep = picker->shared_from_this();
+  if (argument == "cancel") {
+    picker->cancel();
+    out_ << "pick: cancelled\n";
+    return;
+  }
+  std::vector<ui::ImageRef> images;
+  for (const auto& file : foundation::split(argument, " ")) {
+    if (file.empty()) continue;
+    auto image = ui::Image::withContentsOfFile(file);
+    if (!image) {
+      out_ << "pick: " << file << " is missing or not a picture\n";
+      return;
+    }
+    images.push_back(image);
+  }
+  picker->finishPicking(images);
+  out_ << "pick: " << images.size() << (images.size() == 1 ? " picture\n" : " pictures\n");
 }
 
 void Shell::javaScript(const std::string& argument) {

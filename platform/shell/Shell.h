@@ -28,14 +28,15 @@ struct Hooks {
 // prints the screen on top as an indented view tree. Commands:
 //   dump | tap TEXT|#TAG | type TEXT | return | pan DX DY | swipe left|right|up|down | shake | back
 //   wait SECONDS | push JSON | network -1|0|1|2 | background | foreground | screenshot FILE | quit
-//   js [EXPR] | bridge JSON | open NAME [JSON] | camera FILE
+//   js [EXPR] | bridge JSON | open NAME [JSON] | camera FILE | pick FILE… | pick cancel
 // `js` and `bridge` play the page of the web view on show: `js` lists the scripts the application
 // has sent into the page, `js EXPR` evaluates a script in the page and shows the page's answer,
 // `bridge JSON` sends the web bridge a command from the page; both show what the application sent
 // into the page in reply. `open NAME [JSON]` opens a screen that nothing else in the application
 // reaches, with its inputs as a JSON object. `camera FILE` holds a picture in front of the camera:
 // every running capture session sees it once; addresses the application then asks the system to
-// open are printed.
+// open are printed. `pick FILE…` answers the camera or photo-library picker on top with picture
+// files (the camera takes the first); `pick cancel` closes it without a picture.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then
 // as a button without text by the name of its picture (`tap menu_toggle` opens the side menu; the
 // view tree shows such buttons with image=NAME).
@@ -62,6 +63,7 @@ class Shell {
   bool dispatch(const std::string& command, const std::string& argument);
   void openScreen(const std::string& argument);
   void showToCamera(const std::string& path);
+  void pick(const std::string& argument);
   void javaScript(const std::string& argument);
   void bridge(const std::string& argument);
   void afterCommand();

@@ -1,5 +1,8 @@
 #include "platform/ui/ImagePickerController.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace ui {
 
 namespace {
@@ -17,8 +20,25 @@ void ImagePickerController::setSourceTypeAvailable(SourceType source, bool avail
 
 void ImagePickerController::resetSources() { unavailable().clear(); }
 
+ImageRef ImagePickerController::squareCrop(const ImageRef& image) {
+  if (!image || image->isEmpty()) return image;
+  const int w = image->pixelWidth(), h = image->pixelHeight();
+  const int side = std::min(w, h);
+  const auto& rgba = image->rgba();
+  if (rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return image;
+  const int left = (w - side) / 2, top = (h - side) / 2;
+  std::vector<uint8_t> out(static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
+  for (int y = 0; y < side; ++y) {
+    const size_t from = (static_cast<size_t>(top + y) * static_cast<size_t>(w) + static_cast<size_t>(left)) * 4;
+    std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(from), static_cast<size_t>(side) * 4,
+                out.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(side) * 4));
+  }
+  return Image::withPixels(side, side, std::move(out), image->scale(), image->name());
+}
+
 void ImagePickerController::finishPicking(const std::vector<ImageRef>& images) {
   auto keep = shared_from_this();
+  edited_ = editing_ && !images.empty() ? squareCrop(images.front()) : nullptr;
   auto d = delegate();
   if (!d) return;
   if (source_ == SourceType::Camera) {

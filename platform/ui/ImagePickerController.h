@@ -43,6 +43,14 @@ class ImagePickerController : public ViewController {
   void setAllowsMultipleSelection(bool v) { multiple_ = v; }
   int maximumNumberOfSelection() const { return maximum_; }
   void setMaximumNumberOfSelection(int v) { maximum_ = v; }
+  // With editing allowed, the person crops the one picture square; the picker keeps the crop (the
+  // middle square of the picture, as the crop box first shows it) next to the original.
+  bool allowsEditing() const { return editing_; }
+  void setAllowsEditing(bool v) { editing_ = v; }
+  // The cropped picture of the last pick; null without editing.
+  const ImageRef& editedImage() const { return edited_; }
+  // The middle square of a picture; null for none.
+  static ImageRef squareCrop(const ImageRef& image);
 
   // The person's side. The camera answers with one picture; the library with up to the maximum.
   void finishPicking(const std::vector<ImageRef>& images);
@@ -52,7 +60,9 @@ class ImagePickerController : public ViewController {
   SourceType source_;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
   bool multiple_ = false;
+  bool editing_ = false;
   int maximum_ = 0;
+  ImageRef edited_;
 };
 
 }  // namespace ui

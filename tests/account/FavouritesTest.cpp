@@ -53,7 +53,8 @@ TEST_F(FavouritesTest, MarksArePerUserAndRemovedByRecord) {
   ASSERT_EQ(page.code(), 0);
   const Json lists = page.data()["lists"];
   ASSERT_EQ(lists.size(), 3u);
-  EXPECT_EQ(lists[0]["id"], "503");  // newest first
+  EXPECT_EQ(lists[0]["contentid"], "503");  // newest first
+  EXPECT_EQ(lists[0]["id"], r503);          // the record, which a list deletes by
 
   EXPECT_EQ(favourite({{"id", r501}}).code(), 0);
   EXPECT_NE(favourite({{"id", r501}}).code(), 0) << "a removed record is gone";

@@ -79,6 +79,9 @@ AskedFor namesAskedFor() {
           line.find("Image::named(") != std::string::npos || line.find("targetButton(") != std::string::npos;
       const bool format = looksUp && line.find("printf(") != std::string::npos;
       if (!edition && !application && !format) continue;
+      // An edition's page or document (a type other than a picture's) is not a picture.
+      static const std::regex document("pathForResource\\(\"[^\"]+\", \"(?!png\")[A-Za-z]+\"\\)");
+      if (edition && std::regex_search(line, document)) continue;
       for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
         std::string name = (*it)[1];
         if (name == "png" || name == "bundle" || name.back() == '_' || name.back() == '/') continue;

@@ -15,9 +15,13 @@
 #include "view/common/PzNavigationController.h"
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
+#include "view/content/GraphicLiveController.h"
 #include "view/content/PhotoViewController.h"
 #include "view/media/MediaContentVideoController.h"
 #include "view/media/MediaTVVideoController.h"
+#include "view/news/SpecialCaterotyListController.h"
+#include "view/news/SpecialCollectController.h"
+#include "view/news/SpecialMiniController.h"
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
 #include "view/store/StoreCenterController.h"
@@ -116,11 +120,15 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
     if (dynamic_cast<MediaTVVideoController*>(screen)) return MediaTVVideoController::kInterfaceFile;
     if (dynamic_cast<MediaContentVideoController*>(screen)) return MediaContentVideoController::kInterfaceFile;
+    if (dynamic_cast<GraphicLiveController*>(screen)) return GraphicLiveController::kInterfaceFile;
     if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
     if (dynamic_cast<PhotoViewController*>(screen)) return PhotoViewController::kInterfaceFile;
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
     if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
     if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
+    if (dynamic_cast<SpecialMiniController*>(screen)) return SpecialMiniController::kInterfaceFile;
+    if (dynamic_cast<SpecialCollectController*>(screen)) return SpecialCollectController::kInterfaceFile;
+    if (dynamic_cast<SpecialCaterotyListController*>(screen)) return SpecialCaterotyListController::kInterfaceFile;
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->nibName() : std::string();
   }
@@ -146,6 +154,14 @@ class JumpFixture : public ::testing::Test {
                   {"nowTime", video->nowTime()},       {"isTop", video->isTop()},
                   {"isFromPush", video->isFromPush()}, {"isGuess", video->isGuess()},
                   {"isRelation", video->isRelation()}};
+    // The live report page reports its report id, every flag and the item it was opened with.
+    if (auto* report = dynamic_cast<GraphicLiveController*>(screen)) {
+      Json inputs = {{"catid", report->catid()},       {"isTopic", report->isTopic()},
+                     {"isFromPush", report->isFromPush()}, {"isTop", report->isTop()},
+                     {"isRelation", report->isRelation()}, {"isGuess", report->isGuess()}};
+      if (report->contentModel()) inputs["contentModel"] = StandInController::describe(report->contentModel());
+      return inputs;
+    }
     // The picture-set viewer reports its ids and the flags that were set.
     if (auto* photo = dynamic_cast<PhotoViewController*>(screen)) {
       Json inputs = {{"catid", photo->catid()}, {"contentid", photo->contentid()}};
@@ -161,6 +177,18 @@ class JumpFixture : public ::testing::Test {
     }
     if (dynamic_cast<StoreCenterController*>(screen)) return Json::object();
     if (auto* detail = dynamic_cast<StoreDetailController*>(screen)) return Json{{"faId", detail->faId()}};
+    // The topic pages report their category and the flags that were set.
+    if (auto* topic = dynamic_cast<SpecialTopicController*>(screen)) {
+      Json inputs = {{"catId", topic->catId()}};
+      if (topic->isFromPush()) inputs["isFromPush"] = true;
+      if (auto* mini = dynamic_cast<SpecialMiniController*>(screen); mini && mini->isOriginal()) {
+        inputs["isOriginal"] = true;
+        inputs["titles"] = mini->titles();
+      }
+      return inputs;
+    }
+    if (auto* list = dynamic_cast<SpecialCaterotyListController*>(screen))
+      return Json{{"catId", list->catId()}, {"titStr", list->titStr()}};
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->inputs() : Json();
   }

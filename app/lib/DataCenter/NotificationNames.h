@@ -19,6 +19,10 @@ inline constexpr const char* kTouchNewsTitleNotification = "touchNewsTitleNotifi
 // The subscription editor closed after a saved change: the news home fetches its tabs again.
 inline constexpr const char* kUpdateRssMenuNotification = "updateRssMenuNotification";
 
+// Prizes.
+// A won item was claimed: every prize list reloads its first page.
+inline constexpr const char* kPrizeReceiveNotification = "prizeReceiveNotification";
+
 // Application life cycle.
 inline constexpr const char* kAppBackgroundNotification = "appBackgroundNotification";
 inline constexpr const char* kWillEnterForegroundNotification = "kWillEnterForegroundImageOrLive";

@@ -28,6 +28,7 @@
 #include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaContentVideoController.h"
 #include "view/media/MediaTVVideoController.h"
+#include "view/news/SpecialCaterotyListController.h"
 #include "view/news/SpecialCollectController.h"
 #include "view/news/SpecialMiniController.h"
 #include "view/services/PubServiceCollectController.h"
@@ -244,6 +245,12 @@ void JumpService::direct(const std::shared_ptr<ContentModel>& item, ui::ViewCont
     if (!topic) return;
     topic->setCatId(parts[0]);
     screen = topic;
+  } else if (type == "cat_list") {
+    auto list = screenFromInterfaceFile<SpecialCaterotyListController>();
+    if (!list) return;
+    list->setCatId(parts[0]);
+    list->setTitStr(text(it.title));
+    screen = list;
   } else if (type == "url") {
     openWebItem(item, parts, host);
     return;

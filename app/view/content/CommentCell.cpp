@@ -47,9 +47,10 @@ ui::Nib::Objects buildCommentCell(ui::Responder*) {
 
 const ui::Nib::Registrar kCommentCellRegistrar(CommentCell::kInterfaceFile, buildCommentCell);
 
-std::shared_ptr<ui::Label> commentTextLabel(const ui::Rect& frame, const std::string& text) {
+std::shared_ptr<ui::Label> commentTextLabel(const ui::Rect& frame, const std::string& text,
+                                           double fontSize = CommentCell::kTextFontSize) {
   auto label = std::make_shared<ui::Label>(frame);
-  label->setFont(ui::Font::systemFont(CommentCell::kTextFontSize));
+  label->setFont(ui::Font::systemFont(fontSize));
   label->setTextColor(ui::Color::rgb255(60, 60, 60));
   label->setNumberOfLines(0);
   label->setText(text);
@@ -63,73 +64,43 @@ std::vector<double> CommentCell::contentHeight(const std::vector<CommentPart>& p
 }
 
 std::vector<double> CommentCell::contentHeight(const std::vector<CommentPart>& parts, double w) {
+  return contentHeight(parts, w, kPartsInset);
+}
+
+std::vector<double> CommentCell::contentHeight(const std::vector<CommentPart>& parts, double w, double partsInset) {
   const ui::Font font = ui::Font::systemFont(kTextFontSize);
   std::vector<double> heights;
   heights.reserve(parts.size());
   const size_t n = parts.size();
   if (n == 1) {
-    const double measured = ViewTool::heightNSString(parts[0].content, static_cast<float>(w - kPartsInset), font);
+    const double measured = ViewTool::heightNSString(parts[0].content, static_cast<float>(w - partsInset), font);
     heights.push_back(std::max(measured + 5, 30.0));
     return heights;
   }
   for (size_t i = 0; i < n; ++i) {
     if (i == n - 1) {
-      const double measured = ViewTool::heightNSString(parts[i].content, static_cast<float>(w - kPartsInset), font);
+      const double measured = ViewTool::heightNSString(parts[i].content, static_cast<float>(w - partsInset), font);
       heights.push_back(std::trunc(std::max(measured + 5, 30.0)));
     } else {
       const double inset = 8.0 * static_cast<double>(n - 2 - i);
       const double measured =
-          ViewTool::heightNSString(parts[i].content, static_cast<float>(w - kPartsInset - inset), font);
+          ViewTool::heightNSString(parts[i].content, static_cast<float>(w - partsInset - inset), font);
       heights.push_back(std::trunc(std::max(measured + 5, 30.0) + 21));
     }
   }
   return heights;
 }
 
-void CommentCell::awakeFromNib() {
-  ui::TableViewCell::awakeFromNib();
-  const double w = ui::Screen::mainBounds().width();
-  if (avatarView) {
-    avatarView->layer().cornerRadius = avatarView->frame().width() / 2;
-    avatarView->setClipsToBounds(true);
-  }
-  const double replyWidth = replyBtn ? replyBtn->frame().width() : 0;
-  if (usernameLabel) {
-    const ui::Rect f = usernameLabel->frame();
-    usernameLabel->setFrame(ui::Rect(f.x(), f.y(), w - f.x() - replyWidth, f.height()));
-  }
-  if (commentCollView) {
-    const ui::Rect f = commentCollView->frame();
-    commentCollView->setFrame(ui::Rect(f.x(), f.y(), w - kPartsInset, f.height()));
-  }
-  if (replyBtn) {
-    const ui::Rect f = replyBtn->frame();
-    replyBtn->setFrame(ui::Rect(w - f.width(), f.y(), f.width(), f.height()));
-  }
-}
-
-void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const std::vector<double>& msgHeights,
-                             bool isShowReply) {
-  record_ = record;
-  if (!record || !commentCollView) return;
-  const double w = ui::Screen::mainBounds().width();
-  if (replyBtn) replyBtn->setHidden(!isShowReply);
-  // A reused row first drops the boxes and labels of its previous comment.
-  for (auto& sub : std::vector<ui::ViewRef>(commentCollView->subviews())) sub->removeFromSuperview();
-  if (lineLabel) lineLabel->removeFromSuperview();
-  if (usernameLabel) usernameLabel->setText(record->username.value_or(""));
-  if (timeLabel)
-    timeLabel->setText(DateTool::formatNewsDate(foundation::integerValue(record->creat_at.value_or("0"))));
-
-  const auto& parts = record->content;
+void CommentCell::layoutParts(ui::View& area, const std::vector<CommentPart>& parts,
+                              const std::vector<double>& msgHeights, double singleFontSize) {
   const size_t n = parts.size();
   auto heightAt = [&msgHeights](size_t i) { return i < msgHeights.size() ? msgHeights[i] : 30.0; };
-  const ui::Rect area = commentCollView->frame();
-  const double areaWidth = area.width();
+  const ui::Rect frame = area.frame();
+  const double areaWidth = frame.width();
   if (n <= 1) {
     const double h = heightAt(0);
-    commentCollView->setFrame(ui::Rect(area.x(), area.y(), areaWidth, h));
-    commentCollView->addSubview(commentTextLabel(ui::Rect(0, 0, areaWidth, h), n ? parts[0].content : std::string()));
+    area.setFrame(ui::Rect(frame.x(), frame.y(), areaWidth, h));
+    area.addSubview(commentTextLabel(ui::Rect(0, 0, areaWidth, h), n ? parts[0].content : std::string(), singleFontSize));
   } else {
     double y = 0;
     std::shared_ptr<ui::View> previous;
@@ -137,7 +108,7 @@ void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const 
       const double h = heightAt(i);
       const CommentPart& part = parts[i];
       if (i == n - 1) {
-        commentCollView->addSubview(commentTextLabel(ui::Rect(0, y, areaWidth, h), part.content));
+        area.addSubview(commentTextLabel(ui::Rect(0, y, areaWidth, h), part.content));
         y += h;
         continue;
       }
@@ -164,15 +135,57 @@ void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const 
       box->addSubview(commentTextLabel(ui::Rect(10, textTop, boxWidth - 10, y - textTop), part.content));
       if (i == n - 2) {
         box->setBackgroundColor(ui::Color::rgb255(240, 252, 247));
-        commentCollView->insertSubview(box, 0);
+        area.insertSubview(box, 0);
       } else {
         box->setBackgroundColor(ui::Color::clear());
-        commentCollView->addSubview(box);
+        area.addSubview(box);
       }
       previous = box;
     }
-    commentCollView->setFrame(ui::Rect(area.x(), area.y(), areaWidth, y));
+    area.setFrame(ui::Rect(frame.x(), frame.y(), areaWidth, y));
   }
+}
+
+void CommentCell::fitToScreen(ui::Label* username, ui::Button* reply, ui::View* parts, double partsInset) {
+  const double w = ui::Screen::mainBounds().width();
+  const double replyWidth = reply ? reply->frame().width() : 0;
+  if (username) {
+    const ui::Rect f = username->frame();
+    username->setFrame(ui::Rect(f.x(), f.y(), w - f.x() - replyWidth, f.height()));
+  }
+  if (parts) {
+    const ui::Rect f = parts->frame();
+    parts->setFrame(ui::Rect(f.x(), f.y(), w - partsInset, f.height()));
+  }
+  if (reply) {
+    const ui::Rect f = reply->frame();
+    reply->setFrame(ui::Rect(w - f.width(), f.y(), f.width(), f.height()));
+  }
+}
+
+void CommentCell::awakeFromNib() {
+  ui::TableViewCell::awakeFromNib();
+  if (avatarView) {
+    avatarView->layer().cornerRadius = avatarView->frame().width() / 2;
+    avatarView->setClipsToBounds(true);
+  }
+  fitToScreen(usernameLabel.get(), replyBtn.get(), commentCollView.get(), kPartsInset);
+}
+
+void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const std::vector<double>& msgHeights,
+                             bool isShowReply) {
+  record_ = record;
+  if (!record || !commentCollView) return;
+  const double w = ui::Screen::mainBounds().width();
+  if (replyBtn) replyBtn->setHidden(!isShowReply);
+  // A reused row first drops the boxes and labels of its previous comment.
+  for (auto& sub : std::vector<ui::ViewRef>(commentCollView->subviews())) sub->removeFromSuperview();
+  if (lineLabel) lineLabel->removeFromSuperview();
+  if (usernameLabel) usernameLabel->setText(record->username.value_or(""));
+  if (timeLabel)
+    timeLabel->setText(DateTool::formatNewsDate(foundation::integerValue(record->creat_at.value_or("0"))));
+
+  layoutParts(*commentCollView, record->content, msgHeights, kTextFontSize);
   const double rowHeight = commentCollView->frame().maxY() + kBottomMargin;
   setFrame(ui::Rect(0, frame().y(), w, rowHeight));
   contentView().setFrame(ui::Rect(0, 0, w, rowHeight));

@@ -31,6 +31,16 @@ class CommentCell : public ui::TableViewCell {
   // 30 plus 21 for its name line, measured 8 points narrower per box around it.
   static std::vector<double> contentHeight(const std::vector<CommentPart>& parts, double screenWidth);
   static std::vector<double> contentHeight(const std::vector<CommentPart>& parts);
+  // The same rule for a parts area `partsInset` points narrower than the screen.
+  static std::vector<double> contentHeight(const std::vector<CommentPart>& parts, double screenWidth,
+                                           double partsInset);
+  // Fills a parts area with a comment's parts at the given heights (the own text alone in the
+  // given font size, else the quote boxes nested over it) and sets the area's height to fit.
+  // Stretches a row's header to the screen: the name label up to the reply button, the reply
+  // button at the right edge, the parts area `partsInset` points narrower than the screen.
+  static void fitToScreen(ui::Label* username, ui::Button* reply, ui::View* parts, double partsInset);
+  static void layoutParts(ui::View& area, const std::vector<CommentPart>& parts, const std::vector<double>& msgHeights,
+                          double singleFontSize);
 
   std::shared_ptr<ui::Label> usernameLabel, timeLabel, lineLabel;
   std::shared_ptr<ui::ImageView> avatarView;

@@ -8,6 +8,7 @@
 #include "view/content/CommentCell.h"
 #include "view/content/CommentModel.h"
 #include "view/content/CommentPublishView.h"
+#include "view/content/PageReply.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Label.h"
@@ -39,18 +40,8 @@ ui::Nib::Objects buildCommentController(ui::Responder* owner) {
   auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, w, h - bar), ui::TableViewStyle::Plain);
   table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   root->addSubview(table);
-  auto bottom = std::make_shared<ui::View>(ui::Rect(0, h - bar, w, bar));
-  bottom->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
-  bottom->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+  auto [bottom, border, comment] = CommentController::makeCommentBar(ui::Rect(0, h - bar, w, bar));
   root->addSubview(bottom);
-  auto border = std::make_shared<ui::View>(ui::Rect(10, 7, w - 20, bar - 14));
-  border->setBackgroundColor(ui::Color::white());
-  bottom->addSubview(border);
-  auto comment = std::make_shared<ui::Button>(ui::Rect(0, 0, w - 20, bar - 14));
-  comment->setTitle(std::string("写评论..."), ui::ControlStateNormal);
-  comment->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
-  comment->titleLabel().setFont(ui::Font::systemFont(14));
-  border->addSubview(comment);
   auto topic = std::make_shared<ui::View>(ui::Rect(0, 0, w, bar));
   topic->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
   bottom->addSubview(topic);
@@ -75,29 +66,31 @@ ui::Nib::Objects buildCommentController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kCommentControllerRegistrar(CommentController::kInterfaceFile, buildCommentController);
 
-std::string commentReplyMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
-
-// The comments of a page: only a list `data.lists` has any; its elements that are no records are
-// passed over.
-std::vector<std::shared_ptr<CommentModel>> commentPageRows(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (!data.is_object()) return {};
-  auto lists = data.find("lists");
-  if (lists == data.end() || !lists->is_array()) return {};
-  return modelsFromArray<CommentModel>(*lists);
-}
-
 }  // namespace
 
 CommentController::CommentController() : BaseViewController(kInterfaceFile) {}
 
+CommentController::CommentController(std::string nibName) : BaseViewController(std::move(nibName)) {}
+
 CommentController::~CommentController() {
   if (commentPublishView_) commentPublishView_->setDelegate(nullptr);
+}
+
+CommentController::CommentBar CommentController::makeCommentBar(const ui::Rect& frame) {
+  CommentBar out;
+  const double w = frame.width(), h = frame.height();
+  out.bar = std::make_shared<ui::View>(frame);
+  out.bar->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
+  out.bar->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+  out.border = std::make_shared<ui::View>(ui::Rect(10, 7, w - 20, h - 14));
+  out.border->setBackgroundColor(ui::Color::white());
+  out.bar->addSubview(out.border);
+  out.button = std::make_shared<ui::Button>(ui::Rect(0, 0, w - 20, h - 14));
+  out.button->setTitle(std::string("写评论..."), ui::ControlStateNormal);
+  out.button->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
+  out.button->titleLabel().setFont(ui::Font::systemFont(14));
+  out.border->addSubview(out.button);
+  return out;
 }
 
 std::string CommentController::threadId(const std::string& catid, const std::string& contentid) {
@@ -163,13 +156,29 @@ void CommentController::setUp() {
   comments_.clear();
   currentPage_ = 1;
   pageSize_ = kPageSize;
-  action_ = kAction;
+  action_ = pageAction();
   if (auto table = tableView.lock()) {
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->registerNib(CommentCell::kInterfaceFile, CommentCell::kReuseIdentifier);
+    setUpTable(*table);
     table->setDataSource(this);
     table->setTableDelegate(this);
   }
+}
+
+void CommentController::setUpTable(ui::TableView& table) {
+  table.setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+  table.registerNib(CommentCell::kInterfaceFile, CommentCell::kReuseIdentifier);
+}
+
+void CommentController::requestPage(int32_t page, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+  const Json params = {{"pagesize", pageSize_}, {"page", page}, {"commentid", commentid_}};
+  MobService::sharedInstance().requestWithInfo(params, action_, "POST", std::move(done), std::move(failed));
+}
+
+std::shared_ptr<ui::ImageView> CommentController::makeNoCommentImageView() const {
+  const double w = ui::Screen::mainBounds().width();
+  auto picture = std::make_shared<ui::ImageView>(ui::Rect((w - 70) / 2, 60, 70, 18.5));
+  picture->setImage(ui::Image::named("comment_no"));
+  return picture;
 }
 
 void CommentController::loadCommentWithId(const std::string& commentid) {
@@ -180,10 +189,9 @@ void CommentController::loadCommentWithId(const std::string& commentid) {
 void CommentController::loadHistory() {
   currentPage_ = 1;
   showHUD(std::string());
-  const Json params = {{"pagesize", pageSize_}, {"page", 1}, {"commentid", commentid_}};
   std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-  MobService::sharedInstance().requestWithInfo(
-      params, action_, "POST",
+  requestPage(
+      1,
       [weak](const ResponseModel& reply) {
         if (auto self = weak.lock()) self->onFirstPage(reply);
       },
@@ -201,10 +209,10 @@ void CommentController::onFirstPage(const ResponseModel& reply) {
   dismissHUD();
   if (reply.code() != 0) {
     // The request layer already speaks for an account signed in elsewhere.
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(commentReplyMessage(reply));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
     return;
   }
-  comments_ = commentPageRows(reply);
+  comments_ = pageReplyRows<CommentModel>(reply).value_or(decltype(comments_){});
   showNoComments(comments_.empty());
   if (table) table->reloadData();
 }
@@ -213,11 +221,7 @@ void CommentController::showNoComments(bool empty) {
   auto table = tableView.lock();
   if (!table) return;
   if (empty) {
-    if (!noCommentImageView_) {
-      const double w = ui::Screen::mainBounds().width();
-      noCommentImageView_ = std::make_shared<ui::ImageView>(ui::Rect((w - 70) / 2, 60, 70, 18.5));
-      noCommentImageView_->setImage(ui::Image::named("comment_no"));
-    }
+    if (!noCommentImageView_) noCommentImageView_ = makeNoCommentImageView();
     if (noCommentImageView_->superview() != table.get()) table->addSubview(noCommentImageView_);
   } else if (noCommentImageView_ && noCommentImageView_->superview() == table.get()) {
     noCommentImageView_->removeFromSuperview();
@@ -225,10 +229,9 @@ void CommentController::showNoComments(bool empty) {
 }
 
 void CommentController::footerRereshing() {
-  const Json params = {{"pagesize", pageSize_}, {"page", currentPage_ + 1}, {"commentid", commentid_}};
   std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-  MobService::sharedInstance().requestWithInfo(
-      params, action_, "POST",
+  requestPage(
+      currentPage_ + 1,
       [weak](const ResponseModel& reply) {
         if (auto self = weak.lock()) self->onMore(reply);
       },
@@ -244,12 +247,12 @@ void CommentController::onMore(const ResponseModel& reply) {
   if (table) footerEndRefreshing(*table);
   if (reply.code() != 0) {
     // The request layer already speaks for an account signed in elsewhere.
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(commentReplyMessage(reply));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
     return;
   }
   // Threads have no end: an empty page still moves the counter on.
   ++currentPage_;
-  auto rows = commentPageRows(reply);
+  auto rows = pageReplyRows<CommentModel>(reply).value_or(decltype(comments_){});
   comments_.insert(comments_.end(), rows.begin(), rows.end());
   if (table) table->reloadData();
 }

@@ -4,6 +4,8 @@
 #include "view/content/CommentCellDelegate.h"
 #include "view/content/CommentPublishViewDelegate.h"
 
+#include "lib/DataCenter/class/netService/NetService.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
@@ -36,6 +38,13 @@ class CommentController : public BaseViewController,
 
   CommentController();
   ~CommentController() override;
+
+  // The bottom bar of the comment lists: a framed "写评论..." button, across the given frame.
+  struct CommentBar {
+    std::shared_ptr<ui::View> bar, border;
+    std::shared_ptr<ui::Button> button;
+  };
+  static CommentBar makeCommentBar(const ui::Rect& frame);
 
   // The thread id of an item: "content_<catid>-<contentid>-1".
   static std::string threadId(const std::string& catid, const std::string& contentid);
@@ -85,9 +94,20 @@ class CommentController : public BaseViewController,
   double tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override;
   void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
+ protected:
+  // For a screen that lists another service's comments the same way (the live report's tab).
+  explicit CommentController(std::string nibName);
+  virtual const char* pageAction() const { return kAction; }
+  // Sends the request of one page of the thread.
+  virtual void requestPage(int32_t page, NetService::ResponseBlock done, NetService::ErrorBlock failed);
+  // The picture over a thread without comments, made on first need.
+  virtual std::shared_ptr<ui::ImageView> makeNoCommentImageView() const;
+  // The rows' look: separators and the row interface file.
+  virtual void setUpTable(ui::TableView& table);
+  CommentPublishView& publishView();
+
  private:
   void setUp();
-  CommentPublishView& publishView();
   void onFirstPage(const ResponseModel& reply);
   void onMore(const ResponseModel& reply);
   void showNoComments(bool empty);

@@ -2,15 +2,14 @@
 
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
-#include "lib/DataCenter/DeviceResolution.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
+#include "view/news/SpecialCollectController.h"
 #include "view/services/PubServiceListLayout.h"
 #include "view/services/PubServiceMiniController.h"
 
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -143,36 +142,13 @@ double PubServiceCollectController::tableViewHeightForHeaderInSection(ui::TableV
 
 std::shared_ptr<ui::View> PubServiceCollectController::tableViewViewForHeaderInSection(ui::TableView&,
                                                                                       int64_t section) {
-  const double w = pubCollectScreenWidth();
   const CategoryModel* c = category(section);
-  auto header = std::make_shared<ui::View>(ui::Rect(0, 0, w, kHeaderHeight));
-  header->setBackgroundColor(ui::Color::clear());
-  auto back = std::make_shared<ui::View>(ui::Rect(0, 0, w, kHeaderHeight));
-  back->setBackgroundColor(ui::Color::rgb255(247, 246, 249));
-  header->addSubview(back);
-  auto marker = std::make_shared<ui::View>(ui::Rect(0, 11, 3, 14));
-  marker->setBackgroundColor(ui::Color::rgb255(228, 59, 55));
-  back->addSubview(marker);
-  auto line = std::make_shared<ui::View>(DeviceResolution::currentResolution() == 4 ? ui::Rect(0, 35.7, w, 0.3)
-                                                                                      : ui::Rect(0, 35.5, w, 0.5));
-  line->setBackgroundColor(ui::Color::rgb255(232, 232, 232));
-  back->addSubview(line);
   const bool more = pubCollectItems(c).size() >= static_cast<size_t>(kItemsPerChild);
-  auto name = std::make_shared<ui::Label>(ui::Rect(10, 0, more ? w - 75 : w - 20, kHeaderHeight));
-  name->setText(c ? c->catname.value_or("") : std::string());
-  name->setFont(ui::Font::boldSystemFont(17));
-  name->setTextColor(ui::Color::rgb255(63, 63, 63));
-  back->addSubview(name);
-  if (more) {
-    auto button = std::make_shared<ui::Button>(ui::Rect(w - 50, 5, 50, 26));
-    button->setTitle(std::string(kMoreTitle), ui::ControlStateNormal);
-    button->titleLabel().setFont(ui::Font::systemFont(15));
-    button->setTitleColor(ui::Color::rgb255(84, 84, 84), ui::ControlStateNormal);
-    button->setTag(section);
-    button->addTarget(this, &PubServiceCollectController::touchMore, ui::ControlEventTouchUpInside);
-    back->addSubview(button);
-  }
-  return header;
+  // The topic page's section header, without its top hairline.
+  auto header = SpecialCollectController::sectionHeader(pubCollectScreenWidth(), c ? c->catname.value_or("") : std::string(),
+                                                        section, more, false);
+  if (header.more) header.more->addTarget(this, &PubServiceCollectController::touchMore, ui::ControlEventTouchUpInside);
+  return header.view;
 }
 
 void PubServiceCollectController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

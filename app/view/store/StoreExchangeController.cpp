@@ -2,18 +2,16 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
-#include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ViewTool.h"
+#include "view/store/DeliveryAddress.h"
 #include "view/store/StoreDisplay.h"
 #include "view/store/StoreExchangeSuccessController.h"
 #include "view/store/StoreModel.h"
 #include "view/user/AddressModel.h"
-#include "view/user/UserAddressController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -129,13 +127,6 @@ const bool kRegistered = [] {
   return true;
 }();
 
-// A view that fills its holder and follows its size.
-void pinInside(const std::shared_ptr<ui::View>& child, ui::View& holder) {
-  holder.addSubview(child);
-  child->setFrame(holder.bounds());
-  child->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-}
-
 }  // namespace
 
 StoreExchangeController::~StoreExchangeController() = default;
@@ -185,42 +176,17 @@ void StoreExchangeController::setupData() {
   if (titLabel) titLabel->setText(item.fa_title_short.value_or(""));
   if (unitLabel) unitLabel->setText(item.fa_gold.value_or(""));
   setTotalText(item.fa_gold.value_or(""));
-  if (store_display::isPickUp(item)) {
-    storeTransType_ = 1;
-    if (phoneView && operView) pinInside(phoneView, *operView);
-    auto info = UserService::sharedInstance().userInfo();
-    if (phoneField) phoneField->setText(info ? info->mobile.value_or("") : std::string());
-  } else {
-    storeTransType_ = 0;
-    if (addressView && operView) pinInside(addressView, *operView);
-    loadDefultAdress();
-  }
+  storeTransType_ = store_display::isPickUp(item) ? 1 : 0;
+  delivery_address::showWay(storeTransType_ == 1, operView.get(), phoneView, phoneField.get(), addressView);
+  if (storeTransType_ == 0) loadDefultAdress();
   if (wayTypeBtn) wayTypeBtn->setTitle(item.fa_way.value_or(""), ui::ControlStateNormal);
   if (endTimeBtn) endTimeBtn->setTitle("兑奖截止日期：" + item.fa_end_time.value_or(""), ui::ControlStateNormal);
 }
 
 void StoreExchangeController::loadDefultAdress() {
-  showHUD("");
-  std::weak_ptr<StoreExchangeController> weak = sharedAs<StoreExchangeController>();
-  UserService::sharedInstance().getAllAddress(
-      [weak](const ResponseModel& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        if (reply.code() != 0) {
-          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.message().value_or(""));
-          return;
-        }
-        // Every address marked as default is shown in turn, so the last of them is the one used.
-        for (const auto& address : reply.models<AddressModel>())
-          if (address->is_default) self->showAddress(address);
-      },
-      [weak](const std::string& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        AlertTool::showMessage(error);
-        self->dismissHUD();
-      });
+  // The form is alive whenever the loader calls back.
+  delivery_address::loadDefault(sharedAs<StoreExchangeController>(),
+                                [this](const std::shared_ptr<AddressModel>& address) { showAddress(address); });
 }
 
 void StoreExchangeController::showAddress(const std::shared_ptr<AddressModel>& address) {
@@ -344,13 +310,8 @@ void StoreExchangeController::submit() {
 
 Json StoreExchangeController::exchangeParameters() const {
   Json params = {{"itemid", store_ ? store_->fa_id.value_or("") : std::string()}, {"changenum", num_}};
-  if (storeTransType_ == 1) {
-    params["mobile"] = phoneField ? phoneField->text() : std::string();
-    params["uoid"] = "0";
-  } else {
-    params["mobile"] = addressModel_ ? addressModel_->mobile.value_or("") : std::string();
-    params["uoid"] = addressModel_ ? addressModel_->id.value_or("") : std::string();
-  }
+  delivery_address::addReceiver(params, storeTransType_ == 1, phoneField ? phoneField->text() : std::string(),
+                                addressModel_.get());
   return params;
 }
 
@@ -389,12 +350,6 @@ void StoreExchangeController::updateGold() {
   UserService::sharedInstance().profile([](const ResponseModel&) {}, [](const std::string&) {});
 }
 
-void StoreExchangeController::address() {
-  auto list = screenFromInterfaceFile<UserAddressController>();
-  auto* nav = navigationController();
-  if (!list || !nav) return;
-  list->setDelegate(this);
-  nav->pushViewController(list, true);
-}
+void StoreExchangeController::address() { delivery_address::choose(*this, this); }
 
 void StoreExchangeController::onDidTouchCellItem(const std::shared_ptr<AddressModel>& address) { showAddress(address); }

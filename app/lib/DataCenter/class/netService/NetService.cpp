@@ -31,8 +31,9 @@ constexpr double kAsyncTimeout = 60;
 constexpr double kBlockingTimeout = 30;
 
 // Keys whose values never reach the log: the session token, the scrambled credentials and
-// verification codes, and the FTP password.
-const char* const kSecretKeys[] = {"auth", "password", "change", "certify", "p_u_str", "code", "ftp_password"};
+// verification codes (a prize's SMS code among them), and the FTP password.
+const char* const kSecretKeys[] = {"auth",    "password", "change",          "certify",
+                                   "p_u_str", "code",     "fre_return_code", "ftp_password"};
 constexpr const char* kMask = "******";
 
 bool isSecretKey(const std::string& key) {

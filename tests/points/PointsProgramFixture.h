@@ -1,0 +1,88 @@
+#pragma once
+
+#include "program/RunTvapp.h"
+#include "support/TempDir.h"
+
+#include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/store/Keychain.h"
+#include "station/Station.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace points_program {
+
+// tvapp against an in-process station, signed in as the station's sample reader from an earlier
+// run, past the welcome pages.
+class PointsProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    station.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(station.start(0));
+    home = dir.file("home");
+    ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+    // A session of the station's sample reader, kept from an earlier run.
+    const auto& keys = station.editionKeys().at("VelMora");
+    DataEncrypt::setEncryptkey(keys.first);
+    DataEncrypt::setFunKey(keys.second);
+    NetService service;
+    service.setHostName(station.hostUrl("user"));
+    service.syncRequestWithInfo(
+        {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
+        [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
+    DataEncrypt::setEncryptkey("");
+    DataEncrypt::setFunKey("");
+    ASSERT_TRUE(user.is_object() && user.contains("auth")) << user.dump();
+    store::Keychain keychain(home + "/Library/Keychains/keychain.json");
+    ASSERT_TRUE(keychain.setPassword(UserService::kKeychainService,
+                                     foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""),
+                                     user.dump()));
+    // An installation that has run before: no welcome pages.
+    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
+    defaults.setBool("isInstall", true);
+    ASSERT_TRUE(defaults.synchronize());
+  }
+
+  int run(const std::string& text) {
+    const std::string script = dir.file("script.txt");
+    EXPECT_TRUE(foundation::paths::writeFileAtomically(script, text));
+    return program_support::runTvapp(
+        {"--home", home, "--config-host", station.hostUrl("config"), "--media", "clock", "--script", script},
+        {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
+  }
+  std::string output() const {
+    std::string text;
+    foundation::paths::readFile(dir.file("out.txt"), text);
+    return text;
+  }
+  std::string shownAfter(const std::string& line) const {
+    const std::string text = output();
+    auto at = text.find("> " + line + "\n");
+    if (at == std::string::npos) return {};
+    auto end = text.find("\n> ", at + 1);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+  std::vector<station::Request> requests(const std::string& action) const {
+    std::vector<station::Request> out;
+    for (auto& r : station.requestLog())
+      if (r.action == action) out.push_back(r);
+    return out;
+  }
+
+  testing_support::TempDir dir;
+  station::Station station;
+  std::string home;
+  Json user;
+};
+
+}  // namespace points_program

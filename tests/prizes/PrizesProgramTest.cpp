@@ -1,0 +1,85 @@
+// tvapp against the station: the reader opens the prize centre, confirms the notice page, renews a
+// code, and claims a won item; the notice stays confirmed and the program's log holds no code.
+#include "points/PointsProgramFixture.h"
+
+#include "station/PrizeBook.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace prizes_program {
+namespace {
+
+class PrizesProgramTest : public points_program::PointsProgramTest {};
+
+TEST_F(PrizesProgramTest, TheCentreRenewsACodeAndClaimsAWonItem) {
+  // The screen pictures go to PRIZES_SHOTS_DIR when it is set, to look at them.
+  const char* keep = std::getenv("PRIZES_SHOTS_DIR");
+  const std::string shots = keep && *keep ? std::string(keep) : dir.file("shots");
+  ASSERT_TRUE(foundation::paths::createDirectories(shots));
+  ASSERT_EQ(run("wait 6\n"
+                "open PrizeCenerController\n"
+                "wait 2\n"
+                "screenshot " +
+                shots +
+                "/notice.png\n"
+                "tap 我知道了\n"
+                "wait 1\n"
+                "dump\n"
+                "tap 刷新\n"
+                "wait 2\n"
+                "tap 未确定\n"
+                "wait 2\n"
+                "screenshot " +
+                shots +
+                "/won.png\n"
+                "tap 领取\n"
+                "wait 2\n"
+                "screenshot " +
+                shots +
+                "/form.png\n"
+                "tap 确认领取\n"
+                "wait 3\n"
+                "quit\n"),
+            0)
+      << output();
+  for (const char* picture : {"notice.png", "won.png", "form.png"})
+    EXPECT_TRUE(foundation::paths::exists(shots + "/" + picture)) << picture;
+  const std::string records = shownAfter("dump");
+  for (const char* text :
+       {"我的奖品", "已确定", "未确定", "温馨提示：请尽快领取奖品，奖品过期将不能领取", "短信验证码:318204"})
+    EXPECT_NE(records.find(text), std::string::npos) << text;
+
+  auto renewals = requests("award/renewcode");
+  ASSERT_EQ(renewals.size(), 1u) << output();
+  EXPECT_EQ(renewals[0].params["fre_id"], "9017");
+  auto claims = requests("award/itemget");
+  ASSERT_EQ(claims.size(), 1u) << output();
+  EXPECT_EQ(claims[0].params["frig_id"], "7004");
+  EXPECT_EQ(claims[0].params["mobile"], "13800138000");
+  EXPECT_EQ(claims[0].params["uoid"], "0");
+  // Page 1 of the records after the renewal and again with the won items after the claim.
+  EXPECT_EQ(requests("award/exchangerecord").size(), 3u);
+  EXPECT_EQ(requests("award/itemgetrecord").size(), 2u);
+  EXPECT_NE(output().find("领取成功"), std::string::npos);
+
+  foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+  EXPECT_TRUE(defaults.boolForKey("StoreWarningIsRead"));
+
+  // Neither the first code nor the renewed one reached the program's log file.
+  const auto renewed = station.prizeBook().codeOf(user.value("userid", std::string()), "9017");
+  ASSERT_TRUE(renewed);
+  std::string logged;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(home + "/Library/Caches/Logs", ec)) {
+    std::string text;
+    if (foundation::paths::readFile(entry.path().string(), text)) logged += text;
+  }
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged.find("fre_return_code = ******"), std::string::npos);
+  EXPECT_EQ(logged.find("318204"), std::string::npos);
+  EXPECT_EQ(logged.find(*renewed), std::string::npos);
+}
+
+}  // namespace
+}  // namespace prizes_program

@@ -1,0 +1,224 @@
+// The profile page (name and mobile rules, the avatar upload, logout), the settings page (cache
+// size and clearing, the mobile-data switch over a restart) and the about page's targets.
+#include "usercentre/UserCentreFixture.h"
+
+#include "support/TempDir.h"
+
+#include "lib/DataCenter/NotificationNames.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "view/common/SingleWebController.h"
+#include "view/common/WebController.h"
+#include "view/user/AboutController.h"
+#include "view/user/SettingController.h"
+#include "view/user/UserCenterController.h"
+#include "view/user/UserEditMobileController.h"
+#include "view/user/UserInfoEditController.h"
+#include "view/user/UserInfoListCell.h"
+#include "view/user/UserNameEditController.h"
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/PushClient.h"
+#include "platform/ui/ImagePickerController.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace profile_settings_test {
+namespace {
+
+using usercentre_test::UserCentreWorld;
+
+class ProfileAndSettings : public UserCentreWorld {
+ protected:
+  void TearDown() override {
+    ui::ImagePickerController::resetSources();
+    services::PushClient::shared().reset();
+    UserCentreWorld::TearDown();
+  }
+  // The user centre with the profile pushed over it.
+  std::shared_ptr<UserInfoEditController> openProfile() {
+    centre = openInNavigation<UserCenterController>();
+    auto profile = std::make_shared<UserInfoEditController>();
+    nav->pushViewController(profile, false);
+    pass();
+    return profile;
+  }
+  void tapRow(UserInfoEditController& profile, int64_t section, int64_t row) {
+    auto table = profile.tableView.lock();
+    ASSERT_TRUE(table);
+    auto* cell = table->cellForRowAtIndexPath({section, row});
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(sb.driver.tap(cell));
+    pass();
+  }
+  void setRecord(const char* key, Json value) {
+    Json record = UserService::sharedInstance().userInfoDic();
+    record[key] = std::move(value);
+    UserService::sharedInstance().saveUserInfo(record);
+    UserService::reloadSharedInstance();
+  }
+  std::shared_ptr<UserCenterController> centre;
+};
+
+TEST_F(ProfileAndSettings, TheRowsShowTheRecordAndTheNameAndMobileRules) {
+  signIn();
+  auto profile = openProfile();
+  EXPECT_EQ(profile->titleLabel()->text(), "详细资料");
+  auto table = profile->tableView.lock();
+  auto* name = dynamic_cast<UserInfoListCell*>(table->cellForRowAtIndexPath({0, 1}));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->titLabel->text(), "用户名");
+  EXPECT_EQ(name->valueDesLabel->text(), "jiangxiaoyu");
+  auto* password = dynamic_cast<UserInfoListCell*>(table->cellForRowAtIndexPath({0, 3}));
+  ASSERT_NE(password, nullptr);
+  EXPECT_TRUE(password->line->isHidden());
+
+  // One change left: the name screen opens.
+  tapRow(*profile, 0, 1);
+  EXPECT_NE(top<UserNameEditController>(), nullptr);
+  nav->popViewController(false);
+  pass();
+  // None left: only the alert.
+  setRecord("username_change_times", 0);
+  tapRow(*profile, 0, 1);
+  EXPECT_EQ(top<UserInfoEditController>(), profile.get());
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->title(), "用户名只能设置一次");
+  ui::AlertView::resetAll();
+
+  // A verified number asks first; "修改手机号" goes on to the mobile screen.
+  tapRow(*profile, 0, 2);
+  ASSERT_NE(profile->alertView()->superview(), nullptr);
+  EXPECT_EQ(profile->alertView()->titLabel->text(), "手机号已认证");
+  EXPECT_EQ(profile->alertView()->contentLabel->text(), "当前手机号为：13800138000");
+  ASSERT_TRUE(sb.driver.tap("修改手机号"));
+  pass();
+  EXPECT_NE(top<UserEditMobileController>(), nullptr);
+  nav->popViewController(false);
+  pass();
+  // An unverified one opens it at once.
+  setRecord("mobile_checked", false);
+  tapRow(*profile, 0, 2);
+  EXPECT_NE(top<UserEditMobileController>(), nullptr);
+}
+
+TEST_F(ProfileAndSettings, AnAvatarFromTheLibraryIsUploadedSquareAndThePageCloses) {
+  signIn();
+  auto profile = openProfile();
+  tapRow(*profile, 0, 0);
+  ASSERT_TRUE(sb.driver.tapSheetButton("从相册中选择"));
+  pass();
+  auto* picker = dynamic_cast<ui::ImagePickerController*>(nav->presentedViewController());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->allowsEditing());
+  picker->finishPicking({ui::Image::filled(300, 200, 0x3366ccff)});
+  waitFor("avatar/upload", 1);
+  sb.loop.runUntil([] { return UserService::sharedInstance().netService().requestsInFlight() == 0; }, 10);
+  pass();
+  auto uploads = onHost("user", "avatar/upload");
+  ASSERT_EQ(uploads.size(), 1u);
+  ASSERT_EQ(uploads[0].files.size(), 1u);
+  auto sent = ui::Image::withData(uploads[0].files[0].content);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->pixelWidth(), 200);
+  EXPECT_EQ(sent->pixelHeight(), 200);
+  EXPECT_EQ(top<UserCenterController>(), centre.get());
+  EXPECT_NE(UserService::sharedInstance().userInfo()->avatar.value_or("").find("avatar_1001_"), std::string::npos);
+
+  // Without a camera, "拍照" does nothing.
+  auto again = std::make_shared<UserInfoEditController>();
+  nav->pushViewController(again, false);
+  pass();
+  ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerController::SourceType::Camera, false);
+  tapRow(*again, 0, 0);
+  ASSERT_TRUE(sb.driver.tapSheetButton("拍照"));
+  pass();
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+}
+
+TEST_F(ProfileAndSettings, LogoutEndsTheSessionRetagsPushAndReturnsToTheSignedOutCentre) {
+  signIn();
+  auto profile = openProfile();
+  tapRow(*profile, 1, 0);
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+  EXPECT_TRUE(UserService::sharedInstance().userInfoDic().empty());
+  EXPECT_TRUE(services::PushClient::shared().tags().count("login_0"));
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).back(), "注销登录成功");
+  EXPECT_EQ(top<UserCenterController>(), centre.get());
+  EXPECT_FALSE(centre->noLoginView->isHidden());
+  EXPECT_TRUE(centre->userInfoView->isHidden());
+  // The balance and the days of the user who left are gone with the session.
+  EXPECT_FALSE(centre->fumGoldLabel->attributedText());
+  EXPECT_EQ(centre->fumGoldLabel->text(), "");
+  EXPECT_EQ(centre->signInfoLabel->text(), "");
+}
+
+TEST_F(ProfileAndSettings, SettingsCountAndClearOnlyCachedPicturesAndKeepTheSwitch) {
+  const std::string folder = MobService::getFilePath("");
+  std::filesystem::create_directories(folder + "/keep");
+  auto write = [&](const std::string& name, size_t size) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << std::string(size, 'x');
+  };
+  write("a.jpg", 1048576);
+  write("b.png", 1);
+  write("C.JPG", 10);
+  write("keep/d.jpg", 10);
+  foundation::UserDefaults::standard().removeObjectForKey(SettingController::kWwanKey);
+  auto settings = openInNavigation<SettingController>();
+  EXPECT_EQ(settings->titleLabel()->text(), "设置");
+  EXPECT_EQ(settings->cacheLabel->text(), "1.0M");
+  EXPECT_FALSE(settings->switchControl->isOn());
+
+  ASSERT_TRUE(sb.driver.tap("清除缓存"));
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).back(), "清除成功");
+  EXPECT_EQ(settings->cacheLabel->text(), "0.0KB");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/a.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/C.JPG"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/keep/d.jpg"));
+
+  ASSERT_TRUE(sb.driver.tap(settings->switchControl.get()));
+  EXPECT_TRUE(settings->switchControl->isOn());
+  // Written at once: a new start reads it from disk.
+  foundation::UserDefaults::reloadStandard();
+  EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(SettingController::kWwanKey));
+  auto later = openInNavigation<SettingController>();
+  EXPECT_TRUE(later->switchControl->isOn());
+  foundation::UserDefaults::standard().removeObjectForKey(SettingController::kWwanKey);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ProfileAndSettings, AboutOpensThePagesOfTheEditionAndTheFeedbackForm) {
+  auto about = openInNavigation<AboutController>();
+  EXPECT_EQ(about->versionLabel->text(), "版本号v3.2.0");
+  struct Case {
+    const char* edition;
+    int64_t row;
+    const char* catid;
+    const char* page;
+  };
+  auto tapRow = [&](int64_t row) {
+    auto* cell = about->tableView->cellForRowAtIndexPath({0, row});
+    return cell && sb.driver.tap(cell);
+  };
+  for (auto c : {Case{"VelMora", 0, "1142", "43"}, Case{"TamSel", 1, "914", "226"}, Case{"QuilLam", 3, "910", "224"}}) {
+    ConfigService::sharedInstance().setValue("kAppType", c.edition);
+    ASSERT_TRUE(tapRow(c.row)) << c.row;
+    pass();
+    auto* page = top<SingleWebController>();
+    ASSERT_NE(page, nullptr) << c.edition;
+    EXPECT_EQ(page->catid(), c.catid);
+    EXPECT_EQ(page->singleId(), c.page) << c.edition;
+    nav->popViewController(false);
+    pass();
+  }
+  ASSERT_TRUE(tapRow(AboutController::kFeedbackRow));
+  pass();
+  auto* web = top<WebController>();
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->url(), ConfigService::sharedInstance().value("kFeedbackHost").value_or("") +
+                            "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
+}
+
+}  // namespace
+}  // namespace profile_settings_test

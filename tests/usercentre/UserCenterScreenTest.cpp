@@ -1,0 +1,223 @@
+// The user centre against the station: the header signed out and in, the menu of each edition and
+// its sign-in redirects, the balance and the daily sign-in, and the header's scroll effects.
+#include "usercentre/UserCentreFixture.h"
+
+#include "view/common/SingleWebController.h"
+#include "view/store/PrizeCenerController.h"
+#include "view/user/AboutController.h"
+#include "view/user/FavListController.h"
+#include "view/user/LoginController.h"
+#include "view/user/SettingController.h"
+#include "view/user/UserCenterController.h"
+#include "view/user/UserCenterListCell.h"
+#include "view/user/UserInfoEditController.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+namespace usercenter_screen_test {
+namespace {
+
+using usercentre_test::UserCentreWorld;
+
+class UserCenterScreen : public UserCentreWorld {
+ protected:
+  std::shared_ptr<UserCenterController> openCentre() {
+    auto centre = openInNavigation<UserCenterController>();
+    waitForIdle();
+    return centre;
+  }
+  void waitForIdle() {
+    sb.loop.runUntil([] { return UserService::sharedInstance().netService().requestsInFlight() == 0; }, 10);
+    settle();
+  }
+  std::vector<std::vector<std::string>> shownMenu(UserCenterController& centre) {
+    std::vector<std::vector<std::string>> out;
+    auto& table = *centre.tableView;
+    for (int64_t s = 0; s < table.numberOfSections(); ++s) {
+      out.emplace_back();
+      for (int64_t r = 0; r < table.numberOfRowsInSection(s); ++r) {
+        auto* cell = dynamic_cast<UserCenterListCell*>(table.cellForRowAtIndexPath({s, r}));
+        out.back().push_back(cell ? cell->titLabel->text() : "?");
+      }
+    }
+    return out;
+  }
+  // The colour of each character of a label's attributed text, as 'w' (white), 'y' (the days'
+  // yellow) or '?'.
+  static std::string colourRuns(const ui::Label& label) {
+    std::string out;
+    if (!label.attributedText()) return out;
+    const auto& text = *label.attributedText();
+    for (size_t i = 0; i < text.length(); ++i) {
+      auto c = text.colorAt(i);
+      out += !c ? '?' : *c == ui::Color::white() ? 'w' : *c == ui::Color::rgb255(255, 221, 1) ? 'y' : '?';
+    }
+    return out;
+  }
+  static std::vector<double> fontSizes(const ui::Label& label) {
+    std::vector<double> out;
+    if (!label.attributedText()) return out;
+    const auto& text = *label.attributedText();
+    for (size_t i = 0; i < text.length(); ++i) {
+      auto f = text.fontAt(i);
+      out.push_back(f ? f->pointSize : 0);
+    }
+    return out;
+  }
+  void serveSignState(Json reply) {
+    station.addAction("fun", UserCenterController::kCheckAction, [reply](const station::Request&) {
+      station::Reply r;
+      r.body = reply;
+      return r;
+    });
+  }
+};
+
+TEST_F(UserCenterScreen, SignedOutTheOwnPagesAskForALoginAndTheOthersOpen) {
+  auto centre = openCentre();
+  EXPECT_FALSE(centre->noLoginView->isHidden());
+  EXPECT_TRUE(centre->userInfoView->isHidden());
+  EXPECT_FALSE(centre->infoBtn->isEnabled());
+  EXPECT_TRUE(centre->loginBtn->isEnabled());
+  EXPECT_EQ(shownMenu(*centre), (std::vector<std::vector<std::string>>{
+                                    {"我的奖品", "我的收货地址"}, {"浏览历史", "我的收藏", "关于我们", "系统设置"}}));
+  EXPECT_TRUE(onHost("fun", UserCenterController::kCheckAction).empty());
+
+  // The sign-in button does nothing.
+  ASSERT_TRUE(sb.driver.tap(centre->qiandaoBtn.get()));
+  settle();
+  EXPECT_TRUE(onHost("fun", UserCenterController::kSignAction).empty());
+
+  for (const char* title : {"浏览历史", "我的收藏", "我的奖品", "我的收货地址"}) {
+    ASSERT_TRUE(sb.driver.tap(title)) << title;
+    pass();
+    EXPECT_NE(top<LoginController>(), nullptr) << title;
+    nav->popViewController(false);
+    pass();
+  }
+  EXPECT_EQ(navLabels(), (std::vector<std::string>{"登陆", "登陆", "登陆", "登陆"}));
+  ASSERT_TRUE(sb.driver.tap("关于我们"));
+  pass();
+  EXPECT_NE(top<AboutController>(), nullptr);
+  nav->popViewController(false);
+  pass();
+  ASSERT_TRUE(sb.driver.tap("系统设置"));
+  pass();
+  EXPECT_NE(top<SettingController>(), nullptr);
+  EXPECT_EQ(navLabels().back(), "系统设置");
+}
+
+TEST_F(UserCenterScreen, SignedInTheHeaderShowsTheUserBalanceAndSignInState) {
+  signIn();
+  auto centre = openCentre();
+  waitFor(UserCenterController::kCheckAction, 1);
+  EXPECT_TRUE(centre->noLoginView->isHidden());
+  EXPECT_FALSE(centre->userInfoView->isHidden());
+  EXPECT_EQ(centre->userNameLabel->text(), "jiangxiaoyu");
+  EXPECT_EQ(centre->phoneLabel->text(), "13800138000");
+  ASSERT_TRUE(centre->fumGoldLabel->attributedText());
+  EXPECT_EQ(centre->fumGoldLabel->attributedText()->string(), "1280 个");
+  EXPECT_EQ(fontSizes(*centre->fumGoldLabel), (std::vector<double>{18, 18, 18, 18, 14, 14}));
+  ASSERT_TRUE(centre->signLabel->attributedText());
+  EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领3天");
+  EXPECT_EQ(colourRuns(*centre->signLabel), "wwyw");
+  EXPECT_FALSE(centre->signInfoLabel->text().empty());
+  EXPECT_EQ(onHost("fun", UserCenterController::kCheckAction).back().params["dosubmit"], 1);
+
+  // Signing in: the state and the balance come back changed.
+  ASSERT_TRUE(sb.driver.tap(centre->qiandaoBtn.get()));
+  waitFor(UserCenterController::kSignAction, 1);
+  waitFor(UserCenterController::kCheckAction, 2);
+  waitForIdle();
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).back(), "签到成功，获得10个积分");
+  EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领4天");
+  EXPECT_EQ(centre->signInfoLabel->text(), "今日已签到，明日再来");
+  EXPECT_EQ(centre->fumGoldLabel->attributedText()->string(), "1290 个");
+  ASSERT_FALSE(events("btn_click").empty());
+  EXPECT_EQ(extras(events("btn_click").back())["label"], "签到成功");
+
+  // A second sign-in the same day is refused in an error HUD and still recorded.
+  ASSERT_TRUE(sb.driver.tap(centre->qiandaoBtn.get()));
+  waitFor(UserCenterController::kSignAction, 2);
+  EXPECT_EQ(ui::ProgressHUD::shared().display(), ui::ProgressHUD::Display::Error);
+  EXPECT_EQ(ui::ProgressHUD::shared().status(), "今日已签到，明日再来");
+  EXPECT_EQ(events("btn_click").size(), 2u);
+  EXPECT_EQ(centre->fumGoldLabel->attributedText()->string(), "1290 个");
+}
+
+TEST_F(UserCenterScreen, SignInStateRepliesColourTheDaysAndKickedOffCodesStaySilent) {
+  signIn();
+  serveSignState({{"code", 0}, {"message", "ok"}, {"data", {{"lianxu", 12}, {"message", "连续签到12天"}}}});
+  auto centre = openCentre();
+  waitFor(UserCenterController::kCheckAction, 1);
+  EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领12天");
+  EXPECT_EQ(colourRuns(*centre->signLabel), "wwyyw");
+  EXPECT_EQ(centre->signInfoLabel->text(), "连续签到12天");
+
+  // A refusal shows its message; a taken-over session none from this screen; labels stay.
+  serveSignState({{"code", 30001}, {"message", "x"}, {"data", {{"message", "签到服务维护中"}}}});
+  centre->fetchSign();
+  waitFor(UserCenterController::kCheckAction, 2);
+  EXPECT_EQ(alertText(), "签到服务维护中");
+  ui::AlertView::resetAll();
+  serveSignState({{"code", 20004}, {"message", "x"}, {"data", {{"message", "被踢"}}}});
+  centre->fetchSign();
+  waitFor(UserCenterController::kCheckAction, 3);
+  EXPECT_NE(alertText(), "被踢");
+  EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领12天");
+}
+
+TEST_F(UserCenterScreen, OtherEditionsShowOneSectionAndNoPoints) {
+  ConfigService::sharedInstance().setValue("kAppType", "CorLen");
+  signIn();
+  auto centre = openCentre();
+  EXPECT_EQ(shownMenu(*centre),
+            (std::vector<std::vector<std::string>>{{"浏览历史", "我的收藏", "关于我们", "系统设置"}}));
+  for (const auto& v :
+       std::initializer_list<std::shared_ptr<ui::View>>{centre->velmorraImageView, centre->fumGoldLabel,
+                                                        centre->signLabel, centre->signInfoLabel, centre->qiandaoBtn})
+    EXPECT_TRUE(v->isHidden());
+  // The state is still asked for.
+  waitFor(UserCenterController::kCheckAction, 1);
+  ASSERT_TRUE(sb.driver.tap("我的收藏"));
+  pass();
+  EXPECT_NE(top<FavListController>(), nullptr);
+  EXPECT_EQ(navLabels().back(), "我的收藏");
+}
+
+TEST_F(UserCenterScreen, ScrollingStretchesTheHeaderAndShadesTheButtons) {
+  auto centre = openCentre();
+  const double base = centre->redBGView->frame().height();
+  struct Case {
+    double y, stretch, alpha;
+  };
+  for (auto c : {Case{-40, 40, 0}, Case{60, 0, 0.2}, Case{150, 0, 1.0 / 3}}) {
+    centre->scrollView->setContentOffset(ui::Point{0, c.y});
+    EXPECT_DOUBLE_EQ(centre->redBGViewHeightConstraint, c.stretch) << c.y;
+    EXPECT_DOUBLE_EQ(centre->redBGView->frame().height(), base + c.stretch) << c.y;
+    EXPECT_DOUBLE_EQ(centre->backParentBtn->backgroundColor()->alpha, c.alpha) << c.y;
+    EXPECT_DOUBLE_EQ(centre->searchBtn->backgroundColor()->alpha, c.alpha) << c.y;
+  }
+}
+
+TEST_F(UserCenterScreen, ALoginFromTheCentreRefreshesItsHeader) {
+  auto centre = openCentre();
+  ASSERT_TRUE(sb.driver.tap(centre->loginBtn.get()));
+  pass();
+  ASSERT_NE(top<LoginController>(), nullptr);
+  signIn();
+  foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
+  waitFor(UserCenterController::kCheckAction, 1);
+  EXPECT_FALSE(centre->userInfoView->isHidden());
+  EXPECT_EQ(centre->userNameLabel->text(), "jiangxiaoyu");
+  // The profile opens from the header while signed in.
+  nav->popViewController(false);
+  pass();
+  ASSERT_TRUE(sb.driver.tap(centre->infoBtn.get()));
+  pass();
+  EXPECT_NE(top<UserInfoEditController>(), nullptr);
+}
+
+}  // namespace
+}  // namespace usercenter_screen_test
