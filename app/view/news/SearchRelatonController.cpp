@@ -4,6 +4,7 @@
 #include "view/common/JumpService.h"
 #include "view/news/SearchResultList.h"
 
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
