@@ -3,6 +3,7 @@
 // sample items keep their age ("ago", "update_ago": seconds before now), so every reply dates them
 // around the station's clock, and their addresses carry the {{mob}} placeholder, filled with this
 // station's own content address.
+#include "station/SampleItems.h"
 #include "station/Station.h"
 
 #include "platform/foundation/Json.h"

@@ -112,6 +112,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installPrizeRoutes();
   installTopicRoutes();
   installLiveReportRoutes();
+  installSearchRoutes();
 }
 
 Station::~Station() { stop(); }

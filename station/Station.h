@@ -213,6 +213,7 @@ class Station {
   // the store's banner on.
   void installTopicRoutes();
   void installLiveReportRoutes();
+  void installSearchRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
   Handler existingAction(const std::string& host, const std::string& action) const;

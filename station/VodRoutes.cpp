@@ -1,6 +1,7 @@
 // The on-demand video items of the content record action ("a=show"): a series of twelve numbered
-// episodes and a series of titled talks, their episodes on the sample film. Ids that are not
+// episodes, a series of titled talks and three single films, all on the sample film. Ids that are not
 // on-demand items go to the handler registered before.
+#include "station/SampleItems.h"
 #include "station/Station.h"
 
 #include "platform/foundation/Json.h"
@@ -14,6 +15,21 @@ constexpr const char* kVodShowAction = "mob.php?m=mobile&c=index&a=show&_version
 
 }  // namespace
 
+namespace vod_routes {
+
+Json replyItem(const Json& entry, int64_t now, const std::string& mob) {
+  auto filled = foundation::parseJson(foundation::replaceAll(entry.dump(), "{{mob}}", mob));
+  Json record = filled && filled->is_object() ? *filled : entry;
+  // Times of the sample are ages, so that the item always reads as recent.
+  record["inputtime"] = now - foundation::jsonInt(record, "input_ago");
+  record["updatetime"] = now - foundation::jsonInt(record, "update_ago");
+  record.erase("input_ago");
+  record.erase("update_ago");
+  return record;
+}
+
+}  // namespace vod_routes
+
 void Station::installVodRoutes() {
   Handler earlier = existingAction("mob", kVodShowAction);
   addAction("mob", kVodShowAction, [this, earlier](const Request& request) {
@@ -25,15 +41,7 @@ void Station::installVodRoutes() {
       for (const Json& entry : sample["items"]) {
         if (!entry.is_object() || foundation::jsonString(entry, "id") != id) continue;
         if (!catid.empty() && foundation::jsonString(entry, "catid") != catid) continue;
-        auto item = foundation::parseJson(foundation::replaceAll(entry.dump(), "{{mob}}", mob));
-        if (!item) break;
-        Json record = *item;
-        // Times of the sample are ages, so that the item always reads as recent.
-        const int64_t now = nowTime();
-        record["inputtime"] = now - foundation::jsonInt(record, "input_ago");
-        record["updatetime"] = now - foundation::jsonInt(record, "update_ago");
-        record.erase("input_ago");
-        record.erase("update_ago");
+        Json record = vod_routes::replyItem(entry, nowTime(), mob);
         const std::string mark = favouriteRecord(request.params, id);
         record["ifinfavorite"] = mark.empty() ? "0" : mark;
         return Reply::ok(record);

@@ -116,7 +116,7 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 }
 
 const char* kCommandList =
-    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
+    "dump, tap TEXT|#TAG, type TEXT, return, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
     "hold TEXT SECONDS, push JSON, network -1|0|1|2, remote play|pause, background, foreground, screenshot FILE, "
     "js [EXPR], bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, quit";
 
@@ -190,6 +190,10 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   }
   if (command == "type") {
     if (!driver.type(argument)) out_ << "type: no text field is being edited; tap one first\n";
+    return true;
+  }
+  if (command == "return") {
+    if (!driver.pressReturn()) out_ << "return: no text field is being edited; tap one first\n";
     return true;
   }
   if (command == "pan") {

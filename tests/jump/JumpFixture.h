@@ -19,6 +19,7 @@
 #include "view/content/NewsContentController.h"
 #include "view/content/PhotoViewController.h"
 #include "view/media/MediaContentAudioController.h"
+#include "view/media/MediaContentVideoController.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/news/SpecialCaterotyListController.h"
 #include "view/news/SpecialCollectController.h"
@@ -120,6 +121,7 @@ class JumpFixture : public ::testing::Test {
   static std::string nameOf(ui::ViewController* screen) {
     if (dynamic_cast<WebController*>(screen)) return WebController::kInterfaceFile;
     if (dynamic_cast<MediaTVVideoController*>(screen)) return MediaTVVideoController::kInterfaceFile;
+    if (dynamic_cast<MediaContentVideoController*>(screen)) return MediaContentVideoController::kInterfaceFile;
     if (dynamic_cast<GraphicLiveController*>(screen)) return GraphicLiveController::kInterfaceFile;
     if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
     if (dynamic_cast<PhotoViewController*>(screen)) return PhotoViewController::kInterfaceFile;
@@ -161,6 +163,12 @@ class JumpFixture : public ::testing::Test {
       if (article->contentModel()) inputs["contentModel"] = StandInController::describe(article->contentModel());
       return inputs;
     }
+    // The on-demand video page reports its ids, resume time and flags.
+    if (auto* video = dynamic_cast<MediaContentVideoController*>(screen))
+      return Json{{"catid", video->catid()},           {"contentid", video->contentid()},
+                  {"nowTime", video->nowTime()},       {"isTop", video->isTop()},
+                  {"isFromPush", video->isFromPush()}, {"isGuess", video->isGuess()},
+                  {"isRelation", video->isRelation()}};
     // The live report page reports its report id, every flag and the item it was opened with.
     if (auto* report = dynamic_cast<GraphicLiveController*>(screen)) {
       Json inputs = {{"catid", report->catid()},       {"isTopic", report->isTopic()},

@@ -84,8 +84,22 @@ TEST(NeighbourScreens, EachInterfaceFileMakesItsScreen) {
   EXPECT_TRUE(makesItsClass<WebController>());
 }
 
+namespace {
+
+// A page whose own screen is still to come, as the stand-ins are made.
+class ProbeStandIn : public StandInController {
+ public:
+  ProbeStandIn() : StandInController("ProbeStandIn", "点播") {}
+  void setCatid(const std::string& v) { recordInput("catid", v); }
+  void setContentid(const std::string& v) { recordInput("contentid", v); }
+  void setNowTime(int64_t v) { recordInput("nowTime", v); }
+  void setIsTop(bool v) { recordInput("isTop", v); }
+};
+
+}  // namespace
+
 TEST_F(JumpFixture, AnOpenedScreenShowsItsTitleAndInputs) {
-  auto video = std::make_shared<MediaContentVideoController>();
+  auto video = std::make_shared<ProbeStandIn>();
   video->setCatid("12");
   video->setContentid("34");
   video->setNowTime(90);

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/SideMenuContainerViewController.h"
@@ -101,6 +102,9 @@ TEST_F(RootPagesTest, EveryRootPageOpensTheSideMenuByButtonOrPanAndEveryRowIsRea
   for (size_t step = 1; step <= rows.size(); ++step) {
     const Row& row = rows[step % rows.size()];
     const std::string from = centerPage() ? centerPage()->className() : "";
+    // A page that asks a server says so in an alert when the request fails (no server here).
+    for (int i = 0; i < 5 && ui::AlertView::frontAlert(); ++i)
+      ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(0, false);
     ASSERT_TRUE(shell.execute(step % 2 ? "tap menu_toggle" : "pan 200 0"));
     settle();
     ASSERT_EQ(container->menuState(), ui::SideMenuControl::LeftMenuOpen) << "from " << from << "\n" << out.str();

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "support/UiSandbox.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 using testing_support::UiSandbox;
 
@@ -177,4 +180,38 @@ TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
   EXPECT_TRUE(shell.execute("tap 更多报道"));
   ASSERT_FALSE(web->loadedRequests().empty());
   EXPECT_EQ(web->loadedRequests().back().url, "http://h.cn/more");
+namespace {
+// Remembers what the field held when the return key was pressed.
+class ReturnProbe : public ui::TextFieldDelegate {
+ public:
+  std::vector<std::string> returned;
+  bool textFieldShouldReturn(ui::TextField& field) override {
+    returned.push_back(field.text());
+    field.resignFirstResponder();
+    return true;
+  }
+};
+}  // namespace
+
+TEST(Shell, ReturnPressesTheKeyboardsReturnKeyOfTheFieldBeingEdited) {
+  UiSandbox sandbox;
+  auto page = std::make_shared<ui::ViewController>();
+  sandbox.window->setRootViewController(page);
+  auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 34));
+  field->setPlaceholder("关键字");
+  auto probe = std::make_shared<ReturnProbe>();
+  field->setDelegate(probe);
+  page->view()->addSubview(field);
+  std::ostringstream out;
+  shell::Shell shell(out);
+
+  EXPECT_TRUE(shell.execute("tap 关键字"));
+  EXPECT_TRUE(shell.execute("type 公交"));
+  EXPECT_TRUE(shell.execute("return"));
+  EXPECT_EQ(probe->returned, std::vector<std::string>{"公交"});
+  // The field has given up the keyboard: nothing is being edited.
+  out.str("");
+  EXPECT_TRUE(shell.execute("return"));
+  EXPECT_NE(out.str().find("return: no text field is being edited"), std::string::npos) << out.str();
+  EXPECT_EQ(probe->returned.size(), 1u);
 }

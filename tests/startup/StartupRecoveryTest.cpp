@@ -6,6 +6,7 @@
 #include "lib/DataCenter/DataCenter.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/NetService.h"
+#include "platform/net/HttpClient.h"
 #include "view/common/PzNavigationController.h"
 
 #include "platform/ui/SideMenuContainerViewController.h"
@@ -303,6 +304,9 @@ TEST_F(StartupRecoveryTest, PushDuringStartUpOpensOnceTheMainScreenIsInPlace) {
   EXPECT_EQ(page->topViewController()->nibName(), "MediaContentVideoController");
   EXPECT_EQ(delegate->window()->subviews().back()->viewController(), page);
   EXPECT_EQ(PushHandleService::sharedInstance().heldScreenCount(), 0u);
+  // The opened page fetches its item: its answer comes before this test's loop and station go.
+  EXPECT_TRUE(loop.runUntil([] { return net::HttpClient::shared().pendingRequests() == 0; }, 10));
+  loop.drain();
 }
 
 TEST(StartupRules, ShowtimePortAndConfiguration) {

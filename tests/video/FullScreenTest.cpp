@@ -59,16 +59,6 @@ class FullScreenTest : public VideoWorld {
     full->initWithMovieController(player);
     return full;
   }
-
-  void signInAtStation() {
-    UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
-    bool done = false;
-    UserService::sharedInstance().login(
-        "jiangxiaoyu", "yu123456", "", [&](const ResponseModel&) { done = true; },
-        [&](const std::string&) { done = true; });
-    ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
-    ASSERT_TRUE(UserService::sharedInstance().isLogin());
-  }
 };
 
 // Live and replay hide share and favourite; on-demand shows them. A replay opened at 83.9 s shows

@@ -40,15 +40,6 @@ class ProgrammeTabsTest : public VideoWorld {
     UserService::sharedInstance().setHostName(std::nullopt);
     VideoWorld::TearDown();
   }
-  void signInAtStation() {
-    UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
-    bool done = false;
-    UserService::sharedInstance().login(
-        "jiangxiaoyu", "yu123456", "", [&](const ResponseModel&) { done = true; },
-        [&](const std::string&) { done = true; });
-    ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
-    ASSERT_TRUE(UserService::sharedInstance().isLogin());
-  }
   std::shared_ptr<MediaContentInfoController> infoTab(const std::shared_ptr<ContentModel>& item) {
     auto tab = std::make_shared<MediaContentInfoController>();
     tab->setContentModel(item);

@@ -5,6 +5,7 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
 #include "service/AudioService.h"
 #include "view/media/LiveModel.h"
 #include "view/media/ReplayModel.h"
@@ -194,6 +195,16 @@ class VideoWorld : public ::testing::Test {
     return out;
   }
   double now() const { return sb.loop.time(); }
+  // Signs the sample user in at the station (the test signs out in its own tear-down).
+  void signInAtStation() {
+    UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
+    bool done = false;
+    UserService::sharedInstance().login(
+        "jiangxiaoyu", "yu123456", "", [&](const ResponseModel&) { done = true; },
+        [&](const std::string&) { done = true; });
+    ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
+    ASSERT_TRUE(UserService::sharedInstance().isLogin());
+  }
 
   testing_support::UiSandbox sb;
   station::Station station;

@@ -9,6 +9,7 @@
 #include "view/media/MediaPlaybillController.h"
 #include "view/media/MediaVideoInfoController.h"
 #include "view/media/ReplayModel.h"
+#include "view/media/VideoPageParts.h"
 #include "view/media/VideoView.h"
 
 #include "platform/foundation/Json.h"
@@ -30,29 +31,14 @@ class TvCommentStandIn : public StandInController {
   void setCommentid(const std::string& value) { recordInput("commentid", value); }
 };
 
-// The interface file: the video area under the status bar; the pager's tabs follow below it.
+// The interface file: the player's area on top; the pager's tabs follow below.
 ui::Nib::Objects buildMediaTVVideoController(ui::Responder* owner) {
-  const ui::Rect screen = ui::Screen::mainBounds();
-  auto root = std::make_shared<ui::View>(screen);
-  root->setBackgroundColor(ui::Color::white());
-  auto top = std::make_shared<ui::View>(ui::Rect(0, 0, screen.width(), 20));
-  top->setBackgroundColor(ui::Color::black());
-  top->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-  auto video = std::make_shared<ui::View>(ui::Rect(0, 20, screen.width(), screen.width() * 3 / 4));
-  video->setBackgroundColor(ui::Color::black());
-  video->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-  video->setClipsToBounds(true);
-  // The way out, over the picture (the page hides the navigation bar).
-  auto back = std::make_shared<ui::Button>(ui::Rect(0, 20, 44, 44));
-  back->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
-  root->addSubview(top);
-  root->addSubview(video);
-  root->addSubview(back);
+  VideoPageFrame frame = buildVideoPageFrame();
   if (auto* page = dynamic_cast<MediaTVVideoController*>(owner)) {
-    page->setVideoCollectionView(video);
-    back->addTarget(page, &MediaTVVideoController::back, ui::ControlEventTouchUpInside);
+    page->setVideoCollectionView(frame.video);
+    frame.back->addTarget(page, &MediaTVVideoController::back, ui::ControlEventTouchUpInside);
   }
-  return {root};
+  return {frame.root};
 }
 
 const ui::Nib::Registrar kMediaTVVideoControllerRegistrar(MediaTVVideoController::kInterfaceFile,
@@ -91,13 +77,8 @@ void MediaTVVideoController::viewDidLoad() {
 void MediaTVVideoController::setupViewPage() {
   setDataSource(this);
   setDelegate(this);
-  setUnSelectTextColor(ui::Color::black());
-  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
-  setUnSelectBgColor(ui::Color::white());
-  setSelectBgColor(ui::Color::white());
-  setTopHeight(ui::Screen::mainBounds().width() * 3 / 4 + 20);
+  styleVideoPager(*this);
   setIsNScrollEnable(true);
-  setEdgesForExtendedLayout(0);
   reloadData();
 }
 
@@ -117,25 +98,13 @@ void MediaTVVideoController::viewWillDisappear(bool animated) {
   stopPlayer();
 }
 
-void MediaTVVideoController::stopPlayer() {
-  if (!videoView_) return;
-  videoView_->back();
-  videoView_->cansuo();
-  videoView_->removeFromSuperview();
-  videoView_.reset();
-}
+void MediaTVVideoController::stopPlayer() { dropVideoView(videoView_); }
 
 void MediaTVVideoController::setupViedoPlayView() {
   stopPlayer();
   playingChannelId_.clear();
-  auto* area = videoCollectionView();
-  videoView_ = ui::Nib::loadFirst<VideoView>(VideoView::kInterfaceFile);
+  videoView_ = placeVideoView(videoCollectionView());
   if (!videoView_) return;
-  if (area) {
-    videoView_->setFrame(area->bounds());
-    videoView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    area->addSubview(videoView_);
-  }
   if (liveModel_) {
     if (onMobileData()) {
       showMobilePrompt(false);
@@ -227,13 +196,7 @@ uint64_t MediaTVVideoController::numberOfTabsForViewPager(ViewPagerController&) 
 
 std::shared_ptr<ui::View> MediaTVVideoController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {
   static const char* const kTitles[] = {"详情", "评论", "回放"};
-  auto label = std::make_shared<ui::Label>();
-  label->setBackgroundColor(ui::Color::clear());
-  label->setFont(ui::Font::systemFont(16));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  if (index < 3) label->setText(kTitles[index]);
-  label->sizeToFit();
-  return label;
+  return videoPageTabLabel(index < 3 ? kTitles[index] : "");
 }
 
 ui::ViewControllerRef MediaTVVideoController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,

@@ -1,0 +1,159 @@
+#include "view/news/SearchResultList.h"
+
+#include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "view/common/AlertTool.h"
+#include "view/common/BaseViewController.h"
+#include "view/common/ScrollViewRefresh.h"
+#include "view/news/NewsContentListCell.h"
+#include "view/news/NewsContentListImagesCell.h"
+
+#include "platform/ui/Screen.h"
+
+SearchResultList::SearchResultList(BaseViewController& page, Json params, TapHandler onTap)
+    : page_(page.weakAs<BaseViewController>()), onTap_(std::move(onTap)), param_(std::move(params)) {
+  if (!param_.is_object()) param_ = Json::object();
+}
+
+// A table that outlives its list (a view held elsewhere) must not call into it.
+SearchResultList::~SearchResultList() {
+  if (auto table = table_.lock()) {
+    table->setDataSource(nullptr);
+    table->setTableDelegate(nullptr);
+  }
+}
+
+void SearchResultList::attach(const std::shared_ptr<ui::TableView>& table) {
+  table_ = table;
+  if (!table) return;
+  table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+  table->registerNib(NewsContentListImagesCell::kInterfaceFile, NewsContentListImagesCell::kReuseIdentifier);
+  table->registerNib(NewsContentListCell::kInterfaceFile, NewsContentListCell::kReuseIdentifier);
+  table->setDataSource(this);
+  table->setTableDelegate(this);
+  std::weak_ptr<SearchResultList> weak = weak_from_this();
+  addHeaderWithCallback(*table, [weak] {
+    if (auto self = weak.lock()) self->reload();
+  });
+  addFooterWithCallback(*table, [weak] {
+    if (auto self = weak.lock()) self->loadMore();
+  });
+}
+
+ui::Nib::Objects SearchResultList::buildListPage(
+    const std::function<void(const std::shared_ptr<ui::TableView>&)>& outlet) {
+  auto root = std::make_shared<ui::View>(ui::Screen::mainBounds());
+  root->setBackgroundColor(ui::Color::white());
+  auto table = std::make_shared<ui::TableView>(root->bounds(), ui::TableViewStyle::Plain);
+  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  root->addSubview(table);
+  if (outlet) outlet(table);
+  return {root};
+}
+
+double SearchResultList::rowHeight(const ContentModel& item, double screenWidth) {
+  if (item.contenttype == 3) return NewsContentListImagesCell::rowHeight(screenWidth);
+  return NewsContentListCell::kRowHeight;
+}
+
+bool SearchResultList::rowsOf(const ResponseModel& reply, std::vector<std::shared_ptr<ContentModel>>& rows) {
+  const Json& data = reply.data();
+  if (!data.is_object()) return false;
+  auto lists = data.find("lists");
+  if (lists == data.end() || !lists->is_array()) return false;
+  rows = modelsFromArray<ContentModel>(*lists);
+  return true;
+}
+
+void SearchResultList::reload() {
+  if (auto page = page_.lock()) page->showHUD(std::string());
+  currentPage_ = 1;
+  param_["page"] = 1;
+  request(true);
+}
+
+void SearchResultList::loadMore() {
+  param_["page"] = currentPage_ + 1;
+  request(false);
+}
+
+void SearchResultList::request(bool first) {
+  std::weak_ptr<SearchResultList> weak = weak_from_this();
+  MobService::sharedInstance().modelArrayRequestWithInfo(
+      param_, kAction, "POST", modelClass<ContentModel>(),
+      [weak, first](const ResponseModel& reply) {
+        if (auto self = weak.lock()) self->answered(first, reply);
+      },
+      [weak, first](const std::string&) {
+        if (auto self = weak.lock()) self->failed(first);
+      });
+}
+
+void SearchResultList::answered(bool first, const ResponseModel& reply) {
+  auto page = page_.lock();
+  if (!page) return;
+  failed(first);
+  if (reply.code() != 0) {
+    AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
+    return;
+  }
+  std::vector<std::shared_ptr<ContentModel>> rows;
+  if (rowsOf(reply, rows)) {
+    if (first) {
+      datas_ = std::move(rows);
+    } else {
+      // Lists have no end: an empty page still moves the counter on.
+      ++currentPage_;
+      datas_.insert(datas_.end(), rows.begin(), rows.end());
+    }
+  }
+  reloadTable();
+}
+
+// What every answer does first, and all that a transport failure does: the HUD and the pull
+// control stop.
+void SearchResultList::failed(bool first) {
+  auto* table = tableView();
+  if (first) {
+    if (auto page = page_.lock()) page->dismissHUD();
+    if (table) headerEndRefreshing(*table);
+  } else if (table) {
+    footerEndRefreshing(*table);
+  }
+}
+
+void SearchResultList::reloadTable() {
+  if (auto* table = tableView()) table->reloadData();
+}
+
+int64_t SearchResultList::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {
+  return static_cast<int64_t>(datas_.size());
+}
+
+ui::TableViewCellRef SearchResultList::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  if (path.row < 0 || path.row >= static_cast<int64_t>(datas_.size())) return std::make_shared<ui::TableViewCell>();
+  const auto& item = datas_[static_cast<size_t>(path.row)];
+  ui::TableViewCellRef cell;
+  if (item->contenttype == 3) {
+    cell = table.dequeueReusableCellWithIdentifier(NewsContentListImagesCell::kReuseIdentifier);
+    if (auto* images = dynamic_cast<NewsContentListImagesCell*>(cell.get())) images->updateCell(item);
+  } else {
+    cell = table.dequeueReusableCellWithIdentifier(NewsContentListCell::kReuseIdentifier);
+    if (auto* standard = dynamic_cast<NewsContentListCell*>(cell.get())) standard->updateCell(item);
+  }
+  return cell ? cell : std::make_shared<ui::TableViewCell>();
+}
+
+double SearchResultList::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
+  if (path.row < 0 || path.row >= static_cast<int64_t>(datas_.size())) return NewsContentListCell::kRowHeight;
+  return rowHeight(*datas_[static_cast<size_t>(path.row)], ui::Screen::mainBounds().width());
+}
+
+void SearchResultList::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  table.deselectRow(path, true);
+  if (path.row < 0 || path.row >= static_cast<int64_t>(datas_.size())) return;
+  // The handler may replace the rows (a new search): it gets its own hold on the item.
+  auto item = datas_[static_cast<size_t>(path.row)];
+  if (onTap_) onTap_(item);
+}
