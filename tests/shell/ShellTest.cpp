@@ -180,6 +180,8 @@ TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
   EXPECT_TRUE(shell.execute("tap 更多报道"));
   ASSERT_FALSE(web->loadedRequests().empty());
   EXPECT_EQ(web->loadedRequests().back().url, "http://h.cn/more");
+}
+
 namespace {
 // Remembers what the field held when the return key was pressed.
 class ReturnProbe : public ui::TextFieldDelegate {
