@@ -109,6 +109,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installVodRoutes();
   installScreenRoutes();
   installPrizeRoutes();
+  installGameRoutes();
   installTopicRoutes();
   installLiveReportRoutes();
 }
