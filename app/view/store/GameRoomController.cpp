@@ -56,7 +56,7 @@ ui::Nib::Objects buildGameRoom(ui::Responder* owner) {
   if (!page) return {root};
   page->gameNoticeView = std::make_shared<ui::View>(ui::Rect(0, 0, w, kRoomNoticeHeight));
   page->gameNoticeView->setBackgroundColor(ui::Color::white());
-  auto noticeTitle = std::make_shared<ui::Label>(ui::Rect(10, 0, GameRoomController::kTickerLeft - 15, kRoomNoticeHeight));
+  auto noticeTitle = std::make_shared<ui::Label>(ui::Rect(10, 0, ShakeDraw::kTickerLeft - 15, kRoomNoticeHeight));
   noticeTitle->setText("房间公告：");
   noticeTitle->setFont(ui::Font::boldSystemFont(14));
   noticeTitle->setTextColor(ui::Color::rgb255(0, 66, 162));
@@ -146,16 +146,8 @@ void GameRoomController::viewDidLoad() {
     ruleBtnBottomConstraint = 20;
   }
   layoutRoom();
-  ui::Rect animationFrame = animationView ? animationView->bounds() : ui::Rect();
-  if (resolution == 1) animationFrame = ui::Rect(0, 0, 170, 170);
-  if (resolution == 2) animationFrame = ui::Rect(0, 0, 200, 200);
-  auto animation = GameShakeAnimationView::initWithFrame(animationFrame);
-  draw_->setGameShakeAnimationView(animation);
-  if (animationView) animationView->addSubview(animation);
-  const double noticeHeight = gameNoticeView ? gameNoticeView->frame().height() : 0;
-  cycleNoticeView_ =
-      CycleNoticeView::initWithFrame(ui::Rect(kTickerLeft, 0, ui::Screen::mainBounds().width() - kTickerLeft, noticeHeight));
-  if (gameNoticeView) gameNoticeView->addSubview(cycleNoticeView_);
+  draw_->placeAnimation(animationView.get(), 170);
+  cycleNoticeView_ = ShakeDraw::placeTicker(gameNoticeView.get());
   for (auto* link : {storeBtn.get(), userPrizeBtn.get()}) {
     if (!link) continue;
     link->layer().borderWidth = 0.5;

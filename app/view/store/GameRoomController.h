@@ -28,7 +28,6 @@ class GameRoomController : public BaseViewController,
   static constexpr const char* kInterfaceFile = "GameRoomController";
   static constexpr const char* kInfoAction = "single/getroominfo";
   static constexpr const char* kAction = "single/game";
-  static constexpr double kTickerLeft = 105;
 
   GameRoomController() : BaseViewController(kInterfaceFile) {}
   ~GameRoomController() override;

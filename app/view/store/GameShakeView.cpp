@@ -43,7 +43,7 @@ ui::Nib::Objects buildGameShakeView(ui::Responder*) {
   view->setBackgroundColor(ui::Color::rgb255(200, 36, 40));
   view->gameNoticeView = std::make_shared<ui::View>(ui::Rect(0, 0, w, kShakeNoticeHeight));
   view->gameNoticeView->setBackgroundColor(ui::Color::white());
-  auto noticeTitle = std::make_shared<ui::Label>(ui::Rect(10, 0, GameShakeView::kTickerLeft - 15, kShakeNoticeHeight));
+  auto noticeTitle = std::make_shared<ui::Label>(ui::Rect(10, 0, ShakeDraw::kTickerLeft - 15, kShakeNoticeHeight));
   noticeTitle->setText("中奖公告：");
   noticeTitle->setFont(ui::Font::boldSystemFont(14));
   noticeTitle->setTextColor(ui::Color::rgb255(211, 38, 43));
@@ -122,18 +122,9 @@ void GameShakeView::layoutShakeArea() {
 void GameShakeView::load(const std::optional<std::string>& preset) {
   if (!prepared_) {
     prepared_ = true;
-    ui::Rect animationFrame = animationView ? animationView->bounds() : ui::Rect();
-    const unsigned resolution = DeviceResolution::currentResolution();
-    if (resolution == 1) animationFrame = ui::Rect(0, 0, 180, 180);
-    if (resolution == 2) animationFrame = ui::Rect(0, 0, 200, 200);
-    auto animation = GameShakeAnimationView::initWithFrame(animationFrame);
-    draw_->setGameShakeAnimationView(animation);
-    if (animationView) animationView->addSubview(animation);
-    const double noticeHeight = gameNoticeView ? gameNoticeView->frame().height() : 0;
-    cycleNoticeView_ = CycleNoticeView::initWithFrame(
-        ui::Rect(kTickerLeft, 0, ui::Screen::mainBounds().width() - kTickerLeft, noticeHeight));
+    draw_->placeAnimation(animationView.get(), 180);
+    cycleNoticeView_ = ShakeDraw::placeTicker(gameNoticeView.get());
     cycleNoticeView_->loadWithRoom(std::nullopt);
-    if (gameNoticeView) gameNoticeView->addSubview(cycleNoticeView_);
   }
   if (preset && !preset->empty())
     onDidTouchChannel(GameChannelModel::fromPreset(*preset));

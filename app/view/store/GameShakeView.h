@@ -22,7 +22,6 @@ class GameShakeView : public ui::View, public GameChannelDelegate, public ShakeD
  public:
   static constexpr const char* kInterfaceFile = "GameShakeView";
   static constexpr const char* kAction = "game/shake";
-  static constexpr double kTickerLeft = 105;
 
   using ui::View::View;
   static std::shared_ptr<GameShakeView> loadFromNib();

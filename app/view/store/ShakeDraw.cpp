@@ -1,5 +1,6 @@
 #include "view/store/ShakeDraw.h"
 
+#include "lib/DataCenter/DeviceResolution.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
@@ -18,6 +19,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 
 #include <cmath>
 
@@ -37,6 +39,23 @@ std::shared_ptr<ShakeDraw> ShakeDraw::make(ShakeDrawSettings settings, std::weak
 
 ShakeDraw::ShakeDraw(ShakeDrawSettings settings, std::weak_ptr<ShakeDrawHost> host, int64_t intoTime)
     : settings_(std::move(settings)), host_(std::move(host)), intoTime_(intoTime) {}
+
+void ShakeDraw::placeAnimation(ui::View* area, double smallSide) {
+  ui::Rect frame = area ? area->bounds() : ui::Rect();
+  const unsigned resolution = DeviceResolution::currentResolution();
+  if (resolution == 1) frame = ui::Rect(0, 0, smallSide, smallSide);
+  if (resolution == 2) frame = ui::Rect(0, 0, 200, 200);
+  gameShakeAnimationView_ = GameShakeAnimationView::initWithFrame(frame);
+  if (area) area->addSubview(gameShakeAnimationView_);
+}
+
+std::shared_ptr<CycleNoticeView> ShakeDraw::placeTicker(ui::View* strip) {
+  const double height = strip ? strip->frame().height() : 0;
+  auto ticker =
+      CycleNoticeView::initWithFrame(ui::Rect(kTickerLeft, 0, ui::Screen::mainBounds().width() - kTickerLeft, height));
+  if (strip) strip->addSubview(ticker);
+  return ticker;
+}
 
 void ShakeDraw::startShakeAnimation() {
   auto host = host_.lock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/store/CycleNoticeView.h"
 #include "view/store/GameResult.h"
 #include "view/store/GameResultAlertDelegate.h"
 #include "view/store/GameResultAlertlView.h"
@@ -53,6 +54,8 @@ class ShakeDraw : public GameResultAlertDelegate, public std::enable_shared_from
   static constexpr double kRateLimitSeconds = 10;
   static constexpr double kAnimationStopDelay = 1.0;
   static constexpr double kCoinCueDelay = 0.5;
+  // Where the hosts' tickers start in their notice strips.
+  static constexpr double kTickerLeft = 105;
 
   // The host owns the draw; the draw holds the host weakly. `intoTime` is when the host was set up.
   static std::shared_ptr<ShakeDraw> make(ShakeDrawSettings settings, std::weak_ptr<ShakeDrawHost> host,
@@ -76,6 +79,11 @@ class ShakeDraw : public GameResultAlertDelegate, public std::enable_shared_from
   void setGameShakeAnimationView(std::shared_ptr<GameShakeAnimationView> view) {
     gameShakeAnimationView_ = std::move(view);
   }
+  // Makes the draw's animation in the host's shake area: `smallSide` square on the smallest
+  // screens, 200 on the next class, the area's bounds otherwise.
+  void placeAnimation(ui::View* area, double smallSide);
+  // The announcement ticker of a host's notice strip: from x 105 to the screen's right edge.
+  static std::shared_ptr<CycleNoticeView> placeTicker(ui::View* strip);
 
  private:
   ShakeDraw(ShakeDrawSettings settings, std::weak_ptr<ShakeDrawHost> host, int64_t intoTime);
