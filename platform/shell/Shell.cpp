@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -98,9 +99,9 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 }
 
 const char* kCommandList =
-    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
-    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, "
-    "pick FILE…|cancel, quit";
+    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
+    "hold TEXT SECONDS, push JSON, network -1|0|1|2, remote play|pause, background, foreground, screenshot FILE, "
+    "js [EXPR], bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, quit";
 
 }  // namespace
 
@@ -203,6 +204,24 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     }
     return true;
   }
+  if (command == "hold") {
+    // "hold TEXT SECONDS": the finger rests on the view for that long and lifts inside it.
+    const size_t cut = argument.find_last_of(' ');
+    const double seconds = cut == std::string::npos ? -1 : foundation::doubleValue(argument.substr(cut + 1));
+    const std::string target = cut == std::string::npos ? std::string() : argument.substr(0, cut);
+    if (target.empty() || seconds <= 0) {
+      out_ << "hold: usage: hold TEXT SECONDS\n";
+      return true;
+    }
+    ui::View* view = driver.find(target);
+    if (!view) view = driver.findContaining(target);
+    if (!view) {
+      out_ << "hold: nothing on screen shows \"" << target << "\"\n";
+      return true;
+    }
+    if (!driver.longPress(view, seconds)) out_ << "hold: \"" << target << "\" is covered by another view\n";
+    return true;
+  }
   if (command == "wait") {
     double seconds = foundation::doubleValue(argument);
     if (seconds < 0 || argument.empty()) {
@@ -229,6 +248,15 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     if (argument.empty() ||
         !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
       out_ << "network: usage: network -1|0|1|2 (unknown, none, mobile data, Wi-Fi)\n";
+    return true;
+  }
+  if (command == "remote") {
+    // The lock screen's and the control centre's play and pause commands.
+    int subtype = argument == "play" ? media::kRemoteControlPlay : argument == "pause" ? media::kRemoteControlPause : 0;
+    if (!subtype)
+      out_ << "remote: usage: remote play|pause\n";
+    else if (!media::sendRemoteControlEvent(subtype))
+      out_ << "remote: nothing receives remote commands now\n";
     return true;
   }
   if (command == "background") {

@@ -17,6 +17,7 @@
 #include "view/common/WebController.h"
 #include "view/content/GraphicLiveController.h"
 #include "view/content/PhotoViewController.h"
+#include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/news/SpecialCaterotyListController.h"
 #include "view/news/SpecialCollectController.h"
@@ -125,6 +126,7 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
     if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
     if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
+    if (dynamic_cast<MediaContentAudioController*>(screen)) return MediaContentAudioController::kInterfaceFile;
     if (dynamic_cast<SpecialMiniController*>(screen)) return SpecialMiniController::kInterfaceFile;
     if (dynamic_cast<SpecialCollectController*>(screen)) return SpecialCollectController::kInterfaceFile;
     if (dynamic_cast<SpecialCaterotyListController*>(screen)) return SpecialCaterotyListController::kInterfaceFile;
@@ -169,6 +171,16 @@ class JumpFixture : public ::testing::Test {
     if (auto* login = dynamic_cast<LoginController*>(screen)) {
       Json inputs = Json::object();
       if (login->loginSuccessBlock()) inputs["loginSuccessBlock"] = true;
+      return inputs;
+    }
+    // The audio page reports its ids, the flags that were set and the list record.
+    if (auto* audio = dynamic_cast<MediaContentAudioController*>(screen)) {
+      Json inputs = {{"catid", audio->catid()}, {"contentid", audio->contentid()}};
+      if (audio->isTop()) inputs["isTop"] = true;
+      if (audio->isFromPush()) inputs["isFromPush"] = true;
+      if (audio->isRelation()) inputs["isRelation"] = true;
+      if (audio->isGuess()) inputs["isGuess"] = true;
+      if (audio->contentModel()) inputs["contentModel"] = StandInController::describe(audio->contentModel());
       return inputs;
     }
     if (dynamic_cast<StoreCenterController*>(screen)) return Json::object();
