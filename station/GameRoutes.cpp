@@ -1,8 +1,8 @@
 // The shake game on the fun host: the channel list, the announcements, the channel draw, the event
-// rooms (info, access code, draw). Every user runs through a fixed cycle of results, so that a
-// walk through the game meets each of them: 5 小Pemmo credited to the balance, no win, an item won
-// (added to the prize book's won items), and the day's limit (code 25000). The samples are
-// data/game.json.
+// rooms (info, access code, draw); and the maker's merchant form and game portal pages. Every user
+// runs through a fixed cycle of results, so that a walk through the game meets each of them: 5
+// 小Pemmo credited to the balance, no win, an item won (added to the prize book's won items), and
+// the day's limit (code 25000). The samples are data/game.json.
 #include "station/PrizeBook.h"
 #include "station/Station.h"
 
@@ -48,9 +48,26 @@ Json& goldAccount(Json& user) {
   return user["mymoney"][0];
 }
 
+Reply gamePage(const std::string& title, const std::string& body) {
+  Reply r;
+  r.raw = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h3>" + title +
+          "</h3>" + body + "</body></html>";
+  r.contentType = "text/html; charset=utf-8";
+  return r;
+}
+
 }  // namespace
 
 void Station::installGameRoutes() {
+  // The maker's pages the game page links to: the merchant sign-up form and the game portal.
+  addPrefixAction(
+      "maker", "index.php?m=formguide",
+      [](const Request&) { return gamePage("商家加入", "<p>请留下商家名称与联系电话，我们会尽快与您联系。</p>"); },
+      Signing::None);
+  addAction(
+      "maker", "games/index.html",
+      [](const Request&) { return gamePage("Morvane游戏", "<p>更多游戏，敬请期待。</p>"); }, Signing::None);
+
   auto cycle = std::make_shared<GameCycle>();
   auto game = [this] {
     auto text = foundation::parseJson(foundation::replaceAll(data("game").dump(), "{{mob}}", hostUrl("mob")));

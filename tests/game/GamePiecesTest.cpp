@@ -2,6 +2,8 @@
 // channel chooser's fetching, the ticker's timing and the game page's preset hand-over.
 #include "GameFixture.h"
 
+#include "view/common/SingleWebController.h"
+#include "view/common/WebController.h"
 #include "view/store/CycleNoticeView.h"
 #include "view/store/GameChannelModel.h"
 #include "view/store/GameChannelView.h"
@@ -11,6 +13,7 @@
 #include "lib/DataCenter/NotificationNames.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
 
 namespace game_test {
 namespace {
@@ -157,6 +160,35 @@ TEST_F(GamePiecesTest, APresetBeforeTheFirstLoadWaitsAndOpensNoChooser) {
   EXPECT_EQ(shakeView->channelModel()->fc_id, "2");
   EXPECT_EQ(shakeView->channelNoticeView->subviews().back(), shakeView->tvChannelView);
   EXPECT_EQ(shakeView->fmChannelView->superview(), shakeView->channelNoticeView.get());
+}
+
+TEST_F(GamePiecesTest, TheMenuClosesBeforeItsPagesOpen) {
+  auto page = openGamePage();
+  page->showMenu();
+  EXPECT_TRUE(page->isShowMenu());
+  EXPECT_TRUE(page->ruleBtn->isEnabled());
+  EXPECT_EQ(page->menuView->frame().origin.x, GameCenterController::kMenuLeft);
+  EXPECT_EQ(page->menuView->frame().origin.y, GameCenterController::kMenuTop);
+  ASSERT_TRUE(sb.driver.tap("游戏规则"));
+  sb.loop.advance(0.5);
+  EXPECT_FALSE(page->isShowMenu());
+  EXPECT_FALSE(page->ruleBtn->isEnabled());
+  auto* rules = dynamic_cast<SingleWebController*>(nav->topViewController());
+  ASSERT_NE(rules, nullptr);
+  EXPECT_EQ(rules->catid(), "911");
+  EXPECT_EQ(rules->singleId(), "142");
+  nav->popViewController(false);
+  sb.loop.advance(0.5);
+
+  page->showMenu();
+  ASSERT_TRUE(sb.driver.tap("商家加入"));
+  sb.loop.advance(0.5);
+  auto* form = dynamic_cast<WebController*>(nav->topViewController());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->titStr(), "商家加入");
+  const std::string expected = GameCenterController::merchantFormUrl() + "&tmp=";
+  ASSERT_EQ(form->url().substr(0, expected.size()), expected);
+  EXPECT_EQ(foundation::integerValue(form->url().substr(expected.size())), NetService::getNowDate());
 }
 
 }  // namespace
