@@ -2,6 +2,9 @@
 // channel chooser's fetching, the ticker's timing and the game page's preset hand-over.
 #include "GameFixture.h"
 
+#include "view/common/MainViewController.h"
+#include "view/common/PzNavigationController.h"
+#include "view/common/SideMenuAccess.h"
 #include "view/common/SingleWebController.h"
 #include "view/common/WebController.h"
 #include "view/store/CycleNoticeView.h"
@@ -189,6 +192,46 @@ TEST_F(GamePiecesTest, TheMenuClosesBeforeItsPagesOpen) {
   const std::string expected = GameCenterController::merchantFormUrl() + "&tmp=";
   ASSERT_EQ(form->url().substr(0, expected.size()), expected);
   EXPECT_EQ(foundation::integerValue(form->url().substr(expected.size())), NetService::getNowDate());
+}
+
+TEST_F(GamePiecesTest, TheMainScreenKeepsOneGamePageAndHandsItEachPreset) {
+  auto main = std::make_shared<MainViewController>();
+  sb.window->setRootViewController(main);
+  sb.loop.drain();
+  auto root = std::make_shared<BaseViewController>();
+  auto centre = std::make_shared<PzNavigationController>(root);
+  auto container =
+      ui::SideMenuContainerViewController::containerWithCenter(centre, std::make_shared<BaseViewController>(), nullptr);
+  SideMenuAccess::setSource([container]() -> std::shared_ptr<ui::SideMenuControl> { return container; });
+  sb.window->setRootViewController(container);
+  sb.loop.drain();
+
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.post(notifications::kGameCenterNotification, kGoldPreset);
+  sb.loop.advance(0.5);
+  settle();
+  auto page = main->gameCenter();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(centre->topViewController(), page.get());
+  EXPECT_EQ(page->gameShakeView()->currentChannel->text(), "FM音乐广播");
+
+  center.post(notifications::kGameCenterNotification, "3;;TV3;;影视娱乐;;0");
+  sb.loop.advance(0.5);
+  EXPECT_EQ(main->gameCenter(), page);
+  EXPECT_EQ(centre->viewControllers().size(), 2u);
+  EXPECT_EQ(page->gameShakeView()->currentChannel->text(), "TV3影视娱乐");
+
+  // Left under another screen, the page comes back to the top and is in the stack once.
+  centre->pushViewController(std::make_shared<BaseViewController>(), false);
+  sb.loop.advance(0.5);
+  center.post(notifications::kGameCenterNotification, kGoldPreset);
+  sb.loop.advance(0.5);
+  EXPECT_EQ(centre->topViewController(), page.get());
+  EXPECT_EQ(centre->viewControllers().size(), 3u);
+  size_t copies = 0;
+  for (const auto& screen : centre->viewControllers()) copies += screen == page ? 1 : 0;
+  EXPECT_EQ(copies, 1u);
+  SideMenuAccess::setSource({});
 }
 
 }  // namespace
