@@ -62,7 +62,9 @@ ui::Nib::Objects buildGameShakeView(ui::Responder*) {
   view->channelBtn->addSubview(view->toggleImageView);
   view->channelBtn->addTarget(view.get(), &GameShakeView::showChannel, ui::ControlEventTouchUpInside);
 
+  // A light disc under the red phone, which would not show on the red page.
   view->animationView = std::make_shared<ui::View>();
+  view->animationView->setBackgroundColor(ui::Color::white(1, 0.92));
   view->channelNoticeView = std::make_shared<ui::View>();
   view->tvChannelView = channelPanel(w - 40, "电视频道", "边看电视边摇一摇，好礼等你拿");
   view->fmChannelView = channelPanel(w - 40, "广播频道", "边听广播边摇一摇，好礼等你拿");
@@ -111,9 +113,12 @@ void GameShakeView::awakeFromNib() {
 void GameShakeView::layoutShakeArea() {
   const double w = frame().width();
   const double top = kShakeChannelRowTop + 32 + animationViewTopConstraint;
-  if (animationView)
+  if (animationView) {
     animationView->setFrame(
         ui::Rect((w - animationViewWidthConstraint) / 2, top, animationViewWidthConstraint, animationViewHeightConstraint));
+    animationView->layer().cornerRadius = animationViewWidthConstraint / 2;
+    animationView->setClipsToBounds(true);
+  }
   if (channelNoticeView)
     channelNoticeView->setFrame(ui::Rect(0, frame().height() - channelNoticeViewBottomConstraint - kShakeChannelPanelHeight,
                                          w, kShakeChannelPanelHeight));
