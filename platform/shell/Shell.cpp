@@ -12,10 +12,12 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SideMenuContainerViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -76,6 +78,21 @@ ui::View* findPictureButton(ui::View& view, const std::string& name) {
   return nullptr;
 }
 
+// Scrolls every scroll view around the view so that the view is in sight, as a person scrolls to
+// what they want to tap.
+void scrollIntoSight(ui::View& view) {
+  for (ui::View* up = view.superview(); up; up = up->superview()) {
+    auto* scroll = dynamic_cast<ui::ScrollView*>(up);
+    if (!scroll || !scroll->isScrollEnabled()) continue;
+    const ui::Rect inside = view.convertRectToView(view.bounds(), scroll);
+    const ui::Rect seen = scroll->bounds();
+    if (inside.y() >= seen.y() && inside.maxY() <= seen.maxY()) continue;
+    const double most = std::max(0.0, scroll->contentSize().height - seen.height());
+    const double y = std::clamp(inside.y() - (seen.height() - inside.height()) / 2, 0.0, most);
+    scroll->setContentOffset({scroll->contentOffset().x, y});
+  }
+}
+
 // The web view a person sees: the front-most shown web view of the key window (presented screens
 // are in the window's tree too).
 ui::WebView* webViewOnShow() {
@@ -105,7 +122,11 @@ const char* kCommandList =
 
 }  // namespace
 
-Shell::Shell(std::ostream& out, Hooks hooks) : out_(out), hooks_(std::move(hooks)) {}
+Shell::Shell(std::ostream& out, Hooks hooks) : out_(out), hooks_(std::move(hooks)) {
+  // The person at the shell has allowed the camera and the microphone.
+  media::Camera::shared().setCameraAuthorization(media::AuthorizationStatus::Authorized);
+  media::Camera::shared().setMicrophoneGranted(true);
+}
 
 void Shell::printScreen() {
   ui::Driver driver;
@@ -146,12 +167,22 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     } else {
       ui::View* view = driver.find(argument);
       if (!view && argument[0] == '#') view = driver.findPath(argument);
+      // A link of the page on show, by its text.
+      if (!view)
+        if (ui::WebView* web = webViewOnShow())
+          for (const auto& link : web->page().links)
+            if (!link.text.empty() && link.text.find(argument) != std::string::npos) {
+              web->clickLink(html::resolveAddress(web->pageAddress(), link.href));
+              return true;
+            }
       if (!view) view = driver.findContaining(argument);
       if (!view && driver.window()) view = findPictureButton(*driver.window(), argument);
       if (!view) {
         out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
         return true;
       }
+      scrollIntoSight(*view);
+      if (driver.window()) driver.window()->layoutIfNeeded();
       tapped = driver.tap(view);
       if (!tapped) out_ << "tap: \"" << argument << "\" is covered by another view\n";
     }

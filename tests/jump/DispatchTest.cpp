@@ -138,7 +138,6 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
         {"isFromPush", true},
         {"isTop", true},
         {"isRelation", true},
-        {"isGuess", false},
         {"contentModel", model}}},
       {"picture set, no content id",
        {{"contenttype", 3}, {"contentid", ""}},

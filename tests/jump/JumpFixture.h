@@ -16,6 +16,7 @@
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
 #include "view/content/GraphicLiveController.h"
+#include "view/content/NewsContentController.h"
 #include "view/content/PhotoViewController.h"
 #include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaTVVideoController.h"
@@ -123,6 +124,7 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<GraphicLiveController*>(screen)) return GraphicLiveController::kInterfaceFile;
     if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
     if (dynamic_cast<PhotoViewController*>(screen)) return PhotoViewController::kInterfaceFile;
+    if (dynamic_cast<NewsContentController*>(screen)) return NewsContentController::kInterfaceFile;
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
     if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
     if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
@@ -150,6 +152,17 @@ class JumpFixture : public ::testing::Test {
       if (!live->catid().empty()) inputs["catid"] = live->catid();
       if (!live->contentid().empty()) inputs["contentid"] = live->contentid();
       if (live->isLiveJump()) inputs["isLiveJump"] = true;
+      return inputs;
+    }
+    // The article page reports its ids, the list record it came from and the flags that are set.
+    if (auto* article = dynamic_cast<NewsContentController*>(screen)) {
+      Json inputs = {{"catid", article->catid()}, {"contentid", article->contentid()}};
+      if (article->isTopic()) inputs["isTopic"] = true;
+      if (article->isFromPush()) inputs["isFromPush"] = true;
+      if (article->isTop()) inputs["isTop"] = true;
+      if (article->isRelation()) inputs["isRelation"] = true;
+      if (article->isGuess()) inputs["isGuess"] = true;
+      if (article->contentModel()) inputs["contentModel"] = StandInController::describe(article->contentModel());
       return inputs;
     }
     // The live report page reports its report id, every flag and the item it was opened with.

@@ -8,6 +8,7 @@
 #include "view/chat/HiImageView.h"
 #include "view/chat/HibubbleMessageCell.h"
 #include "view/common/AlertTool.h"
+#include "view/common/PageTableInterface.h"
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/foundation/Paths.h"
@@ -21,23 +22,8 @@ const bool kRegistered = [] {
   return true;
 }();
 
-// The interface file: one table filling the page, the screen its data source and delegate.
-ui::Nib::Objects build(ui::Responder* owner) {
-  const ui::Rect screen = ui::Screen::mainBounds();
-  auto root = std::make_shared<ui::View>(screen);
-  root->setBackgroundColor(ui::Color::white());
-  auto table = std::make_shared<ui::TableView>(screen, ui::TableViewStyle::Plain);
-  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-  root->addSubview(table);
-  if (auto* page = dynamic_cast<NoticeController*>(owner)) {
-    page->tableView = table;
-    table->setDataSource(page);
-    table->setTableDelegate(page);
-  }
-  return {root};
-}
-
-const ui::Nib::Registrar kRegistrar(NoticeController::kInterfaceFile, build);
+// The interface file: one table filling the page.
+const ui::Nib::Registrar kRegistrar(NoticeController::kInterfaceFile, pageTableInterface<NoticeController>);
 
 // What a refusal shows: the reply's data when it is a text, else its message, else the envelope's.
 std::string refusalText(const Json& data, const Json& envelope) {
@@ -131,8 +117,7 @@ ui::TableViewCellRef NoticeController::tableViewCellForRowAtIndexPath(ui::TableV
   const unsigned media = mediaTypeOf(notice);
   const Json content = contentOf(notice);
   auto cell = std::dynamic_pointer_cast<HibubbleMessageCell>(table.dequeueReusableCellWithIdentifier(kReuseIdentifier));
-  if (!cell)
-    cell = HibubbleMessageCell::create(HibubbleMessageCell::Incoming, true, media, content, kReuseIdentifier);
+  if (!cell) cell = HibubbleMessageCell::create(HibubbleMessageCell::Incoming, true, media, content, kReuseIdentifier);
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   cell->setTag(path.row);
   cell->configCellWithBubbleType(HibubbleMessageCell::Incoming, true, media, content,
