@@ -110,6 +110,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installScreenRoutes();
   installVoteRoutes();
   installPrizeRoutes();
+  installGameRoutes();
   installTopicRoutes();
   installLiveReportRoutes();
   installSearchRoutes();

@@ -209,6 +209,7 @@ class Station {
   void installScreenRoutes();
   void installVoteRoutes();
   void installPrizeRoutes();
+  void installGameRoutes();
   // After the store and the news routes: it answers the topics of the category index and hands
   // the store's banner on.
   void installTopicRoutes();

@@ -26,6 +26,7 @@
 #include "view/news/SpecialMiniController.h"
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
+#include "view/store/GameRoomController.h"
 #include "view/store/StoreCenterController.h"
 #include "view/store/StoreDetailController.h"
 
@@ -133,6 +134,7 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<SpecialMiniController*>(screen)) return SpecialMiniController::kInterfaceFile;
     if (dynamic_cast<SpecialCollectController*>(screen)) return SpecialCollectController::kInterfaceFile;
     if (dynamic_cast<SpecialCaterotyListController*>(screen)) return SpecialCaterotyListController::kInterfaceFile;
+    if (dynamic_cast<GameRoomController*>(screen)) return GameRoomController::kInterfaceFile;
     auto* standIn = dynamic_cast<StandInController*>(screen);
     return standIn ? standIn->nibName() : std::string();
   }
@@ -144,6 +146,8 @@ class JumpFixture : public ::testing::Test {
       if (web->contentModel()) inputs["contentModel"] = StandInController::describe(web->contentModel());
       return inputs;
     }
+    // The game room reports its room.
+    if (auto* room = dynamic_cast<GameRoomController*>(screen)) return Json{{"roomId", room->roomId()}};
     // The live TV page reports the ids it was opened with.
     if (auto* live = dynamic_cast<MediaTVVideoController*>(screen)) {
       Json inputs = Json::object();

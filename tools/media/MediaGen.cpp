@@ -2,9 +2,11 @@
 // player decodes with: an 8-second MP4 of a test pattern (colour bars, a moving bar, a time code)
 // with a tone, moov first; 2-second MPEG-TS segments of the same pattern; audio-only segments for
 // radio; a tagged AAC file (and an MP3 when the encoder exists); a truncated copy of the MP4; the
-// chat's voice clip (AMR-NB, a 4-second tone) and picture (JPEG).
+// chat's voice clip (AMR-NB, a 4-second tone) and picture (JPEG); with a second folder, the
+// application's three short cue tones there ("shake.mp3", "coin.mp3", "into.mp3", when the MP3
+// encoder exists).
 //
-//   mediagen OUTPUT_FOLDER
+//   mediagen OUTPUT_FOLDER [CUE_FOLDER]
 #include "tools/media/Pattern.h"
 
 extern "C" {
@@ -250,8 +252,8 @@ bool makeJpeg(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mediagen OUTPUT_FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: mediagen OUTPUT_FOLDER [CUE_FOLDER]\n");
     return 2;
   }
   av_log_set_level(AV_LOG_ERROR);
@@ -268,6 +270,13 @@ int main(int argc, char** argv) {
   if (avcodec_find_encoder_by_name("libmp3lame"))
     ok = make((out / "tagged.mp3").string(), "mp3", false, true, 0, 5, &tags, false, true) && ok;
   ok = makeAmrVoice((out / "chat_voice.amr").string(), 4) && ok;
+  if (argc == 3 && avcodec_find_encoder_by_name("libmp3lame")) {
+    std::filesystem::path cues = argv[2];
+    std::filesystem::create_directories(cues);
+    ok = make((cues / "shake.mp3").string(), "mp3", false, true, 0, 0.6, nullptr, false, true) && ok;
+    ok = make((cues / "coin.mp3").string(), "mp3", false, true, 0, 0.4, nullptr, false, true) && ok;
+    ok = make((cues / "into.mp3").string(), "mp3", false, true, 0, 0.3, nullptr, false, true) && ok;
+  }
   ok = makeJpeg((out / "chat_picture.jpg").string()) && ok;
   // A copy of the MP4 cut short: its index promises more than the file holds.
   {

@@ -59,7 +59,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOpt
        [this](const std::shared_ptr<ui::SideMenuContainerViewController>& container) { menuController_ = container; }});
   // A kicked-off session sends the push tags again before it is cleared.
   SingleUserService::sharedInstance().setResendPushTags([] { PushHandleService::sharedInstance().setJPushTags(); });
-  window_->setRootViewController(std::make_shared<MainViewController>());
+  mainViewController_ = std::make_shared<MainViewController>();
+  window_->setRootViewController(mainViewController_);
   window_->makeKeyAndVisible();
   auto& app = ui::Application::sharedApplication();
   app.setStatusBarHidden(false);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class MainViewController;
+
 namespace store {
 class ObjectStore;
 }
@@ -86,6 +88,8 @@ class AppDelegate : public ui::ApplicationDelegate {
   std::shared_ptr<CustomWindow> window_;
   std::vector<std::shared_ptr<MenuModel>> menuArr_;
   std::shared_ptr<ui::SideMenuControl> menuController_;
+  // The first root screen stays after the side-menu container replaces it: it hosts the game page.
+  std::shared_ptr<MainViewController> mainViewController_;
   bool isBackground_ = false;
   std::unique_ptr<store::ObjectStore> templateStore_;
   bool templateStoreTried_ = false;

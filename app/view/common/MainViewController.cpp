@@ -17,6 +17,7 @@
 #include "view/services/PubServiceCenterController.h"
 #include "view/services/ScreenPageViewController.h"
 #include "view/services/ShiShiJiaoTongViewController.h"
+#include "view/store/GameCenterController.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/ui/Application.h"
@@ -208,7 +209,30 @@ void MainViewController::configMenu() {
   currentController_ = controllers_->front();
 }
 
-void MainViewController::goGameCenter(const foundation::Notification&) {
-  // The shell holds no game page: the "shake" jump only returns to the root screen.
-  foundation::log::info("MainViewController: no game page in the side-menu shell");
+void MainViewController::goGameCenter(const foundation::Notification& notification) {
+  std::optional<std::string> preset;
+  if (notification.object.is_string()) preset = notification.object.get<std::string>();
+  // One page for the process, like a tab: it keeps its channel and its rate-limit start.
+  if (!gameCenter_) gameCenter_ = std::make_shared<GameCenterController>();
+  if (gameCenter_->isLoadView())
+    gameCenter_->reloadGameCenterView(preset);
+  else
+    gameCenter_->setSwitchValue(preset);
+
+  ui::NavigationController* nav = nullptr;
+  if (auto container = std::dynamic_pointer_cast<ui::SideMenuContainerViewController>(SideMenuAccess::menuController()))
+    nav = dynamic_cast<ui::NavigationController*>(container->centerViewController());
+  if (!nav) {
+    foundation::log::error("MainViewController: no navigation in the centre for the game page");
+    return;
+  }
+  if (nav->topViewController() == gameCenter_.get()) return;
+  // A page left inside another stack leaves it before it is pushed here.
+  if (auto* other = gameCenter_->navigationController()) {
+    std::vector<ui::ViewControllerRef> rest;
+    for (const auto& screen : other->viewControllers())
+      if (screen != gameCenter_) rest.push_back(screen);
+    if (!rest.empty()) other->setViewControllers(rest, false);
+  }
+  nav->pushViewController(gameCenter_, true);
 }

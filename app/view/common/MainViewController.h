@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class GameCenterController;
+
 // The window's first root screen. On configMenuNotification it turns the application delegate's
 // side-menu list into one root screen per known menu type (each inside its own pan-back navigation
 // controller), builds the side menu and the side-menu container, makes the container the window's
@@ -50,9 +52,12 @@ class MainViewController : public BaseViewController {
   void setCurrentController(ui::ViewControllerRef controller) { currentController_ = std::move(controller); }
   // How many times the shell was built.
   int menuBuilds() const { return menuBuilds_; }
+  // The game page, made at the first "shake" jump and kept for the process.
+  const std::shared_ptr<GameCenterController>& gameCenter() const { return gameCenter_; }
 
  private:
   std::shared_ptr<ControllerList> controllers_ = std::make_shared<ControllerList>();
   ui::ViewControllerRef currentController_;
   int menuBuilds_ = 0;
+  std::shared_ptr<GameCenterController> gameCenter_;
 };

@@ -55,10 +55,11 @@ std::vector<std::shared_ptr<SlideItem>> slides(const CategoryModel& category) {
 void openSlide(const std::shared_ptr<CategoryModel>& category, int64_t index, ui::ViewController* host,
                const std::string& pageClass, int64_t intoTime) {
   if (!category || !category->lists || index < 0 || static_cast<size_t>(index) >= category->lists->size()) return;
-  const auto& item = (*category->lists)[static_cast<size_t>(index)];
+  // Held here: a jump may close the page that owns the category (a "shake" jump returns to the root).
+  const auto item = (*category->lists)[static_cast<size_t>(index)];
   if (!item) return;
-  JumpService::sharedInstance().direct(item, host);
   const std::string path = item->full_path.value_or("");
+  JumpService::sharedInstance().direct(item, host);
   StatisticsService::sharedInstance().actionSlideClick(pageClass, path, intoTime, path, std::to_string(index), "");
 }
 
