@@ -1,7 +1,9 @@
 #include "platform/media/CaptureSession.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/CameraPattern.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
@@ -232,25 +234,120 @@ void MetadataOutput::receive(const std::shared_ptr<const CameraFrame>& frame) {
 
 // --- Devices and sessions ------------------------------------------------------------------------
 
-std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice() {
-  static const auto device = std::make_shared<CaptureDevice>();
-  return device;
+namespace {
+std::atomic<int64_t> gPendingAnswers{0};
+}  // namespace
+
+int rotationForOrientation(VideoOrientation orientation) {
+  switch (orientation) {
+    case VideoOrientation::Portrait: return 90;
+    case VideoOrientation::PortraitUpsideDown: return 270;
+    case VideoOrientation::LandscapeRight: return 0;
+    case VideoOrientation::LandscapeLeft: return 180;
+  }
+  return 0;
+}
+
+std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice() { return defaultDeviceWithMediaType(MediaType::Video); }
+
+std::shared_ptr<CaptureDevice> CaptureDevice::defaultDeviceWithMediaType(MediaType type) {
+  return Camera::shared().device(
+      type, type == MediaType::Video ? CaptureDevicePosition::Back : CaptureDevicePosition::Unspecified);
+}
+
+std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(MediaType type) {
+  std::vector<std::shared_ptr<CaptureDevice>> devices;
+  auto& camera = Camera::shared();
+  if (type == MediaType::Audio) {
+    devices.push_back(camera.device(MediaType::Audio, CaptureDevicePosition::Unspecified));
+  } else {
+    for (auto position : {CaptureDevicePosition::Back, CaptureDevicePosition::Front})
+      if (auto device = camera.device(MediaType::Video, position)) devices.push_back(device);
+  }
+  return devices;
+}
+
+AuthorizationStatus CaptureDevice::authorizationStatusForMediaType(MediaType type) {
+  auto& camera = Camera::shared();
+  if (type == MediaType::Video) return camera.cameraAuthorization();
+  return camera.microphoneGranted() ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
+}
+
+void CaptureDevice::requestAccessForMediaType(MediaType type, std::function<void(bool)> handler) {
+  auto& camera = Camera::shared();
+  const bool granted = type == MediaType::Video ? camera.cameraAuthorization() == AuthorizationStatus::Authorized ||
+                                                      camera.cameraAuthorization() == AuthorizationStatus::NotDetermined
+                                                : camera.microphoneGranted();
+  ++gPendingAnswers;
+  std::thread([handler = std::move(handler), granted] {
+    if (handler) handler(granted);
+    --gPendingAnswers;
+  }).detach();
+}
+
+bool CaptureDevice::lockForConfiguration(std::string* error) {
+  if (locked_) {
+    if (error) *error = "the device is already locked";
+    return false;
+  }
+  locked_ = true;
+  return true;
+}
+
+bool CaptureDevice::mayChange(const char* what) const {
+  if (locked_) return true;
+  foundation::log::error(std::string("a capture device's ") + what + " was set without locking it for configuration");
+  return false;
+}
+
+void CaptureDevice::setFocusMode(FocusMode mode) {
+  if (mayChange("focus mode") && isFocusModeSupported(mode)) focus_ = mode;
+}
+void CaptureDevice::setExposureMode(ExposureMode mode) {
+  if (mayChange("exposure mode") && isExposureModeSupported(mode)) exposure_ = mode;
+}
+void CaptureDevice::setTorchMode(TorchMode mode) {
+  if (mayChange("torch mode") && hasTorch_) torch_ = mode;
+}
+void CaptureDevice::setFlashMode(FlashMode mode) {
+  if (mayChange("flash mode") && hasFlash_) flash_ = mode;
+}
+
+void CaptureDevice::reset() {
+  locked_ = false;
+  focus_ = FocusMode::AutoFocus;
+  exposure_ = ExposureMode::AutoExpose;
+  torch_ = TorchMode::Off;
+  flash_ = FlashMode::Off;
 }
 
 CaptureDeviceInput::Made CaptureDeviceInput::deviceInputWithDevice(const std::shared_ptr<CaptureDevice>& device) {
-  if (!device || !Camera::shared().isAvailable()) return {nullptr, "无法使用相机"};
-  return {std::make_shared<CaptureDeviceInput>(), {}};
+  if (!device) return {nullptr, "无法使用相机"};
+  if (device->mediaType() == MediaType::Video && !Camera::shared().isAvailable()) return {nullptr, "无法使用相机"};
+  return {std::make_shared<CaptureDeviceInput>(device), {}};
 }
 
 CaptureSession::~CaptureSession() {
   for (auto& output : outputs_) output->active_ = false;
+  for (auto& output : movieOutputs_)
+    if (output->isRecording()) output->stopRecording();
   Camera::shared().sessionStopped(this);
 }
 
+bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const {
+  if (!input || !input->device()) return false;
+  return input->device()->mediaType() == MediaType::Video ? !input_ : !audioInput_;
+}
+
 bool CaptureSession::addInput(const std::shared_ptr<CaptureDeviceInput>& input) {
-  if (!input || input_) return false;
-  input_ = input;
+  if (!canAddInput(input)) return false;
+  (input->device()->mediaType() == MediaType::Video ? input_ : audioInput_) = input;
   return true;
+}
+
+void CaptureSession::removeInput(const std::shared_ptr<CaptureDeviceInput>& input) {
+  if (input_ == input) input_.reset();
+  if (audioInput_ == input) audioInput_.reset();
 }
 
 bool CaptureSession::addOutput(const std::shared_ptr<MetadataOutput>& output) {
@@ -260,8 +357,20 @@ bool CaptureSession::addOutput(const std::shared_ptr<MetadataOutput>& output) {
   return true;
 }
 
+bool CaptureSession::addOutput(const std::shared_ptr<MovieFileOutput>& output) {
+  if (!output || !movieOutputs_.empty() || output->session_.lock()) return false;
+  movieOutputs_.push_back(output);
+  output->session_ = weak_from_this();
+  return true;
+}
+
+std::shared_ptr<CaptureDevice> CaptureSession::videoDevice() const { return input_ ? input_->device() : nullptr; }
+std::shared_ptr<CaptureDevice> CaptureSession::audioDevice() const {
+  return audioInput_ ? audioInput_->device() : nullptr;
+}
+
 void CaptureSession::startRunning() {
-  if (running_ || !input_) return;
+  if (running_ || (!input_ && !audioInput_)) return;
   running_ = true;
   for (auto& output : outputs_) output->active_ = true;
   Camera::shared().sessionStarted(shared_from_this());
@@ -271,6 +380,8 @@ void CaptureSession::stopRunning() {
   if (!running_) return;
   running_ = false;
   for (auto& output : outputs_) output->active_ = false;
+  for (auto& output : movieOutputs_)
+    if (output->isRecording()) output->stopRecording();
   Camera::shared().sessionStopped(this);
 }
 
@@ -279,11 +390,43 @@ void CaptureSession::deliver(const std::shared_ptr<const CameraFrame>& frame) {
   for (auto& output : outputs_) output->receive(frame);
 }
 
+VideoFrameRef CaptureSession::previewFrame(VideoOrientation orientation) const {
+  if (!running_ || !input_) return nullptr;
+  const bool sideways = rotationForOrientation(orientation) % 180 != 0;
+  auto frame = std::make_shared<VideoFrame>();
+  frame->width = sideways ? 480 : 640;
+  frame->height = sideways ? 640 : 480;
+  const double now = foundation::Clock::current().monotonic();
+  frame->time = now;
+  camera_pattern::draw(frame->rgba, frame->width, frame->height, 4, Camera::shared().frameNumberAt(now));
+  return frame;
+}
+
 // --- Camera --------------------------------------------------------------------------------------
+
+Camera::Camera()
+    : back_(std::make_shared<CaptureDevice>(MediaType::Video, CaptureDevicePosition::Back, true, true)),
+      front_(std::make_shared<CaptureDevice>(MediaType::Video, CaptureDevicePosition::Front, false, false)),
+      microphone_(std::make_shared<CaptureDevice>(MediaType::Audio, CaptureDevicePosition::Unspecified, false, false)) {
+}
 
 Camera& Camera::shared() {
   static Camera camera;
   return camera;
+}
+
+int64_t Camera::pendingAnswers() { return gPendingAnswers.load(); }
+
+std::shared_ptr<CaptureDevice> Camera::device(MediaType type, CaptureDevicePosition position) const {
+  if (type == MediaType::Audio) return microphone_;
+  if (cameraCount_ >= 1 && position == CaptureDevicePosition::Back) return back_;
+  if (cameraCount_ >= 2 && position == CaptureDevicePosition::Front) return front_;
+  return nullptr;
+}
+
+int64_t Camera::frameNumberAt(double monotonicTime) {
+  if (!epoch_) epoch_ = monotonicTime;
+  return static_cast<int64_t>(std::floor((monotonicTime - *epoch_) * camera_pattern::kFramesPerSecond + 1e-6));
 }
 
 void Camera::show(const CameraFrame& frame) {
@@ -307,7 +450,12 @@ std::string Camera::showPictureFile(const std::string& path) {
 void Camera::reset() {
   sessions_.clear();
   available_ = true;
+  cameraCount_ = 2;
+  cameraAuthorization_ = AuthorizationStatus::Authorized;
+  microphoneGranted_ = true;
   framesShown_ = 0;
+  epoch_.reset();
+  for (auto& device : {back_, front_, microphone_}) device->reset();
 }
 
 void Camera::sessionStarted(const std::shared_ptr<CaptureSession>& session) {
@@ -325,6 +473,21 @@ void Camera::sessionStopped(const CaptureSession* session) {
 CaptureVideoPreviewView::CaptureVideoPreviewView(std::shared_ptr<CaptureSession> session)
     : session_(std::move(session)) {
   setBackgroundColor(ui::Color::black());
+  // A filling picture reaches past the bounds, as a layer's contents would be cut.
+  setClipsToBounds(true);
+}
+
+VideoFrameRef CaptureVideoPreviewView::currentFrame() const {
+  return session_ ? session_->previewFrame(connection_->videoOrientation()) : nullptr;
+}
+
+ui::Rect CaptureVideoPreviewView::videoRect(const VideoFrame& frame) const {
+  const ui::Rect b = bounds();
+  if (gravity_ == LayerVideoGravity::Resize || frame.width <= 0 || frame.height <= 0) return b;
+  const double sx = b.width() / frame.width, sy = b.height() / frame.height;
+  const double scale = gravity_ == LayerVideoGravity::ResizeAspectFill ? std::max(sx, sy) : std::min(sx, sy);
+  const double w = frame.width * scale, h = frame.height * scale;
+  return ui::Rect(b.x() + (b.width() - w) / 2, b.y() + (b.height() - h) / 2, w, h);
 }
 
 }  // namespace media

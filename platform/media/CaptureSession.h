@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/media/Player.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -113,50 +115,212 @@ class MetadataOutput : public std::enable_shared_from_this<MetadataOutput> {
   std::atomic<bool> active_{false};
 };
 
-// The default video camera.
+enum class MediaType { Video, Audio };
+enum class CaptureDevicePosition { Unspecified = 0, Back = 1, Front = 2 };
+enum class FocusMode { Locked = 0, AutoFocus = 1, ContinuousAutoFocus = 2 };
+enum class ExposureMode { Locked = 0, AutoExpose = 1, ContinuousAutoExposure = 2 };
+enum class TorchMode { Off = 0, On = 1, Auto = 2 };
+enum class FlashMode { Off = 0, On = 1, Auto = 2 };
+enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+enum class VideoOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+
+inline constexpr const char* kCaptureSessionPreset640x480 = "AVCaptureSessionPreset640x480";
+inline constexpr const char* kCaptureSessionPresetHigh = "AVCaptureSessionPresetHigh";
+
+// Degrees clockwise that turn a picture of the sensor (landscape, as a phone held with its button
+// on the right sees it) upright for the orientation.
+int rotationForOrientation(VideoOrientation orientation);
+
+// A camera (back or front) or the microphone. Settings need the device locked for configuration.
 class CaptureDevice {
  public:
+  CaptureDevice(MediaType type, CaptureDevicePosition position, bool hasTorch, bool hasFlash)
+      : type_(type), position_(position), hasTorch_(hasTorch), hasFlash_(hasFlash) {}
+
+  // The default video camera (the back one).
   static std::shared_ptr<CaptureDevice> defaultDevice();
+  static std::shared_ptr<CaptureDevice> defaultDeviceWithMediaType(MediaType type);
+  // The devices of a kind: the cameras the stand-in has (back, then front), or the microphone.
+  static std::vector<std::shared_ptr<CaptureDevice>> devicesWithMediaType(MediaType type);
+  static AuthorizationStatus authorizationStatusForMediaType(MediaType type);
+  // Asks the person; the answer comes on a queue of the platform, never the main one.
+  static void requestAccessForMediaType(MediaType type, std::function<void(bool granted)> handler);
+
+  MediaType mediaType() const { return type_; }
+  CaptureDevicePosition position() const { return position_; }
+  bool lockForConfiguration(std::string* error = nullptr);
+  void unlockForConfiguration() { locked_ = false; }
+  bool isLocked() const { return locked_; }
+
+  bool isFocusModeSupported(FocusMode mode) const {
+    return type_ == MediaType::Video &&
+           (position_ == CaptureDevicePosition::Back || mode != FocusMode::ContinuousAutoFocus);
+  }
+  FocusMode focusMode() const { return focus_; }
+  void setFocusMode(FocusMode mode);
+  bool isExposureModeSupported(ExposureMode) const { return type_ == MediaType::Video; }
+  ExposureMode exposureMode() const { return exposure_; }
+  void setExposureMode(ExposureMode mode);
+  bool hasTorch() const { return hasTorch_; }
+  bool hasFlash() const { return hasFlash_; }
+  TorchMode torchMode() const { return torch_; }
+  void setTorchMode(TorchMode mode);
+  FlashMode flashMode() const { return flash_; }
+  void setFlashMode(FlashMode mode);
+
+  // Back to the state a device has when the stand-in starts.
+  void reset();
+
+ private:
+  // A setting changed while the device is not locked is refused, as the platform refuses it.
+  bool mayChange(const char* what) const;
+
+  MediaType type_;
+  CaptureDevicePosition position_;
+  bool hasTorch_, hasFlash_;
+  bool locked_ = false;
+  FocusMode focus_ = FocusMode::AutoFocus;
+  ExposureMode exposure_ = ExposureMode::AutoExpose;
+  TorchMode torch_ = TorchMode::Off;
+  FlashMode flash_ = FlashMode::Off;
 };
 
-// A camera as an input of a session; none when the camera is missing or may not be used.
+// A device as an input of a session; none when the device is missing or may not be used.
 class CaptureDeviceInput {
  public:
+  explicit CaptureDeviceInput(std::shared_ptr<CaptureDevice> device) : device_(std::move(device)) {}
   struct Made {
     std::shared_ptr<CaptureDeviceInput> input;
     std::string error;  // the reason, readable, when input is null
   };
   [[nodiscard]] static Made deviceInputWithDevice(const std::shared_ptr<CaptureDevice>& device);
+  const std::shared_ptr<CaptureDevice>& device() const { return device_; }
+
+ private:
+  std::shared_ptr<CaptureDevice> device_;
 };
 
-// Camera → outputs. Running sessions receive the camera's pictures.
+// Where the pictures of a session go, turned for an orientation.
+class CaptureConnection {
+ public:
+  bool isVideoOrientationSupported() const { return true; }
+  VideoOrientation videoOrientation() const { return orientation_.load(); }
+  void setVideoOrientation(VideoOrientation orientation) { orientation_ = orientation; }
+
+ private:
+  std::atomic<VideoOrientation> orientation_{VideoOrientation::Portrait};
+};
+
+class MovieFileOutput;
+
+// Told when a movie file starts and when it has been written (on the main queue).
+class FileOutputRecordingDelegate {
+ public:
+  virtual ~FileOutputRecordingDelegate() = default;
+  virtual void captureOutputDidStartRecordingToOutputFileAtURL(MovieFileOutput&, const std::string& /*url*/) {}
+  // `error` is empty when the file was written.
+  virtual void captureOutputDidFinishRecordingToOutputFileAtURL(MovieFileOutput& output, const std::string& url,
+                                                                const std::string& error) = 0;
+};
+
+class CaptureSession;
+
+// Records the session's camera into movie files. The stand-in writes, when a recording stops, a
+// real MPEG-4 file of the time recorded on the run loop's clock: the camera's pattern at 30 pictures
+// a second, 640 × 480 as stored by the sensor, its orientation's rotation in the file, and the
+// session's own sound when it has a microphone. The file is written on a queue of its own and
+// appears under its name only once it is whole; then the delegate is told on the main queue.
+class MovieFileOutput : public std::enable_shared_from_this<MovieFileOutput> {
+ public:
+  MovieFileOutput();
+  // The delegate is held weakly; a file path (or file URL) to write.
+  void startRecordingToOutputFileURL(const std::string& url, std::weak_ptr<FileOutputRecordingDelegate> delegate);
+  void stopRecording();
+  bool isRecording() const { return recording_; }
+  // Files stopped and not yet written.
+  int pendingFiles() const { return pending_.load(); }
+  double recordedDuration() const;
+  const std::string& outputFileURL() const { return url_; }
+  std::shared_ptr<CaptureConnection> connectionWithMediaType(MediaType type) const;
+
+ private:
+  friend class CaptureSession;
+  void finish(const std::string& url, const std::string& error);
+
+  std::weak_ptr<CaptureSession> session_;
+  std::shared_ptr<CaptureConnection> connection_;
+  std::weak_ptr<FileOutputRecordingDelegate> delegate_;
+  std::string url_;
+  double started_ = 0;
+  int64_t firstFrame_ = 0;
+  bool recording_ = false;
+  std::atomic<int> pending_{0};
+};
+
+// Devices → outputs. Running sessions receive the camera's pictures. A session takes one camera
+// and one microphone.
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
  public:
   ~CaptureSession();
+  bool canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const;
   bool addInput(const std::shared_ptr<CaptureDeviceInput>& input);
+  void removeInput(const std::shared_ptr<CaptureDeviceInput>& input);
   bool addOutput(const std::shared_ptr<MetadataOutput>& output);
+  bool addOutput(const std::shared_ptr<MovieFileOutput>& output);
+  void setSessionPreset(std::string preset) { preset_ = std::move(preset); }
+  const std::string& sessionPreset() const { return preset_; }
+  void beginConfiguration() { ++configuring_; }
+  void commitConfiguration() { configuring_ = std::max(0, configuring_ - 1); }
+  bool isConfiguring() const { return configuring_ > 0; }
   void startRunning();
+  // Stopping ends a movie file being recorded, as the platform does.
   void stopRunning();
   bool isRunning() const { return running_; }
   const std::vector<std::shared_ptr<MetadataOutput>>& outputs() const { return outputs_; }
+  const std::vector<std::shared_ptr<MovieFileOutput>>& movieOutputs() const { return movieOutputs_; }
+  // The camera and the microphone of the session (null when none was added).
+  std::shared_ptr<CaptureDevice> videoDevice() const;
+  std::shared_ptr<CaptureDevice> audioDevice() const;
+
+  // The picture the camera sees now, upright for the orientation; null unless the session runs
+  // with a camera.
+  VideoFrameRef previewFrame(VideoOrientation orientation) const;
 
  private:
   friend class Camera;
   void deliver(const std::shared_ptr<const CameraFrame>& frame);
 
-  std::shared_ptr<CaptureDeviceInput> input_;
+  std::shared_ptr<CaptureDeviceInput> input_;  // the camera
+  std::shared_ptr<CaptureDeviceInput> audioInput_;
   std::vector<std::shared_ptr<MetadataOutput>> outputs_;
+  std::vector<std::shared_ptr<MovieFileOutput>> movieOutputs_;
+  std::string preset_ = kCaptureSessionPresetHigh;
+  int configuring_ = 0;
   bool running_ = false;
 };
 
-// The stand-in for the device's camera: whether there is one (or access to it), and the pictures
-// held in front of it. A picture shown reaches every running session once, as one camera frame.
+// The stand-in for the device's cameras and microphone: whether there is a camera (or access to
+// it), how many cameras there are, what the person answered about access, and the pictures held
+// in front of the camera. A picture shown reaches every running session once, as one camera frame.
 class Camera {
  public:
   static Camera& shared();
 
   bool isAvailable() const { return available_; }
   void setAvailable(bool available) { available_ = available; }
+  // 1: only the back camera; 2: back and front (the default).
+  int cameraCount() const { return cameraCount_; }
+  void setCameraCount(int count) { cameraCount_ = std::clamp(count, 0, 2); }
+  AuthorizationStatus cameraAuthorization() const { return cameraAuthorization_; }
+  void setCameraAuthorization(AuthorizationStatus status) { cameraAuthorization_ = status; }
+  bool microphoneGranted() const { return microphoneGranted_; }
+  void setMicrophoneGranted(bool granted) { microphoneGranted_ = granted; }
+  // Access questions asked and not yet answered (their answers come on another thread).
+  static int64_t pendingAnswers();
+
+  std::shared_ptr<CaptureDevice> device(MediaType type, CaptureDevicePosition position) const;
+  // The camera's picture number at a time of the run loop's clock (30 a second).
+  int64_t frameNumberAt(double monotonicTime);
 
   void show(const CameraFrame& frame);
   // Reads a picture file and shows it; answers what went wrong, or the empty text.
@@ -164,32 +328,45 @@ class Camera {
   // Frames shown so far (all sessions).
   int64_t framesShown() const { return framesShown_; }
 
-  // Tests start from a camera that is there and that no session watches.
+  // Tests start from a camera that is there and that no session watches, two cameras, access
+  // granted, and devices in their first state.
   void reset();
 
  private:
+  Camera();
   friend class CaptureSession;
   void sessionStarted(const std::shared_ptr<CaptureSession>& session);
   void sessionStopped(const CaptureSession* session);
 
   std::vector<std::weak_ptr<CaptureSession>> sessions_;
+  std::shared_ptr<CaptureDevice> back_, front_, microphone_;
   bool available_ = true;
+  int cameraCount_ = 2;
+  AuthorizationStatus cameraAuthorization_ = AuthorizationStatus::Authorized;
+  bool microphoneGranted_ = true;
   int64_t framesShown_ = 0;
+  std::optional<double> epoch_;
 };
 
 enum class LayerVideoGravity { ResizeAspect, ResizeAspectFill, Resize };
 
-// The live camera picture of a session.
+// The live camera picture of a session: the renderer draws the session's current picture, placed
+// by the gravity.
 class CaptureVideoPreviewView : public ui::View {
  public:
   explicit CaptureVideoPreviewView(std::shared_ptr<CaptureSession> session);
   const std::shared_ptr<CaptureSession>& session() const { return session_; }
   LayerVideoGravity videoGravity() const { return gravity_; }
   void setVideoGravity(LayerVideoGravity gravity) { gravity_ = gravity; }
+  const std::shared_ptr<CaptureConnection>& connection() const { return connection_; }
+  // The picture to draw now, and where it goes inside the bounds.
+  VideoFrameRef currentFrame() const;
+  ui::Rect videoRect(const VideoFrame& frame) const;
   std::string className() const override { return "AVCaptureVideoPreviewLayer"; }
 
  private:
   std::shared_ptr<CaptureSession> session_;
+  std::shared_ptr<CaptureConnection> connection_ = std::make_shared<CaptureConnection>();
   LayerVideoGravity gravity_ = LayerVideoGravity::ResizeAspect;
 };
 

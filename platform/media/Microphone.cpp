@@ -27,14 +27,13 @@ void putLittle(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-std::string cafHeader(uint64_t dataBytes) {
+std::string cafHeader(uint64_t dataBytes, double sampleRate) {
   std::string h = "caff";
   putBig(h, 1, 2);  // version
   putBig(h, 0, 2);  // flags
   h += "desc";
   putBig(h, 32, 8);
   uint64_t rate;
-  double sampleRate = Microphone::kSampleRate;
   std::memcpy(&rate, &sampleRate, sizeof rate);
   putBig(h, rate, 8);
   h += "lpcm";
@@ -52,15 +51,15 @@ std::string cafHeader(uint64_t dataBytes) {
   return h;
 }
 
-std::string waveHeader(uint64_t dataBytes) {
+std::string waveHeader(uint64_t dataBytes, double sampleRate) {
   std::string h = "RIFF";
   putLittle(h, 36 + dataBytes, 4);
   h += "WAVEfmt ";
   putLittle(h, 16, 4);
   putLittle(h, 1, 2);
   putLittle(h, 1, 2);
-  putLittle(h, static_cast<uint64_t>(Microphone::kSampleRate), 4);
-  putLittle(h, static_cast<uint64_t>(Microphone::kSampleRate) * Microphone::kBytesPerSample, 4);
+  putLittle(h, static_cast<uint64_t>(sampleRate), 4);
+  putLittle(h, static_cast<uint64_t>(sampleRate) * Microphone::kBytesPerSample, 4);
   putLittle(h, Microphone::kBytesPerSample, 2);
   putLittle(h, 16, 2);
   h += "data";
@@ -70,7 +69,7 @@ std::string waveHeader(uint64_t dataBytes) {
 
 }  // namespace
 
-Microphone::Microphone() = default;
+Microphone::Microphone(double sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : kSampleRate) {}
 
 Microphone::~Microphone() { stop(); }
 
@@ -83,7 +82,7 @@ std::optional<std::string> Microphone::startRecording(const std::string& path, F
   samples_ = 0;
   file_.open(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
   if (!file_) return "cannot write the recording to " + path;
-  std::string header = format == FileFormat::Caf ? cafHeader(0) : waveHeader(0);
+  std::string header = format == FileFormat::Caf ? cafHeader(0, sampleRate_) : waveHeader(0, sampleRate_);
   file_.write(header.data(), static_cast<std::streamsize>(header.size()));
   if (!file_) {
     file_.close();
@@ -97,18 +96,18 @@ std::optional<std::string> Microphone::startRecording(const std::string& path, F
 }
 
 double Microphone::currentTime() const {
-  if (!recording_) return static_cast<double>(samples_) / kSampleRate;
+  if (!recording_) return static_cast<double>(samples_) / sampleRate_;
   return foundation::Clock::current().monotonic() - started_;
 }
 
 void Microphone::writeUpTo(double seconds) {
   if (!file_.is_open()) return;
-  auto target = static_cast<uint64_t>(std::llround(seconds * kSampleRate));
+  auto target = static_cast<uint64_t>(std::llround(seconds * sampleRate_));
   if (target <= samples_) return;
   std::string pcm;
   pcm.reserve((target - samples_) * kBytesPerSample);
   for (uint64_t i = samples_; i < target; ++i) {
-    double phase = 2 * std::numbers::pi * kToneFrequency * static_cast<double>(i) / kSampleRate;
+    double phase = 2 * std::numbers::pi * kToneFrequency * static_cast<double>(i) / sampleRate_;
     auto sample = static_cast<int16_t>(std::lround(kToneAmplitude * std::sin(phase)));
     putLittle(pcm, static_cast<uint16_t>(sample), 2);
   }

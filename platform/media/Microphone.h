@@ -29,7 +29,9 @@ class Microphone {
   // How often the file is topped up while recording.
   static constexpr double kWriteInterval = 0.05;
 
-  Microphone();
+  // The stand-in hears at `sampleRate` samples a second (the chat's recorder at 8,000 Hz, the
+  // video recorder's at 44,100 Hz).
+  explicit Microphone(double sampleRate = kSampleRate);
   ~Microphone();
   Microphone(const Microphone&) = delete;
   Microphone& operator=(const Microphone&) = delete;
@@ -48,11 +50,13 @@ class Microphone {
 
   // Offset of the first sample in files this stand-in writes.
   static uint64_t headerSize(FileFormat format);
+  double sampleRate() const { return sampleRate_; }
 
  private:
   void writeUpTo(double seconds);
   void writeSizes();
 
+  double sampleRate_;
   std::string path_;
   FileFormat format_ = FileFormat::Caf;
   std::fstream file_;

@@ -1,5 +1,6 @@
 // A player layer draws its player's current picture, placed by its video gravity; black where the
 // picture does not cover the layer, and black alone before the first picture.
+#include "platform/media/CaptureSession.h"
 #include "platform/media/Player.h"
 #include "platform/render/ViewDrawers.h"
 #include "platform/ui/Image.h"
@@ -40,8 +41,20 @@ void drawPlayerLayer(const media::PlayerLayerView& layer, DrawContext& context) 
   if (image) context.canvas.drawImage(*image, layer.videoRect(), ContentMode::ScaleToFill);
 }
 
+// A camera preview draws what its session's camera sees now.
+void drawCapturePreview(const media::CaptureVideoPreviewView& preview, DrawContext& context) {
+  context.canvas.fillRect(preview.bounds(), Color{0, 0, 0, 1});
+  auto frame = preview.currentFrame();
+  if (!frame) return;
+  auto image = imageOfFrame(frame);
+  if (image) context.canvas.drawImage(*image, preview.videoRect(*frame), ContentMode::ScaleToFill);
+}
+
 }  // namespace
 
-void addPlayerLayerDrawer(ViewDrawers& drawers) { drawers.add<media::PlayerLayerView>(drawPlayerLayer); }
+void addPlayerLayerDrawer(ViewDrawers& drawers) {
+  drawers.add<media::PlayerLayerView>(drawPlayerLayer);
+  drawers.add<media::CaptureVideoPreviewView>(drawCapturePreview);
+}
 
 }  // namespace render

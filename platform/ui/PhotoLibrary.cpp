@@ -4,9 +4,24 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace ui {
+
+namespace {
+
+constexpr const char* kDeniedText = "The user has denied the application access to their media.";
+std::atomic<int64_t> gPendingWrites{0};
+
+// The address the asset library gives a saved item: its number and its kind.
+std::string assetURL(const std::string& file, const char* extension) {
+  const std::string stem = std::filesystem::path(file).stem().string();
+  return "assets-library://asset/asset." + std::string(extension) + "?id=" + stem + "&ext=" + extension;
+}
+
+}  // namespace
 
 PhotoLibrary& PhotoLibrary::shared() {
   static PhotoLibrary library;
@@ -14,33 +29,93 @@ PhotoLibrary& PhotoLibrary::shared() {
 }
 
 void PhotoLibrary::reset() {
+  std::lock_guard lock(mutex_);
   saved_.clear();
   authorized_ = true;
+}
+
+std::vector<std::string> PhotoLibrary::savedPhotos() const {
+  std::lock_guard lock(mutex_);
+  return saved_;
+}
+
+int64_t PhotoLibrary::pendingWrites() { return gPendingWrites.load(); }
+
+std::string PhotoLibrary::nextFile(const char* extension, std::string& error) {
+  if (!authorized_) {
+    error = kDeniedText;
+    return {};
+  }
+  std::string folder = foundation::paths::home() + "/Media/DCIM";
+  foundation::paths::createDirectories(folder);
+  std::lock_guard lock(mutex_);
+  char name[32];
+  std::snprintf(name, sizeof name, "/IMG_%04zu.%s", saved_.size() + 1, extension);
+  // The name is taken at once, so that two writes at the same time never share one.
+  saved_.push_back(folder + name);
+  return saved_.back();
 }
 
 void PhotoLibrary::writeImageDataToSavedPhotosAlbum(const std::string& data,
                                                     std::function<void(const std::string&)> completion) {
   std::string error;
-  if (!authorized_) {
-    error = "The user has denied the application access to their media.";
-  } else if (data.empty()) {
+  if (data.empty() && authorized_) {
     error = "The image data could not be saved: there is no picture.";
   } else {
-    std::string folder = foundation::paths::home() + "/Media/DCIM";
-    foundation::paths::createDirectories(folder);
-    char name[32];
-    std::snprintf(name, sizeof name, "/IMG_%04zu.JPG", saved_.size() + 1);
-    std::string path = folder + name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (out.good())
-      saved_.push_back(path);
-    else
-      error = "The photo could not be written.";
+    std::string path = nextFile("JPG", error);
+    if (!path.empty()) {
+      std::ofstream out(path, std::ios::binary);
+      out.write(data.data(), static_cast<std::streamsize>(data.size()));
+      if (!out.good()) {
+        error = "The photo could not be written.";
+        std::lock_guard lock(mutex_);
+        std::erase(saved_, path);
+      }
+    }
   }
   foundation::RunLoop::main().post([completion = std::move(completion), error] {
     if (completion) completion(error);
   });
+}
+
+void PhotoLibrary::writeVideoAtPathToSavedPhotosAlbum(const std::string& path, AssetCompletion completion) {
+  std::string error;
+  std::string target = nextFile("MP4", error);
+  ++gPendingWrites;
+  std::thread([this, path, target, error, completion = std::move(completion)]() mutable {
+    if (error.empty()) {
+      std::error_code ec;
+      std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec) {
+        error = "The video could not be saved: " + ec.message() + ".";
+        std::filesystem::remove(target, ec);
+        std::lock_guard lock(mutex_);
+        std::erase(saved_, target);
+      }
+    }
+    if (completion) completion(error.empty() ? assetURL(target, "MP4") : std::string(), error);
+    --gPendingWrites;
+  }).detach();
+}
+
+void PhotoLibrary::writeImageDataToSavedPhotosAlbumMetadata(const std::string& data, AssetCompletion completion) {
+  std::string error;
+  std::string target = data.empty() && authorized_ ? std::string() : nextFile("JPG", error);
+  if (error.empty() && target.empty()) error = "The image data could not be saved: there is no picture.";
+  ++gPendingWrites;
+  std::thread([this, data, target, error, completion = std::move(completion)]() mutable {
+    if (error.empty()) {
+      std::ofstream out(target, std::ios::binary);
+      out.write(data.data(), static_cast<std::streamsize>(data.size()));
+      if (!out.good()) {
+        error = "The photo could not be written.";
+        std::lock_guard lock(mutex_);
+        std::erase(saved_, target);
+      }
+    }
+    if (completion) completion(error.empty() ? assetURL(target, "JPG") : std::string(), error);
+    --gPendingWrites;
+  }).detach();
 }
 
 }  // namespace ui

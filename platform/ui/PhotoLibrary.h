@@ -1,13 +1,16 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace ui {
 
-// The device's photo library, as far as the application writes to it: pictures saved to the
-// saved-photos album. Saved pictures are files in <home>/Media/DCIM, in the order saved. The
+// The device's photo library, as far as the application writes to it: pictures and videos saved to
+// the saved-photos album. Saved items are files in <home>/Media/DCIM, in the order saved. The
 // person may have refused access (tests and the shell set it), which fails every save.
 class PhotoLibrary {
  public:
@@ -17,12 +20,26 @@ class PhotoLibrary {
   // an empty error, or the error's description.
   void writeImageDataToSavedPhotosAlbum(const std::string& data,
                                         std::function<void(const std::string& error)> completion);
-  const std::vector<std::string>& savedPhotos() const { return saved_; }
+  // The asset library's writes: each answers the new asset's address ("assets-library://…") or the
+  // error's description, on a thread of the library (not the main one). A video is copied.
+  using AssetCompletion = std::function<void(const std::string& assetURL, const std::string& error)>;
+  void writeVideoAtPathToSavedPhotosAlbum(const std::string& path, AssetCompletion completion);
+  // Picture bytes without metadata.
+  void writeImageDataToSavedPhotosAlbumMetadata(const std::string& data, AssetCompletion completion);
+  // Asset-library writes not yet answered.
+  static int64_t pendingWrites();
+
+  // The files saved so far (a copy: writes go on while it is read).
+  std::vector<std::string> savedPhotos() const;
   bool isAuthorized() const { return authorized_; }
   void setAuthorized(bool authorized) { authorized_ = authorized; }
   void reset();
 
  private:
+  // Reserves the next file name of the album; empty with `error` set when access is refused.
+  std::string nextFile(const char* extension, std::string& error);
+
+  mutable std::mutex mutex_;
   std::vector<std::string> saved_;
   bool authorized_ = true;
 };

@@ -1,0 +1,39 @@
+#include "view/upload/LibraryService.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PhotoLibrary.h"
+
+LibraryService& LibraryService::sharedInstance() {
+  static LibraryService service;
+  return service;
+}
+
+void LibraryService::answer(const std::string& assetURL, const std::string& error, SuccessBlock success,
+                            FailureBlock failure) {
+  if (!success && !failure) return;
+  auto* loop = foundation::RunLoop::installedMain();
+  if (!loop) return;
+  loop->post([assetURL, error, success = std::move(success), failure = std::move(failure)] {
+    if (!error.empty()) {
+      if (failure) failure(error);
+    } else if (success) {
+      success(assetURL);
+    }
+  });
+}
+
+void LibraryService::saveVideoWithVideoPath(const std::string& path, SuccessBlock saveSuccessBlock,
+                                            FailureBlock saveFaieldBlock) {
+  ui::PhotoLibrary::shared().writeVideoAtPathToSavedPhotosAlbum(
+      path, [success = std::move(saveSuccessBlock), failure = std::move(saveFaieldBlock)](
+                const std::string& assetURL, const std::string& error) { answer(assetURL, error, success, failure); });
+}
+
+void LibraryService::saveImageWithVideoPath(const std::shared_ptr<ui::Image>& image, SuccessBlock saveSuccessBlock,
+                                            FailureBlock saveFaieldBlock) {
+  const std::string data = image ? image->jpegData(1.0) : std::string();
+  ui::PhotoLibrary::shared().writeImageDataToSavedPhotosAlbumMetadata(
+      data, [success = std::move(saveSuccessBlock), failure = std::move(saveFaieldBlock)](
+                const std::string& assetURL, const std::string& error) { answer(assetURL, error, success, failure); });
+}

@@ -1,0 +1,8 @@
+#include "view/upload/VideoInfo.h"
+
+const ModelFields<VideoInfo>& VideoInfo::fields() {
+  using M = VideoInfo;
+  static const ModelFields<M> table(
+      "VideoInfo", {{"videoPath", &M::videoPath_}, {"videoImagePath", &M::videoImagePath_}, {"size", &M::size_}});
+  return table;
+}

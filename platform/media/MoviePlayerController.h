@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/media/Player.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <string>
+
+// The movie player of the platform: one address played in a view of its own, with the player's
+// load state told through the default notification centre (sender: the controller).
+namespace media {
+
+inline constexpr const char* kMoviePlayerLoadStateDidChangeNotification = "MPMoviePlayerLoadStateDidChangeNotification";
+
+enum MovieLoadState : unsigned {
+  MovieLoadStateUnknown = 0,
+  MovieLoadStatePlayable = 1,
+  MovieLoadStatePlaythroughOK = 2,
+  MovieLoadStateStalled = 4,
+};
+enum class MovieScalingMode { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 };
+enum class MovieControlStyle { None = 0, Embedded = 1, Fullscreen = 2, Default = 3 };
+
+class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerController> {
+ public:
+  // A file path, a file URL or a web address.
+  static std::shared_ptr<MoviePlayerController> initWithContentURL(const std::string& url);
+  ~MoviePlayerController();
+
+  const std::string& contentURL() const { return url_; }
+  const std::shared_ptr<ui::View>& view() const { return view_; }
+  void setScalingMode(MovieScalingMode mode);
+  MovieScalingMode scalingMode() const { return scaling_; }
+  void setControlStyle(MovieControlStyle style) { controlStyle_ = style; }
+  MovieControlStyle controlStyle() const { return controlStyle_; }
+  // Negative: where the movie starts by itself.
+  void setInitialPlaybackTime(double seconds) { initialTime_ = seconds; }
+  double initialPlaybackTime() const { return initialTime_; }
+
+  void prepareToPlay();
+  void play();
+  void pause();
+  void stop();
+  unsigned loadState() const { return loadState_; }
+  const std::shared_ptr<Player>& player() const { return player_; }
+
+ private:
+  void setLoadState(unsigned state);
+
+  std::string url_;
+  std::shared_ptr<ui::View> view_;
+  std::shared_ptr<PlayerLayer> layer_;
+  std::shared_ptr<Player> player_;
+  ObservationToken statusToken_;
+  MovieScalingMode scaling_ = MovieScalingMode::AspectFit;
+  MovieControlStyle controlStyle_ = MovieControlStyle::Default;
+  double initialTime_ = -1;
+  unsigned loadState_ = MovieLoadStateUnknown;
+};
+
+}  // namespace media
