@@ -111,6 +111,8 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installPrizeRoutes();
   installTopicRoutes();
   installLiveReportRoutes();
+  // After the upload routes: it notes the completions they accept.
+  installSubmissionRoutes();
 }
 
 Station::~Station() { stop(); }
