@@ -93,8 +93,8 @@ class SubmissionWorld : public points_test::PointsWorld {
   // Chooses the channel at `row` through the picker, as a tap on its row does.
   void chooseChannel(int64_t row) {
     editor->choiceType(nullptr);
-    settleShots();
     sb.advance(0.5);
+    settleShots();
     auto* picker = dynamic_cast<ChoiceCatagoryController*>(nav->topViewController());
     ASSERT_NE(picker, nullptr);
     ASSERT_GT(picker->dataArray().size(), static_cast<size_t>(row));
@@ -106,11 +106,22 @@ class SubmissionWorld : public points_test::PointsWorld {
   // Adds pictures as the photo-library picker hands them over.
   void addPictures(const std::vector<ui::ImageRef>& pictures) {
     editor->actionSheetClickedButtonAtIndex(sheet(ShotEditController::kPictureSheetTag), 1);
-    auto* picker = dynamic_cast<ui::ImagePickerController*>(editor->presentedViewController());
+    // The picker before may still be going away; this one is presented when it has gone.
+    ui::ImagePickerController* picker = nullptr;
+    sb.loop.runUntil(
+        [&] {
+          sb.advance(0.1);
+          picker = dynamic_cast<ui::ImagePickerController*>(nav->presentedViewController());
+          return picker != nullptr;
+        },
+        5);
     ASSERT_NE(picker, nullptr);
+    // A person picks once the picker is fully up.
+    sb.advance(0.5);
     picker->finishPicking(pictures);
     sb.advance(0.5);
     sb.loop.drain();
+    sb.window->layoutIfNeeded();
   }
   ui::ActionSheet& sheet(int64_t tag) {
     sheets.push_back(std::make_shared<ui::ActionSheet>("", nullptr, std::string("取消"), std::nullopt,
@@ -134,6 +145,7 @@ class SubmissionWorld : public points_test::PointsWorld {
   void addVideo(const std::shared_ptr<VideoInfo>& info) {
     editor->videoInfo(info);
     sb.loop.drain();
+    sb.window->layoutIfNeeded();
   }
 
   void fill(const std::string& title, const std::string& body) {

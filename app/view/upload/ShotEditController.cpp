@@ -88,6 +88,7 @@ ui::Nib::Objects buildShotEdit(ui::Responder* owner) {
   editor->middleView->addSubview(shotLine(kShotFieldHeight, w));
   editor->contentTextView = std::make_shared<ui::TextView>(ui::Rect(10, kShotFieldHeight + 5, w - 20, 150));
   editor->contentTextView->setFont(ui::Font::systemFont(15));
+  editor->contentTextView->setAccessibilityIdentifier("contentTextView");
   editor->middleView->addSubview(editor->contentTextView);
   editor->noticeLabel = std::make_shared<ui::Label>(ui::Rect(15, kShotFieldHeight + 13, w - 30, 20));
   editor->noticeLabel->setText("请输入正文内容");
