@@ -64,7 +64,6 @@ ui::Nib::Objects buildShotEdit(ui::Responder* owner) {
   if (!editor) return {root};
 
   editor->scrollView = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, w, screen.height() - 64));
-  editor->scrollView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   root->addSubview(editor->scrollView);
 
   editor->topColView = std::make_shared<ui::View>(ui::Rect(0, 0, w, 100));
@@ -244,6 +243,8 @@ std::optional<ui::Size> ShotEditController::collectionViewSizeForItemAtIndexPath
 
 void ShotEditController::layoutAreas() {
   const double w = ui::Screen::mainBounds().width();
+  // The page under the navigation bar, whatever height the interface file gave it.
+  scrollView->setFrame(ui::Rect(0, 0, w, ui::Screen::mainBounds().height() - 64));
   collectionView->setFrame(ui::Rect(0, 0, w, collectionHeightConstraint));
   topColView->setFrame(ui::Rect(0, 0, w, topColViewHeightConstraint));
   middleView->setFrame(ui::Rect(0, topColViewHeightConstraint, w, middleViewHeightConstraint));
