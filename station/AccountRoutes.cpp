@@ -545,23 +545,6 @@ void Station::installAccountRoutes() {
     return !sessionOf(*accounts, params).refusal;
   };
 
-  // Station messages (voice and pictures), sent to the fun host with a doubled slash and no
-  // signature; the reply is a result and a text, not an envelope.
-  for (const char* path : {"/message/postvoice", "/message/postpicture"}) {
-    addAction("fun", path, locked([](Accounts& a, const Request& r) {
-                Reply reply;
-                auto s = sessionOf(a, r.params);
-                if (s.refusal) {
-                  reply.body = {{"result", 0}, {"data", {{"message", "请先登录"}}}};
-                } else if (r.files.empty() || r.files.front().content.empty()) {
-                  reply.body = {{"result", 0}, {"data", {{"message", "没有收到文件"}}}};
-                } else {
-                  reply.body = {{"result", 1}, {"data", {{"message", "发送成功"}}}};
-                }
-                return reply;
-              }),
-              Signing::None);
-  }
   // The forum's picture upload: unsigned, the session rides in the address.
   addPrefixAction(
       "bbs", "upload", locked([this](Accounts& a, const Request& r) {

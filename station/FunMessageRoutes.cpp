@@ -6,7 +6,14 @@
 //   message/media/voice.amr      an AMR-NB voice clip (a tone made at build time), unsigned GET
 //   message/media/picture.jpg    a JPEG picture, unsigned GET
 //   message/media/<anything else> HTTP 404
+//   /message/postvoice           multipart, part "msg" an AMR-NB file: result 0 and a thank-you naming
+//                                `length`; result 1 "请先登录", "没有收到文件" or "语音格式错误"
+//   /message/postpicture         the same for a picture: result 0 "图片已收到，感谢分享！"
+//   /message/publiclists         the channel's notices (data/notices.json, re-read when it changes):
+//                                the latest ones oldest first; with `fmid` and `order` "desc" those
+//                                newer than `fmid`, newest first
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Text.h"
 #include "station/Station.h"
 
 #include <filesystem>
@@ -23,6 +30,36 @@ namespace fun_message_routes {
 
 constexpr const char* kRequestAnswer = "您的点歌已收到，稍后为您播出！";
 constexpr const char* kMessageAnswer = "主持人已收到您的留言，感谢参与互动！";
+
+constexpr const char* kPictureAnswer = "图片已收到，感谢分享！";
+constexpr size_t kFirstNoticePage = 10;
+
+// The bytes of an AMR-NB frame by its type, header included; 0 for a type no encoder writes.
+size_t amrFrameBytes(unsigned type) {
+  static constexpr size_t kSizes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 0, 0, 0, 0, 0, 0, 1};
+  return type < 16 ? kSizes[type] : 0;
+}
+
+// An AMR-NB file: the magic line, then whole frames whose header bytes are well formed.
+bool isAmrNb(const std::string& bytes) {
+  static const std::string kMagic = "#!AMR\n";
+  if (bytes.compare(0, kMagic.size(), kMagic) != 0 || bytes.size() == kMagic.size()) return false;
+  size_t at = kMagic.size();
+  while (at < bytes.size()) {
+    const auto header = static_cast<unsigned char>(bytes[at]);
+    if ((header & 0x83) != 0) return false;  // the leading bit and the two padding bits are zero
+    const size_t size = amrFrameBytes((header >> 3) & 0x0F);
+    if (size == 0 || at + size > bytes.size()) return false;
+    at += size;
+  }
+  return true;
+}
+
+Reply messageReply(int result, const std::string& message) {
+  Reply reply;
+  reply.body = {{"result", result}, {"data", {{"message", message}}}};
+  return reply;
+}
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -56,6 +93,48 @@ void Station::installFunMessageRoutes() {
     if (endsWith(text, "。")) return Reply::ok(Json::object());
     const bool songRequest = text.find("点歌") != std::string::npos;
     return Reply::ok({{"message", songRequest ? kRequestAnswer : kMessageAnswer}});
+  });
+
+  // Station messages (voice and pictures), sent with a doubled slash and no signature; the reply is
+  // a result (0: received) and a text, not an envelope.
+  for (const bool voice : {true, false}) {
+    addAction(
+        "fun", voice ? "/message/postvoice" : "/message/postpicture",
+        [this, voice](const Request& request) {
+          if (!isSignedIn_ || !isSignedIn_(request.params)) return messageReply(1, "请先登录");
+          const UploadedFile* file = nullptr;
+          for (const auto& f : request.files)
+            if (f.name == "msg") file = &f;
+          if (!file || file->content.empty()) return messageReply(1, "没有收到文件");
+          if (!voice) return messageReply(0, kPictureAnswer);
+          if (!isAmrNb(file->content)) return messageReply(1, "语音格式错误");
+          const int64_t seconds = foundation::jsonInt(request.params, "length", 0);
+          return messageReply(0, "收到您的语音留言（" + std::to_string(seconds) + "秒），感谢收听！");
+        },
+        Signing::None);
+  }
+
+  addAction("fun", "/message/publiclists", [this](const Request& request) {
+    Json sample = data("notices");
+    Json all = sample.is_object() && sample["notices"].is_array() ? sample["notices"] : Json::array();
+    // The file lists notices oldest first; ids grow with time.
+    const std::string channel = foundation::jsonString(request.params, "channel");
+    Json mine = Json::array();
+    for (const auto& notice : all)
+      if (notice.is_object() && (channel.empty() || foundation::jsonString(notice, "fm_channel").empty() ||
+                                 foundation::jsonString(notice, "fm_channel") == channel))
+        mine.push_back(notice);
+    Json lists = Json::array();
+    const std::string fmid = foundation::jsonString(request.params, "fmid");
+    if (!fmid.empty() && foundation::jsonString(request.params, "order") == "desc") {
+      const int64_t after = foundation::integerValue(fmid);
+      for (auto it = mine.rbegin(); it != mine.rend(); ++it)
+        if (foundation::integerValue(foundation::jsonString(*it, "fm_id")) > after) lists.push_back(*it);
+    } else {
+      const size_t first = mine.size() > kFirstNoticePage ? mine.size() - kFirstNoticePage : 0;
+      for (size_t i = first; i < mine.size(); ++i) lists.push_back(mine[i]);
+    }
+    return Reply::ok({{"data", lists}});
   });
 
   const std::string dir = options_.mediaDir.empty() ? std::string(TVSTATION_MEDIA_DIR) : options_.mediaDir;

@@ -6,9 +6,11 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
 namespace station {
 
@@ -146,6 +148,61 @@ std::string refreshedAddress(const std::string& address) {
   return foundation::replaceAll(address, kExpiredSecret, "wsSecret=fresh");
 }
 
+// The radio stations of the sample with their stream addresses and seven schedule days (today
+// last); the programme on air gives `programnow`. With `withoutReplays`, a station marked
+// "no_schedule" keeps its seven days without programmes, as a station without replays is sent.
+Json radioStations(const Json& sample, const std::string& mob, int64_t now, bool withoutReplays) {
+  const StationDay today = stationDayOf(now);
+  const std::string query = "?wsTime=" + std::to_string(now);
+  Json stations = Json::array();
+  if (!sample.is_object() || !sample.contains("radio") || !sample["radio"].is_array()) return stations;
+  for (Json station : sample["radio"]) {
+    if (!station.is_object()) continue;
+    const std::string stream = foundation::jsonString(station, "stream");
+    const bool noSchedule = withoutReplays && station.value("no_schedule", false);
+    station.erase("stream");
+    station.erase("no_schedule");
+    station["fc_ios_liveurl"] = mob + "media/live/" + stream + ".m3u8" + query;
+    station["fc_android_liveurl"] = station["fc_ios_liveurl"];
+    station["fc_ios_replayurl"] = mob + "media/live/" + stream + ".m3u8";
+    station["fc_android_replayurl"] = station["fc_ios_replayurl"];
+    Json days = Json::array();
+    for (int back = kScheduleDays - 1; back >= 0; --back) {
+      const StationDay d = stationDayOf(today.midnight - back * kDay);
+      days.push_back({{"week", kWeekdays[static_cast<size_t>(d.weekday)]},
+                      {"playdate", dateText(d, false)},
+                      {"content", noSchedule ? Json::array()
+                                             : radioDay(sample.value("radio_programmes", Json()), d.midnight, mob)}});
+    }
+    const Json todays = radioDay(sample.value("radio_programmes", Json()), today.midnight, mob);
+    for (const auto& programme : todays) {
+      const int64_t start = foundation::integerValue(programme["starttime"].get<std::string>());
+      const int64_t end = foundation::integerValue(programme["endtime"].get<std::string>());
+      if (start <= now && now <= end) {
+        station["programnow"] = programme["program_name"];
+        station["program_id"] = std::to_string(start);
+        station["startime"] = programme["starttime"];
+        station["endtime"] = programme["endtime"];
+      }
+    }
+    station["programe"] = std::move(days);
+    stations.push_back(std::move(station));
+  }
+  return stations;
+}
+
+// An on-demand audio item of the sample (content type 4) by its ids, its addresses pointing at
+// this station; null when there is none.
+std::optional<Json> audioItem(const Json& sample, const std::string& catid, const std::string& id) {
+  if (id.empty() || !sample.is_object() || !sample.contains("items") || !sample["items"].is_array())
+    return std::nullopt;
+  for (const Json& entry : sample["items"])
+    if (entry.is_object() && foundation::jsonString(entry, "id") == id &&
+        (catid.empty() || foundation::jsonString(entry, "catid") == catid))
+      return entry;
+  return std::nullopt;
+}
+
 }  // namespace live_routes
 
 void Station::installLiveRoutes() {
@@ -161,7 +218,6 @@ void Station::installLiveRoutes() {
     if (foundation::jsonString(request.params, "catid").empty()) return Reply::failure(1, "栏目不存在");
     const int64_t now = nowTime();
     const StationDay today = stationDayOf(now);
-    const std::string query = "?wsTime=" + std::to_string(now);
 
     Json channels = Json::array();
     for (const Json& entry : sample["tv"]) {
@@ -172,35 +228,7 @@ void Station::installLiveRoutes() {
       channels.push_back(std::move(channel));
     }
 
-    Json stations = Json::array();
-    for (Json station : sample["radio"]) {
-      if (!station.is_object()) continue;
-      const std::string stream = foundation::jsonString(station, "stream");
-      station.erase("stream");
-      station["fc_ios_liveurl"] = mob + "media/live/" + stream + ".m3u8" + query;
-      station["fc_android_liveurl"] = station["fc_ios_liveurl"];
-      station["fc_ios_replayurl"] = mob + "media/live/" + stream + ".m3u8";
-      station["fc_android_replayurl"] = station["fc_ios_replayurl"];
-      Json days = Json::array();
-      for (int back = kScheduleDays - 1; back >= 0; --back) {
-        const StationDay d = stationDayOf(today.midnight - back * kDay);
-        days.push_back({{"week", kWeekdays[static_cast<size_t>(d.weekday)]},
-                        {"playdate", dateText(d, false)},
-                        {"content", radioDay(sample.value("radio_programmes", Json()), d.midnight, mob)}});
-      }
-      for (const auto& programme : days.back()["content"]) {
-        const int64_t start = foundation::integerValue(programme["starttime"].get<std::string>());
-        const int64_t end = foundation::integerValue(programme["endtime"].get<std::string>());
-        if (start <= now && now <= end) {
-          station["programnow"] = programme["program_name"];
-          station["program_id"] = std::to_string(start);
-          station["startime"] = programme["starttime"];
-          station["endtime"] = programme["endtime"];
-        }
-      }
-      station["programe"] = std::move(days);
-      stations.push_back(std::move(station));
-    }
+    Json stations = radioStations(sample, mob, now, false);
     return Reply::ok({{"lists", Json::array({{{"name", "电视直播"}, {"data", channels}},
                                              {{"name", "电台直播"}, {"data", stations}}})}});
   };
@@ -248,6 +276,14 @@ void Station::installLiveRoutes() {
         if (entry.is_object() && !id.empty() && foundation::jsonString(entry, "id") == id &&
             foundation::jsonString(entry, "catid") == catid)
           return Reply::ok(televisionChannel(entry, hostUrl("mob"), nowTime()));
+    if (auto item = audioItem(withHost(data("audio"), hostUrl("mob")), catid, id)) {
+      Json record = std::move(*item);
+      const int64_t now = nowTime();
+      record["inputtime"] = now - foundation::jsonInt(record, "input_ago");
+      record["updatetime"] = record["inputtime"];
+      record.erase("input_ago");
+      return Reply::ok(record);
+    }
     return Reply::failure(1, "内容不存在");
   });
 
@@ -263,6 +299,24 @@ void Station::installLiveRoutes() {
   addAction("mob", "mob.php?m=mobile&c=norviplay&a=gethfurl&_version=v2", refresh("hfurl"));
   addAction("mob", "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2", refresh("liveurl"));
   addAction("mob", "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2", refresh("videourl"));
+
+  // The radio station list of the fun host: the live list's stations, whose replay base is sent
+  // percent-escaped with a query of its own, as the broadcaster's server sends it; the radio
+  // pages unescape it and add the programme's window.
+  addAction("fun", "program/radio", [this](const Request&) {
+    const std::string mob = hostUrl("mob");
+    const Json sample = withHost(data("live"), mob);
+    if (!sample.is_object() || !sample.contains("radio")) return Reply::failure(1, "暂无电台");
+    const int64_t now = nowTime();
+    Json stations = radioStations(sample, mob, now, true);
+    for (auto& station : stations) {
+      const std::string base = foundation::jsonString(station, "fc_ios_replayurl");
+      const std::string hf = base.substr(0, base.size() - 5) + "_hf.m3u8?wsTime=" + std::to_string(now);
+      station["fc_ios_replayurl"] = foundation::percentEscape(hf);
+      station["fc_android_replayurl"] = station["fc_ios_replayurl"];
+    }
+    return Reply::ok({{"lists", stations}});
+  });
 }
 
 }  // namespace station

@@ -127,8 +127,10 @@ void shiftTransportStream(std::string& ts, int64_t ticks) {
   }
 }
 
-// Seconds since 1970 of a 14-digit local time (yyyyMMddHHmmss); none when malformed.
-std::optional<int64_t> parseStamp(const std::string& text) {
+// Seconds since 1970 of a 14-digit local time (yyyyMMddHHmmss); none when malformed. The radio
+// pages send 16 digits, the 14 followed by "00", which are read as the 14.
+std::optional<int64_t> parseStamp(std::string text) {
+  if (text.size() == 16 && text.compare(14, 2, "00") == 0) text.resize(14);
   if (text.size() != 14) return std::nullopt;
   for (char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
@@ -197,7 +199,10 @@ void Station::installMediaRoutes() {
             refused.raw = "Forbidden";
             return refused;
           }
-          const std::string kind = name == "radio" || radioStreams->count(name) ? "radio" : "video";
+          // A station's replay stream ("<name>_hf") plays the tone as well.
+          const std::string station =
+              foundation::endsWith(name, "_hf") ? name.substr(0, name.size() - 3) : name;
+          const std::string kind = name == "radio" || radioStreams->count(station) ? "radio" : "video";
           auto from = queryValue(query, "wsStreamTimeABS");
           auto to = queryValue(query, "wsStreamTimeABSEnd");
           if (from || to) {

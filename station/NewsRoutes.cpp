@@ -30,6 +30,53 @@ Json replyItem(const Json& sample, int64_t now, const std::string& mob) {
   return item;
 }
 
+// An article's record: the list item it is shown as, with the article's own body and sections
+// (data/articles.json, by "catid-id"); an article without its own body gets its description and
+// its picture as the body.
+Json articleRecord(const Json& item, const Json& extra, const std::string& mob) {
+  Json article = item;
+  if (extra.is_object())
+    for (const auto& [key, value] : extra.items()) article[key] = value;
+  if (foundation::jsonString(article, "content").empty()) {
+    std::string body = "<p>" + foundation::jsonString(article, "description") + "</p>";
+    const std::string thumb = foundation::jsonString(article, "thumb");
+    if (!thumb.empty()) body += "<p><img src=\"" + thumb + "\" style=\"width:600px;height:400px\"></p>";
+    article["content"] = body;
+  }
+  if (foundation::jsonString(article, "url").empty())
+    article["url"] = mob + "web/news.html?id=" + foundation::jsonString(article, "id");
+  if (!article.contains("allow_comment")) article["allow_comment"] = "1";
+  return article;
+}
+
+// The list item of an article: in its own category's list first, then in any list.
+Json findListItem(const Json& lists, const std::string& catid, const std::string& id) {
+  if (!lists.is_object() || id.empty()) return nullptr;
+  auto matches = [&](const Json& item) {
+    return item.is_object() && foundation::jsonString(item, "id") == id &&
+           foundation::jsonString(item, "contenttype") == "2";
+  };
+  if (lists.contains(catid) && lists[catid].is_array())
+    for (const auto& item : lists[catid])
+      if (matches(item)) return item;
+  for (const auto& [key, list] : lists.items())
+    if (list.is_array())
+      for (const auto& item : list)
+        if (matches(item)) return item;
+  return nullptr;
+}
+
+// The poll summary a content item carries for its poll.
+Json voteSummary(const Json& poll) {
+  Json summary = Json::object();
+  for (const char* key : {"subjectid", "siteid", "subject", "description", "enabled", "allowguest", "mob_url"})
+    if (poll.contains(key)) summary[key] = poll[key];
+  summary["addtime"] = "1700000000";
+  summary["fromdate"] = 1700000000;
+  summary["todate"] = 1900000000;
+  return summary;
+}
+
 }  // namespace news_routes
 
 void Station::installNewsRoutes() {
@@ -83,6 +130,56 @@ void Station::installNewsRoutes() {
          i += 3)
       items.push_back(replyItem(pool[i], now, mob));
     return Reply::ok({{"lists", items}});
+  });
+
+  // An article: its list item with body, media, poll, advert, favourite mark and its latest
+  // comments. Other items go on to the earlier handler.
+  constexpr const char* kShowAction = "mob.php?m=mobile&c=index&a=show&_version=v2";
+  Handler earlier = existingAction("mob", kShowAction);
+  addAction("mob", kShowAction, [this, earlier](const Request& request) {
+    const std::string catid = foundation::jsonString(request.params, "catid");
+    const std::string id = foundation::jsonString(request.params, "id");
+    const Json item = news_routes::findListItem(data("lists"), catid, id);
+    if (!item.is_object()) return earlier ? earlier(request) : Reply::failure(1, "内容不存在");
+    const std::string mob = hostUrl("mob");
+    const Json extras = data("articles");
+    const std::string key = foundation::jsonString(item, "catid") + "-" + id;
+    const Json extra = extras.is_object() && extras.contains(key) ? extras[key] : Json::object();
+    Json article = replyItem(news_routes::articleRecord(item, extra, "{{mob}}"), nowTime(), mob);
+    const std::string record = favouriteRecord(request.params, id);
+    article["ifinfavorite"] = record.empty() ? "0" : record;
+    const std::string voteid = foundation::jsonString(article, "voteid", "0");
+    const Json polls = data("votes");
+    if (voteid != "0" && polls.is_object() && polls.contains(voteid))
+      article["vote_info"] = replyItem(news_routes::voteSummary(polls[voteid]), nowTime(), mob);
+    // The latest comments come from the thread, as the comment list shows them.
+    if (foundation::jsonString(request.params, "comment_recent") == "1")
+      if (Handler thread = existingAction("mob", "mob.php?m=mobile&c=norvicomment&a=init2&_version=v2")) {
+        Request page = request;
+        page.params = {{"commentid", "content_" + foundation::jsonString(item, "catid") + "-" + id + "-1"},
+                       {"page", 1},
+                       {"pagesize", 3}};
+        const Reply recent = thread(page);
+        const Json& lists = recent.body.contains("data") ? recent.body["data"].value("lists", Json::array())
+                                                         : Json::array();
+        article["comment_recent_lists"] = lists;
+      }
+    return Reply::ok(article);
+  });
+
+  // The related items of an article: the other articles of its category, at most four.
+  addAction("mob", "mob.php?m=mobile&c=index&a=relation&_version=v2", [this](const Request& request) {
+    const std::string catid = foundation::jsonString(request.params, "catid");
+    const std::string id = foundation::jsonString(request.params, "id");
+    const Json lists = data("lists");
+    Json related = Json::array();
+    if (lists.is_object() && lists.contains(catid) && lists[catid].is_array())
+      for (const auto& item : lists[catid]) {
+        if (related.size() >= 4) break;
+        if (foundation::jsonString(item, "id") == id || foundation::jsonString(item, "contenttype") != "2") continue;
+        related.push_back(replyItem(item, nowTime(), hostUrl("mob")));
+      }
+    return Reply::ok({{"lists", related}});
   });
 }
 

@@ -108,6 +108,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installPubServiceRoutes();
   installVodRoutes();
   installScreenRoutes();
+  installVoteRoutes();
   installPrizeRoutes();
   installTopicRoutes();
   installLiveReportRoutes();

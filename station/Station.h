@@ -207,6 +207,7 @@ class Station {
   void installCommentRoutes();
   void installVodRoutes();
   void installScreenRoutes();
+  void installVoteRoutes();
   void installPrizeRoutes();
   // After the store and the news routes: it answers the topics of the category index and hands
   // the store's banner on.

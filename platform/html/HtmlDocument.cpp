@@ -1,6 +1,8 @@
 #include "platform/html/HtmlDocument.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
+#include <libxml/xmlsave.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
@@ -115,6 +117,41 @@ std::vector<HtmlElement> HtmlDocument::elementsContainingText(const std::string&
     if (own.find(text) != std::string::npos) found.push_back(HtmlElement(document_, n));
   });
   return found;
+}
+
+std::string HtmlDocument::htmlText() const {
+  if (!document_) return {};
+  auto* doc = static_cast<xmlDocPtr>(const_cast<void*>(document_.get()));
+  xmlBufferPtr buffer = xmlBufferCreate();
+  if (!buffer) return {};
+  std::string out;
+  // Written as UTF-8 whatever the page declares, so text never turns into numeric references.
+  if (xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_AS_HTML | XML_SAVE_NO_DECL)) {
+    xmlSaveDoc(save, doc);
+    xmlSaveClose(save);
+    out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
+  }
+  xmlBufferFree(buffer);
+  return out;
+}
+
+void HtmlElement::setAttribute(const std::string& name, const std::string& value) {
+  if (!node_ || asNode(node_)->type != XML_ELEMENT_NODE) return;
+  xmlSetProp(asNode(node_), reinterpret_cast<const xmlChar*>(name.c_str()),
+             reinterpret_cast<const xmlChar*>(value.c_str()));
+}
+
+void HtmlElement::removeAttribute(const std::string& name) {
+  if (!node_ || asNode(node_)->type != XML_ELEMENT_NODE) return;
+  xmlUnsetProp(asNode(node_), reinterpret_cast<const xmlChar*>(name.c_str()));
+}
+
+void HtmlElement::remove() {
+  if (!node_) return;
+  xmlNodePtr n = asNode(node_);
+  xmlUnlinkNode(n);
+  xmlFreeNode(n);
+  node_ = nullptr;
 }
 
 std::string HtmlElement::tagName() const {

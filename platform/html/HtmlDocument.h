@@ -32,6 +32,12 @@ class HtmlElement {
   std::vector<HtmlElement> searchWithXPathQuery(const std::string& query) const;
   std::vector<HtmlElement> elementsWithTagName(const std::string& tagName) const;
 
+  // Edits of the element in its document (seen by every holder of the document).
+  void setAttribute(const std::string& name, const std::string& value);
+  void removeAttribute(const std::string& name);
+  // Takes the element (and what it holds) out of its document; the element must not be used after.
+  void remove();
+
  private:
   friend class HtmlDocument;
   HtmlElement(std::shared_ptr<const void> document, void* node) : document_(std::move(document)), node_(node) {}
@@ -57,6 +63,9 @@ class HtmlDocument {
                                                  const std::optional<std::string>& value = std::nullopt) const;
   // Elements whose own text (their direct text nodes) contains the text.
   std::vector<HtmlElement> elementsContainingText(const std::string& text) const;
+  // The whole page as HTML text in UTF-8, with the edits made to its elements; empty for a
+  // document without elements.
+  std::string htmlText() const;
 
  private:
   static std::vector<HtmlElement> search(const std::shared_ptr<const void>& document, void* context,

@@ -52,6 +52,25 @@ double sizeAttribute(const std::optional<std::string>& value) {
   return v;
 }
 
+// A length of the inline style ("width:292px; height:194px;"), 0 when it names none in px.
+double styleSize(const std::optional<std::string>& style, const std::string& property) {
+  if (!style) return 0;
+  std::string compact;
+  for (char c : *style)
+    if (!isSpace(c)) compact += c;
+  size_t at = 0;
+  while ((at = compact.find(property + ":", at)) != std::string::npos) {
+    // "max-width:" and "line-height:" are other properties.
+    if (at == 0 || compact[at - 1] == ';' || compact[at - 1] == '"') {
+      size_t start = at + property.size() + 1;
+      size_t end = compact.find(';', start);
+      return sizeAttribute(compact.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+    at += property.size();
+  }
+  return 0;
+}
+
 class Reader {
  public:
   PageContent content;
@@ -60,6 +79,18 @@ class Reader {
     const std::string tag = node.tagName();
     if (tag == "text") {
       appendCollapsed(line_, node.text());
+      return;
+    }
+    if (tag == "video") {
+      flush();
+      PageBlock poster;
+      poster.kind = PageBlock::Kind::Image;
+      poster.source = node.attribute("poster").value_or("");
+      poster.width = sizeAttribute(node.attribute("width"));
+      poster.height = sizeAttribute(node.attribute("height"));
+      poster.id = node.attribute("id").value_or("");
+      poster.isVideo = true;
+      content.blocks.push_back(std::move(poster));
       return;
     }
     if (kHidden.count(tag)) return;
@@ -75,6 +106,9 @@ class Reader {
       picture.text = collapsed(node.attribute("alt").value_or(""));
       picture.width = sizeAttribute(node.attribute("width"));
       picture.height = sizeAttribute(node.attribute("height"));
+      if (picture.width <= 0) picture.width = styleSize(node.attribute("style"), "width");
+      if (picture.height <= 0) picture.height = styleSize(node.attribute("style"), "height");
+      picture.id = node.attribute("id").value_or("");
       content.blocks.push_back(std::move(picture));
       return;
     }

@@ -15,8 +15,13 @@ struct PageBlock {
   std::string text;
   // A picture's address as the page writes it (relative addresses are resolved by the caller).
   std::string source;
-  // A picture's size in points when the page gives it (width and height attributes); 0 otherwise.
+  // A picture's size in points when the page gives it (width and height attributes, else its
+  // style's width and height in px); 0 otherwise.
   double width = 0, height = 0;
+  // A picture's id attribute, by which the page's script names it.
+  std::string id;
+  // The block is a video shown as its poster, not one of the page's <img> pictures.
+  bool isVideo = false;
 
   bool operator==(const PageBlock&) const = default;
 };
@@ -42,7 +47,8 @@ struct PageContent {
 };
 
 // Reads a page with the forgiving HTML parser: block elements (p, div, li, headings, table rows …)
-// and <br> end a paragraph, h1–h6 become headings, every <img> becomes a picture block of its own.
+// and <br> end a paragraph, h1–h6 become headings, every <img> becomes a picture block of its own,
+// and a <video> shows as its poster picture.
 // An empty or unreadable page gives empty content.
 PageContent readPage(std::string_view html);
 

@@ -14,15 +14,8 @@ namespace media {
 namespace {
 
 // Lengths within this of each other are the same (a range rounded to 1/12 s may pass a track's end).
-constexpr double kSlack = 0.1;
+constexpr double kRangeSlack = 0.1;
 std::atomic<int64_t> gPendingExports{0};
-
-std::string pathOfFileUrl(const std::string& url) {
-  constexpr std::string_view scheme = "file://";
-  if (url.rfind(scheme, 0) != 0) return url;
-  std::string rest = url.substr(scheme.size());
-  return foundation::percentUnescape(rest).value_or(rest);
-}
 
 SerialQueue& exportQueue() {
   static SerialQueue queue("asset-export");
@@ -31,11 +24,18 @@ SerialQueue& exportQueue() {
 
 }  // namespace
 
+std::string pathOfFileURL(const std::string& url) {
+  constexpr std::string_view scheme = "file://";
+  if (url.rfind(scheme, 0) != 0) return url;
+  std::string rest = url.substr(scheme.size());
+  return foundation::percentUnescape(rest).value_or(rest);
+}
+
 // --- Assets --------------------------------------------------------------------------------------
 
 std::shared_ptr<URLAsset> URLAsset::assetWithURL(const std::string& url) {
   auto asset = std::make_shared<URLAsset>();
-  asset->path_ = pathOfFileUrl(url);
+  asset->path_ = pathOfFileURL(url);
   VideoCodec* codec = videoCodec();
   if (!codec) {
     asset->error_ = "the media encoding library cannot be loaded";
@@ -82,7 +82,7 @@ bool CompositionTrack::insertTimeRange(const TimeRange& range, const AssetTrack&
   const double start = range.startSeconds(), length = range.durationSeconds(), end = track.timeRange.endSeconds();
   if (start < 0 || length <= 0) return fail("the range is empty");
   if (start >= end) return fail("the range lies beyond the track");
-  if (start + length > end + kSlack) return fail("the range runs past the track's end");
+  if (start + length > end + kRangeSlack) return fail("the range runs past the track's end");
   // The range takes its whole length on the time line even where the track ends a little before
   // its end; the missing moment shows the last picture.
   segments_.push_back(Segment{track.path, start, length, at.seconds()});
@@ -135,7 +135,7 @@ int64_t AssetExportSession::pendingExports() { return gPendingExports.load(); }
 void AssetExportSession::exportAsynchronouslyWithCompletionHandler(std::function<void()> handler) {
   // The plan is read here, on the caller's thread; the queue only works from the copy.
   JoinRequest request;
-  request.outputPath = pathOfFileUrl(outputURL_);
+  request.outputPath = pathOfFileURL(outputURL_);
   request.fastStart = optimize_;
   request.videoBitRate = kMediumVideoBitRate;
   request.audioBitRate = kMediumAudioBitRate;

@@ -21,6 +21,9 @@ class Image;
 // a movie. The work is done by the FFmpeg libraries (VideoCodec); the composition itself is a plan.
 namespace media {
 
+// The file path of a file URL ("file://…", escapes undone); any other text is taken as a path.
+std::string pathOfFileURL(const std::string& url);
+
 // A picture's transform as the platform gives it for recordings: a turn by a multiple of 90°.
 struct AffineTransform {
   int rotation = 0;  // degrees clockwise

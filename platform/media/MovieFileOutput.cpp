@@ -1,8 +1,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Url.h"
 #include "platform/media/CaptureSession.h"
+#include "platform/media/Composition.h"
 #include "platform/media/VideoCodec.h"
 
 #include <cmath>
@@ -19,13 +19,6 @@ constexpr int kStoredWidth = 640, kStoredHeight = 480;
 SerialQueue& movieQueue() {
   static SerialQueue queue("movie-file-output");
   return queue;
-}
-
-std::string pathOfUrl(const std::string& url) {
-  constexpr std::string_view scheme = "file://";
-  if (url.rfind(scheme, 0) == 0)
-    return foundation::percentUnescape(url.substr(scheme.size())).value_or(url.substr(scheme.size()));
-  return url;
 }
 
 }  // namespace
@@ -72,7 +65,7 @@ void MovieFileOutput::stopRecording() {
   const double seconds = std::max(0.0, foundation::Clock::current().monotonic() - started_);
   auto session = session_.lock();
   PatternMovie movie;
-  movie.path = pathOfUrl(url_);
+  movie.path = pathOfFileURL(url_);
   movie.firstFrame = firstFrame_;
   movie.frameCount = static_cast<int64_t>(std::llround(seconds * movie.framesPerSecond));
   movie.width = kStoredWidth;

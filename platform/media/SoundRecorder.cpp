@@ -9,8 +9,9 @@ namespace media {
 
 namespace {
 
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+bool isWaveFile(const std::string& path) {
+  constexpr std::string_view tail = ".wav";
+  return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::string pcmPathFor(const std::string& path) { return path + ".pcm.wav"; }
@@ -56,7 +57,7 @@ bool SoundRecorder::record() {
   const bool pcm = settings_.formatID == kAudioFormatLinearPCM;
   microphone_ = std::make_unique<Microphone>(settings_.sampleRate);
   const std::string target = pcm ? path_ : pcmPathFor(path_);
-  const auto format = pcm && !endsWith(path_, ".wav") ? Microphone::FileFormat::Caf : Microphone::FileFormat::Wave;
+  const auto format = pcm && !isWaveFile(path_) ? Microphone::FileFormat::Caf : Microphone::FileFormat::Wave;
   if (auto error = microphone_->startRecording(target, format)) {
     foundation::log::error(*error);
     microphone_.reset();

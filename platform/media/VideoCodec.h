@@ -76,7 +76,7 @@ class VideoCodec {
   virtual ~VideoCodec() = default;
   virtual std::string writePatternMovie(const PatternMovie& movie) = 0;
   virtual MediaInfo probe(const std::string& path) = 0;
-  // Writes an MPEG-4 file (H.264 where the encoder exists, else MPEG-4 Part 2; AAC sound).
+  // Writes an MPEG-4 file (H.264 where the encoder exists, else MPEG-4 Visual; AAC sound).
   virtual std::string join(const JoinRequest& request) = 0;
   // The picture shown at `seconds` (the last one starting at or before it), turned upright when asked.
   virtual Picture pictureAt(const std::string& path, double seconds, bool upright) = 0;

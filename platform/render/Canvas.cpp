@@ -431,6 +431,11 @@ void Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ContentMode
     drawMissingImage(rect, image.name());
     return;
   }
+  // A picture with caps stretches between them when it fills its box (bubbles, framed buttons).
+  if (mode == ContentMode::ScaleToFill && image.capInsets() != ui::EdgeInsets{}) {
+    drawImageResizable(image, rect, image.capInsets(), alpha);
+    return;
+  }
   ui::Rect dst = imageRect(image.size(), rect, mode);
   if (!dst.isEmpty()) {
     cairo_t* cr = impl_->cr;

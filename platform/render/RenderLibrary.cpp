@@ -12,8 +12,10 @@ namespace {
 
 constexpr const char* kLibraryName = "libtvapp_render.so";
 constexpr const char* kEntryName = "tvapp_render_application_to_png";
+constexpr const char* kSnapshotEntryName = "tvapp_render_view_snapshot";
 
 using Entry = bool (*)(const char*);
+using SnapshotEntry = bool (*)(const ui::View*, std::shared_ptr<ui::Image>*);
 
 }  // namespace
 
@@ -26,6 +28,19 @@ bool renderApplicationToPngOnDemand(const std::string& path) {
     if (!entry) foundation::log::error("the drawing library cannot be loaded: " + error);
   });
   return entry && entry(path.c_str());
+}
+
+std::shared_ptr<ui::Image> snapshotViewOnDemand(const ui::View& view) {
+  static std::once_flag once;
+  static SnapshotEntry entry = nullptr;
+  std::call_once(once, [] {
+    std::string error;
+    entry = reinterpret_cast<SnapshotEntry>(foundation::loadLibrarySymbol(kLibraryName, kSnapshotEntryName, error));
+    if (!entry) foundation::log::error("the drawing library cannot be loaded: " + error);
+  });
+  std::shared_ptr<ui::Image> picture;
+  if (entry && entry(&view, &picture)) return picture;
+  return nullptr;
 }
 
 }  // namespace render

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace ui {
+class Image;
+class View;
+}  // namespace ui
 
 // The drawing stack (cairo, pango and the fonts) is a library of its own, libtvapp_render.so, so
 // that a program only loads it when it makes a picture: most runs of the application never draw,
@@ -13,7 +19,13 @@ namespace render {
 // and a log line when it cannot be loaded or the picture cannot be written.
 bool renderApplicationToPngOnDemand(const std::string& path);
 
+// A snapshot of a view alone, at the screen's scale, opaque (white where the view draws nothing);
+// null (and a log line) when the drawing library cannot be loaded.
+std::shared_ptr<ui::Image> snapshotViewOnDemand(const ui::View& view);
+
 }  // namespace render
 
 // The library's entry point, looked up by this name after loading.
 extern "C" bool tvapp_render_application_to_png(const char* path);
+// The snapshot entry: the view's picture into `out`; false when there is none.
+extern "C" bool tvapp_render_view_snapshot(const ui::View* view, std::shared_ptr<ui::Image>* out);

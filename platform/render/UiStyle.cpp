@@ -69,11 +69,14 @@ void fillColor(Canvas& canvas, const ui::Rect& rect, const ui::Color& color, dou
 }
 
 void fitMeasuredLine(TextStyle& style, std::string_view text, const ui::Font& modelFont, double boxWidth) {
-  if (style.numberOfLines != 1 || text.empty() || !(boxWidth > 0) || text.find('\n') != std::string_view::npos) return;
+  if (text.empty() || !(boxWidth > 0) || text.find('\n') != std::string_view::npos) return;
   double model = ui::TextMeasurer::lineWidth(text, modelFont);
   // Faces stay within a tenth or so of the model's measure: text well inside its box needs no
   // measuring, and text the layout found too wide is cut as the platform cuts it.
   if (model > boxWidth + 0.5 || model < boxWidth * 0.85) return;
+  // A text the model lays out on one line stays on one line in a label of several lines too: the
+  // label was sized for one line, and a wrapped second line would fall outside it.
+  style.numberOfLines = 1;
   const double original = style.font.size;
   double actual = textLineWidth(text, style.font);
   // Glyph advances are rounded as the text is set, so widths do not shrink in proportion to the

@@ -10,6 +10,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
@@ -223,4 +224,20 @@ extern "C" bool tvapp_render_application_to_png(const char* path) {
   // missing, never the picture's file name.
   render::Canvas::setShowsMissingImages(false);
   return path && render::renderApplicationToPng(path);
+}
+
+// The snapshot entry (see RenderLibrary.h): the view drawn over white at the screen's scale.
+extern "C" bool tvapp_render_view_snapshot(const ui::View* view, std::shared_ptr<ui::Image>* out) {
+  if (!view || !out) return false;
+  render::Canvas::setShowsMissingImages(false);
+  render::Canvas canvas = render::ViewRenderer().snapshot(*view);
+  std::vector<uint8_t> rgba = canvas.rgba();
+  // Opaque, as a bitmap context without alpha would make it.
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const unsigned a = rgba[i + 3];
+    for (size_t k = 0; k < 3; ++k) rgba[i + k] = static_cast<uint8_t>((rgba[i + k] * a + 255 * (255 - a)) / 255);
+    rgba[i + 3] = 255;
+  }
+  *out = ui::Image::withPixels(canvas.pixelWidth(), canvas.pixelHeight(), std::move(rgba), canvas.scale(), "snapshot");
+  return *out != nullptr;
 }

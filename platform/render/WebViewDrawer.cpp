@@ -48,7 +48,16 @@ void drawWebView(const ui::WebView& view, DrawContext& context) {
         break;
       }
       case html::PageBlock::Kind::Image:
-        if (box.image && !box.image->isEmpty()) {
+        if (box.block.isVideo) {
+          // A video: black, its poster over it, and the play mark.
+          canvas.fillRect(r, Color::black());
+          if (box.image && !box.image->isEmpty()) canvas.drawImage(*box.image, r, ContentMode::ScaleAspectFit);
+          TextStyle style;
+          style.font = Font::system(40);
+          style.color = Color::white();
+          style.alignment = TextAlignment::Center;
+          canvas.drawText("▶", ui::Rect(r.x(), r.midY() - 26, r.width(), 52), style);
+        } else if (box.image && !box.image->isEmpty()) {
           canvas.drawImage(*box.image, r, ContentMode::ScaleAspectFit);
         } else {
           // A picture that has not come (or cannot): a box with its alternative text.

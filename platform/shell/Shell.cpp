@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -11,10 +12,12 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SideMenuContainerViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -75,6 +78,21 @@ ui::View* findPictureButton(ui::View& view, const std::string& name) {
   return nullptr;
 }
 
+// Scrolls every scroll view around the view so that the view is in sight, as a person scrolls to
+// what they want to tap.
+void scrollIntoSight(ui::View& view) {
+  for (ui::View* up = view.superview(); up; up = up->superview()) {
+    auto* scroll = dynamic_cast<ui::ScrollView*>(up);
+    if (!scroll || !scroll->isScrollEnabled()) continue;
+    const ui::Rect inside = view.convertRectToView(view.bounds(), scroll);
+    const ui::Rect seen = scroll->bounds();
+    if (inside.y() >= seen.y() && inside.maxY() <= seen.maxY()) continue;
+    const double most = std::max(0.0, scroll->contentSize().height - seen.height());
+    const double y = std::clamp(inside.y() - (seen.height() - inside.height()) / 2, 0.0, most);
+    scroll->setContentOffset({scroll->contentOffset().x, y});
+  }
+}
+
 // The web view a person sees: the front-most shown web view of the key window (presented screens
 // are in the window's tree too).
 ui::WebView* webViewOnShow() {
@@ -98,9 +116,9 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 }
 
 const char* kCommandList =
-    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, push JSON, "
-    "network -1|0|1|2, background, foreground, screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, "
-    "pick FILE…|cancel, quit";
+    "dump, tap TEXT|#TAG, type TEXT, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
+    "hold TEXT SECONDS, push JSON, network -1|0|1|2, remote play|pause, background, foreground, screenshot FILE, "
+    "js [EXPR], bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, quit";
 
 }  // namespace
 
@@ -149,12 +167,22 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     } else {
       ui::View* view = driver.find(argument);
       if (!view && argument[0] == '#') view = driver.findPath(argument);
+      // A link of the page on show, by its text.
+      if (!view)
+        if (ui::WebView* web = webViewOnShow())
+          for (const auto& link : web->page().links)
+            if (!link.text.empty() && link.text.find(argument) != std::string::npos) {
+              web->clickLink(html::resolveAddress(web->pageAddress(), link.href));
+              return true;
+            }
       if (!view) view = driver.findContaining(argument);
       if (!view && driver.window()) view = findPictureButton(*driver.window(), argument);
       if (!view) {
         out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
         return true;
       }
+      scrollIntoSight(*view);
+      if (driver.window()) driver.window()->layoutIfNeeded();
       tapped = driver.tap(view);
       if (!tapped) out_ << "tap: \"" << argument << "\" is covered by another view\n";
     }
@@ -207,6 +235,24 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     }
     return true;
   }
+  if (command == "hold") {
+    // "hold TEXT SECONDS": the finger rests on the view for that long and lifts inside it.
+    const size_t cut = argument.find_last_of(' ');
+    const double seconds = cut == std::string::npos ? -1 : foundation::doubleValue(argument.substr(cut + 1));
+    const std::string target = cut == std::string::npos ? std::string() : argument.substr(0, cut);
+    if (target.empty() || seconds <= 0) {
+      out_ << "hold: usage: hold TEXT SECONDS\n";
+      return true;
+    }
+    ui::View* view = driver.find(target);
+    if (!view) view = driver.findContaining(target);
+    if (!view) {
+      out_ << "hold: nothing on screen shows \"" << target << "\"\n";
+      return true;
+    }
+    if (!driver.longPress(view, seconds)) out_ << "hold: \"" << target << "\" is covered by another view\n";
+    return true;
+  }
   if (command == "wait") {
     double seconds = foundation::doubleValue(argument);
     if (seconds < 0 || argument.empty()) {
@@ -233,6 +279,15 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     if (argument.empty() ||
         !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
       out_ << "network: usage: network -1|0|1|2 (unknown, none, mobile data, Wi-Fi)\n";
+    return true;
+  }
+  if (command == "remote") {
+    // The lock screen's and the control centre's play and pause commands.
+    int subtype = argument == "play" ? media::kRemoteControlPlay : argument == "pause" ? media::kRemoteControlPause : 0;
+    if (!subtype)
+      out_ << "remote: usage: remote play|pause\n";
+    else if (!media::sendRemoteControlEvent(subtype))
+      out_ << "remote: nothing receives remote commands now\n";
     return true;
   }
   if (command == "background") {

@@ -27,7 +27,7 @@ struct Hooks {
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
 // prints the screen on top as an indented view tree. Commands:
 //   dump | tap TEXT|#TAG | type TEXT | pan DX DY | swipe left|right|up|down | shake | back
-//   wait SECONDS | push JSON | network -1|0|1|2 | background | foreground | screenshot FILE | quit
+//   wait SECONDS | push JSON | network -1|0|1|2 | remote play|pause | background | foreground | screenshot FILE | quit
 //   js [EXPR] | bridge JSON | open NAME [JSON] | camera FILE | pick FILE… | pick cancel
 // `js` and `bridge` play the page of the web view on show: `js` lists the scripts the application
 // has sent into the page, `js EXPR` evaluates a script in the page and shows the page's answer,

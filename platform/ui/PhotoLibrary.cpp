@@ -12,11 +12,11 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kDeniedText = "The user has denied the application access to their media.";
+constexpr const char* kAlbumDeniedText = "The user has denied the application access to their media.";
 std::atomic<int64_t> gPendingWrites{0};
 
 // The address the asset library gives a saved item: its number and its kind.
-std::string assetURL(const std::string& file, const char* extension) {
+std::string albumAssetURL(const std::string& file, const char* extension) {
   const std::string stem = std::filesystem::path(file).stem().string();
   return "assets-library://asset/asset." + std::string(extension) + "?id=" + stem + "&ext=" + extension;
 }
@@ -43,7 +43,7 @@ int64_t PhotoLibrary::pendingWrites() { return gPendingWrites.load(); }
 
 std::string PhotoLibrary::nextFile(const char* extension, std::string& error) {
   if (!authorized_) {
-    error = kDeniedText;
+    error = kAlbumDeniedText;
     return {};
   }
   std::string folder = foundation::paths::home() + "/Media/DCIM";
@@ -93,7 +93,7 @@ void PhotoLibrary::writeVideoAtPathToSavedPhotosAlbum(const std::string& path, A
         std::erase(saved_, target);
       }
     }
-    if (completion) completion(error.empty() ? assetURL(target, "MP4") : std::string(), error);
+    if (completion) completion(error.empty() ? albumAssetURL(target, "MP4") : std::string(), error);
     --gPendingWrites;
   }).detach();
 }
@@ -113,7 +113,7 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbumMetadata(const std::string& d
         std::erase(saved_, target);
       }
     }
-    if (completion) completion(error.empty() ? assetURL(target, "JPG") : std::string(), error);
+    if (completion) completion(error.empty() ? albumAssetURL(target, "JPG") : std::string(), error);
     --gPendingWrites;
   }).detach();
 }

@@ -59,6 +59,70 @@ std::string plainScript(const std::string& script) {
   while (!s.empty() && s.back() == ';') s = foundation::trim(s.substr(0, s.size() - 1));
   return s;
 }
+// The arguments of a call "name(a, 'b', 3)": strings unquoted (with their escapes undone) and other
+// values as written; none when the text is not such a call.
+std::optional<std::vector<std::string>> callArguments(const std::string& script, const std::string& name) {
+  if (script.rfind(name + "(", 0) != 0 || script.empty() || script.back() != ')') return std::nullopt;
+  std::vector<std::string> args;
+  const std::string inner = script.substr(name.size() + 1, script.size() - name.size() - 2);
+  size_t i = 0;
+  while (i < inner.size()) {
+    while (i < inner.size() && std::isspace(static_cast<unsigned char>(inner[i]))) ++i;
+    std::string value;
+    if (i < inner.size() && (inner[i] == '\'' || inner[i] == '"')) {
+      const char quote = inner[i++];
+      bool closed = false;
+      while (i < inner.size()) {
+        char c = inner[i++];
+        if (c == quote) {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < inner.size()) {
+          char e = inner[i++];
+          if (e == 'n') value += '\n';
+          else if (e == 'r') value += '\r';
+          else if (e == 't') value += '\t';
+          else if ((e == 'u' && i + 4 <= inner.size()) || (e == 'x' && i + 2 <= inner.size())) {
+            const size_t digits = e == 'u' ? 4 : 2;
+            unsigned code = static_cast<unsigned>(std::strtoul(inner.substr(i, digits).c_str(), nullptr, 16));
+            i += digits;
+            if (code < 0x80) value += static_cast<char>(code);
+            else if (code < 0x800) {
+              value += static_cast<char>(0xC0 | (code >> 6));
+              value += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+              value += static_cast<char>(0xE0 | (code >> 12));
+              value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+              value += static_cast<char>(0x80 | (code & 0x3F));
+            }
+          } else value += e;
+          continue;
+        }
+        value += c;
+      }
+      if (!closed) return std::nullopt;
+      while (i < inner.size() && std::isspace(static_cast<unsigned char>(inner[i]))) ++i;
+    } else {
+      size_t comma = inner.find(',', i);
+      value = foundation::trim(inner.substr(i, comma == std::string::npos ? std::string::npos : comma - i));
+      i = comma == std::string::npos ? inner.size() : comma;
+    }
+    args.push_back(value);
+    if (i < inner.size()) {
+      if (inner[i] != ',') return std::nullopt;
+      ++i;
+    }
+  }
+  return args;
+}
+
+double numberArgument(const std::string& text) {
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  return std::isfinite(v) && end != text.c_str() ? v : 0;
+}
+
 }  // namespace
 
 void WebView::setPageFetch(WebFetch fetch) { g_fetch = std::move(fetch); }
@@ -215,9 +279,20 @@ void WebView::layoutPage() {
         size = {width, TextMeasurer::boundingSize(box.block.text, Font::boldSystemFont(kHeadingSize), width).height};
         break;
       case html::PageBlock::Kind::Image: {
-        Size natural = box.image ? box.image->size() : Size{box.block.width, box.block.height};
+        if (box.block.isVideo) {
+          // A video spans the page at its own height; its poster fills what the player would.
+          size = {width, box.block.height > 0 ? box.block.height : std::round(width * kPictureBoxRatio)};
+          break;
+        }
+        // The size the page gives wins over the picture's own, as in a browser.
+        Size natural = box.block.width > 0 && box.block.height > 0 ? Size{box.block.width, box.block.height}
+                       : box.image                                 ? box.image->size()
+                                                                   : Size{box.block.width, box.block.height};
         if (natural.width > 0 && natural.height <= 0) natural.height = natural.width * kPictureBoxRatio;
-        if (natural.width > 0 && natural.height > 0) {
+        if (natural.width <= 0 && natural.height > 0) {
+          // A video's width of "100%": the page's width at its own height.
+          size = {width, natural.height};
+        } else if (natural.width > 0 && natural.height > 0) {
           // Pictures never grow, and shrink to the page's width keeping their proportions.
           double w = std::min(natural.width, width);
           size = {w, natural.height * (natural.width > 0 ? w / natural.width : 1)};
@@ -289,8 +364,49 @@ std::string WebView::evaluateJavaScript(const std::string& script) {
   return {};
 }
 
+bool WebView::pageDefines(const std::string& function) const {
+  return current().html.find("function " + function + "(") != std::string::npos;
+}
+
+std::optional<std::string> WebView::pagePictureCall(const std::string& script) {
+  if (auto args = callArguments(script, "setAllImagesWidth"); args && args->size() >= 3 &&
+                                                              pageDefines("setAllImagesWidth")) {
+    const double width = numberArgument((*args)[0]);
+    std::vector<std::string> addresses;
+    for (const std::string& part : foundation::split((*args)[2], ",")) addresses.push_back(part);
+    size_t n = 0;
+    for (WebPageBox& box : boxes_) {
+      if (box.block.kind != html::PageBlock::Kind::Image || box.block.isVideo) continue;
+      // The page's script stops at the first picture it has no address for.
+      if (n >= addresses.size()) break;
+      const std::string& address = addresses[n++];
+      const double oldWidth = box.block.width, oldHeight = box.block.height;
+      box.block.id = address.substr(address.rfind('/') == std::string::npos ? 0 : address.rfind('/') + 1);
+      box.block.height = oldHeight > 0 && oldWidth > 0 ? width * oldHeight / oldWidth : 200;
+      box.block.width = width;
+    }
+    layoutPage();
+    return std::string();
+  }
+  if (auto args = callArguments(script, "displayImage"); args && args->size() >= 4 && pageDefines("displayImage")) {
+    std::string path = (*args)[0];
+    if (path.rfind("file://", 0) == 0) path = path.substr(7);
+    ImageRef picture = path.empty() ? nullptr : Image::withContentsOfFile(path);
+    for (WebPageBox& box : boxes_) {
+      if (box.block.kind != html::PageBlock::Kind::Image || box.block.id != (*args)[1]) continue;
+      box.block.width = numberArgument((*args)[2]);
+      box.block.height = numberArgument((*args)[3]);
+      if (picture && !picture->isEmpty()) box.image = picture;
+    }
+    layoutPage();
+    return std::string();
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> WebView::pageAnswer(const std::string& rawScript) {
   const std::string script = plainScript(rawScript);
+  if (auto answer = pagePictureCall(script)) return answer;
   if (script == "navigator.userAgent") return userAgent();
   if (script == "document.title") return title_;
   if (script == "location.href" || script == "document.URL" || script == "window.location.href") return pageAddress();
@@ -387,6 +503,20 @@ bool WebView::runJavaScriptConfirm(const std::string& message) { return g_confir
 
 void WebView::setContentHeight(double height) { scrollView().setContentSize({frame().width(), height}); }
 
+std::string WebView::textStart() const {
+  std::string text = page_.text();
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  if (text.size() > kDumpTextBytes) {
+    size_t cut = kDumpTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "…";
+  }
+  return text;
+}
+
+std::string WebView::displayedText() const { return title_.empty() ? textStart() : title_; }
+
 std::string WebView::dumpDetails() const {
   std::string out;
   const auto& e = current();
@@ -396,14 +526,7 @@ std::string WebView::dumpDetails() const {
     out += " html(" + std::to_string(e.html.size()) + ")" + (e.baseUrl.empty() ? "" : " base=" + e.baseUrl);
   if (loading_) out += " loading";
   // The start of what the page shows, so that a printed screen tells pages apart.
-  std::string text = page_.text();
-  for (char& c : text)
-    if (c == '\n') c = ' ';
-  if (text.size() > kDumpTextBytes) {
-    size_t cut = kDumpTextBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut) + "…";
-  }
+  const std::string text = textStart();
   if (!text.empty()) out += " page=\"" + text + "\"";
   return out;
 }

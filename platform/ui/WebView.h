@@ -149,6 +149,10 @@ class WebView : public View {
   // What the page answers for a script, as far as a page without a script engine can: reads of
   // the page ("document.title", "location.href", "document.body.innerText", "document.links" …),
   // navigations ("location.href = '…'", "document.links[N].click()"); none for anything else.
+  // The page's own picture functions, where its script defines them: "setAllImagesWidth(w,
+  // placeholder, 'a,b')" gives the first pictures their ids (the addresses' last parts) and boxes
+  // w wide, "displayImage(path, id, w, h, placeholder)" puts the picture file at the path into the
+  // box of that id, sized w × h.
   std::optional<std::string> pageAnswer(const std::string& script);
 
   // The page side.
@@ -166,7 +170,8 @@ class WebView : public View {
   void setContentHeight(double height);
 
   void layoutSubviews() override;
-  std::string displayedText() const override { return title_; }
+  // The page's title; a page without one shows the start of its text.
+  std::string displayedText() const override;
   std::string dumpDetails() const override;
 
  private:
@@ -180,6 +185,9 @@ class WebView : public View {
   void fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id);
   void fetchPictures();
   void layoutPage();
+  bool pageDefines(const std::string& function) const;
+  std::string textStart() const;
+  std::optional<std::string> pagePictureCall(const std::string& script);
 
   std::shared_ptr<ScrollView> scroll_;
   DelegateRef<WebViewDelegate> delegate_;

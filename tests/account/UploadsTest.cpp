@@ -152,8 +152,9 @@ TEST_F(UploadsTest, MessageUploadFillsTheCallersDictionaryAndAnswersResultAndTex
   EXPECT_TRUE(params.contains("t") && params.contains("v"));
   EXPECT_FALSE(params.contains("client"));
   ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return answers > 0; }, 10));
+  // The station reads the part: frames that are not AMR-NB are refused.
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(message, "发送成功");
+  EXPECT_EQ(message, "语音格式错误");
   auto sent = requestsFor("fun", "/message/postvoice");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_FALSE(sent[0].header("X-Site"));

@@ -138,7 +138,6 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
         {"isFromPush", true},
         {"isTop", true},
         {"isRelation", true},
-        {"isGuess", false},
         {"contentModel", model}}},
       {"picture set, no content id",
        {{"contenttype", 3}, {"contentid", ""}},
@@ -147,12 +146,7 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
       {"audio item",
        {{"contenttype", 4}},
        "MediaContentAudioController",
-       {{"catid", "7"},
-        {"contentid", "99"},
-        {"isTop", true},
-        {"isRelation", true},
-        {"isGuess", false},
-        {"contentModel", model}}},
+       {{"catid", "7"}, {"contentid", "99"}, {"isTop", true}, {"isRelation", true}, {"contentModel", model}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -16,7 +16,9 @@
 #include "view/common/StandInController.h"
 #include "view/common/WebController.h"
 #include "view/content/GraphicLiveController.h"
+#include "view/content/NewsContentController.h"
 #include "view/content/PhotoViewController.h"
+#include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/news/SpecialCaterotyListController.h"
 #include "view/news/SpecialCollectController.h"
@@ -121,9 +123,11 @@ class JumpFixture : public ::testing::Test {
     if (dynamic_cast<GraphicLiveController*>(screen)) return GraphicLiveController::kInterfaceFile;
     if (dynamic_cast<LoginController*>(screen)) return LoginController::kInterfaceFile;
     if (dynamic_cast<PhotoViewController*>(screen)) return PhotoViewController::kInterfaceFile;
+    if (dynamic_cast<NewsContentController*>(screen)) return NewsContentController::kInterfaceFile;
     if (dynamic_cast<UserEditMobileController*>(screen)) return UserEditMobileController::kInterfaceFile;
     if (dynamic_cast<StoreCenterController*>(screen)) return StoreCenterController::kInterfaceFile;
     if (dynamic_cast<StoreDetailController*>(screen)) return StoreDetailController::kInterfaceFile;
+    if (dynamic_cast<MediaContentAudioController*>(screen)) return MediaContentAudioController::kInterfaceFile;
     if (dynamic_cast<SpecialMiniController*>(screen)) return SpecialMiniController::kInterfaceFile;
     if (dynamic_cast<SpecialCollectController*>(screen)) return SpecialCollectController::kInterfaceFile;
     if (dynamic_cast<SpecialCaterotyListController*>(screen)) return SpecialCaterotyListController::kInterfaceFile;
@@ -146,6 +150,17 @@ class JumpFixture : public ::testing::Test {
       if (live->isLiveJump()) inputs["isLiveJump"] = true;
       return inputs;
     }
+    // The article page reports its ids, the list record it came from and the flags that are set.
+    if (auto* article = dynamic_cast<NewsContentController*>(screen)) {
+      Json inputs = {{"catid", article->catid()}, {"contentid", article->contentid()}};
+      if (article->isTopic()) inputs["isTopic"] = true;
+      if (article->isFromPush()) inputs["isFromPush"] = true;
+      if (article->isTop()) inputs["isTop"] = true;
+      if (article->isRelation()) inputs["isRelation"] = true;
+      if (article->isGuess()) inputs["isGuess"] = true;
+      if (article->contentModel()) inputs["contentModel"] = StandInController::describe(article->contentModel());
+      return inputs;
+    }
     // The live report page reports its report id, every flag and the item it was opened with.
     if (auto* report = dynamic_cast<GraphicLiveController*>(screen)) {
       Json inputs = {{"catid", report->catid()},       {"isTopic", report->isTopic()},
@@ -165,6 +180,16 @@ class JumpFixture : public ::testing::Test {
     if (auto* login = dynamic_cast<LoginController*>(screen)) {
       Json inputs = Json::object();
       if (login->loginSuccessBlock()) inputs["loginSuccessBlock"] = true;
+      return inputs;
+    }
+    // The audio page reports its ids, the flags that were set and the list record.
+    if (auto* audio = dynamic_cast<MediaContentAudioController*>(screen)) {
+      Json inputs = {{"catid", audio->catid()}, {"contentid", audio->contentid()}};
+      if (audio->isTop()) inputs["isTop"] = true;
+      if (audio->isFromPush()) inputs["isFromPush"] = true;
+      if (audio->isRelation()) inputs["isRelation"] = true;
+      if (audio->isGuess()) inputs["isGuess"] = true;
+      if (audio->contentModel()) inputs["contentModel"] = StandInController::describe(audio->contentModel());
       return inputs;
     }
     if (dynamic_cast<StoreCenterController*>(screen)) return Json::object();

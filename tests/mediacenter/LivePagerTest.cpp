@@ -3,6 +3,7 @@
 
 #include "lib/DataCenter/MenuModel.h"
 #include "view/common/TabView.h"
+#include "view/common/StandInController.h"
 #include "view/media/RadioStationViewController.h"
 #include "view/media/ZhiBoPageViewController.h"
 #include "view/media/ZhiBoViewController.h"

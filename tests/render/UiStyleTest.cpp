@@ -86,12 +86,21 @@ TEST(UiStyleTest, LineTheLayoutFittedIsSetInFull) {
   EXPECT_GT(style.font.size, 14);
   EXPECT_LE(render::textLineWidth(text, style.font), box);
 
-  // Text the layout found too wide is left to be cut; text well inside its box, and lines of a
-  // multi-line style, are left alone.
+  // A label of several lines whose text the layout set on one line keeps it on one line, fitted.
+  for (int lines : {0, 2}) {
+    TextStyle s;
+    s.font = render::toFont(model);
+    s.numberOfLines = lines;
+    render::fitMeasuredLine(s, text, model, box);
+    EXPECT_EQ(s.numberOfLines, 1) << lines;
+    EXPECT_LE(render::textLineWidth(text, s.font), box) << lines;
+  }
+
+  // Text the layout found too wide is left to be cut (or wrapped), text well inside its box alone.
   const struct {
     double box;
     int lines;
-  } untouched[] = {{box - 20, 1}, {box * 1.5, 1}, {box, 0}, {box, 2}};
+  } untouched[] = {{box - 20, 1}, {box * 1.5, 1}, {box - 20, 0}, {box * 1.5, 2}};
   for (const auto& c : untouched) {
     TextStyle s;
     s.font = render::toFont(model);

@@ -4,7 +4,9 @@
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "support/UiSandbox.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +147,34 @@ TEST(Shell, PictureButtonIsShownAndTappedByItsPictureName) {
   out.str("");
   EXPECT_TRUE(shell.execute("tap no_such_picture"));
   EXPECT_NE(out.str().find("nothing on screen shows \"no_such_picture\""), std::string::npos);
+}
+
+TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
+  UiSandbox sandbox;
+  auto screen = std::make_shared<ui::ViewController>();
+  auto nav = std::make_shared<ui::NavigationController>(screen);
+  sandbox.window->setRootViewController(nav);
+  sandbox.window->layoutIfNeeded();
+  auto scroll = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 375, 300));
+  scroll->setContentSize({375, 2000});
+  int taps = 0;
+  auto far = ui::Button::withType(ui::ButtonType::Custom);
+  far->setFrame(ui::Rect(20, 1500, 200, 44));
+  far->setTitle("远处的按钮", ui::ControlStateNormal);
+  far->addTarget(screen.get(), [&taps](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  scroll->addSubview(far);
+  screen->view()->addSubview(scroll);
+  std::ostringstream out;
+  shell::Shell shell(out);
+  EXPECT_TRUE(shell.execute("tap 远处的按钮"));
+  EXPECT_EQ(taps, 1) << out.str();
+  EXPECT_GT(scroll->contentOffset().y, 1000);
+
+  auto web = std::make_shared<ui::WebView>(ui::Rect(0, 300, 375, 300));
+  screen->view()->addSubview(web);
+  web->loadHTMLString("<p>看 <a href=\"http://h.cn/more\">更多报道</a></p>", "");
+  web->showPage(html::readPage(web->html()));
+  EXPECT_TRUE(shell.execute("tap 更多报道"));
+  ASSERT_FALSE(web->loadedRequests().empty());
+  EXPECT_EQ(web->loadedRequests().back().url, "http://h.cn/more");
 }

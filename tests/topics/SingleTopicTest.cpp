@@ -9,6 +9,7 @@
 #include "view/news/SpecialMiniController.h"
 #include "view/news/SpecialVideoCell.h"
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
 
@@ -251,6 +252,8 @@ TEST_F(SingleTopicTest, ItemsOpenedFromAPushedPageCarryTheFlag) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->firstItem()->isFromPush, fromPush);
     EXPECT_EQ(row->secondItem()->isFromPush, fromPush);
+    // The article the first tap opened has no item on this station; its refusal is not tested here.
+    ui::AlertView::resetAll();
     ASSERT_TRUE(sb.driver.tap(row->second.button.get()));
     sb.loop.drain();
     EXPECT_EQ(nav->viewControllers().size(), 2u);

@@ -120,7 +120,8 @@ TEST_F(VideoViewTest, AStreamThatKeepsFailingBacksOffAndAGoodOneResetsIt) {
     SCOPED_TRACE(delay);
     EXPECT_DOUBLE_EQ(view->nextRefreshDelay(), delay);
     const size_t before = refreshRequests();
-    sb.loop.drain();
+    // The previous refresh's answer comes back on the network thread: wait until it was handled.
+    ASSERT_TRUE(sb.loop.runUntil([] { return MobService::sharedInstance().requestsInFlight() == 0u; }, 10));
     sb.advance(delay - 0.05);
     EXPECT_EQ(MobService::sharedInstance().requestsInFlight(), 0u);
     sb.advance(0.1);

@@ -364,7 +364,15 @@ bool drawPicture(cairo_t* cr, const Picture& p, const Edition* e, double w, doub
     cairo_line_to(cr, bx, 20);
     cairo_close_path(cr);
     setColour(cr, c0);
-    cairo_fill(cr);
+    // A second colour outlines the bubble, so a white bubble still shows on a white page.
+    if (p.colours.size() > 1) {
+      cairo_fill_preserve(cr);
+      cairo_set_line_width(cr, 1);
+      setColour(cr, colourOf(p, 1, e, c0));
+      cairo_stroke(cr);
+    } else {
+      cairo_fill(cr);
+    }
   } else if (k == "dot") {
     setColour(cr, c0);
     cairo_arc(cr, w / 2, h / 2, std::min(w, h) / 2, 0, 2 * M_PI);

@@ -70,7 +70,14 @@ std::shared_ptr<DSChatMessage> DSChatMessage::of(const store::ObjectRef& object)
   if (auto existing = slot.lock()) return existing;
   auto made = std::make_shared<DSChatMessage>(object);
   slot = made;
-  if (map.size() > 1024) std::erase_if(map, [](const auto& entry) { return entry.second.expired(); });
+  // Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the map
+  // has doubled since the last walk, or a long conversation held in memory would walk it at every
+  // record read.
+  static size_t sweepAt = 1024;
+  if (map.size() > sweepAt) {
+    std::erase_if(map, [](const auto& entry) { return entry.second.expired(); });
+    sweepAt = std::max<size_t>(1024, map.size() * 2);
+  }
   return made;
 }
 

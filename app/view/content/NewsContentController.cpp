@@ -1,66 +1,1112 @@
 #include "view/content/NewsContentController.h"
 
+#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
-#include "platform/ui/Nib.h"
+#include "lib/DataCenter/NetStatusMonitor.h"
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "service/StatisticsService.h"
+#include "view/common/AlertTool.h"
+#include "view/common/AutoZoomImageView.h"
+#include "view/common/DateTool.h"
+#include "view/common/JumpService.h"
 #include "view/common/PzNavigationController.h"
+#include "view/common/ScreenFactory.h"
+#include "view/common/ShareModalView.h"
+#include "view/common/ShareService.h"
+#include "view/common/SingleWebController.h"
+#include "view/common/ViewTool.h"
+#include "view/common/WebController.h"
+#include "view/common/ImageZoomViewController.h"
+#include "view/content/CommentController.h"
+#include "view/content/CommentPublishView.h"
+#include "view/content/CommentView.h"
+#include "view/content/PageReply.h"
+#include "view/content/PhotoViewController.h"
+#include "view/content/RelationNewsView.h"
+#include "view/content/VoteCustomView.h"
+#include "view/media/AudioPlayerView.h"
+#include "view/user/LoginController.h"
+
+#include "platform/device/Device.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/html/HtmlDocument.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
-const bool kRegistered = [] {
+constexpr double kArticleBottomBarHeight = 49;
+constexpr double kArticleShareRowHeight = 50;
+// The header's design: the title's top and design height, and the source line below it.
+constexpr double kArticleTitleTop = 10, kArticleTitleDesignHeight = 30, kArticleSourceHeight = 20;
+constexpr const char* kArticleNoPicturesOnMobileDataKey = "isNotCanWWANLoadImage";
+
+const bool kNewsContentControllerRegistered = [] {
   ui::Nib::registerController(NewsContentController::kInterfaceFile,
                               [] { return std::make_shared<NewsContentController>(); });
   return true;
 }();
 
+std::shared_ptr<ui::Button> articleBarButton(const ui::Rect& frame, const char* picture) {
+  auto b = std::make_shared<ui::Button>(frame);
+  b->setImage(ui::Image::named(picture), ui::ControlStateNormal);
+  b->setAccessibilityIdentifier(picture);
+  return b;
+}
+
+// The bar's white icons (drawn for the picture viewer's dark bars) on a grey disc.
+void articleIconDisc(ui::Button& b) {
+  b.setBackgroundColor(ui::Color::rgb255(178, 178, 178));
+  b.layer().cornerRadius = b.frame().width() / 2;
+  b.setClipsToBounds(true);
+}
+
+std::shared_ptr<ui::Button> articleSideButton(const ui::Rect& frame, const char* title) {
+  auto b = std::make_shared<ui::Button>(frame);
+  b->setBackgroundColor(ui::Color::white());
+  b->setTitle(std::string(title), ui::ControlStateNormal);
+  b->setTitleColor(ui::Color::rgb255(63, 92, 169), ui::ControlStateNormal);
+  b->titleLabel().setFont(ui::Font::systemFont(15));
+  return b;
+}
+
+// The interface file: the article scrolls in one scroll view (header, page, share row, poll, like
+// row, related news, advert, comments) over a bottom bar with the comment box and the favourite,
+// comment and share buttons; in topic mode the two side buttons cover the bar.
+ui::Nib::Objects buildNewsContentController(ui::Responder* owner) {
+  const ui::Rect screen = ui::Screen::mainBounds();
+  const double w = screen.width(), h = screen.height(), bar = kArticleBottomBarHeight;
+  auto root = std::make_shared<ui::View>(screen);
+  root->setBackgroundColor(ui::Color::white());
+  auto* page = dynamic_cast<NewsContentController*>(owner);
+  if (!page) return {root};
+
+  page->scrollView = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, w, h - bar));
+  page->scrollView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  root->addSubview(page->scrollView);
+
+  page->topView = std::make_shared<ui::View>(ui::Rect(0, 0, w, 75));
+  page->topView->setClipsToBounds(true);
+  page->newsTitle = std::make_shared<ui::Label>(ui::Rect(10, kArticleTitleTop, w - 20, kArticleTitleDesignHeight));
+  page->newsTitle->setFont(ui::Font::boldSystemFont(20));
+  page->newsTitle->setTextColor(ui::Color::rgb255(34, 34, 34));
+  page->newsTitle->setNumberOfLines(0);
+  page->topView->addSubview(page->newsTitle);
+  page->copyform = std::make_shared<ui::Label>(ui::Rect(10, 45, w - 20, kArticleSourceHeight));
+  page->copyform->setFont(ui::Font::systemFont(12));
+  page->copyform->setTextColor(ui::Color::rgb255(153, 153, 153));
+  page->topView->addSubview(page->copyform);
+  page->descView = std::make_shared<ui::View>(ui::Rect(0, 0, w, 40));
+  page->desTExtView = std::make_shared<ui::TextView>(ui::Rect(10, 0, w - 20, 40));
+  page->descView->addSubview(page->desTExtView);
+  page->imagesView = std::make_shared<ui::View>(ui::Rect(0, 0, w, 200));
+  page->coverImageView = AutoZoomImageView::initWithFrame(ui::Rect(10, 0, w - 20, 200));
+  page->imagesView->addSubview(page->coverImageView);
+  auto coverTap = std::make_shared<ui::Button>(ui::Rect(0, 0, w, 200));
+  coverTap->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  coverTap->addTarget(page, &NewsContentController::touchImages, ui::ControlEventTouchUpInside);
+  page->imagesView->addSubview(coverTap);
+  page->scrollView->addSubview(page->topView);
+
+  page->webView = std::make_shared<ui::WebView>(ui::Rect(0, 75, w, NewsContentController::kWebViewDesignHeight));
+  page->webViewHeightConstraint = NewsContentController::kWebViewDesignHeight;
+  page->scrollView->addSubview(page->webView);
+
+  page->shareView = std::make_shared<ui::View>(ui::Rect(0, 0, w, kArticleShareRowHeight));
+  page->shareDesLabel = std::make_shared<ui::Label>(ui::Rect(10, 10, 60, 30));
+  page->shareDesLabel->setText("分享到");
+  page->shareView->addSubview(page->shareDesLabel);
+  page->weixBtn = articleBarButton(ui::Rect(75, 9, 32, 32), "share_weixin");
+  page->weixpyqBtn = articleBarButton(ui::Rect(125, 9, 32, 32), "share_pyq");
+  page->weiboBtn = articleBarButton(ui::Rect(175, 9, 32, 32), "share_weibo");
+  for (const auto& b : {page->weixBtn, page->weixpyqBtn, page->weiboBtn}) page->shareView->addSubview(b);
+  page->weixBtn->addTarget(page, &NewsContentController::touchWeix, ui::ControlEventTouchUpInside);
+  page->weixpyqBtn->addTarget(page, &NewsContentController::touchWeixPyq, ui::ControlEventTouchUpInside);
+  page->weiboBtn->addTarget(page, &NewsContentController::touchWeibo, ui::ControlEventTouchUpInside);
+  page->scrollView->addSubview(page->shareView);
+
+  for (auto* section : {&page->voteView, &page->likeView, &page->relationBaseNewsView, &page->advertBaseView,
+                        &page->commentBaseView}) {
+    *section = std::make_shared<ui::View>(ui::Rect(0, 0, w, 0));
+    (*section)->setClipsToBounds(true);
+    page->scrollView->addSubview(*section);
+  }
+  page->likeView->setHidden(true);
+
+  page->bottomView = std::make_shared<ui::View>(ui::Rect(0, h - bar, w, bar));
+  page->bottomView->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
+  page->bottomView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin);
+  root->addSubview(page->bottomView);
+  page->commentView = std::make_shared<ui::View>(ui::Rect(10, 7, w - 130, bar - 14));
+  page->commentView->setBackgroundColor(ui::Color::white());
+  page->commentEntryBtn = std::make_shared<ui::Button>(ui::Rect(0, 0, w - 130, bar - 14));
+  page->commentEntryBtn->setTitle(std::string("写评论..."), ui::ControlStateNormal);
+  page->commentEntryBtn->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
+  page->commentEntryBtn->titleLabel().setFont(ui::Font::systemFont(14));
+  page->commentEntryBtn->addTarget(page, &NewsContentController::touchComment, ui::ControlEventTouchUpInside);
+  page->commentView->addSubview(page->commentEntryBtn);
+  page->bottomView->addSubview(page->commentView);
+  page->commentBtn = articleBarButton(ui::Rect(w - 115, 7, 35, 35), "news_comment");
+  page->commentBtn->addTarget(page, &NewsContentController::touchCommentBtn, ui::ControlEventTouchUpInside);
+  page->bottomView->addSubview(page->commentBtn);
+  page->collectionBtn = articleBarButton(ui::Rect(w - 78, 7, 35, 35), "news_collection");
+  page->collectionBtn->addTarget(page, &NewsContentController::touchCollection, ui::ControlEventTouchUpInside);
+  page->bottomView->addSubview(page->collectionBtn);
+  page->shareBtn = articleBarButton(ui::Rect(w - 41, 7, 35, 35), "web_share");
+  page->shareBtn->addTarget(page, &NewsContentController::touchShare, ui::ControlEventTouchUpInside);
+  page->bottomView->addSubview(page->shareBtn);
+  for (auto* b : {page->commentBtn.get(), page->collectionBtn.get()}) articleIconDisc(*b);
+  page->topicView = std::make_shared<ui::View>(ui::Rect(0, 0, w - 120, bar));
+  page->topicView->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
+  const double half = (w - 150) / 2;
+  page->topicABtn = articleSideButton(ui::Rect(10, 7, half, bar - 14), "A");
+  page->topicBBtn = articleSideButton(ui::Rect(20 + half, 7, half, bar - 14), "B");
+  page->topicABtn->addTarget(page, &NewsContentController::touchTopicA, ui::ControlEventTouchUpInside);
+  page->topicBBtn->addTarget(page, &NewsContentController::touchTopicB, ui::ControlEventTouchUpInside);
+  page->topicView->addSubview(page->topicABtn);
+  page->topicView->addSubview(page->topicBBtn);
+  page->bottomView->addSubview(page->topicView);
+  return {root};
+}
+
+const ui::Nib::Registrar kNewsContentControllerRegistrar(NewsContentController::kInterfaceFile,
+                                                         buildNewsContentController);
+
+double articleScreenWidth() { return ui::Screen::mainBounds().width(); }
+
+int64_t articleNowSeconds() { return static_cast<int64_t>(foundation::now()); }
+
+// Every occurrence of `needle` removed, letters compared without case.
+std::string removedCaseless(std::string text, const std::string& needle) {
+  if (needle.empty()) return text;
+  std::string lower = foundation::toLower(text);
+  const std::string lowerNeedle = foundation::toLower(needle);
+  std::string out;
+  size_t from = 0;
+  for (size_t at = lower.find(lowerNeedle); at != std::string::npos; at = lower.find(lowerNeedle, from)) {
+    out.append(text, from, at - from);
+    from = at + needle.size();
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+// The number between the last "<name>:" of a spaceless style and the first "px" after it.
+std::optional<float> articleStyleNumber(const std::string& style, const std::string& name) {
+  size_t at = style.rfind(name + ":");
+  if (at == std::string::npos) return std::nullopt;
+  at += name.size() + 1;
+  size_t px = style.find("px", at);
+  if (px == std::string::npos) return std::nullopt;
+  const std::string number = style.substr(at, px - at);
+  char* end = nullptr;
+  const float v = std::strtof(number.c_str(), &end);
+  if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 }  // namespace
 
-NewsContentController::NewsContentController() : StandInController(kInterfaceFile, "正文") {}
+// ---- The page and its pictures -------------------------------------------------------------
 
-NewsContentController::~NewsContentController() = default;
-
-void NewsContentController::setCatid(const std::string& value) {
-  catid_ = value;
-  recordInput("catid", value);
+std::optional<int32_t> NewsContentController::scaledStyleHeight(const std::string& style, double screenWidth) {
+  std::string compact;
+  for (char c : style)
+    if (c != ' ') compact += c;
+  auto w = articleStyleNumber(compact, "width");
+  auto h = articleStyleNumber(compact, "height");
+  if (!w || !h || *w <= 0 || *h < 0) return std::nullopt;
+  // Single precision, as the pictures' boxes have always been sized.
+  const float scaled = *h / *w * static_cast<float>(screenWidth - kPictureMargin);
+  if (!std::isfinite(scaled) || scaled > 1e6f) return std::nullopt;
+  return static_cast<int32_t>(scaled);
 }
 
-void NewsContentController::setContentid(const std::string& value) {
-  contentid_ = value;
-  recordInput("contentid", value);
+NewsContentController::ImagePass NewsContentController::imagePass(std::string_view page, double screenWidth) {
+  ImagePass pass;
+  html::HtmlDocument document(page);
+  if (!document.isValid()) {
+    pass.page = std::string(page);
+    return pass;
+  }
+  const int32_t boxWidth = static_cast<int32_t>(screenWidth) - kPictureMargin;
+  auto pictures = document.searchWithXPathQuery("//img");
+  bool styled = false;
+  for (const auto& picture : pictures)
+    if (picture.attribute("style") &&
+        !removedCaseless(picture.attribute("src").value_or(""), "http://null").empty())
+      styled = true;
+  for (auto& picture : pictures) {
+    const std::string address = removedCaseless(picture.attribute("src").value_or(""), "http://null");
+    if (address.empty()) {
+      // The page's script pairs pictures and addresses by position: a picture without an address
+      // would take the next picture's, and every later picture would land one place early.
+      picture.remove();
+      continue;
+    }
+    pass.addresses.push_back(address);
+    // The web view never fetches a body picture: the page hands each one in once it is here.
+    picture.removeAttribute("src");
+    if (!styled) {
+      char style[64];
+      std::snprintf(style, sizeof style, "width:%fpx;align=center", screenWidth - kPictureMargin);
+      picture.setAttribute("style", style);
+      continue;
+    }
+    std::optional<int32_t> height;
+    if (auto style = picture.attribute("style")) height = scaledStyleHeight(*style, screenWidth);
+    const std::string heightText = std::to_string(height.value_or(kDefaultPictureHeight));
+    const std::string value = "width:" + std::to_string(boxWidth) + "px; height:" + heightText + "px;";
+    // A picture without a style of its own gets the attribute with a leading blank, as it always has.
+    picture.setAttribute("style", picture.attribute("style") ? value : " " + value);
+  }
+  pass.page = document.htmlText();
+  return pass;
 }
 
-void NewsContentController::setContentModel(const std::shared_ptr<ContentModel>& value) {
-  contentModel_ = value;
-  recordInput("contentModel", describe(value));
+const std::string& NewsContentController::pageScript() {
+  static const std::string script = R"(<script type="text/javascript">
+function articlePictureBoxStyle(placeImage, width, height) {
+  return "background-color:#f0f0f0;background-image:url('" + placeImage + "');background-size:80px 56px; background-repeat: no-repeat; background-position: center center; width:" + width + "px;height:" + height + "px;";
+}
+function setAllImagesWidth(wid, placeImage, images) {
+  var found = document.getElementsByTagName("img");
+  var olds = [];
+  for (var k = 0; k < found.length; k++) { found[k].id = "img" + k; olds.push(found[k]); }
+  var list = images.split(",");
+  for (var i = 0; i < olds.length; i++) {
+    var old = olds[i];
+    var imgstr = list[i];
+    var link = document.createElement("a");
+    link.href = "imgClick|" + imgstr;
+    var name = imgstr.substring(imgstr.lastIndexOf("/") + 1);
+    var picture = document.createElement("img");
+    picture.width = wid;
+    picture.alt = old.alt;
+    picture.id = name;
+    var box = document.createElement("div");
+    box.id = name + "div";
+    var height = old.height > 0 ? wid * old.height / old.width : 200;
+    picture.height = height;
+    box.setAttribute("style", articlePictureBoxStyle(placeImage, wid, height));
+    box.appendChild(picture);
+    link.appendChild(box);
+    old.parentNode.replaceChild(link, old);
+  }
+}
+function displayImage(url, strId, width, height, placeImage) {
+  var picture = document.getElementById(strId);
+  if (!picture) return;
+  picture.src = url;
+  picture.height = height;
+  picture.width = width;
+  var box = document.getElementById(strId + "div");
+  if (box) { box.removeAttribute("style"); box.setAttribute("style", articlePictureBoxStyle(placeImage, width, height)); }
+}
+</script>)";
+  return script;
 }
 
-void NewsContentController::setIsTopic(bool value) {
-  isTopic_ = value;
-  recordInput("isTopic", value);
+std::string NewsContentController::escapedHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
 }
 
-void NewsContentController::setIsFromPush(bool value) {
-  isFromPush_ = value;
-  recordInput("isFromPush", value);
+std::string NewsContentController::videoBlock(const std::string& thumb, const std::string& videourl) {
+  if (videourl.empty()) return {};
+  return "<p><video width=\"100%\" height=\"225\" poster=\"" + escapedHtml(thumb) +
+         "\"  controls='controls'  onplaying=onPlayVideo() style=\"background:black\"><source src=\"" +
+         escapedHtml(videourl) + "\" type=\"video/mp4\" /></video></p>";
 }
 
-void NewsContentController::setIsTop(bool value) {
-  isTop_ = value;
-  recordInput("isTop", value);
+std::string NewsContentController::assemblePage(const std::string& videoHtml, const std::string& body) {
+  return SingleWebController::fillTemplate({pageScript(), videoHtml, body, ""});
 }
 
-void NewsContentController::setIsRelation(bool value) {
-  isRelation_ = value;
-  recordInput("isRelation", value);
+std::string NewsContentController::setAllImagesWidthScript(double screenWidth, const std::string& placeholder,
+                                                           const std::vector<std::string>& addresses) {
+  return "setAllImagesWidth(" + std::to_string(static_cast<int32_t>(screenWidth) - kPictureMargin) + ",'" +
+         WebController::javaScriptStringContent(placeholder) + "','" +
+         WebController::javaScriptStringContent(foundation::join(addresses, ",")) + "')";
 }
 
-void NewsContentController::setIsGuess(bool value) {
-  isGuess_ = value;
-  recordInput("isGuess", value);
+std::string NewsContentController::displayImageScript(const std::string& path, const std::string& name,
+                                                      double screenWidth, double pictureWidth, double pictureHeight,
+                                                      const std::string& placeholder) {
+  const double boxWidth = screenWidth - kPictureMargin;
+  const float ratio = pictureWidth > 0 ? static_cast<float>(pictureHeight) / static_cast<float>(pictureWidth) : 0.f;
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "%f,%f", boxWidth, static_cast<double>(ratio * static_cast<float>(boxWidth)));
+  return "displayImage('" + WebController::javaScriptStringContent(path) + "','" +
+         WebController::javaScriptStringContent(name) + "'," + numbers + ",'" +
+         WebController::javaScriptStringContent(placeholder) + "');";
+}
+
+// ---- The screen ------------------------------------------------------------------------------
+
+NewsContentController::NewsContentController() : BaseViewController(kInterfaceFile) {}
+
+NewsContentController::~NewsContentController() {
+  if (webView) webView->setDelegate(nullptr);
+  if (_commentPublishView) _commentPublishView->setDelegate(nullptr);
+}
+
+void NewsContentController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setUp();
+  loadContent();
+}
+
+void NewsContentController::setUp() {
+  const ui::Rect screen = ui::Screen::mainBounds();
+  const double w = screen.width();
+  if (webView) webView->setOpaque(false);
+  showLoadingView("", ui::Rect(0, 0, w, screen.height() - 64));
+  _needDownImages.clear();
+  _imageUrls.clear();
+  _commentId = CommentController::threadId(catid_, contentid_);
+  if (scrollView) {
+    scrollView->setShowsVerticalScrollIndicator(true);
+    scrollView->setScrollsToTop(true);
+  }
+  if (auto bundle = ConfigService::sharedInstance().getCurrentBundle())
+    placeHolderPath_ = bundle->pathForResource("wu_logo.png", "").value_or("");
+  if (webView) {
+    webView->setDelegate(this);
+    webView->scrollView().setScrollEnabled(false);
+  }
+  webViewHeightConstraint = webViewHeightConstraint * w / 320;
+  if (commentView) {
+    commentView->layer().cornerRadius = 6;
+    commentView->setClipsToBounds(true);
+    commentView->layer().borderWidth = 0.5;
+    commentView->layer().borderColor = ui::Color::rgb255(223, 223, 223);
+  }
+  for (auto* b : {weixBtn.get(), weixpyqBtn.get(), weiboBtn.get()}) {
+    if (!b) continue;
+    b->layer().cornerRadius = 16;
+    b->setClipsToBounds(true);
+    b->layer().borderWidth = 1;
+    b->layer().borderColor = ui::Color::rgb255(239, 239, 239);
+    b->setHidden(true);
+  }
+  if (shareDesLabel) {
+    shareDesLabel->setHidden(true);
+    if (weixBtn) {
+      const ui::Rect l = shareDesLabel->frame();
+      weixpyqBtnLeftConstraint = weiboBtnLeftConstraint =
+          std::trunc((w - l.x() - l.width() - 3 * weixBtn->frame().width()) * 0.25);
+    }
+  }
+  _shareModalView = ShareModalView::loadFromNib();
+  _commentPublishView = CommentPublishView::loadFromNib();
+  if (_commentPublishView) {
+    _commentPublishView->setDelegate(sharedAs<NewsContentController>());
+    _commentPublishView->setCommentid(_commentId);
+  }
+  if (isTopic_) {
+    for (auto* b : {topicABtn.get(), topicBBtn.get()}) {
+      if (!b) continue;
+      b->layer().cornerRadius = 17;
+      b->setClipsToBounds(true);
+      b->layer().borderWidth = 0.5;
+      b->layer().borderColor = ui::Color::rgb255(150, 166, 208);
+    }
+    if (commentBtn) commentBtn->setEnabled(false);
+    if (commentView) commentView->setHidden(true);
+  } else {
+    if (topicView) topicView->setHidden(true);
+    if (topicABtn) topicABtn->setEnabled(false);
+    if (topicBBtn) topicBBtn->setEnabled(false);
+  }
+  _commentRightBtn = std::make_shared<ui::Button>(ui::Rect(0, 0, 30, 30));
+  _commentRightBtn->setBackgroundImage(ui::Image::named("news_comment"), ui::ControlStateNormal);
+  _commentRightBtn->setAccessibilityIdentifier("news_comment");
+  _commentRightBtn->sizeToFit();
+  articleIconDisc(*_commentRightBtn);
+  _commentRightBtn->addTarget(this, &NewsContentController::touchCommentBtn, ui::ControlEventTouchUpInside);
+  _commentRightBtn->setHidden(true);
+  _commentRightBtn->setEnabled(false);
+  navigationItem().setRightBarButtonItems(
+      {ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(_commentRightBtn)});
+  layoutSections();
 }
 
 void NewsContentController::viewWillAppear(bool animated) {
-  StandInController::viewWillAppear(animated);
-  if (auto* nav = dynamic_cast<PzNavigationController*>(navigationController()))
-    nav->setPzDelegate(std::shared_ptr<PzNavigationControllerDelegate>(
-        std::static_pointer_cast<NewsContentController>(shared_from_this())));
+  BaseViewController::viewWillAppear(animated);
+  setNagWhite();
+  auto* nav = navigationController();
+  if (auto* pz = dynamic_cast<PzNavigationController*>(nav))
+    pz->setPzDelegate(std::static_pointer_cast<PzNavigationControllerDelegate>(sharedAs<NewsContentController>()));
+  if (nav) {
+    const auto& stack = nav->viewControllers();
+    if (stack.size() > 3 && dynamic_cast<NewsContentController*>(stack[stack.size() - 3].get())) {
+      auto close = std::make_shared<ui::Button>(ui::Rect(0, 0, 60, 44));
+      close->setImage(ui::Image::named("web_close"), ui::ControlStateNormal);
+      close->setImage(ui::Image::named("web_close"), ui::ControlStateHighlighted);
+      close->setAccessibilityIdentifier("web_close");
+      close->setTitleColor(ui::Color::rgb255(84, 84, 84), ui::ControlStateNormal);
+      close->sizeToFit();
+      close->addTarget(this, &NewsContentController::backRoot, ui::ControlEventTouchUpInside);
+      navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10),
+                                              ui::BarButtonItem::withCustomView(backBtn()),
+                                              ui::BarButtonItem::withCustomView(close)});
+    }
+  }
+  ++_viewWillAppearCount;
+  // System 7 lost the related list on the way back; those devices ask again.
+  const auto& version = device::Device::current().systemVersion();
+  if (foundation::integerValue(version) <= 7 && _viewWillAppearCount > 1) loadrelationNewsView();
+}
+
+void NewsContentController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  resetNag();
+}
+
+void NewsContentController::layoutSections() {
+  if (!scrollView) return;
+  const double w = articleScreenWidth();
+  if (topView) {
+    if (newsTitle)
+      newsTitle->setFrame(ui::Rect(10, kArticleTitleTop, w - 20, newsTitleHeightConstraint > 0
+                                                                     ? newsTitleHeightConstraint
+                                                                     : kArticleTitleDesignHeight));
+    if (copyform && newsTitle) copyform->setFrame(ui::Rect(10, newsTitle->frame().maxY() + 5, w - 20, kArticleSourceHeight));
+    if (topViewHeightConstraint <= 0) topViewHeightConstraint = topView->frame().height();
+    topView->setFrame(ui::Rect(0, 0, w, topViewHeightConstraint));
+  }
+  double y = topView ? topView->frame().maxY() : 0;
+  auto place = [&](ui::View* view, double height) {
+    if (!view) return;
+    view->setFrame(ui::Rect(0, y, w, height));
+    if (!view->isHidden()) y += height;
+  };
+  place(webView.get(), webViewHeightConstraint);
+  place(shareView.get(), kArticleShareRowHeight);
+  place(voteView.get(), voteViewHeightConstraint);
+  place(likeView.get(), likeViewHeightConstraint);
+  place(relationBaseNewsView.get(), relationBaseNewsViewHeightConstraint);
+  place(advertBaseView.get(), advertBaseViewHeightConstraint);
+  place(commentBaseView.get(), commentBaseViewHeightConstraint);
+  scrollView->setContentSize({w, y});
+}
+
+void NewsContentController::loadContent() {
+  const Json params = {{"_ck", "*"},
+                       {"catid", catid_},
+                       {"id", contentid_},
+                       {"comment_recent", "1"},
+                       {"relation", "1"},
+                       {"uuid", device::Device::current().vendorIdentifier()}};
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  MobService::sharedInstance().modelRequestWithInfo(
+      params, kShowAction, "POST", modelClass<ContentModel>(),
+      [weak](const ResponseModel& reply) {
+        if (auto self = weak.lock()) self->onContent(reply);
+      },
+      [weak](const std::string&) {
+        if (auto self = weak.lock()) self->onContentFailed();
+      });
+}
+
+void NewsContentController::reloadData() {
+  _isReloadData = true;
+  loadContent();
+}
+
+void NewsContentController::onContentFailed() {
+  if (auto retry = changeLoadingView(std::string(kReloadText))) {
+    setIsReLoading(true);
+    retry->addTarget(this, &BaseViewController::reloadDataR, ui::ControlEventTouchUpInside);
+  }
+}
+
+void NewsContentController::showFavourite(bool marked) {
+  if (!collectionBtn) return;
+  const char* picture = marked ? "news_collection_h" : "news_collection";
+  collectionBtn->setImage(ui::Image::named(picture), ui::ControlStateNormal);
+  collectionBtn->setAccessibilityIdentifier(picture);
+}
+
+void NewsContentController::onContent(const ResponseModel& reply) {
+  if (reply.code() != 0) {
+    AlertTool::showMessage(pageReplyMessage(reply));
+    return;
+  }
+  auto item = reply.model<ContentModel>();
+  if (!item) {
+    foundation::log::error("article reply without an item: " + catid_ + "-" + contentid_);
+    AlertTool::showMessage(pageReplyMessage(reply));
+    return;
+  }
+  _contentEntity = item;
+  showFavourite(foundation::integerValue(item->ifinfavorite.value_or("0")) > 0);
+  if (!_isReloadData) {
+    if (_commentRightBtn && foundation::boolValue(item->allow_comment.value_or(""))) {
+      _commentRightBtn->setHidden(false);
+      _commentRightBtn->setEnabled(true);
+    }
+    if (isTopic_) {
+      if (topicABtn) topicABtn->setTitle("A (" + std::to_string(item->zheng_per) + "%)", ui::ControlStateNormal);
+      if (topicBBtn) topicBBtn->setTitle("B (" + std::to_string(item->fan_per) + "%)", ui::ControlStateNormal);
+    }
+    const std::string page = assemblePage(videoBlock(item->thumb.value_or(""), item->videourl.value_or("")),
+                                          item->content.value_or(""));
+    refreshView();
+    const std::string rewritten = getimageNameAndContentStr(page);
+    if (webView) webView->loadHTMLString(rewritten, "file://" + NetService::getFilePath("") + "/");
+  }
+  addStatistics();
+}
+
+std::string NewsContentController::getimageNameAndContentStr(const std::string& page) {
+  ImagePass pass = imagePass(page, articleScreenWidth());
+  for (const auto& address : pass.addresses) {
+    _needDownImages.push_back(address);
+    _imageUrls.push_back(address);
+  }
+  return std::move(pass.page);
+}
+
+void NewsContentController::refreshView() {
+  if (!_contentEntity) return;
+  const ContentModel& item = *_contentEntity;
+  const double w = articleScreenWidth();
+  if (newsTitle) newsTitle->setText(item.title.value_or(""));
+  const int64_t time = item.updatetime > item.inputtime ? item.updatetime : item.inputtime;
+  const std::string from = item.copyfrom.value_or("");
+  if (copyform) copyform->setText(DateTool::formatNewsDate(time) + "  " + (from.empty() ? "" : "来源：" + from));
+  if (newsTitle) {
+    const double current = newsTitle->frame().height();
+    const double needed = ViewTool::heightNSString(item.title.value_or(""), static_cast<float>(w - 20), newsTitle->font());
+    if (needed > current) {
+      newsTitleHeightConstraint = needed + 15;
+      topViewHeightConstraint += newsTitleHeightConstraint - current;
+    }
+  }
+  layoutSections();
+  const std::string description = item.description.value_or("");
+  if (!description.empty() && descView && desTExtView) {
+    desTExtView->setText(description);
+    const double t = ViewTool::heightNSString(description, desTExtView.get(), 5, ui::Font::systemFont(18),
+                                              ui::Color::rgb255(111, 111, 111), static_cast<float>(w - 20));
+    desTextViewlHeightConstraint = t;
+    desTExtView->setFrame(ui::Rect(10, 0, w - 20, t));
+    descView->setFrame(ui::Rect(0, topViewHeightConstraint, w, t + 5));
+    topView->addSubview(descView);
+    topViewHeightConstraint += t + 5;
+  }
+  const std::string audio = item.audiourl.value_or("");
+  if (!audio.empty()) {
+    _audioPlyerView = AudioPlayerView::loadFromNib();
+    if (_audioPlyerView) {
+      _audioPlyerView->setURL(audio);
+      const double h = _audioPlyerView->frame().height();
+      _audioPlyerView->setFrame(ui::Rect(0, topViewHeightConstraint, w, h));
+      topView->addSubview(_audioPlyerView);
+      topViewHeightConstraint += h;
+    }
+  }
+  if (!item.pictureurls.empty() && imagesView && coverImageView) {
+    const double h = imagesView->frame().height();
+    imagesView->setFrame(ui::Rect(0, topViewHeightConstraint, w, h));
+    coverImageView->setFrame(ui::Rect(10, 0, w - 20, h));
+    coverImageView->setType(2);
+    const auto& first = item.pictureurls.front();
+    coverImageView->setImageUrl(first ? first->url.value_or("") : std::string(),
+                                ConfigService::sharedInstance().getCurrentBundleImage("news_bj_2"));
+    coverImageView->setBackgroundColor(ui::Color::clear());
+    topView->addSubview(imagesView);
+    topViewHeightConstraint += h;
+  }
+  layoutSections();
+  dismissLoadingView();
+}
+
+void NewsContentController::webViewDidFinishLoad(ui::WebView&) {
+  commandJS();
+  handWebViewScrollViewContentSize();
+  creatVoteView();
+  loadrelationNewsView();
+  addAdvert();
+  addCommentListView();
+  downImages();
+}
+
+void NewsContentController::commandJS() {
+  if (_imageUrls.empty() || !webView) return;
+  webView->evaluateJavaScript(setAllImagesWidthScript(articleScreenWidth(), placeHolderPath_, _imageUrls));
+}
+
+void NewsContentController::measureLater() {
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  foundation::RunLoop::main().performAfter(kMeasureDelay, [weak] {
+    if (auto self = weak.lock()) self->handWebViewScrollViewContentSize();
+  });
+}
+
+void NewsContentController::downImages() {
+  auto& defaults = foundation::UserDefaults::standard();
+  if (defaults.integerForKey(NetStatusMonitor::kNetStatusKey) == 1 &&
+      defaults.boolForKey(kArticleNoPicturesOnMobileDataKey)) {
+    measureLater();
+    return;
+  }
+  if (_needDownImages.empty()) {
+    measureLater();
+    return;
+  }
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  const std::vector<std::string> pending = _needDownImages;
+  for (const auto& address : pending) {
+    MobService::sharedInstance().downloadImg(
+        address, [weak](const std::string& file, const std::string& name, std::shared_ptr<ui::Image> image) {
+          auto self = weak.lock();
+          if (!self) return;
+          if (image && !image->isEmpty()) {
+            self->addImage2Webview(
+                {{"fileName", file}, {"name", name}, {"width", image->size().width}, {"height", image->size().height}});
+          }
+          // A picture that could not be had has ended too: its placeholder stays.
+          auto& waiting = self->_needDownImages;
+          auto it = std::find_if(waiting.begin(), waiting.end(),
+                                 [&](const std::string& a) { return self->fileName(a) == file; });
+          if (it == waiting.end()) return;
+          waiting.erase(it);
+          if (waiting.empty()) self->measureLater();
+        });
+  }
+}
+
+std::string NewsContentController::fileName(const std::string& address) const {
+  return MobService::sharedInstance().pictureAddress(address).fileName;
+}
+
+void NewsContentController::addImage2Webview(const Json& info) {
+  if (!webView) return;
+  const std::string file = foundation::jsonString(info, "fileName");
+  const double width = info.value("width", 0.0), height = info.value("height", 0.0);
+  webView->evaluateJavaScript(displayImageScript(NetService::getFilePath(file), foundation::jsonString(info, "name"),
+                                                 articleScreenWidth(), width, height, placeHolderPath_));
+}
+
+void NewsContentController::handWebViewScrollViewContentSize() {
+  ++measureCount_;
+  if (webView) webViewHeightConstraint = webView->scrollView().contentSize().height;
+  if (shareView) shareView->setHidden(false);
+  layoutSections();
+}
+
+bool NewsContentController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
+                                                               ui::WebViewNavigationType type) {
+  if (type != ui::WebViewNavigationType::LinkClicked) return true;
+  std::string path = request.url;
+  if (path.rfind("file://", 0) == 0) path = path.substr(7);
+  path = removedCaseless(path, NetService::getFilePath("") + "/");
+  const auto parts = foundation::split(path, "|");
+  if (!parts.empty() && parts.front() == "imgClick") {
+    const std::string last = parts.back();
+    if (std::find(_needDownImages.begin(), _needDownImages.end(), last) != _needDownImages.end()) return true;
+    // Made from its interface file by its own constructor.
+    auto viewer = std::make_shared<ImageZoomViewController>();
+    std::vector<ImageZoomViewController::Element> images(_imageUrls.begin(), _imageUrls.end());
+    viewer->setImages(std::move(images));
+    auto at = std::find(_imageUrls.begin(), _imageUrls.end(), last);
+    viewer->setIndex(at == _imageUrls.end() ? 0 : at - _imageUrls.begin());
+    if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
+    return true;
+  }
+  // Only web addresses open; anything else (a telephone, an application, a file) is refused.
+  const std::string lower = foundation::toLower(request.url);
+  if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
+    foundation::log::info("article link refused: " + request.url);
+    return false;
+  }
+  pauseAudio();
+  auto web = screenFromInterfaceFile<WebController>();
+  if (web) {
+    web->setUrl(JumpService::sharedInstance().authUrl(request.url));
+    if (auto* nav = navigationController()) nav->pushViewController(web, true);
+  }
+  return false;
+}
+
+void NewsContentController::pauseAudio() {
+  if (_audioPlyerView && _audioPlyerView->isPlaying()) _audioPlyerView->pause();
+}
+
+void NewsContentController::addStatistics() {
+  if (!_contentEntity) return;
+  const ContentModel& e = *_contentEntity;
+  if (!e.videourl.value_or("").empty()) return;
+  const int32_t type = !e.audiourl.value_or("").empty() ? 2 : !e.pictureurls.empty() ? 3 : 0;
+  const std::string fullPath = e.full_path.value_or("");
+  const std::string title = e.title.value_or("");
+  const int64_t now = articleNowSeconds();
+  StatisticsService::sharedInstance().actionContentView(
+      "NewsContentController", fullPath + "_" + title, now, Json(e.id.value_or("")), Json(title), Json(catid_),
+      Json(std::to_string(e.contenttype)), Json(e.switch_type.value_or("")), isFromPush_, now, isTop_,
+      Json(ViewTool::parentPath(fullPath)), Json(fullPath), isGuess_, isRelation_, type);
+}
+
+// ---- Actions ---------------------------------------------------------------------------------
+
+void NewsContentController::touchCollection(ui::Control*) {
+  if (!_contentEntity) return;
+  if (UserService::sharedInstance().isLogin()) {
+    hanFav();
+    return;
+  }
+  auto login = screenFromInterfaceFile<LoginController>();
+  if (!login) return;
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  login->setLoginSuccessBlock([weak] {
+    if (auto self = weak.lock()) self->hanFav();
+  });
+  if (auto* nav = navigationController()) nav->pushViewController(login, true);
+}
+
+void NewsContentController::hanFav() {
+  if (!_contentEntity) return;
+  AlertTool::showHUD(std::string());
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  auto failed = [weak](const std::string& error) {
+    if (!weak.lock()) return;
+    AlertTool::dismissHUD();
+    AlertTool::showMessage(error);
+  };
+  if (foundation::integerValue(_contentEntity->ifinfavorite.value_or("0")) < 1) {
+    const Json params = {{"id", _contentEntity->id.value_or("")}, {"catid", _contentEntity->catid.value_or("")}};
+    MobService::sharedInstance().requestWithInfo(
+        params, kAddFavouriteAction, "POST",
+        [weak](const ResponseModel& reply) {
+          auto self = weak.lock();
+          if (!self) return;
+          if (reply.code() != 0) {
+            AlertTool::dismissHUD();
+            // The request layer already speaks for an account signed in elsewhere.
+            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
+            return;
+          }
+          auto& entity = *self->_contentEntity;
+          if (foundation::integerValue(entity.ifinfavorite.value_or("0")) < 1) {
+            const Json& data = reply.data();
+            entity.ifinfavorite = foundation::jsonText(data.is_object() ? data.value("ifinfavorite", Json("")) : Json(""));
+            self->showFavourite(true);
+          }
+          AlertTool::showSuccessHUD(pageReplyMessage(reply));
+        },
+        failed);
+    return;
+  }
+  const Json params = {{"id", _contentEntity->ifinfavorite.value_or("")}};
+  MobService::sharedInstance().requestWithInfo(
+      params, kFavouriteAction, "POST",
+      [weak](const ResponseModel& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (reply.code() != 0) {
+          AlertTool::dismissHUD();
+          AlertTool::showMessage(pageReplyMessage(reply));
+          return;
+        }
+        auto& entity = *self->_contentEntity;
+        if (foundation::integerValue(entity.ifinfavorite.value_or("0")) >= 1) {
+          entity.ifinfavorite = std::string("0");
+          self->showFavourite(false);
+        }
+        AlertTool::showSuccessHUD("取消收藏成功");
+      },
+      failed);
+}
+
+void NewsContentController::touchShare(ui::Control*) { handShareData(4); }
+
+Json NewsContentController::shareStatisticsData() const {
+  Json stats = {{"pageName", "新闻"},
+                {"contentId", contentid_},
+                {"catId", catid_},
+                {"isPush", isFromPush_ ? 1 : 0},
+                {"viewTime", std::to_string(articleNowSeconds())},
+                {"source", "1"}};
+  const ContentModel* opener = contentModel_.get();
+  stats["contentType"] = std::to_string(opener ? opener->contenttype : 0);
+  stats["istop"] = opener && opener->isTop ? 1 : 0;
+  stats["isFromInterest"] = opener && opener->isGuess ? 1 : 0;
+  stats["isRelation"] = opener && opener->isRelation ? 1 : 0;
+  if (opener) {
+    if (opener->switch_type) stats["switchType"] = *opener->switch_type;
+    const std::string fullPath = opener->full_path.value_or("");
+    stats["ppage"] = ViewTool::parentPath(fullPath);
+    stats["fromlocal"] = fullPath;
+  }
+  return stats;
+}
+
+void NewsContentController::handShareData(int32_t type) {
+  if (!_contentEntity || type < 1 || type > 4) return;
+  const std::string thumb = _contentEntity->thumb.value_or("");
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  auto share = [weak, type](const std::shared_ptr<ui::Image>& image) {
+    auto self = weak.lock();
+    if (!self || !self->_contentEntity) return;
+    const std::string title = self->_contentEntity->title.value_or("");
+    const std::string url = self->_contentEntity->url.value_or("");
+    const std::string text = title + " 网站：" + url;
+    auto& service = ShareService::sharedInstance();
+    switch (type) {
+      case 1: service.shareWeixiSession(title, text, url, image); break;
+      case 2: service.shareWeixiTimeline(title, text, url, image); break;
+      case 3: service.shareWeibo(title, text, url, image); break;
+      default: self->openShareSheet(image);
+    }
+  };
+  if (thumb.empty()) {
+    share(nullptr);
+    return;
+  }
+  // From the picture cache (at once when it is there); a picture that cannot be had leaves the
+  // share without one.
+  MobService::sharedInstance().downloadImg(
+      thumb, [share](const std::string&, const std::string&, std::shared_ptr<ui::Image> image) { share(image); });
+}
+
+void NewsContentController::openShareSheet(const std::shared_ptr<ui::Image>& image) {
+  if (!_shareModalView || !_contentEntity) return;
+  const std::string title = _contentEntity->title.value_or("");
+  const std::string url = _contentEntity->url.value_or("");
+  _shareModalView->content = title + " 网站：" + url;
+  _shareModalView->url = url;
+  _shareModalView->title = title;
+  _shareModalView->image = image;
+  _shareModalView->show(false);
+  ShareService::sharedInstance().shareAndStatisticsData(shareStatisticsData());
+}
+
+void NewsContentController::touchCommentBtn() {
+  auto list = screenFromInterfaceFile<CommentController>();
+  if (!list) return;
+  list->setIsShowWhiteStyle(true);
+  list->setCommentid(CommentController::threadId(catid_, contentid_));
+  list->setIsTopic(isTopic_);
+  if (isTopic_ && _contentEntity) {
+    list->setZheng_per(_contentEntity->zheng_per);
+    list->setFan_per(_contentEntity->fan_per);
+  }
+  if (auto* nav = navigationController()) nav->pushViewController(list, true);
+}
+
+void NewsContentController::touchComment(ui::Control*) {
+  if (_commentPublishView) _commentPublishView->show(false);
+}
+
+void NewsContentController::touchTopicA(ui::Control*) { chooseSide(topicABtn, topicBBtn, 1); }
+
+void NewsContentController::touchTopicB(ui::Control*) { chooseSide(topicBBtn, topicABtn, 2); }
+
+void NewsContentController::chooseSide(const std::shared_ptr<ui::Button>& chosen,
+                                       const std::shared_ptr<ui::Button>& other, int32_t direction) {
+  if (chosen) {
+    chosen->setBackgroundColor(ui::Color::rgb255(230, 74, 70));
+    chosen->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
+    chosen->layer().borderWidth = 0;
+  }
+  if (other) {
+    other->setBackgroundColor(ui::Color::white());
+    other->setTitleColor(ui::Color::rgb255(63, 92, 169), ui::ControlStateNormal);
+    other->layer().borderWidth = 0.5;
+  }
+  // The sheet opens once the button shows the choice.
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  foundation::RunLoop::main().performAfter(CommentController::kSideChoiceDelay, [weak, direction] {
+    if (auto self = weak.lock()) self->showCommentPublishView(direction);
+  });
+}
+
+void NewsContentController::showCommentPublishView(int32_t direction) {
+  if (!_commentPublishView) return;
+  _commentPublishView->setDirection(direction);
+  _commentPublishView->show(false);
+}
+
+void NewsContentController::touchImages(ui::Control*) {
+  auto photos = screenFromInterfaceFile<PhotoViewController>();
+  if (!photos) return;
+  photos->setCatid(catid_);
+  photos->setContentid(contentid_);
+  photos->setIsFromPush(isFromPush_);
+  if (auto* nav = navigationController()) nav->pushViewController(photos, true);
+}
+
+void NewsContentController::touchVote() {
+  if (!_contentEntity || !_contentEntity->voteInfo) return;
+  const VoteInfoModel& vote = *_contentEntity->voteInfo;
+  auto* nav = navigationController();
+  if (!nav) return;
+  if (foundation::integerValue(vote.allowguest.value_or("0")) != 0 || UserService::sharedInstance().isLogin()) {
+    if (auto web = screenFromInterfaceFile<WebController>()) {
+      web->setUrl(vote.mob_url.value_or(""));
+      web->setTitStr(vote.subject.value_or(""));
+      nav->pushViewController(web, true);
+    }
+    return;
+  }
+  if (auto login = screenFromInterfaceFile<LoginController>()) nav->pushViewController(login, true);
+}
+
+// ---- Lower sections ----------------------------------------------------------------------------
+
+void NewsContentController::creatVoteView() {
+  if (!_contentEntity || !voteView) return;
+  const std::string voteid = _contentEntity->voteid.value_or("");
+  if (voteid.empty() || voteid == "0") return;
+  // One panel per page: a later load replaces the one before.
+  if (voteCustomView_) voteCustomView_->removeFromSuperview();
+  voteHeight = kVoteProvisionalHeight;
+  const double w = articleScreenWidth();
+  const Json dic = {{"stringId", _contentEntity->id.value_or("")},
+                    {"stringCatid", _contentEntity->catid.value_or("")},
+                    {"subjectid", voteid}};
+  voteCustomView_ = VoteCustomView::initWithDic(dic, ui::Rect(0, 0, w, voteHeight));
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  std::weak_ptr<VoteCustomView> weakPanel = voteCustomView_;
+  voteCustomView_->tableViewDidLoadFinishWithBlock([weak, weakPanel](double height) {
+    auto self = weak.lock();
+    auto panel = weakPanel.lock();
+    if (!self || !panel) return;
+    const ui::Rect f = panel->frame();
+    panel->setFrame(ui::Rect(f.x(), f.y(), f.width(), height));
+    self->voteViewHeightConstraint = height;
+    self->layoutSections();
+  });
+  voteView->addSubview(voteCustomView_);
+}
+
+void NewsContentController::loadrelationNewsView() {
+  const Json params = {{"_ck", "*"}, {"catid", catid_}, {"id", contentid_}};
+  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
+  MobService::sharedInstance().requestWithInfo(
+      params, kRelationAction, "POST",
+      [weak](const ResponseModel& reply) {
+        if (auto self = weak.lock()) self->onRelation(reply);
+      },
+      [weak](const std::string& error) {
+        if (weak.lock()) AlertTool::showMessage(error);
+      });
+}
+
+void NewsContentController::onRelation(const ResponseModel& reply) {
+  if (reply.code() != 0) return;
+  auto rows = pageReplyRows<ContentModel>(reply);
+  if (!rows || rows->empty() || !relationBaseNewsView) return;
+  auto items = std::move(*rows);
+  if (_relationNewsView) _relationNewsView->removeFromSuperview();
+  _relationNewsView = RelationNewsView::loadFromNib();
+  if (!_relationNewsView) return;
+  relationBaseNewsView->addSubview(_relationNewsView);
+  const double w = articleScreenWidth();
+  const int32_t height = RelationNewsView::blockHeight(items, w);
+  _relationNewsView->setFrame(ui::Rect(0, 0, w, height));
+  relationBaseNewsViewHeightConstraint = height;
+  _relationNewsView->setRelationNews(std::move(items));
+  layoutSections();
+}
+
+void NewsContentController::addAdvert() {
+  if (!_contentEntity || !advertBaseView) return;
+  const Json& ad = _contentEntity->ad_;
+  if (!ad.is_object() || ad.empty()) return;
+  const double w = articleScreenWidth();
+  const int32_t b = static_cast<int32_t>(w - 16);
+  const int32_t c = static_cast<int32_t>(b / 3.6);
+  if (_advertView) _advertView->removeFromSuperview();
+  _advertView = std::make_shared<ui::View>(ui::Rect(0, 0, w, c + 26));
+  _advertView->setClipsToBounds(true);
+  advertBaseView->addSubview(_advertView);
+  advertBaseViewHeightConstraint = c + 26;
+  auto band = std::make_shared<ui::View>(ui::Rect(0, 0, w, 10));
+  band->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+  for (double y : {0.0, 9.5}) {
+    auto line = std::make_shared<ui::View>(ui::Rect(0, y, w, 0.5));
+    line->setBackgroundColor(ui::Color::rgb255(237, 237, 237));
+    band->addSubview(line);
+  }
+  _advertView->addSubview(band);
+  auto banner = AutoZoomImageView::initWithFrame(ui::Rect(8, 18, b, c));
+  banner->layer().cornerRadius = 2;
+  banner->setClipsToBounds(true);
+  banner->setType(2);
+  banner->setImageUrl(foundation::jsonString(ad, "thumb"),
+                      ConfigService::sharedInstance().getCurrentBundleImage("news_bj_4"));
+  _advertView->addSubview(banner);
+  auto tap = std::make_shared<ui::Button>(ui::Rect(0, 0, w, c + 26));
+  tap->setBackgroundColor(ui::Color::clear());
+  tap->addTarget(this, &NewsContentController::onDidTouchAdvert, ui::ControlEventTouchUpInside);
+  _advertView->addSubview(tap);
+  layoutSections();
+}
+
+void NewsContentController::onDidTouchAdvert(ui::Control*) {
+  if (!_contentEntity) return;
+  auto target = BaseModel::make<ContentModel>(_contentEntity->ad_);
+  JumpService::sharedInstance().direct(target, navigationController());
+}
+
+void NewsContentController::addCommentListView() {
+  if (!_contentEntity || _contentEntity->commentList.empty() || !commentBaseView) return;
+  if (_commentListView) _commentListView->removeFromSuperview();
+  _commentListView = CommentView::loadFromNib();
+  if (!_commentListView) return;
+  const double w = articleScreenWidth();
+  commentBaseView->addSubview(_commentListView);
+  _commentListView->setDelegate(sharedAs<NewsContentController>());
+  _commentListView->setComments(_contentEntity->commentList);
+  const double height = _commentListView->getCommtentViewHeight();
+  _commentListView->setFrame(ui::Rect(0, 0, w, height));
+  commentBaseViewHeightConstraint = height;
+  layoutSections();
+}
+
+// ---- Leaving -----------------------------------------------------------------------------------
+
+void NewsContentController::backBtnPre(ui::Control* sender) {
+  if (_audioPlyerView) _audioPlyerView->pause();
+  AlertTool::dismissHUD();
+  BaseViewController::backBtnPre(sender);
+}
+
+void NewsContentController::backRoot(ui::Control*) {
+  AlertTool::dismissHUD();
+  resetNag();
+  if (auto* nav = navigationController()) nav->popToRootViewController(true);
+}
+
+void NewsContentController::onDidPanBack() {
+  if (_audioPlyerView) _audioPlyerView->pause();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/AudioSession.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -14,14 +16,17 @@ class LiveModel;
 // The now-playing strip of the audio service, from the interface file "AudioTopGlobalView": a
 // 20-point bar over the status-bar area, in a window of its own, that says what goes on playing
 // while the user is elsewhere in the application. The audio service makes, fills, shows and
-// dismisses it.
-class AudioTopGlobalView : public ui::View {
+// dismisses it. While shown it takes the system's remote play and pause commands, publishes the
+// now-playing information, restarts the stream when the network comes back, and a tap on it
+// reopens the page that was left.
+class AudioTopGlobalView : public ui::View, public media::RemoteControlReceiver {
  public:
   static constexpr const char* kInterfaceFile = "AudioTopGlobalView";
   static constexpr double kHeight = 20;
   static constexpr double kSlideDuration = 0.3;
 
   using ui::View::View;
+  ~AudioTopGlobalView() override;
   // The strip of the interface file; null when it is not registered.
   static std::shared_ptr<AudioTopGlobalView> loadFromNib();
 
@@ -51,10 +56,27 @@ class AudioTopGlobalView : public ui::View {
 
   // Opens the strip's window above the status bar and slides the strip in from above.
   void show();
-  // Slides the strip out, closes its window and gives the key back to the application window.
+  // Slides the strip out, closes its window, gives the key back to the application window and
+  // reports how long it played.
   void dismiss();
 
+  // The name the strip shows: the station's for a replay, else the title.
+  std::string displayName() const;
+  int64_t intoTime() const { return intoTime_; }
+
+  void awakeFromNib() override;
+  bool canBecomeFirstResponder() const override { return true; }
+  // A tap: the page that was left opens again on the screen in front, and the strip goes.
+  void onDidTouchBack();
+  void onNetStatusChange(const foundation::Notification& notification);
+  void reStartPlay();
+  void configNowPlayingInfoCenter();
+  void remoteControlReceivedWithEvent(const ui::Event& event) override;
+
  private:
+  void showState(bool playing);
+
+  int64_t intoTime_ = 0;
   std::string catId_, contentId_, title_, fullPath_;
   bool isLive_ = false, HF_ = false;
   std::shared_ptr<LiveModel> liveModel_;

@@ -1,43 +1,135 @@
 #pragma once
 
-#include "view/common/StandInController.h"
+#include "service/AudioServiceDelegate.h"
+#include "view/common/ViewPagerController.h"
+#include "view/media/MediaProgressViewDelegate.h"
+#include "view/news/SearchDelegate.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
+class AutoZoomImageView;
+class CommentController;
 class ContentModel;
+class MediaContentInfoController;
+class MediaProgressView;
 
-// The on-demand audio page: loads the item of its category and content ids.
-class MediaContentAudioController : public StandInController {
+// The page of one on-demand audio item: it fetches the item, plays its audio through the
+// process-wide audio player with a turning disc, a progress bar and play/pause, and shows the
+// details, related items and comments as tabs. Left while the audio plays, it hands playback to
+// the now-playing strip.
+class MediaContentAudioController : public ViewPagerController,
+                                    public ViewPagerDataSource,
+                                    public ViewPagerDelegate,
+                                    public SearchDelegate,
+                                    public AudioServiceDelegate,
+                                    public MediaProgressViewDelegate {
  public:
   static constexpr const char* kInterfaceFile = "MediaContentAudioController";
+  static constexpr const char* kShowAction = "mob.php?m=mobile&c=index&a=show&_version=v2";
+  static constexpr const char* kRefreshAction = "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2";
+  static constexpr const char* kPlayImage = "audio_play_white";
+  static constexpr const char* kPauseImage = "audio_pause_white";
+  static constexpr double kHeaderHeight = 240;
+  // An address that fails again at once is refreshed this many times in a row, no more, so that a
+  // dead item does not become an endless run of requests; playing time, the network's return or
+  // the play button allow as many again.
+  static constexpr int kErrorRefreshLimit = 3;
 
   MediaContentAudioController();
   ~MediaContentAudioController() override;
 
+  // The comment thread of a media item.
+  static std::string commentIdFor(const std::string& catid, const std::string& contentid);
+
   const std::string& catid() const { return catid_; }
-  void setCatid(const std::string& value);
+  void setCatid(const std::string& value) { catid_ = value; }
   const std::string& contentid() const { return contentid_; }
-  void setContentid(const std::string& value);
+  void setContentid(const std::string& value) { contentid_ = value; }
   const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
-  void setContentModel(const std::shared_ptr<ContentModel>& value);
+  void setContentModel(const std::shared_ptr<ContentModel>& value) { contentModel_ = value; }
   bool isFromPush() const { return isFromPush_; }
-  void setIsFromPush(bool value);
+  void setIsFromPush(bool value) { isFromPush_ = value; }
   bool isTop() const { return isTop_; }
-  void setIsTop(bool value);
+  void setIsTop(bool value) { isTop_ = value; }
   bool isRelation() const { return isRelation_; }
-  void setIsRelation(bool value);
+  void setIsRelation(bool value) { isRelation_ = value; }
   bool isGuess() const { return isGuess_; }
-  void setIsGuess(bool value);
+  void setIsGuess(bool value) { isGuess_ = value; }
+  // The position to resume at, in seconds; 0 for none.
+  int64_t playCurrentTime() const { return playCurrentTime_; }
+  void setPlayCurrentTime(int64_t value) { playCurrentTime_ = value; }
+
+  const std::shared_ptr<ContentModel>& contentEntity() const { return contentEntity_; }
+  MediaContentInfoController* info() const { return info_.get(); }
+  CommentController* comment() const { return comment_.get(); }
+  MediaProgressView* progressView() const { return progressView_.get(); }
+  bool isPause() const { return isPause_; }
+  AutoZoomImageView* thumbImageView() const { return thumbImageView_.get(); }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  void playOrdPause();
+  void back();
+  void onNetStatusChange(const foundation::Notification& notification);
+
+  // AudioServiceDelegate
+  void onAudioPlay() override;
+  void onAudioPasuse() override;
+  void onAudioStop() override;
+  void onAudioPlayError(const std::shared_ptr<const media::Error>& error) override;
+  void totalTime(const std::string& text, double seconds) override;
+  void onAudioPlayTimeUpdate(const std::string& text, double seconds) override;
+  // MediaProgressViewDelegate
+  void progressViewSelectCurrentTime(MediaProgressView& view, int64_t seconds) override;
+  // SearchDelegate
+  void onDidTouchSearchContent(const std::shared_ptr<ContentModel>& item) override;
+
+  // ViewPagerDataSource
+  uint64_t numberOfTabsForViewPager(ViewPagerController&) override { return 3; }
+  std::shared_ptr<ui::View> viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) override;
+  ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
+  // ViewPagerDelegate
+  double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
+  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
+
+  void startAnimation();
+  void stopAnimation();
+  void pauseSoccer();
+  void resumeSoccer();
+
+  // Outlets of the interface file.
+  std::shared_ptr<ui::ImageView> audioDiscView;
+  std::shared_ptr<AutoZoomImageView> thumbImageView_;
+  std::shared_ptr<ui::View> progressCollView;
+  std::shared_ptr<ui::Label> currentTimeLabel, totalTimeLabel;
+  std::shared_ptr<ui::Button> playOrPauseBtn, backButton;
 
  private:
-  std::string catid_;
-  std::string contentid_;
+  void loadItem();
+  void startPlayback();
+  void restartPlayer(const std::string& address);
+  void refreshAddress();
+  void reportContentView();
+  void setPlayImage(const char* name);
+
+  std::string catid_, contentid_;
+  bool isFromPush_ = false, isTop_ = false, isRelation_ = false, isGuess_ = false;
+  int64_t playCurrentTime_ = 0;
   std::shared_ptr<ContentModel> contentModel_;
-  bool isFromPush_ = false;
-  bool isTop_ = false;
-  bool isRelation_ = false;
-  bool isGuess_ = false;
+  std::shared_ptr<ContentModel> contentEntity_;
+  std::shared_ptr<MediaContentInfoController> info_;
+  std::shared_ptr<CommentController> comment_;
+  std::shared_ptr<MediaProgressView> progressView_;
+  bool isPlayedHistoryTime_ = false;
+  bool isPause_ = false;
+  int errorRefreshes_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/NoticeView.h"
+#include "view/common/PageTableInterface.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/store/PrizeCheckCell.h"
 #include "view/store/PrizeListCell.h"
@@ -26,22 +27,7 @@ constexpr double kEmptyPictureHeight = 19.5;
 constexpr double kEmptyPictureTop = 60;
 
 // The interface file: a table over the whole page.
-ui::Nib::Objects buildPrizeList(ui::Responder* owner) {
-  const ui::Rect screen = ui::Screen::mainBounds();
-  auto root = std::make_shared<ui::View>(screen);
-  root->setBackgroundColor(ui::Color::white());
-  auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()));
-  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-  root->addSubview(table);
-  if (auto* list = dynamic_cast<PrizeListController*>(owner)) {
-    list->tableView = table;
-    table->setDataSource(list);
-    table->setTableDelegate(list);
-  }
-  return {root};
-}
-
-const ui::Nib::Registrar kRegistrar(PrizeListController::kInterfaceFile, buildPrizeList);
+const ui::Nib::Registrar kRegistrar(PrizeListController::kInterfaceFile, pageTableInterface<PrizeListController>);
 
 const bool kRegistered = [] {
   ui::Nib::registerController(PrizeListController::kInterfaceFile,

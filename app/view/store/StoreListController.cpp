@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "service/StatisticsService.h"
+#include "view/common/PageTableInterface.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/store/StoreDisplay.h"
 #include "view/store/StoreListCell.h"
@@ -15,22 +16,7 @@
 namespace {
 
 // The interface file: a page-sized table.
-ui::Nib::Objects buildStoreList(ui::Responder* owner) {
-  const ui::Rect screen = ui::Screen::mainBounds();
-  auto root = std::make_shared<ui::View>(screen);
-  root->setBackgroundColor(ui::Color::white());
-  auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()));
-  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-  root->addSubview(table);
-  if (auto* list = dynamic_cast<StoreListController*>(owner)) {
-    list->tableView = table;
-    table->setDataSource(list);
-    table->setTableDelegate(list);
-  }
-  return {root};
-}
-
-const ui::Nib::Registrar kRegistrar(StoreListController::kInterfaceFile, buildStoreList);
+const ui::Nib::Registrar kRegistrar(StoreListController::kInterfaceFile, pageTableInterface<StoreListController>);
 
 const bool kRegistered = [] {
   ui::Nib::registerController(StoreListController::kInterfaceFile,

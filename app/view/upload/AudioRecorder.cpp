@@ -2,18 +2,14 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/Composition.h"
 
 #include <cstdio>
 
-namespace {
+namespace audio_recorder {
 
 constexpr double kSampleRate = 44100.0;
 constexpr int64_t kCompressedBitRate = 12800;
-
-std::string pathOf(const std::string& url) {
-  constexpr std::string_view scheme = "file://";
-  return url.rfind(scheme, 0) == 0 ? url.substr(scheme.size()) : url;
-}
 
 // The error code's four characters, as the platform prints an OSStatus.
 std::string fourChars(uint32_t code) {
@@ -22,11 +18,11 @@ std::string fourChars(uint32_t code) {
   return text;
 }
 
-}  // namespace
+}  // namespace audio_recorder
 
 media::SoundRecorderSettings AudioRecorder::settingsFor(int64_t encoding) {
   media::SoundRecorderSettings s;
-  s.sampleRate = kSampleRate;
+  s.sampleRate = audio_recorder::kSampleRate;
   s.numberOfChannels = 1;
   if (encoding == ENC_PCM) {
     s.formatID = media::kAudioFormatLinearPCM;
@@ -42,7 +38,7 @@ media::SoundRecorderSettings AudioRecorder::settingsFor(int64_t encoding) {
     case ENC_ULAW: s.formatID = media::kAudioFormatULaw; break;
     default: s.formatID = media::kAudioFormatAppleIMA4; break;
   }
-  s.encoderBitRate = kCompressedBitRate;
+  s.encoderBitRate = audio_recorder::kCompressedBitRate;
   s.encoderBitDepthHint = 16;
   s.encoderAudioQuality = media::AudioQuality::High;
   return s;
@@ -52,11 +48,11 @@ void AudioRecorder::startRecording(const std::string& url) {
   foundation::log::info("startRecording");
   audioRecorder_.reset();
   media::AudioSession::sharedInstance().setCategory(media::kAudioSessionCategoryRecord);
-  audioRecorder_ = std::make_unique<media::SoundRecorder>(pathOf(url), settingsFor(recordEncoding_));
+  audioRecorder_ = std::make_unique<media::SoundRecorder>(media::pathOfFileURL(url), settingsFor(recordEncoding_));
   if (auto error = audioRecorder_->prepareToRecord()) {
     char line[512];
     std::snprintf(line, sizeof line, "Error: %s [%4.4s])", error->localizedDescription.c_str(),
-                  fourChars(error->code).c_str());
+                  audio_recorder::fourChars(error->code).c_str());
     foundation::log::info(line);
   } else {
     audioRecorder_->record();

@@ -231,8 +231,8 @@ void VideoRecordingViewController::viewDidLoad() {
 
 std::string VideoRecordingViewController::videoDirectory() const {
   const auto micros = static_cast<int64_t>(foundation::Clock::current().now() * 1000 * 1000);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(micros));
+  // The decimal text of the microseconds, as "%lld" writes it.
+  const std::string text = std::to_string(micros);
   const std::string base = foundation::paths::join(ShotService::getFilePath(""), kVideoDirectoryName);
   return foundation::paths::join(base, stringFromMD5(text).value_or(text));
 }

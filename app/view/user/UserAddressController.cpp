@@ -6,6 +6,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
+#include "view/common/PageTableInterface.h"
 #include "view/common/ScreenFactory.h"
 #include "view/user/AddAddressController.h"
 #include "view/user/AddressModel.h"
@@ -45,19 +46,9 @@ std::shared_ptr<ui::View> makeAddressNotice() {
 
 // The interface file: a page-sized table and the empty-list view.
 ui::Nib::Objects buildAddressList(ui::Responder* owner) {
-  const ui::Rect screen = ui::Screen::mainBounds();
-  auto root = std::make_shared<ui::View>(screen);
-  root->setBackgroundColor(ui::Color::rgb255(240, 240, 240));
-  auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()));
-  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-  root->addSubview(table);
-  if (auto* list = dynamic_cast<UserAddressController*>(owner)) {
-    list->tableView = table;
-    list->noticeView = makeAddressNotice();
-    table->setDataSource(list);
-    table->setTableDelegate(list);
-  }
-  return {root};
+  auto objects = pageTableInterfaceOn<UserAddressController>(owner, ui::Color::rgb255(240, 240, 240));
+  if (auto* list = dynamic_cast<UserAddressController*>(owner)) list->noticeView = makeAddressNotice();
+  return objects;
 }
 
 const ui::Nib::Registrar kRegistrar(UserAddressController::kInterfaceFile, buildAddressList);
@@ -216,7 +207,8 @@ ui::TableViewCellRef UserAddressController::tableViewCellForRowAtIndexPath(ui::T
   if (path.row >= 0 && static_cast<size_t>(path.row) < address_.size())
     cell->updateCell(address_[static_cast<size_t>(path.row)]);
   cell->setDelegate(this);
-  cell->setSelectionStyle(delegate() ? ui::TableViewCellSelectionStyle::Default : ui::TableViewCellSelectionStyle::None);
+  cell->setSelectionStyle(delegate() ? ui::TableViewCellSelectionStyle::Default
+                                     : ui::TableViewCellSelectionStyle::None);
   return cell;
 }
 

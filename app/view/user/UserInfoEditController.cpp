@@ -6,6 +6,7 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/PageTableInterface.h"
 #include "view/common/ScreenFactory.h"
 #include "view/user/UserEditMobileController.h"
 #include "view/user/UserEditPasswordController.h"
@@ -26,19 +27,11 @@ namespace {
 const ui::Color kProfileLineColor = ui::Color::rgb255(232, 232, 232);
 
 ui::Nib::Objects buildUserInfoEdit(ui::Responder* owner) {
-  const ui::Rect screen = ui::Screen::mainBounds();
-  auto root = std::make_shared<ui::View>(screen);
-  root->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
-  auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height()));
-  table->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
-  table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-  root->addSubview(table);
-  if (auto* page = dynamic_cast<UserInfoEditController*>(owner)) {
-    page->tableView = table;
-    table->setDataSource(page);
-    table->setTableDelegate(page);
-  }
-  return {root};
+  const ui::Color background = ui::Color::rgb255(248, 248, 248);
+  auto objects = pageTableInterfaceOn<UserInfoEditController>(owner, background);
+  if (auto* page = dynamic_cast<UserInfoEditController*>(owner))
+    if (auto table = page->tableView.lock()) table->setBackgroundColor(background);
+  return objects;
 }
 
 const ui::Nib::Registrar kUserInfoEditRegistrar(UserInfoEditController::kInterfaceFile, buildUserInfoEdit);

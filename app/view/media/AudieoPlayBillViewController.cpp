@@ -1,0 +1,105 @@
+#include "view/media/AudieoPlayBillViewController.h"
+
+#include "view/common/ScreenFactory.h"
+#include "view/media/AudieoPlayBillListViewController.h"
+#include "view/media/LiveModel.h"
+#include "view/media/MediaFMLiveController.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+
+AudieoPlayBillViewController::AudieoPlayBillViewController() = default;
+
+AudieoPlayBillViewController::~AudieoPlayBillViewController() = default;
+
+void AudieoPlayBillViewController::viewDidLoad() {
+  ViewPagerController::viewDidLoad();
+  setTitle(kTitle);
+  setpage();
+}
+
+void AudieoPlayBillViewController::setpage() {
+  setDataSource(this);
+  setDelegate(this);
+  setUnSelectTextColor(ui::Color::rgb255(118, 118, 118));
+  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
+  setUnSelectBgColor(ui::Color::white());
+  setSelectBgColor(ui::Color::white());
+  setEdgesForExtendedLayout(0);
+  selectCounts_ = 0;
+  reloadData();
+}
+
+uint64_t AudieoPlayBillViewController::numberOfTabsForViewPager(ViewPagerController&) {
+  return liveModel_ ? static_cast<uint64_t>(liveModel_->programeDayCount()) : 0;
+}
+
+std::shared_ptr<ui::View> AudieoPlayBillViewController::viewPagerViewForTabAtIndex(ViewPagerController& pager,
+                                                                                    uint64_t index) {
+  const double width = viewPagerValueForOption(pager, ViewPagerDelegate::TabWidth, 0);
+  auto tab = std::make_shared<ui::View>(ui::Rect(0, 0, width, kTabHeight));
+  tab->setBackgroundColor(ui::Color::clear());
+  const Json* day = liveModel_ ? liveModel_->programeDay(static_cast<int64_t>(index)) : nullptr;
+  auto line = [&](double y, double height, double size, const char* key) {
+    auto label = std::make_shared<ui::Label>(ui::Rect(0, y, width, height));
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setFont(ui::Font::systemFont(size));
+    // A null or missing value shows as empty text.
+    label->setText(day ? LiveModel::programmeText(*day, key) : "");
+    tab->addSubview(label);
+  };
+  line(0, 22, 15, "week");
+  line(24, 20, 12, "playdate");
+  return tab;
+}
+
+ui::ViewControllerRef AudieoPlayBillViewController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
+                                                                                               uint64_t index) {
+  auto list = std::make_shared<AudieoPlayBillListViewController>();
+  if (liveModel_) list->setListArr(liveModel_->programeContent(static_cast<int64_t>(index)));
+  list->setLiveModel(liveModel_);
+  list->setDelegate(std::dynamic_pointer_cast<AudieoPlayBillListDelegate>(shared_from_this()));
+  return list;
+}
+
+double AudieoPlayBillViewController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
+  if (option == ViewPagerDelegate::TabHeight) return kTabHeight;
+  if (option == ViewPagerDelegate::TabWidth) {
+    const int64_t days = liveModel_ ? liveModel_->programeDayCount() : 0;
+    // Without days there is no tab to size.
+    return days > 0 ? ui::Screen::mainBounds().width() / static_cast<double>(days) : value;
+  }
+  return value;
+}
+
+ui::Color AudieoPlayBillViewController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
+                                                                   const ui::Color& color) {
+  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
+  return color;
+}
+
+void AudieoPlayBillViewController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {
+  selectCounts_ = static_cast<int64_t>(index);
+}
+
+void AudieoPlayBillViewController::onDidTouchFMPlayLive(const Json& programme, int64_t row) {
+  auto* nav = navigationController();
+  auto page = screenFromInterfaceFile<MediaFMLiveController>();
+  if (!nav || !page) return;
+  page->setLiveModel(liveModel_);
+  page->setIsLive(true);
+  page->setContentDic(programme);
+  page->setSelectCount(static_cast<int32_t>(selectCounts_));
+  page->setSelectBigCount(static_cast<int32_t>(row));
+  nav->pushViewController(page, true);
+}
+
+void AudieoPlayBillViewController::onDidTouchFMPlayLiving() {
+  auto* nav = navigationController();
+  auto page = screenFromInterfaceFile<MediaFMLiveController>();
+  if (!nav || !page) return;
+  page->setLiveModel(liveModel_);
+  nav->pushViewController(page, true);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ui/Image.h"
+
+namespace ui {
+
+// A Gaussian blur of a picture (the platform's "CIGaussianBlur"): `radius` is the standard
+// deviation in pixels; the edges are extended, so the picture keeps its size. Null for an empty
+// picture.
+ImageRef gaussianBlur(const Image& image, double radius);
+
+}  // namespace ui

@@ -1,0 +1,475 @@
+#include "ChatSupport.h"
+
+#include "service/message/HiLocalFilePathManager.h"
+#include "service/message/specialcode.h"
+#include "support/RawHttpServer.h"
+#include "view/chat/ConversationCenterController.h"
+#include "view/chat/ConversationViewController.h"
+#include "view/chat/HibubbleMessageCell.h"
+#include "view/chat/NoticeController.h"
+
+#include "platform/foundation/Paths.h"
+#include "platform/media/ClockMedia.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RichTextView.h"
+#include "platform/ui/Screen.h"
+
+using namespace chat_test;
+
+namespace conversation_screen_test {
+
+ui::Rect bubbleOf(HibubbleMessageCell& cell) { return cell.bubbleView()->frame(); }
+
+// A cell built the way the screens build one for a row of content height + 64.
+std::shared_ptr<HibubbleMessageCell> cellFor(unsigned type, unsigned media, const Json& content) {
+  const double h = HibubbleMessageCell::neededSizeForContent(media, content).height + 64;
+  auto cell = HibubbleMessageCell::create(type, false, media, content, "message_Cell");
+  cell->setFrame({0, 0, ui::Screen::mainBounds().width(), h});
+  cell->configCellWithBubbleType(type, false, media, content, h);
+  cell->layoutSubviews();
+  return cell;
+}
+
+std::string pictureBytes(int w, int h) { return ui::Image::filled(w, h, 0x3366CCFF)->pngData(); }
+
+TEST(HibubbleMessageCell, BubbleGeometryByContent) {
+  const double width = ui::Screen::mainBounds().width();
+  struct Case {
+    const char* what;
+    unsigned media;
+    Json content;
+    ui::Size bubble;
+  };
+  const std::vector<Case> cases = {
+      {"30-second clip", HibubbleMessageCell::Voice, 30, {152, 63}},
+      {"60-second clip", HibubbleMessageCell::Voice, 60, {164, 63}},
+      {"picture 456 x 300", HibubbleMessageCell::Picture, HibubbleMessageCell::pictureContent(pictureBytes(456, 300)),
+       {240, 181}},
+      {"picture being fetched", HibubbleMessageCell::Picture,
+       HibubbleMessageCell::pictureContent(specialcode::kImgRecvingData), {152, 63}},
+      {"voice fetch failed", HibubbleMessageCell::Voice, specialcode::kSoundRecvErrCode, {152, 63}},
+      {"text given as a number", HibubbleMessageCell::Text, 5, {152, 31}},
+      {"voice given as text", HibubbleMessageCell::Voice, "5", {152, 31}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto in = cellFor(HibubbleMessageCell::Incoming, c.media, c.content);
+    auto out = cellFor(HibubbleMessageCell::Outgoing, c.media, c.content);
+    EXPECT_EQ(bubbleOf(*in).size, c.bubble);
+    EXPECT_EQ(bubbleOf(*in).origin.x, 10);
+    EXPECT_EQ(bubbleOf(*out).origin.x, width - c.bubble.width - 6);
+    // The bubble sits 24 points above the row's bottom: 9 below its top in a row of content + 64.
+    EXPECT_EQ(bubbleOf(*in).origin.y, 9);
+  }
+
+  auto picture = HibubbleMessageCell::pictureContent(pictureBytes(456, 300));
+  auto out = cellFor(HibubbleMessageCell::Outgoing, HibubbleMessageCell::Picture, picture);
+  auto in = cellFor(HibubbleMessageCell::Incoming, HibubbleMessageCell::Picture, picture);
+  EXPECT_EQ(out->pictureView()->frame(), ui::Rect(4, 27, 228, 150));
+  EXPECT_EQ(in->pictureView()->frame(), ui::Rect(8, 27, 228, 150));
+
+  // A one-line text: content = measured text + 16 each way, the bubble 12 wider (at least 152).
+  const ui::Size text = HibubbleMessageCell::textSizeForText("你好");
+  EXPECT_LT(text.height, 25);
+  EXPECT_EQ(HibubbleMessageCell::neededSizeForContent(HibubbleMessageCell::Text, "你好"),
+            ui::Size(text.width + 16, text.height + 16));
+  EXPECT_EQ(HibubbleMessageCell::textSizeForText(std::string(200, 'a')).width, 228);
+}
+
+TEST(HibubbleMessageCell, PlaceholdersShowTheirTextAndNoMedia) {
+  for (const auto& [content, media, text] :
+       std::vector<std::tuple<Json, unsigned, std::string>>{
+           {HibubbleMessageCell::pictureContent(specialcode::kImgRecvingData), HibubbleMessageCell::Picture, "数据传输中..."},
+           {HibubbleMessageCell::pictureContent(specialcode::kImgRecvErrData), HibubbleMessageCell::Picture, "数据传输错误"},
+           {specialcode::kSoundRecvingCode, HibubbleMessageCell::Voice, "数据传输中..."},
+           {specialcode::kSoundRecvErrCode, HibubbleMessageCell::Voice, "数据传输错误"}}) {
+    SCOPED_TRACE(text);
+    auto cell = cellFor(HibubbleMessageCell::Incoming, media, content);
+    ASSERT_TRUE(cell->messageTextView());
+    EXPECT_EQ(cell->messageTextView()->text(), text);
+    EXPECT_FALSE(cell->pictureView());
+    EXPECT_FALSE(cell->wavImageView());
+    EXPECT_FALSE(cell->voiceTimeLabel());
+  }
+  auto voice = cellFor(HibubbleMessageCell::Outgoing, HibubbleMessageCell::Voice, 5);
+  voice->setContentAudio(5);
+  EXPECT_EQ(voice->voiceTimeLabel()->text(), "5\"");
+  // A reused cell is built from nothing: one tap recogniser, the old content gone.
+  int taps = 0;
+  voice->addTapWithTarget([&](ui::TapGestureRecognizer&) { ++taps; }, 3);
+  voice->addTapWithTarget([&](ui::TapGestureRecognizer&) { ++taps; }, 4);
+  EXPECT_EQ(voice->gestureRecognizers().size(), 1u);
+  EXPECT_EQ(voice->tag(), 4);
+  voice->configCellWithBubbleType(HibubbleMessageCell::Incoming, false, HibubbleMessageCell::Text, "x", 80);
+  EXPECT_FALSE(voice->wavImageView());
+  EXPECT_TRUE(voice->richTextView());
+}
+
+TEST(RichTextView, FindsAddressesAndNumbersAndOpensThemSafely) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<int, std::string>> runs;
+    std::vector<std::string> opened;
+  };
+  const std::vector<Case> cases = {
+      {"看 www.a.com。", {{ui::TextRun::Link, "www.a.com"}}, {"http://www.a.com"}},
+      {"HTTPS://A.COM", {{ui::TextRun::Link, "HTTPS://A.COM"}}, {"HTTPS://A.COM"}},
+      {"myapp://x?http://y", {{ui::TextRun::Link, "myapp://x?http://y"}}, {"http://myapp://x?http://y"}},
+      {"热线138-0013-8000", {{ui::TextRun::Telephone, "138-0013-8000"}}, {"tel://138-0013-8000"}},
+      {"编号 123456 不是电话", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto runs = ui::RichTextView::findRuns(c.text);
+    ASSERT_EQ(runs.size(), c.runs.size());
+    std::vector<std::string> opened;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].type, c.runs[i].first);
+      EXPECT_EQ(runs[i].text, c.runs[i].second);
+      opened.push_back(ConversationViewController::addressForRun(runs[i]));
+    }
+    EXPECT_EQ(opened, c.opened);
+  }
+  // A touch lands on the run under the finger and nowhere else.
+  ui::RichTextView view(ui::Rect(0, 0, 228, 40));
+  view.setFont(ui::Font::systemFont(16));
+  view.setText("ab www.a.com");
+  EXPECT_FALSE(view.runAt({2, 5}));
+  ASSERT_TRUE(view.runAt({40, 5}));
+  EXPECT_EQ(view.runAt({40, 5})->text, "www.a.com");
+  EXPECT_FALSE(view.runAt({40, 30}));
+}
+
+// ---- The conversation screen over the station ----
+
+class ConversationScreenTest : public ChatTest {
+ protected:
+  static constexpr int32_t kChannel = 7;
+
+  void SetUp() override {
+    ChatTest::SetUp();
+    ui::Application::sharedApplication().reset();
+  }
+
+  std::shared_ptr<DSConversation> conversationOfUser() {
+    auto user = UserService::sharedInstance().userInfo();
+    const int64_t id = user && user->userid ? foundation::integerValue(*user->userid) : 0;
+    return findOrCreateConversation(id, kChannel, "");
+  }
+
+  // `count` texts, alternately incoming and outgoing, oldest first, named "m1"…
+  void storeMessages(int count) {
+    auto chat = conversationOfUser();
+    for (int i = 1; i <= count; ++i) {
+      auto m = DSChatMessage::insertNew();
+      m->setMsg_id(1000 + i);
+      m->setDirectionType(i % 2 ? 2 : 1);
+      m->setMsg_type(1);
+      m->setLocalFileType(0);
+      m->setMsg_content("m" + std::to_string(i));
+      m->setSender_name("");
+      m->setReceive_datetime(1.7e9 + i);
+      m->setConversation(chat);
+    }
+    ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+  }
+
+  std::shared_ptr<ConversationViewController> open() {
+    auto screen = std::make_shared<ConversationViewController>();
+    screen->setChannel(kChannel);
+    nav = std::make_shared<ui::NavigationController>(screen);
+    screen->setNav(nav);
+    ui.window->setRootViewController(nav);
+    ui.loop.drain();
+    return screen;
+  }
+
+  static std::vector<std::string> shown(const ConversationViewController& screen) {
+    std::vector<std::string> out;
+    for (const auto& m : screen.messageArray()) out.push_back(m->msg_content().value_or(m->localPath().value_or("")));
+    return out;
+  }
+
+  void settle() {
+    for (int i = 0; i < 20; ++i) ui.advance(0.1);
+    ui.loop.drain();
+  }
+
+  std::shared_ptr<ui::NavigationController> nav;
+};
+
+TEST_F(ConversationScreenTest, PagesOfTwentyFromTheNewestEnd) {
+  storeMessages(45);
+  auto screen = open();
+  auto range = [](int from, int to) {
+    std::vector<std::string> v;
+    for (int i = from; i <= to; ++i) v.push_back("m" + std::to_string(i));
+    return v;
+  };
+  EXPECT_EQ(shown(*screen), range(26, 45));
+  screen->loadMessages();
+  EXPECT_EQ(shown(*screen), range(6, 45));
+  screen->loadMessages();
+  EXPECT_EQ(shown(*screen), range(1, 45));
+  const int32_t page = screen->currentPage();
+  screen->loadMessages();
+  EXPECT_EQ(shown(*screen), range(1, 45));
+  EXPECT_EQ(screen->currentPage(), page);
+
+  // Every fifth row carries a stamp; only incoming rows grow by 50 for it.
+  auto& table = *screen->tableView();
+  const double plain = HibubbleMessageCell::neededSizeForContent(1, "m1").height + 64;
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(0, 0)), plain + 50);  // m1 in
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(1, 0)), plain);       // m2 out
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(2, 0)), plain);       // m3 in
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(5, 0)), plain);       // m6 out
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(10, 0)), plain + 50);  // m11 in
+
+  // A send drops back to the newest page.
+  screen->reloadFromStart();
+  EXPECT_EQ(shown(*screen), range(26, 45));
+}
+
+TEST_F(ConversationScreenTest, UnfetchedMediaIsFetchedOnceAndAStaleFetchIsRetriedAfterARestart) {
+  auto chat = conversationOfUser();
+  auto picture = DSChatMessage::insertNew();
+  picture->setMsg_id(2001);
+  picture->setDirectionType(2);
+  picture->setMsg_type(2);
+  picture->setLocalFileType(0);
+  picture->setMsg_content(station.hostUrl("fun") + "message/media/picture.jpg");
+  picture->setSender_name("");
+  picture->setConversation(chat);
+  auto stale = DSChatMessage::insertNew();
+  stale->setMsg_id(2002);
+  stale->setDirectionType(2);
+  stale->setMsg_type(3);
+  stale->setLocalFileType(3);  // its fetch went with an earlier run
+  stale->setMsg_content(station.hostUrl("fun") + "message/media/voice.amr");
+  stale->setSender_name("");
+  stale->setConversation(chat);
+  ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+
+  auto screen = open();
+  auto& table = *screen->tableView();
+  // Drawn twice (height, then cell, then again): one fetch each.
+  for (int i = 0; i < 2; ++i) {
+    screen->tableViewCellForRowAtIndexPath(table, ui::IndexPath::forRow(0, 0));
+    screen->tableViewCellForRowAtIndexPath(table, ui::IndexPath::forRow(1, 0));
+  }
+  ASSERT_TRUE(ui.loop.runUntil([&] { return picture->localFileType() == 1 && stale->localFileType() == 1; }, 10));
+  settle();
+  EXPECT_EQ(funRequests("message/media/picture.jpg").size(), 1u);
+  EXPECT_EQ(funRequests("message/media/voice.amr").size(), 1u);
+  EXPECT_EQ(picture->localPath(), "2001_pic.jpg");
+  EXPECT_TRUE(foundation::paths::exists(HiLocalFilePathManager::sharedInstance().getFullPath("2002_audio.amf")));
+  auto cell = std::dynamic_pointer_cast<HibubbleMessageCell>(
+      screen->tableViewCellForRowAtIndexPath(table, ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(cell && cell->pictureView() && cell->pictureView()->image());
+}
+
+TEST_F(ConversationScreenTest, TextRepliesSetTheStateAndStoreTheAnswerBelow) {
+  loginAsSample();
+  auto screen = open();
+  screen->didSendText("你好", std::nullopt);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 2; }, 10));
+  EXPECT_EQ(shown(*screen), (std::vector<std::string>{"你好", "主持人已收到您的留言，感谢参与互动！"}));
+  EXPECT_EQ(screen->messageArray()[0]->localFileType(), 0);
+  EXPECT_EQ(screen->messageArray()[1]->directionType(), 2);
+  auto posted = funRequests("/message/posttext");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].params["msg"], "你好");
+  EXPECT_EQ(foundation::jsonString(posted[0].params, "channel"), "7");
+
+  // A refusal marks the text failed, and its text still comes in as the station's answer; a
+  // transport failure marks it failed and alerts. Both states are in the file at once, so a
+  // restart still shows them as failed.
+  const int64_t userId = *screen->conversation()->sender_id();
+  UserService::sharedInstance().removeUserInfo();
+  screen->didSendText("再见", std::nullopt);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 4; }, 10));
+  settle();
+  EXPECT_EQ(screen->messageArray()[2]->localFileType(), 8);
+  EXPECT_EQ(screen->messageArray()[3]->msg_content(), "请先登录");
+  station.stop();
+  screen->didSendText("还在吗", std::nullopt);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 5 &&
+                                            screen->messageArray()[4]->localFileType() == 8; }, 15));
+  settle();
+  EXPECT_FALSE(ui::AlertView::visibleAlerts().empty());
+  reopenChatStore(storeName);
+  int failed = 0;
+  for (const auto& m : ConversationService::sharedInstance().queryWithSenderId(userId, kChannel)->chatMessage())
+    failed += m->localFileType() == 8;
+  EXPECT_EQ(failed, 2);
+}
+
+TEST_F(ConversationScreenTest, VoiceAndPictureUploadsByTheirResult) {
+  loginAsSample();
+  auto screen = open();
+  // A typed draft survives storing a media record.
+  ui.driver.tap(screen->messageInputView()->textView());
+  ui.driver.type("草稿");
+
+  // One second of a tone as the recorder's PCM, as the panel hands it over.
+  std::string pcm;
+  for (int i = 0; i < 8000; ++i) {
+    const auto s = static_cast<int16_t>(8000 * ((i / 20) % 2 ? 1 : -1));
+    pcm.push_back(static_cast<char>(s & 0xFF));
+    pcm.push_back(static_cast<char>((s >> 8) & 0xFF));
+  }
+  screen->didRecordedAudio(pcm, 3);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 2; }, 10));
+  EXPECT_EQ(screen->messageArray()[0]->localFileType(), 1);
+  EXPECT_EQ(screen->messageArray()[0]->second(), 3);
+  EXPECT_EQ(screen->messageArray()[1]->msg_content(), "收到您的语音留言（3秒），感谢收听！");
+  auto voice = funRequests("/message/postvoice");
+  ASSERT_EQ(voice.size(), 1u);
+  ASSERT_EQ(voice[0].files.size(), 1u);
+  EXPECT_EQ(voice[0].files[0].name, "msg");
+  EXPECT_EQ(voice[0].files[0].content.substr(0, 6), "#!AMR\n");
+  EXPECT_EQ(foundation::jsonString(voice[0].params, "length"), "3");
+  EXPECT_EQ(screen->messageInputView()->textView()->text(), "草稿");
+
+  // A picture of 1080 x 1920 leaves as a 405 x 720 JPEG.
+  auto photo = ui::Image::filled(1080, 1920, 0x999999FF);
+  const std::string jpeg = ConversationViewController::pictureForSending(photo);
+  auto decoded = ui::Image::withData(jpeg);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->pixelWidth(), 405);
+  EXPECT_EQ(decoded->pixelHeight(), 720);
+  screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(), photo);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 4; }, 10));
+  EXPECT_EQ(screen->messageArray()[3]->msg_content(), "图片已收到，感谢分享！");
+  EXPECT_EQ(funRequests("/message/postpicture").size(), 1u);
+
+  // Result 1 with a text: the alert shows it, the record fails (state 9), no answer is stored.
+  UserService::sharedInstance().removeUserInfo();
+  screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(), photo);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 10));
+  settle();
+  EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), "请先登录");
+  EXPECT_EQ(screen->messageArray().size(), 5u);
+  EXPECT_EQ(screen->messageArray()[4]->localFileType(), 9);
+  EXPECT_EQ(screen->messageArray()[4]->msg_type(), 2);
+
+  // A transport failure: state 9 without an alert.
+  ui::AlertView::resetAll();
+  station.stop();
+  screen->didRecordedAudio(pcm, 2);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 6 &&
+                                            screen->messageArray()[5]->localFileType() == 9; }, 15));
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+// ---- Notices ----
+
+class NoticeScreenTest : public ChatTest {
+ protected:
+  void settle() {
+    for (int i = 0; i < 20; ++i) ui.advance(0.1);
+    ui.loop.drain();
+  }
+};
+
+TEST_F(NoticeScreenTest, FirstLoadReversedThenNewerOnesOnTop) {
+  testing_support::RawHttpServer wire;
+  FunService::sharedInstance().setHostName(wire.url("/fun/"));
+  auto notice = [](int id) {
+    return Json{{"fm_id", std::to_string(id)}, {"fm_message", "N" + std::to_string(id)}, {"fm_time", "t"}};
+  };
+  wire.setReply(200, Json{{"code", 0}, {"data", {{"data", {notice(1), notice(2), notice(3)}}}}}.dump());
+  auto page = std::make_shared<NoticeController>();
+  page->setChannel(7);
+  ui.window->setRootViewController(page);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return page->datas().size() == 3; }, 10));
+  auto ids = [&] {
+    std::vector<std::string> out;
+    for (const auto& n : page->datas()) out.push_back(*n->fm_id);
+    return out;
+  };
+  EXPECT_EQ(ids(), (std::vector<std::string>{"3", "2", "1"}));
+
+  wire.setReply(200, Json{{"code", 0}, {"data", {{"data", {notice(5), notice(4)}}}}}.dump());
+  page->loadData();
+  ASSERT_TRUE(ui.loop.runUntil([&] { return page->datas().size() == 5; }, 10));
+  EXPECT_EQ(ids(), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+  auto sent = foundation::parseJson(wire.requests().back().body);
+  ASSERT_TRUE(sent && sent->is_object());
+  EXPECT_EQ(foundation::jsonString(*sent, "fmid"), "3");
+  EXPECT_EQ(foundation::jsonString(*sent, "order"), "desc");
+  EXPECT_EQ(foundation::jsonString(*sent, "channel"), "7");
+
+  // Not an array, or a refusal: the list stays; a refusal shows its text.
+  wire.setReply(200, Json{{"code", 0}, {"data", {{"data", "none"}}}}.dump());
+  page->loadData();
+  ui.loop.runUntil([&] { return wire.requests().size() == 3; }, 10);
+  settle();
+  EXPECT_EQ(page->datas().size(), 5u);
+  wire.setReply(200, Json{{"code", 1}, {"data", {{"message", "频道不存在"}}}}.dump());
+  page->loadData();
+  ASSERT_TRUE(ui.loop.runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 10));
+  EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), "频道不存在");
+  EXPECT_EQ(page->datas().size(), 5u);
+
+  // Every voice notice reads as two seconds: a 152 x 63 bubble in a row 96 high.
+  EXPECT_EQ(HibubbleMessageCell::neededSizeForContent(HibubbleMessageCell::Voice, NoticeController::kVoiceSeconds).height + 64,
+            96);
+}
+
+TEST_F(NoticeScreenTest, AVoiceNoticeIsFetchedOnceThenPlaysAndStops) {
+  auto page = std::make_shared<NoticeController>();
+  page->setChannel(7);
+  ui.window->setRootViewController(page);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return !page->datas().empty(); }, 10));
+  auto& table = *page->tableView.lock();
+  int64_t voiceRow = -1;
+  for (size_t i = 0; i < page->datas().size(); ++i)
+    if (page->datas()[i]->isVoice()) voiceRow = static_cast<int64_t>(i);
+  ASSERT_GE(voiceRow, 0);
+  // The fetched clip lands under the MD5 of its address; the clock back end plays it for 2 s.
+  const std::string name =
+      FunService::sharedInstance().stringFromMD5(*page->datas()[static_cast<size_t>(voiceRow)]->fm_message).value_or("");
+  media::ClockMediaDescription clip;
+  clip.duration = 2;
+  clip.width = 0;
+  media::ClockMedia::describe(HiLocalFilePathManager::sharedInstance().getFullPath(name + "_audio.amf"), clip);
+  auto tapBubble = [&] {
+    auto cell = std::dynamic_pointer_cast<HibubbleMessageCell>(
+        page->tableViewCellForRowAtIndexPath(table, ui::IndexPath::forRow(voiceRow, 0)));
+    cell->setFrame({0, 0, ui::Screen::mainBounds().width(), 96});
+    ui.window->addSubview(cell);
+    const ui::Rect b = cell->bubbleView()->frame();
+    EXPECT_TRUE(ui.driver.tapAt(cell->convertPointToView({b.midX(), b.midY()}, nullptr)));
+    cell->removeFromSuperview();
+  };
+  tapBubble();
+  ASSERT_TRUE(ui.loop.runUntil([&] { return AudioRecordPlay::sharedInstance().isPlaying(); }, 10));
+  EXPECT_EQ(funRequests("message/media/voice.amr").size(), 1u);
+  tapBubble();
+  EXPECT_FALSE(AudioRecordPlay::sharedInstance().isPlaying());
+  tapBubble();
+  ASSERT_TRUE(ui.loop.runUntil([&] { return AudioRecordPlay::sharedInstance().isPlaying(); }, 10));
+  EXPECT_EQ(funRequests("message/media/voice.amr").size(), 1u) << "fetched once";
+  AudioRecordPlay::sharedInstance().stopPlay();
+}
+
+TEST_F(NoticeScreenTest, TheCentreHasTwoHalfWidthTabs) {
+  auto centre = std::make_shared<ConversationCenterController>();
+  centre->setChannel(7);
+  auto nav = std::make_shared<ui::NavigationController>(centre);
+  ui.window->setRootViewController(nav);
+  ui.loop.drain();
+  auto title = std::dynamic_pointer_cast<ui::Label>(centre->navigationItem().titleView());
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), "在线互动");
+  EXPECT_TRUE(ui.driver.find("在线互动"));
+  EXPECT_TRUE(ui.driver.find("公告消息"));
+  EXPECT_EQ(centre->viewPagerValueForOption(*centre, ViewPagerDelegate::TabWidth, 100),
+            ui::Screen::mainBounds().width() / 2);
+}
+
+}  // namespace conversation_screen_test

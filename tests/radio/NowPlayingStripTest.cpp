@@ -1,0 +1,185 @@
+// The now-playing strip: what a tap reopens, the remote commands, the network, the report on
+// dismissal and the replacement of one strip by another.
+#include "RadioWorld.h"
+
+#include "view/media/LiveModel.h"
+#include "view/media/MediaContentAudioController.h"
+#include "view/media/MediaFMLiveController.h"
+
+namespace radio_test {
+
+TEST_F(RadioWorld, ATapReopensThePageThatWasLeft) {
+  const Json days = sevenDays();
+  auto station = BaseModel::make<LiveModel>(stationRecord("11", "新闻广播", kNewsLive, days));
+  struct Case {
+    const char* label;
+    std::function<void()> show;
+    std::function<void(ui::ViewController*)> check;
+  };
+  const std::vector<Case> cases = {
+      {"replay",
+       [&] { audio().showAudioLiveTopGlobalView(days[3]["content"][0], station, true, true); },
+       [&](ui::ViewController* top) {
+         auto* page = dynamic_cast<MediaFMLiveController*>(top);
+         ASSERT_TRUE(page);
+         EXPECT_TRUE(page->isLive());
+         ASSERT_TRUE(page->liveModel());
+         EXPECT_EQ(page->liveModel()->fc_name, "新闻广播");
+         EXPECT_EQ(page->contentDic(), days[3]["content"][0]);
+         // Its place in the schedule goes with it, for the page's restarts.
+         EXPECT_EQ(page->selectCount(), 3);
+         EXPECT_EQ(page->selectBigCount(), 0);
+       }},
+      {"live radio",
+       [&] { audio().showAudioTopGlobalView("31", "11", "新闻广播", true, "首页_直播_新闻广播"); },
+       [&](ui::ViewController* top) {
+         auto* page = dynamic_cast<MediaFMLiveController*>(top);
+         ASSERT_TRUE(page);
+         EXPECT_FALSE(page->isLive());
+         EXPECT_FALSE(page->liveModel() && page->liveModel()->fc_id != "11");
+         EXPECT_EQ(page->contentid(), "11");
+       }},
+      {"on-demand audio",
+       [&] {
+         audio().setURL(kSongUrl);
+         audio().playOrPause();
+         sb.advance(125);
+         audio().showAudioTopGlobalView("12", "3407", "春茶", false, "首页_新闻");
+       },
+       [&](ui::ViewController* top) {
+         auto* page = dynamic_cast<MediaContentAudioController*>(top);
+         ASSERT_TRUE(page);
+         EXPECT_EQ(page->catid(), "12");
+         EXPECT_EQ(page->contentid(), "3407");
+         EXPECT_EQ(page->playCurrentTime(), 125);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    nav->popToRootViewController(false);
+    audio().reset();
+    c.show();
+    ASSERT_TRUE(strip());
+    strip()->onDidTouchBack();
+    settle();
+    EXPECT_FALSE(strip());
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    c.check(nav->topViewController());
+  }
+}
+
+TEST_F(RadioWorld, RemotePlayTogglesRemotePauseEndsEverythingOthersAreIgnored) {
+  audio().setURL(kNewsLive);
+  audio().playOrPause();
+  sb.advance(1);
+  audio().showAudioTopGlobalView("31", "11", "新闻广播", true, "首页_直播");
+  ASSERT_TRUE(strip());
+  EXPECT_TRUE(ui::Application::sharedApplication().isReceivingRemoteControlEvents());
+
+  EXPECT_TRUE(media::sendRemoteControlEvent(media::kRemoteControlTogglePlayPause));
+  sb.advance(1);
+  EXPECT_TRUE(audio().isPlaying());
+  EXPECT_TRUE(media::sendRemoteControlEvent(media::kRemoteControlPlay));
+  sb.advance(1);
+  EXPECT_FALSE(audio().isPlaying());
+  EXPECT_TRUE(media::sendRemoteControlEvent(media::kRemoteControlPlay));
+  sb.advance(1);
+  EXPECT_TRUE(audio().isPlaying());
+
+  EXPECT_TRUE(media::sendRemoteControlEvent(media::kRemoteControlPause));
+  sb.loop.drain();
+  EXPECT_FALSE(strip());
+  EXPECT_FALSE(audio().avPlayer());
+  // Nothing takes a later play.
+  EXPECT_FALSE(media::sendRemoteControlEvent(media::kRemoteControlPlay));
+  EXPECT_FALSE(audio().avPlayer());
+}
+
+TEST_F(RadioWorld, TheStripPublishesItsTitleAndAReplayStripNone) {
+  audio().showAudioTopGlobalView("12", "3407", "春茶", false, "首页_新闻");
+  const Json& info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyTitle, ""), "春茶");
+  EXPECT_EQ(info.value(media::kNowPlayingPropertyAlbumTitle, ""), "春茶");
+
+  const Json days = sevenDays();
+  audio().showAudioLiveTopGlobalView(days[0]["content"][0],
+                                     BaseModel::make<LiveModel>(stationRecord("11", "新闻广播", kNewsLive, days)), true,
+                                     true);
+  EXPECT_EQ(stripText(), "正在播放：新闻广播");
+  const Json& replay = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+  EXPECT_FALSE(replay.contains(media::kNowPlayingPropertyTitle));
+}
+
+TEST_F(RadioWorld, ALostNetworkStopsTheTextAndItsReturnRestartsTheStation) {
+  audio().setURL("http://radio.test/live/old.m3u8");
+  audio().showAudioTopGlobalView("31", "12", "交通广播", true, "首页_直播");
+  network(0);
+  EXPECT_EQ(stripText(), "停止播放：交通广播");
+  EXPECT_EQ(strip()->statusImgView()->image()->name(), "video_pause");
+  EXPECT_FALSE(audio().avPlayer());
+
+  network(2);
+  settle();
+  sb.advance(1);
+  EXPECT_EQ(requests(kRadioAction).size(), 1u);
+  EXPECT_EQ(audio().URL(), kTrafficLive);
+  EXPECT_TRUE(audio().isPlaying());
+  EXPECT_EQ(stripText(), "正在播放：交通广播");
+
+  // A refusal shows in the strip.
+  setRadioReply(station::Reply::failure(3, "维护中"));
+  network(1);
+  settle();
+  EXPECT_EQ(stripText(), "停止播放：交通广播");
+}
+
+TEST_F(RadioWorld, AReplayStripRestartsTheStationByNameInTheProgrammesWindow) {
+  const Json days = sevenDays();
+  const Json past = days[4]["content"][0];
+  const std::string window = MediaFMLiveController::replayAddress(kNewsReplayBase, LiveModel::programmeStart(past),
+                                                                  LiveModel::programmeEnd(past));
+  describeLive(window);
+  audio().showAudioLiveTopGlobalView(past, BaseModel::make<LiveModel>(stationRecord("11", "新闻广播", kNewsLive, days)),
+                                     true, true);
+  network(2);
+  settle();
+  sb.advance(1);
+  EXPECT_EQ(audio().URL(), window);
+  EXPECT_TRUE(audio().isPlaying());
+  EXPECT_EQ(stripText(), "正在播放：新闻广播");
+}
+
+TEST_F(RadioWorld, AnOnDemandStripRefreshesItsAddress) {
+  audio().setURL(kSongUrl);
+  audio().showAudioTopGlobalView("12", "3407", "春茶", false, "首页_新闻");
+  station.addAction("mob", kRefreshAction, [](const station::Request& r) {
+    return station::Reply::ok({{"url", r.params.value("videourl", "") + "?fresh=1"}});
+  });
+  network(1);
+  settle();
+  sb.advance(1);
+  auto sent = requests(kRefreshAction);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params.value("videourl", ""), kSongUrl);
+  EXPECT_EQ(audio().URL(), kFreshSongUrl);
+  EXPECT_TRUE(audio().isPlaying());
+}
+
+TEST_F(RadioWorld, ASecondStripReplacesTheFirstWhichReportsItsPlaying) {
+  audio().setURL(kSongUrl);
+  audio().playOrPause();
+  audio().showAudioTopGlobalView("12", "3407", "春茶", false, "首页_新闻_要闻");
+  auto* first = strip();
+  sb.advance(30);
+  audio().showAudioTopGlobalView("31", "11", "新闻广播", true, "首页_直播");
+  EXPECT_NE(strip(), first);
+  EXPECT_EQ(stripText(), "正在播放：新闻广播");
+  auto casts = events("live_cast");
+  ASSERT_EQ(casts.size(), 1u);
+  EXPECT_EQ(casts[0].properties["pagename"], "首页_新闻_要闻_春茶");
+  EXPECT_EQ(casts[0].properties["ctx"], "AudioTopGlobalView");
+  const std::string extend = casts[0].properties["extendinfo"].dump();
+  for (const char* part : {"audio", "3407", "春茶", "首页_新闻"}) EXPECT_NE(extend.find(part), std::string::npos) << part;
+}
+
+}  // namespace radio_test
