@@ -324,4 +324,23 @@ TEST_F(SubmissionWorld, BackIsRefusedWhileAnUploadIsUnfinished) {
   EXPECT_EQ(nav->topViewController(), below.get());
 }
 
+TEST_F(SubmissionWorld, DiscardingTheManuscriptRemovesItsFilesAndGoesBackWithoutTheUploadCheck) {
+  readyToUpload();
+  openEditor();
+  addPictures({picture(100, 80)});
+  const std::string path = ActivitiesStoreService::mediaFolder() + "/" + *editor->files()[1].file->filePath;
+  ASSERT_TRUE(std::filesystem::exists(path));
+  editor->upload(nullptr);
+  sb.loop.drain();
+  auto choice = ui::AlertView::make("", "", nullptr, std::string("放弃"), {"保存"});
+  choice->setTag(ShotEditController::kKeepOrDiscardTag);
+  editor->alertViewClickedButtonAtIndex(*choice, 0);
+  sb.advance(0.5);
+  sb.loop.drain();
+  EXPECT_EQ(nav->topViewController(), below.get());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(FTPService::sharedInstance().unfinishedTasks().empty());
+  EXPECT_TRUE(ActivitiesStoreService::sharedInstance().fetchAll().empty());
+}
+
 }  // namespace submission_test

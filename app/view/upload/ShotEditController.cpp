@@ -686,6 +686,20 @@ void ShotEditController::post() {
       [](const std::string& error) { AlertTool::showErrorHUD(error); });
 }
 
+void ShotEditController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) {
+  if (alert.tag() != kKeepOrDiscardTag) return;
+  if (buttonIndex == 1) {
+    activitesStoreModel_.setStatus(1);
+    ActivitiesStoreService::sharedInstance().storeChange();
+  } else if (buttonIndex == 0) {
+    for (const auto& file : attachments())
+      if (file->taskId) FTPService::sharedInstance().removeTask(*file->taskId);
+    ActivitiesStoreService::sharedInstance().removeManuscriptAndFiles(activitesStoreModel_);
+  }
+  closeKeyBoard();
+  BaseViewController::backBtnPre(nullptr);
+}
+
 void ShotEditController::backBtnPre(ui::Control* sender) {
   if (isTouchUpload_ && hasUnfinishedAttachment()) {
     AlertTool::showErrorHUD(kWaitText);

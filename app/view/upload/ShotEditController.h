@@ -37,7 +37,8 @@ class ShotEditController : public BaseViewController,
                            public ui::ImagePickerControllerDelegate,
                            public ui::CollectionViewDataSource,
                            public ui::CollectionViewDelegate,
-                           public ui::TextViewDelegate {
+                           public ui::TextViewDelegate,
+                           public ui::AlertViewDelegate {
  public:
   static constexpr const char* kInterfaceFile = "ShotEditController";
   static constexpr const char* kTitle = "随手拍";
@@ -118,6 +119,8 @@ class ShotEditController : public BaseViewController,
     return 0;
   }
   void textViewDidChange(ui::TextView& textView) override;
+  // The keep-or-discard choice for the manuscript (tag kKeepOrDiscardTag); nothing shows it yet.
+  void alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) override;
 
   // What the editor holds.
   const std::vector<Item>& files() const { return files_; }
