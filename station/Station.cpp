@@ -114,6 +114,8 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installTopicRoutes();
   installLiveReportRoutes();
   installSearchRoutes();
+  // After the upload routes: it notes the completions they accept.
+  installSubmissionRoutes();
 }
 
 Station::~Station() { stop(); }

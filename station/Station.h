@@ -215,6 +215,8 @@ class Station {
   void installTopicRoutes();
   void installLiveReportRoutes();
   void installSearchRoutes();
+  // The editor's limits, channels and post; after the upload routes.
+  void installSubmissionRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
   Handler existingAction(const std::string& host, const std::string& action) const;

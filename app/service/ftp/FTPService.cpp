@@ -225,11 +225,19 @@ UploadFileStoreModel FTPService::createRecord(const FileUploadModel& file, const
   return record;
 }
 
+UploadFileStoreModel FTPService::recordFor(const FileUploadModelRef& file, const ActivitesStoreModel* manuscript) {
+  auto index = indexOfTask(*file->taskId);
+  UploadFileStoreModel record = index ? unfinishedTasks_[*index] : createRecord(*file, manuscript);
+  // The post names each attachment by the remote path its record chose.
+  if (record) file->remoteFilePath = record.remoteFilePath();
+  return record;
+}
+
 void FTPService::upload(const std::vector<FileUploadModelRef>& files, const ActivitesStoreModel& manuscript) {
   later([files, manuscript](FTPService& self) {
     for (const auto& file : files) {
       if (!file || !file->taskId) continue;
-      if (!self.indexOfTask(*file->taskId)) self.createRecord(*file, &manuscript);
+      self.recordFor(file, &manuscript);
     }
     self.startAllTasks();
   });
@@ -239,7 +247,7 @@ void FTPService::addRelation(const FileUploadModelRef& file, const ActivitesStor
   later([file, manuscript](FTPService& self) {
     if (!file || !file->taskId) return;
     foundation::log::console("addRelation :" + *file->taskId);
-    if (!self.indexOfTask(*file->taskId)) self.createRecord(*file, &manuscript);
+    self.recordFor(file, &manuscript);
   });
 }
 
@@ -293,8 +301,7 @@ void FTPService::startAllTasks() {
 void FTPService::enqueueTask(const FileUploadModelRef& file) {
   later([file](FTPService& self) {
     if (!file || !file->taskId) return;
-    auto index = self.indexOfTask(*file->taskId);
-    UploadFileStoreModel record = index ? self.unfinishedTasks_[*index] : self.createRecord(*file, nullptr);
+    UploadFileStoreModel record = self.recordFor(file, nullptr);
     if (!record || !self.requestsManager_) return;
     // A task already queued or running is not sent a second time.
     if (!self.requestsManager_->getRequestByTaskId(*file->taskId)) self.queueUpload(record);

@@ -99,6 +99,8 @@ class FTPService : public net::FtpRequestQueueDelegate {
   void userChanged();
   void forgetTasks(const std::vector<std::string>& taskIds);
   UploadFileStoreModel createRecord(const FileUploadModel& file, const ActivitesStoreModel* manuscript);
+  // The attachment's unfinished record, made when it has none; the attachment learns its remote path.
+  UploadFileStoreModel recordFor(const FileUploadModelRef& file, const ActivitesStoreModel* manuscript);
   std::optional<size_t> indexOfTask(const std::string& taskId) const;
   net::FtpRequestRef queueUpload(const UploadFileStoreModel& record);
   void cancelRequest(const std::string& taskId);

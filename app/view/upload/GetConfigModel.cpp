@@ -1,0 +1,27 @@
+#include "view/upload/GetConfigModel.h"
+
+const ModelFields<GetConfigModel>& GetConfigModel::fields() {
+  using M = GetConfigModel;
+  static const ModelFields<M> table("GetConfigModel", {
+                                                          {"article_title_minlen", &M::article_title_minlen},
+                                                          {"article_title_maxlen", &M::article_title_maxlen},
+                                                          {"article_content_minlen", &M::article_content_minlen},
+                                                          {"article_content_maxlen", &M::article_content_maxlen},
+                                                          {"article_img_num", &M::article_img_num},
+                                                          {"article_img_filesize", &M::article_img_filesize},
+                                                          {"article_video_num", &M::article_video_num},
+                                                          {"article_video_filesize", &M::article_video_filesize},
+                                                          {"article_video_time", &M::article_video_time},
+                                                          {"artielc_author_num", &M::artielc_author_num},
+                                                          {"file_description_minlen", &M::file_description_minlen},
+                                                          {"file_description_maxlen", &M::file_description_maxlen},
+                                                          {"article_lock_interval", &M::article_lock_interval},
+                                                          {"sys_time", &M::sys_time},
+                                                          {"upload_img_ext", &M::upload_img_ext},
+                                                          {"upload_video_ext", &M::upload_video_ext},
+                                                          {"msg_repasswd", &M::msg_repasswd},
+                                                          {"log_server", &M::log_server},
+                                                          {"log_port", &M::log_port},
+                                                      });
+  return table;
+}

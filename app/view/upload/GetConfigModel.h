@@ -1,0 +1,28 @@
+#pragma once
+
+#include "lib/DataCenter/BaseModel.h"
+
+#include <cstdint>
+
+// The limits the submissions service sets on a submission ("api/common/config"). The editor reads
+// only the title lengths and the picture count; the rest is kept as the service sends it.
+class GetConfigModel : public BaseModel {
+  TV_MODEL_FIELDS(GetConfigModel)
+
+  int32_t article_title_minlen = 0;
+  int32_t article_title_maxlen = 0;
+  int32_t article_content_minlen = 0;
+  int32_t article_content_maxlen = 0;
+  int32_t article_img_num = 0;
+  int32_t article_img_filesize = 0;
+  int32_t article_video_num = 0;
+  int32_t article_video_filesize = 0;
+  int32_t article_video_time = 0;
+  // The service spells this key "artielc_".
+  int32_t artielc_author_num = 0;
+  int32_t file_description_minlen = 0;
+  int32_t file_description_maxlen = 0;
+  int32_t article_lock_interval = 0;
+  int32_t sys_time = 0;
+  model_mapping::Text upload_img_ext, upload_video_ext, msg_repasswd, log_server, log_port;
+};

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "service/ftp/ActivitesStoreModel.h"
+#include "service/ftp/FTPServiceDelegate.h"
+#include "service/ftp/FileUploadModel.h"
+#include "view/common/AlertModalView.h"
+#include "view/common/AlertModalViewDelegate.h"
+#include "view/common/BaseViewController.h"
+#include "view/upload/ChoiceChannelsModel.h"
+#include "view/upload/GetConfigModel.h"
+#include "view/upload/VideoRecordDelegate.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class UploadStatusCell;
+
+// The screen on which a reader writes a submission: title, body, channel, pictures and one
+// recorded video. Attachments upload over FTP as stored tasks; when all are up the submission is
+// posted with their remote paths.
+class ShotEditController : public BaseViewController,
+                           public FTPServiceDelegate,
+                           public VideoRecordDelegate,
+                           public AlertModalViewDelegate,
+                           public ui::ActionSheetDelegate,
+                           public ui::ImagePickerControllerDelegate,
+                           public ui::CollectionViewDataSource,
+                           public ui::CollectionViewDelegate,
+                           public ui::TextViewDelegate,
+                           public ui::AlertViewDelegate {
+ public:
+  static constexpr const char* kInterfaceFile = "ShotEditController";
+  static constexpr const char* kTitle = "随手拍";
+  static constexpr const char* kCellIdentifier = "topCollIdentifier";
+  static constexpr const char* kVideoSlotImage = "ac_video";
+  static constexpr const char* kAddPictureImage = "ac_image";
+  static constexpr const char* kImageDirectory = "imageDirectory";
+  static constexpr const char* kVideoDirectory = "videoDirectory";
+  static constexpr const char* kConfigAction = "api/common/config";
+  static constexpr const char* kPostAction = "api/article/post/";
+  static constexpr const char* kWaitText = "请等待上传完成后再试";
+  static constexpr const char* kPostedText = "发布成功";
+  static constexpr int64_t kPictureSheetTag = 201;
+  static constexpr int64_t kVideoSheetTag = 202;
+  static constexpr int64_t kKeepOrDiscardTag = 101;
+  static constexpr double kUploadAreaHeight = 40;
+  static constexpr double kBottomAreaHeight = 84;
+  // The pause between "发布成功" and closing, so the success can be read.
+  static constexpr double kCloseDelay = 0.5;
+  static constexpr double kJpegQuality = 1.0;
+
+  // An item of the attachment grid: an attachment, or one of the editor's own images (the empty
+  // video slot first, the add-picture item last).
+  struct Item {
+    FileUploadModelRef file;
+    ui::ImageRef image;
+  };
+
+  ShotEditController() : BaseViewController(kInterfaceFile) {}
+  ~ShotEditController() override;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void backBtnPre(ui::Control* sender) override;
+
+  void doSomethingDidFinish(std::function<void()> block) { didFinishShotCommitBlock_ = std::move(block); }
+
+  // Actions of the interface file and the bar.
+  void choiceType(ui::Control* sender);
+  void ruleButtonClick(ui::Control* sender);
+  void upload(ui::Control* sender);
+  // The "提交" button: the checks, then the post.
+  void onDidTouchSubmit(ui::Control* sender);
+
+  void reloadView();
+  // Stores a picture as an attachment; false when it could not be written.
+  bool saveImage(const ui::ImageRef& image);
+  void handleTap(int64_t position);
+  void handleLongPress();
+  void deleteAttachment(int64_t position);
+
+  // The delete dialog's confirm button.
+  void onDidTouchSubmit() override;
+  void onDidTouchCancel() override {}
+
+  void didCompletePercent(float percent, const std::string& taskId) override;
+  void didCompleteUploadRequest(const std::string& taskId) override;
+  void didFailRequest(const std::string& taskId) override;
+  void videoInfo(const std::shared_ptr<VideoInfo>& info) override;
+
+  void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t buttonIndex) override;
+  void imagePickerDidFinishPickingImage(ui::ImagePickerController& picker, const ui::ImageRef& image) override;
+  void imagePickerDidFinishPickingAssets(ui::ImagePickerController& picker,
+                                         const std::vector<ui::ImageRef>& images) override;
+  void imagePickerDidCancel(ui::ImagePickerController& picker) override;
+
+  int64_t collectionViewNumberOfItemsInSection(ui::CollectionView&, int64_t) override {
+    return static_cast<int64_t>(files_.size());
+  }
+  ui::CollectionViewCellRef collectionViewCellForItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+  void collectionViewDidSelectItemAtIndexPath(ui::CollectionView& collection, const ui::IndexPath& path) override;
+  std::optional<ui::Size> collectionViewSizeForItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+  std::optional<ui::EdgeInsets> collectionViewInsetForSectionAtIndex(ui::CollectionView&, int64_t) override {
+    return ui::EdgeInsets{};
+  }
+  std::optional<double> collectionViewMinimumLineSpacingForSection(ui::CollectionView&, int64_t) override { return 0; }
+  std::optional<double> collectionViewMinimumInteritemSpacingForSection(ui::CollectionView&, int64_t) override {
+    return 0;
+  }
+  void textViewDidChange(ui::TextView& textView) override;
+  // The keep-or-discard choice for the manuscript (tag kKeepOrDiscardTag); nothing shows it yet.
+  void alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) override;
+
+  // What the editor holds.
+  const std::vector<Item>& files() const { return files_; }
+  const ActivitesStoreModel& activitesStoreModel() const { return activitesStoreModel_; }
+  const std::shared_ptr<GetConfigModel>& shotConfigModel() const { return shotConfigModel_; }
+  const std::shared_ptr<ChoiceChannelsModel>& choiceChannelsModel() const { return choiceChannelsModel_; }
+  int32_t collectionViewCellHeight() const { return collectionViewCellHeight_; }
+  bool isShakeing() const { return isShakeing_; }
+  bool isUploading() const { return isUploading_; }
+  bool isTouchUpload() const { return isTouchUpload_; }
+  int64_t currentTag() const { return currentTag_; }
+  const std::shared_ptr<AlertModalView>& alertView() const { return alertView_; }
+  // The parameters of the post as they stand.
+  Json postParameters() const;
+
+  // Outlets of the interface file.
+  std::shared_ptr<ui::ScrollView> scrollView;
+  std::shared_ptr<ui::View> topColView, middleView, bottomView;
+  std::shared_ptr<ui::CollectionView> collectionView;
+  std::shared_ptr<ui::Label> noticeLabel;
+  std::shared_ptr<ui::TextField> titleField;
+  std::shared_ptr<ui::TextView> contentTextView;
+  std::shared_ptr<ui::View> uploadBtnView;
+  std::shared_ptr<ui::Button> uploadBtn, submitBtn, choiceTypeButton, ruleButton;
+  std::shared_ptr<ui::View> ruleBgView;
+  std::shared_ptr<ui::TextField> choiceTypeTf;
+  double collectionHeightConstraint = 0, topColViewHeightConstraint = 0, middleViewHeightConstraint = 0,
+         bottomViewHeightConstraint = kBottomAreaHeight;
+
+ private:
+  void setup();
+  void setupNav();
+  void requestConfig(bool thenSubmit);
+  void runChecksAndPost();
+  void post();
+  void layoutAreas();
+  void openRecorder();
+  void openPicker(ui::ImagePickerController::SourceType source);
+  void push(const ui::ViewControllerRef& screen);
+  // The attachments in grid order (the video first).
+  std::vector<FileUploadModelRef> attachments() const;
+  bool hasUnfinishedAttachment() const;
+  std::optional<size_t> positionOfTask(const std::string& taskId) const;
+  UploadStatusCell* cellAt(size_t position) const;
+  void later(std::function<void(ShotEditController&)> work);
+
+  std::vector<Item> files_;
+  ActivitesStoreModel activitesStoreModel_;
+  std::shared_ptr<GetConfigModel> shotConfigModel_;
+  std::shared_ptr<ChoiceChannelsModel> choiceChannelsModel_;
+  int32_t collectionViewCellHeight_ = 100;
+  bool isShakeing_ = false;
+  bool isUploading_ = false;
+  bool isTouchUpload_ = false;
+  bool uploadAreaAdded_ = false;
+  int64_t currentTag_ = 0;
+  std::function<void()> didFinishShotCommitBlock_;
+  std::shared_ptr<AlertModalView> alertView_;
+  std::shared_ptr<ui::Button> rightBtn_;
+};

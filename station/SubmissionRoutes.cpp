@@ -1,0 +1,109 @@
+// The submissions' editor actions on the pai host: the limits, the channels and the post, which
+// takes only files that were uploaded and reported finished.
+#include "station/Station.h"
+
+#include "platform/foundation/Json.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace station {
+
+namespace {
+
+// Status of a new submission: waiting for review ("审核中").
+constexpr const char* kReviewStatus = "6";
+
+Json submissionLimits() {
+  return {{"article_title_minlen", 5},       {"article_title_maxlen", 30},     {"article_content_minlen", 1},
+          {"article_content_maxlen", 5000},  {"article_img_num", 3},           {"article_img_filesize", 10240},
+          {"article_video_num", 1},          {"article_video_filesize", 102400}, {"article_video_time", 120},
+          {"artielc_author_num", 1},         {"file_description_minlen", 0},   {"file_description_maxlen", 200},
+          {"article_lock_interval", 60},     {"upload_img_ext", "jpg,jpeg,png"}, {"upload_video_ext", "mp4,mov"},
+          {"msg_repasswd", "请重新设置密码"}, {"log_server", "127.0.0.1"},       {"log_port", "18081"}};
+}
+
+Json submissionChannels() {
+  auto channel = [](const char* id, const char* name, const char* category, const char* sort, const char* rule) {
+    return Json{{"channel_id", id}, {"name", name},     {"norvi_category_id", category}, {"quantity", "0"},
+                {"status", "1"},    {"sort", sort},     {"workflow", "1"},               {"rule", rule}};
+  };
+  return Json::array({channel("1", "新闻爆料", "101", "1",
+                              "1. 爆料须为本人亲历或亲见的真实事件。\n2. 请写明时间、地点和经过。\n"
+                              "3. 采用的爆料将有积分奖励。"),
+                      channel("2", "城市随拍", "102", "2",
+                              "1. 照片和视频须为本人拍摄。\n2. 请勿上传涉及他人隐私的内容。\n3. 优秀作品将在节目中展示。"),
+                      channel("3", "民生求助", "103", "3",
+                              "1. 请写明求助事项和联系方式。\n2. 记者将在三个工作日内联系。\n3. 请勿重复提交。")});
+}
+
+// The remote path a post names: after its one leading "/", without climbing out.
+std::optional<std::string> postedPath(const Json& file) {
+  if (!file.is_object() || !file.contains("filepath") || !file["filepath"].is_string()) return std::nullopt;
+  std::string path = file["filepath"].get<std::string>();
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  path.erase(0, 1);
+  if (path.empty() || path.front() == '/') return std::nullopt;
+  for (const auto& part : std::filesystem::path(path))
+    if (part == ".." || part == ".") return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+void Station::installSubmissionRoutes() {
+  addAction("pai", "api/common/config", [](const Request&) { return Reply::ok(submissionLimits()); });
+  addAction("pai", "api/article/channels/", [](const Request&) { return Reply::ok(submissionChannels()); });
+
+  // The files whose completion was reported and accepted; a post may name only these.
+  auto reported = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
+  Handler complete = existingAction("pai", "api/upload/complete");
+  addAction("pai", "api/upload/complete", [complete, reported](const Request& r) {
+    Reply reply = complete ? complete(r) : Reply::failure(1, "文件不存在");
+    if (reply.body.value("code", -1) == 0 && r.params.contains("filepath") && r.params["filepath"].is_string()) {
+      std::lock_guard lock(reported->first);
+      reported->second.insert(r.params["filepath"].get<std::string>());
+    }
+    return reply;
+  });
+
+  addAction("pai", "api/article/post/", [this, reported](const Request& r) {
+    const Json& files = r.params.contains("files") ? r.params["files"] : Json();
+    if (!files.is_null() && !files.is_array()) return Reply::failure(1, "附件不存在");
+    Json stored = Json::array();
+    for (const auto& file : files.is_array() ? files : Json::array()) {
+      auto path = postedPath(file);
+      bool known = false;
+      if (path) {
+        std::lock_guard lock(reported->first);
+        known = reported->second.count(*path) > 0;
+      }
+      std::error_code ec;
+      if (!known || ftpRoot().empty() || !std::filesystem::is_regular_file(std::filesystem::path(ftpRoot()) / *path, ec))
+        return Reply::failure(1, "附件不存在");
+      stored.push_back(file);
+    }
+    auto text = [&](const char* key) {
+      return r.params.contains(key) && r.params[key].is_string() ? r.params[key].get<std::string>() : std::string();
+    };
+    const std::string title = text("article_title"), content = text("article_content"), channel = text("channel_id");
+    const int64_t now = nowTime();
+    return withSignedInUser(r.params, [&](Json& user) {
+      Json& submissions = user["submissions"];
+      if (!submissions.is_array()) submissions = Json::array();
+      const std::string id = std::to_string(submissions.size() + 1);
+      submissions.push_back({{"article_id", id},
+                             {"article_title", htmlEscaped(title)},
+                             {"article_content", htmlEscaped(content)},
+                             {"channel_id", channel},
+                             {"status", kReviewStatus},
+                             {"create_time", now},
+                             {"files", stored}});
+      return Reply::ok(Json{{"article_id", id}});
+    });
+  });
+}
+
+}  // namespace station

@@ -1,0 +1,346 @@
+#include "submission/SubmissionWorld.h"
+
+#include "view/upload/RuleStateController.h"
+#include "view/upload/ShotPicture.h"
+
+#include "platform/foundation/Text.h"
+
+#include <algorithm>
+#include <regex>
+
+namespace submission_test {
+
+namespace {
+
+ui::ImageRef picture(int width, int height) { return ui::Image::filled(width, height, 0x3366ccff); }
+
+}  // namespace
+
+TEST_F(SubmissionWorld, TheChecksRunInOrderAndTheFirstFailureIsShown) {
+  readyToUpload();
+  openEditor();
+  ASSERT_NE(editor->shotConfigModel(), nullptr);
+  EXPECT_EQ(editor->shotConfigModel()->article_img_num, 3);
+  EXPECT_EQ(editor->shotConfigModel()->artielc_author_num, 1);
+
+  struct Case {
+    const char* title;
+    const char* body;
+    bool channel;
+    int pictures;  // pictures to have in all
+    const char* shown;
+  };
+  // Each row adds to what the rows before left.
+  for (auto c : std::initializer_list<Case>{{"", "正文", false, 0, "请输入标题"},
+                                            {"四个字的", "", false, 0, "请输入正文内容"},
+                                            {"四个字的", "正文", false, 0, "请先选择分类"},
+                                            {"四个字的", "正文", true, 4, "最多支持上传3张图片!"},
+                                            {"四个字的", "正文", true, 3, "标题长度最少支需要5个字!"},
+                                            {"这是三十一个字的标题这是三十一个字的标题这是三十一个字的标题一", "正文", true, 3,
+                                             "标题长度最多支持30个字!"},
+                                            {"五个字标题", "正文", true, 3, "请先上传附件!"}}) {
+    fill(c.title, c.body);
+    if (c.channel && !editor->choiceChannelsModel()) chooseChannel(1);
+    for (int i = static_cast<int>(editor->files().size()) - 2; i < c.pictures; ++i) addPictures({picture(100, 80)});
+    for (int i = static_cast<int>(editor->files().size()) - 2; i > c.pictures; --i) {
+      editor->handleLongPress();
+      editor->handleTap(1);
+      editor->onDidTouchSubmit();
+      sb.loop.drain();
+    }
+    // With the limits in hand the checks answer at once, before any upload can end.
+    editor->onDidTouchSubmit(nullptr);
+    EXPECT_EQ(lastError(), c.shown) << c.title;
+  }
+  EXPECT_EQ(foundation::utf16Length("四个字的"), 4u);
+  // The last check started the upload, as the upload button does; until all are done the post waits.
+  EXPECT_TRUE(editor->isTouchUpload());
+  EXPECT_TRUE(editor->isUploading());
+  editor->onDidTouchSubmit(nullptr);
+  EXPECT_EQ(lastError(), "请等待上传完成后再试");
+  EXPECT_TRUE(requests("api/article/post/").empty());
+  ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
+  EXPECT_EQ(completions().size(), 3u);
+}
+
+TEST_F(SubmissionWorld, APostCarriesTheVideoFirstWithItsRemotePathsAndClosesHalfASecondAfterSuccess) {
+  readyToUpload();
+  openEditor();
+  fill("市民随手拍的标题", "今天下午的大雨");
+  chooseChannel(0);
+  addPictures({picture(1280, 960)});
+  addVideo(recording("rec1", 4321));
+  ASSERT_EQ(editor->files().size(), 3u);
+  editor->upload(nullptr);
+  sb.loop.drain();
+  ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
+  settleShots();
+  EXPECT_EQ(cell(0)->statusLabel->text(), "已完成");
+  EXPECT_EQ(completions().size(), 2u);
+
+  editor->onDidTouchSubmit(nullptr);
+  settleShots();
+  auto posts = requests("api/article/post/");
+  ASSERT_EQ(posts.size(), 1u);
+  const Json& params = posts[0].params;
+  EXPECT_EQ(params["article_title"], "市民随手拍的标题");
+  EXPECT_EQ(params["article_content"], "今天下午的大雨");
+  EXPECT_EQ(params["channel_id"], "1");
+  const auto& video = editor->files()[0].file;
+  const auto& photo = editor->files()[1].file;
+  const Json expected = Json::array(
+      {{{"filepath", "/" + *video->remoteFilePath}, {"filesize", "4321"}, {"filetype", "2"}, {"description", ""}},
+       {{"filepath", "/" + *photo->remoteFilePath},
+        {"filesize", std::to_string(photo->fileSize)},
+        {"filetype", "1"},
+        {"description", ""}}});
+  EXPECT_EQ(params["files"], expected);
+  auto reported = completions();
+  std::sort(reported.begin(), reported.end());
+  auto expectedPaths = std::vector<std::string>{*video->remoteFilePath, *photo->remoteFilePath};
+  std::sort(expectedPaths.begin(), expectedPaths.end());
+  EXPECT_EQ(reported, expectedPaths);
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).back(), "发布成功");
+  EXPECT_EQ(editor->activitesStoreModel().status(), 2);
+
+  sb.advance(0.4);
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(nav->topViewController(), editor.get());
+  sb.advance(0.2);
+  EXPECT_EQ(finished, 1);
+  sb.advance(0.5);
+  EXPECT_EQ(nav->topViewController(), below.get());
+}
+
+TEST_F(SubmissionWorld, PicturesAreStoredAtMost640WideUnderAnMd5NameWithTheirOwnTaskIds) {
+  readyToUpload();
+  openEditor();
+  addPictures({picture(1280, 960), picture(600, 900)});
+  ASSERT_EQ(editor->files().size(), 4u);
+  const std::regex name("imageDirectory/[0-9a-f]{32}\\.jpg");
+  struct Case {
+    size_t position;
+    int width, height;
+  };
+  for (auto c : std::initializer_list<Case>{{1, 640, 480}, {2, 600, 900}}) {
+    const auto& file = editor->files()[c.position].file;
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(std::regex_match(*file->filePath, name)) << *file->filePath;
+    EXPECT_EQ(file->taskId->size(), 16u);
+    EXPECT_EQ(file->fileType, 1);
+    EXPECT_EQ(file->status, 1);
+    EXPECT_EQ(file->tag, static_cast<int32_t>(c.position));
+    const std::string path = ActivitiesStoreService::mediaFolder() + "/" + *file->filePath;
+    auto stored = ui::Image::withContentsOfFile(path);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->pixelWidth(), c.width);
+    EXPECT_EQ(stored->pixelHeight(), c.height);
+    EXPECT_EQ(file->fileSize, static_cast<int64_t>(std::filesystem::file_size(path)));
+  }
+  EXPECT_NE(editor->files()[1].file->taskId, editor->files()[2].file->taskId);
+  EXPECT_NE(editor->files()[1].file->fileName, editor->files()[2].file->fileName);
+  // Each picture has its upload task record, with the remote path the post will name.
+  EXPECT_EQ(FTPService::sharedInstance().unfinishedTasks().size(), 2u);
+  EXPECT_TRUE(editor->files()[1].file->remoteFilePath.has_value());
+}
+
+TEST_F(SubmissionWorld, ADeletedAttachmentLeavesTheGridAndIsNeverUploaded) {
+  readyToUpload();
+  openEditor();
+  addPictures({picture(100, 80), picture(120, 80), picture(140, 80)});
+  addVideo(recording("rec2", 2000));
+  const auto second = editor->files()[2].file;
+  const auto third = editor->files()[3].file;
+  const auto video = editor->files()[0].file;
+
+  editor->handleLongPress();
+  EXPECT_TRUE(editor->isShakeing());
+  editor->handleTap(2);
+  sb.loop.drain();
+  EXPECT_EQ(editor->currentTag(), 2);
+  EXPECT_EQ(editor->alertView()->titLabel->text(), "删除附件");
+  EXPECT_EQ(editor->alertView()->contentLabel->text(), "确认删除附件?");
+  editor->onDidTouchSubmit();
+  sb.loop.drain();
+  ASSERT_EQ(editor->files().size(), 4u);
+  EXPECT_EQ(editor->files()[2].file, third);
+  EXPECT_TRUE(editor->isShakeing());
+
+  editor->handleTap(0);
+  editor->onDidTouchSubmit();
+  sb.loop.drain();
+  ASSERT_EQ(editor->files().size(), 4u);
+  EXPECT_FALSE(editor->files()[0].file);
+  EXPECT_EQ(editor->files()[0].image->name(), "ac_video");
+  EXPECT_EQ(editor->files().back().image->name(), "ac_image");
+  // A tap on the add-picture item ends delete mode.
+  editor->handleTap(3);
+  EXPECT_FALSE(editor->isShakeing());
+
+  editor->upload(nullptr);
+  sb.loop.drain();
+  ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
+  settleShots();
+  const auto uploaded = ftp_test::transferredFiles(ftp);
+  EXPECT_EQ(uploaded.size(), 2u);
+  for (const auto& file : {second, video})
+    for (const auto& path : uploaded) EXPECT_EQ(path.find(*file->fileName), std::string::npos) << path;
+  EXPECT_EQ(completions().size(), 2u);
+}
+
+TEST_F(SubmissionWorld, ASecondVideoReplacesTheFirstAndThePicturesStayDone) {
+  readyToUpload();
+  openEditor();
+  addPictures({picture(100, 80)});
+  addVideo(recording("first", 3000));
+  editor->upload(nullptr);
+  sb.loop.drain();
+  ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
+  settleShots();
+  const auto photo = editor->files()[1].file;
+  const std::string photoPath = *photo->remoteFilePath;
+
+  addVideo(recording("second", 5000));
+  sb.loop.drain();
+  ASSERT_EQ(editor->files().size(), 3u);
+  EXPECT_EQ(*editor->files()[0].file->fileName, "second.mp4");
+  EXPECT_EQ(*editor->files()[0].file->filePath, "videoDirectory/second/second.mp4");
+  EXPECT_EQ(editor->files()[1].file, photo);
+  EXPECT_EQ(photo->status, 4);
+
+  fill("第二段视频的标题", "正文");
+  chooseChannel(2);
+  editor->onDidTouchSubmit(nullptr);
+  EXPECT_EQ(lastError(), "请等待上传完成后再试");
+  // The new video goes up through its cell, as a tap on it during the upload does.
+  editor->handleTap(0);
+  sb.loop.drain();
+  ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
+  settleShots();
+  editor->onDidTouchSubmit(nullptr);
+  settleShots();
+  auto posts = requests("api/article/post/");
+  ASSERT_EQ(posts.size(), 1u);
+  const Json& files = posts[0].params["files"];
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_NE(files[0]["filepath"].get<std::string>().find("second.mp4"), std::string::npos);
+  EXPECT_EQ(files[1]["filepath"], "/" + photoPath);
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).back(), "发布成功");
+}
+
+TEST_F(SubmissionWorld, ARefusedConfigIsAskedForAgainBySubmitAndASecondRefusalIsShown) {
+  readyToUpload();
+  int refusals = 1;
+  station.addAction("pai", "api/common/config", [&](const station::Request&) {
+    if (refusals-- > 0) return station::Reply::failure(3, "配置暂不可用");
+    return station::Reply::ok({{"article_title_minlen", 5}, {"article_title_maxlen", 30}, {"article_img_num", 3}});
+  });
+  openEditor();
+  EXPECT_EQ(editor->shotConfigModel(), nullptr);
+  fill("五个字标题", "正文");
+  chooseChannel(0);
+  editor->onDidTouchSubmit(nullptr);
+  settleShots();
+  EXPECT_EQ(requests("api/common/config").size(), 2u);
+  ASSERT_NE(editor->shotConfigModel(), nullptr);
+  // With no attachment every check passes and the post goes.
+  EXPECT_EQ(requests("api/article/post/").size(), 1u);
+
+  refusals = 1;
+  openEditor();
+  fill("五个字标题", "正文");
+  chooseChannel(0);
+  refusals = 1;
+  editor->onDidTouchSubmit(nullptr);
+  settleShots();
+  EXPECT_EQ(lastError(), "配置暂不可用");
+  EXPECT_EQ(requests("api/article/post/").size(), 1u);
+}
+
+TEST_F(SubmissionWorld, TheChannelPickerListsTheRepliesRowsAndHandsBackTheChosenOne) {
+  signIn();
+  openEditor();
+  editor->choiceType(nullptr);
+  sb.advance(0.5);
+  settleShots();
+  auto* picker = dynamic_cast<ChoiceCatagoryController*>(nav->topViewController());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->titleLabel()->text(), "选择分类");
+  EXPECT_TRUE(picker->backBtn()->isHidden());
+  ASSERT_EQ(picker->dataArray().size(), 3u);
+  auto& table = *picker->choiceCategoryTableView();
+  EXPECT_EQ(picker->tableViewHeightForRowAtIndexPath(table, ui::IndexPath{0, 0}), 53);
+  EXPECT_EQ(picker->tableViewHeightForHeaderInSection(table, 0), 10);
+  const char* names[] = {"新闻爆料", "城市随拍", "民生求助"};
+  for (int64_t row = 0; row < 3; ++row) {
+    auto rowCell = picker->tableViewCellForRowAtIndexPath(table, ui::IndexPath{0, row});
+    EXPECT_EQ(rowCell->reuseIdentifier(), "choicecategorycell");
+    EXPECT_NE(sb.driver.find(names[row]), nullptr) << names[row];
+  }
+  // "关闭" returns without a channel.
+  ASSERT_NE(picker->closeBtn(), nullptr);
+  EXPECT_EQ(picker->closeBtn()->frame(), ui::Rect(2, 27, 70, 30));
+  ASSERT_TRUE(sb.driver.tap(picker->closeBtn().get()));
+  sb.advance(0.5);
+  EXPECT_EQ(nav->topViewController(), editor.get());
+  EXPECT_EQ(editor->choiceChannelsModel(), nullptr);
+
+  chooseChannel(1);
+  EXPECT_EQ(nav->topViewController(), editor.get());
+  ASSERT_NE(editor->choiceChannelsModel(), nullptr);
+  EXPECT_EQ(editor->choiceChannelsModel()->channel_id, "2");
+  EXPECT_EQ(editor->choiceTypeTf->text(), "城市随拍");
+
+  editor->ruleButtonClick(nullptr);
+  sb.advance(0.5);
+  auto* rules = dynamic_cast<RuleStateController*>(nav->topViewController());
+  ASSERT_NE(rules, nullptr);
+  EXPECT_EQ(rules->ruleString(), *editor->choiceChannelsModel()->rule);
+  EXPECT_EQ(rules->titleLabel->frame().height(), RuleStateController::labelHeight(rules->ruleString(), 375));
+}
+
+TEST(RuleLabelTest, ThreeShortLinesAddTenPointsALine) {
+  const double w = 375;
+  const double h = RuleStateController::labelHeight("一\n二\n三", w);
+  const double lines = ui::TextMeasurer::boundingSize("一\n二\n三", ui::Font::systemFont(18), w - 30, 10000).height;
+  EXPECT_DOUBLE_EQ(h, std::ceil(lines) + std::ceil(lines) / 21 * 10);
+  EXPECT_NEAR(h, 3 * 21 + 3 * 10, 6);
+}
+
+TEST_F(SubmissionWorld, BackIsRefusedWhileAnUploadIsUnfinished) {
+  readyToUpload();
+  openEditor();
+  addPictures({picture(100, 80)});
+  // Before the upload is started back goes back at once; an upload running keeps the editor.
+  editor->upload(nullptr);
+  editor->backBtnPre(nullptr);
+  sb.advance(0.5);
+  EXPECT_EQ(nav->topViewController(), editor.get());
+  EXPECT_EQ(lastError(), "请等待上传完成后再试");
+  ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
+  settleShots();
+  editor->backBtnPre(nullptr);
+  sb.advance(0.5);
+  EXPECT_EQ(nav->topViewController(), below.get());
+}
+
+TEST_F(SubmissionWorld, DiscardingTheManuscriptRemovesItsFilesAndGoesBackWithoutTheUploadCheck) {
+  readyToUpload();
+  openEditor();
+  addPictures({picture(100, 80)});
+  const std::string path = ActivitiesStoreService::mediaFolder() + "/" + *editor->files()[1].file->filePath;
+  ASSERT_TRUE(std::filesystem::exists(path));
+  editor->upload(nullptr);
+  sb.loop.drain();
+  auto choice = ui::AlertView::make("", "", nullptr, std::string("放弃"), {"保存"});
+  choice->setTag(ShotEditController::kKeepOrDiscardTag);
+  editor->alertViewClickedButtonAtIndex(*choice, 0);
+  sb.advance(0.5);
+  sb.loop.drain();
+  EXPECT_EQ(nav->topViewController(), below.get());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(FTPService::sharedInstance().unfinishedTasks().empty());
+  EXPECT_TRUE(ActivitiesStoreService::sharedInstance().fetchAll().empty());
+}
+
+}  // namespace submission_test
