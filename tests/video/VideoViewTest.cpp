@@ -87,6 +87,8 @@ TEST_F(VideoViewTest, AFailureRefreshesTheAddressOfEachSourceAfterFivePointTwoSe
     auto view = makeView();
     c.play(*view);
     EXPECT_FALSE(view->player());  // the first address never played
+    // The failure comes back from the player's own thread: the clock moves once it was handled.
+    ASSERT_TRUE(sb.loop.runUntil([&] { return view->isRecoveryScheduled(); }, 10));
     sb.advance(5.19);
     EXPECT_EQ(MobService::sharedInstance().requestsInFlight(), 0u);
     EXPECT_EQ(refreshRequests(), 0u);
@@ -120,8 +122,10 @@ TEST_F(VideoViewTest, AStreamThatKeepsFailingBacksOffAndAGoodOneResetsIt) {
     SCOPED_TRACE(delay);
     EXPECT_DOUBLE_EQ(view->nextRefreshDelay(), delay);
     const size_t before = refreshRequests();
-    // The previous refresh's answer comes back on the network thread: wait until it was handled.
-    ASSERT_TRUE(sb.loop.runUntil([] { return MobService::sharedInstance().requestsInFlight() == 0u; }, 10));
+    // The previous refresh's answer comes back on the network thread and the new address's failure
+    // on the player's: wait until both were handled before moving the clock.
+    ASSERT_TRUE(sb.loop.runUntil(
+        [&] { return MobService::sharedInstance().requestsInFlight() == 0u && view->isRecoveryScheduled(); }, 10));
     sb.advance(delay - 0.05);
     EXPECT_EQ(MobService::sharedInstance().requestsInFlight(), 0u);
     sb.advance(0.1);

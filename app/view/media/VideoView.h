@@ -113,6 +113,8 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   bool isStopped() const { return stopped_; }
   // Seconds from a failure until its address refresh is asked for.
   double nextRefreshDelay() const;
+  // Whether a failure's restart or refresh is waiting for its time.
+  bool isRecoveryScheduled() const { return timerRestar_ && timerRestar_->isValid(); }
   const std::shared_ptr<LiveModel>& liveModel() const { return liveModel_; }
   const std::shared_ptr<ReplayModel>& replayModel() const { return replayModel_; }
   const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }

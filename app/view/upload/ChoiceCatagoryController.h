@@ -2,6 +2,7 @@
 
 #include "view/common/BaseViewController.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/ui/TableView.h"
 
 #include <functional>
