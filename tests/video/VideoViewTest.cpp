@@ -89,6 +89,7 @@ TEST_F(VideoViewTest, AFailureRefreshesTheAddressOfEachSourceAfterFivePointTwoSe
     EXPECT_FALSE(view->player());  // the first address never played
     // The failure comes back from the player's own thread: the clock moves once it was handled.
     ASSERT_TRUE(sb.loop.runUntil([&] { return view->isRecoveryScheduled(); }, 10));
+    sb.loop.runUntil([] { return false; }, 0.2);
     sb.advance(5.19);
     EXPECT_EQ(MobService::sharedInstance().requestsInFlight(), 0u);
     EXPECT_EQ(refreshRequests(), 0u);
@@ -126,6 +127,9 @@ TEST_F(VideoViewTest, AStreamThatKeepsFailingBacksOffAndAGoodOneResetsIt) {
     // on the player's: wait until both were handled before moving the clock.
     ASSERT_TRUE(sb.loop.runUntil(
         [&] { return MobService::sharedInstance().requestsInFlight() == 0u && view->isRecoveryScheduled(); }, 10));
+    // The player reports a failed item more than once (the address, then the item's status); the
+    // later report moves the recovery, so let it land before the clock moves.
+    sb.loop.runUntil([] { return false; }, 0.2);
     sb.advance(delay - 0.05);
     EXPECT_EQ(MobService::sharedInstance().requestsInFlight(), 0u);
     sb.advance(0.1);
