@@ -64,12 +64,19 @@ const bool kShotVideoRegistered = [] {
 
 // ---- cells ----
 
-ShotDetailTopCell::ShotDetailTopCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
+ShotDetailTopCell::ShotDetailTopCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<ShotDetailTopCell> ShotDetailTopCell::make() {
+  auto cell = std::make_shared<ShotDetailTopCell>();
+  cell->build();
+  return cell;
+}
+
+void ShotDetailTopCell::build() {
   const double w = detailWidth();
   isUseimageView = std::make_shared<ui::ImageView>(ui::Rect(15, 10, 20, 20));
   isUseLabel = detailLabel(ui::Rect(42, 10, w - 57, 20), 15, ui::Color::rgb255(68, 68, 68));
   titleLabel = detailLabel(ui::Rect(15, 40, w - 30, 20), 15, ui::Color::rgb255(102, 102, 102));
-  titleLabel->setAutoresizingMask(ui::AutoresizingFlexibleHeight);
   for (const auto& v : std::vector<std::shared_ptr<ui::View>>{isUseimageView, isUseLabel, titleLabel})
     contentView().addSubview(v);
 }
@@ -82,17 +89,27 @@ void ShotDetailTopCell::reSetCellWithDet(const ShotDetailModel* detail, const Sh
   isUseimageView->setImage(ui::Image::named(adopted ? "myshot_icon_yicaiyong.png" : "myshot_icon_weicaiyong.png"));
   isUseLabel->setText(adopted ? "已采用留言" : "未采用留言");
   const std::string message = shot_records::text(detail->operating_message);
-  if (!message.empty()) titleLabel->setAttributedText(detailStyled(message, 15));
+  if (message.empty()) return;
+  const double w = detailWidth();
+  const double h = shot_records::textHeight(message, 15, w - 30);
+  titleLabel->setAttributedText(detailStyled(message, 15));
+  titleLabel->setFrame(ui::Rect(15, 40, w - 30, h + h / 18 * 10));
 }
 
-ShotDetailTitieCell::ShotDetailTitieCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
+ShotDetailTitieCell::ShotDetailTitieCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<ShotDetailTitieCell> ShotDetailTitieCell::make() {
+  auto cell = std::make_shared<ShotDetailTitieCell>();
+  cell->build();
+  return cell;
+}
+
+void ShotDetailTitieCell::build() {
   const double w = detailWidth();
   titleLabel = detailLabel(ui::Rect(15, 8, w - 30, 24), 20, ui::Color::rgb255(51, 51, 51));
-  titleLabel->setAutoresizingMask(ui::AutoresizingFlexibleHeight);
   channelLabel = detailLabel(ui::Rect(15, 0, 90, 20), 13, ui::Color::rgb255(153, 153, 153));
   timeLabel = detailLabel(ui::Rect(110, 0, 130, 20), 13, ui::Color::rgb255(153, 153, 153));
   isUseLabel = detailLabel(ui::Rect(w - 75, 0, 60, 20), 13, ui::Color::rgb255(153, 153, 153));
-  for (const auto& v : {channelLabel, timeLabel, isUseLabel}) v->setAutoresizingMask(ui::AutoresizingFlexibleTopMargin);
   for (const auto& v : {titleLabel, channelLabel, timeLabel, isUseLabel}) contentView().addSubview(v);
 }
 
@@ -116,7 +133,15 @@ void ShotDetailTitieCell::reSetCellWithDet(const ShotDetailModel* detail, const 
   }
 }
 
-ShotDetailVideoCell::ShotDetailVideoCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
+ShotDetailVideoCell::ShotDetailVideoCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<ShotDetailVideoCell> ShotDetailVideoCell::make() {
+  auto cell = std::make_shared<ShotDetailVideoCell>();
+  cell->build();
+  return cell;
+}
+
+void ShotDetailVideoCell::build() {
   bgView = std::make_shared<ui::View>(contentView().bounds());
   bgView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   contentView().addSubview(bgView);
@@ -124,17 +149,35 @@ ShotDetailVideoCell::ShotDetailVideoCell() : ui::TableViewCell(ui::TableViewCell
 
 ShotDetailImageCell::ShotDetailImageCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
 
-ShotDetailContentCell::ShotDetailContentCell()
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
+std::shared_ptr<ShotDetailImageCell> ShotDetailImageCell::make() {
+  auto cell = std::make_shared<ShotDetailImageCell>();
+  cell->build();
+  return cell;
+}
+
+void ShotDetailImageCell::build() {}
+
+ShotDetailContentCell::ShotDetailContentCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<ShotDetailContentCell> ShotDetailContentCell::make() {
+  auto cell = std::make_shared<ShotDetailContentCell>();
+  cell->build();
+  return cell;
+}
+
+void ShotDetailContentCell::build() {
   contentLabel = detailLabel(ui::Rect(15, 10, detailWidth() - 30, 20), 18, ui::Color::rgb255(68, 68, 68));
-  contentLabel->setAutoresizingMask(ui::AutoresizingFlexibleHeight);
   contentView().addSubview(contentLabel);
 }
 
 void ShotDetailContentCell::reSetCellWithDet(const ShotDetailModel* detail, const ShotFilesDetailModel*,
                                              const ui::IndexPath&) {
   const std::string content = detail ? shot_records::text(detail->article_content) : std::string();
-  if (!content.empty()) contentLabel->setAttributedText(detailStyled(content, 18));
+  if (content.empty()) return;
+  const double w = detailWidth();
+  const double h = shot_records::textHeight(content, 18, w - 30);
+  contentLabel->setAttributedText(detailStyled(content, 18));
+  contentLabel->setFrame(ui::Rect(15, 10, w - 30, h + h / 21 * 10));
 }
 
 // ---- detail ----
@@ -280,7 +323,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
     case 0: {
       auto cell = std::dynamic_pointer_cast<ShotDetailTopCell>(
           table.dequeueReusableCellWithIdentifier(ShotDetailTopCell::kReuseIdentifier));
-      if (!cell) cell = std::make_shared<ShotDetailTopCell>();
+      if (!cell) cell = ShotDetailTopCell::make();
       cell->reSetCellWithDet(detail, nullptr, path, isShowTop_);
       out = cell;
       break;
@@ -288,7 +331,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
     case 1: {
       auto cell = std::dynamic_pointer_cast<ShotDetailTitieCell>(
           table.dequeueReusableCellWithIdentifier(ShotDetailTitieCell::kReuseIdentifier));
-      if (!cell) cell = std::make_shared<ShotDetailTitieCell>();
+      if (!cell) cell = ShotDetailTitieCell::make();
       cell->reSetCellWithDet(detail, nullptr, path);
       out = cell;
       break;
@@ -298,7 +341,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
           table.dequeueReusableCellWithIdentifier(ShotDetailVideoCell::kReuseIdentifier));
       const double height = (w - 30) * 3 / 4;
       if (!cell) {
-        cell = std::make_shared<ShotDetailVideoCell>();
+        cell = ShotDetailVideoCell::make();
         playerButton_ = std::make_shared<ui::Button>(ui::Rect(15, 0, w - 30, height));
         playerButton_->setBackgroundColor(ui::Color::rgb255(245, 245, 245));
         playerButton_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
@@ -322,7 +365,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
       auto cell = std::dynamic_pointer_cast<ShotDetailImageCell>(
           table.dequeueReusableCellWithIdentifier(ShotDetailImageCell::kReuseIdentifier));
       if (!cell) {
-        cell = std::make_shared<ShotDetailImageCell>();
+        cell = ShotDetailImageCell::make();
         const double height = (w - 30) * 3 / 4;
         coverView_ = AutoZoomImageView::initWithFrame(ui::Rect(15, 0, w - 30, height));
         coverView_->setType(2);
@@ -344,7 +387,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
     default: {
       auto cell = std::dynamic_pointer_cast<ShotDetailContentCell>(
           table.dequeueReusableCellWithIdentifier(ShotDetailContentCell::kReuseIdentifier));
-      if (!cell) cell = std::make_shared<ShotDetailContentCell>();
+      if (!cell) cell = ShotDetailContentCell::make();
       cell->reSetCellWithDet(detail, nullptr, path);
       out = cell;
       break;

@@ -22,6 +22,9 @@ class ShotDetailTopCell : public ui::TableViewCell {
  public:
   static constexpr const char* kReuseIdentifier = "topshot";
   ShotDetailTopCell();
+  // A cell with its parts (they need the cell shared first).
+  static std::shared_ptr<ShotDetailTopCell> make();
+  void build();
   void reSetCellWithDet(const ShotDetailModel* detail, const ShotFilesDetailModel* file, const ui::IndexPath& path,
                         bool isShow);
   std::shared_ptr<ui::Label> titleLabel, isUseLabel;
@@ -33,6 +36,9 @@ class ShotDetailTitieCell : public ui::TableViewCell {
  public:
   static constexpr const char* kReuseIdentifier = "titleshot";
   ShotDetailTitieCell();
+  // A cell with its parts (they need the cell shared first).
+  static std::shared_ptr<ShotDetailTitieCell> make();
+  void build();
   void reSetCellWithDet(const ShotDetailModel* detail, const ShotFilesDetailModel* file, const ui::IndexPath& path);
   std::shared_ptr<ui::Label> timeLabel, channelLabel, isUseLabel, titleLabel;
 };
@@ -41,6 +47,9 @@ class ShotDetailVideoCell : public ui::TableViewCell {
  public:
   static constexpr const char* kReuseIdentifier = "videoshot";
   ShotDetailVideoCell();
+  // A cell with its parts (they need the cell shared first).
+  static std::shared_ptr<ShotDetailVideoCell> make();
+  void build();
   std::shared_ptr<ui::View> bgView;
 };
 
@@ -48,6 +57,9 @@ class ShotDetailImageCell : public ui::TableViewCell {
  public:
   static constexpr const char* kReuseIdentifier = "imageshot";
   ShotDetailImageCell();
+  // A cell with its parts (they need the cell shared first).
+  static std::shared_ptr<ShotDetailImageCell> make();
+  void build();
   std::shared_ptr<ui::ImageView> imageView;
   double imageViewHeightConstraint = 0;
 };
@@ -56,6 +68,9 @@ class ShotDetailContentCell : public ui::TableViewCell {
  public:
   static constexpr const char* kReuseIdentifier = "contentshot";
   ShotDetailContentCell();
+  // A cell with its parts (they need the cell shared first).
+  static std::shared_ptr<ShotDetailContentCell> make();
+  void build();
   void reSetCellWithDet(const ShotDetailModel* detail, const ShotFilesDetailModel* file, const ui::IndexPath& path);
   std::shared_ptr<ui::Label> contentLabel;
 };

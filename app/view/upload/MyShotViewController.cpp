@@ -74,7 +74,15 @@ const bool kMyShotRegistered = [] {
 
 // ---- row ----
 
-MyShotTableViewCell::MyShotTableViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
+MyShotTableViewCell::MyShotTableViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<MyShotTableViewCell> MyShotTableViewCell::make() {
+  auto cell = std::make_shared<MyShotTableViewCell>();
+  cell->build();
+  return cell;
+}
+
+void MyShotTableViewCell::build() {
   const double w = ui::Screen::mainBounds().width();
   titleLabel = std::make_shared<ui::Label>(ui::Rect(15, 10, w - 90, 22));
   titleLabel->setFont(ui::Font::systemFont(18));
@@ -86,11 +94,10 @@ MyShotTableViewCell::MyShotTableViewCell() : ui::TableViewCell(ui::TableViewCell
   stateImageView = std::make_shared<ui::ImageView>(ui::Rect(170, 0, 18, 14));
   videoImageView = std::make_shared<ui::ImageView>(ui::Rect(194, 0, 18, 14));
   stateButton = std::make_shared<VoteIsRadioButton>(ui::Rect(w - 70, 10, 60, 24));
-  auto line = std::make_shared<ui::View>(ui::Rect(0, 0, w, 0.5));
-  line->setBackgroundColor(ui::Color::rgb255(232, 232, 232));
-  line->setAutoresizingMask(ui::AutoresizingFlexibleTopMargin);
+  line_ = std::make_shared<ui::View>(ui::Rect(0, 0, w, 0.5));
+  line_->setBackgroundColor(ui::Color::rgb255(232, 232, 232));
   for (const auto& v : std::vector<std::shared_ptr<ui::View>>{titleLabel, timeLabel, stateImageView, videoImageView,
-                                                              stateButton, line})
+                                                              stateButton, line_})
     contentView().addSubview(v);
 }
 
@@ -119,12 +126,20 @@ void MyShotTableViewCell::reSetCellWith(const std::vector<std::shared_ptr<ShotLi
   videoImageView->setImage(ui::Image::named("myshot_drafts-img.png"));
   stateImageView->setFrame(ui::Rect(170, rowHeight - 24, 18, 14));
   videoImageView->setFrame(ui::Rect(194, rowHeight - 24, 18, 14));
+  line_->setFrame(ui::Rect(0, rowHeight - 0.5, w, 0.5));
 }
 
 // ---- drop-down entry ----
 
-MyShotAlertTableViewCell::MyShotAlertTableViewCell()
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
+MyShotAlertTableViewCell::MyShotAlertTableViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<MyShotAlertTableViewCell> MyShotAlertTableViewCell::make() {
+  auto cell = std::make_shared<MyShotAlertTableViewCell>();
+  cell->build();
+  return cell;
+}
+
+void MyShotAlertTableViewCell::build() {
   creatUI();
 }
 
@@ -167,6 +182,18 @@ MyShotAlertView::MyShotAlertView(const ui::Rect& frame, std::vector<std::shared_
                                  std::string articleId)
     : countArray_(std::move(counts)), articleIdString_(std::move(articleId)) {
   setFrame(frame);
+}
+
+std::shared_ptr<MyShotAlertView> MyShotAlertView::make(const ui::Rect& frame,
+                                                       std::vector<std::shared_ptr<ShotArticleCountModel>> counts,
+                                                       std::string articleId) {
+  auto view = std::make_shared<MyShotAlertView>(frame, std::move(counts), std::move(articleId));
+  view->build();
+  return view;
+}
+
+void MyShotAlertView::build() {
+  const ui::Rect frame = this->frame();
   const double w = frame.width(), h = frame.height();
   auto arrow = std::make_shared<ui::ImageView>(ui::Rect(w - 50, 0, 20, 8));
   arrow->setImage(ui::Image::named("myshot_gerenzhongxin.png"));
@@ -187,7 +214,7 @@ MyShotAlertView::MyShotAlertView(const ui::Rect& frame, std::vector<std::shared_
 ui::TableViewCellRef MyShotAlertView::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   auto cell = std::dynamic_pointer_cast<MyShotAlertTableViewCell>(
       table.dequeueReusableCellWithIdentifier(MyShotAlertTableViewCell::kReuseIdentifier));
-  if (!cell) cell = std::make_shared<MyShotAlertTableViewCell>();
+  if (!cell) cell = MyShotAlertTableViewCell::make();
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   cell->resetCellWith(countArray_, path, articleIdString_);
   return cell;
@@ -382,7 +409,7 @@ void MyShotViewController::showAlertView() {
   clearButton_->setAccessibilityIdentifier("myshot_dim");
   clearButton_->addTarget(this, &MyShotViewController::touchTapClick, ui::ControlEventTouchUpInside);
   nav->view()->addSubview(clearButton_);
-  alertView_ = std::make_shared<MyShotAlertView>(ui::Rect(screen.width() - 170, 55, 160, 208), articleCountArray_,
+  alertView_ = MyShotAlertView::make(ui::Rect(screen.width() - 170, 55, 160, 208), articleCountArray_,
                                                  paraStatusString_);
   nav->view()->addSubview(alertView_);
   std::weak_ptr<MyShotViewController> weak = sharedAs<MyShotViewController>();
@@ -437,7 +464,7 @@ ui::TableViewCellRef MyShotViewController::tableViewCellForRowAtIndexPath(ui::Ta
                                                                           const ui::IndexPath& path) {
   auto cell = std::dynamic_pointer_cast<MyShotTableViewCell>(
       table.dequeueReusableCellWithIdentifier(MyShotTableViewCell::kReuseIdentifier));
-  if (!cell) cell = std::make_shared<MyShotTableViewCell>();
+  if (!cell) cell = MyShotTableViewCell::make();
   cell->reSetCellWith(dataArray_, path);
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   return cell;

@@ -26,6 +26,9 @@ class MyShotTableViewCell : public ui::TableViewCell {
   static constexpr double kTallRowHeight = 105;
 
   MyShotTableViewCell();
+  // A cell with its parts (they need the cell shared first).
+  static std::shared_ptr<MyShotTableViewCell> make();
+  void build();
   void reSetCellWith(const std::vector<std::shared_ptr<ShotListDetailModel>>& rows, const ui::IndexPath& path);
   // The row's height for a title that measures `titleHeight`.
   static double rowHeightForTitleHeight(double titleHeight);
@@ -33,6 +36,9 @@ class MyShotTableViewCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> titleLabel, timeLabel;
   std::shared_ptr<ui::ImageView> stateImageView, videoImageView;
   std::shared_ptr<VoteIsRadioButton> stateButton;
+
+ private:
+  std::shared_ptr<ui::View> line_;
 };
 
 // One entry of the filter drop-down: its name, its count and, for the current filter, a highlight.
@@ -40,6 +46,9 @@ class MyShotAlertTableViewCell : public ui::TableViewCell {
  public:
   static constexpr const char* kReuseIdentifier = "shotalertcell";
   MyShotAlertTableViewCell();
+  // A cell with its parts (they need the cell shared first).
+  static std::shared_ptr<MyShotAlertTableViewCell> make();
+  void build();
   void resetCellWith(const std::vector<std::shared_ptr<ShotArticleCountModel>>& counts, const ui::IndexPath& path,
                      const std::string& articleId);
 
@@ -56,6 +65,11 @@ class MyShotAlertView : public ui::View, public ui::TableViewDataSource, public 
   static constexpr double kRowHeight = 50;
   MyShotAlertView(const ui::Rect& frame, std::vector<std::shared_ptr<ShotArticleCountModel>> counts,
                   std::string articleId);
+  // The drop-down with its arrow and table (they need the view shared first).
+  static std::shared_ptr<MyShotAlertView> make(const ui::Rect& frame,
+                                               std::vector<std::shared_ptr<ShotArticleCountModel>> counts,
+                                               std::string articleId);
+  void build();
   void tableViewDidSelecetedWithBlock(std::function<void(int64_t)> block) { tapRowBlock_ = std::move(block); }
 
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t) override {
