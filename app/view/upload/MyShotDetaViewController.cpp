@@ -273,18 +273,16 @@ double MyShotDetaViewController::rowHeight(int64_t section, double w) const {
   switch (section) {
     case 0: {
       if (!isShowTop_) return 0;
-      const double h = shot_records::textHeight(shot_records::text(d.operating_message), 15, w - 30);
-      return h + h / 18 * 10 + 50;
+      return verdictRowHeight(shot_records::textHeight(shot_records::text(d.operating_message), 15, w - 30));
     }
     case 1:
-      return shot_records::textHeight(shot_records::text(d.article_title), 20, w - 30) + 40;
+      return titleRowHeight(shot_records::textHeight(shot_records::text(d.article_title), 20, w - 30));
     case 2:
       return isShowVideo_ ? (w - 30) * 3 / 4 : 0;
     case 3:
       return isShowImage_ ? (w - 30) * 3 / 4 : 0;
     case 4: {
-      const double h = shot_records::textHeight(shot_records::text(d.article_content), 18, w - 30);
-      return h + h / 21 * 10 + 20;
+      return bodyRowHeight(shot_records::textHeight(shot_records::text(d.article_content), 18, w - 30));
     }
     default:
       return 0;
@@ -344,7 +342,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
         cell = ShotDetailVideoCell::make();
         playerButton_ = std::make_shared<ui::Button>(ui::Rect(15, 0, w - 30, height));
         playerButton_->setBackgroundColor(ui::Color::rgb255(245, 245, 245));
-        playerButton_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        playerButton_->setClipsToBounds(true);
         playerButton_->setAccessibilityIdentifier("myshot_play");
         playerButton_->addTarget(this, &MyShotDetaViewController::playVideoButtonClick, ui::ControlEventTouchUpInside);
         cell->contentView().addSubview(playerButton_);
@@ -369,6 +367,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
         const double height = (w - 30) * 3 / 4;
         coverView_ = AutoZoomImageView::initWithFrame(ui::Rect(15, 0, w - 30, height));
         coverView_->setType(2);
+        coverView_->setClipsToBounds(true);
         coverView_->setBackgroundColor(ui::Color::clear());
         if (coverView_->imageView()) coverView_->imageView()->setBackgroundColor(ui::Color::clear());
         if (const auto* picture = firstFileOfKind(shot_records::kPictureKind))
@@ -403,7 +402,7 @@ void MyShotDetaViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, 
   for (const auto& file : dataFilesArray_)
     if (file->filetype == std::optional<std::string>(shot_records::kPictureKind))
       pictures.emplace_back(shot_records::text(file->imgurl));
-  auto viewer = screenFromInterfaceFile<ImageZoomViewController>();
+  auto viewer = std::make_shared<ImageZoomViewController>();
   if (!viewer) return;
   viewer->setImages(std::move(pictures));
   viewer->setIndex(0);

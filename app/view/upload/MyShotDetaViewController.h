@@ -100,6 +100,10 @@ class MyShotDetaViewController : public BaseViewController,
   void creatTableView();
   void playVideoButtonClick(ui::Control* sender);
 
+  // The verdict, title and body rows for texts measuring `h` (their line spacing adds 10 pt per line).
+  static double verdictRowHeight(double h) { return h + h / 18 * 10 + 50; }
+  static double titleRowHeight(double h) { return h + 40; }
+  static double bodyRowHeight(double h) { return h + h / 21 * 10 + 20; }
   // Section heights for a screen of width `w`.
   double rowHeight(int64_t section, double w) const;
   double headerHeight(int64_t section) const;
