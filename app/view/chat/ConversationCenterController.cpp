@@ -55,7 +55,7 @@ void ConversationCenterController::viewWillAppear(bool animated) {
 }
 
 std::shared_ptr<ui::View> ConversationCenterController::viewPagerViewForTabAtIndex(ViewPagerController&,
-                                                                                  uint64_t index) {
+                                                                                   uint64_t index) {
   auto label = std::make_shared<ui::Label>();
   label->setBackgroundColor(ui::Color::clear());
   label->setFont(ui::Font::systemFont(15));
@@ -66,7 +66,7 @@ std::shared_ptr<ui::View> ConversationCenterController::viewPagerViewForTabAtInd
 }
 
 ui::ViewControllerRef ConversationCenterController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
-                                                                                               uint64_t index) {
+                                                                                                uint64_t index) {
   std::shared_ptr<ui::NavigationController> nav;
   if (auto* own = navigationController())
     nav = std::dynamic_pointer_cast<ui::NavigationController>(own->shared_from_this());
@@ -85,10 +85,4 @@ ui::ViewControllerRef ConversationCenterController::viewPagerContentViewControll
 double ConversationCenterController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
   if (option == ViewPagerDelegate::TabWidth) return ui::Screen::mainBounds().width() / 2;
   return value;
-}
-
-ui::Color ConversationCenterController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                                   const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
 }

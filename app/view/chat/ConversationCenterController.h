@@ -2,7 +2,7 @@
 
 #include "view/common/ViewPagerController.h"
 #include "view/common/ViewPagerDataSource.h"
-#include "view/common/ViewPagerDelegate.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@
 // of half the screen width each. Opened by the radio page for a signed-in listener.
 class ConversationCenterController : public ViewPagerController,
                                      public ViewPagerDataSource,
-                                     public ViewPagerDelegate {
+                                     public WhiteTabsPagerDelegate {
  public:
   static constexpr const char* kTitle = "在线互动";
   static constexpr const char* kNoticeTabTitle = "公告消息";
@@ -29,7 +29,6 @@ class ConversationCenterController : public ViewPagerController,
   std::shared_ptr<ui::View> viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) override;
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
 
   std::string className() const override { return "ConversationCenterController"; }
 

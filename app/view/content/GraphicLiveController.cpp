@@ -13,9 +13,9 @@
 #include "view/content/CommentController.h"
 #include "view/content/GraphicViewController.h"
 #include "view/content/LiveViewController.h"
+#include "view/content/PageReply.h"
 #include "view/media/LiveModel.h"
 #include "view/media/VideoView.h"
-#include "view/content/PageReply.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -285,8 +285,8 @@ void GraphicLiveController::data() {
   }
   contentViewHeightConstaint = contentViewHigh = descriptionHigh_ = description;
   const bool video = isVideoReport();
-  const HeaderHeights heights = headerHeights(w, hidTitleViewHeightConstaint, description, video,
-                                              DeviceResolution::currentResolution());
+  const HeaderHeights heights =
+      headerHeights(w, hidTitleViewHeightConstaint, description, video, DeviceResolution::currentResolution());
   auto fold = setHidImage.lock();
   if (video) {
     if (auto area = addLiveView.lock()) area->setHidden(false);
@@ -304,7 +304,8 @@ void GraphicLiveController::data() {
     }
     if (heights.folded) contentViewHigh = 0;
   }
-  if (fold) fold->setImage(heights.folded ? ui::Image::named("itlive_icon_zhankai") : ui::Image::named("itlive_icon_shouqi"));
+  if (fold)
+    fold->setImage(heights.folded ? ui::Image::named("itlive_icon_zhankai") : ui::Image::named("itlive_icon_shouqi"));
   if (auto text = contentTextView.lock()) text->setHidden(heights.folded);
   setTopHeight(heights.topHeight);
   rollhigh_ = heights.rollhigh;
@@ -546,7 +547,8 @@ void GraphicLiveController::viewWillDisappear(bool animated) {
   stopHeaderPlayer();
   if (auto* live = feed()) live->stopPolling();
   if (observingForeground_) {
-    foundation::NotificationCenter::defaultCenter().removeObserver(this, notifications::kWillEnterForegroundNotification);
+    foundation::NotificationCenter::defaultCenter().removeObserver(this,
+                                                                   notifications::kWillEnterForegroundNotification);
     observingForeground_ = false;
   }
 }
@@ -598,10 +600,4 @@ double GraphicLiveController::viewPagerValueForOption(ViewPagerController&, int6
   if (option == ViewPagerDelegate::TabHeight) return 32;
   if (option == ViewPagerDelegate::TabWidth) return 10;
   return value;
-}
-
-ui::Color GraphicLiveController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                            const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/content/GraphicLiveDelegate.h"
 #include "view/content/LiveViewDelegate.h"
 
@@ -25,7 +26,7 @@ class VideoView;
 // "评论". The header collapses while the tab's list scrolls up; a post's video plays in the header.
 class GraphicLiveController : public ViewPagerController,
                               public ViewPagerDataSource,
-                              public ViewPagerDelegate,
+                              public WhiteTabsPagerDelegate,
                               public ui::AlertViewDelegate,
                               public LiveViewDelegate,
                               public GraphicLiveDelegate {
@@ -144,7 +145,6 @@ class GraphicLiveController : public ViewPagerController,
   std::shared_ptr<ui::View> viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) override;
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   void viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t) override {}
 
   void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) override;

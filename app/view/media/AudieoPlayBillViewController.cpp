@@ -36,7 +36,7 @@ uint64_t AudieoPlayBillViewController::numberOfTabsForViewPager(ViewPagerControl
 }
 
 std::shared_ptr<ui::View> AudieoPlayBillViewController::viewPagerViewForTabAtIndex(ViewPagerController& pager,
-                                                                                    uint64_t index) {
+                                                                                   uint64_t index) {
   const double width = viewPagerValueForOption(pager, ViewPagerDelegate::TabWidth, 0);
   auto tab = std::make_shared<ui::View>(ui::Rect(0, 0, width, kTabHeight));
   tab->setBackgroundColor(ui::Color::clear());
@@ -56,7 +56,7 @@ std::shared_ptr<ui::View> AudieoPlayBillViewController::viewPagerViewForTabAtInd
 }
 
 ui::ViewControllerRef AudieoPlayBillViewController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
-                                                                                               uint64_t index) {
+                                                                                                uint64_t index) {
   auto list = std::make_shared<AudieoPlayBillListViewController>();
   if (liveModel_) list->setListArr(liveModel_->programeContent(static_cast<int64_t>(index)));
   list->setLiveModel(liveModel_);
@@ -72,12 +72,6 @@ double AudieoPlayBillViewController::viewPagerValueForOption(ViewPagerController
     return days > 0 ? ui::Screen::mainBounds().width() / static_cast<double>(days) : value;
   }
   return value;
-}
-
-ui::Color AudieoPlayBillViewController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                                   const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
 }
 
 void AudieoPlayBillViewController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/AudieoPlayBillListDelegate.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ class LiveModel;
 // on air opens it live. A station without schedule days shows a page without tabs.
 class AudieoPlayBillViewController : public ViewPagerController,
                                      public ViewPagerDataSource,
-                                     public ViewPagerDelegate,
+                                     public WhiteTabsPagerDelegate,
                                      public AudieoPlayBillListDelegate {
  public:
   static constexpr const char* kTitle = "回放节目单";
@@ -40,7 +41,6 @@ class AudieoPlayBillViewController : public ViewPagerController,
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   void viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) override;
 
  private:

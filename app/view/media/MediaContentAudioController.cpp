@@ -167,9 +167,9 @@ void MediaContentAudioController::reportContentView() {
   const std::string path = audioText(item.full_path);
   const int64_t now = audioNow();
   StatisticsService::sharedInstance().actionContentView(
-      "MediaContentAudioController", path + "_" + audioText(item.title), now, audioText(item.id),
-      audioText(item.title), catid_, std::to_string(item.contenttype), audioText(item.switch_type), isFromPush_, now,
-      isTop_, ViewTool::parentPath(path), path, isGuess_, isRelation_, 2);
+      "MediaContentAudioController", path + "_" + audioText(item.title), now, audioText(item.id), audioText(item.title),
+      catid_, std::to_string(item.contenttype), audioText(item.switch_type), isFromPush_, now, isTop_,
+      ViewTool::parentPath(path), path, isGuess_, isRelation_, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,7 +282,7 @@ void MediaContentAudioController::onDidTouchSearchContent(const std::shared_ptr<
 // Tabs.
 
 std::shared_ptr<ui::View> MediaContentAudioController::viewPagerViewForTabAtIndex(ViewPagerController&,
-                                                                                   uint64_t index) {
+                                                                                  uint64_t index) {
   static const char* const kTitles[] = {"详情", "相关", "评论"};
   auto label = std::make_shared<ui::Label>();
   label->setBackgroundColor(ui::Color::clear());
@@ -294,7 +294,7 @@ std::shared_ptr<ui::View> MediaContentAudioController::viewPagerViewForTabAtInde
 }
 
 ui::ViewControllerRef MediaContentAudioController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
-                                                                                              uint64_t index) {
+                                                                                               uint64_t index) {
   if (index == 0) {
     info_ = std::make_shared<MediaContentInfoController>();
     info_->setContentModel(contentEntity_);
@@ -318,12 +318,6 @@ ui::ViewControllerRef MediaContentAudioController::viewPagerContentViewControlle
 double MediaContentAudioController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
   if (option == ViewPagerDelegate::TabWidth) return ui::Screen::mainBounds().width() / 3;
   return value;
-}
-
-ui::Color MediaContentAudioController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                                  const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
 }
 
 // ---------------------------------------------------------------------------------------------

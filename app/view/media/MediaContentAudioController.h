@@ -2,6 +2,7 @@
 
 #include "service/AudioServiceDelegate.h"
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/MediaProgressViewDelegate.h"
 #include "view/news/SearchDelegate.h"
 
@@ -26,7 +27,7 @@ class MediaProgressView;
 // the now-playing strip.
 class MediaContentAudioController : public ViewPagerController,
                                     public ViewPagerDataSource,
-                                    public ViewPagerDelegate,
+                                    public WhiteTabsPagerDelegate,
                                     public SearchDelegate,
                                     public AudioServiceDelegate,
                                     public MediaProgressViewDelegate {
@@ -99,7 +100,6 @@ class MediaContentAudioController : public ViewPagerController,
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
 
   void startAnimation();
   void stopAnimation();

@@ -275,9 +275,3 @@ double MediaContentVideoController::viewPagerValueForOption(ViewPagerController&
   if (option == ViewPagerDelegate::TabWidth) return ui::Screen::mainBounds().width() / 3;
   return value;
 }
-
-ui::Color MediaContentVideoController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                                  const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/MediaEpisodeController.h"
 #include "view/media/VideoDelegate.h"
 #include "view/news/SearchDelegate.h"
@@ -28,7 +29,7 @@ class VideoView;
 // jump dispatcher opens it.
 class MediaContentVideoController : public ViewPagerController,
                                     public ViewPagerDataSource,
-                                    public ViewPagerDelegate,
+                                    public WhiteTabsPagerDelegate,
                                     public SearchDelegate,
                                     public MediaEpisodeDelegate,
                                     public VideoDelegate,
@@ -93,7 +94,6 @@ class MediaContentVideoController : public ViewPagerController,
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
 
   void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) override;
 

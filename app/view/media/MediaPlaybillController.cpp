@@ -91,12 +91,6 @@ double MediaPlaybillController::viewPagerValueForOption(ViewPagerController&, in
   return value;
 }
 
-ui::Color MediaPlaybillController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                              const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
-}
-
 void MediaPlaybillController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {
   if (index < playbills_.size()) playbillModel_ = playbills_[index];
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/MediaPlaybillListDelegate.h"
 #include "view/media/PlaybillModel.h"
 
@@ -16,7 +17,7 @@ class LiveModel;
 // page when the schedule was opened from it).
 class MediaPlaybillController : public ViewPagerController,
                                 public ViewPagerDataSource,
-                                public ViewPagerDelegate,
+                                public WhiteTabsPagerDelegate,
                                 public MediaPlaybillListDelegate {
  public:
   static constexpr const char* kTitle = "回放节目单";
@@ -47,7 +48,6 @@ class MediaPlaybillController : public ViewPagerController,
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   void viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) override;
 
  private:

@@ -224,12 +224,6 @@ double MediaTVVideoController::viewPagerValueForOption(ViewPagerController& page
   return value;
 }
 
-ui::Color MediaTVVideoController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                             const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
-}
-
 bool MediaTVVideoController::isCanActiveTab(uint64_t index) {
   if (index != 2) return true;
   if (!liveModel_ || liveModel_->billcontent.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 
 #include "platform/ui/Alert.h"
 
@@ -19,7 +20,7 @@ class VideoView;
 // appearance and stopped when the page goes out of view.
 class MediaTVVideoController : public ViewPagerController,
                                public ViewPagerDataSource,
-                               public ViewPagerDelegate,
+                               public WhiteTabsPagerDelegate,
                                public ui::AlertViewDelegate {
  public:
   static constexpr const char* kInterfaceFile = "MediaTVVideoController";
@@ -65,7 +66,6 @@ class MediaTVVideoController : public ViewPagerController,
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   // Every tab but the schedule (index 2), which opens the schedule (or says there is none).
   bool isCanActiveTab(uint64_t index) override;
 

@@ -97,12 +97,6 @@ double ZhiBoPageViewController::viewPagerValueForOption(ViewPagerController&, in
   return value;
 }
 
-ui::Color ZhiBoPageViewController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                              const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
-}
-
 void ZhiBoPageViewController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {
   const Json* e = entry(index);
   const std::string path = e ? entryText(*e, "full_path") : std::string();

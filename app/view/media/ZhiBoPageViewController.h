@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,7 @@ class MenuModel;
 
 // The live section: a pager whose tabs are the sub-entries of the side-menu entry that opened it,
 // a television channel list ("menu9") or the radio station list ("menu28") each.
-class ZhiBoPageViewController : public ViewPagerController, public ViewPagerDataSource, public ViewPagerDelegate {
+class ZhiBoPageViewController : public ViewPagerController, public ViewPagerDataSource, public WhiteTabsPagerDelegate {
  public:
   static constexpr double kTabHeight = 36;
 
@@ -33,7 +34,6 @@ class ZhiBoPageViewController : public ViewPagerController, public ViewPagerData
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   void viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) override;
   // The user dragged past the first tab: the side menu opens.
   void onDidFinishTransform(uint64_t index) override;

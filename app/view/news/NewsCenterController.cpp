@@ -49,9 +49,7 @@ std::string bannerCatid(const CategoryModel& category) {
 
 NewsCenterController::NewsCenterController() : ViewPagerController(kInterfaceFile) {}
 
-NewsCenterController::~NewsCenterController() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this);
-}
+NewsCenterController::~NewsCenterController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::string NewsCenterController::parentCatid(const std::string& typeValue) {
   const auto cut = typeValue.find(';');
@@ -266,7 +264,7 @@ std::shared_ptr<ui::View> NewsCenterController::viewPagerViewForTabAtIndex(ViewP
 }
 
 ui::ViewControllerRef NewsCenterController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
-                                                                                       uint64_t index) {
+                                                                                        uint64_t index) {
   auto list = std::make_shared<NewsListController>();
   if (index >= categorys_.size()) return list;
   const auto& category = *categorys_[index];
@@ -286,12 +284,6 @@ double NewsCenterController::viewPagerValueForOption(ViewPagerController&, int64
     return getRssWith(visible);
   }
   return value;
-}
-
-ui::Color NewsCenterController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                           const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
 }
 
 void NewsCenterController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {

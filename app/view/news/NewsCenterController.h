@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/news/NewsListControllerDelegate.h"
 
 #include "platform/foundation/Json.h"
@@ -20,7 +21,7 @@ class MenuModel;
 // subscribed channels in the user's order.
 class NewsCenterController : public ViewPagerController,
                              public ViewPagerDataSource,
-                             public ViewPagerDelegate,
+                             public WhiteTabsPagerDelegate,
                              public NewsListControllerDelegate {
  public:
   static constexpr const char* kInterfaceFile = "NewsCenterController";
@@ -58,7 +59,6 @@ class NewsCenterController : public ViewPagerController,
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   void viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) override;
   void onDidFinishTransform(uint64_t index) override;
 

@@ -61,7 +61,7 @@ const Json* MingRenTangPageViewController::entry(uint64_t index) const {
 uint64_t MingRenTangPageViewController::numberOfTabsForViewPager(ViewPagerController&) { return subMenus_.size(); }
 
 std::shared_ptr<ui::View> MingRenTangPageViewController::viewPagerViewForTabAtIndex(ViewPagerController&,
-                                                                                   uint64_t index) {
+                                                                                    uint64_t index) {
   auto label = std::make_shared<ui::Label>();
   label->setBackgroundColor(ui::Color::clear());
   label->setFont(ui::Font::systemFont(15));
@@ -72,7 +72,7 @@ std::shared_ptr<ui::View> MingRenTangPageViewController::viewPagerViewForTabAtIn
 }
 
 ui::ViewControllerRef MingRenTangPageViewController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
-                                                                                                uint64_t index) {
+                                                                                                 uint64_t index) {
   auto list = std::make_shared<MingRenTangViewController>();
   const Json* e = entry(index);
   list->setDictInfo(e ? *e : Json::object());
@@ -85,12 +85,6 @@ double MingRenTangPageViewController::viewPagerValueForOption(ViewPagerControlle
   if (option == ViewPagerDelegate::TabWidth && !subMenus_.empty())
     return ui::Screen::mainBounds().width() / static_cast<double>(subMenus_.size());
   return value;
-}
-
-ui::Color MingRenTangPageViewController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                                    const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
 }
 
 void MingRenTangPageViewController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {

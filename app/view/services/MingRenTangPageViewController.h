@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,7 @@ class MenuModel;
 // The hall of fame: one tab per sub-menu entry of its menu entry, each a paged list of people.
 class MingRenTangPageViewController : public ViewPagerController,
                                       public ViewPagerDataSource,
-                                      public ViewPagerDelegate {
+                                      public WhiteTabsPagerDelegate {
  public:
   static constexpr double kTabHeight = 36;
 
@@ -33,7 +34,6 @@ class MingRenTangPageViewController : public ViewPagerController,
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   void viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) override;
   // The user dragged past the first tab: the side menu opens unless it is open already.
   void onDidFinishTransform(uint64_t index) override;

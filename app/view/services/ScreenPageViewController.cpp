@@ -91,7 +91,7 @@ std::shared_ptr<ui::View> ScreenPageViewController::viewPagerViewForTabAtIndex(V
 }
 
 ui::ViewControllerRef ScreenPageViewController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
-                                                                                           uint64_t index) {
+                                                                                            uint64_t index) {
   const Json* e = entry(index);
   const Json item = e ? *e : Json::object();
   switch (tabKindFor(screen_pager::entryText(item, "type"))) {
@@ -126,12 +126,6 @@ double ScreenPageViewController::viewPagerValueForOption(ViewPagerController&, i
   if (option == ViewPagerDelegate::TabWidth && !subMenus_.empty())
     return ui::Screen::mainBounds().width() / static_cast<double>(subMenus_.size());
   return value;
-}
-
-ui::Color ScreenPageViewController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                               const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
 }
 
 void ScreenPageViewController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {

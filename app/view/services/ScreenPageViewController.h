@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/news/NewsListControllerDelegate.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class MenuModel;
 // any other type, an empty page.
 class ScreenPageViewController : public ViewPagerController,
                                  public ViewPagerDataSource,
-                                 public ViewPagerDelegate,
+                                 public WhiteTabsPagerDelegate,
                                  public NewsListControllerDelegate {
  public:
   static constexpr double kTabHeight = 36;
@@ -47,7 +48,6 @@ class ScreenPageViewController : public ViewPagerController,
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   // ViewPagerDelegate
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   void viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) override;
   // The user dragged past the first tab: the side menu opens unless it is open already.
   void onDidFinishTransform(uint64_t index) override;

@@ -80,12 +80,6 @@ double PrizeCenerController::viewPagerValueForOption(ViewPagerController&, int64
   return value;
 }
 
-ui::Color PrizeCenerController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                           const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
-}
-
 void PrizeCenerController::onDidTouchCellItem(const std::string& faId) {
   auto detail = screenFromInterfaceFile<StoreDetailController>();
   auto* nav = navigationController();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/store/PrizeListDelegate.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 // create it plainly and set nothing.
 class PrizeCenerController : public ViewPagerController,
                              public ViewPagerDataSource,
-                             public ViewPagerDelegate,
+                             public WhiteTabsPagerDelegate,
                              public PrizeListDelegate {
  public:
   static constexpr const char* kName = "PrizeCenerController";
@@ -30,7 +31,6 @@ class PrizeCenerController : public ViewPagerController,
   std::shared_ptr<ui::View> viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) override;
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
 
   void onDidTouchCellItem(const std::string& faId) override;
   void onDidTouchReceive(const std::shared_ptr<PrizeModel>& prize) override;

@@ -143,12 +143,6 @@ double StoreCenterController::viewPagerValueForOption(ViewPagerController&, int6
   return value;
 }
 
-ui::Color StoreCenterController::viewPagerColorForComponent(ViewPagerController&, int64_t component,
-                                                            const ui::Color& color) {
-  if (component == ViewPagerDelegate::TabsView) return ui::Color::white();
-  return color;
-}
-
 void StoreCenterController::onDidTouchCellItem(const std::string& faId, bool) {
   auto detail = screenFromInterfaceFile<StoreDetailController>();
   auto* nav = navigationController();

@@ -2,6 +2,7 @@
 
 #include "view/common/SlideViewDelegate.h"
 #include "view/common/ViewPagerController.h"
+#include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/store/StoreListDelegate.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class SlideView;
 // bar; pulling it down brings the banner back.
 class StoreCenterController : public ViewPagerController,
                               public ViewPagerDataSource,
-                              public ViewPagerDelegate,
+                              public WhiteTabsPagerDelegate,
                               public StoreListDelegate,
                               public SlideViewDelegate {
  public:
@@ -38,7 +39,6 @@ class StoreCenterController : public ViewPagerController,
   std::shared_ptr<ui::View> viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) override;
   ui::ViewControllerRef viewPagerContentViewControllerForTabAtIndex(ViewPagerController&, uint64_t index) override;
   double viewPagerValueForOption(ViewPagerController&, int64_t option, double value) override;
-  ui::Color viewPagerColorForComponent(ViewPagerController&, int64_t component, const ui::Color& color) override;
   void onDidTouchCellItem(const std::string& faId, bool isCanExchange) override;
   void didScroll(double contentOffsetY) override;
   void slideViewTapSelectIndex(SlideView&, int64_t index) override;
