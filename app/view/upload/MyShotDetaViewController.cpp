@@ -403,7 +403,6 @@ void MyShotDetaViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, 
     if (file->filetype == std::optional<std::string>(shot_records::kPictureKind))
       pictures.emplace_back(shot_records::text(file->imgurl));
   auto viewer = std::make_shared<ImageZoomViewController>();
-  if (!viewer) return;
   viewer->setImages(std::move(pictures));
   viewer->setIndex(0);
   if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
