@@ -116,6 +116,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   installSearchRoutes();
   // After the upload routes: it notes the completions they accept.
   installSubmissionRoutes();
+  installMySubmissionRoutes();
 }
 
 Station::~Station() { stop(); }

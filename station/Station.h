@@ -217,6 +217,8 @@ class Station {
   void installSearchRoutes();
   // The editor's limits, channels and post; after the upload routes.
   void installSubmissionRoutes();
+  // The user's own submissions read back: list, counts, detail, video address.
+  void installMySubmissionRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
   Handler existingAction(const std::string& host, const std::string& action) const;
