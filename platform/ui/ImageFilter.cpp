@@ -1,5 +1,8 @@
 #include "platform/ui/ImageFilter.h"
 
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb/stb_image_resize.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -37,6 +40,18 @@ ImageRef gaussianBlur(const Image& image, double radius) {
   std::vector<uint8_t> pixels(out.size());
   for (size_t i = 0; i < out.size(); ++i) pixels[i] = static_cast<uint8_t>(std::clamp(std::lround(out[i]), 0L, 255L));
   return Image::withPixels(w, h, std::move(pixels), image.scale(), image.name());
+}
+
+ImageRef scaledImage(const Image& image, int pixelWidth, int pixelHeight) {
+  if (image.isEmpty()) return nullptr;
+  const int w = image.pixelWidth(), h = image.pixelHeight();
+  const std::vector<uint8_t>& source = image.rgba();
+  if (source.size() != static_cast<size_t>(w) * h * 4) return nullptr;
+  pixelWidth = std::max(1, pixelWidth);
+  pixelHeight = std::max(1, pixelHeight);
+  std::vector<uint8_t> out(static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4);
+  if (!stbir_resize_uint8(source.data(), w, h, 0, out.data(), pixelWidth, pixelHeight, 0, 4)) return nullptr;
+  return Image::withPixels(pixelWidth, pixelHeight, std::move(out), 1, image.name());
 }
 
 }  // namespace ui

@@ -9,4 +9,8 @@ namespace ui {
 // picture.
 ImageRef gaussianBlur(const Image& image, double radius);
 
+// The picture redrawn at a pixel size (at least 1 × 1), at scale 1. Null for an empty picture or
+// one whose pixels cannot be read.
+ImageRef scaledImage(const Image& image, int pixelWidth, int pixelHeight);
+
 }  // namespace ui

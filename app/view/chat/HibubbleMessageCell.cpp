@@ -7,6 +7,7 @@
 #include "view/chat/KqMessagesView.h"
 
 #include "platform/foundation/DateFormat.h"
+#include "platform/ui/ImageFilter.h"
 #include "platform/ui/RichTextView.h"
 #include "platform/ui/Screen.h"
 
@@ -109,25 +110,8 @@ ui::ImageRef HibubbleMessageCell::originImage(const ui::ImageRef& image, ui::Siz
   if (!image) return nullptr;
   const int w = std::max(1, static_cast<int>(std::lround(size.width)));
   const int h = std::max(1, static_cast<int>(std::lround(size.height)));
-  const auto& src = image->rgba();
-  const int sw = image->pixelWidth(), sh = image->pixelHeight();
-  if (src.empty() || sw <= 0 || sh <= 0) return ui::Image::placeholder(image->name(), {double(w), double(h)});
-  // Each target pixel averages the source pixels it covers, so a large photo shrinks without the
-  // shimmer of point sampling.
-  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y) {
-    const int y0 = y * sh / h, y1 = std::max(y0 + 1, (y + 1) * sh / h);
-    for (int x = 0; x < w; ++x) {
-      const int x0 = x * sw / w, x1 = std::max(x0 + 1, (x + 1) * sw / w);
-      uint32_t sum[4] = {0, 0, 0, 0};
-      for (int sy = y0; sy < y1; ++sy)
-        for (int sx = x0; sx < x1; ++sx)
-          for (int c = 0; c < 4; ++c) sum[c] += src[(static_cast<size_t>(sy) * sw + sx) * 4 + c];
-      const uint32_t count = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
-      for (int c = 0; c < 4; ++c) out[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>(sum[c] / count);
-    }
-  }
-  return ui::Image::withPixels(w, h, std::move(out), 1, image->name());
+  if (auto scaled = ui::scaledImage(*image, w, h)) return scaled;
+  return ui::Image::placeholder(image->name(), {double(w), double(h)});
 }
 
 void HibubbleMessageCell::configCellWithBubbleType(unsigned bubbleType, bool hasTimestamp, unsigned mediaType,

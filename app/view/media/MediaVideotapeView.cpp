@@ -4,6 +4,7 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ContentSlide.h"
 #include "view/common/JumpService.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
@@ -52,17 +53,6 @@ ui::Nib::Objects buildVideotapeView(ui::Responder*) {
 }
 
 const ui::Nib::Registrar kRegistrar(MediaVideotapeView::kInterfaceFile, buildVideotapeView);
-
-// A content item as the banner shows it.
-class VideotapeSlide final : public SlideItem {
- public:
-  explicit VideotapeSlide(std::shared_ptr<ContentModel> item) : item_(std::move(item)) {}
-  std::string thumb() const override { return item_->thumb.value_or(""); }
-  std::string title() const override { return item_->title.value_or(""); }
-
- private:
-  std::shared_ptr<ContentModel> item_;
-};
 
 std::string textOf(const Json& object, const char* key) {
   if (!object.is_object()) return {};
@@ -126,7 +116,7 @@ void MediaVideotapeView::showBanner(const ResponseModel& reply) {
   slideView_->setDelegate(this);
   slideView_->setBackgroundColor(ui::Color::white());
   std::vector<std::shared_ptr<SlideItem>> items;
-  for (const auto& slide : slides_) items.push_back(std::make_shared<VideotapeSlide>(slide));
+  for (const auto& slide : slides_) items.push_back(std::make_shared<ContentSlide>(slide));
   slideView_->setItems(items);
   slideCollectionView->addSubview(slideView_);
   if (addRecommendBtn) {

@@ -3,6 +3,7 @@
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "service/StatisticsService.h"
+#include "view/common/ContentSlide.h"
 #include "view/common/JumpService.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
@@ -34,17 +35,6 @@ ui::Nib::Objects buildRadioStationViewController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRadioStationViewControllerRegistrar(RadioStationViewController::kInterfaceFile,
                                                               buildRadioStationViewController);
-
-// A banner item as the carousel shows it.
-class RadioBannerSlide final : public SlideItem {
- public:
-  explicit RadioBannerSlide(std::shared_ptr<ContentModel> item) : item_(std::move(item)) {}
-  std::string thumb() const override { return item_->thumb.value_or(""); }
-  std::string title() const override { return item_->title.value_or(""); }
-
- private:
-  std::shared_ptr<ContentModel> item_;
-};
 
 std::string radioEntryText(const Json& entry, const char* key) {
   if (!entry.is_object() || !entry.contains(key)) return {};
@@ -142,7 +132,7 @@ double RadioStationViewController::tableViewHeightForHeaderInSection(ui::TableVi
 }
 
 std::shared_ptr<ui::View> RadioStationViewController::tableViewViewForHeaderInSection(ui::TableView& table,
-                                                                                       int64_t section) {
+                                                                                      int64_t section) {
   if (header_) return header_;
   const double width = ui::Screen::mainBounds().width();
   const double height = slides_.empty() ? 0 : tableViewHeightForHeaderInSection(table, section);
@@ -151,7 +141,7 @@ std::shared_ptr<ui::View> RadioStationViewController::tableViewViewForHeaderInSe
   banner->setBackgroundColor(ui::Color::white());
   std::vector<std::shared_ptr<SlideItem>> items;
   for (const auto& slide : slides_)
-    if (slide) items.push_back(std::make_shared<RadioBannerSlide>(slide));
+    if (slide) items.push_back(std::make_shared<ContentSlide>(slide));
   banner->setItems(items);
   header_ = banner;
   return header_;
@@ -203,7 +193,7 @@ void RadioStationViewController::slideViewTapSelectIndex(SlideView&, int64_t ind
   const auto& item = slides_[static_cast<size_t>(index)];
   JumpService::sharedInstance().direct(item, nav());
   const std::string path = item->full_path.value_or("");
-  StatisticsService::sharedInstance().actionSlideClick(
-      "RadioStationViewController", path, static_cast<int64_t>(std::floor(foundation::now())), path,
-      std::to_string(index), "");
+  StatisticsService::sharedInstance().actionSlideClick("RadioStationViewController", path,
+                                                       static_cast<int64_t>(std::floor(foundation::now())), path,
+                                                       std::to_string(index), "");
 }

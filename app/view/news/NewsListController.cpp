@@ -7,6 +7,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/ContentSlide.h"
 #include "view/common/JumpService.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/SlideItem.h"
@@ -48,17 +49,6 @@ ui::Nib::Objects buildNewsListController(ui::Responder* owner) {
 }
 
 const ui::Nib::Registrar kNewsListControllerRegistrar(NewsListController::kInterfaceFile, buildNewsListController);
-
-// A content item as the banner shows it.
-class NewsListSlide final : public SlideItem {
- public:
-  explicit NewsListSlide(std::shared_ptr<ContentModel> item) : item_(std::move(item)) {}
-  std::string thumb() const override { return item_->thumb.value_or(""); }
-  std::string title() const override { return item_->title.value_or(""); }
-
- private:
-  std::shared_ptr<ContentModel> item_;
-};
 
 // The rows of a reply: only a dictionary `data` whose `lists` is a list has any; anything else
 // leaves the caller's rows as they were.
@@ -153,8 +143,7 @@ void NewsListController::setupRefresh() {
     button->setHidden(!isGuess_);
     button->setEnabled(isGuess_);
     button->removeTarget(this, ui::ControlEventTouchUpInside);
-    if (isGuess_)
-      button->addTarget(this, &NewsListController::refreshGuessData, ui::ControlEventTouchUpInside);
+    if (isGuess_) button->addTarget(this, &NewsListController::refreshGuessData, ui::ControlEventTouchUpInside);
   }
   if (isGuess_) return;
   if (auto* table = tableView()) {
@@ -363,7 +352,7 @@ std::shared_ptr<ui::View> NewsListController::tableViewViewForHeaderInSection(ui
     banner->setDelegate(this);
     banner->setBackgroundColor(ui::Color::white());
     std::vector<std::shared_ptr<SlideItem>> items;
-    for (const auto& slide : slides_) items.push_back(std::make_shared<NewsListSlide>(slide));
+    for (const auto& slide : slides_) items.push_back(std::make_shared<ContentSlide>(slide));
     banner->setItems(items);
     return banner;
   }
