@@ -3,7 +3,7 @@
 #include "VideoWorld.h"
 
 #include "view/common/PzNavigationController.h"
-#include "view/common/StandInController.h"
+#include "view/content/CommentController.h"
 #include "view/media/MediaPlaybillController.h"
 #include "view/media/MediaPlaybillListController.h"
 #include "view/media/MediaTVVideoController.h"
@@ -112,9 +112,9 @@ TEST_F(LivePagesTest, TheChannelListOpensTheLivePageWhichPlaysAboveItsTabs) {
   EXPECT_EQ(info->titLabel()->text(), "新闻综合频道");
   EXPECT_EQ(info->textView()->text(), page->liveModel()->description.value_or("?"));
   EXPECT_GT(info->textViewHeight(), 5);
-  auto* comments = dynamic_cast<StandInController*>(page->viewControllerAtIndex(1).get());
+  auto* comments = dynamic_cast<CommentController*>(page->viewControllerAtIndex(1).get());
   ASSERT_TRUE(comments);
-  EXPECT_EQ(comments->inputs()["commentid"], "content_30-5001-1");
+  EXPECT_EQ(comments->commentid(), "content_30-5001-1");
 
   // Leaving stops the player with a report.
   nav->popViewController(false);

@@ -4,7 +4,7 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "service/AudioService.h"
 #include "view/common/AlertTool.h"
-#include "view/common/StandInController.h"
+#include "view/content/CommentController.h"
 #include "view/media/LiveModel.h"
 #include "view/media/MediaPlaybillController.h"
 #include "view/media/MediaVideoInfoController.h"
@@ -23,13 +23,6 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-
-// The comment tab until the comment list page exists: a page that shows the thread it is for.
-class TvCommentStandIn : public StandInController {
- public:
-  TvCommentStandIn() : StandInController("CommentController", "评论") {}
-  void setCommentid(const std::string& value) { recordInput("commentid", value); }
-};
 
 // The interface file: the player's area on top; the pager's tabs follow below.
 ui::Nib::Objects buildMediaTVVideoController(ui::Responder* owner) {
@@ -208,11 +201,12 @@ ui::ViewControllerRef MediaTVVideoController::viewPagerContentViewControllerForT
     return info;
   }
   if (index == 1) {
-    auto comments = std::make_shared<TvCommentStandIn>();
+    auto comments = std::make_shared<CommentController>();
     if (liveModel_)
-      comments->setCommentid("content_" + tvText(liveModel_->catid) + "-" + tvText(liveModel_->id) + "-1");
+      comments->setCommentid(CommentController::threadId(tvText(liveModel_->catid), tvText(liveModel_->id)));
     else if (replayModel_)
-      comments->setCommentid("content_" + tvText(replayModel_->catid) + "-" + std::to_string(replayModel_->id) + "-1");
+      comments->setCommentid(
+          CommentController::threadId(tvText(replayModel_->catid), std::to_string(replayModel_->id)));
     return comments;
   }
   return std::make_shared<ui::ViewController>();
