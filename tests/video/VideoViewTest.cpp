@@ -130,7 +130,13 @@ TEST_F(VideoViewTest, AStreamThatKeepsFailingBacksOffAndAGoodOneResetsIt) {
     // The player reports a failed item more than once (the address, then the item's status); the
     // later report moves the recovery, so let it land before the clock moves.
     sb.loop.runUntil([] { return false; }, 0.2);
-    sb.advance(delay - 0.05);
+    // The failure may have been handled while the clock was still moving past the previous refresh
+    // (its answer came back meanwhile): the refresh is due `delay` after that moment, which lies at
+    // most the last step (0.1 s) behind the clock.
+    const double due = view->recoveryTime() + VideoView::kRefreshDelay;
+    EXPECT_GE(due - sb.loop.time(), delay - 0.1 - 1e-9);
+    EXPECT_LE(due - sb.loop.time(), delay + 1e-9);
+    sb.advance(due - sb.loop.time() - 0.05);
     EXPECT_EQ(MobService::sharedInstance().requestsInFlight(), 0u);
     sb.advance(0.1);
     waitForRequests(VideoView::kRefreshLiveAction, before + 1);

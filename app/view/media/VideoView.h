@@ -115,6 +115,8 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   double nextRefreshDelay() const;
   // Whether a failure's restart or refresh is waiting for its time.
   bool isRecoveryScheduled() const { return timerRestar_ && timerRestar_->isValid(); }
+  // When that recovery starts, on the run loop's time line.
+  double recoveryTime() const { return isRecoveryScheduled() ? timerRestar_->fireDate() : 0; }
   const std::shared_ptr<LiveModel>& liveModel() const { return liveModel_; }
   const std::shared_ptr<ReplayModel>& replayModel() const { return replayModel_; }
   const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
