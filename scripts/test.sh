@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test. Arguments go to ctest (for example -R Station).
+# UndefinedBehaviorSanitizer) and runs every test. Arguments go to ctest (for example -R station);
+# a test is a test program (test_<area>, or test_<area>-<shard>), see tests/CMakeLists.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,4 +14,9 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 "$@"
+# Each test program runs once (or in shards); the per-case results are summed up after ctest.
+rm -rf build/test/test-results
+status=0
+ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 "$@" || status=$?
+python3 scripts/test-summary.py build/test/test-results || true
+exit $status

@@ -16,7 +16,8 @@ extern char** environ;
 
 namespace program_support {
 
-// Runs tvapp to its end (60 s at most); its standard output and error go to `outputFile`.
+// Runs tvapp to its end (180 s at most: only a guard against a hang); its standard output and error
+// go to `outputFile`.
 inline int runTvapp(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
                     const std::string& outputFile) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
@@ -40,7 +41,7 @@ inline int runTvapp(std::vector<std::string> args, const std::vector<std::string
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {

@@ -25,6 +25,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/Location.h"
@@ -140,8 +141,11 @@ class BootTest : public ::testing::Test {
   void TearDown() override {
     ui::Application::sharedApplication().reset();
     delegate.reset();
-    // Replies still on their way land on this loop before it goes.
-    loop.runUntil([] { return false; }, 0.05);
+    // Replies still on their way (the version check that the dismissal started, among others) land
+    // on this loop before it goes: one left in flight would answer into the next test's loop, or
+    // count as pending there for good.
+    loop.runUntil([] { return net::HttpClient::shared().pendingRequests() == 0; }, kWait);
+    loop.drain();
     station_->stop();
     sink.stop();
     resetProcessState();
