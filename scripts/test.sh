@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Includes that run back up the layers fail the run before anything is built.
+bash scripts/check-layers.sh
 jobs=$(nproc)
 # Sources are compiled in batches, which shortens a whole build (see README). Line tables (-g1) are
 # all a sanitizer report needs; full debug information in every test program made the build tree

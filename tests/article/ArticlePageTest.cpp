@@ -145,9 +145,13 @@ TEST_F(ArticlePageTest, NoDownloadsOnMobileDataWhenPicturesAreOff) {
   sb.advance(NewsContentController::kMeasureDelay / 2);
   EXPECT_EQ(page->measureCount(), measured + 1);
   // The placeholders keep the boxes the page gave them: 292 wide, in proportion.
+  int pictures = 0;
   for (const auto& box : page->webView->pageBoxes()) {
-    if (box.block.kind == html::PageBlock::Kind::Image) EXPECT_DOUBLE_EQ(box.frame.width(), 292);
+    if (box.block.kind != html::PageBlock::Kind::Image) continue;
+    ++pictures;
+    EXPECT_DOUBLE_EQ(box.frame.width(), 292);
   }
+  EXPECT_GT(pictures, 0);
   // A tap on a picture still waiting opens nothing.
   page->webView->clickLink("imgClick|" + page->needDownImages()[0]);
   sb.loop.drain();
@@ -162,9 +166,13 @@ TEST_F(ArticlePageTest, AFailedDownloadStillEndsWithAMeasurement) {
   const int32_t measured = page->measureCount();
   sb.advance(NewsContentController::kMeasureDelay);
   EXPECT_EQ(page->measureCount(), measured + 1);
+  int pictures = 0;
   for (const auto& box : page->webView->pageBoxes()) {
-    if (box.block.kind == html::PageBlock::Kind::Image) EXPECT_FALSE(box.image);
+    if (box.block.kind != html::PageBlock::Kind::Image) continue;
+    ++pictures;
+    EXPECT_FALSE(box.image);
   }
+  EXPECT_GT(pictures, 0);
 }
 
 TEST_F(ArticlePageTest, FavouriteNeedsASessionAndToggles) {

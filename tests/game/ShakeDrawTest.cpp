@@ -62,7 +62,9 @@ TEST_F(ShakeDrawTest, EachReplyShowsItsAlert) {
     EXPECT_EQ(alert.contentLabel->text(), c.content);
     EXPECT_EQ(alert.submitBtn->currentTitle(), c.submit);
     EXPECT_EQ(alert.cancelBtn->isHidden(), c.cancel.empty());
-    if (!c.cancel.empty()) EXPECT_EQ(alert.cancelBtn->currentTitle(), c.cancel);
+    if (!c.cancel.empty()) {
+      EXPECT_EQ(alert.cancelBtn->currentTitle(), c.cancel);
+    }
     EXPECT_TRUE(draw.isShakeing());
     // The first button only closes these alerts, and ends the draw.
     if (c.tag != 106) {

@@ -39,7 +39,9 @@ TEST_F(UploadStatusCellTest, TheOverlayFollowsTheStatusAndATapPausesOrResumes) {
     EXPECT_FALSE(cell->statusView->isHidden());
     EXPECT_EQ(cell->statusLabel->text(), c.text) << c.status;
     EXPECT_EQ(cell->isPause(), c.pauseAfter) << c.status;
-    if (c.status == 4) EXPECT_EQ(cell->fileSizeLabel->text(), "");
+    if (c.status == 4) {
+      EXPECT_EQ(cell->fileSizeLabel->text(), "");
+    }
     // A tap: a task that waits, is paused or failed goes (again); one that runs pauses.
     cell->startOrPause();
     const char* afterTap = c.status == 4 ? "已完成" : c.pauseAfter ? "点击暂停" : "点击继续";

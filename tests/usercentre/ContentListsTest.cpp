@@ -265,7 +265,9 @@ TEST_F(StationSide, TheProgramsStationStartsEachUserWithTwentyMarksOfEachKind) {
           [&](const std::string&) { done = true; });
       ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
       sizes.push_back(reply.data().value("lists", Json::array()).size());
-      if (page == 1) EXPECT_FALSE(foundation::jsonString(reply.data()["lists"][0], "title").empty());
+      if (page == 1) {
+        EXPECT_FALSE(foundation::jsonString(reply.data()["lists"][0], "title").empty());
+      }
     }
     EXPECT_EQ(sizes, (std::vector<size_t>{15, 5})) << action;
   }

@@ -272,7 +272,9 @@ TEST_F(LivePagesTest, MalformedListsAndSchedulesGiveEmptyLists) {
     schedule->view();
     EXPECT_EQ(schedule->playbills().size(), c.days);
     EXPECT_EQ(schedule->numberOfTabsForViewPager(*schedule), c.days);
-    if (c.days) EXPECT_TRUE(schedule->playbills()[0]->billcontent.empty());
+    if (c.days) {
+      EXPECT_TRUE(schedule->playbills()[0]->billcontent.empty());
+    }
   }
   // A refusal leaves the list as it was.
   station.addAction("mob", kLiveAction, [](const station::Request&) { return station::Reply::failure(1, "x"); });

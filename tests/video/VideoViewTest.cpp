@@ -99,7 +99,9 @@ TEST_F(VideoViewTest, AFailureRefreshesTheAddressOfEachSourceAfterFivePointTwoSe
     ASSERT_EQ(refreshRequests(), 1u);
     Json sent = requests(c.action)[0].params;
     for (const auto& [key, value] : c.params.items()) EXPECT_EQ(sent[key], value) << key;
-    if (std::string(c.name) == "content" || std::string(c.name) == "episode") EXPECT_FALSE(sent.contains("type"));
+    if (std::string(c.name) == "content" || std::string(c.name) == "episode") {
+      EXPECT_FALSE(sent.contains("type"));
+    }
     EXPECT_FALSE(view->isFetchingNewUrl());
     ASSERT_TRUE(view->player());
     // The replay's fresh base gets the window again.
@@ -259,7 +261,9 @@ TEST_F(VideoViewTest, VolumeDrag) {
     view->player()->setVolume(c.start);
     ASSERT_TRUE(sb.driver.pan(&view->volumeControlView(), c.dx, c.dy, 10));
     EXPECT_NEAR(view->player()->volume(), c.expected, 1e-5);
-    if (c.dx == 0) EXPECT_NEAR(media::SystemVolume::shared().value(), c.expected, 1e-5);
+    if (c.dx == 0) {
+      EXPECT_NEAR(media::SystemVolume::shared().value(), c.expected, 1e-5);
+    }
     view->cansuo();
     view->removeFromSuperview();
   }
@@ -391,7 +395,9 @@ TEST_F(VideoViewTest, ReportsPerSource) {
     Json extend = Json::parse(reports[0].properties["extendinfo"].get<std::string>());
     for (const auto& [key, value] : c.extend.items()) EXPECT_EQ(extend[key], value) << key;
     EXPECT_EQ(extend["start_time"], view->intoTime());
-    if (std::string(c.event) != "video_play") EXPECT_GE(extend["video_length"].get<int64_t>(), 2);
+    if (std::string(c.event) != "video_play") {
+      EXPECT_GE(extend["video_length"].get<int64_t>(), 2);
+    }
     EXPECT_EQ(services::AnalyticsMirror::shared().events().size(), 1u);
   }
 }
