@@ -81,6 +81,32 @@ TEST_F(TrafficAndFameTest, CategoriesThenCamerasThenThePlayerInTrafficMode) {
   EXPECT_EQ(player->contentid(), "970201");
 }
 
+TEST_F(TrafficAndFameTest, TheNoticeStripReachesAcrossTheScreenOnBothPages) {
+  auto categories = std::make_shared<ShiShiJiaoTongViewController>();
+  categories->setMenu(editionEntry("menu11"));
+  showInNavigation(categories);
+  waitForRequests(kCategoryAction, 1);
+  auto cameras = std::make_shared<SSJTNextViewController>();
+  cameras->setCatid("701");
+  cameras->setCatname("市区主干道");
+  nav->pushViewController(cameras, false);
+  settle();
+  waitForRequests(kOldListsAction, 1);
+  for (ui::TableView* table : {categories->tableView().get(), cameras->tabelView().get()}) {
+    ASSERT_NE(table, nullptr);
+    ui::View* header = table->headerViewForSection(0);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->subviews().size(), 1u);
+    // The strip's picture covers the header the table widened to the screen: no bare grey band
+    // is left at the right.
+    const ui::Rect picture = header->subviews().front()->frame();
+    EXPECT_EQ(header->frame().width(), 375);
+    EXPECT_EQ(picture.x(), 0);
+    EXPECT_EQ(picture.width(), 375);
+    EXPECT_EQ(picture.height(), ShiShiJiaoTongViewController::kHeaderHeight);
+  }
+}
+
 TEST_F(TrafficAndFameTest, CameraPagesLoadOnceEachAndAFailedPageIsAskedAgain) {
   auto cameras = std::make_shared<SSJTNextViewController>();
   cameras->setCatid("701");
