@@ -165,6 +165,11 @@ TEST_F(TrafficAndFameTest, HallOfFameTabsListPeopleAndReportEachTabChange) {
   ASSERT_NE(cell, nullptr);
   EXPECT_DOUBLE_EQ(cell->headerImge->layer().cornerRadius, 25);
   EXPECT_EQ(cell->nameLabel->textColor(), ui::Color::rgb255(209, 21, 51));
+  // The grey descriptions stand on the list's white, not on the pager's half-clear grey over the
+  // window's black.
+  EXPECT_EQ(cell->label1->textColor(), ui::Color::rgb255(153, 155, 156));
+  EXPECT_FALSE(cell->backgroundColor() && cell->backgroundColor()->alpha > 0);
+  EXPECT_EQ(list->tableView()->backgroundColor(), ui::Color::white());
 
   const size_t before = events("nav_click").size();
   ASSERT_TRUE(sb.driver.tap("道德模范"));
