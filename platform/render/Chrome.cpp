@@ -1,6 +1,7 @@
 #include "platform/render/Chrome.h"
 
 #include "platform/foundation/DateFormat.h"
+#include "platform/render/TextWidth.h"
 #include "platform/render/UiStyle.h"
 #include "platform/ui/Font.h"
 
@@ -43,8 +44,9 @@ TextStyle centred(const ui::Font& font, Color color, int lines = 0) {
   return style;
 }
 
+// The height of a text wrapped to `width` as the canvas sets it, so its box holds every line.
 double textHeight(const std::string& text, const ui::Font& font, double width) {
-  return text.empty() ? 0 : ui::TextMeasurer::boundingSize(text, font, width).height;
+  return text.empty() ? 0 : textSize(text, toFont(font), width).height;
 }
 
 // A bar of `width` × `thickness` centred at (cx, cy), turned by `angle`.
@@ -229,9 +231,14 @@ Color hudForegroundColor(const ui::ProgressHUD& hud) {
 
 HUDLayout hudLayout(const ui::ProgressHUD& hud, ui::Size screen) {
   HUDLayout layout;
-  ui::Font font = ui::Font::systemFont(kHudStatusFontSize);
-  ui::Size text =
-      hud.status().empty() ? ui::Size{} : ui::TextMeasurer::boundingSize(hud.status(), font, kHudMaxTextWidth);
+  // The status is measured as drawHUD sets it (the face, the wrapping), not by the UI model's
+  // estimate: a line the face sets a fraction wider than the estimate would wrap inside a box made
+  // for one line and lose its last characters. Whole points, so the box is never a hair too narrow.
+  ui::Size text;
+  if (!hud.status().empty()) {
+    text = textSize(hud.status(), toFont(ui::Font::systemFont(kHudStatusFontSize)), kHudMaxTextWidth);
+    text.width = std::min(kHudMaxTextWidth, std::ceil(text.width));
+  }
   double width = std::max(kHudMinSide, text.width + 2 * kHudPadding);
   double height = text.height > 0 ? kHudPadding + kHudIndicator + 8 + text.height + kHudPadding : kHudMinSide;
   height = std::max(height, kHudMinSide);

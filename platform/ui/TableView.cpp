@@ -150,6 +150,8 @@ TableView::TableView(TableViewStyle style)
     : style_(style),
       headerHeight_(style == TableViewStyle::Grouped ? 10 : 0),
       footerHeight_(style == TableViewStyle::Grouped ? 10 : 0) {
+  // A phone's table is white until told otherwise, so the space below its last row is too.
+  setBackgroundColor(Color::white());
   setAlwaysBounceVertical(true);
   auto swipe = std::make_shared<SwipeGestureRecognizer>();
   swipe->setDirection(SwipeLeft);

@@ -113,7 +113,7 @@ class TableViewDelegate : public ScrollViewDelegate {
 // A vertical list of sections of rows. It asks its data source for counts and cells and its
 // delegate for heights and header/footer views, keeps cells only for the rows in sight (the others
 // wait under their reuse identifiers), and turns taps into selections and left swipes into the
-// delete confirmation of editable rows.
+// delete confirmation of editable rows. White, as a phone's table is, until given a colour.
 //
 // Data source and delegate are not owned (held weakly when made by std::make_shared).
 class TableView : public ScrollView {

@@ -46,6 +46,9 @@ void ViewController::loadView() {
       break;
     }
   }
+  // A screen's view in an interface file is white unless the file gives it a colour (clear
+  // included); only a view made in code starts without one.
+  if (view_ && !view_->backgroundColor()) view_->setBackgroundColor(Color::white());
 }
 
 void ViewController::setTitle(const std::string& title) {

@@ -50,8 +50,8 @@ class ViewController : public Responder {
   bool isViewLoaded() const { return view_ != nullptr; }
   // Installs a root view (loadView does this).
   void setView(std::shared_ptr<View> view);
-  // The interface file's first view when one is registered under nibName, else a plain view as
-  // large as the screen.
+  // The interface file's first view when one is registered under nibName (white unless the file
+  // gives it a colour), else a plain view as large as the screen without a colour of its own.
   virtual void loadView();
 
   virtual void viewDidLoad() {}

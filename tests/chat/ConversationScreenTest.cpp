@@ -108,6 +108,34 @@ TEST(HibubbleMessageCell, PlaceholdersShowTheirTextAndNoMedia) {
   EXPECT_TRUE(voice->richTextView());
 }
 
+TEST(HibubbleMessageCell, TheTimeAndTheSenderNameShareTheHeadLineWithoutOverlapping) {
+  // Where each text is drawn on the head line: a label fitting its font to its width draws at
+  // the font scaled to the width (not below its minimum); the name is right-aligned.
+  auto drawnWidth = [](const ui::Label& label) {
+    double width = ui::TextMeasurer::lineWidth(label.text(), label.font());
+    if (label.adjustsFontSizeToFitWidth() && width > label.bounds().width())
+      width *= std::max(label.minimumScaleFactor(), label.bounds().width() / width);
+    return width;
+  };
+  for (unsigned type : {HibubbleMessageCell::Outgoing, HibubbleMessageCell::Incoming})
+    for (const char* message : {"好", "主持人好，想点一首歌，送给我的家人"})
+      for (const char* name : {"", "江", "江小鱼", "江小鱼儿", "jiangxiaoyu"}) {
+        SCOPED_TRACE(std::to_string(type) + " " + message + " " + name);
+        auto cell = cellFor(type, HibubbleMessageCell::Text, message);
+        cell->setSendName(name);
+        cell->setRecvTime("2026-12-14 11:20:19");
+        const ui::Label& time = *cell->timeLabel();
+        const ui::Label& sender = *cell->nameLabel();
+        const double timeEnd = time.frame().x() + drawnWidth(time);
+        const double nameStart = sender.frame().maxX() - std::min(sender.bounds().width(), drawnWidth(sender));
+        EXPECT_LT(timeEnd, nameStart);
+        // The whole time shows: it fits its label at a font it may shrink to.
+        EXPECT_LE(drawnWidth(time), time.bounds().width() + 0.001);
+        EXPECT_GE(time.frame().x(), 0);
+        EXPECT_LE(sender.frame().maxX(), cell->bubbleView()->bounds().width());
+      }
+}
+
 TEST(RichTextView, FindsAddressesAndNumbersAndOpensThemSafely) {
   struct Case {
     std::string text;

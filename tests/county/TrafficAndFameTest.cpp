@@ -81,6 +81,32 @@ TEST_F(TrafficAndFameTest, CategoriesThenCamerasThenThePlayerInTrafficMode) {
   EXPECT_EQ(player->contentid(), "970201");
 }
 
+TEST_F(TrafficAndFameTest, TheNoticeStripReachesAcrossTheScreenOnBothPages) {
+  auto categories = std::make_shared<ShiShiJiaoTongViewController>();
+  categories->setMenu(editionEntry("menu11"));
+  showInNavigation(categories);
+  waitForRequests(kCategoryAction, 1);
+  auto cameras = std::make_shared<SSJTNextViewController>();
+  cameras->setCatid("701");
+  cameras->setCatname("市区主干道");
+  nav->pushViewController(cameras, false);
+  settle();
+  waitForRequests(kOldListsAction, 1);
+  for (ui::TableView* table : {categories->tableView().get(), cameras->tabelView().get()}) {
+    ASSERT_NE(table, nullptr);
+    ui::View* header = table->headerViewForSection(0);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->subviews().size(), 1u);
+    // The strip's picture covers the header the table widened to the screen: no bare grey band
+    // is left at the right.
+    const ui::Rect picture = header->subviews().front()->frame();
+    EXPECT_EQ(header->frame().width(), 375);
+    EXPECT_EQ(picture.x(), 0);
+    EXPECT_EQ(picture.width(), 375);
+    EXPECT_EQ(picture.height(), ShiShiJiaoTongViewController::kHeaderHeight);
+  }
+}
+
 TEST_F(TrafficAndFameTest, CameraPagesLoadOnceEachAndAFailedPageIsAskedAgain) {
   auto cameras = std::make_shared<SSJTNextViewController>();
   cameras->setCatid("701");
@@ -139,6 +165,11 @@ TEST_F(TrafficAndFameTest, HallOfFameTabsListPeopleAndReportEachTabChange) {
   ASSERT_NE(cell, nullptr);
   EXPECT_DOUBLE_EQ(cell->headerImge->layer().cornerRadius, 25);
   EXPECT_EQ(cell->nameLabel->textColor(), ui::Color::rgb255(209, 21, 51));
+  // The grey descriptions stand on the list's white, not on the pager's half-clear grey over the
+  // window's black.
+  EXPECT_EQ(cell->label1->textColor(), ui::Color::rgb255(153, 155, 156));
+  EXPECT_FALSE(cell->backgroundColor() && cell->backgroundColor()->alpha > 0);
+  EXPECT_EQ(list->tableView()->backgroundColor(), ui::Color::white());
 
   const size_t before = events("nav_click").size();
   ASSERT_TRUE(sb.driver.tap("道德模范"));

@@ -15,12 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace picture_table_test {
 
@@ -54,21 +58,62 @@ PictureTable readTable() {
   return table;
 }
 
-// The picture names the application's code asks for: the name literals on the lines that look a
-// picture up by name (the named-image lookup, the edition bundle's images and files, and the share
-// sheet's buttons that pass their picture name on), and numbered names built from a format in a
-// file that looks pictures up, with their first number.
+// The picture names the application's code asks for, wherever it writes them: the name literals
+// on the lines that look a picture up by name (the named-image lookup, the edition bundle's images
+// and files, and the share sheet's buttons that pass their picture name on); the named constants
+// such a line looks up ("kCheckImage", "timingTableViewCell::kCheckImage"), read from where they
+// are defined (the file itself, its header, or the named class's header); every ".png" literal
+// anywhere, as a picture handed on through a helper or a table is still a picture; and numbered
+// names built from a format in a file that looks pictures up, with their first number.
 struct AskedFor {
   std::set<std::string> application, edition;
 };
 
+// "name%d.png" as its first picture, "name1.png"; a format of another kind is no name.
+std::optional<std::string> pictureName(std::string name) {
+  if (name == "png" || name == "bundle" || name.back() == '_' || name.back() == '/') return std::nullopt;
+  if (auto percent = name.find('%'); percent != std::string::npos) {
+    auto conversion = name.find('d', percent);
+    if (conversion == std::string::npos) return std::nullopt;
+    name.replace(percent, conversion - percent + 1, "1");
+  }
+  return name;
+}
+
+// The text constants a source file defines: `kName = "text"` (or `kName[] = "text"`).
+std::map<std::string, std::vector<std::string>> constantsOf(const std::string& text) {
+  std::map<std::string, std::vector<std::string>> out;
+  static const std::regex definition("\\b(k[A-Z][A-Za-z0-9_]*)(?:\\[\\])?\\s*=\\s*\"([^\"]*)\"");
+  for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it)
+    out[(*it)[1]].push_back((*it)[2]);
+  return out;
+}
+
 AskedFor namesAskedFor() {
   AskedFor asked;
-  const std::regex literal("\"([A-Za-z0-9_.@%-]+)\"");
-  for (const auto& entry : fs::recursive_directory_iterator(sourceRoot() / "app")) {
+  const fs::path app = sourceRoot() / "app";
+  // Every source file's text, and the headers by their file name (a class's header is its name).
+  std::map<fs::path, std::string> sources;
+  std::map<std::string, fs::path> headers;
+  for (const auto& entry : fs::recursive_directory_iterator(app)) {
     auto ext = entry.path().extension();
     if (ext != ".cpp" && ext != ".h") continue;
-    const std::string text = readAll(entry.path());
+    sources[entry.path()] = readAll(entry.path());
+    if (ext == ".h") headers[entry.path().stem().string()] = entry.path();
+  }
+  auto constantsIn = [&](const fs::path& file, const std::string& name) {
+    std::vector<std::string> values;
+    if (auto found = sources.find(file); found != sources.end()) {
+      auto constants = constantsOf(found->second);
+      if (auto c = constants.find(name); c != constants.end()) values = c->second;
+    }
+    return values;
+  };
+
+  const std::regex literal("\"([A-Za-z0-9_.@%-]+)\"");
+  const std::regex constant("\\b(?:([A-Za-z_][A-Za-z0-9_]*)::)?(k[A-Z][A-Za-z0-9_]*)\\b");
+  const std::regex pngLiteral("\"([A-Za-z0-9_.@%-]+\\.png)\"");
+  for (const auto& [path, text] : sources) {
     const bool looksUp = text.find("Image::named(") != std::string::npos;
     std::istringstream lines(text);
     std::string line;
@@ -78,19 +123,30 @@ AskedFor namesAskedFor() {
       const bool application =
           line.find("Image::named(") != std::string::npos || line.find("targetButton(") != std::string::npos;
       const bool format = looksUp && line.find("printf(") != std::string::npos;
+      auto& into = edition ? asked.edition : asked.application;
+      // A picture's file name is a picture wherever it is written.
+      for (std::sregex_iterator it(line.begin(), line.end(), pngLiteral), end; it != end; ++it)
+        if (auto name = pictureName((*it)[1])) into.insert(*name);
       if (!edition && !application && !format) continue;
       // An edition's page or document (a type other than a picture's) is not a picture.
       static const std::regex document("pathForResource\\(\"[^\"]+\", \"(?!png\")[A-Za-z]+\"\\)");
       if (edition && std::regex_search(line, document)) continue;
-      for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
-        std::string name = (*it)[1];
-        if (name == "png" || name == "bundle" || name.back() == '_' || name.back() == '/') continue;
-        if (auto percent = name.find('%'); percent != std::string::npos) {
-          auto conversion = name.find('d', percent);
-          if (conversion == std::string::npos) continue;
-          name.replace(percent, conversion - percent + 1, "1");
+      for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it)
+        if (auto name = pictureName((*it)[1])) into.insert(*name);
+      if (format) continue;
+      // Named constants: the class's header when the name says its class, else this file and its
+      // header.
+      for (std::sregex_iterator it(line.begin(), line.end(), constant), end; it != end; ++it) {
+        const std::string owner = (*it)[1], name = (*it)[2];
+        std::vector<fs::path> files;
+        if (!owner.empty()) {
+          if (auto header = headers.find(owner); header != headers.end()) files.push_back(header->second);
+        } else {
+          files = {path, fs::path(path).replace_extension(".h")};
         }
-        (edition ? asked.edition : asked.application).insert(name);
+        for (const auto& file : files)
+          for (const auto& value : constantsIn(file, name))
+            if (auto picture = pictureName(value)) into.insert(*picture);
       }
     }
   }
@@ -101,7 +157,9 @@ TEST(PictureTableTest, EveryPictureTheApplicationAsksForIsInTheTableAndDrawn) {
   const PictureTable table = readTable();
   const AskedFor asked = namesAskedFor();
   // The collector finds the lookups it is meant to find.
-  for (const char* known : {"navi_bg_64.png", "menu_toggle", "loadingquan", "share_weixin", "image_loading_1"})
+  // The constant of a header and a picture written in a helper's argument as well.
+  for (const char* known : {"navi_bg_64.png", "menu_toggle", "loadingquan", "share_weixin", "image_loading_1",
+                            "timing_check.png", "video_capture_button", "bg_chat_me.png", "pub_more"})
     EXPECT_TRUE(asked.application.count(known)) << known;
   for (const char* known : {"loadingLogo", "news_bj_3", "share_icon_120"})
     EXPECT_TRUE(asked.edition.count(known)) << known;
@@ -117,6 +175,29 @@ TEST(PictureTableTest, EveryPictureTheApplicationAsksForIsInTheTableAndDrawn) {
     EXPECT_TRUE(table.edition.count(name)) << "the picture table lacks the edition picture " << name;
     for (const char* bundle : {"velmora", "corlenn", "brissa", "tamsel", "oderwick", "fennrow", "quillam"})
       EXPECT_FALSE(ui::Image::named(std::string(bundle) + ".bundle/" + name)->isEmpty()) << bundle << "/" << name;
+  }
+}
+
+TEST(PictureTableTest, TheSubMenuPointerIsAWhiteTriangleUnderItsBox) {
+  ui::Image::clearCache();
+  auto pointer = ui::Image::named("pub_menu_point");
+  ASSERT_FALSE(pointer->isEmpty());
+  // Drawn at the size the pop-up shows it, 14 × 8 points: an oval squeezed into that box was what
+  // a 6-point dot became.
+  EXPECT_EQ(pointer->size(), (ui::Size{14, 8}));
+  const int w = pointer->pixelWidth(), h = pointer->pixelHeight();
+  const auto& rgba = pointer->rgba();
+  auto alpha = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]; };
+  // The base runs along the whole top edge, the tip at the bottom middle; the bottom corners stay
+  // clear, so the box's outline continues into the pointer.
+  for (int x : {1, w / 2, w - 2}) EXPECT_GT(alpha(x, 0), 200) << x;
+  EXPECT_GT(alpha(w / 2, h - 3), 200);
+  EXPECT_EQ(alpha(1, h - 1), 0);
+  EXPECT_EQ(alpha(w - 2, h - 1), 0);
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    if (rgba[i + 3] > 128) {
+      ASSERT_GT(std::min({rgba[i], rgba[i + 1], rgba[i + 2]}), 230) << "light, not red, at " << i / 4;
+    }
   }
 }
 

@@ -93,6 +93,37 @@ TEST_F(NewsCenterTest, AFailedRequestLeavesThePagerEmpty) {
   EXPECT_EQ(home->tabCount(), 0u);
 }
 
+TEST_F(NewsCenterTest, TheTabStripEndsWhereThePlusBeginsAndEveryTabIsTappedWhereItIsDrawn) {
+  auto home = openHome();
+  ui::ScrollView* strip = home->tabsView();
+  ui::Button* plus = home->rssAddBtn().get();
+  ASSERT_TRUE(strip && plus);
+  const ui::Rect stripInWindow = strip->convertRectToView(strip->bounds(), nullptr);
+  const ui::Rect plusInWindow = plus->convertRectToView(plus->bounds(), nullptr);
+  EXPECT_EQ(stripInWindow.maxX(), plusInWindow.minX());
+  EXPECT_EQ(plusInWindow.maxX(), ui::Screen::mainBounds().width());
+  // The fifth tab, which the "+" used to cover, shows in part at the strip's end and answers a tap
+  // on what shows of it.
+  ui::View* sports = sb.driver.find("体育");
+  ASSERT_TRUE(sports);
+  const ui::Rect sportsInWindow = sports->superview()->convertRectToView(sports->superview()->bounds(), nullptr);
+  ASSERT_LT(sportsInWindow.minX(), stripInWindow.maxX());
+  ASSERT_TRUE(sb.driver.tapAt({(sportsInWindow.minX() + stripInWindow.maxX()) / 2, sportsInWindow.midY()}));
+  settle();
+  EXPECT_EQ(home->activeTabIndex(), 4u);
+  // The last tab, once the strip is dragged far enough left, shows whole and answers too.
+  ASSERT_TRUE(sb.driver.drag(strip, -400, 0));
+  settle();
+  ui::View* guess = sb.driver.find(NewsCenterController::kGuessName);
+  ASSERT_TRUE(guess);
+  const ui::Rect guessInWindow = guess->superview()->convertRectToView(guess->superview()->bounds(), nullptr);
+  // Dragged to its end, the strip ends with the last tab, at the button's edge.
+  EXPECT_NEAR(guessInWindow.maxX(), plusInWindow.minX(), 0.001);
+  ASSERT_TRUE(sb.driver.tap(guess));
+  settle();
+  EXPECT_EQ(home->activeTabIndex(), 6u);
+}
+
 TEST_F(NewsCenterTest, ParentCategoryAndTabWidth) {
   EXPECT_EQ(NewsCenterController::parentCatid("11;0"), "11");
   EXPECT_EQ(NewsCenterController::parentCatid("12"), "12");

@@ -256,6 +256,16 @@ TEST_F(ContentTabTest, PullUpsAppendTheNextPagesAndAPullDownReplacesThem) {
   EXPECT_EQ(cell->timeLabel->textColor(), ui::Color::rgb255(98, 99, 100));
   EXPECT_DOUBLE_EQ(cell->bgView->alpha(), 0.7);
   EXPECT_DOUBLE_EQ(cell->frame().height(), 186);
+  // The grey time stands on the cell's light background, clear of the dark strip and the picture;
+  // the white title stays on the strip, and everything inside the row.
+  const ui::Rect time = cell->timeLabel->frame(), strip = cell->bgView->frame(), title = cell->nameLabel->frame(),
+                 picture = cell->headerImgView->frame();
+  EXPECT_FALSE(time.intersects(strip));
+  EXPECT_FALSE(time.intersects(picture));
+  EXPECT_TRUE(title.minX() >= strip.minX() && title.maxX() <= strip.maxX() && title.minY() >= strip.minY() &&
+              title.maxY() <= strip.maxY());
+  EXPECT_LE(time.maxY(), cell->bounds().height());
+  EXPECT_EQ(cell->backgroundColor(), ui::Color::rgb255(235, 240, 241));
   EXPECT_EQ(cell->headerImgView->url(), top.thumb.value_or(""));
   list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(0, 0));
   settle();

@@ -55,6 +55,13 @@ class UserCenterScreen : public UserCentreWorld {
     }
     return out;
   }
+  // Whether a one-line label shows its whole text: at its font, or at the smallest font it may
+  // shrink to when it fits its text to its width.
+  static bool showsWhole(const ui::Label& label) {
+    ui::Font font = label.font();
+    if (label.adjustsFontSizeToFitWidth()) font.pointSize *= label.minimumScaleFactor();
+    return ui::TextMeasurer::lineWidth(label.text(), font) <= label.bounds().width();
+  }
   static std::vector<double> fontSizes(const ui::Label& label) {
     std::vector<double> out;
     if (!label.attributedText()) return out;
@@ -122,7 +129,8 @@ TEST_F(UserCenterScreen, SignedInTheHeaderShowsTheUserBalanceAndSignInState) {
   ASSERT_TRUE(centre->signLabel->attributedText());
   EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领3天");
   EXPECT_EQ(colourRuns(*centre->signLabel), "wwyw");
-  EXPECT_FALSE(centre->signInfoLabel->text().empty());
+  EXPECT_EQ(centre->signInfoLabel->text(), "今日还未签到，签到可领10个积分");
+  EXPECT_TRUE(showsWhole(*centre->signInfoLabel));
   EXPECT_EQ(onHost("fun", UserCenterController::kCheckAction).back().params["dosubmit"], 1);
 
   // Signing in: the state and the balance come back changed.
@@ -133,6 +141,7 @@ TEST_F(UserCenterScreen, SignedInTheHeaderShowsTheUserBalanceAndSignInState) {
   EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).back(), "签到成功，获得10个积分");
   EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领4天");
   EXPECT_EQ(centre->signInfoLabel->text(), "今日已签到，明日再来");
+  EXPECT_TRUE(showsWhole(*centre->signInfoLabel));
   EXPECT_EQ(centre->fumGoldLabel->attributedText()->string(), "1290 个");
   ASSERT_FALSE(events("btn_click").empty());
   EXPECT_EQ(extras(events("btn_click").back())["label"], "签到成功");

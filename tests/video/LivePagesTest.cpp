@@ -3,6 +3,7 @@
 #include "VideoWorld.h"
 
 #include "view/common/PzNavigationController.h"
+#include "view/common/TabView.h"
 #include "view/content/CommentController.h"
 #include "view/media/MediaPlaybillController.h"
 #include "view/media/MediaPlaybillListController.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+
+#include <functional>
 
 namespace video_test {
 namespace {
@@ -211,6 +214,31 @@ TEST_F(LivePagesTest, TheScheduleOpensOnTheLastDayReplaysAPastProgrammeAndGoesBa
   ASSERT_EQ(schedule->playbills().size(), 7u);
   EXPECT_EQ(schedule->activeTabIndex(), 6u);
   EXPECT_EQ(schedule->playbillModel(), schedule->playbills().back());
+  // Seven days side by side: each day's date and weekday stay inside its own tab, whole, so no two
+  // tabs' texts run into each other.
+  for (uint64_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    TabView* tab = schedule->tabViewAtIndex(i);
+    ASSERT_TRUE(tab);
+    const ui::Rect tabInWindow = tab->convertRectToView(tab->bounds(), nullptr);
+    std::string shown;
+    std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
+      for (const auto& sub : v.subviews()) {
+        if (!sub || sub->isHidden()) continue;
+        visit(*sub);
+        auto* label = dynamic_cast<const ui::Label*>(sub.get());
+        if (!label || label->text().empty()) continue;
+        shown += label->text();
+        const ui::Rect box = label->convertRectToView(label->bounds(), nullptr);
+        EXPECT_LE(ui::TextMeasurer::lineWidth(label->text(), label->font()), box.width()) << label->text();
+        EXPECT_GE(box.minX(), tabInWindow.minX() - 0.001) << label->text();
+        EXPECT_LE(box.maxX(), tabInWindow.maxX() + 0.001) << label->text();
+        EXPECT_LE(box.maxY(), tabInWindow.maxY() + 0.001) << label->text();
+      }
+    };
+    visit(*tab);
+    EXPECT_EQ(shown, schedule->playbills()[i]->playdate2.value_or("") + schedule->playbills()[i]->week.value_or(""));
+  }
   EXPECT_EQ(requests(MediaPlaybillController::kPlaybillAction)[0].params["playbillid"],
             channel->playbillid.value_or(""));
 

@@ -129,9 +129,10 @@ std::string displayNameOf(const fs::path& editions, const std::string& appType) 
   return appType;
 }
 
-const std::vector<std::string> kKinds = {"icon",  "tile", "bar",         "shadow",  "box",     "bubble",
-                                         "dot",   "ring", "placeholder", "badge",   "text",    "switch",
-                                         "meter", "logo", "title",       "welcome", "startup", "share"};
+const std::vector<std::string> kKinds = {"icon",  "tile",  "bar",     "shadow",      "box",     "bubble",
+                                         "dot",   "ring",  "pointer", "placeholder", "badge",   "text",
+                                         "switch", "meter", "logo",   "title",       "welcome", "startup",
+                                         "share"};
 
 bool readTable(const fs::path& table, const fs::path& editionsDir, std::vector<Edition>& editions,
                std::vector<Picture>& pictures) {
@@ -377,6 +378,26 @@ bool drawPicture(cairo_t* cr, const Picture& p, const Edition* e, double w, doub
     setColour(cr, c0);
     cairo_arc(cr, w / 2, h / 2, std::min(w, h) / 2, 0, 2 * M_PI);
     cairo_fill(cr);
+  } else if (k == "pointer") {
+    // A triangle whose base is the picture's top (or bottom) edge and whose tip points the way the
+    // drawing says; a second colour outlines the two slanted sides, so it joins the box it hangs
+    // from without a line across its base.
+    const bool up = p.drawing == "up";
+    const double base = up ? h : 0, tip = up ? 0 : h;
+    cairo_move_to(cr, 0, base);
+    cairo_line_to(cr, w / 2, tip);
+    cairo_line_to(cr, w, base);
+    cairo_close_path(cr);
+    setColour(cr, c0);
+    cairo_fill(cr);
+    if (p.colours.size() > 1) {
+      cairo_move_to(cr, 0.5, base);
+      cairo_line_to(cr, w / 2, tip + (up ? 0.5 : -0.5));
+      cairo_line_to(cr, w - 0.5, base);
+      cairo_set_line_width(cr, 1);
+      setColour(cr, colourOf(p, 1, e, kClear));
+      cairo_stroke(cr);
+    }
   } else if (k == "ring") {
     double line = std::max(std::min(w, h) * 0.12, 1.5), radius = std::min(w, h) / 2 - line / 2;
     cairo_set_line_width(cr, line);

@@ -20,6 +20,11 @@ constexpr double kVoiceWidthPerSecond = HibubbleMessageCell::kMaxContentWidth / 
 constexpr double kMinBubbleWidth = 152;
 constexpr double kBubbleHeightExtra = 31;
 constexpr double kBubbleWidthExtra = 12;
+constexpr double kTimeLabelWidth = 110;
+// The least space between the time and the sender's name on the bubble's head line.
+constexpr double kHeadLineGap = 6;
+// How far the time may shrink to keep clear of the name.
+constexpr double kTimeMinimumScale = 0.6;
 
 // A picture stretched by its left cap and top cap: only the point just past both caps stretches,
 // so the tail and the rounded corners keep their shape.
@@ -184,7 +189,7 @@ void HibubbleMessageCell::fillBubbleView(unsigned bubbleType, unsigned mediaType
   nameLabel_->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   bubble.addSubview(nameLabel_);
 
-  timeLabel_ = std::make_shared<ui::Label>(ui::Rect(left + 2, 4, 110, 15));
+  timeLabel_ = std::make_shared<ui::Label>(ui::Rect(left + 2, 4, hibubble::kTimeLabelWidth, 15));
   timeLabel_->setTextAlignment(ui::TextAlignment::Left);
   timeLabel_->setTextColor(ui::Color::rgb255(179, 179, 179));
   timeLabel_->setFont(ui::Font::systemFont(14));
@@ -268,12 +273,28 @@ void HibubbleMessageCell::setContentAudio(const Json& seconds) {
 
 void HibubbleMessageCell::setSendName(const std::string& name) {
   if (nameLabel_) nameLabel_->setText(name);
+  fitHeadLine();
 }
 
 void HibubbleMessageCell::setRecvTime(const std::string& time) {
   if (!timeLabel_) return;
   timeLabel_->setText(time);
   timeLabel_->setFont(ui::Font::systemFont(11));
+  fitHeadLine();
+}
+
+void HibubbleMessageCell::fitHeadLine() {
+  if (!nameLabel_ || !timeLabel_) return;
+  // The time ("2026-12-14 11:20:19", about 100 pt) starts at the bubble's left and the name ends at
+  // its right; in the narrowest bubble (152 pt) they meet. The time then ends before the name's
+  // text begins and shrinks its font to that room, so neither is printed over the other.
+  const ui::Rect name = nameLabel_->frame(), time = timeLabel_->frame();
+  const double nameText =
+      std::min(name.width(), ui::TextMeasurer::lineWidth(nameLabel_->text(), nameLabel_->font()));
+  const double room = name.maxX() - nameText - hibubble::kHeadLineGap - time.x();
+  timeLabel_->setFrame(ui::Rect(time.x(), time.y(), std::clamp(room, 0.0, hibubble::kTimeLabelWidth), time.height()));
+  timeLabel_->setAdjustsFontSizeToFitWidth(true);
+  timeLabel_->setMinimumScaleFactor(hibubble::kTimeMinimumScale);
 }
 
 void HibubbleMessageCell::ShowReSubmitView() {

@@ -103,6 +103,8 @@ class HibubbleMessageCell : public ui::TableViewCell {
   void fillBubbleView(unsigned bubbleType, unsigned mediaType, ui::ImageView& bubble, ui::Size contentSize);
   void showPlaceholder(const std::string& text);
   void resetCell();
+  // Keeps the time clear of the sender's name on the head line.
+  void fitHeadLine();
 
   unsigned type_ = Incoming;
   unsigned mediaType_ = Text;

@@ -87,7 +87,7 @@ void ViewPagerController::reloadData() {
   contents_.resize(tabCount_);
 
   if (tabsView_) tabsView_->removeFromSuperview();
-  tabsView_ = std::make_shared<ui::ScrollView>(ui::Rect(leftOffset_, 0, root->bounds().width(), tabHeight_));
+  tabsView_ = std::make_shared<ui::ScrollView>(ui::Rect(leftOffset_, 0, stripWidth(root->bounds().width()), tabHeight_));
   tabsView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   tabsView_->setBackgroundColor(tabsViewBackgroundColor_);
   tabsView_->setShowsHorizontalScrollIndicator(false);
@@ -113,7 +113,9 @@ void ViewPagerController::reloadData() {
     tap->addTarget(this, &ViewPagerController::handleTapGesture);
     tab->addGestureRecognizer(tap);
   }
-  tabsView_->setContentSize({total + (isShowRssMenu_ ? kRssButtonWidth : 0), 0.5});
+  // The strip ends where the subscription button begins, so its last tab scrolls fully into sight
+  // without any room to spare under the button.
+  tabsView_->setContentSize({total, 0.5});
 
   if (auto* existing = root->viewWithTag(kContentViewTag); existing && existing != root) {
     contentView_ = std::static_pointer_cast<ui::View>(existing->shared_from_this());
@@ -143,11 +145,18 @@ void ViewPagerController::viewWillLayoutSubviews() {
   ui::View* v = view();
   double w = v->bounds().width(), h = v->bounds().height();
   if (tabsView_)
-    tabsView_->setFrame(ui::Rect(leftOffset_, tabLocation_ != 0 ? topHeight_ : h - tabHeight_, w, tabHeight_));
+    tabsView_->setFrame(ui::Rect(leftOffset_, tabLocation_ != 0 ? topHeight_ : h - tabHeight_, stripWidth(w), tabHeight_));
   if (contentView_) {
     double y = tabLocation_ != 0 ? topHeight_ + tabHeight_ : topHeight_;
     contentView_->setFrame(ui::Rect(0, y, w, h - y));
   }
+}
+
+double ViewPagerController::stripWidth(double viewWidth) const {
+  // The subscription button sits on the strip's right end: the strip stops at its left edge, so no
+  // tab lies under it where a touch would reach the button instead.
+  if (!rssAddBtn_) return viewWidth;
+  return std::max(0.0, std::min(viewWidth, ui::Screen::mainBounds().width() - kRssButtonWidth) - leftOffset_);
 }
 
 double ViewPagerController::width(const std::string& text, double height, const ui::Font& font) const {

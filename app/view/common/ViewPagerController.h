@@ -47,6 +47,8 @@ class ViewPagerController : public BaseViewController,
   void handleTapGesture(ui::TapGestureRecognizer* recognizer);
   // Text width for text-fitted tabs, widened by one point for every one-byte (ASCII) character.
   double width(const std::string& text, double height, const ui::Font& font) const;
+  // The tab strip's width in a view this wide: it ends where the subscription button begins.
+  double stripWidth(double viewWidth) const;
   void didRotateFromInterfaceOrientation() { setActiveTabIndex(activeTabIndex_); }
   void beginAppearanceTransition(bool appearing, bool animated) override;
   void endAppearanceTransition() override;

@@ -8,7 +8,6 @@
 #include "view/media/MediaTVVideoController.h"
 #include "view/media/ReplayModel.h"
 
-#include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -59,21 +58,27 @@ void MediaPlaybillController::fetchPlaybill() {
 
 uint64_t MediaPlaybillController::numberOfTabsForViewPager(ViewPagerController&) { return playbills_.size(); }
 
-std::shared_ptr<ui::View> MediaPlaybillController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {
-  auto label = std::make_shared<ui::Label>();
-  label->setBackgroundColor(ui::Color::clear());
-  label->setTextAlignment(ui::TextAlignment::Center);
-  if (index < playbills_.size()) {
-    const std::string date = playbills_[index]->playdate2.value_or("");
-    const std::string week = playbills_[index]->week.value_or("");
-    ui::AttributedString text(date + week);
-    const size_t dateLength = ui::AttributedString(date).length();
-    text.addFont(ui::Font::systemFont(15), 0, dateLength);
-    text.addFont(ui::Font::systemFont(12), dateLength, text.length() - dateLength);
-    label->setAttributedText(text);
-  }
-  label->sizeToFit();
-  return label;
+std::shared_ptr<ui::View> MediaPlaybillController::viewPagerViewForTabAtIndex(ViewPagerController& pager,
+                                                                              uint64_t index) {
+  // Seven days share the screen's width (53.6 pt each on a 375-pt screen), narrower than a day's
+  // date and weekday on one line ("12-08周二" is about 62 pt): the date, in its 15-pt font, stands
+  // over the weekday in its 12-pt font, as the radio schedule sets its days.
+  const double width = viewPagerValueForOption(pager, ViewPagerDelegate::TabWidth, 0);
+  const double height = ui::Font::systemFont(15).lineHeight() + ui::Font::systemFont(12).lineHeight();
+  auto tab = std::make_shared<ui::View>(ui::Rect(0, 0, width, height));
+  tab->setBackgroundColor(ui::Color::clear());
+  const bool known = index < playbills_.size();
+  auto line = [&](double y, double size, const std::string& text) {
+    auto label = std::make_shared<ui::Label>(ui::Rect(0, y, width, ui::Font::systemFont(size).lineHeight()));
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setFont(ui::Font::systemFont(size));
+    label->setText(text);
+    tab->addSubview(label);
+  };
+  line(0, 15, known ? playbills_[index]->playdate2.value_or("") : std::string());
+  line(ui::Font::systemFont(15).lineHeight(), 12, known ? playbills_[index]->week.value_or("") : std::string());
+  return tab;
 }
 
 ui::ViewControllerRef MediaPlaybillController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,

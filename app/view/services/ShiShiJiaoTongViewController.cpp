@@ -45,6 +45,9 @@ std::shared_ptr<ui::View> ShiShiJiaoTongViewController::noticeHeader() {
   header->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
   auto background = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 320, kHeaderHeight));
   background->setImage(ui::Image::named("mystore_topbg1.png"));
+  // The table widens its section header to its own width; the strip's picture goes with it, so no
+  // bare band is left at the right on a screen wider than 320 pt.
+  background->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   auto notice = std::make_shared<ui::Label>(ui::Rect(40, 0, 270, 40));
   notice->setNumberOfLines(2);
   notice->setFont(ui::Font::systemFont(14));

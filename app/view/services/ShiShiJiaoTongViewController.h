@@ -23,8 +23,8 @@ class ShiShiJiaoTongViewController : public BaseViewController,
   static constexpr double kRowHeight = 46;
   static constexpr double kHeaderHeight = 38;
 
-  // The section header of both traffic tables: who supplies the traffic signals. It keeps its
-  // fixed 320-pt width on every screen.
+  // The section header of both traffic tables: who supplies the traffic signals. Made 320 pt wide;
+  // its picture stretches with it when the table widens it to the screen.
   static std::shared_ptr<ui::View> noticeHeader();
 
   ShiShiJiaoTongViewController();

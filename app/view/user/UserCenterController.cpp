@@ -109,6 +109,10 @@ ui::Nib::Objects buildUserCenter(ui::Responder* owner) {
   auto gold = centreLabel(ui::Rect(20, 148, 110, 30), 14, ui::Color::white());
   auto sign = centreLabel(ui::Rect(135, 146, w - 235, 18), 13, ui::Color::white());
   auto signInfo = centreLabel(ui::Rect(135, 165, w - 235, 16), 11, ui::Color::white(1, 0.85));
+  // The server's sign-in text ("今日还未签到，签到可领10个积分") is wider than the room left of the
+  // button on a 375-pt screen: the label shrinks it to fit rather than cutting the points off.
+  signInfo->setAdjustsFontSizeToFitWidth(true);
+  signInfo->setMinimumScaleFactor(0.75);
   auto signButton = centreButton(ui::Rect(w - 90, 150, 72, 28), "签到", 14);
   signButton->setBackgroundColor(ui::Color::rgb255(255, 221, 1));
   signButton->setTitleColor(ui::Color::rgb255(222, 62, 58), ui::ControlStateNormal);
