@@ -206,11 +206,22 @@ struct Canvas::Impl {
   PangoContext* pango = nullptr;
   // One entry per open level: the alpha of an opacity group, or a negative value for a plain save.
   std::vector<double> levels;
+  std::vector<CutText> cuts;
 
   ~Impl() {
     if (pango) g_object_unref(pango);
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
+  }
+
+  // Where a rectangle of the current coordinates lands on the canvas, in canvas points (the
+  // bounding box of its corners).
+  ui::Rect onCanvas(const ui::Rect& r) const {
+    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()}, ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+    for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &xs[i], &ys[i]);
+    const double x1 = *std::min_element(xs, xs + 4), x2 = *std::max_element(xs, xs + 4);
+    const double y1 = *std::min_element(ys, ys + 4), y2 = *std::max_element(ys, ys + 4);
+    return {x1 / scale, y1 / scale, (x2 - x1) / scale, (y2 - y1) / scale};
   }
 
   // Draws a laid-out text's glyph outlines in one colour (text shadows).
@@ -653,6 +664,7 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   pango_layout_iter_free(iter);
 
   bool cut = shown < lineCount;
+  const bool seen = cut && isVisible(b);
   if (cut) {
     PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
     switch (style.lineBreakMode) {
@@ -678,7 +690,13 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
         }
       }
       cut = false;
+      if (seen) impl_->cuts.push_back({utf8, {}, impl_->onCanvas(b), true, {}});
     }
+  }
+  if (cut && seen) {
+    PangoLayoutLine* last = pango_layout_get_line_readonly(layout, shown - 1);
+    std::string part = last ? utf8.substr(0, static_cast<size_t>(last->start_index + last->length)) : std::string();
+    impl_->cuts.push_back({utf8, std::move(part), impl_->onCanvas(b), false, {}});
   }
   double textHeight = cut ? static_cast<double>(shownBottom) / PANGO_SCALE : 0;
   if (!cut) {
@@ -713,6 +731,9 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   cairo_restore(cr);
   g_object_unref(layout);
 }
+
+std::vector<CutText>& Canvas::cutTexts() { return impl_->cuts; }
+const std::vector<CutText>& Canvas::cutTexts() const { return impl_->cuts; }
 
 std::string Canvas::pngData() const {
   std::string out;

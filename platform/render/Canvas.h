@@ -43,6 +43,18 @@ struct Shadow {
   double radius = 3;
 };
 
+// A text that drawText could not show whole in its box: the text, the part of it that shows (up to
+// the last line drawn; empty when the line-break mode ended it with an ellipsis), the box where it
+// lands on the canvas (points), and the view that drew it (named by the view-tree walker, empty
+// otherwise).
+struct CutText {
+  std::string text;
+  std::string shown;
+  ui::Rect box;
+  bool ellipsized = false;
+  std::string owner;
+};
+
 // A picture of width × height points at a scale (pixels per point), drawn in points with the origin
 // at the top left. Every call draws through the current state: translation and transform, clip and
 // opacity groups, kept on a stack by save/beginLayer and restore, so a view-tree walker does
@@ -120,6 +132,10 @@ class Canvas {
   // A text (UTF-8) inside `box`: wrapped to its width, at most style.numberOfLines lines and never
   // more than the box holds, cut by the line-break mode, and clipped to the box.
   void drawText(std::string_view text, const ui::Rect& box, const TextStyle& style);
+  // The texts drawn so far that did not fit their boxes (where any of the box could show), in
+  // drawing order, so that a screen picture can tell which texts a person sees cut.
+  std::vector<CutText>& cutTexts();
+  const std::vector<CutText>& cutTexts() const;
 
   // --- Output ---
   // PNG of the picture; empty bytes / false on failure. Close open layers first: what is drawn in

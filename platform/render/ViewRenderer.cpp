@@ -48,6 +48,14 @@ bool castsShadow(const ui::View& view) {
   return false;
 }
 
+// Names the cut texts from `from` on that no view has named yet: those a view drew itself (its
+// subviews, drawn first, have named theirs).
+void nameCutTexts(Canvas& canvas, size_t from, const std::string& owner) {
+  auto& cuts = canvas.cutTexts();
+  for (size_t i = from; i < cuts.size(); ++i)
+    if (cuts[i].owner.empty()) cuts[i].owner = owner;
+}
+
 ui::Size screenSize() {
   ui::Rect bounds = ui::Screen::mainBounds();
   return bounds.size;
@@ -124,6 +132,7 @@ void ViewRenderer::drawTree(const ui::View& view, DrawContext& context, bool eve
   if (const auto& bg = view.backgroundColor(); bg && !bg->isClear()) fillColor(canvas, local, *bg, radius);
 
   const ViewDrawer* drawer = drawers_.find(view);
+  const size_t cutsBefore = canvas.cutTexts().size();
   {
     // Content and subviews are in bounds coordinates: the bounds origin (a scroll offset) moves them.
     CanvasScope content(canvas);
@@ -133,6 +142,7 @@ void ViewRenderer::drawTree(const ui::View& view, DrawContext& context, bool eve
     drawSubviews(view, context);
     if (drawer && drawer->overlay) drawer->overlay(view, context);
   }
+  nameCutTexts(canvas, cutsBefore, view.className());
 
   // A layer's border lies over its content and sublayers.
   if (layer.borderWidth > 0 && std::isfinite(layer.borderWidth))
@@ -148,11 +158,17 @@ void ViewRenderer::drawStatusBar(Canvas& canvas) const {
 
 void ViewRenderer::drawOverlays(Canvas& canvas) const {
   ui::Size screen{canvas.width(), canvas.height()};
+  size_t cuts = canvas.cutTexts().size();
   for (const auto& sheet : ui::ActionSheet::visibleSheets())
     if (sheet) drawActionSheet(canvas, *sheet, screen);
+  nameCutTexts(canvas, cuts, "action sheet");
+  cuts = canvas.cutTexts().size();
   // Alerts queue: the front one shows.
   if (auto alert = ui::AlertView::frontAlert()) drawAlert(canvas, *alert, screen);
+  nameCutTexts(canvas, cuts, "alert");
+  cuts = canvas.cutTexts().size();
   drawHUD(canvas, ui::ProgressHUD::shared(), screen);
+  nameCutTexts(canvas, cuts, "progress HUD");
 }
 
 Canvas ViewRenderer::renderWindows(const std::vector<const ui::Window*>& backToFront) const {
@@ -203,7 +219,22 @@ Canvas ViewRenderer::snapshot(const ui::View& view) const {
 }
 
 namespace {
+// Writes the picture and tells in the log which texts it shows cut, so whoever takes screen
+// pictures (a person, a screen tour) learns of a text that does not fit without reading every one.
 bool writeCanvas(const Canvas& canvas, const std::string& path) {
+  // One log line per text: line breaks in it are written as \n.
+  auto oneLine = [](std::string text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.replace(at, 1, "\\n");
+    return text;
+  };
+  for (const auto& cut : canvas.cutTexts()) {
+    const std::string where = (cut.owner.empty() ? std::string("a view") : cut.owner) + " " + ui::toString(cut.box);
+    if (cut.ellipsized)
+      foundation::log::info("text ended with an ellipsis in " + path + ": \"" + oneLine(cut.text) + "\" in " + where);
+    else
+      foundation::log::info("text cut in " + path + ": \"" + oneLine(cut.text) + "\" shows \"" + oneLine(cut.shown) +
+                            "\" in " + where);
+  }
   if (canvas.writePng(path)) return true;
   foundation::log::error("Screen picture could not be written to " + path);
   return false;

@@ -1,9 +1,12 @@
 #include "platform/shell/Shell.h"
 
+#include "platform/shell/ScreenCheck.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/CaptureSession.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -115,10 +118,13 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
   for (size_t i = from; i < scripts.size(); ++i) out << label << scripts[i] << "\n";
 }
 
+// How long `idle` waits at most unless told.
+constexpr double kIdleSeconds = 5;
+
 const char* kCommandList =
     "dump, tap TEXT|#TAG, type TEXT, return, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
-    "hold TEXT SECONDS, push JSON, network -1|0|1|2, remote play|pause, background, foreground, screenshot FILE, "
-    "js [EXPR], bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, quit";
+    "hold TEXT SECONDS, idle [SECONDS], push JSON, network -1|0|1|2, remote play|pause, background, foreground, "
+    "screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, check, quit";
 
 }  // namespace
 
@@ -266,6 +272,30 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     driver.wait(seconds);
     return true;
   }
+  if (command == "idle") {
+    // "idle [SECONDS]": the loop turns until no request has been in flight for a moment (every
+    // reply in and shown, every picture fetched), SECONDS at most; a script then takes its picture
+    // of a settled screen as soon as it is settled rather than after a pause long enough for the
+    // slowest machine.
+    const double most = argument.empty() ? kIdleSeconds : foundation::doubleValue(argument);
+    if (!(most > 0)) {
+      out_ << "idle: usage: idle [SECONDS]\n";
+      return true;
+    }
+    constexpr double kStep = 0.1;
+    constexpr int kQuietSteps = 3;
+    int quiet = 0;
+    auto& client = net::HttpClient::shared();
+    auto& loop = foundation::RunLoop::main();
+    for (int step = 0; step * kStep < most && quiet < kQuietSteps; ++step) {
+      driver.wait(kStep);
+      // On a manual clock the wait takes no real time: replies get a real moment to come in.
+      if (loop.clock().isManual()) loop.runUntil([&] { return client.pendingRequests() == 0; }, kStep);
+      quiet = client.pendingRequests() == 0 ? quiet + 1 : 0;
+    }
+    if (quiet < kQuietSteps) out_ << "idle: requests still in flight after " << most << " seconds\n";
+    return true;
+  }
   if (command == "push") {
     auto payload = foundation::parseJson(argument);
     if (!payload || !payload->is_object()) {
@@ -312,6 +342,10 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     } else {
       out_ << "screenshot: " << argument << "\n";
     }
+    return true;
+  }
+  if (command == "check") {
+    out_ << describe(checkScreen());
     return true;
   }
   if (command == "open") {
@@ -381,7 +415,8 @@ void Shell::showToCamera(const std::string& path) {
   loop.drain();
   out_ << "camera: " << path << "\n";
   const auto& opened = app.openedURLs();
-  for (size_t i = openedBefore; i < opened.size(); ++i) out_ << "camera: the system was asked to open " << opened[i] << "\n";
+  for (size_t i = openedBefore; i < opened.size(); ++i)
+    out_ << "camera: the system was asked to open " << opened[i] << "\n";
 }
 
 void Shell::pick(const std::string& argument) {

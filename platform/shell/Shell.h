@@ -27,8 +27,9 @@ struct Hooks {
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
 // prints the screen on top as an indented view tree. Commands:
 //   dump | tap TEXT|#TAG | type TEXT | return | pan DX DY | swipe left|right|up|down | shake | back
-//   wait SECONDS | push JSON | network -1|0|1|2 | remote play|pause | background | foreground | screenshot FILE | quit
-//   js [EXPR] | bridge JSON | open NAME [JSON] | camera FILE | pick FILE… | pick cancel
+//   wait SECONDS | idle [SECONDS] | push JSON | network -1|0|1|2 | remote play|pause | background |
+//   foreground | screenshot FILE | quit
+//   js [EXPR] | bridge JSON | open NAME [JSON] | camera FILE | pick FILE… | pick cancel | check
 // `js` and `bridge` play the page of the web view on show: `js` lists the scripts the application
 // has sent into the page, `js EXPR` evaluates a script in the page and shows the page's answer,
 // `bridge JSON` sends the web bridge a command from the page; both show what the application sent
@@ -37,6 +38,10 @@ struct Hooks {
 // every running capture session sees it once; addresses the application then asks the system to
 // open are printed. `pick FILE…` answers the camera or photo-library picker on top with picture
 // files (the camera takes the first); `pick cancel` closes it without a picture.
+// `idle [SECONDS]` waits (five seconds at most unless told) until no request has been in flight for
+// a moment: the screen shows what its replies brought.
+// `check` looks over the screen as it stands (ScreenCheck.h): the touch targets in sight that a
+// finger cannot reach, and where pictures and videos are drawn.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then
 // as a button without text by the name of its picture (`tap menu_toggle` opens the side menu; the
 // view tree shows such buttons with image=NAME).

@@ -6,6 +6,7 @@
 #include "lib/DataCenter/NotificationNames.h"
 #include "view/common/MainViewController.h"
 #include "view/common/SideMenuAccess.h"
+#include "view/common/WebController.h"
 #include "view/news/NewsCenterController.h"
 #include "view/services/CountyController.h"
 
@@ -40,6 +41,7 @@ class RootPagesTest : public ::testing::Test {
     // put fakes in their place).
     ui::Nib::registerController(NewsCenterController::kInterfaceFile,
                                 [] { return std::make_shared<NewsCenterController>(); });
+    ui::Nib::registerController(WebController::kInterfaceFile, [] { return std::make_shared<WebController>(); });
     for (const char* name :
          {"ZhiBoPageViewController", "LifeCenterController", "SearchController", "ScreenPageViewController",
           "ShiShiJiaoTongViewController", "MingRenTangPageViewController", "CountyController"})
@@ -82,6 +84,7 @@ TEST_F(RootPagesTest, EveryRootPageOpensTheSideMenuByButtonOrPanAndEveryRowIsRea
   };
   const std::vector<Row> rows = {{"menu0", "要闻", "NewsCenterController"},
                                  {"menu2", "电视", "ZhiBoPageViewController"},
+                                 {"menu4", "论坛", "WebController"},
                                  {"menu5", "生活圈", "LifeCenterController"},
                                  {"menu7", "找一找", "SearchController"},
                                  {"menu8", "栏目", "ScreenPageViewController"},

@@ -12,6 +12,8 @@
 #include "view/store/StroeViewController.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
 namespace points_test {
@@ -140,6 +142,12 @@ TEST_F(StoreCentreTest, TheStorePageShowsTheTotalTheListAndThePrizesButton) {
   waitFor(kBannerAction, 1);
   waitFor("award/lists", 1);
   EXPECT_EQ(page->numberLabel->text(), "3560");
+  // The caption before the total has room for its whole text, and the total starts after it.
+  auto* caption = dynamic_cast<ui::Label*>(page->numberLabel->superview()->subviews().front().get());
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->text(), "累计获得小Pemmo：");
+  EXPECT_LE(ui::TextMeasurer::lineWidth(caption->text(), caption->font()), caption->frame().width());
+  EXPECT_GE(page->numberLabel->frame().x(), caption->frame().maxX());
   EXPECT_TRUE(sb.driver.isShowing("微商"));
   EXPECT_EQ(page->datas().size(), 15u);
   EXPECT_EQ(requests("award/lists").back().params["tag"], "gold");

@@ -3,6 +3,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Logger.h"
 #include "platform/render/Chrome.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -512,6 +513,62 @@ TEST_F(ViewRendererTest, LabelKeepsToItsLinesAndBox) {
   EXPECT_GT(countWhere(canvas, ui::Rect(20, 226, 200, 48), isDark), 100);
   EXPECT_EQ(countWhere(canvas, ui::Rect(20, 100, 200, 120), isDark), 0);
   EXPECT_EQ(countWhere(canvas, ui::Rect(20, 280, 200, 120), isDark), 0);
+}
+
+// A text that does not fit its box is reported with the view that drew it: cut without an ellipsis
+// (what shows of it), or ended with one; a text that fits or lies out of sight is not.
+TEST_F(ViewRendererTest, TextsThatDoNotFitAreReportedWithTheirView) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(ui::Color::white());
+  window->makeKeyAndVisible();
+  auto label = [&](const ui::Rect& frame, const std::string& text, ui::LineBreakMode mode, ui::View& parent) {
+    auto l = std::make_shared<ui::Label>(frame);
+    l->setText(text);
+    l->setFont(ui::Font::systemFont(16));
+    l->setNumberOfLines(0);
+    l->setLineBreakMode(mode);
+    parent.addSubview(l);
+  };
+  label({20, 40, 300, 30}, "放得下 Fits", ui::LineBreakMode::WordWrap, *window);
+  label({20, 100, 100, 20}, "签到成功，获得10个积分", ui::LineBreakMode::WordWrap, *window);
+  label({20, 160, 100, 20}, "今日还未签到，签到可领10个积分", ui::LineBreakMode::TruncateTail, *window);
+  // Cut as well, but clipped out of sight by its container.
+  auto hidden = std::make_shared<ui::View>(ui::Rect(20, 220, 100, 20));
+  hidden->setClipsToBounds(true);
+  window->addSubview(hidden);
+  label({0, 40, 100, 20}, "看不见的很长很长的文字", ui::LineBreakMode::WordWrap, *hidden);
+
+  render::RenderOptions options;
+  options.statusBar = false;
+  Canvas canvas = ViewRenderer(options).renderWindow(*window);
+  const auto& cuts = canvas.cutTexts();
+  ASSERT_EQ(cuts.size(), 2u);
+  EXPECT_EQ(cuts[0].text, "签到成功，获得10个积分");
+  EXPECT_FALSE(cuts[0].ellipsized);
+  EXPECT_FALSE(cuts[0].shown.empty());
+  EXPECT_EQ(cuts[0].text.rfind(cuts[0].shown, 0), 0u) << cuts[0].shown;  // the beginning shows
+  EXPECT_LT(cuts[0].shown.size(), cuts[0].text.size());
+  EXPECT_EQ(cuts[0].owner, "Label");
+  EXPECT_EQ(cuts[0].box, ui::Rect(20, 100, 100, 20));  // where it lands on the screen
+  EXPECT_EQ(cuts[1].text, "今日还未签到，签到可领10个积分");
+  EXPECT_TRUE(cuts[1].ellipsized);
+  EXPECT_EQ(cuts[1].owner, "Label");
+
+  // A screen picture tells of them in the log, naming the picture.
+  testing_support::TempDir dir;
+  foundation::log::ScopedCapture log;
+  ASSERT_TRUE(render::renderWindowToPng(*window, dir.file("cut.png")));
+  const std::string said = log.joined();
+  EXPECT_NE(said.find("text cut in " + dir.file("cut.png") + ": \"签到成功，获得10个积分\" shows \"" + cuts[0].shown +
+                      "\" in Label {20, 100, 100, 20}"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("text ended with an ellipsis in " + dir.file("cut.png") +
+                      ": \"今日还未签到，签到可领10个积分\" in Label"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("放得下"), std::string::npos) << said;
+  EXPECT_EQ(said.find("看不见"), std::string::npos) << said;
 }
 
 TEST_F(ViewRendererTest, ControlsAndTextInputsAreDrawn) {

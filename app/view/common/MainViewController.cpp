@@ -59,6 +59,9 @@ class PageInputs final : public MenuScreenInputs {
   void setUrl(const std::string& value) override {
     if (auto* p = dynamic_cast<WebController*>(screen_)) p->setUrl(value);
   }
+  void setIsNav(bool value) override {
+    if (auto* p = dynamic_cast<WebController*>(screen_)) p->setIsNav(value);
+  }
 
  private:
   ui::ViewController* screen_;

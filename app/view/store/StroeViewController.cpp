@@ -38,11 +38,12 @@ ui::Nib::Objects buildStorePage(ui::Responder* owner) {
   root->setBackgroundColor(ui::Color::white());
   auto bar = std::make_shared<ui::View>(ui::Rect(0, 0, w, kStorePageBarHeight));
   bar->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
-  auto caption = std::make_shared<ui::Label>(ui::Rect(15, 0, 110, kStorePageBarHeight));
+  // The caption is as wide as its text at 14 points; the total follows it.
+  auto caption = std::make_shared<ui::Label>(ui::Rect(15, 0, 130, kStorePageBarHeight));
   caption->setText("累计获得小Pemmo：");
   caption->setFont(ui::Font::systemFont(14));
   caption->setTextColor(ui::Color::rgb255(102, 102, 102));
-  auto number = std::make_shared<ui::Label>(ui::Rect(125, 0, w - 235, kStorePageBarHeight));
+  auto number = std::make_shared<ui::Label>(ui::Rect(145, 0, w - 255, kStorePageBarHeight));
   number->setFont(ui::Font::boldSystemFont(15));
   number->setTextColor(ui::Color::rgb255(226, 18, 0));
   auto prizes = std::make_shared<ui::Button>(ui::Rect(w - 100, 7, 88, kStorePageBarHeight - 14));
