@@ -12,13 +12,18 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/media/Player.h"
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/RenderLibrary.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
+#include "platform/window/WindowLibrary.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +40,7 @@ void usage() {
   std::puts(
       "usage: tvapp [--edition NAME] [--home DIR] [--config-host URL] [--maker-host URL]\n"
       "             [--store-lookup URL] [--script FILE] [--screenshots DIR] [--media clock|ffmpeg]\n"
+      "             [--window] [--scale N] [--audio-out FILE.wav] [--log-stderr]\n"
       "  --edition       the edition to run (a kAppType value: VelMora, CorLen, BriSsa, TamSel, OderWick,\n"
       "                  FennRow, QuilLam; default $TVAPP_EDITION or VelMora)\n"
       "  --home          the installation's home folder (default $TVAPP_HOME or ~/.local/share/tvapp)\n"
@@ -45,7 +51,15 @@ void usage() {
       "  --screenshots   write a PNG of the screen to DIR after every command\n"
       "  --media         the players' back end: ffmpeg (default) decodes what the addresses serve,\n"
       "                  clock plays described media by the clock\n"
-      "Without --script the shell reads commands from standard input.\n"
+      "  --window        show the screen in a desktop window: the mouse is a finger (click, drag,\n"
+      "                  hold, wheel), typed text goes into the field being edited, Return returns,\n"
+      "                  Escape or Alt+Left goes back, F5 shakes the device, F6 sends the application\n"
+      "                  to the background and back; closing the window quits\n"
+      "  --scale         pixels per screen point of the window's picture (default 2)\n"
+      "  --audio-out     write what would be heard to a WAV file instead of the sound device\n"
+      "  --log-stderr    write the log to standard error (by default it goes to a file in the home\n"
+      "                  folder, Library/Logs, whose path is printed at start)\n"
+      "Without --script the shell reads commands from standard input (in a window too).\n"
       "Screens that nothing in the application opens, for the shell's open NAME [JSON]:");
   for (const auto& [name, inputs] : OpenableScreens::list())
     std::printf("  open %s %s\n", name.c_str(), inputs.c_str());
@@ -73,7 +87,10 @@ constexpr Override kOverrides[] = {{"--config-host", "TVAPP_CONFIG_HOST", "kConf
 // loaded machine. Everything that must reach the disk has been written here, so the process ends
 // without running them.
 void shutDown() {
+  window::closeWindow();
   ui::Application::sharedApplication().terminate();
+  // Nothing more is heard; a sound file gets its final size.
+  media::AudioOutput::shared().close();
   // Usage records still queued get a short, bounded chance to reach the log server.
   constexpr double kAnalyticsFlushSeconds = 1.0;
   StatisticsService::sharedInstance().flushForExit(kAnalyticsFlushSeconds);
@@ -84,13 +101,18 @@ void shutDown() {
   foundation::UserDefaults::standard().synchronize();
   foundation::log::flush();
   std::cout.flush();
-  std::fflush(nullptr);
+  // Only the output streams: a shell reader still waiting for a line holds standard input's lock.
+  std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::string> edition, home, script, screenshots;
+  std::optional<std::string> edition, home, script, screenshots, audioOut;
+  bool wantWindow = false;
+  bool logToStandardError = false;
+  double scale = window::WindowOptions().scale;
   media::BackendKind mediaBackend = media::BackendKind::FFmpeg;
   std::map<std::string, std::string> addresses;  // Info key → address
   for (const auto& o : kOverrides)
@@ -101,6 +123,14 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
+    }
+    if (arg == "--window") {
+      wantWindow = true;
+      continue;
+    }
+    if (arg == "--log-stderr") {
+      logToStandardError = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "tvapp: unknown or incomplete option %s\n", arg.c_str());
@@ -117,6 +147,15 @@ int main(int argc, char** argv) {
       script = value;
     else if (arg == "--screenshots")
       screenshots = value;
+    else if (arg == "--audio-out")
+      audioOut = value;
+    else if (arg == "--scale") {
+      scale = foundation::doubleValue(value);
+      if (!(scale >= 0.25 && scale <= 8)) {
+        std::fprintf(stderr, "tvapp: the scale must be a number from 0.25 to 8, not %s\n", value.c_str());
+        return 2;
+      }
+    }
     else if (arg == "--media") {
       auto kind = media::backendNamed(value);
       if (!kind) {
@@ -139,11 +178,30 @@ int main(int argc, char** argv) {
     }
   }
 
-  net::preloadCurl();  // while the launch builds the first screen
-  media::setBackend(mediaBackend);
   if (home) {
     foundation::paths::setHome(*home);
     foundation::UserDefaults::reloadStandard();
+  }
+  // The log (requests, replies, the sockets' chatter) goes to a file, so the terminal shows the
+  // shell alone; once, where it is.
+  if (!logToStandardError) {
+    foundation::log::addRollingFile(foundation::paths::join(foundation::paths::home(), "Library/Logs"));
+    if (foundation::log::hasRollingFile()) {
+      foundation::log::setConsoleShown(false);
+      std::fprintf(stderr, "tvapp: the log goes to %s (--log-stderr shows it here)\n",
+                   foundation::log::rollingFilePath().c_str());
+    }
+  }
+  net::preloadCurl();  // while the launch builds the first screen
+  media::setBackend(mediaBackend);
+  // What is heard goes to the sound device (opened when the first sound plays) or to the file.
+  if (audioOut) {
+    if (auto problem = media::AudioOutput::shared().useFile(*audioOut)) {
+      std::fprintf(stderr, "tvapp: %s\n", problem->c_str());
+      return 2;
+    }
+  } else {
+    media::AudioOutput::shared().useSystem();
   }
   if (edition && !foundation::Bundle::selectEdition(*edition)) {
     std::fprintf(stderr, "tvapp: no edition named %s\n", edition->c_str());
@@ -180,6 +238,21 @@ int main(int argc, char** argv) {
     foundation::paths::createDirectories(*screenshots);
     shell.setScreenshotDirectory(*screenshots);
   }
+  if (wantWindow) {
+    window::WindowOptions options;
+    options.scale = scale;
+    if (auto problem = window::openWindow(options, [&shell] { shell.requestQuit(); })) {
+      std::fprintf(stderr, "tvapp: %s; the shell goes on without a window\n", problem->c_str());
+    } else {
+      // Standard input still takes commands; its end leaves the window open until it is closed.
+      if (!script) shell.setQuitAtEndOfInput(false);
+      std::fprintf(stderr,
+                   "tvapp: the window is open: click, drag, hold and wheel as a finger; Return, Escape or "
+                   "Alt+Left (back), F5 (shake), F6 (background and back); close it to quit\n");
+    }
+  }
+  // A person typing at a terminal sees where the next command goes.
+  if (!script && ::isatty(STDIN_FILENO)) shell.setPrompt("tvapp> ");
   shell.printScreen();
   const int result = script ? shell.run(scriptFile, true) : shell.run(std::cin, false);
 

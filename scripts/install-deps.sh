@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs from the distribution's packages. Idempotent: when every package
-# is present it does nothing and prints nothing.
+# is present it does nothing and prints nothing. SDL2 is the window's and the sound's library; the
+# window tests run the application under Xvfb and click and type with xdotool.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,8 @@ packages=(
   vsftpd
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libzbar-dev libqrencode-dev
+  libsdl2-dev libx11-dev
+  xvfb xdotool
 )
 
 missing=()

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds what is missing, starts the local station, then the application in the simulator shell.
-# Arguments go to the application (for example --edition CorLen or --script FILE).
+# Builds what is missing, starts the local station, then the application: in a desktop window when
+# a display is there (standard input still takes shell commands), otherwise in the text shell.
+# Arguments go to the application (for example --edition CorLen, or --script FILE for the shell).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh tvapp tvstation >/dev/null
+if [ ! -x build/release/app/tvapp ]; then
+  echo "run.sh: building the application and the station (the first build takes about 20 minutes)"
+fi
+# The build shows its progress; the configuration step stays quiet.
+bash scripts/build.sh tvapp tvstation
 log=/tmp/tvstation.log
 # The station also starts the submissions' FTP server (vsftpd) on TVAPP_FTP_PORT (default 18021).
 ./build/release/station/tvstation --ftp-port "${TVAPP_FTP_PORT:-18021}" >"$log" 2>&1 &
@@ -19,4 +24,8 @@ for _ in $(seq 100); do
   fi
   sleep 0.1
 done
-./build/release/app/tvapp "$@"
+window=()
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --script "* ]]; then
+  window=(--window)
+fi
+./build/release/app/tvapp "${window[@]}" "$@"

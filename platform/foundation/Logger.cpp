@@ -47,14 +47,25 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
 // queue makes the logging thread wait for a slot (no line is dropped).
 constexpr size_t kQueueSlots = 256;
 
+std::atomic<bool> g_consoleShown{true};
+
+// Standard error while the console is shown.
+class ConsoleSink final : public spdlog::sinks::stderr_sink_mt {
+ public:
+  void log(const spdlog::details::log_msg& msg) override {
+    if (g_consoleShown.load()) spdlog::sinks::stderr_sink_mt::log(msg);
+  }
+};
+
 struct Loggers {
   std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
+  std::shared_ptr<spdlog::sinks::daily_file_sink_mt> file;
   std::shared_ptr<spdlog::logger> sync;
   std::shared_ptr<spdlog::async_logger> async;
   std::atomic<bool> hasFile{false};
 
   Loggers() {
-    auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    auto console = std::make_shared<ConsoleSink>();
     console->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     sinks->add_sink(console);
     sinks->add_sink(std::make_shared<CaptureSink>());
@@ -83,7 +94,11 @@ void error(const std::string& line) {
 }
 
 void console(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
+  auto& l = loggers();
+  if (g_consoleShown.load())
+    std::fprintf(stderr, "%s\n", line.c_str());
+  else if (l.hasFile)
+    l.async->info(line);  // the plain prints go where the log goes
   deliverToCapture("console", line);
 }
 
@@ -97,6 +112,7 @@ void addRollingFile(const std::string& folder) {
     auto file = std::make_shared<spdlog::sinks::daily_file_sink_mt>(folder + "/tvapp.log", 0, 0, false, 3);
     file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     l.sinks->add_sink(file);
+    l.file = file;
   } catch (const spdlog::spdlog_ex& e) {
     l.hasFile = false;
     error(std::string("log file could not be opened: ") + e.what());
@@ -104,6 +120,13 @@ void addRollingFile(const std::string& folder) {
 }
 
 bool hasRollingFile() { return loggers().hasFile; }
+
+std::string rollingFilePath() {
+  auto& l = loggers();
+  return l.hasFile && l.file ? l.file->filename() : std::string();
+}
+
+void setConsoleShown(bool shown) { g_consoleShown = shown; }
 
 void flush() {
   auto& l = loggers();

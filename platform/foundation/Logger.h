@@ -18,6 +18,11 @@ void console(const std::string& line);
 // Adds the rolling file sink in `folder` (created when missing). Calling it again does nothing.
 void addRollingFile(const std::string& folder);
 bool hasRollingFile();
+// The file the rolling sink writes now; empty without one.
+std::string rollingFilePath();
+// Whether lines (logger and console) also go to standard error; on from the start. The program
+// turns it off when its log goes to a file, so a terminal shows the shell alone.
+void setConsoleShown(bool shown);
 // Waits until every line logged so far has been written.
 void flush();
 

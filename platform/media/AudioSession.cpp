@@ -1,5 +1,6 @@
 #include "platform/media/AudioSession.h"
 
+#include "platform/media/AudioOutput.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
@@ -25,6 +26,7 @@ bool AudioSession::fail(std::shared_ptr<const Error>* error) const {
 bool AudioSession::setCategory(const std::string& category, std::shared_ptr<const Error>* error) {
   if (fail(error)) return false;
   category_ = category;
+  AudioOutput::shared().refreshSession();
   return true;
 }
 
@@ -74,6 +76,7 @@ SystemVolume& SystemVolume::shared() {
 void SystemVolume::setValue(double value) {
   if (!std::isfinite(value)) return;
   value_ = std::clamp(value, 0.0, 1.0);
+  AudioOutput::shared().refreshSession();
 }
 
 VolumeSlider::VolumeSlider() {

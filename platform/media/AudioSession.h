@@ -23,8 +23,9 @@ inline constexpr const char* kAudioSessionCategorySoloAmbient = "AVAudioSessionC
 
 enum class AudioSessionPortOverride { None = 0, Speaker = 1 };
 
-// The one audio session of the process. It records what was asked (the last setting wins); there
-// is no sound device behind it. A failure a test arranges is returned through `error` and the
+// The one audio session of the process. It records what was asked (the last setting wins), and the
+// audio output follows its category (a session that only records is not heard; see AudioOutput). A
+// failure a test arranges is returned through `error` and the
 // call returns false; callers only log it.
 class AudioSession {
  public:

@@ -4,6 +4,7 @@
 #include "platform/foundation/LibraryLoader.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/media/ItemSource.h"
 
 #include <mutex>
@@ -14,7 +15,9 @@ namespace {
 
 constexpr const char* kLibraryName = "libtvapp_media.so";
 constexpr const char* kEntryName = "tvapp_media_make_ffmpeg_source";
+constexpr const char* kSoundEntryName = "tvapp_media_decode_sound";
 using Entry = ItemSource* (*)(const std::weak_ptr<PlayerItem>*, const char*);
+using SoundEntry = bool (*)(const char*, std::vector<float>*, std::string*);
 
 // Without the library every item fails at open, readably.
 class UnavailableSource final : public ItemSource {
@@ -48,6 +51,20 @@ std::unique_ptr<ItemSource> makeFFmpegSource(std::weak_ptr<PlayerItem> item, con
   if (entry)
     if (ItemSource* source = entry(&item, url.c_str())) return std::unique_ptr<ItemSource>(source);
   return std::make_unique<UnavailableSource>(std::move(item), "The media decoding library cannot be loaded.");
+}
+
+std::optional<std::string> decodeSoundFile(const std::string& path, std::vector<float>& samples) {
+  static std::once_flag once;
+  static SoundEntry entry = nullptr;
+  static std::string error;
+  std::call_once(once, [] {
+    entry = reinterpret_cast<SoundEntry>(foundation::loadLibrarySymbol(kLibraryName, kSoundEntryName, error));
+    if (!entry) foundation::log::error("the media decoding library cannot be loaded: " + error);
+  });
+  if (!entry) return "the media decoding library cannot be loaded";
+  std::string problem;
+  if (entry(path.c_str(), &samples, &problem)) return std::nullopt;
+  return problem;
 }
 
 }  // namespace media

@@ -29,6 +29,8 @@ class ItemSource {
   // 0: hold; otherwise play on once ready.
   virtual void setRate(double rate) = 0;
   virtual void seek(double seconds, std::function<void(bool finished)> done) = 0;
+  // The player's volume, 0…1, for what is heard of the item.
+  virtual void setVolume(float volume) {}
   // Seconds on the item's time line now (may be negative for live edges).
   virtual double position() const = 0;
 };

@@ -321,6 +321,7 @@ void Player::setRate(double rate) {
 void Player::setVolume(float volume) {
   if (!std::isfinite(volume)) return;
   volume_ = std::clamp(volume, 0.0f, 1.0f);
+  if (item_ && item_->source_) item_->source_->setVolume(volume_);
 }
 
 void Player::replaceCurrentItemWithPlayerItem(std::shared_ptr<PlayerItem> item) {
@@ -351,6 +352,7 @@ void Player::attachSource() {
   std::weak_ptr<PlayerItem> weak = item_;
   const std::string& url = item_->asset_->url();
   item_->source_ = backend() == BackendKind::FFmpeg ? makeFFmpegSource(weak, url) : makeClockSource(weak, url);
+  item_->source_->setVolume(volume_);
   item_->source_->start(item_->lastPosition_);
   item_->source_->setRate(rate_);
 }

@@ -1,6 +1,7 @@
 #include "platform/media/SystemSound.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/media/AudioOutput.h"
 
 namespace media {
 
@@ -31,11 +32,26 @@ void SystemSound::play(SystemSoundID id, Kind kind) {
   std::string file = slash == std::string::npos ? it->second : it->second.substr(slash + 1);
   foundation::log::info("system sound: " + file);
   played_.push_back({file, kind});
+  hear(it->second);
+}
+
+void SystemSound::hear(const std::string& path) {
+  auto& output = AudioOutput::shared();
+  if (output.kind() == AudioOutput::Kind::None) return;
+  auto decoded = decoded_.find(path);
+  if (decoded == decoded_.end()) {
+    std::vector<float> samples;
+    // A file that cannot be read is said once and then stays silent.
+    if (auto problem = decodeSoundFile(path, samples)) foundation::log::error("system sound: " + *problem);
+    decoded = decoded_.emplace(path, std::move(samples)).first;
+  }
+  output.playCue(decoded->second);
 }
 
 void SystemSound::reset() {
   sounds_.clear();
   played_.clear();
+  decoded_.clear();
   next_ = 1;
 }
 

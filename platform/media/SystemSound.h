@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-// The system sound service stand-in: short sounds registered by file and played by id, as system
-// sounds or as alert sounds. There is no sound device; each play is recorded (file name and kind)
-// so that tests and the shell can tell what was heard. Main thread only.
+// The system sound service: short sounds registered by file and played by id, as system sounds or
+// as alert sounds, through the audio output (decoded on their first play). Each play is also
+// recorded (file name and kind) so that tests and the shell can tell what was played. Main thread
+// only.
 namespace media {
 
 using SystemSoundID = uint32_t;
@@ -35,7 +36,10 @@ class SystemSound {
 
  private:
   void play(SystemSoundID id, Kind kind);
+  void hear(const std::string& path);
   std::map<SystemSoundID, std::string> sounds_;
+  // The decoded samples by file (empty when the file could not be read).
+  std::map<std::string, std::vector<float>> decoded_;
   std::vector<Played> played_;
   SystemSoundID next_ = 1;
 };

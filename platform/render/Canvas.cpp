@@ -792,4 +792,10 @@ std::vector<uint8_t> Canvas::rgba() const {
   return out;
 }
 
+const uint8_t* Canvas::premultipliedArgb(int& stride) const {
+  cairo_surface_flush(impl_->surface);
+  stride = cairo_image_surface_get_stride(impl_->surface);
+  return cairo_image_surface_get_data(impl_->surface);
+}
+
 }  // namespace render

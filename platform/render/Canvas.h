@@ -148,6 +148,10 @@ class Canvas {
   Color pixelAtPoint(double x, double y) const;
   // Every pixel as RGBA bytes, row by row, not premultiplied.
   std::vector<uint8_t> rgba() const;
+  // The pixels as they are kept, without a copy: premultiplied ARGB in native-endian 32-bit words,
+  // rows `stride` bytes apart; valid until the canvas draws again or goes. What shows a picture
+  // every frame (the window) takes these: an opaque picture needs no conversion.
+  const uint8_t* premultipliedArgb(int& stride) const;
 
  private:
   struct Impl;

@@ -128,6 +128,22 @@ const char* kCommandList =
 
 }  // namespace
 
+bool goBack() {
+  ui::NavigationController* nav = topNavigation();
+  if (nav && nav->viewControllers().size() > 1) {
+    nav->popViewController(true);
+    return true;
+  }
+  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  if (!window || !window->rootViewController() || !window->rootViewController()->presentedViewController())
+    return false;
+  ui::ViewController* presenter = window->rootViewController();
+  while (presenter->presentedViewController()->presentedViewController())
+    presenter = presenter->presentedViewController();
+  presenter->dismissViewController(true);
+  return true;
+}
+
 Shell::Shell(std::ostream& out, Hooks hooks) : out_(out), hooks_(std::move(hooks)) {
   // The person at the shell has allowed the camera and the microphone.
   media::Camera::shared().setCameraAuthorization(media::AuthorizationStatus::Authorized);
@@ -231,18 +247,7 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     return true;
   }
   if (command == "back") {
-    ui::NavigationController* nav = topNavigation();
-    if (nav && nav->viewControllers().size() > 1) {
-      nav->popViewController(true);
-    } else if (ui::Window* window = app.keyWindow();
-               window && window->rootViewController() && window->rootViewController()->presentedViewController()) {
-      ui::ViewController* presenter = window->rootViewController();
-      while (presenter->presentedViewController()->presentedViewController())
-        presenter = presenter->presentedViewController();
-      presenter->dismissViewController(true);
-    } else {
-      out_ << "back: there is no screen to go back from\n";
-    }
+    if (!goBack()) out_ << "back: there is no screen to go back from\n";
     return true;
   }
   if (command == "hold") {
@@ -515,45 +520,77 @@ void Shell::afterCommand() {
   }
 }
 
-int Shell::run(std::istream& in, bool echo) {
-  auto& loop = foundation::RunLoop::main();
+// What the reader thread and the loop share. A reader still waiting for a line when the shell ends
+// (the window was closed) is left behind, so it holds this and never runs a command after the end.
+struct Shell::RunState {
   std::mutex mutex;
   std::condition_variable done;
   bool finished = false;
+  bool readerEnded = false;
+  bool ran = false;   // the line handed over has run
+  bool goOn = true;   // and did not ask to quit
+};
+
+int Shell::run(std::istream& in, bool echo) {
+  auto& loop = foundation::RunLoop::main();
+  auto state = std::make_shared<RunState>();
+  running_ = state;
   // Lines are read on a thread of their own and handed to the main loop one at a time, so the
   // loop keeps turning while a person thinks, and a command that waits (a nested run) never runs
   // the next command inside itself.
-  std::thread reader([&] {
+  std::thread reader([this, state, &in, &loop, echo] {
     std::string line;
-    bool goOn = true;
-    while (goOn && std::getline(in, line)) {
-      bool ran = false;
-      loop.post([&, line] {
+    while (true) {
+      if (!prompt_.empty()) out_ << prompt_ << std::flush;
+      if (!std::getline(in, line)) break;
+      std::unique_lock lock(state->mutex);
+      if (state->finished) break;
+      state->ran = false;
+      loop.post([this, state, line, echo] {
+        {
+          std::lock_guard check(state->mutex);
+          if (state->finished) return;
+        }
         if (echo && !foundation::trim(line).empty()) out_ << "> " << line << "\n";
         bool keep = execute(line);
-        std::lock_guard lock(mutex);
-        goOn = keep;
-        ran = true;
-        done.notify_all();
+        std::lock_guard done(state->mutex);
+        state->goOn = keep;
+        state->ran = true;
+        state->done.notify_all();
       });
-      std::unique_lock lock(mutex);
-      done.wait(lock, [&] { return ran || finished; });
-      if (finished) return;
+      state->done.wait(lock, [&] { return state->ran || state->finished; });
+      if (state->finished || !state->goOn) break;
     }
-    loop.post([&] {
-      std::lock_guard lock(mutex);
-      finished = true;
-      loop.quit();
-    });
+    std::lock_guard lock(state->mutex);
+    state->readerEnded = true;
+    // The end of the input ends the shell unless something else (a window) keeps the program open.
+    if (!state->finished && (!state->goOn || quitAtEndOfInput_)) {
+      state->finished = true;
+      loop.post([&loop] { loop.quit(); });
+    }
   });
   loop.run();
+  bool readerEnded;
   {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
+    std::lock_guard lock(state->mutex);
+    state->finished = true;
+    state->done.notify_all();
+    readerEnded = state->readerEnded;
   }
-  reader.join();
+  if (readerEnded)
+    reader.join();
+  else
+    reader.detach();
   return 0;
+}
+
+void Shell::requestQuit() {
+  if (auto state = running_.lock()) {
+    std::lock_guard lock(state->mutex);
+    state->finished = true;
+    state->done.notify_all();
+  }
+  foundation::RunLoop::main().quit();
 }
 
 }  // namespace shell

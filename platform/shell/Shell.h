@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,10 @@ struct Hooks {
   // inputs of a JSON object; answers what went wrong, or the empty text when it is on show.
   std::function<std::string(const std::string& name, const Json& inputs)> open = {};
 };
+
+// The shell's `back`: the screen on top of the key window's navigation goes (or the front presented
+// screen is dismissed). False when there is no screen to go back from.
+bool goBack();
 
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
 // prints the screen on top as an indented view tree. Commands:
@@ -56,6 +61,12 @@ class Shell {
   // keeps turning between them (timers, network completions). Returns when the input ends or a
   // command quits. With `echo`, each command is printed before it runs (scripts).
   int run(std::istream& in, bool echo);
+  // Ends run() from the main loop (the window's close button), as `quit` does.
+  void requestQuit();
+  // Whether the end of the input ends run() (yes by default; a window keeps the program open).
+  void setQuitAtEndOfInput(bool quits) { quitAtEndOfInput_ = quits; }
+  // Shown before each line is read (a person typing on a terminal); none by default.
+  void setPrompt(std::string prompt) { prompt_ = std::move(prompt); }
 
   // After every command, a picture of the screen in this folder (001.png, 002.png …).
   void setScreenshotDirectory(std::string folder) { screenshotDir_ = std::move(folder); }
@@ -78,6 +89,10 @@ class Shell {
   std::string screenshotDir_;
   int screenshotCount_ = 0;
   bool printAfter_ = true;
+  bool quitAtEndOfInput_ = true;
+  std::string prompt_;
+  struct RunState;
+  std::weak_ptr<RunState> running_;
 };
 
 }  // namespace shell

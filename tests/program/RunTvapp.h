@@ -17,11 +17,11 @@ extern char** environ;
 namespace program_support {
 
 // Runs tvapp to its end (180 s at most: only a guard against a hang); its standard output and error
-// go to `outputFile`.
+// go to `outputFile`, its log with them (the tests read what it logged).
 inline int runTvapp(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
                     const std::string& outputFile) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
-  args.insert(args.begin(), program);
+  args.insert(args.begin(), {program, "--log-stderr"});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -1,12 +1,16 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/media/ItemSource.h"
+#include "platform/media/ffmpeg/StereoResampler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/time.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -15,13 +19,15 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
 // The real back end, a library of its own (libtvapp_media.so) so that a program loads the decoding
-// libraries only when it first plays something with it: one worker thread per item source opens the address with
-// libavformat, keeps a playback clock, decodes video into RGBA pictures in time and audio in time (discarded: there is
-// no sound device), and hands every result to the main queue as plain values. Blocking network
+// libraries only when it first plays something with it: one worker thread per item source opens the
+// address with libavformat, keeps a playback clock, decodes video into RGBA pictures in time and
+// sound a little ahead for the audio output (which plays it by the same clock), and hands every
+// result to the main queue as plain values. Blocking network
 // calls are cut short by the interrupt callback: when the source goes, and when a call takes longer
 // than its deadline (a vanished server).
 namespace media {
@@ -32,6 +38,12 @@ constexpr double kOpenTimeout = 10.0;  // seconds for opening and probing
 constexpr double kReadTimeout = 8.0;   // seconds one read may block
 constexpr double kStallLag = 0.3;      // the clock ran this far past the data: a stall
 constexpr int kMaxFrameWidth = 1280;   // larger pictures are scaled down
+// Sound is decoded this far ahead of the clock: the output fills its buffers that far ahead of
+// when they are heard.
+constexpr double kAudioLead = 0.5;
+// Packets read ahead and not yet decoded, at most: a file whose sound lags far behind its pictures
+// (or has none for a while) is not read whole into memory.
+constexpr size_t kMaxQueuedBytes = size_t(32) << 20;
 
 double steadyNow() {
   using namespace std::chrono;
@@ -128,7 +140,19 @@ class FFmpegSource final : public ItemSource {
         shared_->seekTarget = fromSeconds;
       }
     }
+    // What is heard of the item follows the item's clock.
+    if (AudioOutput::shared().kind() != AudioOutput::Kind::None)
+      sound_ = AudioOutput::shared().openStream([shared = shared_] {
+        std::lock_guard lock(shared->mutex);
+        return AudioStream::ClockReading{shared->running, shared->positionLocked()};
+      });
+    if (sound_) sound_->setVolume(volume_);
     thread_ = std::thread([this] { run(); });
+  }
+
+  void setVolume(float volume) override {
+    volume_ = volume;
+    if (sound_) sound_->setVolume(volume);
   }
 
   void setRate(double rate) override {
@@ -222,7 +246,27 @@ class FFmpegSource final : public ItemSource {
     int index = -1;
     AVCodecContext* ctx = nullptr;
     AVRational timeBase{1, 1};
-    ~Decoder() { avcodec_free_context(&ctx); }
+    // Packets read for this stream and not yet sent to the decoder.
+    std::deque<AVPacket*> queue;
+    size_t queuedBytes = 0;
+    bool flushSent = false;  // the end of the data was sent (after the last packet)
+    bool done = false;       // the decoder gave its last frame
+    ~Decoder() {
+      clear();
+      avcodec_free_context(&ctx);
+    }
+    void clear() {
+      for (AVPacket* p : queue) av_packet_free(&p);
+      queue.clear();
+      queuedBytes = 0;
+    }
+    // After a seek: nothing queued, nothing in the decoder.
+    void restart() {
+      clear();
+      if (ctx) avcodec_flush_buffers(ctx);
+      flushSent = false;
+      done = false;
+    }
   };
 
   bool openDecoder(AVFormatContext* fmt, AVMediaType type, Decoder& dec) {
@@ -270,12 +314,6 @@ class FFmpegSource final : public ItemSource {
   bool waitUntil(double pts, uint64_t seekId) {
     std::unique_lock lock(shared_->mutex);
     while (!shared_->abort && shared_->seekId == seekId && !shared_->seekPending) {
-      if (shared_->stalled) {
-        // Data is here again: the clock goes on.
-        shared_->stalled = false;
-        shared_->setRunningLocked(shared_->shouldRunLocked());
-        toMain([](PlayerItem& item) { ItemFeed::buffer(item, false, true, false); });
-      }
       double now = shared_->positionLocked();
       if (now >= pts) return true;
       double wait = shared_->running ? std::min(0.05, pts - now) : 0.05;
@@ -284,6 +322,10 @@ class FFmpegSource final : public ItemSource {
     return false;
   }
 
+  // The worker's loop. Packets are read ahead into a queue per stream, so a file that stores a
+  // second of pictures before the matching second of sound still has its sound ready in time.
+  // Sound is decoded up to kAudioLead ahead of the clock and handed to the audio output, which
+  // plays it where the clock stands; each picture waits for its time and is then handed over.
   void play(AVFormatContext* fmt) {
     double duration = fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0 ? fmt->duration / double(AV_TIME_BASE) : -1;
     bool live = duration <= 0;
@@ -318,13 +360,34 @@ class FFmpegSource final : public ItemSource {
     });
 
     SwsContext* sws = nullptr;
+    SwrContext* swr = nullptr;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    AVFrame* pendingPicture = av_frame_alloc();  // the next picture, waiting for its time
+    bool havePending = false;
+    double pendingPts = 0;
     bool liveStartKnown = !live;
     double rangeStart = 0, loadedEnd = 0, reportedEnd = -1;
-    bool atEof = false;
+    bool readEnded = false;  // the reads reached the end of the data (or failed)
+    int readResult = 0;
+    bool atEnd = false;     // played out: waits for a seek
+    double soundEnd = 0;    // where the decoded sound ends on the item's time line
 
     auto toSeconds = [&](int64_t pts, AVRational tb) { return pts * av_q2d(tb) - startTime; };
+    auto clockNow = [&] {
+      std::lock_guard lock(shared_->mutex);
+      return std::make_pair(shared_->positionLocked(), shared_->running);
+    };
+    auto noteData = [&](double pts) {
+      std::lock_guard lock(shared_->mutex);
+      shared_->lastDataPos = std::max(shared_->lastDataPos, pts);
+      if (shared_->stalled && shared_->lastDataPos > shared_->anchorPos) {
+        // Data is here again: the clock goes on.
+        shared_->stalled = false;
+        shared_->setRunningLocked(shared_->shouldRunLocked());
+        toMain([](PlayerItem& item) { ItemFeed::buffer(item, false, true, false); });
+      }
+    };
 
     auto deliverVideo = [&](AVFrame* f, double pts) {
       int w = f->width, h = f->height;
@@ -366,57 +429,79 @@ class FFmpegSource final : public ItemSource {
         });
     };
 
-    // Decodes what the decoder has; paces each frame to the clock. False when a seek or the end
-    // of the source interrupted.
-    auto drain = [&](Decoder& dec, bool isVideo) -> bool {
-      while (true) {
-        int r = avcodec_receive_frame(dec.ctx, frame);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-        if (r < 0) return true;  // a damaged frame is skipped
-        int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-        double pts = ts != AV_NOPTS_VALUE ? toSeconds(ts, dec.timeBase) : shared_->lastDataPos;
+    // Decoded sound, converted to what the output mixes, goes to the output's stream.
+    auto deliverSound = [&](AVFrame* f, double pts) {
+      const double end = pts + double(f->nb_samples) / std::max(1, f->sample_rate);
+      soundEnd = std::max(soundEnd, end);
+      if (!sound_ || f->nb_samples <= 0) return;
+      if (!swr && !(swr = makeStereoResampler(*f))) return;
+      // What the converter still holds comes out first: the chunk starts that much earlier.
+      const double held = double(swr_get_delay(swr, kAudioSampleRate)) / kAudioSampleRate;
+      const int room = swr_get_out_samples(swr, f->nb_samples);
+      if (room <= 0) return;
+      std::vector<float> samples(size_t(room) * kAudioChannels);
+      uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(samples.data())};
+      const int got = swr_convert(swr, outData, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+      if (got <= 0) return;
+      samples.resize(size_t(got) * kAudioChannels);
+      sound_->push(pts - held, std::move(samples));
+    };
+
+    // One step of a decoder: a frame out, or a packet (or the end of the data) in. False when it
+    // can do nothing until more packets are read.
+    auto step = [&](Decoder& dec, bool isVideo) -> bool {
+      if (dec.done) return false;
+      int r = avcodec_receive_frame(dec.ctx, isVideo ? pendingPicture : frame);
+      if (r == 0) {
+        AVFrame* f = isVideo ? pendingPicture : frame;
+        int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        double pts;
         {
           std::lock_guard lock(shared_->mutex);
-          shared_->lastDataPos = std::max(shared_->lastDataPos, pts);
+          pts = ts != AV_NOPTS_VALUE ? toSeconds(ts, dec.timeBase) : shared_->lastDataPos;
         }
-        // Frames before a seek's target are decoded but not waited for.
-        double target;
-        bool running;
-        {
-          std::lock_guard lock(shared_->mutex);
-          target = shared_->anchorPos;
-          running = shared_->running;
-        }
-        if (pts + 0.02 < target && !running) {
-          if (isVideo) deliverVideo(frame, pts);
+        noteData(pts);
+        if (isVideo) {
+          havePending = true;
+          pendingPts = pts;
+        } else {
+          deliverSound(frame, pts);
           av_frame_unref(frame);
-          continue;
         }
-        // Audio may be decoded a little ahead (a device would buffer it); video waits for its time.
-        double due = isVideo ? pts : pts - 0.1;
-        if (!waitUntil(due, seekId)) {
-          av_frame_unref(frame);
-          return false;
-        }
-        if (isVideo) deliverVideo(frame, pts);
-        av_frame_unref(frame);
+        return true;
       }
+      if (r == AVERROR_EOF) {
+        dec.done = true;
+        return true;
+      }
+      // Otherwise the decoder wants input (or skipped a damaged frame).
+      if (!dec.queue.empty()) {
+        AVPacket* p = dec.queue.front();
+        dec.queue.pop_front();
+        dec.queuedBytes -= size_t(std::max(0, p->size));
+        avcodec_send_packet(dec.ctx, p);
+        av_packet_free(&p);
+        return true;
+      }
+      if (readEnded && !dec.flushSent) {
+        dec.flushSent = true;
+        avcodec_send_packet(dec.ctx, nullptr);
+        return true;
+      }
+      if (readEnded) dec.done = true;  // flushed, and nothing more comes out
+      return false;
     };
 
     while (!shared_->abort) {
       // Commands: a pending seek.
-      std::function<void(bool)> doneSeek;
       bool doSeek = false;
       double target = 0;
       {
-        std::unique_lock lock(shared_->mutex);
+        std::lock_guard lock(shared_->mutex);
         if (shared_->seekPending) {
           doSeek = true;
           target = shared_->seekTarget;
           seekId = shared_->seekId;
-        } else if (atEof) {
-          shared_->wake.wait_for(lock, std::chrono::milliseconds(100));
-          continue;
         }
       }
       if (doSeek) {
@@ -424,12 +509,20 @@ class FFmpegSource final : public ItemSource {
         setDeadline(kReadTimeout);
         int r = seekable ? avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0) : -1;
         setDeadline(0);
-        if (video.ctx) avcodec_flush_buffers(video.ctx);
-        if (audio.ctx) avcodec_flush_buffers(audio.ctx);
-        atEof = false;
+        video.restart();
+        audio.restart();
+        av_frame_unref(pendingPicture);
+        havePending = false;
+        swr_free(&swr);
+        if (sound_) sound_->flush();
+        soundEnd = target;
+        readEnded = false;
+        readResult = 0;
+        atEnd = false;
         rangeStart = target;
         loadedEnd = target;
         reportedEnd = -1;
+        std::function<void(bool)> doneSeek;
         {
           std::lock_guard lock(shared_->mutex);
           if (shared_->seekId == seekId) {
@@ -448,28 +541,74 @@ class FFmpegSource final : public ItemSource {
         }
         continue;
       }
+      if (atEnd) {
+        std::unique_lock lock(shared_->mutex);
+        if (!shared_->seekPending && !shared_->abort) shared_->wake.wait_for(lock, std::chrono::milliseconds(100));
+        continue;
+      }
 
-      setDeadline(kReadTimeout);
-      int r = readWatchingStall(fmt, packet);
-      setDeadline(0);
-      if (shared_->abort) break;
-      if (r < 0) {
-        // End of the data: decode what is left, play it out, then tell how it ended.
-        for (Decoder* d : {&video, &audio})
-          if (d->ctx) {
-            avcodec_send_packet(d->ctx, nullptr);
-            drain(*d, d == &video);
+      auto [now, running] = clockNow();
+      // The picture whose time has come is handed over.
+      if (havePending && pendingPts <= now + 0.001) {
+        deliverVideo(pendingPicture, pendingPts);
+        av_frame_unref(pendingPicture);
+        havePending = false;
+        continue;
+      }
+      const bool wantSound = audio.ctx && !audio.done && soundEnd < now + kAudioLead;
+      const bool wantPicture = video.ctx && !video.done && !havePending;
+      if (wantSound && step(audio, false)) continue;
+      if (wantPicture && step(video, true)) continue;
+
+      const bool starving = (wantSound && audio.queue.empty()) || (wantPicture && video.queue.empty());
+      if (starving && !readEnded && audio.queuedBytes + video.queuedBytes < kMaxQueuedBytes) {
+        setDeadline(kReadTimeout);
+        int r = readWatchingStall(fmt, packet);
+        setDeadline(0);
+        if (shared_->abort) break;
+        if (r < 0) {
+          readEnded = true;
+          readResult = r;
+          continue;
+        }
+        Decoder* dec = packet->stream_index == video.index   ? &video
+                       : packet->stream_index == audio.index ? &audio
+                                                             : nullptr;
+        if (dec) {
+          AVStream* st = fmt->streams[packet->stream_index];
+          if (!liveStartKnown && packet->pts != AV_NOPTS_VALUE) {
+            startTime = packet->pts * av_q2d(st->time_base);
+            liveStartKnown = true;
           }
-        if (shared_->seekPending) continue;
+          if (packet->pts != AV_NOPTS_VALUE) {
+            double end = toSeconds(packet->pts + std::max<int64_t>(packet->duration, 0), st->time_base);
+            loadedEnd = std::max(loadedEnd, end);
+            if (!live && loadedEnd - reportedEnd >= 0.5) {
+              reportedEnd = loadedEnd;
+              double s = rangeStart, d = std::min(loadedEnd, duration) - rangeStart;
+              toMain([s, d](PlayerItem& item) {
+                ItemFeed::ranges(item, {TimeRange{Time::withSeconds(s), Time::withSeconds(std::max(0.0, d))}});
+              });
+            }
+          }
+          dec->queuedBytes += size_t(std::max(0, packet->size));
+          dec->queue.push_back(av_packet_clone(packet));
+        }
+        av_packet_unref(packet);
+        continue;
+      }
+
+      const bool drained = readEnded && !havePending && (!video.ctx || video.done) && (!audio.ctx || audio.done);
+      if (drained) {
+        // The end of the data: play out what was decoded, then tell how it ended.
         double pos;
         {
           std::lock_guard lock(shared_->mutex);
           pos = shared_->lastDataPos;
         }
-        bool complete = r == AVERROR_EOF && (live ? false : pos >= duration - 0.6);
+        bool complete = readResult == AVERROR_EOF && (live ? false : pos >= duration - 0.6);
         if (complete) {
-          waitUntil(duration, seekId);
-          if (shared_->seekPending || shared_->abort) continue;
+          if (!waitUntil(duration, seekId)) continue;
           {
             std::lock_guard lock(shared_->mutex);
             shared_->ended = true;
@@ -480,49 +619,40 @@ class FFmpegSource final : public ItemSource {
             ItemFeed::ranges(item, {TimeRange{Time::zero(), Time::withSeconds(duration)}});
             ItemFeed::ended(item);
           });
-        } else {
-          std::string reason = r != AVERROR_EOF ? avError(r)
-                               : live           ? "The stream ended: the server stopped sending it."
-                                                : "The data ended before the media did.";
-          if (r == AVERROR_EXIT) reason = "The server stopped answering.";
-          {
-            std::lock_guard lock(shared_->mutex);
-            shared_->setRunningLocked(false);
-          }
-          fail("The network connection was lost.", reason);
-          break;
+          atEnd = true;
+          continue;
         }
-        atEof = true;
-        continue;
+        // The sound decoded so far is heard before the failure is told.
+        if (audio.ctx && !waitUntil(soundEnd, seekId)) continue;
+        std::string reason = readResult != AVERROR_EOF ? avError(readResult)
+                             : live                    ? "The stream ended: the server stopped sending it."
+                                                       : "The data ended before the media did.";
+        if (readResult == AVERROR_EXIT) reason = "The server stopped answering.";
+        {
+          std::lock_guard lock(shared_->mutex);
+          shared_->setRunningLocked(false);
+        }
+        fail("The network connection was lost.", reason);
+        break;
       }
-      Decoder* dec = packet->stream_index == video.index   ? &video
-                     : packet->stream_index == audio.index ? &audio
-                                                           : nullptr;
-      if (dec) {
-        AVStream* st = fmt->streams[packet->stream_index];
-        if (!liveStartKnown && packet->pts != AV_NOPTS_VALUE) {
-          startTime = packet->pts * av_q2d(st->time_base);
-          liveStartKnown = true;
-        }
-        if (packet->pts != AV_NOPTS_VALUE) {
-          double end = toSeconds(packet->pts + std::max<int64_t>(packet->duration, 0), st->time_base);
-          loadedEnd = std::max(loadedEnd, end);
-          if (!live && loadedEnd - reportedEnd >= 0.5) {
-            reportedEnd = loadedEnd;
-            double s = rangeStart, d = std::min(loadedEnd, duration) - rangeStart;
-            toMain([s, d](PlayerItem& item) {
-              ItemFeed::ranges(item, {TimeRange{Time::withSeconds(s), Time::withSeconds(std::max(0.0, d))}});
-            });
-          }
-        }
-        if (avcodec_send_packet(dec->ctx, packet) >= 0) drain(*dec, dec == &video);
+
+      // Nothing to do until the clock moves on: the next picture's time, or the time more sound is
+      // wanted (or a command).
+      double wait = 0.05;
+      if (running) {
+        if (havePending) wait = std::min(wait, pendingPts - now);
+        if (audio.ctx && !audio.done) wait = std::min(wait, soundEnd - kAudioLead - now);
       }
-      av_packet_unref(packet);
+      std::unique_lock lock(shared_->mutex);
+      if (!shared_->seekPending && !shared_->abort)
+        shared_->wake.wait_for(lock, std::chrono::duration<double>(std::max(wait, 0.002)));
     }
     av_packet_unref(packet);
     av_packet_free(&packet);
     av_frame_free(&frame);
+    av_frame_free(&pendingPicture);
     sws_freeContext(sws);
+    swr_free(&swr);
   }
 
   // av_read_frame, noticing while it blocks that the clock has run past the data (a stall).
@@ -557,6 +687,8 @@ class FFmpegSource final : public ItemSource {
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
   bool stallWatch_ = false;
+  std::shared_ptr<AudioStream> sound_;  // null when nothing is heard
+  float volume_ = 1.0f;
 };
 
 }  // namespace

@@ -1,0 +1,94 @@
+// The sound library (libtvapp_sound.so): the system's default sound output through SDL2, which
+// speaks to PulseAudio, PipeWire or ALSA, whichever the machine has. Loaded by the audio output
+// when the first sound plays (media/AudioOutput.cpp), so a start loads none of it.
+#include "platform/media/AudioOutput.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace media {
+
+namespace {
+
+// Frames per buffer the device asks for: about 21 ms at 48 kHz, short enough that pausing is heard
+// at once, long enough not to run dry on a busy machine.
+constexpr Uint16 kBufferFrames = 1024;
+
+// ALSA writes its reasons to standard error itself (eight lines on a machine without a sound card);
+// the one log line of the audio output says it instead.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&quietAlsa);
+}
+
+class SoundDevice final : public AudioDevice {
+ public:
+  SoundDevice(AudioMixFn mix, void* context) : mix_(mix), context_(context) {}
+  ~SoundDevice() override {
+    if (id_) SDL_CloseAudioDevice(id_);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool open(std::string& problem) {
+    silenceAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      problem = SDL_GetError();
+      return false;
+    }
+    started_ = true;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kAudioSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = kAudioChannels;
+    want.samples = kBufferFrames;
+    want.callback = &SoundDevice::fill;
+    want.userdata = this;
+    // SDL converts to whatever the device takes.
+    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!id_) {
+      problem = SDL_GetError();
+      return false;
+    }
+    // A buffer being filled is heard after the one playing now.
+    ahead_ = 2.0 * have.samples / std::max(1, have.freq);
+    SDL_PauseAudioDevice(id_, 0);
+    return true;
+  }
+
+ private:
+  static void fill(void* self, Uint8* stream, int bytes) {
+    auto* device = static_cast<SoundDevice*>(self);
+    const size_t frames = size_t(std::max(0, bytes)) / (sizeof(float) * kAudioChannels);
+    device->mix_(device->context_, reinterpret_cast<float*>(stream), frames, device->ahead_);
+  }
+
+  AudioMixFn mix_;
+  void* context_;
+  SDL_AudioDeviceID id_ = 0;
+  bool started_ = false;
+  double ahead_ = 0;
+};
+
+}  // namespace
+
+}  // namespace media
+
+extern "C" media::AudioDevice* tvapp_sound_open_device(media::AudioMixFn mix, void* context, char* error,
+                                                       size_t errorSize) {
+  auto device = std::make_unique<media::SoundDevice>(mix, context);
+  std::string problem;
+  if (device->open(problem)) return device.release();
+  if (error && errorSize > 0) {
+    std::strncpy(error, problem.c_str(), errorSize - 1);
+    error[errorSize - 1] = 0;
+  }
+  return nullptr;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <optional>
+#include <string>
+
+// What a person does at the desktop window, turned into what a finger and the phone's buttons do.
+// Points are screen points (the window's pixels divided by its scale). Main thread only.
+//
+// The mouse is one finger: a press and release is a tap, a press, move and release a pan or a swipe
+// whose velocity is the pointer's, a press held still a long press (the gesture recognisers time it
+// on the run loop's clock). Fingers go through the UI driver's point touches on the key window, so
+// hit testing and the recognisers decide who takes them; while an alert or an action sheet is up,
+// only its buttons take a press. The wheel scrolls the scroll view under the pointer.
+namespace window {
+
+class WindowInput {
+ public:
+  // How far one notch of the wheel scrolls.
+  static constexpr double kWheelStep = 40;
+  // A pointer that has not moved for this long before the button comes up is still: the finger
+  // lifts without speed (the window gets no events while the pointer rests).
+  static constexpr double kStillBeforeRelease = 0.05;
+
+  // The left button.
+  void press(ui::Point point);
+  // The pointer moved while the button is held (the caller passes the newest position only).
+  void move(ui::Point point);
+  void release(ui::Point point);
+  // The window lost the pointer while the button was held.
+  void cancel();
+  bool isPressed() const { return pressed_; }
+
+  // Wheel notches: positive `up` scrolls towards the top of the content, positive `left` towards
+  // its left edge. False when nothing under the pointer scrolls that way.
+  bool wheel(ui::Point point, double left, double up);
+
+  // Text the window system's input (an input method included) produced: into the field being
+  // edited. False when no field is being edited.
+  bool text(const std::string& utf8);
+
+  enum class Key {
+    Return,             // the keyboard's return key
+    Backspace,          // deletes backwards in the field being edited
+    Back,               // Escape, Alt+Left: the screen before (or a presented screen goes)
+    Shake,              // the device is shaken (the game)
+    BackgroundToggle,   // the application goes to the background, or comes back
+  };
+  // False when the key had nothing to act on.
+  bool key(Key key);
+
+  // Whether a text field or view is being edited, and where it is (screen points): the window
+  // then takes text input and places the input method's candidates there.
+  std::optional<ui::Rect> editedField() const;
+
+ private:
+  // Which overlay button the press began on (an alert's or a sheet's); the release inside it taps it.
+  struct OverlayPress {
+    bool sheet = false;
+    int index = -1;
+  };
+  std::optional<OverlayPress> overlayButtonAt(ui::Point point) const;
+
+  bool pressed_ = false;
+  bool touching_ = false;  // the press went to the windows as a touch
+  ui::Point lastPoint_;
+  double lastMoveTime_ = 0;  // on the run loop's clock
+  std::optional<OverlayPress> overlayPress_;
+};
+
+}  // namespace window

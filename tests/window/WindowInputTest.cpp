@@ -1,0 +1,236 @@
+// The window's mouse and keys as a finger and the phone's buttons, and the check that decides
+// whether the screen must be drawn again. Points are screen points, as the window passes them
+// after taking its scale off.
+#include "platform/render/Chrome.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
+#include "platform/window/ScreenSignature.h"
+#include "platform/window/WindowInput.h"
+#include "support/UiWorld.h"
+
+#include <string>
+#include <vector>
+
+namespace window_input_test {
+
+using window::WindowInput;
+
+class WindowInputTest : public UiWorld {
+ protected:
+  // The pointer goes down, moves in steps of `stepSeconds`, rests, and the button comes up.
+  void drag(ui::Point from, double dx, double dy, int steps, double stepSeconds, double rest = 0) {
+    input.press(from);
+    for (int i = 1; i <= steps; ++i) {
+      loop.advance(stepSeconds);
+      input.move({from.x + dx * i / steps, from.y + dy * i / steps});
+    }
+    loop.advance(rest);
+    input.release({from.x + dx, from.y + dy});
+    loop.advance(ui::ScrollView::kDecelerationDuration + 0.1);
+  }
+  WindowInput input;
+};
+
+TEST_F(WindowInputTest, AClickTapsWhatIsUnderThePointerAndAPressOutsideIsNoTap) {
+  auto button = std::make_shared<ui::Button>(ui::Rect(20, 100, 100, 44));
+  int taps = 0;
+  button->addTarget(this, [&](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  window->addSubview(button);
+
+  input.press({70, 120});
+  input.release({70, 121});
+  EXPECT_EQ(taps, 1);
+  // Pressed on the button, dragged far away and let go: no tap, as with a finger.
+  input.press({70, 120});
+  input.move({300, 500});
+  input.release({300, 500});
+  EXPECT_EQ(taps, 1);
+  // A lost pointer cancels the finger.
+  input.press({70, 120});
+  input.cancel();
+  input.release({70, 120});
+  EXPECT_EQ(taps, 1);
+  EXPECT_FALSE(window->isTouching());
+}
+
+// The pointer's speed is the finger's: a drag that rests before the button comes up leaves a
+// paging scroll view on the nearest page, a quick flick of the same length turns it, and a list
+// let go while moving runs on.
+TEST_F(WindowInputTest, DragsFollowThePointerAndAFlickCarriesItsVelocity) {
+  auto pages = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 320, 400));
+  pages->setPagingEnabled(true);
+  pages->setContentSize({960, 400});
+  window->addSubview(pages);
+
+  drag({200, 200}, -100, 0, 4, 0.01, 0.2);
+  EXPECT_EQ(pages->contentOffset().x, 0) << "held still before letting go: a third of a page settles back";
+  drag({200, 200}, -100, 0, 4, 0.01);
+  EXPECT_EQ(pages->contentOffset().x, 320) << "a flick turns one page";
+
+  auto list = std::make_shared<ui::ScrollView>(ui::Rect(0, 400, 320, 260));
+  list->setContentSize({320, 2000});
+  window->addSubview(list);
+  drag({160, 600}, 0, -150, 10, 0.05, 0.2);
+  EXPECT_NEAR(list->contentOffset().y, 150, 1) << "the content stays where the pointer rested";
+  drag({160, 600}, 0, -150, 5, 0.01);
+  EXPECT_GT(list->contentOffset().y, 400) << "let go while moving, the content runs on";
+}
+
+TEST_F(WindowInputTest, TheWheelScrollsTheScrollViewUnderThePointerWithinItsContent) {
+  auto outer = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 320, 600));
+  outer->setContentSize({320, 1000});
+  auto inner = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 320, 100));
+  inner->setContentSize({1000, 100});  // scrolls sideways only
+  outer->addSubview(inner);
+  auto label = std::make_shared<ui::Label>(ui::Rect(10, 200, 100, 20));
+  outer->addSubview(label);
+  window->addSubview(outer);
+
+  struct Case {
+    ui::Point at;
+    double left, up;
+    ui::Point outerOffset, innerOffset;
+    bool moved;
+  };
+  const Case cases[] = {
+      {{50, 50}, -2, 0, {0, 0}, {80, 0}, true},      // sideways over the strip: the strip
+      {{50, 50}, 0, -1, {0, 40}, {80, 0}, true},     // down over the strip: the list around it
+      {{50, 170}, 0, -3, {0, 160}, {80, 0}, true},   // down three notches over a label: the list
+      {{50, 300}, 0, 100, {0, 0}, {80, 0}, true},    // far up: stops at the top
+      {{50, 300}, 0, 1, {0, 0}, {80, 0}, false},     // already at the top
+      {{50, 300}, 0, -100, {0, 400}, {80, 0}, true},  // far down: stops at the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(input.wheel(c.at, c.left, c.up), c.moved) << c.at.y << " " << c.up;
+    EXPECT_EQ(outer->contentOffset(), c.outerOffset) << c.at.y << " " << c.up;
+    EXPECT_EQ(inner->contentOffset(), c.innerOffset) << c.at.y << " " << c.left;
+  }
+}
+
+TEST_F(WindowInputTest, WhileAnAlertIsUpOnlyItsButtonsTakeTheClick) {
+  auto button = std::make_shared<ui::Button>(window->bounds());
+  int taps = 0;
+  button->addTarget(this, [&](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  window->addSubview(button);
+  struct Recorder : ui::AlertViewDelegate {
+    std::vector<int64_t> clicked;
+    void alertViewClickedButtonAtIndex(ui::AlertView&, int64_t index) override { clicked.push_back(index); }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  auto alert = ui::AlertView::make("温馨提示", "确定要退出吗？", recorder, "取消", {"退出"});
+  alert->show();
+  const auto layout = render::alertLayout(*alert, window->bounds().size);
+  ASSERT_EQ(layout.buttons.size(), 2u);
+  const ui::Rect quit = layout.buttons[1];
+
+  input.press({10, 10});  // the dimmed screen
+  input.release({10, 10});
+  input.press({quit.midX(), quit.midY()});  // pressed on a button, let go on the other
+  input.release({layout.buttons[0].midX(), layout.buttons[0].midY()});
+  EXPECT_TRUE(recorder->clicked.empty());
+  EXPECT_TRUE(alert->isVisible());
+  input.press({quit.midX(), quit.midY()});
+  input.release({quit.midX(), quit.midY()});
+  EXPECT_EQ(recorder->clicked, std::vector<int64_t>{1});
+  loop.advance(1);
+  EXPECT_FALSE(alert->isVisible());
+  EXPECT_EQ(taps, 0);
+  input.press({10, 10});
+  input.release({10, 10});
+  EXPECT_EQ(taps, 1) << "with the alert gone the screen takes clicks again";
+}
+
+TEST_F(WindowInputTest, KeysTypeReturnGoBackAndShake) {
+  auto root = std::make_shared<ui::ViewController>();
+  auto nav = std::make_shared<ui::NavigationController>(root);
+  show(nav);
+  auto second = std::make_shared<ui::ViewController>();
+  nav->pushViewController(second, false);
+  loop.drain();
+  auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 30));
+  second->view()->addSubview(field);
+  int returns = 0;
+  field->addTarget(this, [&](ui::Control*, const ui::Event*) { ++returns; }, ui::ControlEventEditingDidEndOnExit);
+  window->layoutIfNeeded();
+  const ui::Rect at = field->convertRectToView(field->bounds(), nullptr);
+
+  EXPECT_FALSE(input.text("新闻")) << "nothing is being edited";
+  EXPECT_FALSE(input.editedField());
+  input.press({at.midX(), at.midY()});
+  input.release({at.midX(), at.midY()});
+  ASSERT_TRUE(field->isEditing());
+  ASSERT_TRUE(input.editedField());
+  EXPECT_EQ(*input.editedField(), at);
+  // An input method hands over whole words.
+  EXPECT_TRUE(input.text("新闻"));
+  EXPECT_TRUE(input.text("ab"));
+  EXPECT_TRUE(input.key(WindowInput::Key::Backspace));
+  EXPECT_EQ(field->text(), "新闻a");
+  EXPECT_TRUE(input.key(WindowInput::Key::Return));
+  EXPECT_EQ(returns, 1);
+  field->resignFirstResponder();
+  EXPECT_FALSE(input.key(WindowInput::Key::Backspace)) << "nothing is being edited";
+  EXPECT_FALSE(input.key(WindowInput::Key::Return));
+
+  EXPECT_TRUE(input.key(WindowInput::Key::Back));
+  loop.advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_FALSE(input.key(WindowInput::Key::Back)) << "nothing left to go back from";
+
+  // The game's shake area takes the motion as the first responder.
+  struct ShakeArea : ui::View {
+    int shakes = 0;
+    bool canBecomeFirstResponder() const override { return true; }
+    void motionEnded(ui::EventSubtype motion, const ui::Event&) override {
+      if (motion == ui::EventSubtype::MotionShake) ++shakes;
+    }
+  };
+  auto area = std::make_shared<ShakeArea>();
+  window->addSubview(area);
+  area->becomeFirstResponder();
+  EXPECT_TRUE(input.key(WindowInput::Key::Shake));
+  EXPECT_EQ(area->shakes, 1);
+
+  auto& app = ui::Application::sharedApplication();
+  EXPECT_TRUE(input.key(WindowInput::Key::BackgroundToggle));
+  EXPECT_EQ(app.applicationState(), ui::ApplicationState::Background);
+  EXPECT_TRUE(input.key(WindowInput::Key::BackgroundToggle));
+  EXPECT_EQ(app.applicationState(), ui::ApplicationState::Active);
+}
+
+TEST_F(WindowInputTest, TheSignatureChangesWithWhatIsDrawnAndOnlyThen) {
+  auto list = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 320, 400));
+  list->setContentSize({320, 1000});
+  auto label = std::make_shared<ui::Label>(ui::Rect(10, 10, 200, 20));
+  label->setText("直播");
+  list->addSubview(label);
+  window->addSubview(list);
+
+  const uint64_t first = window::screenSignature();
+  EXPECT_EQ(window::screenSignature(), first) << "nothing changed";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"text", [&] { label->setText("新闻"); }},
+      {"scroll offset", [&] { list->setContentOffset({0, 30}); }},
+      {"hidden", [&] { label->setHidden(true); }},
+      {"colour", [&] { list->setBackgroundColor(ui::Color::rgb255(200, 0, 0)); }},
+      {"alert", [&] { ui::AlertView::make("提示", "", nullptr, "好")->show(); }},
+  };
+  uint64_t before = first;
+  for (const auto& change : changes) {
+    change.apply();
+    const uint64_t after = window::screenSignature();
+    EXPECT_NE(after, before) << change.what;
+    before = after;
+  }
+  ui::AlertView::resetAll();
+}
+
+}  // namespace window_input_test
