@@ -48,7 +48,14 @@ CalendarDate calendarDate(double seconds) {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+bool isPlausibleDate(double seconds) {
+  // 9999-12-31 00:00:00 UTC: a day before the end of the year 9999 in any time zone.
+  constexpr double kEnd = 253402214400;
+  return seconds >= 0 && seconds < kEnd;  // false for NaN
+}
+
 std::string formatDate(double seconds, std::string_view pattern) {
+  if (!isPlausibleDate(seconds)) return {};
   CalendarDate d = calendarDate(seconds);
   std::string out;
   char buffer[16];

@@ -75,9 +75,8 @@ std::string jsonText(const Json& value) {
     case Json::value_t::number_integer: return std::to_string(value.get<int64_t>());
     case Json::value_t::number_unsigned: return std::to_string(value.get<uint64_t>());
     case Json::value_t::number_float: {
-      double d = value.get<double>();
-      if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-        return std::to_string(static_cast<int64_t>(d));
+      const double d = value.get<double>();
+      if (std::isfinite(d) && d == std::floor(d)) return integerText(d);
       return toCompactJson(value);
     }
     case Json::value_t::null: return "";

@@ -35,8 +35,8 @@ int64_t jsonInt(const Json& object, std::string_view key, int64_t fallback = 0);
 double jsonDouble(const Json& object, std::string_view key, double fallback = 0);
 bool jsonBool(const Json& object, std::string_view key, bool fallback = false);
 
-// The text form of any value: a text as it is, an integral number in decimal, a boolean as 1 or 0,
-// null as "", anything else as its compact JSON.
+// The text form of any value: a text as it is, an integral number in decimal digits (never in
+// exponent form, however large), a boolean as 1 or 0, null as "", anything else as its compact JSON.
 std::string jsonText(const Json& value);
 
 }  // namespace foundation

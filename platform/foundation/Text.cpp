@@ -3,9 +3,12 @@
 #include <iconv.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace foundation {
@@ -89,6 +92,37 @@ bool boolValue(std::string_view text) {
   std::string t = toLower(trim(text));
   if (t == "yes" || t == "true" || t == "y" || t == "t") return true;
   return integerValue(t) != 0;
+}
+
+std::string integerText(double value) {
+  if (!std::isfinite(value)) return "0";
+  const double whole = std::trunc(value);
+  if (whole == 0) return "0";  // also -0
+  // "%.0f" writes every digit of a whole double, however large: never an exponent.
+  const int length = std::snprintf(nullptr, 0, "%.0f", whole);
+  if (length <= 0) return "0";
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.0f", whole);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+std::string countText(int64_t count) { return count < 0 ? "0" : std::to_string(count); }
+
+std::string countText(std::string_view text) {
+  const std::string t = trim(text);
+  std::string_view digits = t;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  const bool whole =
+      !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!whole) return countText(integerValue(t));
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  if (negative) return "0";  // "-0" too
+  return std::string(digits);
 }
 
 std::u16string toUtf16(std::string_view text) {

@@ -17,6 +17,17 @@ double doubleValue(std::string_view text);
 // "YES"/"true"/"y"/"t" (any case) or a non-zero leading number reads as true.
 bool boolValue(std::string_view text);
 
+// Numbers as screens show them. Every screen writes integers and counts through these, so a
+// figure never turns up in exponent form or below zero where a count is meant.
+// The decimal digits of a number's whole part, however large ("100000000000000000000" for 1e20,
+// never "1e+20"); "0" for what is not finite.
+std::string integerText(double value);
+// A count: its decimal digits, and "0" for anything below 0.
+std::string countText(int64_t count);
+// A count sent as text: a whole number in decimal keeps its digits however long ("0" when it is
+// negative); any other text counts as its leading integer (integerValue), again never below 0.
+std::string countText(std::string_view text);
+
 size_t utf16Length(std::string_view text);
 // Characters [start, start+length) counted in UTF-16 units; clamped to the text. A surrogate pair
 // cut in half is dropped rather than producing invalid UTF-8.

@@ -2,6 +2,14 @@
 
 namespace services {
 
+namespace {
+template <class T>
+void keepRecent(std::deque<T>& kept, T value, size_t limit) {
+  kept.push_back(std::move(value));
+  while (kept.size() > limit) kept.pop_front();
+}
+}  // namespace
+
 AnalyticsMirror& AnalyticsMirror::shared() {
   static AnalyticsMirror mirror;
   return mirror;
@@ -9,32 +17,38 @@ AnalyticsMirror& AnalyticsMirror::shared() {
 
 void AnalyticsMirror::startWithAppKey(const std::string& appKey) {
   std::lock_guard lock(mutex_);
-  appKeys_.push_back(appKey);
+  keepRecent(appKeys_, appKey, kCallsKept);
 }
 
 void AnalyticsMirror::setReportStrategy(int strategy) {
   std::lock_guard lock(mutex_);
-  strategies_.push_back(strategy);
+  keepRecent(strategies_, strategy, kCallsKept);
 }
 
 void AnalyticsMirror::trackCustomKeyValueEvent(const std::string& eventId, const Json& properties) {
   std::lock_guard lock(mutex_);
-  events_.push_back({eventId, properties});
+  ++eventCount_;
+  keepRecent(events_, Event{eventId, properties}, kEventsKept);
 }
 
 std::vector<std::string> AnalyticsMirror::startedAppKeys() const {
   std::lock_guard lock(mutex_);
-  return appKeys_;
+  return {appKeys_.begin(), appKeys_.end()};
 }
 
 std::vector<int> AnalyticsMirror::reportStrategies() const {
   std::lock_guard lock(mutex_);
-  return strategies_;
+  return {strategies_.begin(), strategies_.end()};
 }
 
 std::vector<AnalyticsMirror::Event> AnalyticsMirror::events() const {
   std::lock_guard lock(mutex_);
-  return events_;
+  return {events_.begin(), events_.end()};
+}
+
+size_t AnalyticsMirror::eventCount() const {
+  std::lock_guard lock(mutex_);
+  return eventCount_;
 }
 
 void AnalyticsMirror::reset() {
@@ -42,6 +56,7 @@ void AnalyticsMirror::reset() {
   appKeys_.clear();
   strategies_.clear();
   events_.clear();
+  eventCount_ = 0;
 }
 
 }  // namespace services

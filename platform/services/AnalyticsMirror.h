@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Json.h"
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,8 +11,9 @@
 namespace services {
 
 // Stand-in for the outside analytics mirror service. It accepts the three operations the
-// application uses, answers nothing, and keeps what it was given so that tests and the shell can
-// look at it.
+// application uses, answers nothing, and keeps the recent part of what it was given so that tests
+// and the shell can look at it: a long run sends a record for every tap, and a stand-in has no use
+// for all of them.
 class AnalyticsMirror {
  public:
   struct Event {
@@ -24,18 +27,25 @@ class AnalyticsMirror {
   void setReportStrategy(int strategy);
   void trackCustomKeyValueEvent(const std::string& eventId, const Json& properties);
 
-  // What the service was given, in order.
+  // How many of each the mirror keeps: the most recent ones.
+  static constexpr size_t kEventsKept = 256;
+  static constexpr size_t kCallsKept = 16;
+
+  // What the service was given, oldest first: the last kCallsKept keys and strategies and the last
+  // kEventsKept events; and how many events arrived in all.
   std::vector<std::string> startedAppKeys() const;
   std::vector<int> reportStrategies() const;
   std::vector<Event> events() const;
+  size_t eventCount() const;
   // Forgets everything (tests).
   void reset();
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::string> appKeys_;
-  std::vector<int> strategies_;
-  std::vector<Event> events_;
+  std::deque<std::string> appKeys_;
+  std::deque<int> strategies_;
+  std::deque<Event> events_;
+  size_t eventCount_ = 0;
 };
 
 }  // namespace services

@@ -348,6 +348,20 @@ TEST_F(AnalyticsTest, MirrorStartsOnceWithTheEditionKeyAndGetsEveryAction) {
   EXPECT_EQ(mirror.events().size(), events);
 }
 
+// A long run reports every tap to the mirror: it keeps the recent window only, oldest first, and
+// counts the rest.
+TEST_F(AnalyticsTest, MirrorKeepsARecentWindowOfALongRun) {
+  auto& mirror = services::AnalyticsMirror::shared();
+  const size_t kept = services::AnalyticsMirror::kEventsKept;
+  const size_t sent = kept * 4 + 3;
+  for (size_t i = 0; i < sent; ++i) reporter->actionBtnClick("C", "页" + std::to_string(i), 1700000000, "");
+  EXPECT_EQ(mirror.eventCount(), sent);
+  const auto events = mirror.events();
+  ASSERT_EQ(events.size(), kept);
+  EXPECT_EQ(events.front().properties["pagename"], "页" + std::to_string(sent - kept));
+  EXPECT_EQ(events.back().properties["pagename"], "页" + std::to_string(sent - 1));
+}
+
 TEST_F(AnalyticsTest, ActionLogLine) {
   foundation::log::ScopedCapture capture;
   reporter->actionPageView("C", "", 1, 2);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 using namespace foundation;
@@ -116,12 +118,42 @@ TEST(Text, Readings) {
   EXPECT_EQ(replaceAllCaseInsensitive("HTTP://a.com/x http://a.com/y", "http://a.com", ""), "/x /y");
 }
 
+TEST(Text, IntegersAndCountsAsScreensShowThem) {
+  struct Whole {
+    double value;
+    const char* text;
+  };
+  for (auto c :
+       {Whole{0, "0"}, Whole{-0.0, "0"}, Whole{12.9, "12"}, Whole{-12.9, "-12"}, Whole{1e20, "100000000000000000000"},
+        Whole{9007199254740993.0, "9007199254740992"}, Whole{std::nan(""), "0"}, Whole{HUGE_VAL, "0"}})
+    EXPECT_EQ(integerText(c.value), c.text) << c.value;
+
+  struct Count {
+    const char* text;
+    const char* shown;
+  };
+  for (auto c :
+       {Count{"5", "5"}, Count{"-5", "0"}, Count{"0", "0"}, Count{"-0", "0"}, Count{" 007 ", "7"}, Count{"+12", "12"},
+        Count{"100000000000000000000", "100000000000000000000"}, Count{"-100000000000000000000", "0"},
+        Count{"12.7", "12"}, Count{"-1.5", "0"}, Count{"3件", "3"}, Count{"", "0"}, Count{"many", "0"}})
+    EXPECT_EQ(countText(std::string_view(c.text)), c.shown) << c.text;
+  EXPECT_EQ(countText(int64_t{-5}), "0");
+  EXPECT_EQ(countText(INT64_MIN), "0");
+  EXPECT_EQ(countText(INT64_MAX), "9223372036854775807");
+}
+
 TEST(Json, TextFormsAndTolerantReads) {
   EXPECT_EQ(jsonText(Json("abc")), "abc");
   EXPECT_EQ(jsonText(Json(15)), "15");
   EXPECT_EQ(jsonText(Json(true)), "1");
   EXPECT_EQ(jsonText(Json(2.0)), "2");
   EXPECT_EQ(jsonText(Json(2.5)), "2.5");
+  // Whole numbers in digits however large, as a balance or a count sent as a JSON number.
+  EXPECT_EQ(jsonText(*parseJson("1e20")), "100000000000000000000");
+  EXPECT_EQ(jsonText(*parseJson("-3.0e16")), "-30000000000000000");
+  EXPECT_EQ(jsonText(*parseJson("18446744073709551615")), "18446744073709551615");
+  EXPECT_EQ(jsonText(*parseJson("-0.0")), "0");
+  EXPECT_EQ(jsonText(*parseJson("1e308")).size(), 309u);
   EXPECT_EQ(jsonText(Json::array({1, "a"})), "[1,\"a\"]");
   EXPECT_EQ(jsonText(Json{{"b", 1}, {"a", 2}}), "{\"a\":2,\"b\":1}");
   EXPECT_FALSE(parseJson("{oops").has_value());
@@ -209,6 +241,17 @@ TEST(Url, EscapingAndParts) {
   EXPECT_EQ(u->path, "/p/q.html");
   EXPECT_EQ(u->query, "a=1");
   EXPECT_FALSE(parseUrl("not a url"));
+}
+
+TEST(DateFormat, ATimeThatIsNoDateFormatsAsNothing) {
+  for (double t : {-1.0, -6.9e15, 253402214400.0, 1e20, 9.2e18, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_FALSE(isPlausibleDate(t)) << t;
+    EXPECT_EQ(formatDate(t, "yyyy-MM-dd HH:mm"), "") << t;
+    EXPECT_EQ(formatDate(t, "MM月dd日  HH:mm"), "") << t;
+  }
+  EXPECT_TRUE(isPlausibleDate(0));
+  EXPECT_EQ(formatDate(0, "yyyy-MM-dd HH:mm"), "1970-01-01 08:00");
+  EXPECT_EQ(formatDate(253402214399, "yyyy-MM-dd HH:mm"), "9999-12-31 07:59");
 }
 
 TEST(DateFormat, DeviceTimeZone) {

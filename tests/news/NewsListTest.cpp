@@ -9,6 +9,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/TableView.h"
 
+#include <limits>
+
 namespace news_test {
 namespace {
 
@@ -45,6 +47,39 @@ TEST_F(NewsListTest, BannerFirstThenPageOne) {
   EXPECT_EQ(table->numberOfRowsInSection(0), 0);
   EXPECT_EQ(table->numberOfRowsInSection(1), 15);
   EXPECT_TRUE(sb.driver.isShowing(list->datas()[0]->title.value_or("?")));
+}
+
+// An item time that is no date shows no age and no date: the row's date stays empty. (The row shows
+// the later of its two times, and an absent update time is 0: a time before 1970 never shows.)
+TEST_F(NewsListTest, AnItemTimeThatIsNoDateShowsNothing) {
+  const int64_t now = static_cast<int64_t>(sb.clock.now());
+  struct Case {
+    const char* name;
+    Json inputtime;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"twenty minutes old", now - 20 * 60, "20分钟前"},
+      {"in the future", now + 600, "刚刚"},
+      {"milliseconds", now * 1000, ""},
+      {"beyond any integer", 1e20, ""},
+      {"the largest integer", std::numeric_limits<int64_t>::max(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json item = {{"id", "1"}, {"catid", "14"}, {"title", "路况"}, {"contenttype", "2"}};
+    Json timed = item;
+    timed["inputtime"] = c.inputtime;
+    station.addAction("mob", kListsAction, [timed](const station::Request&) {
+      return station::Reply::ok({{"lists", Json::array({timed})}, {"page", 1}, {"pagesize", 15}});
+    });
+    auto list = openList("14", "");
+    ASSERT_EQ(list->datas().size(), 1u);
+    auto* table = list->tableView();
+    auto* row = dynamic_cast<NewsContentListCell*>(table->cellForRowAtIndexPath({table->numberOfSections() - 1, 0}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->dateLabel->text(), c.shown);
+  }
 }
 
 TEST_F(NewsListTest, NoPageAfterTheBannerFailsInTransport) {

@@ -224,22 +224,28 @@ TEST_F(StoreExchangeTest, TheQuantityIsWhatTheFieldShows) {
 
 TEST_F(StoreExchangeTest, AQuantityBeyondTheCountableRangeIsRefused) {
   Json dear = kPickUpItem;
-  dear["fa_gold"] = "1000000000";
+  dear["fa_gold"] = "4000000000000000000";
   auto form = openForm(dear);
   form->add();
   EXPECT_EQ(form->num(), 2);
-  EXPECT_EQ(form->total(), 2000000000);
-  form->add();  // 3 000 000 000 does not fit
+  EXPECT_EQ(form->total(), 8000000000000000000);
+  form->add();  // 12 000 000 000 000 000 000 does not fit in 64 bits
   EXPECT_EQ(form->num(), 2);
   EXPECT_EQ(form->numField->text(), "2");
-  EXPECT_EQ(form->total(), 2000000000);
+  EXPECT_EQ(form->total(), 8000000000000000000);
+  EXPECT_EQ(form->totalLabel->attributedText()->string(), "8000000000000000000 小Pemmo");
   ASSERT_TRUE(sb.driver.tap(form->numField.get()));
   sb.driver.type("0");
   EXPECT_EQ(form->numField->text(), "2");
   sb.loop.advance(1);
   EXPECT_EQ(form->num(), 2);
   EXPECT_EQ(form->totalFor(3), std::nullopt);
-  EXPECT_EQ(form->totalFor(int64_t{1} << 40), std::nullopt);
+  // The quantity itself goes out as a 32-bit number, whatever the price.
+  Json cheap = kPickUpItem;
+  cheap["fa_gold"] = "1";
+  auto other = openForm(cheap);
+  EXPECT_EQ(other->totalFor(2147483647), 2147483647);
+  EXPECT_EQ(other->totalFor(int64_t{1} << 40), std::nullopt);
 }
 
 }  // namespace

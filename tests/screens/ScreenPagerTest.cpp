@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <mutex>
 
 namespace screens_test {
@@ -273,6 +274,40 @@ TEST_F(ContentTabTest, PullUpsAppendTheNextPagesAndAPullDownReplacesThem) {
   auto clicks = events("btn_click");
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0].properties["pagename"], top.title.value_or(""));
+}
+
+// A row's time that is no date shows nothing, instead of an impossible one.
+TEST_F(ContentTabTest, ARowTimeThatIsNoDateShowsNothing) {
+  struct Case {
+    const char* name;
+    Json inputtime;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"a date", 1765300000, "2025-12-10 01:06"},
+      {"a date as text", "1765300000", "2025-12-10 01:06"},
+      {"negative", int64_t{-6919439311000000}, ""},
+      {"before 1970 by a second", -1, ""},
+      {"milliseconds", int64_t{1765300000000}, ""},
+      {"beyond any integer", 1e20, ""},
+      {"the largest integer", std::numeric_limits<int64_t>::max(), ""},
+  };
+  size_t asked = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json page = samplePage(1);
+    page["lists"][0]["inputtime"] = c.inputtime;
+    station.addAction("mob", kListsAction, [page](const station::Request&) { return station::Reply::ok(page); });
+    asked += 1;
+    auto list = std::make_shared<ScreenFunnyViewController>();
+    list->setDictInfo({{"name", "趣味视频"}, {"type", "menu36"}, {"type_value", "950"}});
+    showInNavigation(list);
+    waitForRequests(kListsAction, asked);
+    auto* cell =
+        dynamic_cast<ScreenFunnyTableViewCell*>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->timeLabel->text(), c.shown);
+  }
 }
 
 TEST_F(ContentTabTest, AFailedPullUpIsAskedAgainAndNothingElseMoves) {

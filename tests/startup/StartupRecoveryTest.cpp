@@ -10,6 +10,7 @@
 #include "view/common/PzNavigationController.h"
 
 #include "platform/ui/SideMenuContainerViewController.h"
+#include "support/ReplyGate.h"
 
 #include <atomic>
 #include <chrono>
@@ -63,11 +64,16 @@ TEST_F(StartupRecoveryTest, MenuTreeWithoutAPageIsAFailedStep) {
     foundation::UserDefaults::standard().setBool(kVersion, true);
     restartStation();
     auto served = std::make_shared<std::atomic<int>>(0);
-    station().addAction(
-        "config", AdvertStartView::kMenusAction, [this, served, data = c.data](const station::Request&) {
-          // The first answer is unusable; the retry gets the station's menu tree.
-          return (*served)++ == 0 ? station::Reply::ok(data) : station::Reply::ok(station().data("menus"));
-        });
+    // The retry's answer is held until the clock has moved: it fires inside the advance below, and
+    // a reply that came back over loopback meanwhile would end start-up before the test looks.
+    auto retryReply = std::make_shared<testing_support::ReplyGate>();
+    station().addAction("config", AdvertStartView::kMenusAction,
+                        [this, served, retryReply, data = c.data](const station::Request&) {
+                          // The first answer is unusable; the retry gets the station's menu tree.
+                          if ((*served)++ == 0) return station::Reply::ok(data);
+                          retryReply->wait();
+                          return station::Reply::ok(station().data("menus"));
+                        });
     foundation::log::ScopedCapture capture;
     NotificationCounter posts({kConfigMenuNotification, kShowRssMenuNotification});
     launch();
@@ -82,8 +88,11 @@ TEST_F(StartupRecoveryTest, MenuTreeWithoutAPageIsAFailedStep) {
     EXPECT_EQ(posts.count(kConfigMenuNotification), 0);
     loop.advance(10);
     EXPECT_TRUE(startView());  // no countdown runs, nothing dismisses it
+    EXPECT_TRUE(delegate->menuArr().empty());
 
-    // The retry (already due) gets a usable tree: the shell is built and start-up ends.
+    // The retry (already sent) gets a usable tree: the shell is built and start-up ends.
+    ASSERT_TRUE(loop.runUntil([&] { return retryReply->waiting() == 1; }, kWait));
+    retryReply->open();
     ASSERT_TRUE(waitForAdvertReply());
     EXPECT_FALSE(delegate->menuArr().empty());
     EXPECT_TRUE(delegate->menuController());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 // The test programs run in Shanghai time: 1700000000 is 2023-11-15 06:13:20 there.
 
@@ -42,7 +43,14 @@ TEST(DateTool, NewsAgeAtFixedVirtualTimes) {
   loop.advance(86400 - 3601 + 1);
   EXPECT_EQ(DateTool::formatNewsDate(item), "11-15 06:12");
 
-  // Far-off item times neither overflow nor crash.
-  EXPECT_EQ(DateTool::formatNewsDate(INT64_MAX), "刚刚");
-  EXPECT_FALSE(DateTool::formatNewsDate(INT64_MIN).empty());
+  // Item times that are no date show nothing, whatever their age would be; the ends of the range
+  // still read as dates.
+  for (int64_t t : {INT64_MAX, INT64_MIN, int64_t{-1}, int64_t{253402214400}, int64_t{1700000000000000}})
+    EXPECT_EQ(DateTool::formatNewsDate(t), "") << t;
+  EXPECT_EQ(DateTool::formatNewsDate(0), "01-01 08:00");
+  EXPECT_EQ(DateTool::formatDateToMin(253402214399), "9999-12-31 07:59");
+  for (double t : {-1.0, -6.9e15, 1e20, 253402214400.0, std::nan("")}) {
+    EXPECT_EQ(DateTool::formatDateToSecond(t), "") << t;
+    EXPECT_EQ(DateTool::formatDateMMDDHHMM(t), "") << t;
+  }
 }

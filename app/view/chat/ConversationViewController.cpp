@@ -75,6 +75,9 @@ std::set<int64_t>& fetchesInFlight() {
   return ids;
 }
 
+// The state of a local medium whose sending failed (the failure mark).
+constexpr int32_t kFailedState = 9;
+
 bool isLocalState(int32_t state) { return state == 1 || state == 9 || state == 8; }
 bool isFailedState(int32_t state) { return state == 9 || state == 8; }
 
@@ -144,7 +147,8 @@ void ConversationViewController::findOrCreateConversation() {
   conversation_->setReceive_id(userId);
   conversation_->setUnReadCount(0);
   conversation_->setChannel(channel_);
-  store::ObjectStore::defaultStore().saveContext();
+  if (auto saved = store::ObjectStore::defaultStore().saveContext(); !saved)
+    foundation::log::error("ConversationViewController: the new conversation not saved: " + saved.error());
 }
 
 void ConversationViewController::viewWillAppear(bool animated) {
@@ -458,7 +462,11 @@ void ConversationViewController::uploadFinished(int64_t id, const std::string& f
     message->setLocalFileType(1);
     message->setMsg_type(msgType);
     if (second) message->setSecond(*second);
-    store::ObjectStore::defaultStore().saveContext();
+    if (auto saved = store::ObjectStore::defaultStore().saveContext(); !saved) {
+      foundation::log::error("ConversationViewController: the sent message not saved: " + saved.error());
+      // A message the store may not keep is not shown as sent: it carries the failure mark.
+      message->setLocalFileType(conversation_screen::kFailedState);
+    }
   }
   if (*result != 0) {
     AlertTool::showMessage(answer);

@@ -7,6 +7,8 @@
 #include "view/chat/KqMessagesView.h"
 
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Text.h"
 #include "platform/ui/ImageFilter.h"
 #include "platform/ui/RichTextView.h"
 #include "platform/ui/Screen.h"
@@ -268,7 +270,7 @@ void HibubbleMessageCell::setContentImageWithData(const std::string& bytes) {
 
 void HibubbleMessageCell::setContentAudio(const Json& seconds) {
   if (!voiceTimeLable_ || !seconds.is_number()) return;
-  voiceTimeLable_->setText(std::to_string(static_cast<int>(seconds.get<double>())) + "\"");
+  voiceTimeLable_->setText(foundation::countText(foundation::jsonText(seconds)) + "\"");
 }
 
 void HibubbleMessageCell::setSendName(const std::string& name) {

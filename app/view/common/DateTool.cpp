@@ -20,6 +20,8 @@ std::string DateTool::formatDateToMin(double seconds) { return foundation::forma
 std::string DateTool::formatDateMMDDHHMM(double seconds) { return foundation::formatDate(seconds, "MM-dd HH:mm"); }
 
 std::string DateTool::formatNewsDate(int64_t seconds) {
+  // A time that is no date at all is no age either: nothing, as every date of the screens.
+  if (!foundation::isPlausibleDate(static_cast<double>(seconds))) return {};
   auto now = static_cast<int64_t>(foundation::now());
   // Compared as now − limit ≤ t so that no item time, however far off, overflows the sum.
   if (now - kMinute <= seconds) return "刚刚";

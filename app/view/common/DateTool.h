@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-// Times (seconds since 1970) written for the screens, in the device's time zone.
+// Times (seconds since 1970) written for the screens, in the device's time zone. A time that is not
+// a plausible date (foundation::isPlausibleDate) gives the empty text in every form.
 class DateTool {
  public:
   static std::string formatDate(double seconds);          // "yyyy/MM/dd"

@@ -137,7 +137,8 @@ void ShakeDraw::processGameResult() {
   const GameResult empty;
   const GameResult& result = gameResult_ ? *gameResult_ : empty;
   const bool gold = result.type.value_or("") == "gold";
-  const bool won = result.num != 0;
+  // Nothing is won by a count of 0, nor by a count below it, which no draw can give.
+  const bool won = result.num > 0;
   const std::string message = result.message.value_or("");
   if (gold && !won) {
     showAlert(GoldNone, "很遗憾！", message, "继续摇奖", std::nullopt, ui::Image::named("game_shake_none"));

@@ -12,7 +12,8 @@ namespace store_display {
 int64_t integerValue(const std::optional<std::string>& text) { return text ? foundation::integerValue(*text) : 0; }
 
 Stock stock(const StoreModel& item) {
-  if (integerValue(item.fa_store) < kPlentifulStock) return {"剩余" + item.fa_store.value_or("") + "件", "store_shao"};
+  if (integerValue(item.fa_store) < kPlentifulStock)
+    return {"剩余" + foundation::countText(item.fa_store.value_or("")) + "件", "store_shao"};
   return {"奖品充足", "store_duo"};
 }
 

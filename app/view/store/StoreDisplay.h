@@ -21,8 +21,8 @@ inline constexpr int64_t kPlentifulStock = 100;
 // The leading decimal integer of a text (0 without one, saturating).
 int64_t integerValue(const std::optional<std::string>& text);
 
-// Stock: "剩余%@件" with the stock text and "store_shao" below 100 units, else "奖品充足" with
-// "store_duo".
+// Stock: "剩余%@件" with the stock as a count (never below 0) and "store_shao" below 100 units,
+// else "奖品充足" with "store_duo".
 struct Stock {
   std::string text;
   std::string image;

@@ -8,6 +8,7 @@
 #include "view/common/ScreenFactory.h"
 #include "view/common/ViewTool.h"
 #include "view/store/DeliveryAddress.h"
+#include "view/store/MymoneyModel.h"
 #include "view/store/StoreDisplay.h"
 #include "view/store/StoreExchangeSuccessController.h"
 #include "view/store/StoreModel.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace {
@@ -204,20 +204,26 @@ void StoreExchangeController::showAddress(const std::shared_ptr<AddressModel>& a
 }
 
 void StoreExchangeController::setTotalText(const std::string& total) {
-  if (totalLabel) totalLabel->setAttributedText(store_display::priceText(total, 15, kTotalYellow, kTotalGrey));
-  const int64_t value = foundation::integerValue(total);
-  total_ = static_cast<int32_t>(
-      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  // The label shows the figure the order counts with, so that the confirmation, which shows
+  // `total_`, can never show another one.
+  total_ = foundation::integerValue(total);
+  if (totalLabel)
+    totalLabel->setAttributedText(store_display::priceText(std::to_string(total_), 15, kTotalYellow, kTotalGrey));
 }
 
-std::optional<int32_t> StoreExchangeController::totalFor(int64_t quantity) const {
+std::optional<int64_t> StoreExchangeController::totalFor(int64_t quantity) const {
   const int64_t price = store_ ? store_display::integerValue(store_->fa_gold) : 0;
   int64_t total = 0;
   if (quantity < std::numeric_limits<int32_t>::min() || quantity > std::numeric_limits<int32_t>::max())
     return std::nullopt;
   if (__builtin_mul_overflow(quantity, price, &total)) return std::nullopt;
-  if (total < std::numeric_limits<int32_t>::min() || total > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(total);
+  return total;
+}
+
+bool StoreExchangeController::canAfford(int64_t total) const {
+  auto account = MymoneyModel::current();
+  if (!account || !account->fum_gold) return true;
+  return total <= store_display::integerValue(account->fum_gold);
 }
 
 void StoreExchangeController::showQuantity() {
@@ -280,6 +286,11 @@ void StoreExchangeController::submit() {
   }
   if (num_ <= 0) {
     showErrorHUD("请输入数量");
+    return;
+  }
+  // The server would refuse it with the same words; the user learns it before confirming.
+  if (!canAfford(total_)) {
+    showErrorHUD(std::string(store_display::kCurrency) + "不足");
     return;
   }
   const std::string phone = phoneField ? phoneField->text() : std::string();

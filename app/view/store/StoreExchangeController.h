@@ -58,15 +58,18 @@ class StoreExchangeController : public BaseViewController,
   void countNum();
   void updateGold();
 
-  // The total of a quantity at the item's price; none when it leaves the 32-bit range the form
-  // counts in.
-  std::optional<int32_t> totalFor(int64_t quantity) const;
+  // The total of a quantity at the item's price, in 64 bits as prices past 32 bits are sold; none
+  // when the quantity leaves the 32-bit range the request carries or the product leaves 64 bits.
+  std::optional<int64_t> totalFor(int64_t quantity) const;
+  // Whether the signed-in user's balance covers the total; true when no balance is on record (the
+  // server judges then).
+  bool canAfford(int64_t total) const;
   // The parameters of the exchange request as the form stands.
   Json exchangeParameters() const;
 
   int32_t storeTransType() const { return storeTransType_; }
   const std::shared_ptr<AddressModel>& addressModel() const { return addressModel_; }
-  int32_t total() const { return total_; }
+  int64_t total() const { return total_; }
   int32_t num() const { return num_; }
   const std::string& actionInfo() const { return actionInfo_; }
 
@@ -87,7 +90,7 @@ class StoreExchangeController : public BaseViewController,
 
   int32_t storeTransType_ = 0;
   std::shared_ptr<AddressModel> addressModel_;
-  int32_t total_ = 0;
+  int64_t total_ = 0;
   int32_t num_ = 1;
   std::string actionInfo_;
   std::shared_ptr<StoreModel> store_;

@@ -20,6 +20,7 @@
 #include "view/store/StoreModel.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -105,7 +106,7 @@ void StroeViewController::viewDidLoad() {
   pages_->setTable(tabelView);
   // Read once: the page does not follow the balance while it stays open.
   if (auto account = MymoneyModel::current(); account && numberLabel)
-    numberLabel->setText(account->fum_gold_total.value_or(""));
+    numberLabel->setText(foundation::countText(account->fum_gold_total.value_or("")));
   if (tabelView) {
     tabelView->setTableHeaderView(slideView_);
     tabelView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

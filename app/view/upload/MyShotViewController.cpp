@@ -11,6 +11,7 @@
 #include "view/upload/MyShotDetaViewController.h"
 #include "view/upload/ShotEditController.h"
 
+#include "platform/foundation/Text.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -173,7 +174,7 @@ void MyShotAlertTableViewCell::resetCellWith(const std::vector<std::shared_ptr<S
   bgGrayView->setHidden(entry.article_user_count_id != current);
   lineLabel->setHidden(path.row == 3);
   titleLabel->setText(shot_records::text(entry.name));
-  numberLabel->setText(myShotFormatted("%d条", entry.num));
+  numberLabel->setText(foundation::countText(entry.num) + "条");
 }
 
 // ---- drop-down ----

@@ -198,7 +198,7 @@ std::vector<std::vector<UserCenterController::MenuRow>> UserCenterController::me
 
 std::string UserCenterController::goldText(const std::vector<std::shared_ptr<MymoneyModel>>& mymoney) {
   if (mymoney.empty() || !mymoney.front()) return "0 个";
-  return mymoney.front()->fum_gold.value_or("") + " 个";
+  return foundation::countText(mymoney.front()->fum_gold.value_or("")) + " 个";
 }
 
 double UserCenterController::buttonAlpha(double y) {
@@ -337,7 +337,8 @@ void UserCenterController::showSignState(const ResponseModel& reply) {
   }
   const Json& data = reply.data();
   if (!data.is_object()) return;
-  const std::string days = data.contains("lianxu") ? foundation::jsonText(data["lianxu"]) : std::string();
+  const std::string days =
+      data.contains("lianxu") ? foundation::countText(foundation::jsonText(data["lianxu"])) : std::string();
   const std::string text = "已领" + days + "天";
   const size_t n = foundation::utf16Length(days);
   ui::AttributedString styled(text);

@@ -46,7 +46,8 @@ class UserCenterController : public BaseViewController, public ui::TableViewData
   };
   // The menu of an edition, section by section.
   static std::vector<std::vector<MenuRow>> menuFor(int32_t edition);
-  // The balance line: "%@ 个" with the first account's `fum_gold`, "0 个" without an account.
+  // The balance line: "%@ 个" with the first account's `fum_gold` as a count (never below 0), "0 个"
+  // without an account.
   static std::string goldText(const std::vector<std::shared_ptr<MymoneyModel>>& mymoney);
   // The header background's extra height and the header buttons' background alpha at a vertical
   // content offset.

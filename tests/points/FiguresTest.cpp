@@ -1,0 +1,192 @@
+// Figures the service spoiled, as the store screens show them: stock and balances read as counts
+// (never below 0, digits however large), and an order's total is one figure on the form and in its
+// confirmation, refused before it is sent when the balance does not cover it.
+#include "PointsFixture.h"
+
+#include "view/store/GameRoomController.h"
+#include "view/store/StoreDetailController.h"
+#include "view/store/StoreExchangeController.h"
+#include "view/store/StoreListCell.h"
+#include "view/store/StoreListController.h"
+#include "view/store/StoreSubmitModalView.h"
+#include "view/store/StroeViewController.h"
+#include "view/user/UserCenterController.h"
+
+#include "platform/ui/ProgressHUD.h"
+
+#include <functional>
+
+namespace points_test {
+namespace {
+
+class StoreFiguresTest : public PointsWorld {
+ protected:
+  // The signed-in user's account as the service keeps it from now on; the user record is read
+  // again, as a screen's refresh would, so that the app holds it too.
+  void spoilAccount(const Json& gold) {
+    auto auth = UserService::sharedInstance().auth();
+    ASSERT_TRUE(auth);
+    station.withSignedInUser({{"auth", *auth}}, [&](Json& user) {
+      user["mymoney"][0]["fum_gold"] = gold;
+      user["mymoney"][0]["fum_gold_total"] = gold;
+      return station::Reply::ok(Json::object());
+    });
+    bool done = false;
+    UserService::sharedInstance().profile([&](const ResponseModel&) { done = true; },
+                                          [&](const std::string&) { done = true; });
+    ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
+  }
+  // The station's first sample item (a pick-up item, 20 a piece) with some fields replaced; every
+  // list and detail request answers with it.
+  void serveItem(const Json& changes) {
+    Json item = station.data("store")["items"][0];
+    item.erase("tag");
+    for (auto it = changes.begin(); it != changes.end(); ++it) item[it.key()] = it.value();
+    station.addAction("fun", "award/lists",
+                      [item](const station::Request&) { return station::Reply::ok(Json::array({item})); });
+    station.addAction("fun", "award/info",
+                      [item](const station::Request&) { return station::Reply::ok(Json::array({item})); });
+  }
+  std::shared_ptr<StoreSubmitModalView> overlay() const {
+    for (const auto& v : sb.window->subviews())
+      if (auto o = std::dynamic_pointer_cast<StoreSubmitModalView>(v)) return o;
+    return nullptr;
+  }
+  static std::string attributed(const ui::Label& label) {
+    return label.attributedText() ? label.attributedText()->string() : label.text();
+  }
+};
+
+TEST_F(StoreFiguresTest, StockBelowZeroReadsAsNoneLeft) {
+  struct Case {
+    const char* name;
+    Json stock;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"a stock", "12", "剩余12件"},      {"none", "0", "剩余0件"},          {"negative", "-5", "剩余0件"},
+      {"negative number", -5, "剩余0件"}, {"far below 0", -1e20, "剩余0件"}, {"not a number", "售罄", "剩余0件"},
+      {"plentiful", 1e20, "奖品充足"},
+  };
+  size_t asked = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveItem({{"fa_store", c.stock}});
+    auto list = std::make_shared<StoreListController>();
+    list->setStoreType(0);
+    showInNavigation(list);
+    waitFor("award/lists", ++asked);
+    auto* cell = dynamic_cast<StoreListCell*>(list->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->numStatusBtn->titleForState(ui::ControlStateNormal), c.shown);
+  }
+}
+
+TEST_F(StoreFiguresTest, TheBalanceReadsAsACountOnEveryScreen) {
+  signIn();
+  struct Case {
+    const char* name;
+    Json gold;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"digits", "1280", "1280"},
+      {"a number", 1280, "1280"},
+      {"a number past 64 bits", 1e20, "100000000000000000000"},
+      {"a whole number written with a fraction", 3.0e16, "30000000000000000"},
+      {"negative", -5, "0"},
+      {"negative text", "-5", "0"},
+  };
+  // Each screen that shows the balance, and what it shows of it.
+  struct Screen {
+    const char* name;
+    std::function<std::string()> open;
+  };
+  const std::vector<Screen> screens = {
+      {"user centre",
+       [&] {
+         auto centre = std::make_shared<UserCenterController>();
+         showInNavigation(centre);
+         settle();
+         return attributed(*centre->fumGoldLabel);
+       }},
+      {"game room",
+       [&] {
+         auto room = std::make_shared<GameRoomController>();
+         room->setRoomId("12");
+         showInNavigation(room);
+         settle();
+         return attributed(*room->fumGoldLabel);
+       }},
+      {"store page",
+       [&] {
+         auto page = std::make_shared<StroeViewController>();
+         showInNavigation(page);
+         settle();
+         return page->numberLabel->text() + " 个";  // the total alone, without a unit
+       }},
+  };
+  for (const auto& c : cases) {
+    spoilAccount(c.gold);
+    for (const auto& screen : screens)
+      EXPECT_EQ(screen.open(), std::string(c.shown) + " 个") << c.name << " on the " << screen.name;
+  }
+}
+
+// The order form and its confirmation show one total, in 64 bits; an order the balance does not
+// cover is refused on the form, and nothing is sent.
+TEST_F(StoreFiguresTest, AnOrderShowsOneTotalAndOneTheUserCannotAffordIsNotSent) {
+  signIn();
+  struct Case {
+    const char* name;
+    Json price;
+    Json balance;
+    int adds;  // taps on "+"
+    const char* total;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"past 32 bits, covered", "5000000000", 1e20, 0, "5000000000", false},
+      {"past 32 bits twice, covered", "5000000000", 1e20, 1, "10000000000", false},
+      {"past 32 bits, not covered", "5000000000", "1280", 0, "5000000000", true},
+      {"within 32 bits, not covered", "700", "1280", 1, "1400", true},
+      {"exactly covered", "640", "1280", 1, "1280", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    spoilAccount(c.balance);
+    serveItem({{"fa_gold", c.price}});
+    auto detail = std::make_shared<StoreDetailController>();
+    detail->setFaId("301");
+    showInNavigation(detail);
+    waitFor("award/info", 1);
+    ASSERT_TRUE(sb.driver.tap("立即兑换"));
+    sb.loop.advance(0.6);
+    settle();
+    auto* form = dynamic_cast<StoreExchangeController*>(nav->topViewController());
+    ASSERT_TRUE(form);
+    for (int i = 0; i < c.adds; ++i) ASSERT_TRUE(sb.driver.tap(form->addBut.get()));
+    EXPECT_EQ(attributed(*form->totalLabel), std::string(c.total) + " 小Pemmo");
+
+    station.clearRequestLog();
+    ui::ProgressHUD::shared().reset();
+    ASSERT_TRUE(sb.driver.tap("提交订单"));
+    if (c.refused) {
+      EXPECT_FALSE(overlay());
+      EXPECT_EQ(ui::ProgressHUD::shared().display(), ui::ProgressHUD::Display::Error);
+      EXPECT_EQ(ui::ProgressHUD::shared().status(), "小Pemmo不足");
+    } else {
+      auto o = overlay();
+      ASSERT_TRUE(o);
+      EXPECT_EQ(attributed(*o->totalLabel), std::string(c.total) + " 小Pemmo");
+      EXPECT_EQ(o->numLabel->text(), std::to_string(c.adds + 1));
+      o->didTouchCancelBtn();
+    }
+    settle();
+    EXPECT_TRUE(requests("award/exchange").empty());
+    station.clearRequestLog();
+  }
+}
+
+}  // namespace
+}  // namespace points_test
