@@ -2,7 +2,8 @@
 // are named "content_<catid>-<id>-1" and paged newest first; a post is added to the front of its
 // thread in memory, for as long as the station runs. Picture sets answer the item request for
 // their ids (data/picture_sets.json by "<catid>-<id>", else the picture-set rows of
-// data/lists.json); every other id goes to the item handler installed before.
+// data/lists.json and data/pub_service.json), and each set has a web page of its own; every other
+// id goes to the item handler installed before.
 #include "station/Station.h"
 
 #include "platform/foundation/Json.h"
@@ -21,6 +22,8 @@ constexpr const char* kPostAction = "mob.php?m=mobile&c=norvicomment&a=post&_ver
 constexpr const char* kShowAction = "mob.php?m=mobile&c=index&a=show&_version=v2";
 constexpr int64_t kRefused = 1;
 constexpr const char* kGuestName = "手机网友";
+// Where a picture set's own page lies on the content host: <catid>-<id>.html.
+constexpr const char* kPhotoPages = "html/photo/";
 
 // Posts added while the station runs, by thread, newest first; handlers run on server threads.
 struct PostedComments {
@@ -127,31 +130,78 @@ void Station::installCommentRoutes() {
     return Reply::ok({{"message", "评论成功"}, {"id", comment["id"]}}, "评论成功");
   });
 
+  // The picture set of an item: data/picture_sets.json by "<catid>-<id>", else a picture-set row of
+  // the news lists or of the public-service lists; null when the item is none of them.
+  auto pictureSet = [this](const std::string& catid, const std::string& id) -> Json {
+    if (id.empty()) return nullptr;
+    const auto setsFile = sample("picture_sets");
+    const Json& sets = sampleOrNull(setsFile);
+    if (sets.is_object() && sets.contains(catid + "-" + id) && sets[catid + "-" + id].is_object())
+      return sets[catid + "-" + id];
+    auto rowOf = [&](const Json& list) -> Json {
+      if (list.is_array())
+        for (const auto& item : list)
+          if (item.is_object() && foundation::jsonString(item, "id") == id &&
+              foundation::jsonString(item, "contenttype") == "3")
+            return item;
+      return nullptr;
+    };
+    const auto listsFile = sample("lists"), servicesFile = sample("pub_service");
+    const Json& lists = sampleOrNull(listsFile);
+    if (lists.is_object() && lists.contains(catid))
+      if (Json row = rowOf(lists[catid]); !row.is_null()) return row;
+    const Json& services = sampleOrNull(servicesFile);
+    if (services.is_object() && services.contains("lists") && services["lists"].is_object() &&
+        services["lists"].contains(catid) && services["lists"][catid].is_object())
+      return rowOf(services["lists"][catid].value("lists", Json()));
+    return nullptr;
+  };
+
   // Picture sets answer the item request for their own ids; other items go to the earlier handler.
   Handler earlier = existingAction("mob", kShowAction);
-  addAction("mob", kShowAction, [this, earlier](const Request& request) {
+  addAction("mob", kShowAction, [this, earlier, pictureSet](const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
     const std::string id = foundation::jsonString(request.params, "id");
     const std::string mob = hostUrl("mob");
-    Json set;
-    const Json sets = data("picture_sets");
-    if (!id.empty() && sets.is_object() && sets.contains(catid + "-" + id)) set = sets[catid + "-" + id];
-    if (set.is_null() && !id.empty()) {
-      const Json lists = data("lists");
-      if (lists.is_object() && lists.contains(catid) && lists[catid].is_array())
-        for (const auto& item : lists[catid])
-          if (item.is_object() && foundation::jsonString(item, "id") == id &&
-              foundation::jsonString(item, "contenttype") == "3")
-            set = item;
-    }
+    Json set = pictureSet(catid, id);
     if (!set.is_object()) return earlier ? earlier(request) : Reply::failure(kRefused, "内容不存在");
     set = pointedAtMob(set, mob);
-    if (foundation::jsonString(set, "url").empty())
-      set["url"] = mob + "html/photo/" + catid + "-" + id + ".html";
+    if (foundation::jsonString(set, "url").empty()) set["url"] = mob + kPhotoPages + catid + "-" + id + ".html";
     const std::string record = favouriteRecord(request.params, id);
     set["ifinfavorite"] = record.empty() ? "0" : record;
     return Reply::ok(set);
   });
+
+  // A picture set's own web page (its `url`, which a share hands on): the title and the pictures
+  // with their captions.
+  addPrefixAction(
+      "mob", kPhotoPages,
+      [this, pictureSet](const Request& request) {
+        std::string name = request.action.substr(std::string(kPhotoPages).size());
+        name = name.substr(0, name.find('?'));
+        const auto dash = name.find('-');
+        Json set;
+        if (foundation::endsWith(name, ".html") && dash != std::string::npos)
+          set = pictureSet(name.substr(0, dash), name.substr(dash + 1, name.size() - dash - 1 - 5));
+        Reply page;
+        page.contentType = "text/html; charset=utf-8";
+        if (!set.is_object()) {
+          page.status = 404;
+          page.raw = "<html><body>页面不存在</body></html>";
+          return page;
+        }
+        set = pointedAtMob(set, hostUrl("mob"));
+        std::string html = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" +
+                           htmlEscaped(foundation::jsonString(set, "title")) + "</title></head>\n<body>\n<h1>" +
+                           htmlEscaped(foundation::jsonString(set, "title")) + "</h1>\n";
+        for (const auto& picture : set.value("pictureurls", Json::array()))
+          if (picture.is_object())
+            html += "<p><img src=\"" + htmlEscaped(foundation::jsonString(picture, "url")) + "\" alt=\"\"></p><p>" +
+                    htmlEscaped(foundation::jsonString(picture, "alt")) + "</p>\n";
+        page.raw = html + "</body>\n</html>\n";
+        return page;
+      },
+      Signing::None);
 }
 
 }  // namespace station

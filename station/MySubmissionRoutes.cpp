@@ -54,8 +54,10 @@ struct Submission {
   int64_t time = 0;
 };
 
+// `paiBase` is the pai host's address: a posted file's path ("/uploads/file/…") lies under it as
+// the FTP server keeps it, so the path after its "/" is the file's address there.
 std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::string& picturesBase,
-                                      const std::string& uploadsBase) {
+                                      const std::string& paiBase) {
   std::vector<Submission> out;
   const std::string userId = textOf(user, "userid");
   const Json& posted = user.contains("submissions") && user["submissions"].is_array() ? user["submissions"] : Json();
@@ -66,7 +68,7 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
       int pictures = 0, videos = 0;
       for (const Json& f : s.contains("files") && s["files"].is_array() ? s["files"] : Json::array()) {
         const std::string path = textOf(f, "filepath"), kind = textOf(f, "filetype");
-        const std::string address = uploadsBase + (path.empty() ? path : path.substr(1));
+        const std::string address = paiBase + (path.empty() ? path : path.substr(1));
         if (kind == "1") ++pictures;
         if (kind == "2") ++videos;
         files.push_back({{"filepath", path},
@@ -158,7 +160,7 @@ int64_t numberParam(const Json& params, const char* key, int64_t fallback) {
 
 void Station::installMySubmissionRoutes() {
   auto all = [this](const Json& user) {
-    return submissionsOf(user, nowTime(), hostUrl("mob") + "pictures/", hostUrl("pai") + "uploads/");
+    return submissionsOf(user, nowTime(), hostUrl("mob") + "pictures/", hostUrl("pai"));
   };
 
   addAction("pai", "api/article/lists/", [this, all](const Request& r) {
@@ -215,9 +217,8 @@ void Station::installMySubmissionRoutes() {
       for (const auto& s : all(user))
         for (const Json& f : s.detail["files"])
           if (textOf(f, "filetype") == "2" && textOf(f, "filepath") == path && !path.empty()) {
-            const std::string address = path.rfind(kSampleVideoPrefix, 0) == 0
-                                            ? hostUrl("mob") + "media/pattern.mp4"
-                                            : hostUrl("pai") + "uploads/" + path.substr(1);
+            const std::string address = path.rfind(kSampleVideoPrefix, 0) == 0 ? hostUrl("mob") + "media/pattern.mp4"
+                                                                               : hostUrl("pai") + path.substr(1);
             return Reply::ok(Json{{"playurl", address}});
           }
       return Reply::failure(1, "视频不存在");

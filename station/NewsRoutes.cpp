@@ -67,6 +67,17 @@ Json findListItem(const Json& lists, const std::string& catid, const std::string
   return nullptr;
 }
 
+// The lists of the public-service categories (data/pub_service.json) by category, as the news
+// lists keep theirs.
+Json pubServiceLists(const Json& services) {
+  Json lists = Json::object();
+  if (!services.is_object() || !services.contains("lists") || !services["lists"].is_object()) return lists;
+  for (const auto& [catid, category] : services["lists"].items())
+    if (category.is_object() && category.contains("lists") && category["lists"].is_array())
+      lists[catid] = category["lists"];
+  return lists;
+}
+
 // The poll summary a content item carries for its poll.
 Json voteSummary(const Json& poll) {
   Json summary = Json::object();
@@ -140,7 +151,10 @@ void Station::installNewsRoutes() {
   addAction("mob", kShowAction, [this, earlier](const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
     const std::string id = foundation::jsonString(request.params, "id");
-    const Json item = news_routes::findListItem(data("lists"), catid, id);
+    Json item = news_routes::findListItem(sampleOrNull(sample("lists")), catid, id);
+    // The public-service pages list articles of their own categories.
+    if (!item.is_object())
+      item = news_routes::findListItem(news_routes::pubServiceLists(sampleOrNull(sample("pub_service"))), catid, id);
     if (!item.is_object()) return earlier ? earlier(request) : Reply::failure(1, "内容不存在");
     const std::string mob = hostUrl("mob");
     const Json extras = data("articles");

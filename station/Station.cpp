@@ -117,6 +117,7 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
   // After the upload routes: it notes the completions they accept.
   installSubmissionRoutes();
   installMySubmissionRoutes();
+  installCatalogueRoutes();
 }
 
 Station::~Station() { stop(); }
@@ -207,10 +208,15 @@ bool isPlainFileName(std::string_view name) {
 }
 
 Json Station::data(const std::string& name) const {
+  auto shared = sample(name);
+  return shared ? *shared : Json(nullptr);
+}
+
+std::shared_ptr<const Json> Station::sample(const std::string& name) const {
   // Parsed once and kept while the file is unchanged, so that editing a sample file takes effect
   // at the next request without a restart. Addresses in the files point back at this station
-  // whatever port it listens on: "{{mob}}" is the content host, and the default address
-  // "http://127.0.0.1:18080/" the station itself.
+  // whatever port it listens on: "{{mob}}" is the content host's address, "{{config}}" the
+  // configuration host's, and so on for every host the station plays.
   const std::string path = options_.dataDir + "/" + name + ".json";
   const std::string key = path + "@" + std::to_string(port_);
   std::error_code ec;
@@ -223,10 +229,9 @@ Json Station::data(const std::string& name) const {
   }
   std::string text;
   if (!foundation::paths::readFile(path, text)) return nullptr;
-  text = foundation::replaceAll(text, "{{mob}}", hostUrl("mob"));
-  text = foundation::replaceAll(text, "http://127.0.0.1:18080/", baseUrl());
+  text = withHostAddresses(text);
   auto parsed = foundation::parseJson(text);
-  Json value = parsed ? std::move(*parsed) : Json(nullptr);
+  auto value = std::make_shared<const Json>(parsed ? std::move(*parsed) : Json(nullptr));
   std::lock_guard lock(dataMutex_);
   dataCache_[key] = {modified, value};
   return value;
@@ -250,6 +255,11 @@ void Station::setLogServerPort(int port) {
 std::string Station::baseUrl() const { return "http://" + options_.host + ":" + std::to_string(port_) + "/"; }
 
 std::string Station::hostUrl(const std::string& host) const { return baseUrl() + host + "/"; }
+
+std::string Station::withHostAddresses(std::string text) const {
+  for (const char* host : kHosts) text = foundation::replaceAll(text, std::string("{{") + host + "}}", hostUrl(host));
+  return text;
+}
 
 Reply Station::dispatch(Request& request) {
   std::optional<Route> route;
@@ -465,6 +475,25 @@ void Station::installDefaultRoutes() {
     return Reply::ok(catalogue[catid]);
   });
 
+  // The application's page in the store (the lookup's trackViewUrl), which the version check asks
+  // the system to open: not signed.
+  addPrefixAction(
+      "store", "app/",
+      [this](const Request&) {
+        Json lookup = data("store_lookup");
+        std::string version;
+        if (lookup.is_object() && lookup.contains("results") && lookup["results"].is_array() &&
+            !lookup["results"].empty())
+          version = foundation::jsonString(lookup["results"][0], "version");
+        Reply r;
+        r.contentType = "text/html; charset=utf-8";
+        r.raw =
+            "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>应用商店</title></head>\n<body>\n"
+            "<h1>本台新闻客户端</h1>\n<p>最新版本 " +
+            htmlEscaped(version) + "</p>\n</body>\n</html>\n";
+        return r;
+      },
+      Signing::None);
   // The store lookup of the version check: not signed.
   addAction(
       "store", "lookup",

@@ -80,6 +80,12 @@ enum class Signing {
 
 using Handler = std::function<Reply(const Request&)>;
 
+// The value of a sample the station keeps (Station::sample), null for none.
+inline const Json& sampleOrNull(const std::shared_ptr<const Json>& sample) {
+  static const Json none;
+  return sample ? *sample : none;
+}
+
 namespace news_routes {
 // One sample news item as a reply carries it: dated from its age, its addresses made whole.
 Json replyItem(const Json& sample, int64_t now, const std::string& mob);
@@ -118,6 +124,9 @@ class Station {
   std::string baseUrl() const;
   // The address of a host's prefix: "http://127.0.0.1:<port>/mob/".
   std::string hostUrl(const std::string& host) const;
+  // A sample text with its host placeholders ("{{mob}}", "{{config}}", … one for each of kHosts)
+  // replaced by those hosts' addresses on this station.
+  std::string withHostAddresses(std::string text) const;
 
   // Routes. An exact action wins over a prefix route; later routes replace earlier ones.
   void addAction(const std::string& host, const std::string& action, Handler handler, Signing signing = Signing::Full);
@@ -131,6 +140,9 @@ class Station {
 
   // A sample data file (<dataDir>/<name>.json); null when missing or not JSON.
   Json data(const std::string& name) const;
+  // The same without a copy, for the routes that only read a large file: the parsed file as the
+  // station keeps it; empty when the file is missing (a null value when it is not JSON).
+  std::shared_ptr<const Json> sample(const std::string& name) const;
 
   // The server time handed out as `nowTime`; the device clock unless set.
   void setNowTime(std::optional<int64_t> seconds);
@@ -219,6 +231,9 @@ class Station {
   void installSubmissionRoutes();
   // The user's own submissions read back: list, counts, detail, video address.
   void installMySubmissionRoutes();
+  // The episodes of the on-demand catalogue's series; after the topic and the item routes, whose
+  // other categories and ids it hands on.
+  void installCatalogueRoutes();
   // The handler an action has so far (null when none): a later set of routes that answers only
   // some requests of an action hands the rest to it.
   Handler existingAction(const std::string& host, const std::string& action) const;
@@ -241,7 +256,7 @@ class Station {
   std::function<Reply(const Json&, const AccountChange&)> accountAccess_;
 
   mutable std::mutex dataMutex_;
-  mutable std::map<std::string, std::pair<std::filesystem::file_time_type, Json>> dataCache_;
+  mutable std::map<std::string, std::pair<std::filesystem::file_time_type, std::shared_ptr<const Json>>> dataCache_;
 
   // Whether a request's `auth` names a current session; set by the account routes for the other
   // hosts' actions that need a signed-in user.

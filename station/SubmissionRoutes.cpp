@@ -16,13 +16,17 @@ namespace {
 // Status of a new submission: waiting for review ("审核中").
 constexpr const char* kReviewStatus = "6";
 
-Json submissionLimits() {
-  return {{"article_title_minlen", 5},       {"article_title_maxlen", 30},     {"article_content_minlen", 1},
-          {"article_content_maxlen", 5000},  {"article_img_num", 3},           {"article_img_filesize", 10240},
-          {"article_video_num", 1},          {"article_video_filesize", 102400}, {"article_video_time", 120},
-          {"artielc_author_num", 1},         {"file_description_minlen", 0},   {"file_description_maxlen", 200},
-          {"article_lock_interval", 60},     {"upload_img_ext", "jpg,jpeg,png"}, {"upload_video_ext", "mp4,mov"},
-          {"msg_repasswd", "请重新设置密码"}, {"log_server", "127.0.0.1"},       {"log_port", "18081"}};
+// The editor's limits; the log server named is this station's analytics server.
+Json submissionLimits(const std::string& logHost, int logPort) {
+  return {{"article_title_minlen", 5},     {"article_title_maxlen", 30},
+          {"article_content_minlen", 1},   {"article_content_maxlen", 5000},
+          {"article_img_num", 3},          {"article_img_filesize", 10240},
+          {"article_video_num", 1},        {"article_video_filesize", 102400},
+          {"article_video_time", 120},     {"artielc_author_num", 1},
+          {"file_description_minlen", 0},  {"file_description_maxlen", 200},
+          {"article_lock_interval", 60},   {"upload_img_ext", "jpg,jpeg,png"},
+          {"upload_video_ext", "mp4,mov"}, {"msg_repasswd", "请重新设置密码"},
+          {"log_server", logHost},         {"log_port", std::to_string(logPort)}};
 }
 
 Json submissionChannels() {
@@ -54,7 +58,14 @@ std::optional<std::string> postedPath(const Json& file) {
 }  // namespace
 
 void Station::installSubmissionRoutes() {
-  addAction("pai", "api/common/config", [](const Request&) { return Reply::ok(submissionLimits()); });
+  addAction("pai", "api/common/config", [this](const Request&) {
+    int logPort;
+    {
+      std::lock_guard lock(mutex_);
+      logPort = options_.logServerPort;
+    }
+    return Reply::ok(submissionLimits(options_.host, logPort));
+  });
   addAction("pai", "api/article/channels/", [](const Request&) { return Reply::ok(submissionChannels()); });
 
   // The files whose completion was reported and accepted; a post may name only these.

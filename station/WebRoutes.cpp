@@ -1,5 +1,7 @@
 // The station's web pages that the application's web container and fixed pages open: sample news
-// and activity pages, the forum page of each edition, and the bodies of the fixed text pages.
+// and activity pages, the special-report pages of news items, the forum page of each edition, and
+// the bodies of the fixed text pages.
+#include "station/SampleItems.h"
 #include "station/Station.h"
 
 #include "platform/foundation/Json.h"
@@ -27,6 +29,23 @@ Reply htmlReply(const std::string& page) {
   return r;
 }
 
+// A member of a sample object that is itself an object; an empty object otherwise.
+Json objectMember(const Json& object, const std::string& key) {
+  if (!object.is_object()) return Json::object();
+  auto it = object.find(key);
+  return it != object.end() && it->is_object() ? *it : Json::object();
+}
+
+// A news item of any list by its id; null when no list holds it.
+Json findNewsItem(const Json& lists, const std::string& id) {
+  if (!lists.is_object() || id.empty()) return nullptr;
+  for (const auto& [catid, list] : lists.items())
+    if (list.is_array())
+      for (const auto& item : list)
+        if (item.is_object() && foundation::jsonString(item, "id") == id) return item;
+  return nullptr;
+}
+
 Reply notFound() {
   Reply r;
   r.status = 404;
@@ -39,34 +58,68 @@ Reply notFound() {
 
 void Station::installWebRoutes() {
   // Sample pages: /mob/web/<name>.html from data/web/, with "{{mob}}" standing for the content
-  // host's address so that pictures and links point back at this station.
+  // host's address (and so on for every host) so that pictures and links point back at this
+  // station.
   auto page = [this](const std::string& name) -> Reply {
     std::string clean = name.substr(0, name.find('?'));
     if (!isPlainPageName(clean)) return notFound();
     std::string text;
     if (!foundation::paths::readFile(options_.dataDir + "/web/" + clean, text)) return notFound();
-    text = foundation::replaceAll(text, "{{mob}}", hostUrl("mob"));
-    text = foundation::replaceAll(text, "{{bbs}}", hostUrl("bbs"));
-    return htmlReply(text);
+    return htmlReply(withHostAddresses(text));
   };
   addPrefixAction(
       "mob", "web/", [page](const Request& r) { return page(r.action.substr(4)); }, Signing::None);
 
-  // The forum page of each edition (the editions' kBBSUrl: /bbs/<edition>/index.html).
+  // An item's own page, /mob/special/<id>.html: the news item of data/lists.json, the on-demand
+  // item of data/vod.json or the catalogue's episode with that id (its title, picture and summary)
+  // in the page of data/special_page.html.
+  addPrefixAction(
+      "mob", "special/",
+      [this](const Request& r) -> Reply {
+        std::string name = r.action.substr(std::string("special/").size());
+        name = name.substr(0, name.find('?'));
+        if (!foundation::endsWith(name, ".html")) return notFound();
+        const std::string id = name.substr(0, name.size() - 5);
+        Json item = findNewsItem(sampleOrNull(sample("lists")), id);
+        if (const Json vod = data("vod"); item.is_null() && vod.is_object() && vod.contains("items")) {
+          Json byList = Json::object();
+          byList["vod"] = vod["items"];
+          item = findNewsItem(byList, id);
+        }
+        if (item.is_null()) item = catalogueEpisode(sampleOrNull(sample("categorys")), id, nowTime(), hostUrl("mob"));
+        std::string text;
+        if (!item.is_object() || !foundation::paths::readFile(options_.dataDir + "/special_page.html", text))
+          return notFound();
+        text = foundation::replaceAll(text, "{{title}}", htmlEscaped(foundation::jsonString(item, "title")));
+        text = foundation::replaceAll(text, "{{picture}}", htmlEscaped(foundation::jsonString(item, "thumb")));
+        text =
+            foundation::replaceAll(text, "{{description}}", htmlEscaped(foundation::jsonString(item, "description")));
+        return htmlReply(text);
+      },
+      Signing::None);
+
+  // The forum page of each edition (the editions' kBBSUrl: /bbs/<edition>/index.html), and the
+  // forum's own front page, which the side menu's forum entry opens.
   for (const auto& [edition, keys] : editionKeys_) {
     (void)keys;
     addPrefixAction(
         "bbs", foundation::toLower(edition) + "/", [page](const Request&) { return page("forum.html"); },
         Signing::None);
   }
+  addPrefixAction(
+      "bbs", "index.html", [page](const Request&) { return page("forum.html"); }, Signing::None);
 
-  // The bodies of the fixed text pages, by the category that holds them.
+  // The bodies of the fixed text pages, by the category that holds them. Each edition's site
+  // numbers its pages its own way (one site's release notes carry the id of another's legal
+  // notice), so the edition that signed the request picks the site; the game rules are everyone's.
   addAction("mob", "mob.php?m=mobile&c=index&a=category_show&_version=v2", [this](const Request& request) {
-    Json pages = data("pages");
+    const Json pages = data("pages");
     const std::string catid = foundation::jsonString(request.params, "catid");
-    if (!pages.is_object() || catid.empty() || !pages.contains(catid) || !pages[catid].is_object())
-      return Reply::failure(1, "栏目不存在");
-    return Reply::ok(pages[catid]);
+    if (!pages.is_object() || catid.empty()) return Reply::failure(1, "栏目不存在");
+    const std::string site = foundation::jsonString(objectMember(pages, "editions"), request.edition, "main");
+    for (const Json& table : {objectMember(objectMember(pages, "sites"), site), objectMember(pages, "shared")})
+      if (const Json& page = objectMember(table, catid); !page.empty()) return Reply::ok(page);
+    return Reply::failure(1, "栏目不存在");
   });
 }
 

@@ -253,7 +253,7 @@ TEST_F(InProcessStationTest, MenuIconsPointAtThisStationWhateverItsPortAndAreSer
   ASSERT_TRUE(picture.ok) << picture.error;
   EXPECT_EQ(picture.response.body.substr(0, 4), "\x89PNG");
   // Every icon the sample menus name is drawn and served.
-  const std::regex named("config/icons/([a-z_0-9]+\\.png)");
+  const std::regex named("(?:config/|\\{\\{config\\}\\})icons/([a-z_0-9]+\\.png)");
   std::set<std::string> names;
   for (const auto& file : std::filesystem::directory_iterator(TVSTATION_DATA_DIR)) {
     if (file.path().extension() != ".json") continue;

@@ -4,6 +4,7 @@
 
 #include "support/TempDir.h"
 
+#include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/SingleWebController.h"
@@ -18,6 +19,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/html/PageFetch.h"
 #include "platform/services/PushClient.h"
 #include "platform/ui/ImagePickerController.h"
 
@@ -32,6 +34,8 @@ using usercentre_test::UserCentreWorld;
 class ProfileAndSettings : public UserCentreWorld {
  protected:
   void TearDown() override {
+    ui::WebView::setPageFetch({});
+    ConfigService::sharedInstance().setValue("kFeedbackHost", AboutController::kContentSitePlaceholder);
     ui::ImagePickerController::resetSources();
     services::PushClient::shared().reset();
     UserCentreWorld::TearDown();
@@ -203,6 +207,10 @@ TEST_F(ProfileAndSettings, AboutOpensThePagesOfTheEditionAndTheFeedbackForm) {
   };
   for (auto c : {Case{"VelMora", 0, "1142", "43"}, Case{"TamSel", 1, "914", "226"}, Case{"QuilLam", 3, "910", "224"}}) {
     ConfigService::sharedInstance().setValue("kAppType", c.edition);
+    // An edition signs with its own keys, which tell the station whose page the id names.
+    const auto& keys = station.editionKeys().at(c.edition);
+    DataEncrypt::setEncryptkey(keys.first);
+    DataEncrypt::setFunKey(keys.second);
     ASSERT_TRUE(tapRow(c.row)) << c.row;
     pass();
     auto* page = top<SingleWebController>();
@@ -212,12 +220,62 @@ TEST_F(ProfileAndSettings, AboutOpensThePagesOfTheEditionAndTheFeedbackForm) {
     nav->popViewController(false);
     pass();
   }
+  // The form lives on the content host of the configuration, this station on its own port.
+  ui::WebView::setPageFetch(html::pageFetch());
+  EXPECT_EQ(ConfigService::sharedInstance().value("kFeedbackHost"), AboutController::kContentSitePlaceholder);
+  const std::string form = "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2";
   ASSERT_TRUE(tapRow(AboutController::kFeedbackRow));
   pass();
   auto* web = top<WebController>();
   ASSERT_NE(web, nullptr);
-  EXPECT_EQ(web->url(), ConfigService::sharedInstance().value("kFeedbackHost").value_or("") +
-                            "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
+  EXPECT_EQ(web->url(), station.hostUrl("mob") + form);
+  ASSERT_TRUE(sb.loop.runUntil([&] { return !web->webView->isLoading() && !web->webView->page().text().empty(); }, 10));
+  EXPECT_EQ(web->webView->page().text().rfind("用户反馈", 0), 0u) << web->webView->page().text();
+  EXPECT_EQ(web->titleLabel()->text(), "用户反馈");
+  nav->popViewController(false);
+  pass();
+
+  // An edition that names the site's address uses it as it is; the form is titled while it loads,
+  // also when it never does.
+  ConfigService::sharedInstance().setValue("kFeedbackHost", "http://127.0.0.1:1/");
+  EXPECT_EQ(AboutController::feedbackUrl(), "http://127.0.0.1:1/" + form);
+  ASSERT_TRUE(tapRow(AboutController::kFeedbackRow));
+  pass();
+  web = top<WebController>();
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->titleLabel()->text(), "用户反馈");
+  sb.loop.runUntil([&] { return !web->webView->isLoading(); }, 10);
+  EXPECT_EQ(web->titleLabel()->text(), "用户反馈");
+  ConfigService::sharedInstance().setValue("kFeedbackHost", AboutController::kContentSitePlaceholder);
+}
+
+// Each edition's about rows fetch that edition's own pages from the station: the release notes are
+// the release notes, also where another site gives the same id to another page.
+TEST_F(ProfileAndSettings, AboutPagesShowTheEditionsOwnPages) {
+  struct Case {
+    const char* edition;
+    int64_t row;
+    const char* shows;
+  };
+  for (auto c : {Case{"VelMora", 0, "版本说明"}, Case{"VelMora", 3, "法律声明"}, Case{"TamSel", 0, "版本说明"},
+                 Case{"QuilLam", 3, "法律声明"}, Case{"QuilLam", 0, "版本说明"}, Case{"CorLen", 1, "关于我们"}}) {
+    ConfigService::sharedInstance().setValue("kAppType", c.edition);
+    const auto& keys = station.editionKeys().at(c.edition);
+    DataEncrypt::setEncryptkey(keys.first);
+    DataEncrypt::setFunKey(keys.second);
+    auto about = openInNavigation<AboutController>();
+    auto* cell = about->tableView->cellForRowAtIndexPath({0, c.row});
+    ASSERT_TRUE(cell && sb.driver.tap(cell));
+    pass();
+    auto* page = top<SingleWebController>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(sb.loop.runUntil([&] { return !page->webView->html().empty(); }, 10)) << c.edition << " " << c.row;
+    EXPECT_NE(page->webView->html().find(std::string("<h3>") + c.shows), std::string::npos)
+        << c.edition << " " << c.row << "\n"
+        << page->webView->html();
+    EXPECT_EQ(page->titleLabel()->text(), c.shows);
+  }
+  request_test::resetRequestState();
 }
 
 }  // namespace

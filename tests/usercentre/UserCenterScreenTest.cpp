@@ -2,8 +2,11 @@
 // its sign-in redirects, the balance and the daily sign-in, and the header's scroll effects.
 #include "usercentre/UserCentreFixture.h"
 
+#include "lib/DataCenter/class/netService/ShotService.h"
+#include "service/ftp/FTPService.h"
 #include "view/common/SingleWebController.h"
 #include "view/store/PrizeCenerController.h"
+#include "view/upload/MyShotViewController.h"
 #include "view/user/AboutController.h"
 #include "view/user/FavListController.h"
 #include "view/user/LoginController.h"
@@ -22,6 +25,23 @@ using usercentre_test::UserCentreWorld;
 
 class UserCenterScreen : public UserCentreWorld {
  protected:
+  void TearDown() override {
+    if (submissions_) {
+      if (nav) nav->popToRootViewController(false);
+      sb.loop.runUntil([] { return ShotService::sharedInstance().requestsInFlight() == 0; }, 10);
+      sb.loop.drain();
+      FTPService::destroySharedInstance();
+      ShotService::sharedInstance().setHostName(std::nullopt);
+    }
+    UserCentreWorld::TearDown();
+  }
+  // The submissions host on the station (a login also fetches the upload account there).
+  void usesSubmissions() {
+    submissions_ = true;
+    ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
+  }
+  bool submissions_ = false;
+
   std::shared_ptr<UserCenterController> openCentre() {
     auto centre = openInNavigation<UserCenterController>();
     waitForIdle();
@@ -87,8 +107,13 @@ TEST_F(UserCenterScreen, SignedOutTheOwnPagesAskForALoginAndTheOthersOpen) {
   EXPECT_TRUE(centre->userInfoView->isHidden());
   EXPECT_FALSE(centre->infoBtn->isEnabled());
   EXPECT_TRUE(centre->loginBtn->isEnabled());
-  EXPECT_EQ(shownMenu(*centre), (std::vector<std::vector<std::string>>{
-                                    {"我的奖品", "我的收货地址"}, {"浏览历史", "我的收藏", "关于我们", "系统设置"}}));
+  EXPECT_EQ(shownMenu(*centre),
+            (std::vector<std::vector<std::string>>{{"我的奖品", "我的收货地址"},
+                                                   {"我的随手拍", "浏览历史", "我的收藏", "关于我们", "系统设置"}}));
+  // Every row fits the table.
+  const auto* last = centre->tableView->cellForRowAtIndexPath({1, 4});
+  ASSERT_NE(last, nullptr);
+  EXPECT_LE(last->frame().maxY(), centre->tableView->frame().height());
   EXPECT_TRUE(onHost("fun", UserCenterController::kCheckAction).empty());
 
   // The sign-in button does nothing.
@@ -96,14 +121,14 @@ TEST_F(UserCenterScreen, SignedOutTheOwnPagesAskForALoginAndTheOthersOpen) {
   settle();
   EXPECT_TRUE(onHost("fun", UserCenterController::kSignAction).empty());
 
-  for (const char* title : {"浏览历史", "我的收藏", "我的奖品", "我的收货地址"}) {
+  for (const char* title : {"浏览历史", "我的收藏", "我的奖品", "我的收货地址", "我的随手拍"}) {
     ASSERT_TRUE(sb.driver.tap(title)) << title;
     pass();
     EXPECT_NE(top<LoginController>(), nullptr) << title;
     nav->popViewController(false);
     pass();
   }
-  EXPECT_EQ(navLabels(), (std::vector<std::string>{"登陆", "登陆", "登陆", "登陆"}));
+  EXPECT_EQ(navLabels(), (std::vector<std::string>{"登陆", "登陆", "登陆", "登陆", "登陆"}));
   ASSERT_TRUE(sb.driver.tap("关于我们"));
   pass();
   EXPECT_NE(top<AboutController>(), nullptr);
@@ -182,7 +207,7 @@ TEST_F(UserCenterScreen, OtherEditionsShowOneSectionAndNoPoints) {
   signIn();
   auto centre = openCentre();
   EXPECT_EQ(shownMenu(*centre),
-            (std::vector<std::vector<std::string>>{{"浏览历史", "我的收藏", "关于我们", "系统设置"}}));
+            (std::vector<std::vector<std::string>>{{"我的随手拍", "浏览历史", "我的收藏", "关于我们", "系统设置"}}));
   for (const auto& v :
        std::initializer_list<std::shared_ptr<ui::View>>{centre->velmorraImageView, centre->fumGoldLabel,
                                                         centre->signLabel, centre->signInfoLabel, centre->qiandaoBtn})
@@ -193,6 +218,38 @@ TEST_F(UserCenterScreen, OtherEditionsShowOneSectionAndNoPoints) {
   pass();
   EXPECT_NE(top<FavListController>(), nullptr);
   EXPECT_EQ(navLabels().back(), "我的收藏");
+}
+
+// A reader finds their submissions in the centre: signed out the login comes first and the list
+// opens once it succeeds; signed in the row opens the list at once.
+TEST_F(UserCenterScreen, MySubmissionsRowLogsInFirstThenOpensTheList) {
+  usesSubmissions();
+  auto centre = openCentre();
+  ASSERT_TRUE(sb.driver.tap("我的随手拍"));
+  pass();
+  auto* login = top<LoginController>();
+  ASSERT_NE(login, nullptr);
+  EXPECT_TRUE(onHost("pai", "api/article/lists/").empty());
+  for (auto [field, text] :
+       {std::pair{login->usernameField.get(), "jiangxiaoyu"}, std::pair{login->passwordField.get(), "yu123456"}}) {
+    field->setText("");
+    ASSERT_TRUE(sb.driver.typeInto(field, text));
+  }
+  ASSERT_TRUE(sb.driver.tap(LoginController::kLoginButtonTitle));
+  ASSERT_TRUE(sb.loop.runUntil([&] { return top<MyShotViewController>() != nullptr; }, 10));
+  pass();
+  EXPECT_TRUE(UserService::sharedInstance().isLogin());
+  EXPECT_EQ(nav->viewControllers().size(), 2u) << "the login screen has gone from under the list";
+  ASSERT_TRUE(sb.loop.runUntil([&] { return !onHost("pai", "api/article/lists/").empty(); }, 10));
+  EXPECT_EQ(onHost("pai", "api/article/lists/")[0].params.value("auth", ""), UserService::sharedInstance().auth());
+
+  // Back in the centre, signed in now: the row opens the list directly.
+  nav->popViewController(false);
+  pass();
+  ASSERT_TRUE(sb.driver.tap("我的随手拍"));
+  pass();
+  EXPECT_NE(top<MyShotViewController>(), nullptr);
+  EXPECT_EQ(navLabels(), (std::vector<std::string>{"登陆", "我的随手拍"}));
 }
 
 TEST_F(UserCenterScreen, ScrollingStretchesTheHeaderAndShadesTheButtons) {

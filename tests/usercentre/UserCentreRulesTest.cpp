@@ -27,14 +27,16 @@ std::vector<std::string> titles(const std::vector<UserCenterController::MenuRow>
   return out;
 }
 
-TEST(UserCentreRules, TheCityEditionHasTwoSectionsTheOthersOneOfFour) {
+TEST(UserCentreRules, TheCityEditionHasTwoSectionsTheOthersOneOfFive) {
   const auto city = UserCenterController::menuFor(1);
   ASSERT_EQ(city.size(), 2u);
   EXPECT_EQ(titles(city[0]), (std::vector<std::string>{"我的奖品", "我的收货地址"}));
-  EXPECT_EQ(titles(city[1]), (std::vector<std::string>{"浏览历史", "我的收藏", "关于我们", "系统设置"}));
+  // The user's own submissions head the section of the user's own pages.
+  EXPECT_EQ(titles(city[1]), (std::vector<std::string>{"我的随手拍", "浏览历史", "我的收藏", "关于我们", "系统设置"}));
   EXPECT_STREQ(city[0][1].label, "收货地址");
+  EXPECT_STREQ(city[1][0].label, "我的随手拍");
   EXPECT_STREQ(city[0][0].image, "uc_l2.png");
-  EXPECT_STREQ(city[1][3].image, "uc_l7.png");
+  EXPECT_STREQ(city[1][4].image, "uc_l7.png");
   for (int32_t edition : {2, 3, 4, 5, 6, 7}) {
     const auto menu = UserCenterController::menuFor(edition);
     ASSERT_EQ(menu.size(), 1u) << edition;

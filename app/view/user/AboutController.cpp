@@ -1,6 +1,7 @@
 #include "view/user/AboutController.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/SingleWebController.h"
 #include "view/common/WebController.h"
@@ -15,7 +16,8 @@
 namespace {
 
 const ui::Color kAboutLineColor = ui::Color::rgb255(213, 213, 213);
-// The feedback form on the regional content site; its host and token are edition settings.
+// The feedback form on the regional content site; its host (kFeedbackHost) and token are edition
+// settings.
 constexpr const char* kAboutFeedbackPath = "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=";
 
 ui::Nib::Objects buildAbout(ui::Responder* owner) {
@@ -78,11 +80,22 @@ std::string AboutController::rowTitle(int64_t row) {
   return row >= 0 && row < 4 ? kTitles[row] : "";
 }
 
+std::string AboutController::feedbackHost() {
+  const std::string setting = ConfigService::sharedInstance().value("kFeedbackHost").value_or("");
+  if (setting.empty()) {
+    foundation::log::error("about: the edition names no kFeedbackHost");
+    return {};
+  }
+  if (setting != kContentSitePlaceholder) return setting;
+  // The regional content site is the content service's host, which the configuration hands out.
+  const std::string mob = MobService::sharedInstance().HostName().value_or("");
+  if (mob.empty())
+    foundation::log::error("about: the feedback form's host is the content host, which is not known yet");
+  return mob;
+}
+
 std::string AboutController::feedbackUrl() {
-  auto& config = ConfigService::sharedInstance();
-  const std::string host = config.value("kFeedbackHost").value_or("");
-  if (host.empty()) foundation::log::error("about: the edition names no kFeedbackHost");
-  return host + kAboutFeedbackPath + config.value("kFeedbackToken").value_or("");
+  return feedbackHost() + kAboutFeedbackPath + ConfigService::sharedInstance().value("kFeedbackToken").value_or("");
 }
 
 void AboutController::viewDidLoad() {
@@ -135,6 +148,9 @@ void AboutController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, con
     if (web) {
       web->setUrl(feedbackUrl());
       web->setTitStr(kFeedbackTitle);
+      // The web screen shows its title when the page has loaded; the form's title is known now, so
+      // the bar is not blank while the page loads (or when it cannot).
+      web->setTitle(kFeedbackTitle);
     }
     target = web;
   } else if (path.row >= 0 && path.row < 4) {

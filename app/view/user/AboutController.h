@@ -26,7 +26,13 @@ class AboutController : public BaseViewController, public ui::TableViewDataSourc
   static std::string catidFor(int64_t row);
   static std::optional<std::string> pageIdFor(int32_t edition, int64_t row);
   static std::string rowTitle(int64_t row);
-  // The feedback form's address: the edition's feedback host and form token.
+  // The edition setting kFeedbackHost names the regional content site's address, or is this text:
+  // the site is then the content service's host of the system configuration, so the form follows
+  // the configured station like every other host.
+  static constexpr const char* kContentSitePlaceholder = "{{mob}}";
+  // The feedback form's host: kFeedbackHost, the content host in its place for the placeholder.
+  static std::string feedbackHost();
+  // The feedback form's address: the feedback host and the edition's form token.
   static std::string feedbackUrl();
 
   AboutController() : BaseViewController(kInterfaceFile) {}

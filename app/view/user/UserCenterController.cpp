@@ -13,6 +13,7 @@
 #include "view/news/SearchController.h"
 #include "view/store/MymoneyModel.h"
 #include "view/store/PrizeCenerController.h"
+#include "view/upload/MyShotViewController.h"
 #include "view/user/AboutController.h"
 #include "view/user/FavListController.h"
 #include "view/user/HistoryListController.h"
@@ -186,7 +187,8 @@ const Json kSignParams = {{"dosubmit", 1}};
 }  // namespace
 
 std::vector<std::vector<UserCenterController::MenuRow>> UserCenterController::menuFor(int32_t edition) {
-  std::vector<MenuRow> reading = {{"uc_l4.png", "浏览历史", Target::History, true, "浏览历史"},
+  std::vector<MenuRow> reading = {{"myshot_drafts-camera.png", "我的随手拍", Target::MyShots, true, "我的随手拍"},
+                                  {"uc_l4.png", "浏览历史", Target::History, true, "浏览历史"},
                                   {"uc_l5.png", "我的收藏", Target::Favourites, true, "我的收藏"},
                                   {"uc_l6.png", "关于我们", Target::About, false, "关于我们"},
                                   {"uc_l7.png", "系统设置", Target::Settings, false, "系统设置"}};
@@ -384,6 +386,16 @@ void UserCenterController::updateGold() {
 
 void UserCenterController::goLogin() { pushScreen(screenFromInterfaceFile<LoginController>()); }
 
+void UserCenterController::loginThenOpen(Target target) {
+  auto login = screenFromInterfaceFile<LoginController>();
+  if (!login) return;
+  std::weak_ptr<UserCenterController> weak = sharedAs<UserCenterController>();
+  login->setLoginSuccessBlock([weak, target] {
+    if (auto self = weak.lock()) self->pushScreen(self->screenFor(target));
+  });
+  pushScreen(login);
+}
+
 void UserCenterController::didTouchLogin(ui::Control*) { goLogin(); }
 
 void UserCenterController::didTouchAvatar() {
@@ -466,6 +478,7 @@ ui::ViewControllerRef UserCenterController::screenFor(Target target) const {
   switch (target) {
     case Target::Prizes: return std::make_shared<PrizeCenerController>();
     case Target::Addresses: return screenFromInterfaceFile<UserAddressController>();
+    case Target::MyShots: return screenFromInterfaceFile<MyShotViewController>();
     case Target::History: return screenFromInterfaceFile<HistoryListController>();
     case Target::Favourites: return screenFromInterfaceFile<FavListController>();
     case Target::About: return screenFromInterfaceFile<AboutController>();
@@ -483,7 +496,12 @@ void UserCenterController::tableViewDidSelectRowAtIndexPath(ui::TableView& table
     const MenuRow& row = menu[static_cast<size_t>(path.section)][static_cast<size_t>(path.row)];
     label = row.label;
     if (row.needsLogin && !UserService::sharedInstance().isLogin()) {
-      goLogin();
+      if (row.target == Target::MyShots) {
+        // The reader came to post or follow a submission: the list opens once the login is done.
+        loginThenOpen(row.target);
+      } else {
+        goLogin();
+      }
       label = kLoginLabel;
     } else {
       pushScreen(screenFor(row.target));

@@ -36,7 +36,7 @@ class UserCenterController : public BaseViewController, public ui::TableViewData
   static constexpr int32_t kCityEdition = 1;
 
   // One row of the menu.
-  enum class Target { Prizes, Addresses, History, Favourites, About, Settings };
+  enum class Target { Prizes, Addresses, MyShots, History, Favourites, About, Settings };
   struct MenuRow {
     const char* image;
     const char* title;
@@ -44,7 +44,9 @@ class UserCenterController : public BaseViewController, public ui::TableViewData
     bool needsLogin;
     const char* label;  // the analytics label
   };
-  // The menu of an edition, section by section.
+  // The menu of an edition, section by section. Besides the rows every edition has, the section of
+  // the user's own pages starts with "我的随手拍", the user's submissions: nothing else leads a reader
+  // to them, to post a submission and follow its review.
   static std::vector<std::vector<MenuRow>> menuFor(int32_t edition);
   // The balance line: "%@ 个" with the first account's `fum_gold` as a count (never below 0), "0 个"
   // without an account.
@@ -109,6 +111,8 @@ class UserCenterController : public BaseViewController, public ui::TableViewData
  private:
   void showSignState(const ResponseModel& reply);
   void pushScreen(const ui::ViewControllerRef& screen);
+  // The login screen, and after a successful login the row's screen.
+  void loginThenOpen(Target target);
   ui::ViewControllerRef screenFor(Target target) const;
   // The header background's laid-out frame, before any stretch.
   ui::Rect redBGFrame_;
