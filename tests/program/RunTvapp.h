@@ -16,9 +16,10 @@ extern char** environ;
 
 namespace program_support {
 
-// Runs tvapp to its end (60 s at most); its standard output and error go to `outputFile`.
+// Runs tvapp to its end (`seconds` at most, then it is killed and the answer is -2); its standard
+// output and error go to `outputFile`.
 inline int runTvapp(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
-                    const std::string& outputFile) {
+                    const std::string& outputFile, int seconds = 60) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
   args.insert(args.begin(), program);
   std::vector<char*> argv;
@@ -40,7 +41,7 @@ inline int runTvapp(std::vector<std::string> args, const std::vector<std::string
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
