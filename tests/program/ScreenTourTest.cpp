@@ -164,6 +164,7 @@ std::vector<Group> tourGroups(const station::Station& station) {
                           p.opensScreen ? back : std::string()});
   // A type the router does not know: the message that asks for a newer version.
   push.stops.back().alert = "当前版本不支持该跳转类型";
+  push.stops.back().leave = "tap 好的\n";
   groups.push_back(push);
 
   // Every screen the shell opens by name (tvapp --help lists them). The prize notice over the
