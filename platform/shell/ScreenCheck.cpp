@@ -70,6 +70,35 @@ bool drawsOver(const ui::View& view) {
   return false;
 }
 
+// The view transform followed by the 2-D part of the layer transform, as screen pictures draw them.
+ui::AffineTransform drawnTransform(const ui::View& view) {
+  const auto& m = view.layer().transform.m;
+  return view.transform().concat({m[0][0], m[0][1], m[1][0], m[1][1], m[3][0], m[3][1]});
+}
+
+// Where a point of a view's bounds space is drawn in its window: each view on the way up moves it by
+// its bounds origin, turns it by its transform about its centre and places it by its frame.
+ui::Point drawnPoint(const ui::View& view, ui::Point p) {
+  for (const ui::View* v = &view; v && v->superview(); v = v->superview()) {
+    const ui::Rect& f = v->frame();
+    ui::Point local{p.x - v->bounds().x() - f.width() / 2, p.y - v->bounds().y() - f.height() / 2};
+    if (const auto t = drawnTransform(*v); !t.isIdentity()) local = t.apply(local);
+    p = {local.x + f.midX(), local.y + f.midY()};
+  }
+  return p;
+}
+
+// The box a view's bounds are drawn in, in its window's coordinates.
+ui::Rect drawnRect(const ui::View& view) {
+  const ui::Rect b = view.bounds();
+  const ui::Point corners[4] = {drawnPoint(view, {b.minX(), b.minY()}), drawnPoint(view, {b.maxX(), b.minY()}),
+                                drawnPoint(view, {b.minX(), b.maxY()}), drawnPoint(view, {b.maxX(), b.maxY()})};
+  double x1 = corners[0].x, x2 = x1, y1 = corners[0].y, y2 = y1;
+  for (const auto& c : corners)
+    x1 = std::min(x1, c.x), x2 = std::max(x2, c.x), y1 = std::min(y1, c.y), y2 = std::max(y2, c.y);
+  return {x1, y1, x2 - x1, y2 - y1};
+}
+
 // Whether `a` is drawn after `b` (in front of it) in one window.
 bool inFront(const ui::View& a, const ui::View& b) {
   std::vector<const ui::View*> pathA, pathB;
@@ -94,7 +123,7 @@ struct Walker {
   // `sight`: the part of the window that the clipping views around `view` leave (window points).
   void visit(ui::View& view, const ui::Rect& sight, bool interactive) {
     if (view.isHidden() || view.alpha() <= 0.01) return;
-    const ui::Rect rect = view.convertRectToView(view.bounds(), nullptr);
+    const ui::Rect rect = drawnRect(view);
     const ui::Rect seen = intersection(rect, sight);
     interactive = interactive && view.isUserInteractionEnabled();
     if (!seen.isEmpty()) {
@@ -103,7 +132,11 @@ struct Walker {
         check.areas.push_back({"video", seen.offsetBy(origin.x, origin.y), name(view)});
       else if (auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->image())
         check.areas.push_back({"picture", seen.offsetBy(origin.x, origin.y), name(view)});
-      if (interactive && !check.alert && isTarget(view) && area(seen) >= area(rect) / 4) examine(view, seen);
+      // A target as large as half the screen (a backdrop that closes its pop-up) is met around
+      // whatever lies on it.
+      if (interactive && !check.alert && isTarget(view) && area(seen) >= area(rect) / 4 &&
+          area(seen) < area(window.bounds()) / 2)
+        examine(view, seen);
     }
     const ui::Rect inner = view.clipsToBounds() ? seen : sight;
     if (view.clipsToBounds() && inner.isEmpty()) return;
@@ -119,7 +152,7 @@ struct Walker {
     if (hit && inFront(*hit, target))
       // Something laid over the whole target that a person sees: the target is out of sight.
       for (const ui::View* v = hit; v && !target.isDescendantOf(v); v = v->superview())
-        if (drawsOver(*v) && containsRect(v->convertRectToView(v->bounds(), nullptr), seen)) return;
+        if (drawsOver(*v) && containsRect(drawnRect(*v), seen)) return;
     check.covered.push_back({name(target),
                              {point.x + origin.x, point.y + origin.y},
                              hit ? name(*hit) : "nothing",

@@ -35,11 +35,12 @@ struct ScreenCheck {
 // Looks over every shown window as it stands (laid out first). Touch targets are the enabled
 // controls, the views with an enabled tap recogniser and the table and collection cells, in sight
 // (not hidden, not transparent, at least a quarter of them inside the screen and every clipping
-// view around them) and interactive with every view around them. A target counts as covered when a
-// touch at the centre of the part in sight reaches a view that is not the target, inside it or
-// around it, unless what it reaches lies in front of the target and draws over the whole of it (a
-// screen or a dimmed backdrop laid over it, which a person sees). Hit testing follows the window's
-// own, so a target counts as covered exactly when a tap on it would miss.
+// view around them) and interactive with every view around them, smaller than half the screen (a
+// backdrop that closes a pop-up is met around the pop-up). Where a target is is where it is drawn
+// (frames, bounds origins and transforms, as in a screen picture). A target counts as covered when
+// the window's hit testing takes a touch at the centre of the part in sight to a view that is not
+// the target, inside it or around it, unless what it reaches lies in front of the target and draws
+// over the whole of it (a screen or a dimmed backdrop laid over it, which a person sees).
 ScreenCheck checkScreen();
 
 // The lines the shell prints for a check: "check: N touch targets" (and what an alert over the

@@ -16,10 +16,11 @@ extern char** environ;
 
 namespace program_support {
 
-// Runs tvapp to its end (180 s at most: only a guard against a hang); its standard output and error
-// go to `outputFile`, its log with them (the tests read what it logged).
+// Runs tvapp to its end (`seconds` at most, then it is killed and the answer is -2: only a guard
+// against a hang); its standard output and error go to `outputFile`, its log with them (the tests
+// read what it logged).
 inline int runTvapp(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
-                    const std::string& outputFile) {
+                    const std::string& outputFile, int seconds = 180) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
   args.insert(args.begin(), {program, "--log-stderr"});
   std::vector<char*> argv;
@@ -41,7 +42,7 @@ inline int runTvapp(std::vector<std::string> args, const std::vector<std::string
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -53,6 +54,13 @@ TEST(ScreenCheck, FindsTargetsInSightThatAFingerCannotReach) {
   auto video = std::make_shared<media::PlayerLayerView>();
   video->setFrame({120, 500, 160, 90});
   window.addSubview(video);
+  // A full-screen player turns its view a quarter: the video is where it is drawn, upright.
+  auto turned = std::make_shared<ui::View>(ui::Rect(250, 560, 100, 40));
+  turned->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+  window.addSubview(turned);
+  auto turnedVideo = std::make_shared<media::PlayerLayerView>();
+  turnedVideo->setFrame({0, 0, 100, 40});
+  turned->addSubview(turnedVideo);
 
   std::ostringstream out;
   shell::Shell shell(out);
@@ -66,6 +74,7 @@ TEST(ScreenCheck, FindsTargetsInSightThatAFingerCannotReach) {
   EXPECT_FALSE(has(said, "滚动之外")) << said;
   EXPECT_TRUE(has(said, "check: picture 20 500 80 60 ImageView\n")) << said;
   EXPECT_TRUE(has(said, "check: video 120 500 160 90 AVPlayerLayer\n")) << said;
+  EXPECT_TRUE(has(said, "check: video 280 530 40 100 AVPlayerLayer\n")) << said;
 
   // A dimmed backdrop over the whole screen (a pop-up's) hides what lies beneath: nothing there is
   // a target a person expects to reach.

@@ -1,0 +1,109 @@
+// The screen tour's reading of what tvapp printed and drew: which lines and which pixels make a
+// finding, and which are what the screen is meant to show.
+#include "program/ScreenTour.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace screen_tour {
+namespace {
+
+// A screen picture of 375 × 667 points at scale 2, white unless painted.
+struct Picture {
+  static constexpr int kWidth = 750, kHeight = 1334;
+  std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4, 255);
+  void paint(const ui::Rect& points, uint8_t r, uint8_t g, uint8_t b) {
+    for (int y = int(points.minY() * 2); y < int(points.maxY() * 2); ++y)
+      for (int x = int(points.minX() * 2); x < int(points.maxX() * 2); ++x) {
+        uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+      }
+  }
+  std::vector<ui::Rect> black(const std::vector<ui::Rect>& pictures = {}, const std::vector<ui::Rect>& videos = {}) {
+    return blackAreas(rgba, kWidth, kHeight, 2, pictures, videos);
+  }
+  bool blank() const { return isBlank(rgba, kWidth, kHeight, 2); }
+};
+
+TEST(ScreenTourChecks, LargeBlackOutsidePicturesAndVideosIsFound) {
+  Picture below;
+  below.paint({0, 300, 375, 367}, 0, 0, 0);  // the black below a short table
+  auto areas = below.black();
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_TRUE(areas[0].contains({187, 500}));
+  EXPECT_GE(areas[0].height(), 350);
+  // Inside a picture it is what the picture shows.
+  EXPECT_TRUE(below.black({{0, 280, 375, 387}}).empty());
+  // A black band along a video is the player's surround; a video elsewhere changes nothing.
+  EXPECT_TRUE(below.black({}, {{0, 100, 375, 200}}).empty());
+  EXPECT_EQ(below.black({}, {{0, 20, 375, 60}}).size(), 1u);
+
+  // Small black shapes (an icon, the strokes of a heading) are no area.
+  Picture small;
+  small.paint({100, 100, 40, 40}, 0, 0, 0);
+  for (int i = 0; i < 20; ++i) small.paint({20.0 + i * 12, 300, 6, 30}, 0, 0, 0);
+  small.paint({0, 400, 375, 260}, 10, 10, 10);  // dark grey is not pure black
+  EXPECT_TRUE(small.black().empty());
+}
+
+TEST(ScreenTourChecks, AScreenWithNothingBelowItsBarsIsBlank) {
+  Picture empty;
+  empty.paint({0, 0, 375, 64}, 200, 30, 30);  // status and navigation bars
+  EXPECT_TRUE(empty.blank());
+  Picture shows = empty;
+  shows.paint({150, 300, 60, 60}, 30, 120, 200);
+  EXPECT_FALSE(shows.blank());
+}
+
+TEST(ScreenTourChecks, OutputLinesBecomeFindingsOfTheirStop) {
+  const std::vector<Stop> stops = {{"first", "tap 新闻"}, {"hotline", "tap 便民热线", "tap 取消", "拨打"}};
+  const std::string output =
+      "> # stop first\n"
+      "> tap 新闻\n"
+      "tap: nothing on screen shows \"新闻\"\n"
+      "2026-12-14 10:00:00.000 [info] missing picture: timing_check\n"
+      "2026-12-14 10:00:00.000 [info] text cut in /pics/first.png: \"签到成功，获得10个积分\" shows \"签到成功\" in "
+      "progress HUD {100, 300, 175, 40}\n"
+      "2026-12-14 10:00:00.000 [info] text ended with an ellipsis in /pics/first.png: \"累计获得小Pemmo：\" in Label "
+      "{15, 64, 110, 44}\n"
+      "2026-12-14 10:00:00.000 [info] text ended with an ellipsis in /pics/first.png: \"第十二届城市马拉松鸣枪开跑 "
+      "两万名跑者穿越老城区\" in Label {15, 300, 345, 24}\n"
+      "> check\n"
+      "check: 5 touch targets\n"
+      "check: TabView \"体育\" at 337.5,82 is covered by Button image=news_rss_add\n"
+      "check: picture 0 64 375 200 ImageView\n"
+      "> # stop hotline\n"
+      "> check\n"
+      "check: 0 touch targets; an alert covers the screen: 是否拨打96110文明热线？\n"
+      "> tap 取消\n"
+      "> check\n"
+      "check: 0 touch targets; an alert covers the screen: 温馨提示 菜单不存在\n";
+  const auto findings = readTour(output, stops, "/nowhere");
+  std::vector<std::string> said;
+  for (const auto& f : findings) said.push_back(toString(f));
+  const std::vector<std::string> expected = {
+      "[first] step: tap: nothing on screen shows \"新闻\"",
+      "[first] missing picture: timing_check",
+      "[first] cut text: \"签到成功，获得10个积分\" shows \"签到成功\" in progress HUD {100, 300, 175, 40}",
+      "[first] cut text: ends in an ellipsis: \"累计获得小Pemmo：\" in Label {15, 64, 110, 44}",
+      "[first] covered: TabView \"体育\" at 337.5,82 is covered by Button image=news_rss_add",
+      "[hotline] alert: 温馨提示 菜单不存在",
+      "[first] step: no picture was taken",
+      "[hotline] step: no picture was taken",
+  };
+  EXPECT_EQ(said, expected);
+
+  // Known faults let their findings pass and say which were met.
+  const std::vector<Known> known = {{"covered", "", "TabView \"体育\"", "the \"+\" button"},
+                                    {"blank", "traffic", "", "white tables"}};
+  std::vector<bool> used;
+  const auto unknown = unknownFindings(findings, known, used);
+  EXPECT_EQ(unknown.size(), findings.size() - 1);
+  EXPECT_EQ(used, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace screen_tour
