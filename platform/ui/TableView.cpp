@@ -6,6 +6,41 @@
 
 namespace ui {
 
+// Selection control
+
+TableViewCellSelectionControl::TableViewCellSelectionControl() {
+  setFrame(Rect(0, 0, kSide, kSide));
+  setUserInteractionEnabled(false);
+  layer().cornerRadius = kSide / 2;
+  layer().borderWidth = 1;
+  setSelected(false);
+}
+
+void TableViewCellSelectionControl::setSelected(bool selected) {
+  selected_ = selected;
+  const Color blue = Color::rgb255(0, 122, 255);
+  setBackgroundColor(selected ? blue : Color::clear());
+  layer().borderColor = selected ? blue : Color::rgb255(199, 199, 204);
+  if (selected && !shortStroke_) {
+    // The tick, made on first use (a subview needs its superview owned): a short stroke down to
+    // the right and a long one up to the right.
+    auto stroke = [this](double x, double y, double length, double degrees) {
+      auto v = std::make_shared<View>(Rect(x - length / 2, y - 1, length, 2));
+      v->setBackgroundColor(Color::white());
+      v->layer().cornerRadius = 1;
+      v->setTransform(AffineTransform::rotation(degrees * 3.14159265358979323846 / 180));
+      addSubview(v);
+      return v;
+    };
+    shortStroke_ = stroke(8.5, 12.5, 6, 45);
+    longStroke_ = stroke(13.5, 10.5, 10, -55);
+  }
+  if (shortStroke_) {
+    shortStroke_->setHidden(!selected);
+    longStroke_->setHidden(!selected);
+  }
+}
+
 // Cell
 
 TableViewCell::TableViewCell() : contentView_(std::make_shared<View>()) { setFrame(Rect(0, 0, 320, 44)); }
@@ -52,7 +87,25 @@ ImageView& TableViewCell::imageView() {
   return *imageView_;
 }
 
-void TableViewCell::setSelected(bool selected, bool) { selected_ = selected; }
+void TableViewCell::setSelected(bool selected, bool) {
+  selected_ = selected;
+  if (selectionControl_) selectionControl_->setSelected(selected);
+}
+
+void TableViewCell::setShowsSelectionControl(bool shows) {
+  if (shows == (selectionControl_ != nullptr)) return;
+  if (shows) {
+    selectionControl_ = std::make_shared<TableViewCellSelectionControl>();
+    selectionControl_->setSelected(selected_);
+    addSubview(selectionControl_);
+  } else {
+    selectionControl_->removeFromSuperview();
+    selectionControl_.reset();
+  }
+  // The content moves at once, so a row laid out in this step shows it where it will stay.
+  setNeedsLayout();
+  layoutIfNeeded();
+}
 void TableViewCell::setHighlighted(bool highlighted, bool) { highlighted_ = highlighted; }
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
@@ -86,7 +139,14 @@ void TableViewCell::layoutSubviews() {
   } else if (accessory_ != TableViewCellAccessoryType::None) {
     right = w - 33;
   }
-  if (contentView_->superview()) contentView_->setFrame(Rect(0, 0, right, h));
+  const double indent = selectionControl_ ? kEditingIndent : 0;
+  if (contentView_->superview()) contentView_->setFrame(Rect(indent, 0, std::max(0.0, right - indent), h));
+  if (selectionControl_) {
+    const double side = TableViewCellSelectionControl::kSide;
+    selectionControl_->setFrame(Rect(12, (h - side) / 2, side, side));
+  }
+  // The standard labels and image lie in the content view, in its coordinates.
+  right -= indent;
   double x = 15;
   if (imageView_ && imageView_->image()) {
     Size s = imageView_->image()->size();
@@ -299,6 +359,7 @@ void TableView::layoutVisibleCells(const std::set<IndexPath>& refetch) {
     bool selected = selected_.count(path) > 0;
     if (cell->isSelected() != selected) cell->setSelected(selected, false);
     if (cell->isEditing() != editing_) cell->setEditing(editing_, false);
+    applyEditingLook(*cell, path);
   }
   laying_ = false;
   if (auto* d = tableDelegate())
@@ -439,7 +500,23 @@ void TableView::setEditing(bool editing, bool animated) {
     confirming_.reset();
   }
   for (auto& p : std::set<IndexPath>(selected_)) deselectRow(p, animated);
-  for (auto& [path, cell] : visible_) cell->setEditing(editing, animated);
+  for (auto& [path, cell] : visible_) {
+    cell->setEditing(editing, animated);
+    applyEditingLook(*cell, path);
+  }
+}
+
+bool TableView::showsSelectionControl(const IndexPath& path) {
+  if (!editing_) return false;
+  auto* ds = dataSource();
+  if (!ds || !ds->tableViewCanEditRowAtIndexPath(*this, path)) return false;
+  if (allowsMultipleEditing_) return true;
+  auto* d = tableDelegate();
+  return d && d->tableViewEditingStyleForRowAtIndexPath(*this, path) == (EditingStyleDelete | EditingStyleInsert);
+}
+
+void TableView::applyEditingLook(TableViewCell& cell, const IndexPath& path) {
+  cell.setShowsSelectionControl(showsSelectionControl(path));
 }
 
 void TableView::userSelect(const IndexPath& p) {

@@ -24,6 +24,22 @@ enum TableViewCellEditingStyle : unsigned { EditingStyleNone = 0, EditingStyleDe
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
 enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic };
 
+// The empty circle a row shows at its left while its table selects several rows in editing mode;
+// filled blue with a white tick while the row is selected. It takes no touches: a tap on it
+// selects the row as a tap anywhere on the row does.
+class TableViewCellSelectionControl : public View {
+ public:
+  static constexpr double kSide = 22;
+  TableViewCellSelectionControl();
+  bool isSelected() const { return selected_; }
+  void setSelected(bool selected);
+  std::string className() const override { return "TableViewCellSelectionControl"; }
+
+ private:
+  bool selected_ = false;
+  std::shared_ptr<View> shortStroke_, longStroke_;
+};
+
 // A row of a table: a content view for the row's own subviews, the optional standard labels and
 // image, selection and highlight (overridable), an accessory and the editing look.
 class TableViewCell : public ReusableView {
@@ -60,6 +76,10 @@ class TableViewCell : public ReusableView {
   virtual void setEditing(bool editing, bool animated);
   // The swipe-to-delete button, while it is shown.
   Button* deleteConfirmationButton() const { return deleteButton_.get(); }
+  // The selection circle, while the table selects several rows in editing mode. The content view
+  // then moves right by kEditingIndent (and narrows by as much) to make room for it.
+  TableViewCellSelectionControl* selectionControl() const { return selectionControl_.get(); }
+  static constexpr double kEditingIndent = 38;
 
   void layoutSubviews() override;
   std::string dumpDetails() const override;
@@ -68,12 +88,14 @@ class TableViewCell : public ReusableView {
   friend class TableView;
   void showDeleteConfirmation(const std::string& title, std::function<void()> action);
   void hideDeleteConfirmation();
+  void setShowsSelectionControl(bool shows);
 
   TableViewCellStyle style_ = TableViewCellStyle::Default;
   std::shared_ptr<View> contentView_, selectedBackground_, background_, accessoryView_;
   std::shared_ptr<Label> textLabel_, detailLabel_;
   std::shared_ptr<ImageView> imageView_;
   std::shared_ptr<Button> deleteButton_;
+  std::shared_ptr<TableViewCellSelectionControl> selectionControl_;
   TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
   TableViewCellAccessoryType accessory_ = TableViewCellAccessoryType::None;
   bool selected_ = false, highlighted_ = false, editing_ = false;
@@ -218,6 +240,10 @@ class TableView : public ScrollView {
   void userSelect(const IndexPath& path);
   void handleSwipe(GestureRecognizer& swipe);
   bool isValid(const IndexPath& path) const;
+  // Whether the row shows the selection circle: in editing mode, an editable row of a table that
+  // selects several rows (or whose delegate gives the row delete and insert together).
+  bool showsSelectionControl(const IndexPath& path);
+  void applyEditingLook(TableViewCell& cell, const IndexPath& path);
 
   TableViewStyle style_;
   DelegateRef<TableViewDataSource> dataSource_;

@@ -130,6 +130,43 @@ TEST_F(TableViewTest, MultipleSelectionWhileEditing) {
   EXPECT_TRUE(table->indexPathsForSelectedRows().empty());
 }
 
+TEST_F(TableViewTest, EditableRowsShowSelectionCirclesWhileSeveralRowsCanBeSelected) {
+  rows.editable = {{0, 1}, {0, 2}, {0, 12}};
+  // Editing without multiple selection (the delete style): no circle.
+  table->setEditing(true, false);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->selectionControl(), nullptr);
+  table->setEditing(false, false);
+
+  table->setAllowsMultipleSelectionDuringEditing(true);
+  table->setEditing(true, false);
+  auto* cell = table->cellForRowAtIndexPath({0, 1});
+  ASSERT_NE(cell->selectionControl(), nullptr);
+  EXPECT_FALSE(cell->selectionControl()->isSelected());
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->selectionControl(), nullptr);  // not editable
+  // The content moves right and narrows; the circle stands in the room it leaves.
+  EXPECT_EQ(cell->contentView().frame(), ui::Rect(ui::TableViewCell::kEditingIndent, 0, 375 - ui::TableViewCell::kEditingIndent, 50));
+  EXPECT_LE(cell->selectionControl()->frame().maxX(), ui::TableViewCell::kEditingIndent);
+  EXPECT_EQ(cell->textLabel().frame().maxX(), 375 - ui::TableViewCell::kEditingIndent - 15);
+
+  // A tap on the circle selects the row and fills the circle; a second tap empties it.
+  ui::View* circle = cell->selectionControl();
+  const ui::Rect drawn = circle->convertRectToView(circle->bounds(), nullptr);
+  ASSERT_TRUE(driver.tapAt({drawn.midX(), drawn.midY()}));
+  EXPECT_EQ(rows.events, std::vector<std::string>{"select [0, 1]"});
+  EXPECT_TRUE(cell->selectionControl()->isSelected());
+  ASSERT_TRUE(driver.tapAt({drawn.midX(), drawn.midY()}));
+  EXPECT_FALSE(cell->selectionControl()->isSelected());
+
+  // A row that comes into sight while editing has its circle too.
+  driver.drag(table.get(), 0, -300);
+  ASSERT_NE(table->cellForRowAtIndexPath({0, 12}), nullptr);
+  EXPECT_NE(table->cellForRowAtIndexPath({0, 12})->selectionControl(), nullptr);
+
+  table->setEditing(false, false);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 12})->selectionControl(), nullptr);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 12})->contentView().frame(), ui::Rect(0, 0, 375, 50));
+}
+
 TEST_F(TableViewTest, SwipeToDeleteOnlyOnEditableRows) {
   rows.editable = {{0, 2}};
   driver.swipe(driver.find("0-1"), ui::SwipeLeft);

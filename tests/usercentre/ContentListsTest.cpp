@@ -203,6 +203,69 @@ TEST_F(ContentLists, HistoryPagesOnPullUpAndReloadsOnEveryAppearance) {
   EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
 
+TEST_F(ContentLists, EditingShowsAnEmptyCircleOnEveryRowAndTheTickBesideTheThumbnail) {
+  signIn();
+  Json withThumb = listItem("7");
+  withThumb["thumb"] = "http://127.0.0.1:1/pictures/7.png";
+  Json pictureSet = listItem("8", 3);
+  pictureSet["pictureurls"] = Json::array({{{"url", "http://127.0.0.1:1/a.png"}}, {{"url", "http://127.0.0.1:1/b.png"}},
+                                           {{"url", "http://127.0.0.1:1/c.png"}}});
+  serve(HistoryListController::kAction, {{withThumb, pictureSet, listItem("9")}});
+  auto list = openInNavigation<HistoryListController>();
+  ASSERT_EQ(list->datas().size(), 3u);
+  ui::TableView& table = *list->tableView;
+  const double width = ui::Screen::mainBounds().width();
+  // Each row in the row's own coordinates: where the content sits and that nothing leaves the row.
+  auto contentOf = [&](int64_t row) { return table.cellForRowAtIndexPath({0, row})->contentView().frame(); };
+  auto inCell = [&](int64_t row, const ui::View& view) {
+    return view.convertRectToView(view.bounds(), table.cellForRowAtIndexPath({0, row}));
+  };
+  for (int64_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, row})->selectionControl(), nullptr) << row;
+    EXPECT_EQ(contentOf(row), ui::Rect(0, 0, width, table.rectForRow({0, row}).height())) << row;
+  }
+
+  ASSERT_TRUE(sb.driver.tap("编辑"));
+  auto* plain = dynamic_cast<NewsContentListCell*>(table.cellForRowAtIndexPath({0, 0}));
+  auto* pictures = dynamic_cast<NewsContentListImagesCell*>(table.cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(plain && pictures);
+  for (int64_t row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    auto* circle = table.cellForRowAtIndexPath({0, row})->selectionControl();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_FALSE(circle->isSelected());
+    EXPECT_FALSE(circle->isHidden());
+    // The content makes room for the circle and keeps its right margin inside the row.
+    EXPECT_LE(circle->frame().maxX(), contentOf(row).x());
+    EXPECT_DOUBLE_EQ(contentOf(row).maxX(), width);
+  }
+  EXPECT_LE(inCell(0, *plain->titLabel).maxX(), width - 10 + 0.001);
+  EXPECT_LE(inCell(1, *pictures->thirImageView).maxX(), width - 10 + 0.001);
+  EXPECT_LE(inCell(1, *pictures->titLabel).maxX(), width);
+
+  // Selected rows: the circle fills and the list's tick stands on it, beside the thumbnail.
+  tapRow(*list, 0);
+  tapRow(*list, 1);
+  EXPECT_TRUE(plain->selectionControl()->isSelected());
+  EXPECT_FALSE(table.cellForRowAtIndexPath({0, 2})->selectionControl()->isSelected());
+  ui::View* tick = plain->viewWithTag(NewsContentListCell::kCheckTag);
+  ASSERT_NE(tick, nullptr);
+  EXPECT_FALSE(inCell(0, *tick).intersects(inCell(0, *plain->imgView)));
+  EXPECT_TRUE(inCell(0, *tick).intersects(plain->selectionControl()->frame()));
+  ui::View* pictureTick = pictures->viewWithTag(NewsContentListImagesCell::kCheckTag);
+  ASSERT_NE(pictureTick, nullptr);
+  EXPECT_FALSE(inCell(1, *pictureTick).intersects(inCell(1, *pictures->fisImageView)));
+
+  // Back to browsing: no circles, the content as wide as the row again.
+  ASSERT_TRUE(sb.driver.tap("取消"));
+  for (int64_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, row})->selectionControl(), nullptr) << row;
+    EXPECT_DOUBLE_EQ(contentOf(row).x(), 0) << row;
+    EXPECT_DOUBLE_EQ(contentOf(row).width(), width) << row;
+  }
+  EXPECT_NEAR(inCell(0, *plain->titLabel).maxX(), width - 10, 0.001);
+}
+
 TEST_F(ContentLists, TheStationKeepsHistoryAndFavouritesPerUserAndDeletesByRecord) {
   signIn();
   auto post = [&](const std::string& action, Json params) {

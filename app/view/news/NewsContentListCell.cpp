@@ -22,6 +22,8 @@ ui::Nib::Objects buildNewsContentListCell(ui::Responder*) {
   cell->titLabel = std::make_shared<ui::Label>(ui::Rect(111, 12, w - 121, 44));
   cell->titLabel->setNumberOfLines(2);
   cell->titLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
+  // The title keeps its right margin when the content narrows for the editing circle.
+  cell->titLabel->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   cell->dateLabel = std::make_shared<ui::Label>(ui::Rect(111, 62, 120, 15));
   cell->dateLabel->setFont(ui::Font::systemFont(12));
   cell->dateLabel->setTextColor(ui::Color::rgb255(153, 153, 153));
@@ -38,6 +40,7 @@ ui::Nib::Objects buildNewsContentListCell(ui::Responder*) {
   cell->ypBsView = badge("news_list_yp");
   cell->line = std::make_shared<ui::Label>(ui::Rect(0, NewsContentListCell::kRowHeight - 0.5, w, 0.5));
   cell->line->setBackgroundColor(ui::Color::rgb255(231, 231, 231));
+  cell->line->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   content.addSubview(cell->imgView);
   content.addSubview(cell->titLabel);
   content.addSubview(cell->dateLabel);
@@ -68,7 +71,9 @@ int64_t NewsContentListCell::rowDate(const ContentModel& item) {
 
 void NewsContentListCell::updateCell(const std::shared_ptr<ContentModel>& item) {
   if (!item || !imgView || !titLabel || !dateLabel || !bsView) return;
-  const double w = frame().width() > 0 ? frame().width() : ui::Screen::mainBounds().width();
+  // The content's width: the row's, less the editing circle's room while the list is edited.
+  const double content = contentView().frame().width();
+  const double w = content > 0 ? content : frame().width() > 0 ? frame().width() : ui::Screen::mainBounds().width();
   imgView->setImage(nullptr);
   tjBsView->setHidden(true);
   spBsView->setHidden(true);

@@ -20,12 +20,16 @@ ui::Nib::Objects buildNewsContentListImagesCell(ui::Responder*) {
   cell->titleView = std::make_shared<ui::View>(ui::Rect(10, 10, w - 20, 24));
   cell->titLabel = std::make_shared<ui::Label>(ui::Rect(5, 0, w - 30, 24));
   cell->titLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
+  // The title and the line keep their margins when the content narrows for the editing circle.
+  cell->titleView->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+  cell->titLabel->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   cell->titleView->addSubview(cell->titLabel);
   cell->fisImageView = std::make_shared<ui::View>();
   cell->secImageView = std::make_shared<ui::View>();
   cell->thirImageView = std::make_shared<ui::View>();
   cell->line = std::make_shared<ui::Label>();
   cell->line->setBackgroundColor(ui::Color::rgb255(231, 231, 231));
+  cell->line->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   content.addSubview(cell->titleView);
   for (auto* slot : {&cell->fisImageView, &cell->secImageView, &cell->thirImageView}) {
     (*slot)->setClipsToBounds(true);
@@ -54,6 +58,18 @@ void NewsContentListImagesCell::awakeFromNib() {
                             DeviceResolution::currentResolution() == 4 ? 0.3 : 0.5));
 }
 
+void NewsContentListImagesCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const double w = contentView().frame().width();
+  if (!(w > 0) || !fisImageView || !secImageView || !thirImageView) return;
+  const double c = (w - 30) / 3;
+  ui::View* slots[] = {fisImageView.get(), secImageView.get(), thirImageView.get()};
+  for (int i = 0; i < 3; ++i) {
+    const ui::Rect slot = slots[i]->frame();
+    slots[i]->setFrame(ui::Rect(10 + i * (c + 5), slot.y(), c, slot.height()));
+  }
+}
+
 void NewsContentListImagesCell::updateCell(const std::shared_ptr<ContentModel>& item) {
   if (!item || !titLabel || !fisImageView || !secImageView || !thirImageView) return;
   ui::View* slots[] = {fisImageView.get(), secImageView.get(), thirImageView.get()};
@@ -68,6 +84,7 @@ void NewsContentListImagesCell::updateCell(const std::shared_ptr<ContentModel>& 
     const auto& picture = item->pictureurls[i];
     const ui::Rect slot = slots[i]->frame();
     auto image = AutoZoomImageView::initWithFrame(ui::Rect(0, 0, slot.width(), slot.height()));
+    image->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     image->setType(2);
     image->setImageUrl(picture ? picture->url.value_or("") : std::string(), placeholder);
     slots[i]->addSubview(image);

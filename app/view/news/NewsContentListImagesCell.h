@@ -21,6 +21,8 @@ class NewsContentListImagesCell : public ui::TableViewCell {
   void awakeFromNib() override;
   void updateCell(const std::shared_ptr<ContentModel>& item);
   void setSelected(bool selected, bool animated) override;
+  // The three pictures share the content's width, which narrows for the editing circle.
+  void layoutSubviews() override;
 
   // The row height at a screen width: (W − 30) ÷ 3 × 0.75 + 50.
   static double rowHeight(double screenWidth) { return (screenWidth - 30) / 3 * 0.75 + 50; }
