@@ -198,15 +198,16 @@ std::vector<Group> tourGroups(const station::Station& station) {
   const auto days = scheduleDays(station.nowTime());
   Group tv{"tv", {{"tv-详情", "tap menu_toggle\nwait 0.5\ntap 直播\nidle\ntap 新闻综合频道\n"}}};
   addTabs(tv.stops, "tv", {"评论", "回放"});
-  addTabs(tv.stops, "tv-schedule", days);
+  std::vector<std::string> dates;
+  for (const auto& day : days) dates.push_back(day.substr(0, 5));
+  // Each day tab shows the date over the weekday: the date is what a finger aims at.
+  addTabs(tv.stops, "tv-schedule", dates);
   groups.push_back(tv);
 
   // The radio list's schedule with its seven days (each tab shows the weekday over the date), and
   // a station's page.
   Group radio{"radio",
               {{"radio-schedule", "tap menu_toggle\nwait 0.5\ntap 直播\nidle\ntap 广播直播\nidle\ntap 回放\n"}}};
-  std::vector<std::string> dates;
-  for (const auto& day : days) dates.push_back(day.substr(0, 5));
   addTabs(radio.stops, "radio-schedule", dates);
   radio.stops.back().leave = back;
   radio.stops.push_back({"radio-交通广播", "tap 交通广播\n"});

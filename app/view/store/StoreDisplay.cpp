@@ -12,8 +12,12 @@ namespace store_display {
 int64_t integerValue(const std::optional<std::string>& text) { return text ? foundation::integerValue(*text) : 0; }
 
 Stock stock(const StoreModel& item) {
-  if (integerValue(item.fa_store) < kPlentifulStock)
-    return {"剩余" + foundation::countText(item.fa_store.value_or("")) + "件", "store_shao"};
+  if (integerValue(item.fa_store) < kPlentifulStock) {
+    // A stock that is no number is shown as the server sent it; a number below 0 as 0.
+    const std::string raw = item.fa_store.value_or("");
+    const bool number = !raw.empty() && raw.find_first_not_of("+-0123456789") == std::string::npos;
+    return {"剩余" + (number ? foundation::countText(raw) : raw) + "件", "store_shao"};
+  }
   return {"奖品充足", "store_duo"};
 }
 
