@@ -15,6 +15,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SideMenuContainerViewController.h"
 #include "platform/ui/WebView.h"
@@ -31,9 +32,21 @@ namespace shell {
 
 namespace {
 
-// The navigation controller whose screen is on top of the key window, following presented screens.
+// The window whose screens a person sees: the key window when it holds screens, else the
+// front-most shown window that does. An overlay window made key (the now-playing strip) holds
+// none, and the screens below it stay in reach.
+ui::Window* screenWindow() {
+  auto& app = ui::Application::sharedApplication();
+  if (ui::Window* key = app.keyWindow(); key && !key->isHidden() && key->rootViewController()) return key;
+  for (const auto& window : app.windows())
+    if (window->rootViewController()) return window.get();
+  return app.keyWindow();
+}
+
+// The navigation controller whose screen is on top of the screens' window, following presented
+// screens.
 ui::NavigationController* topNavigation() {
-  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  ui::Window* window = screenWindow();
   if (!window) return nullptr;
   ui::ViewController* screen = window->rootViewController();
   ui::NavigationController* found = nullptr;
@@ -70,14 +83,23 @@ std::string pictureName(const ui::ImageRef& image) {
 
 // A button that shows a picture of that name and no text (the side-menu toggle, the web page's
 // menu), front-most first as a finger would meet it; hidden and transparent views are skipped.
-ui::View* findPictureButton(ui::View& view, const std::string& name) {
+ui::View* findPictureButtonIn(ui::View& view, const std::string& name) {
   if (view.isHidden() || view.alpha() <= 0.01) return nullptr;
   const auto& subs = view.subviews();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-    if (auto* found = findPictureButton(**it, name)) return found;
+    if (auto* found = findPictureButtonIn(**it, name)) return found;
   if (auto* button = dynamic_cast<ui::Button*>(&view); button && button->displayedText().empty())
     if (pictureName(button->currentImage()) == name || pictureName(button->currentBackgroundImage()) == name)
       return button;
+  return nullptr;
+}
+
+// The same in every shown window, front-most first.
+ui::View* findPictureButton(const std::string& name) {
+  for (const auto& window : ui::Application::sharedApplication().windows()) {
+    window->layoutIfNeeded();
+    if (auto* found = findPictureButtonIn(*window, name)) return found;
+  }
   return nullptr;
 }
 
@@ -96,10 +118,10 @@ void scrollIntoSight(ui::View& view) {
   }
 }
 
-// The web view a person sees: the front-most shown web view of the key window (presented screens
-// are in the window's tree too).
+// The web view a person sees: the front-most shown web view of the screens' window (presented
+// screens are in the window's tree too).
 ui::WebView* webViewOnShow() {
-  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  ui::Window* window = screenWindow();
   if (!window) return nullptr;
   ui::WebView* found = nullptr;
   std::function<void(ui::View&)> visit = [&](ui::View& view) {
@@ -134,7 +156,7 @@ bool goBack() {
     nav->popViewController(true);
     return true;
   }
-  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  ui::Window* window = screenWindow();
   if (!window || !window->rootViewController() || !window->rootViewController()->presentedViewController())
     return false;
   ui::ViewController* presenter = window->rootViewController();
@@ -198,13 +220,13 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
               return true;
             }
       if (!view) view = driver.findContaining(argument);
-      if (!view && driver.window()) view = findPictureButton(*driver.window(), argument);
+      if (!view) view = findPictureButton(argument);
       if (!view) {
         out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
         return true;
       }
       scrollIntoSight(*view);
-      if (driver.window()) driver.window()->layoutIfNeeded();
+      if (ui::Window* window = view->window()) window->layoutIfNeeded();
       tapped = driver.tap(view);
       if (!tapped) out_ << "tap: \"" << argument << "\" is covered by another view\n";
     }
@@ -220,12 +242,12 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   }
   if (command == "pan") {
     auto parts = foundation::split(argument, " ");
-    ui::Window* window = driver.window();
-    if (parts.size() != 2 || !window) {
+    if (parts.size() != 2) {
       out_ << "pan: usage: pan DX DY\n";
       return true;
     }
-    ui::Rect bounds = window->bounds();
+    // From the middle of the screen, on whatever is drawn there.
+    ui::Rect bounds = ui::Screen::mainBounds();
     driver.pan(ui::Point{bounds.midX(), bounds.midY()}, foundation::doubleValue(parts[0]),
                foundation::doubleValue(parts[1]));
     return true;
@@ -233,7 +255,7 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   if (command == "swipe") {
     static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
         {"left", ui::SwipeLeft}, {"right", ui::SwipeRight}, {"up", ui::SwipeUp}, {"down", ui::SwipeDown}};
-    ui::Window* window = driver.window();
+    ui::Window* window = screenWindow();
     for (const auto& [name, direction] : kDirections)
       if (argument == name && window) {
         driver.swipe(window, direction);
@@ -430,7 +452,7 @@ void Shell::pick(const std::string& argument) {
     return;
   }
   ui::ImagePickerController* picker = nullptr;
-  if (ui::Window* window = ui::Application::sharedApplication().keyWindow())
+  if (ui::Window* window = screenWindow())
     for (ui::ViewController* screen = window->rootViewController(); screen; screen = screen->presentedViewController())
       if (auto* found = dynamic_cast<ui::ImagePickerController*>(screen)) picker = found;
   if (!picker) {

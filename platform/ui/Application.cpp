@@ -26,6 +26,38 @@ std::vector<WindowRef> Application::windows() const {
 Window* Application::keyWindow() const { return key_.lock().get(); }
 WindowRef Application::keyWindowRef() const { return key_.lock(); }
 
+View* Application::hitTest(Point screenPoint) {
+  for (auto& window : windows()) {
+    window->layoutIfNeeded();
+    if (auto* hit = window->hitTest(window->convertPointFromScreen(screenPoint), nullptr)) return hit;
+  }
+  return nullptr;
+}
+
+bool Application::sendTouch(TouchPhase phase, Point screenPoint, int tapCount, std::optional<double> time) {
+  auto window = touchWindow_.lock();
+  if (window && !window->isTouching()) window.reset();
+  if (phase == TouchPhase::Began) {
+    if (window) window->touchCancel();
+    touchWindow_.reset();
+    View* hit = hitTest(screenPoint);
+    WindowRef target =
+        hit && hit->window() ? std::static_pointer_cast<Window>(hit->window()->shared_from_this()) : nullptr;
+    if (!target || !target->touchDown(target->convertPointFromScreen(screenPoint), tapCount, time)) return false;
+    touchWindow_ = target;
+    return true;
+  }
+  if (!window) return false;
+  switch (phase) {
+    case TouchPhase::Moved: window->touchMove(window->convertPointFromScreen(screenPoint), time); break;
+    case TouchPhase::Ended: window->touchUp(window->convertPointFromScreen(screenPoint), time); break;
+    case TouchPhase::Cancelled: window->touchCancel(); break;
+    default: break;
+  }
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) touchWindow_.reset();
+  return true;
+}
+
 void Application::windowShown(const WindowRef& window) {
   std::erase_if(windows_, [](auto& w) { return w.expired(); });
   for (auto& w : windows_)
@@ -122,6 +154,7 @@ void Application::reset() {
   delegate_.reset();
   windows_.clear();
   key_.reset();
+  touchWindow_.reset();
   opened_.clear();
   schemes_.clear();
   badge_ = 0;

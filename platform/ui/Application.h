@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,17 @@ class Application : public Responder {
   std::vector<WindowRef> windows() const;
   Window* keyWindow() const;
   WindowRef keyWindowRef() const;
+
+  // A finger on the screen, as the touch screen reports it: it comes down on the topmost view under
+  // it in any shown window (windows front-most first; inside a window, hit testing through every
+  // view's transform), and the window it came down in follows it, wherever it moves, until it
+  // lifts or is cancelled. Points are in the screen's coordinates, which are those of the
+  // application window that covers it. `time`: when it happened on the main run loop's clock
+  // (none: now). One finger at a time: a new one cancels the last. A down is true when the finger
+  // landed on a view; the other phases are true while a window follows the finger.
+  bool sendTouch(TouchPhase phase, Point screenPoint, int tapCount = 1, std::optional<double> time = std::nullopt);
+  // The view a finger coming down at a point of the screen lands on (null: no window takes it).
+  View* hitTest(Point screenPoint);
 
   int64_t applicationIconBadgeNumber() const { return badge_; }
   void setApplicationIconBadgeNumber(int64_t n) { badge_ = n; }
@@ -94,6 +106,7 @@ class Application : public Responder {
   std::shared_ptr<ApplicationDelegate> delegate_;
   std::vector<std::weak_ptr<Window>> windows_;
   std::weak_ptr<Window> key_;
+  std::weak_ptr<Window> touchWindow_;
   std::vector<std::string> opened_;
   std::set<std::string> schemes_;
   int64_t badge_ = 0;

@@ -108,9 +108,8 @@ View* Driver::findTag(int64_t tag) const {
   return search([&](const View& v) { return v.tag() == tag; });
 }
 
-View* Driver::findPath(const std::string& path) const {
-  View* current = window();
-  if (!current) return nullptr;
+namespace {
+View* followPath(View* current, const std::string& path) {
   for (const auto& step : foundation::split(path, "/")) {
     if (step.empty()) continue;
     if (step[0] == '#') {
@@ -145,6 +144,17 @@ View* Driver::findPath(const std::string& path) const {
   }
   return current;
 }
+}  // namespace
+
+View* Driver::findPath(const std::string& path) const {
+  // Every shown window, front-most first: an overlay window (the now-playing strip) does not hide
+  // the application window's views from a path.
+  for (auto& w : windows()) {
+    w->layoutIfNeeded();
+    if (auto* found = followPath(w.get(), path)) return found;
+  }
+  return nullptr;
+}
 
 std::string Driver::pathOf(const View* view) {
   std::vector<std::string> steps;
@@ -159,29 +169,65 @@ std::string Driver::pathOf(const View* view) {
   return path;
 }
 
+bool Driver::touch(TouchPhase phase, Point p, std::optional<double> time, int tapCount) {
+  if (phase == TouchPhase::Began && coveredByAlert()) return false;
+  if (!window_) return Application::sharedApplication().sendTouch(phase, p, tapCount, time);
+  switch (phase) {
+    case TouchPhase::Began: return window_->touchDown(p, tapCount, time);
+    case TouchPhase::Moved: window_->touchMove(p, time); break;
+    case TouchPhase::Ended: window_->touchUp(p, time); break;
+    case TouchPhase::Cancelled: window_->touchCancel(); break;
+    default: break;
+  }
+  return window_->isTouching() || phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+}
+
+View* Driver::hitTest(Point p) const {
+  if (!window_) return Application::sharedApplication().hitTest(p);
+  window_->layoutIfNeeded();
+  return window_->hitTest(p, nullptr);
+}
+
+Point Driver::centerOf(const View& view) const {
+  Point center = view.convertPointToView({view.bounds().midX(), view.bounds().midY()}, nullptr);
+  if (!window_)
+    if (Window* w = view.window()) center = w->convertPointToScreen(center);
+  return center;
+}
+
+Driver Driver::driverFor(const View& view) const {
+  Window* w = view.window();
+  if (window_ || !w) return *this;
+  for (const auto& shown : Application::sharedApplication().windows())
+    if (shown.get() == w) return *this;
+  // A window the application does not list (one left showing after the application was reset)
+  // takes the touches on its own views itself.
+  return Driver(std::static_pointer_cast<Window>(w->shared_from_this()));
+}
+
 bool Driver::tapAt(Point p, int taps) {
-  Window* w = window();
-  if (!w || coveredByAlert()) return false;
+  if (coveredByAlert()) return false;
   bool landed = false;
   for (int i = 1; i <= taps; ++i) {
-    landed = w->touchDown(p, i);
-    w->touchUp(p);
+    landed = touch(TouchPhase::Began, p, std::nullopt, i);
+    touch(TouchPhase::Ended, p);
   }
   return landed;
 }
 
 bool Driver::tap(View* view, int taps) {
   if (!view || !view->isVisibleOnScreen() || coveredByAlert()) return false;
-  Window* w = view->window();
-  w->layoutIfNeeded();
-  Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
-  View* hit = w->hitTest(center, nullptr);
+  view->window()->layoutIfNeeded();
+  Driver finger = driverFor(*view);
+  // Where the view is drawn: its centre through every transform above it.
+  Point center = finger.centerOf(*view);
+  View* hit = finger.hitTest(center);
   if (!hit) return false;
   bool related = hit == view || hit->isDescendantOf(view) || view->isDescendantOf(hit);
   if (!related) foundation::log::info("driver: " + view->className() + " is covered by " + hit->className());
   for (int i = 1; i <= taps; ++i) {
-    w->touchDown(center, i);
-    w->touchUp(center);
+    finger.touch(TouchPhase::Began, center, std::nullopt, i);
+    finger.touch(TouchPhase::Ended, center);
   }
   return related;
 }
@@ -221,34 +267,24 @@ bool Driver::pressReturn() {
   return true;
 }
 
-bool Driver::touchDown(Point p) {
-  Window* w = window();
-  return w && !coveredByAlert() && w->touchDown(p);
-}
-void Driver::touchMove(Point p) {
-  if (Window* w = window()) w->touchMove(p);
-}
-void Driver::touchUp(Point p) {
-  if (Window* w = window()) w->touchUp(p);
-}
-void Driver::touchCancel() {
-  if (Window* w = window()) w->touchCancel();
-}
+bool Driver::touchDown(Point p) { return touch(TouchPhase::Began, p); }
+void Driver::touchMove(Point p) { touch(TouchPhase::Moved, p); }
+void Driver::touchUp(Point p) { touch(TouchPhase::Ended, p); }
+void Driver::touchCancel() { touch(TouchPhase::Cancelled, {}); }
 
 bool Driver::pan(Point from, double dx, double dy, int steps) {
-  Window* w = window();
-  if (!w || coveredByAlert() || !w->touchDown(from)) return false;
+  if (!touch(TouchPhase::Began, from)) return false;
   steps = std::max(1, steps);
-  w->touchMove(from);
-  for (int i = 1; i <= steps; ++i) w->touchMove({from.x + dx * i / steps, from.y + dy * i / steps});
-  w->touchUp({from.x + dx, from.y + dy});
+  touch(TouchPhase::Moved, from);
+  for (int i = 1; i <= steps; ++i) touch(TouchPhase::Moved, {from.x + dx * i / steps, from.y + dy * i / steps});
+  touch(TouchPhase::Ended, {from.x + dx, from.y + dy});
   return true;
 }
 
 bool Driver::pan(View* view, double dx, double dy, int steps) {
   if (!view || !view->isVisibleOnScreen()) return false;
-  Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
-  return pan(center, dx, dy, steps);
+  Driver finger = driverFor(*view);
+  return finger.pan(finger.centerOf(*view), dx, dy, steps);
 }
 
 bool Driver::swipe(View* view, SwipeDirection direction, double distance) {
@@ -259,34 +295,34 @@ bool Driver::swipe(View* view, SwipeDirection direction, double distance) {
 
 bool Driver::drag(View* view, double dx, double dy, int steps) {
   if (!view || !view->isVisibleOnScreen()) return false;
-  Window* w = view->window();
-  w->layoutIfNeeded();
-  Point from = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
-  if (!w->touchDown(from)) return false;
+  view->window()->layoutIfNeeded();
+  Driver finger = driverFor(*view);
+  Point from = finger.centerOf(*view);
+  if (!finger.touch(TouchPhase::Began, from)) return false;
   steps = std::max(1, steps);
-  w->touchMove(from);
+  finger.touch(TouchPhase::Moved, from);
   for (int i = 1; i <= steps; ++i) {
     wait(0.02);
-    w->touchMove({from.x + dx * i / steps, from.y + dy * i / steps});
+    finger.touch(TouchPhase::Moved, {from.x + dx * i / steps, from.y + dy * i / steps});
   }
   Point end{from.x + dx, from.y + dy};
   wait(0.1);
-  w->touchMove(end);
-  w->touchUp(end);
+  finger.touch(TouchPhase::Moved, end);
+  finger.touch(TouchPhase::Ended, end);
   wait(ScrollView::kDecelerationDuration);
   return true;
 }
 
 bool Driver::fling(View* view, double dx, double dy) {
   if (!view || !view->isVisibleOnScreen()) return false;
-  Window* w = view->window();
-  w->layoutIfNeeded();
-  Point from = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
-  if (!w->touchDown(from)) return false;
-  w->touchMove(from);
+  view->window()->layoutIfNeeded();
+  Driver finger = driverFor(*view);
+  Point from = finger.centerOf(*view);
+  if (!finger.touch(TouchPhase::Began, from)) return false;
+  finger.touch(TouchPhase::Moved, from);
   const int steps = 4;
-  for (int i = 1; i <= steps; ++i) w->touchMove({from.x + dx * i / steps, from.y + dy * i / steps});
-  w->touchUp({from.x + dx, from.y + dy});
+  for (int i = 1; i <= steps; ++i) finger.touch(TouchPhase::Moved, {from.x + dx * i / steps, from.y + dy * i / steps});
+  finger.touch(TouchPhase::Ended, {from.x + dx, from.y + dy});
   wait(ScrollView::kDecelerationDuration);
   return true;
 }
@@ -308,11 +344,11 @@ bool Driver::tapStatusBar(View* view) {
 
 bool Driver::longPress(View* view, double seconds) {
   if (!view || !view->isVisibleOnScreen() || coveredByAlert()) return false;
-  Window* w = view->window();
-  Point center = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
-  if (!w->touchDown(center)) return false;
+  Driver finger = driverFor(*view);
+  Point center = finger.centerOf(*view);
+  if (!finger.touch(TouchPhase::Began, center)) return false;
   wait(seconds);
-  w->touchUp(center);
+  finger.touch(TouchPhase::Ended, center);
   return true;
 }
 

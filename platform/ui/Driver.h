@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,21 +14,37 @@ namespace ui {
 
 // Drives the screens as a person would, for tests now and the simulator shell later. It finds
 // views by the text they show, by tag or by path, and acts with real touch sequences delivered
-// through the window (hit testing, gesture recognisers, controls), so what a test taps is what a
-// finger could reach. Lookups search the shown windows front-most first and, inside a window,
-// front-most first (the order of hit testing); hidden and transparent views are not found. While
-// an alert or an action sheet is up, the screen beneath takes no touches.
+// through the windows (hit testing through every view's transform, gesture recognisers,
+// controls), so what a test taps is what a finger could reach. A finger at a point goes to the
+// topmost view under it in any shown window, as on the phone: an overlay window (the now-playing
+// strip) covers only what it covers. Lookups search the shown windows front-most first and, inside
+// a window, front-most first (the order of hit testing); hidden and transparent views are not
+// found. While an alert or an action sheet is up, the screen beneath takes no touches.
 //
-// Paths are "/"-separated steps from the window, each a class name with an optional index among
-// the siblings of that class ("View/NavigationBar/Button[1]"), or "#id" for the first view with
-// that accessibility identifier below.
+// Points are in the screen's coordinates, which are those of the application window that covers
+// it. Paths are "/"-separated steps from a window (the front-most in which the path leads to a
+// view), each a class name with an optional index among the siblings of that class
+// ("View/NavigationBar/Button[1]"), or "#id" for the first view with that accessibility
+// identifier below.
 class Driver {
  public:
-  // A driver on the key window (whichever window is key when it acts), or on one window.
+  // A driver on every shown window, or on one window only (its points are then that window's).
   Driver() = default;
   explicit Driver(WindowRef window) : window_(std::move(window)) {}
 
+  // The key window, or the driver's one window.
   Window* window() const;
+
+  // One finger at a point of the screen, as a touch screen or a mouse gives it: down, moved, up
+  // or cancelled, at `time` on the main run loop's clock (none: now). It comes down on the topmost
+  // view under the point in any shown window and stays with that window until it lifts. A down is
+  // false when no view takes it or an alert covers the screen. Every touch the driver makes goes
+  // through here.
+  bool touch(TouchPhase phase, Point point, std::optional<double> time = std::nullopt, int tapCount = 1);
+  // The view a finger coming down at the point would land on.
+  View* hitTest(Point point) const;
+  // The centre of a view in the driver's points (through every transform above it).
+  Point centerOf(const View& view) const;
 
   View* find(const std::string& text) const;
   View* findContaining(const std::string& text) const;
@@ -40,7 +57,7 @@ class Driver {
   // The path of a view as findPath reads it.
   static std::string pathOf(const View* view);
 
-  // Taps the centre of a view (or a point in window coordinates): touch down and up, and a
+  // Taps the centre of a view where it is drawn (or a point): touch down and up, and a
   // multi-tap as that many taps. True when the finger landed on the view, inside it or on the
   // view that contains it; false when something else covers it or nothing is there.
   bool tap(View* view, int taps = 1);
@@ -55,14 +72,14 @@ class Driver {
   bool typeInto(View* input, const std::string& text);
   bool pressReturn();
 
-  // A drag from a point (window coordinates) by (dx, dy) in `steps` moves; the finger moves once
+  // A drag from a point by (dx, dy) in `steps` moves; the finger moves once
   // on the spot first, as a real finger does, so a pan begins where the finger came down.
   bool pan(Point from, double dx, double dy, int steps = 10);
   bool pan(View* view, double dx, double dy, int steps = 10);
-  // The same, by hand.
-  bool touchDown(Point windowPoint);
-  void touchMove(Point windowPoint);
-  void touchUp(Point windowPoint);
+  // The same, by hand (through `touch`).
+  bool touchDown(Point point);
+  void touchMove(Point point);
+  void touchUp(Point point);
   void touchCancel();
   bool swipe(View* view, SwipeDirection direction, double distance = 120);
   // A slow drag of a view's centre: the finger moves in steps over time and rests before it
@@ -100,6 +117,9 @@ class Driver {
 
  private:
   std::vector<WindowRef> windows() const;
+  // The driver whose touches reach a view: this one, or one on the view's own window when the
+  // application does not list that window.
+  Driver driverFor(const View& view) const;
   View* search(const std::function<bool(const View&)>& match) const;
   WindowRef window_;
 };

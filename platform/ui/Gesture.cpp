@@ -195,13 +195,40 @@ void TapGestureRecognizer::reset() {
 
 // Pan
 
-Point PanGestureRecognizer::translationInView(const View*) const {
+namespace {
+// How a movement on the window reads in a view's coordinates: only the turns and scales above the
+// view count, since a movement has no place. None when nothing turns or scales it.
+std::optional<AffineTransform> movementIntoView(const View* view) {
+  if (!view) return std::nullopt;
+  const Point o = view->convertPointFromView({0, 0}, nullptr);
+  const Point x = view->convertPointFromView({1, 0}, nullptr);
+  const Point y = view->convertPointFromView({0, 1}, nullptr);
+  const AffineTransform m{x.x - o.x, x.y - o.y, y.x - o.x, y.y - o.y, 0, 0};
+  auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+  if (near(m.a, 1) && near(m.b, 0) && near(m.c, 0) && near(m.d, 1)) return std::nullopt;
+  return m;
+}
+}  // namespace
+
+Point PanGestureRecognizer::translationInView(const View* view) const {
   Point p = reported_ ? *reported_ : touch_ ? touch_->windowLocation : lastLocation_;
-  return {p.x - start_.x, p.y - start_.y};
+  const Point t{p.x - start_.x, p.y - start_.y};
+  const auto m = movementIntoView(view);
+  return m ? m->apply(t) : t;
 }
 
-void PanGestureRecognizer::setTranslation(Point t, const View*) {
+Point PanGestureRecognizer::velocityInView(const View* view) const {
+  const auto m = movementIntoView(view);
+  return m ? m->apply(velocity_) : velocity_;
+}
+
+void PanGestureRecognizer::setTranslation(Point t, const View* view) {
   Point p = touch_ ? touch_->windowLocation : lastLocation_;
+  if (const auto m = movementIntoView(view)) {
+    // Back from the view's coordinates to the window's.
+    const double det = m->a * m->d - m->b * m->c;
+    if (std::fabs(det) > 1e-12) t = {(m->d * t.x - m->c * t.y) / det, (-m->b * t.x + m->a * t.y) / det};
+  }
   start_ = {p.x - t.x, p.y - t.y};
 }
 

@@ -147,9 +147,10 @@ class TapGestureRecognizer : public GestureRecognizer {
 class PanGestureRecognizer : public GestureRecognizer {
  public:
   bool isDiscrete() const override { return false; }
+  // In the view's coordinates: turned and scaled as the view is drawn (null: the window's).
   Point translationInView(const View* view) const;
   void setTranslation(Point translation, const View* view);
-  Point velocityInView(const View* view) const { return velocity_; }
+  Point velocityInView(const View* view) const;
   size_t maximumNumberOfTouches() const { return maxTouches_; }
   void setMaximumNumberOfTouches(size_t n) { maxTouches_ = n; }
   size_t minimumNumberOfTouches() const { return minTouches_; }

@@ -5,6 +5,7 @@
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -29,6 +30,11 @@ Rect Keyboard::frame() const {
 }
 
 void Keyboard::inputBecameFirstResponder(View* input) {
+  // The keyboard types into the key window: an input that begins editing in another shown window
+  // makes its window key, so an overlay window that was made key (the now-playing strip) keeps
+  // no hold on typing in the screen below it.
+  if (Window* window = input ? input->window() : nullptr; window && !window->isHidden() && !window->isKeyWindow())
+    window->makeKeyWindow();
   accessoryHeight_ = accessoryHeightOf(input);
   if (!visible_) change(true, false);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ui {
 
@@ -219,29 +220,102 @@ void View::sizeToFit() {
   setFrame(Rect(frame_.origin, s));
 }
 
+AffineTransform View::drawnTransform() const {
+  const auto& m = layer_->transform.m;
+  const AffineTransform layer{m[0][0], m[0][1], m[1][0], m[1][1], m[3][0], m[3][1]};
+  return transform_.concat(layer);
+}
+
+namespace {
+bool finiteTransform(const AffineTransform& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.tx) &&
+         std::isfinite(t.ty);
+}
+
+// The views from `view` up to its root, the root last.
+std::vector<const View*> pathToRoot(const View* view) {
+  std::vector<const View*> path;
+  for (const View* v = view; v; v = v->superview()) path.push_back(v);
+  return path;
+}
+}  // namespace
+
+Point View::convertPointToSuperview(Point p) const {
+  // A point is in its view's bounds space, so a scrolled view's own offset counts.
+  const AffineTransform t = drawnTransform();
+  if (t.isIdentity() || !finiteTransform(t))
+    return {p.x - boundsOrigin_.x + frame_.x(), p.y - boundsOrigin_.y + frame_.y()};
+  // The transform works about the view's centre, as the view is drawn.
+  const Point turned =
+      t.apply({p.x - boundsOrigin_.x - frame_.width() / 2, p.y - boundsOrigin_.y - frame_.height() / 2});
+  return {frame_.midX() + turned.x, frame_.midY() + turned.y};
+}
+
+std::optional<Point> View::convertPointFromSuperview(Point p) const {
+  const AffineTransform t = drawnTransform();
+  if (t.isIdentity() || !finiteTransform(t))
+    return Point{p.x - frame_.x() + boundsOrigin_.x, p.y - frame_.y() + boundsOrigin_.y};
+  const double det = t.a * t.d - t.b * t.c;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::nullopt;
+  const double x = p.x - frame_.midX() - t.tx, y = p.y - frame_.midY() - t.ty;
+  return Point{(t.d * x - t.c * y) / det + frame_.width() / 2 + boundsOrigin_.x,
+               (-t.b * x + t.a * y) / det + frame_.height() / 2 + boundsOrigin_.y};
+}
+
 Point View::convertPointToView(Point p, const View* view) const {
-  // Up to the window, then down to the other view. A point is in its view's bounds space, so a
-  // scrolled view's own offset counts.
-  for (const View* v = this; v && v->superview(); v = v->superview())
-    p = {p.x - v->boundsOrigin_.x + v->frame_.x(), p.y - v->boundsOrigin_.y + v->frame_.y()};
+  const auto up = pathToRoot(this);
+  const auto down = view ? pathToRoot(view) : std::vector<const View*>{};
+  // Up to the root both trees share; two trees meet in the screen, where their roots (windows)
+  // lie at their frames.
+  const bool sameRoot = !view || up.back() == down.back();
+  const size_t upTo = sameRoot ? up.size() - 1 : up.size();
+  for (size_t i = 0; i < upTo; ++i) p = up[i]->convertPointToSuperview(p);
   if (!view) return p;
-  Point origin{0, 0};
-  origin = view->convertPointToView(origin, nullptr);
-  return {p.x - origin.x, p.y - origin.y};
+  const size_t downFrom = sameRoot ? down.size() - 1 : down.size();
+  for (size_t i = downFrom; i-- > 0;) {
+    const View* v = down[i];
+    auto inner = v->convertPointFromSuperview(p);
+    // A view drawn flat has no point of its own for the others: its centre stands for them.
+    p = inner ? *inner : Point{v->boundsOrigin_.x + v->frame_.width() / 2, v->boundsOrigin_.y + v->frame_.height() / 2};
+  }
+  return p;
 }
 
 Point View::convertPointFromView(Point p, const View* view) const {
-  Point inWindow = view ? view->convertPointToView(p, nullptr) : p;
-  Point origin = convertPointToView({0, 0}, nullptr);
-  return {inWindow.x - origin.x, inWindow.y - origin.y};
+  if (view) return view->convertPointToView(p, this);
+  // From the coordinates of this view's root down to this view.
+  const auto path = pathToRoot(this);
+  for (size_t i = path.size() - 1; i-- > 0;) {
+    const View* v = path[i];
+    auto inner = v->convertPointFromSuperview(p);
+    p = inner ? *inner : Point{v->boundsOrigin_.x + v->frame_.width() / 2, v->boundsOrigin_.y + v->frame_.height() / 2};
+  }
+  return p;
 }
 
+namespace {
+// A rectangle's corners taken through a conversion: the rectangle itself when nothing on the way
+// turns or scales it, else the smallest upright rectangle around them.
+Rect convertCorners(const Rect& r, const std::function<Point(Point)>& convert) {
+  const Point o = convert(r.origin);
+  const Point x = convert({r.x() + r.width(), r.y()});
+  const Point y = convert({r.x(), r.y() + r.height()});
+  auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a) + std::fabs(b)); };
+  if (near(x.x - o.x, r.width()) && near(x.y, o.y) && near(y.y - o.y, r.height()) && near(y.x, o.x))
+    return Rect(o, r.size);
+  const Point z = convert({r.x() + r.width(), r.y() + r.height()});
+  const double minX = std::min({o.x, x.x, y.x, z.x}), maxX = std::max({o.x, x.x, y.x, z.x});
+  const double minY = std::min({o.y, x.y, y.y, z.y}), maxY = std::max({o.y, x.y, y.y, z.y});
+  return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+}  // namespace
+
 Rect View::convertRectToView(const Rect& r, const View* view) const {
-  return Rect(convertPointToView(r.origin, view), r.size);
+  return convertCorners(r, [&](Point p) { return convertPointToView(p, view); });
 }
 
 Rect View::convertRectFromView(const Rect& r, const View* view) const {
-  return Rect(convertPointFromView(r.origin, view), r.size);
+  return convertCorners(r, [&](Point p) { return convertPointFromView(p, view); });
 }
 
 bool View::pointInside(Point p, const Event*) const { return bounds().contains(p); }
@@ -251,8 +325,10 @@ View* View::hitTest(Point p, const Event* event) {
   if (!pointInside(p, event)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     auto& sub = *it;
-    Point q{p.x - sub->frame_.x() + sub->boundsOrigin_.x, p.y - sub->frame_.y() + sub->boundsOrigin_.y};
-    if (auto* hit = sub->hitTest(q, event)) return hit;
+    // A subview drawn flat takes no touches.
+    auto q = sub->convertPointFromSuperview(p);
+    if (!q) continue;
+    if (auto* hit = sub->hitTest(*q, event)) return hit;
   }
   return this;
 }

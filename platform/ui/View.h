@@ -68,8 +68,13 @@ class View : public Responder {
   void setBounds(const Rect& bounds);
   Point center() const { return {frame_.midX(), frame_.midY()}; }
   void setCenter(Point center);
+  // The transform turns, scales or moves what the view draws about its centre; the frame keeps
+  // the untransformed rectangle (its centre is where the view sits, its size the bounds size).
   const AffineTransform& transform() const { return transform_; }
   void setTransform(const AffineTransform& t) { transform_ = t; }
+  // What the view is drawn with: its transform, then the 2-D part of its layer's, about its centre.
+  // Hit testing and conversions follow it, so a touch lands where the view is seen.
+  AffineTransform drawnTransform() const;
 
   // Tree.
   View* superview() const { return superview_.lock().get(); }
@@ -141,13 +146,20 @@ class View : public Responder {
   virtual void willRemoveSubview(View* subview) {}
   virtual void awakeFromNib() {}
 
-  // Coordinates. A null view means the window's coordinates.
+  // Coordinates, through every transform on the way. A null view means the coordinates of the
+  // window (the root of this view's tree). Between views of two windows the points go through the
+  // screen, where each window lies at its frame.
   Point convertPointToView(Point point, const View* view) const;
   Point convertPointFromView(Point point, const View* view) const;
   Rect convertRectToView(const Rect& rect, const View* view) const;
   Rect convertRectFromView(const Rect& rect, const View* view) const;
+  // A point of this view in its superview's bounds space (for a window: in the screen's), and
+  // back. A view drawn flat (a transform that scales to nothing) takes the point to its centre.
+  Point convertPointToSuperview(Point point) const;
+  std::optional<Point> convertPointFromSuperview(Point point) const;
 
-  // Hit testing: the deepest visible, interactive view under a point (in this view's coordinates).
+  // Hit testing: the deepest visible, interactive view under a point (in this view's coordinates);
+  // each subview is asked in its own coordinates, through its transform.
   virtual View* hitTest(Point point, const Event* event);
   virtual bool pointInside(Point point, const Event* event) const;
 

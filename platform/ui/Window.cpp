@@ -82,15 +82,25 @@ void Window::setHidden(bool hidden) {
 
 Responder* Window::nextResponder() const { return &Application::sharedApplication(); }
 
+Point Window::convertPointFromScreen(Point point) const {
+  auto inside = convertPointFromSuperview(point);
+  // A window drawn flat has no point of its own: its centre stands for every one.
+  return inside ? *inside : Point{bounds().midX(), bounds().midY()};
+}
+
 Event Window::makeEvent() const {
   Event e;
   e.type = EventType::Touches;
-  e.timestamp = foundation::RunLoop::main().time();
+  e.timestamp = active_ ? active_->touch->timestamp : foundation::RunLoop::main().time();
   if (active_) e.touches.push_back(active_->touch);
   return e;
 }
 
-bool Window::touchDown(Point point, int tapCount) {
+namespace {
+double touchTime(std::optional<double> time) { return time ? *time : foundation::RunLoop::main().time(); }
+}  // namespace
+
+bool Window::touchDown(Point point, int tapCount, std::optional<double> time) {
   if (active_) touchCancel();
   layoutIfNeeded();
   View* hit = hitTest(point, nullptr);
@@ -103,7 +113,7 @@ bool Window::touchDown(Point point, int tapCount) {
   at->touch->window = std::static_pointer_cast<Window>(shared_from_this());
   at->touch->phase = TouchPhase::Began;
   at->touch->tapCount = tapCount;
-  at->touch->timestamp = foundation::RunLoop::main().time();
+  at->touch->timestamp = touchTime(time);
   for (View* v = hit; v; v = v->superview()) {
     for (auto& r : v->gestureRecognizers()) {
       if (!r->isEnabled()) continue;
@@ -119,27 +129,28 @@ bool Window::touchDown(Point point, int tapCount) {
   return true;
 }
 
-void Window::touchMove(Point point) {
+void Window::touchMove(Point point, std::optional<double> time) {
   if (!active_) return;
   active_->touch->previousWindowLocation = active_->touch->windowLocation;
   active_->touch->windowLocation = point;
   active_->touch->phase = TouchPhase::Moved;
-  active_->touch->timestamp = foundation::RunLoop::main().time();
+  active_->touch->timestamp = touchTime(time);
   deliver(TouchPhase::Moved);
 }
 
-void Window::touchUp(Point point) {
+void Window::touchUp(Point point, std::optional<double> time) {
   if (!active_) return;
   active_->touch->previousWindowLocation = active_->touch->windowLocation;
   active_->touch->windowLocation = point;
   active_->touch->phase = TouchPhase::Ended;
-  active_->touch->timestamp = foundation::RunLoop::main().time();
+  active_->touch->timestamp = touchTime(time);
   deliver(TouchPhase::Ended);
 }
 
 void Window::touchCancel() {
   if (!active_) return;
   active_->touch->phase = TouchPhase::Cancelled;
+  active_->touch->timestamp = foundation::RunLoop::main().time();
   deliver(TouchPhase::Cancelled);
 }
 

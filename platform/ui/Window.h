@@ -4,6 +4,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -35,14 +36,20 @@ class Window : public View {
   uint64_t showOrder() const { return showOrder_; }
 
   // Touch delivery: one finger at a time, at points in window coordinates. The finger's view is
-  // found by hit testing; the recognisers of that view and its ancestors see the touch first (each
-  // when its delegate lets it), and the view gets its touches unless a recogniser that cancels
-  // touches has recognised.
-  bool touchDown(Point point, int tapCount = 1);
-  void touchMove(Point point);
-  void touchUp(Point point);
+  // found by hit testing (through every view's transform); the recognisers of that view and its
+  // ancestors see the touch first (each when its delegate lets it), and the view gets its touches
+  // unless a recogniser that cancels touches has recognised. `time` is when the finger did it on
+  // the main run loop's clock (none: now). A finger on the screen, which may be over any window,
+  // goes through Application::sendTouch.
+  bool touchDown(Point point, int tapCount = 1, std::optional<double> time = std::nullopt);
+  void touchMove(Point point, std::optional<double> time = std::nullopt);
+  void touchUp(Point point, std::optional<double> time = std::nullopt);
   void touchCancel();
   bool isTouching() const { return active_ != nullptr; }
+
+  // Points of the screen and of this window (the window lies at its frame).
+  Point convertPointFromScreen(Point point) const;
+  Point convertPointToScreen(Point point) const { return convertPointToSuperview(point); }
 
   Responder* nextResponder() const override;
 

@@ -1,10 +1,17 @@
 // The now-playing strip: what a tap reopens, the remote commands, the network, the report on
-// dismissal and the replacement of one strip by another.
+// dismissal, the replacement of one strip by another, and the screen below it staying in reach.
 #include "RadioWorld.h"
 
+#include "chat/ChatSupport.h"
+#include "view/chat/ConversationViewController.h"
 #include "view/media/LiveModel.h"
 #include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaFMLiveController.h"
+
+#include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
+
+#include <sstream>
 
 namespace radio_test {
 
@@ -180,6 +187,64 @@ TEST_F(RadioWorld, ASecondStripReplacesTheFirstWhichReportsItsPlaying) {
   EXPECT_EQ(casts[0].properties["ctx"], "AudioTopGlobalView");
   const std::string extend = casts[0].properties["extendinfo"].dump();
   for (const char* part : {"audio", "3407", "春茶", "首页_新闻"}) EXPECT_NE(extend.find(part), std::string::npos) << part;
+}
+
+// While the strip shows (its window at alert level over the status bar, made key), the chat
+// screen below it is reached as a person reaches it: the input box by its name, the typing, the
+// picture buttons; a strip shown meanwhile does not end the editing; the strip still takes a tap
+// on itself and reopens the radio page.
+TEST_F(RadioWorld, TheChatBelowTheStripIsReachedByTouchesAndTyping) {
+  chat_test::openChatStore();
+  auto chat = std::make_shared<ConversationViewController>();
+  chat->setChannel(7);
+  chat->setNav(nav);
+  push(chat);
+  settle();
+  audio().setURL(kNewsLive);
+  audio().playOrPause();
+  sb.advance(1);
+  audio().showAudioTopGlobalView("31", "11", "新闻广播", true, "首页_直播");
+  ASSERT_TRUE(strip());
+  sb.advance(AudioTopGlobalView::kSlideDuration);
+  auto& app = ui::Application::sharedApplication();
+  EXPECT_EQ(app.keyWindow(), strip()->overlayWindow());
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommand(false);
+
+  shell.execute("tap #messageText");
+  ASSERT_TRUE(chat->messageInputView() && chat->messageInputView()->textView());
+  auto* box = chat->messageInputView()->textView();
+  EXPECT_TRUE(box->isFirstResponder()) << out.str();
+  shell.execute("type 你好");
+  EXPECT_EQ(box->text(), "你好") << out.str();
+  EXPECT_EQ(app.keyWindow(), sb.window.get());  // the typing went to the screen's window
+  ASSERT_TRUE(strip());
+  EXPECT_FALSE(strip()->overlayWindow()->isHidden());
+
+  shell.execute("tap pic_send");
+  EXPECT_TRUE(sb.driver.isShowing("从相册中选择")) << out.str();
+  EXPECT_TRUE(sb.driver.tapSheetButton("取消"));
+  EXPECT_EQ(out.str().find("covered"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("nothing on screen"), std::string::npos) << out.str();
+
+  // A strip that shows while the box is being edited leaves the editing alone.
+  shell.execute("tap #messageText");
+  ASSERT_TRUE(box->isFirstResponder()) << out.str();
+  audio().showAudioTopGlobalView("31", "11", "新闻广播", true, "首页_直播");
+  sb.advance(AudioTopGlobalView::kSlideDuration);
+  EXPECT_TRUE(box->isFirstResponder());
+  shell.execute("type 们");
+  EXPECT_EQ(box->text(), "你好们");
+
+  shell.execute("tap 正在播放：新闻广播");
+  settle();
+  EXPECT_FALSE(strip()) << out.str();
+  EXPECT_TRUE(dynamic_cast<MediaFMLiveController*>(nav->topViewController()));
+  nav->popToRootViewController(false);
+  chat.reset();
+  settle();
+  store::ObjectStore::cleanUpDefaultStore();
 }
 
 }  // namespace radio_test

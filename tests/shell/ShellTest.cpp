@@ -217,3 +217,56 @@ TEST(Shell, ReturnPressesTheKeyboardsReturnKeyOfTheFieldBeingEdited) {
   EXPECT_NE(out.str().find("return: no text field is being edited"), std::string::npos) << out.str();
   EXPECT_EQ(probe->returned.size(), 1u);
 }
+
+// An overlay window at the top of the screen, made key as the now-playing strip's is, leaves the
+// screen below in reach: its input box by name, its picture buttons, typing and `back`;
+// the strip itself still takes a tap on what it covers.
+TEST(Shell, AKeyOverlayWindowLeavesTheScreenBelowInReach) {
+  UiSandbox sandbox;
+  auto home = std::make_shared<Home>();
+  auto nav = std::make_shared<ui::NavigationController>(home);
+  sandbox.window->setRootViewController(nav);
+  sandbox.window->layoutIfNeeded();
+  auto box = std::make_shared<ui::TextView>(ui::Rect(20, 600, 280, 36));
+  box->setAccessibilityIdentifier("messageText");
+  int pictureTaps = 0;
+  auto picture = ui::Button::withType(ui::ButtonType::Custom);
+  picture->setFrame(ui::Rect(310, 600, 40, 36));
+  picture->setImage(ui::Image::named("pic_send.png"), ui::ControlStateNormal);
+  picture->addTarget(
+      home.get(), [&](ui::Control*, const ui::Event*) { ++pictureTaps; }, ui::ControlEventTouchUpInside);
+  home->view()->addSubview(box);
+  home->view()->addSubview(picture);
+
+  auto strip = std::make_shared<ui::Window>(ui::Rect(0, 0, 375, 20));
+  strip->setWindowLevel(ui::kWindowLevelAlert);
+  auto label = std::make_shared<ui::Button>(strip->bounds());
+  label->setTitle("正在播放：新闻广播", ui::ControlStateNormal);
+  int stripTaps = 0;
+  label->addTarget(
+      strip.get(), [&](ui::Control*, const ui::Event*) { ++stripTaps; }, ui::ControlEventTouchUpInside);
+  strip->addSubview(label);
+  strip->makeKeyAndVisible();
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommand(false);
+
+  EXPECT_TRUE(shell.execute("tap #messageText"));
+  EXPECT_TRUE(box->isFirstResponder()) << out.str();
+  EXPECT_TRUE(shell.execute("type 你好"));
+  EXPECT_EQ(box->text(), "你好");
+  EXPECT_TRUE(shell.execute("tap pic_send"));
+  EXPECT_EQ(pictureTaps, 1) << out.str();
+  EXPECT_TRUE(shell.execute("tap 正在播放：新闻广播"));
+  EXPECT_EQ(stripTaps, 1) << out.str();
+
+  EXPECT_TRUE(shell.execute("tap 打开详情"));
+  sandbox.advance(1);
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  strip->makeKeyWindow();
+  EXPECT_TRUE(shell.execute("back"));
+  sandbox.advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u) << out.str();
+  EXPECT_EQ(out.str().find("covered"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("nothing"), std::string::npos) << out.str();
+}

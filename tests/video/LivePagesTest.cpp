@@ -9,13 +9,17 @@
 #include "view/media/MediaPlaybillListController.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/media/MediaVideoInfoController.h"
+#include "view/media/VideoFullScreenView.h"
 #include "view/media/ZhiBoViewController.h"
 
+#include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
 #include <functional>
+#include <sstream>
 
 namespace video_test {
 namespace {
@@ -313,6 +317,59 @@ TEST_F(LivePagesTest, MalformedListsAndSchedulesGiveEmptyLists) {
   list->loadListsWith(0);
   waitForRequests(kLiveAction, 2);
   EXPECT_EQ(list->lists().size(), 1u);
+}
+
+// The full-screen player, turned a quarter turn over the TV page, is worked by taps at the drawn
+// places of its controls (as the shell taps them by picture name): pause, the volume slider, and
+// back, which hands the player back to the page. Leaving the page while it is up takes it along.
+TEST_F(LivePagesTest, TheFullScreenPlayerIsTouchedWhereItIsDrawnAndLeavesWithThePage) {
+  auto channels = stationChannels();
+  ASSERT_FALSE(channels.empty());
+  describeLive(channels[0]->ios_url.value_or(""));
+  auto root = std::make_shared<ui::ViewController>();
+  showInNavigation(root);
+  auto page = std::make_shared<MediaTVVideoController>();
+  page->setLiveModel(channels[0]);
+  nav->pushViewController(page, false);
+  settle();
+  ASSERT_TRUE(page->videoView() && page->videoView()->player());
+  auto player = page->videoView()->player();
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommand(false);
+  auto overlays = [&] {
+    int count = 0;
+    for (const auto& view : sb.window->subviews()) count += dynamic_cast<VideoFullScreenView*>(view.get()) != nullptr;
+    return count;
+  };
+
+  ASSERT_TRUE(shell.execute("tap video_screen_switch_hs"));
+  auto* full = page->videoView()->fullScreenView();
+  ASSERT_TRUE(full) << out.str() << sb.driver.dump(nullptr, true);
+  EXPECT_EQ(overlays(), 1);
+  EXPECT_NE(player->rate(), 0);
+  shell.execute("tap video_pause");
+  EXPECT_EQ(player->rate(), 0) << out.str();
+  shell.execute("tap video_full_sound");
+  EXPECT_FALSE(full->slider().isHidden()) << out.str();
+  shell.execute("tap back_btn_normal");
+  EXPECT_EQ(page->videoView()->fullScreenView(), nullptr) << out.str();
+  EXPECT_EQ(overlays(), 0);
+  EXPECT_EQ(page->videoView()->player(), player);  // handed back to the page
+  EXPECT_FALSE(ui::Application::sharedApplication().isStatusBarHidden());
+  EXPECT_EQ(out.str().find("covered"), std::string::npos) << out.str();
+
+  // Open again and leave the page with the overlay up: nothing of it stays on the window.
+  ASSERT_TRUE(shell.execute("tap video_screen_switch_hs"));
+  ASSERT_TRUE(page->videoView()->fullScreenView()) << out.str();
+  std::weak_ptr<ui::View> overlay = page->videoView()->fullScreenView()->sharedAs<ui::View>();
+  shell.execute("back");
+  settle();
+  EXPECT_EQ(nav->topViewController(), root.get());
+  EXPECT_EQ(overlays(), 0);
+  EXPECT_TRUE(overlay.expired() || !overlay.lock()->window());
+  EXPECT_FALSE(ui::Application::sharedApplication().isStatusBarHidden());
+  EXPECT_EQ(events("live_cast").size(), 1u);  // one report of the session, as on any leaving
 }
 
 }  // namespace

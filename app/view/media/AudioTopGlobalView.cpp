@@ -22,6 +22,7 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SideMenuContainerViewController.h"
+#include "platform/ui/TextInput.h"
 
 #include <cmath>
 
@@ -100,7 +101,9 @@ void AudioTopGlobalView::show() {
   });
   configNowPlayingInfoCenter();
   ui::Application::sharedApplication().beginReceivingRemoteControlEvents();
-  becomeFirstResponder();
+  // The strip takes the remote commands as first responder, but not the typing of a text input
+  // being edited in the screen below it.
+  if (!dynamic_cast<ui::TextInput*>(ui::Responder::currentFirstResponder())) becomeFirstResponder();
 }
 
 void AudioTopGlobalView::dismiss() {

@@ -61,7 +61,12 @@ VideoView::~VideoView() {
   stopObservingPlayer();
   if (mPlayer_) mPlayer_->pause();
   if (videoPlayControlView_) videoPlayControlView_->setPlayDelegate(nullptr);
-  if (videoFullScreenView_) videoFullScreenView_->setDelegate(nullptr);
+  // The overlay lies on the application window, not in this view: it goes with the view, without
+  // a hand-back to a view that is going away.
+  if (auto full = std::move(videoFullScreenView_)) {
+    full->setDelegate(nullptr);
+    full->back();
+  }
 }
 
 std::shared_ptr<VideoView> VideoView::self() { return std::static_pointer_cast<VideoView>(shared_from_this()); }
@@ -634,7 +639,21 @@ void VideoView::releasePlayer() {
   mPlayerItem_.reset();
 }
 
+void VideoView::closeFullScreen() {
+  // The overlay hands the player back (which drops it here) and leaves the window.
+  if (auto full = videoFullScreenView_) full->back();
+  videoFullScreenView_.reset();
+}
+
+void VideoView::didMoveToWindow() {
+  ui::View::didMoveToWindow();
+  // A page that leaves the screen takes its full-screen overlay with it.
+  if (!window()) closeFullScreen();
+}
+
 void VideoView::cansuo() {
+  // The page is leaving: its full-screen overlay goes first and hands back what it played.
+  closeFullScreen();
   releasePlayer();
   back();
   // Nothing starts again: no pending refresh, no late reply, no toggle.

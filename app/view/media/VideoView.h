@@ -56,8 +56,10 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
 
   // Stops the recovery timer and the bar's tick.
   void back();
-  // Stops playback for good, with the usage report.
+  // Stops playback for good, with the usage report; a full-screen overlay closes first.
   void cansuo();
+  // Out of the window (its page left the screen), the full-screen overlay closes.
+  void didMoveToWindow() override;
 
   void setURL(const std::string& address);
   const std::string& URL() const { return mURL_; }
@@ -153,6 +155,7 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   void getNewVideoUrl();
   void sitcomNext();
   void onTouchFullScreen();
+  void closeFullScreen();
   // Stops and releases the player, with the report.
   void releasePlayer();
   double playableDuration() const;
