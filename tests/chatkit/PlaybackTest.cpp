@@ -106,15 +106,51 @@ TEST_F(PlaybackTest, StopWhileIdleReportsNothingAndStopWhilePlayingReportsTheTag
   EXPECT_EQ(collector->tags, std::vector<int64_t>{8});
 }
 
-TEST_F(PlaybackTest, JunkLogsTheErrorLineAndReportsNothing) {
-  foundation::log::ScopedCapture log;
+// Whether a file holds sound is the decoder's to judge: bytes no header list knows (an AMR file,
+// an M4A) play when the decoder reads them, and a file it refuses is logged with the decoder's own
+// reason, never a made-up status.
+TEST_F(PlaybackTest, TheDecoderJudgesTheFileAndItsReasonIsLogged) {
+  struct Case {
+    std::string name, bytes;
+    std::optional<media::Error> decoderRefusal;
+  };
+  const std::vector<Case> cases{
+      {"voice.amr", pcmDataToAmr(reinterpret_cast<const unsigned char*>(std::string(3200, '\x10').data()), 3200, 1, 16),
+       std::nullopt},
+      {"clip.m4a", std::string("\0\0\0 ftypM4A ", 12) + std::string(400, '\x11'), std::nullopt},
+      {"junk_audio.amf", "#!AMR\nnot a sound at all",
+       media::Error{"AVFoundationErrorDomain", -11800, "The operation could not be completed",
+                    "Invalid data found when processing input"}},
+  };
   auto& player = AudioRecordPlay::sharedInstance();
-  player.setDelegate(collector);
-  player.play(audioFile("junk_audio.amf", "#!AMR\nnot a sound at all", 1.0), 2);
-  loop.advance(2);
-  EXPECT_TRUE(log.contains("ERror creating player: ")) << log.joined();
-  EXPECT_TRUE(collector->tags.empty());
-  EXPECT_FALSE(player.isPlaying());
+  int64_t tag = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    foundation::log::ScopedCapture log;
+    collector->tags.clear();
+    std::string path = audioFile(c.name, c.bytes, 1.0);
+    if (c.decoderRefusal) {
+      media::ClockMediaDescription refused;
+      refused.width = 0;
+      refused.openError = *c.decoderRefusal;
+      media::ClockMedia::describe(path, refused);
+    }
+    player.setDelegate(collector);
+    player.play("file://" + path, ++tag);
+    loop.advance(2);
+    EXPECT_EQ(log.contains("OSStatus"), false) << log.joined();
+    if (c.decoderRefusal) {
+      EXPECT_TRUE(
+          log.contains("ERror creating player: The operation could not be completed (Invalid data found when "
+                       "processing input)"))
+          << log.joined();
+      EXPECT_TRUE(collector->tags.empty());
+    } else {
+      EXPECT_FALSE(log.contains("ERror creating player")) << log.joined();
+      EXPECT_EQ(collector->tags, std::vector<int64_t>{tag});
+    }
+    EXPECT_FALSE(player.isPlaying());
+  }
 }
 
 TEST(MicrophoneTest, WritesGrowingFilesWithExactSizesWhenStopped) {

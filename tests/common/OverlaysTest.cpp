@@ -30,6 +30,20 @@ TEST(AlertTool, MessageAlertsAreTitledAndNeverGated) {
   EXPECT_EQ(recorder->dismissed, 1);
 }
 
+// A caller that hands over no text still shows a sentence: a failure alert or error display that
+// says nothing leaves the user guessing.
+TEST(AlertTool, AnEmptyMessageIsNeverShown) {
+  UiSandbox sandbox;
+  sandbox.setHudAllowed(true);
+  for (const std::string text : {"", "  ", "\n"}) {
+    EXPECT_EQ(AlertTool::showMessage(text)->message(), AlertTool::kEmptyMessageText);
+    EXPECT_EQ(AlertTool::showMessage(text, nullptr, 7, {"好的"})->message(), AlertTool::kEmptyMessageText);
+    AlertTool::showErrorHUD(text);
+    EXPECT_EQ(ProgressHUD::shared().status(), AlertTool::kEmptyMessageText);
+  }
+  EXPECT_EQ(AlertTool::showMessage("网络不给力")->message(), "网络不给力");
+}
+
 TEST(AlertTool, HudShowsOnlyWhileTheFlagIsSet) {
   struct Case {
     std::optional<bool> flag;

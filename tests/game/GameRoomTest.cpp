@@ -5,8 +5,10 @@
 #include "lib/DataCenter/NotificationNames.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
+#include "support/SpoiledReplies.h"
 
 namespace game_test {
 namespace {
@@ -138,6 +140,45 @@ TEST_F(GameRoomTest, AnUnknownRoomSaysSoAndGoesBack) {
   sb.driver.tapAlertButton(0);
   sb.loop.advance(1);
   EXPECT_EQ(nav->topViewController(), first.get());
+}
+
+// A room the station's reply does not describe is said and left, as an unknown room is; spoiled
+// announcements are said over a room that stays.
+TEST_F(GameRoomTest, SpoiledRoomInfoOrAnnouncementsAreSaid) {
+  for (const auto& spoiled : testing_support::spoiledReplies(Json::array({{{"fc_name", "房间"}}}))) {
+    SCOPED_TRACE(spoiled.name);
+    station.addAction("fun", GameRoomController::kInfoAction,
+                      [reply = spoiled.reply](const station::Request&) { return reply; });
+    auto first = std::make_shared<BaseViewController>();
+    showInNavigation(first);
+    auto room = std::make_shared<GameRoomController>();
+    room->setRoomId("12");
+    nav->pushViewController(room, false);
+    waitFor(GameRoomController::kInfoAction, 1);
+    EXPECT_EQ(sb.driver.alert() ? sb.driver.alert()->title() : "", "温馨提示");
+    EXPECT_EQ(alertText(), spoiled.reads);
+    ASSERT_TRUE(sb.driver.tapAlertButton(0));
+    sb.loop.advance(1);
+    EXPECT_EQ(nav->topViewController(), first.get());
+    station.clearRequestLog();
+  }
+  station.addAction("fun", GameRoomController::kInfoAction, [](const station::Request&) {
+    return station::Reply::ok({{"fc_id", "12"}, {"fc_name", "开放房间"}, {"fc_ispay", "10"}, {"fc_isauth", "0"}});
+  });
+  // A list of announcements in the wrong shape leaves the ticker empty; the rest are said.
+  for (const auto& spoiled : testing_support::spoiledReplies({{"fra_title", "公告"}})) {
+    SCOPED_TRACE(spoiled.name);
+    const bool decorationOnly = spoiled.name == "data of the wrong shape";
+    ui::AlertView::resetAll();
+    station.addAction("fun", CycleNoticeView::kRoomAction,
+                      [reply = spoiled.reply](const station::Request&) { return reply; });
+    station.clearRequestLog();
+    auto room = openRoom("12");
+    waitFor(CycleNoticeView::kRoomAction, 1);
+    EXPECT_EQ(alertText(), decorationOnly ? "" : spoiled.reads);
+    EXPECT_TRUE(sb.driver.findContaining("开放房间"));
+    EXPECT_EQ(nav->topViewController(), room.get());
+  }
 }
 
 TEST_F(GameRoomTest, TheDayLimitIsAnOrdinaryErrorInARoom) {

@@ -3,6 +3,8 @@
 #include "view/common/ImageZoomViewController.h"
 #include "view/media/VideoView.h"
 
+#include "platform/media/ClockMedia.h"
+
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
@@ -144,6 +146,30 @@ TEST_F(MyShotDetailTest, TheStationsSubmissionPlaysAsASubmissionAndStopsOnLeavin
   sb.loop.drain();
   EXPECT_EQ(nav->topViewController(), detail.get());
   EXPECT_FALSE(nav->isNavigationBarHidden());
+}
+
+// A submission's video that cannot be opened has no address to refresh: the player says it failed
+// and stops its spinner rather than promising a retry that never comes.
+TEST_F(MyShotDetailTest, ASubmissionsVideoThatCannotBeOpenedSaysSoWithoutSpinning) {
+  signIn();
+  auto detail = openDetail("1002");
+  ASSERT_TRUE(detail->videoUrl());
+  media::ClockMediaDescription refused;
+  refused.openError = media::Error{"AVFoundationErrorDomain", -11800, "404 Not Found", "no such file"};
+  media::ClockMedia::describe(*detail->videoUrl(), refused);
+  detail->playVideoButtonClick(nullptr);
+  sb.advance(0.5);
+  sb.loop.drain();
+  auto* player = dynamic_cast<MyShotDetailVideoController*>(nav->topViewController());
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(player->videoView());
+  auto& video = *player->videoView();
+  ASSERT_TRUE(sb.loop.runUntil([&] { return !video.loadingText().empty(); }, 10));
+  EXPECT_TRUE(sb.driver.isShowing(VideoView::kLoadFailedFinalText));
+  EXPECT_FALSE(sb.driver.isShowing(VideoView::kLoadFailedText));
+  EXPECT_TRUE(video.loadImageView().isHidden());
+  EXPECT_FALSE(video.loadImageView().layer().animationForKey("rotationAnimation"));
+  media::ClockMedia::forget(*detail->videoUrl());
 }
 
 TEST_F(MyShotDetailTest, APictureTapOpensTheViewerOnAllPictures) {

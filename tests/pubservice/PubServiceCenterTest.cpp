@@ -7,7 +7,9 @@
 #include "view/services/PubServiceCenterController.h"
 #include "view/services/PubServiceMiniController.h"
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/ProgressHUD.h"
+#include "support/SpoiledReplies.h"
 
 namespace pubservice_test {
 namespace {
@@ -145,6 +147,21 @@ TEST_F(PubServiceCenterTest, RefusalShowsEnvelopeMessageAndStillDrawsTheGrids) {
   EXPECT_EQ(sb.driver.alert()->message(), "暂无焦点图");
   EXPECT_FALSE(hub->loadingBGView());
   EXPECT_EQ(hub->topCollectionView()->numberOfItemsInSection(0), 6);
+}
+
+// A banner reply the hub cannot read is said in the alert (never an empty one, never "成功"); the
+// grids are drawn all the same.
+TEST_F(PubServiceCenterTest, SpoiledBannerRepliesAreSaid) {
+  for (const auto& spoiled : testing_support::spoiledReplies()) {
+    SCOPED_TRACE(spoiled.name);
+    ui::AlertView::resetAll();
+    station.addAction("mob", kListsAction, [reply = spoiled.reply](const station::Request&) { return reply; });
+    auto hub = open("520");
+    ASSERT_TRUE(sb.driver.alert());
+    EXPECT_EQ(sb.driver.alert()->title(), "温馨提示");
+    EXPECT_EQ(sb.driver.alert()->message(), spoiled.reads);
+    EXPECT_EQ(hub->topCollectionView()->numberOfItemsInSection(0), 6);
+  }
 }
 
 TEST_F(PubServiceCenterTest, TransportFailureGivesTheRetryStateAndATapReloads) {

@@ -13,6 +13,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
+#include "support/SpoiledReplies.h"
 
 namespace pubservice_test {
 namespace {
@@ -182,6 +183,36 @@ TEST_F(PubServiceMiniTest, ListRefusalShowsDataMessageMenuRefusalTheEnvelopes) {
   EXPECT_EQ(sb.driver.alert()->message(), "菜单已下线");
   EXPECT_EQ(mini->titleLabel()->text(), "空栏目");
   EXPECT_DOUBLE_EQ(mini->tableViewHeightConstraint(), 0);
+}
+
+// The list and the child-menu tree, spoiled one at a time: a reply that cannot be read or a
+// refusal without a reason is said in the alert; a success of the wrong shape changes nothing, as
+// such a reply always did.
+TEST_F(PubServiceMiniTest, SpoiledListAndMenuTreeRepliesAreSaid) {
+  struct Target {
+    const char* host;
+    const char* action;
+  };
+  for (auto target : {Target{"mob", kListsAction}, Target{"maker", kMenuTreeAction}}) {
+    for (const auto& spoiled : testing_support::spoiledReplies()) {
+      SCOPED_TRACE(std::string(target.action) + ": " + spoiled.name);
+      ui::AlertView::resetAll();
+      station.addAction(target.host, target.action, [reply = spoiled.reply](const station::Request&) { return reply; });
+      auto mini = open("501", "41");
+      const bool wrongShape = spoiled.name == "data of the wrong shape";
+      if (wrongShape) {
+        EXPECT_FALSE(sb.driver.alert());
+      } else {
+        ASSERT_TRUE(sb.driver.alert());
+        EXPECT_EQ(sb.driver.alert()->message(), spoiled.reads);
+      }
+      EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
+    }
+    // The list again as the sample has it, so that the child menus are asked for.
+    station.addAction("mob", kListsAction, [](const station::Request&) {
+      return station::Reply::ok({{"lists", Json::array()}, {"nowcat", {{"catname", "办事指南"}}}});
+    });
+  }
 }
 
 TEST_F(PubServiceMiniTest, BarComesBackWhenALaterLoadBringsChildMenus) {

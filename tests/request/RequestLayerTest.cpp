@@ -10,7 +10,11 @@
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/Text.h"
 #include "support/RawHttpServer.h"
+#include "support/SpoiledReplies.h"
+
+#include <set>
 
 using namespace request_test;
 
@@ -318,6 +322,59 @@ TEST_F(StationRequestTest, WrongKeysAreRefusedWithANonZeroCodeAndAMessage) {
   EXPECT_EQ(a->response.message(), "签名校验失败");
 }
 
+// Every failure path hands on a sentence: a reply the readers cannot read, and a refusal that gives
+// no reason, carry the request layer's texts in `message`; each transport failure its own text.
+TEST_F(StationRequestTest, EveryFailurePathGetsAReadableText) {
+  for (const auto& spoiled : testing_support::spoiledReplies()) {
+    SCOPED_TRACE(spoiled.name);
+    station_->addAction("mob", "test/spoiled", [reply = spoiled.reply](const station::Request&) { return reply; });
+    for (auto mapping : {NetService::Mapping::None, NetService::Mapping::Model, NetService::Mapping::ModelArray}) {
+      auto a = std::make_shared<Answers>();
+      auto& mob = MobService::sharedInstance();
+      if (mapping == NetService::Mapping::None)
+        mob.requestWithInfo(nullptr, "test/spoiled", "POST", recordResponse(a, loop), recordError(a, loop));
+      else if (mapping == NetService::Mapping::Model)
+        mob.modelRequestWithInfo(nullptr, "test/spoiled", "POST", modelClass<ContentModel>(), recordResponse(a, loop),
+                                 recordError(a, loop));
+      else
+        mob.modelArrayRequestWithInfo(nullptr, "test/spoiled", "POST", modelClass<ContentModel>(),
+                                      recordResponse(a, loop), recordError(a, loop));
+      waitFor(loop, a);
+      ASSERT_TRUE(a->gotResponse) << a->error;
+      // What a screen shows when it cannot use the reply, whichever of the two it reads.
+      EXPECT_EQ(a->response.failureText(), spoiled.reads);
+      if (a->response.code() != 0) {
+        EXPECT_EQ(a->response.message(), spoiled.reads);
+      }
+    }
+  }
+  // A refusal with its reason keeps it; one that carries it in `data.message` too.
+  auto kept =
+      reply({{"code", 3}, {"message", "栏目已关闭"}, {"data", {{"message", "内层说明"}}}}, NetService::Mapping::None);
+  EXPECT_EQ(kept->response.failureText(), "栏目已关闭");
+  EXPECT_EQ(kept->response.refusalText(), "内层说明");
+  auto blank = reply({{"code", 3}, {"message", "  "}, {"data", {{"message", ""}}}}, NetService::Mapping::None);
+  EXPECT_EQ(blank->response.refusalText(), ResponseModel::kNoReasonText);
+  auto structured = reply({{"code", 3}, {"message", {{"text", "x"}}}}, NetService::Mapping::None);
+  EXPECT_EQ(structured->response.message(), ResponseModel::kNoReasonText);
+
+  // Transport failures: each its own sentence, none empty.
+  std::set<std::string> texts;
+  for (const auto& [host, action] : std::vector<std::pair<std::string, std::string>>{
+           {station_->hostUrl("mob"), "no/such/action"}, {"http://127.0.0.1:1/", "x"}, {"", "x"}}) {
+    SCOPED_TRACE(host + action);
+    MobService::sharedInstance().setHostName(host);
+    auto a = std::make_shared<Answers>();
+    MobService::sharedInstance().requestWithInfo(nullptr, action, "POST", recordResponse(a, loop),
+                                                 recordError(a, loop));
+    waitFor(loop, a);
+    EXPECT_FALSE(a->gotResponse);
+    EXPECT_FALSE(foundation::trim(a->error).empty());
+    texts.insert(a->error);
+  }
+  EXPECT_EQ(texts.size(), 3u);
+}
+
 TEST_F(StationRequestTest, A404FailsAsynchronouslyAndSucceedsWhenBlocking) {
   auto async = std::make_shared<Answers>();
   MobService::sharedInstance().commonRequestWithInfo(nullptr, "no/such/action", "POST", recordBytes(async, loop),
@@ -526,7 +583,7 @@ TEST(ReplyEnvelope, FieldsAndBaseReaderDictionary) {
             (Json{{"result", 1}, {"data", Json::object()}, {"code", 0}}));
   ResponseModel empty = NetService::responseFromReply("not json");
   EXPECT_TRUE(empty.data().is_null());
-  EXPECT_FALSE(empty.message());
+  EXPECT_EQ(empty.message(), ResponseModel::kUnreadableText);
 }
 
 TEST(RequestLayer, ServerCorrectedClock) {

@@ -254,6 +254,53 @@ TEST_F(VodPageTest, AHandedOverResumePositionReachesThePlayer) {
   EXPECT_EQ(page->contentEntity()->nowtime, 30);
 }
 
+// A film whose address cannot be opened keeps the retry schedule, and from the first failed attempt
+// the player says so under its spinner; leaving the page stops the spinner and the retries.
+TEST_F(VodPageTest, AFilmThatCannotBeOpenedSaysSoWhileItRetriesAndStopsWhenLeft) {
+  const std::string fresh = film("vod=9003&fresh=1");
+  refreshReply = [fresh](const station::Request&) { return station::Reply::ok({{"url", fresh}}); };
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::string&);
+  };
+  for (auto c : {Case{"an address the player refuses", describeUnplayable},
+                 Case{"a stream that fails to open", describeFailing}}) {
+    SCOPED_TRACE(c.name);
+    c.spoil(film("vod=9003"));
+    c.spoil(fresh);
+    station.clearRequestLog();
+    open("40", "9003");
+    auto* player = page->videoView();
+    ASSERT_NE(player, nullptr);
+    // The failure comes back from the player's own turn of the loop.
+    ASSERT_TRUE(sb.loop.runUntil([&] { return player->isRecoveryScheduled(); }, 10));
+    sb.loop.runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(player->isLoadingShown());
+    EXPECT_TRUE(sb.driver.isShowing(VideoView::kLoadFailedText));
+    EXPECT_EQ(player->loadingText(), VideoView::kLoadFailedText);
+
+    // The retry comes on its schedule; the fresh address fails too and the word stays.
+    sb.advance(player->recoveryTime() + VideoView::kRefreshDelay - now() + 0.01);
+    waitForRequests(VideoView::kRefreshVideoAction, 1);
+    ASSERT_TRUE(sb.loop.runUntil([&] { return player->isRecoveryScheduled(); }, 10));
+    sb.loop.runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(sb.driver.isShowing(VideoView::kLoadFailedText));
+
+    // The user leaves by the page's back button: no spinner, no word, no more retries.
+    std::weak_ptr<VideoView> gone = std::static_pointer_cast<VideoView>(player->shared_from_this());
+    ASSERT_TRUE(sb.driver.tapAt(ui::Point{22, 42}));  // the white back arrow over the player
+    sb.advance(1);
+    EXPECT_EQ(nav->topViewController(), root.get());
+    EXPECT_FALSE(sb.driver.isShowing(VideoView::kLoadFailedText));
+    if (auto left = gone.lock()) {
+      EXPECT_FALSE(left->isLoadingShown());
+      EXPECT_FALSE(left->loadImageView().layer().animationForKey("rotationAnimation"));
+    }
+    sb.advance(120);
+    EXPECT_EQ(requests(VideoView::kRefreshVideoAction).size(), 1u);
+  }
+}
+
 TEST_F(VodPageTest, AFailedFetchLeavesTheEmptyPage) {
   open("40", "404404");
   EXPECT_TRUE(sb.driver.isShowing("内容不存在"));

@@ -4,6 +4,7 @@
 #include "view/upload/ShotPicture.h"
 
 #include "platform/foundation/Text.h"
+#include "support/SpoiledReplies.h"
 
 #include <algorithm>
 #include <regex>
@@ -257,6 +258,66 @@ TEST_F(SubmissionWorld, ARefusedConfigIsAskedForAgainBySubmitAndASecondRefusalIs
   EXPECT_EQ(requests("api/article/post/").size(), 1u);
 }
 
+// Limits the editor cannot read are said at "提交" (never the envelope's own "成功"), and asked for
+// again at the next one: once they come, the post goes.
+TEST_F(SubmissionWorld, UnreadableLimitsAreSaidAndAskedForAgainAtTheNextSubmit) {
+  signIn();
+  for (const auto& spoiled : testing_support::spoiledReplies(Json::array({3, 5, 30}))) {
+    SCOPED_TRACE(spoiled.name);
+    bool spoil = true;
+    station.addAction("pai", "api/common/config", [&spoil, reply = spoiled.reply](const station::Request&) {
+      if (spoil) return reply;
+      return station::Reply::ok({{"article_title_minlen", 5}, {"article_title_maxlen", 30}, {"article_img_num", 3}});
+    });
+    station.clearRequestLog();
+    ui::ProgressHUD::shared().reset();
+    openEditor();
+    EXPECT_EQ(editor->shotConfigModel(), nullptr);
+    fill("五个字标题", "正文");
+    chooseChannel(0);
+    ASSERT_TRUE(sb.driver.tap("提交"));
+    settleShots();
+    EXPECT_EQ(requests("api/common/config").size(), 2u);
+    EXPECT_EQ(lastError(), spoiled.reads);
+    EXPECT_TRUE(requests("api/article/post/").empty());
+
+    spoil = false;
+    ASSERT_TRUE(sb.driver.tap("提交"));
+    settleShots();
+    EXPECT_EQ(requests("api/common/config").size(), 3u);
+    ASSERT_NE(editor->shotConfigModel(), nullptr);
+    EXPECT_EQ(requests("api/article/post/").size(), 1u);
+    sb.advance(1);
+  }
+}
+
+// The channel list the picker cannot read, or a refusal without a reason, is said in the alert;
+// so is a transport failure (an empty picker alone tells nothing).
+TEST_F(SubmissionWorld, TheChannelPickerSaysWhyItIsEmpty) {
+  signIn();
+  auto cases = testing_support::spoiledReplies(Json{{"channel_id", "1"}, {"name", "新闻爆料"}});
+  station::Reply unreachable;
+  unreachable.status = 502;
+  cases.push_back({"gateway failure", unreachable, "Request failed: bad gateway (502)"});
+  for (const auto& spoiled : cases) {
+    SCOPED_TRACE(spoiled.name);
+    station.addAction("pai", "api/article/channels/",
+                      [reply = spoiled.reply](const station::Request&) { return reply; });
+    openEditor();
+    ASSERT_TRUE(sb.driver.tap("分类"));
+    sb.advance(0.5);
+    settleShots();
+    auto* picker = dynamic_cast<ChoiceCatagoryController*>(nav->topViewController());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->dataArray().empty());
+    ASSERT_TRUE(sb.driver.alert());
+    EXPECT_EQ(sb.driver.alert()->title(), "温馨提示");
+    EXPECT_EQ(sb.driver.alert()->message(), spoiled.reads);
+    EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
+    ui::AlertView::resetAll();
+  }
+}
+
 TEST_F(SubmissionWorld, TheChannelPickerListsTheRepliesRowsAndHandsBackTheChosenOne) {
   signIn();
   openEditor();
@@ -322,6 +383,62 @@ TEST_F(SubmissionWorld, BackIsRefusedWhileAnUploadIsUnfinished) {
   editor->backBtnPre(nullptr);
   sb.advance(0.5);
   EXPECT_EQ(nav->topViewController(), below.get());
+}
+
+// An upload that failed will not finish by waiting: back, by the button or by the pan, offers to
+// keep the manuscript for later or to discard it, and goes back either way.
+TEST_F(SubmissionWorld, BackAfterAFailedUploadOffersToKeepOrDiscardTheManuscript) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    const char* choice;
+  };
+  const std::vector<Case> cases = {
+      {"an FTP port with nothing behind it",
+       [] { foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:1"); }, ShotEditController::kKeepTitle},
+      {"a refused completion report",
+       [this] {
+         station.addAction("pai", "api/upload/complete",
+                           [](const station::Request&) { return station::Reply::failure(1, "文件校验失败"); });
+       },
+       ShotEditController::kDiscardTitle},
+  };
+  readyToUpload();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    openEditor();
+    addPictures({picture(100, 80)});
+    const std::string path = ActivitiesStoreService::mediaFolder() + "/" + *editor->files()[1].file->filePath;
+    ASSERT_TRUE(sb.driver.tap("上传附件"));
+    ASSERT_TRUE(waitUntil([&] { return editor->files()[1].file->status == 5; }));
+    settleShots();
+
+    // The pan-back goes through the same guard as the button: the editor stays and asks.
+    ASSERT_TRUE(sb.driver.pan(ui::Point{10, 300}, 250, 0));
+    sb.advance(1);
+    EXPECT_EQ(nav->topViewController(), editor.get());
+    ASSERT_TRUE(sb.driver.alert());
+    EXPECT_EQ(sb.driver.alert()->message(), ShotEditController::kKeepOrDiscardText);
+    EXPECT_EQ(sb.driver.alert()->buttonTitles(),
+              (std::vector<std::string>{ShotEditController::kDiscardTitle, ShotEditController::kKeepTitle}));
+    ui::AlertView::resetAll();
+
+    ASSERT_TRUE(sb.driver.tap(editor->backBtn().get()));
+    ASSERT_TRUE(sb.driver.alert());
+    EXPECT_EQ(sb.driver.alert()->message(), ShotEditController::kKeepOrDiscardText);
+    const auto manuscript = editor->activitesStoreModel();
+    ASSERT_TRUE(sb.driver.tapAlertButton(c.choice));
+    sb.advance(0.5);
+    sb.loop.drain();
+    EXPECT_EQ(nav->topViewController(), below.get());
+    bool kept = false;
+    for (const auto& m : ActivitiesStoreService::sharedInstance().fetchAll())
+      if (m == manuscript) kept = m.status() == 1;
+    const bool keep = std::string(c.choice) == ShotEditController::kKeepTitle;
+    EXPECT_EQ(kept, keep);
+    EXPECT_EQ(std::filesystem::exists(path), keep);
+  }
 }
 
 TEST_F(SubmissionWorld, DiscardingTheManuscriptRemovesItsFilesAndGoesBackWithoutTheUploadCheck) {

@@ -49,11 +49,32 @@ void ResponseModel::initWithDictionary(const Json& dictionary) {
   if (auto it = dictionary.find("state"); it != dictionary.end()) model_mapping::assignBool(state_, *it);
   if (auto it = dictionary.find("data"); it != dictionary.end()) data_ = *it;
   if (auto it = dictionary.find("message"); it != dictionary.end()) {
-    if (it->is_null())
+    // An object or a list is nothing a person could read: it counts as no message.
+    if (it->is_null() || it->is_object() || it->is_array())
       message_.reset();
     else
       message_ = foundation::jsonText(*it);
   }
+}
+
+namespace {
+bool isBlank(const std::optional<std::string>& text) { return !text || foundation::trim(*text).empty(); }
+}  // namespace
+
+void ResponseModel::fillFailureMessage() {
+  if (code_ != 0 && isBlank(message_)) message_ = kNoReasonText;
+}
+
+std::string ResponseModel::failureText() const {
+  if (code_ == 0) return kUnreadableText;
+  return isBlank(message_) ? std::string(kNoReasonText) : *message_;
+}
+
+std::string ResponseModel::refusalText() const {
+  if (data_.is_object())
+    if (auto it = data_.find("message"); it != data_.end() && it->is_string() && !isBlank(it->get<std::string>()))
+      return it->get<std::string>();
+  return failureText();
 }
 
 void ResponseModel::initWithDictionary(Json&& dictionary) {

@@ -13,6 +13,12 @@
 // have turned into one model or a list of models.
 class ResponseModel {
  public:
+  // What a person reads when the server's answer could not be read (not JSON, nested too deep, not
+  // an object, or a payload the screen cannot use).
+  static constexpr const char* kUnreadableText = "服务器返回的数据无法识别，请稍后再试";
+  // What a person reads when the server refused the call without saying why.
+  static constexpr const char* kNoReasonText = "服务器未能完成请求，请稍后再试";
+
   ResponseModel() = default;
   // Sets the fields from an envelope dictionary: `code` and `state` from a number or a numeric
   // text, `data` and `message` as they are. Unknown keys and null numbers are ignored.
@@ -27,9 +33,19 @@ class ResponseModel {
   // The payload as parsed (null when the envelope had none). It stays readable after mapping.
   const Json& data() const { return data_; }
   void setData(Json data);
-  // The envelope's message as text; none when absent or null.
+  // The envelope's message as text; none when absent, null, an object or a list.
   const std::optional<std::string>& message() const { return message_; }
   void setMessage(std::optional<std::string> message) { message_ = std::move(message); }
+  // A failed call (code not 0) whose message is missing or blank gets kNoReasonText, so no screen
+  // that shows the message of a refusal shows an empty one.
+  void fillFailureMessage();
+  // The text to show when a screen cannot use this reply: the message of a refusal, or for a reply
+  // that says success but whose payload the screen could not read, kUnreadableText (never the
+  // success message, such as "成功").
+  std::string failureText() const;
+  // The same for the replies that carry a refusal's reason in `data.message` (the fun and content
+  // hosts'): that text when it is one, else failureText().
+  std::string refusalText() const;
 
   // After a model reader mapped `data`: the one model, or the list of models.
   bool hasModel() const { return model_ != nullptr; }

@@ -1,13 +1,9 @@
 #include "view/chat/AudioRecordPlay.h"
 
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/Paths.h"
 #include "platform/media/AudioSession.h"
 
 namespace {
-// What the platform reports for bytes that are no audio file it knows ('typ?').
-constexpr const char* kKqUnsupportedFile = "The operation couldn’t be completed. (OSStatus error 1954115647.)";
-
 std::string kqFilled(const char* format, const std::string& value) {
   std::string text = format;
   auto at = text.find("%@");
@@ -33,17 +29,13 @@ std::string AudioRecordPlay::pathOfFileUrl(const std::string& fileUrl) {
   return fileUrl.starts_with(kScheme) ? fileUrl.substr(kScheme.size()) : fileUrl;
 }
 
-bool AudioRecordPlay::isPlayableAudio(const std::string& bytes) {
-  auto has = [&](size_t at, std::string_view tag) { return bytes.size() >= at + tag.size() && bytes.compare(at, tag.size(), tag) == 0; };
-  if (has(0, "RIFF") && has(8, "WAVE")) return true;
-  if (has(0, "caff")) return true;
-  if (has(0, "ID3")) return true;
-  // An MPEG audio frame header: eleven set sync bits, a layer other than the reserved one.
-  if (bytes.size() >= 4) {
-    auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
-    if (b0 == 0xFF && (b1 & 0xE0) == 0xE0 && (b1 & 0x06) != 0) return true;
-  }
-  return false;
+std::string AudioRecordPlay::failureText(const media::Error* error) {
+  const std::string description = error ? error->localizedDescription : std::string();
+  const std::string reason = error ? error->localizedFailureReason : std::string();
+  if (description.empty() && reason.empty()) return "the player gave no reason";
+  if (reason.empty() || reason == description) return description;
+  if (description.empty()) return reason;
+  return description + " (" + reason + ")";
 }
 
 void AudioRecordPlay::startRecording(const std::string& fileUrl) {
@@ -74,11 +66,8 @@ int AudioRecordPlay::play(const std::string& fileUrl, int64_t tag) {
   tag_ = tag;
   dropPlayer();
   std::string path = pathOfFileUrl(fileUrl);
-  std::string bytes;
-  if (!foundation::paths::readFile(path, bytes) || !isPlayableAudio(bytes)) {
-    foundation::log::error(kqFilled(kPlayerFailedFormat, kKqUnsupportedFile));
-    return 0;
-  }
+  // Whether the file holds sound is the decoder's to judge, whatever its first bytes: a file it
+  // cannot open fails the item with the decoder's own reason, logged below.
   player_ = media::Player::playerWithURL(path);
   auto item = player_->currentItem();
   if (item) {
@@ -92,8 +81,7 @@ int AudioRecordPlay::play(const std::string& fileUrl, int64_t tag) {
     statusObserver_ = item->addObserver("status", media::ObservingOptionNew, [this, weakItem](const media::Change&) {
       auto failed = weakItem.lock();
       if (!failed || failed->status() != media::PlayerItemStatus::Failed) return;
-      foundation::log::error(
-          kqFilled(kPlayerFailedFormat, failed->error() ? failed->error()->localizedDescription : kKqUnsupportedFile));
+      foundation::log::error(kqFilled(kPlayerFailedFormat, failureText(failed->error().get())));
       ended_ = true;
     });
   }

@@ -28,7 +28,8 @@ class AudioRecordPlay {
   void Stop();
   bool isRecording() const;
 
-  // Plays the file's contents: WAV, CAF or MP3, told apart by their bytes, not their name. Always 0.
+  // Plays the file's contents in whatever format the decoder reads (WAV, CAF, MP3, AMR and the
+  // rest); a file it cannot read is logged with its reason. Always 0.
   int play(const std::string& fileUrl, int64_t tag);
   bool isPlaying() const;
   void stopPlay();
@@ -43,8 +44,9 @@ class AudioRecordPlay {
 
   // A path for a "file://" address or a path.
   static std::string pathOfFileUrl(const std::string& fileUrl);
-  // Whether the bytes are a file the player opens: RIFF WAVE, CAF or MPEG audio.
-  static bool isPlayableAudio(const std::string& bytes);
+  // The logged reason of a player that could not be made: the error's description and the
+  // decoder's reason.
+  static std::string failureText(const media::Error* error);
 
  private:
   AudioRecordPlay();

@@ -183,8 +183,11 @@ std::optional<uint16_t> AdvertStartView::logServerPort(const Json& logServer) {
 }
 
 bool AdvertStartView::hasUsableMenu(const std::vector<std::shared_ptr<MenuModel>>& menus) {
+  // The main screen's own rule: an entry is usable when it builds the page it names, whatever else
+  // the reply holds.
   return std::any_of(menus.begin(), menus.end(), [](const std::shared_ptr<MenuModel>& menu) {
-    return menu && !MainViewController::rootScreenName(menu->type.value_or("")).empty();
+    return menu && !MainViewController::rootScreenName(menu->type.value_or("")).empty() &&
+           MainViewController::rootScreenFor(menu) != nullptr;
   });
 }
 

@@ -1,7 +1,15 @@
 #include "view/common/AlertTool.h"
 
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ProgressHUD.h"
+
+std::string AlertTool::readable(const std::string& message) {
+  if (!foundation::trim(message).empty()) return message;
+  foundation::log::error("AlertTool: an alert or error display was asked for without a text");
+  return kEmptyMessageText;
+}
 
 std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message) {
   return showMessage(message, nullptr);
@@ -9,7 +17,7 @@ std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message
 
 std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message,
                                                       const std::shared_ptr<ui::AlertViewDelegate>& delegate) {
-  auto alert = ui::AlertView::make(kAlertTitle, message, delegate, std::nullopt, {"好的"});
+  auto alert = ui::AlertView::make(kAlertTitle, readable(message), delegate, std::nullopt, {"好的"});
   alert->show();
   return alert;
 }
@@ -17,7 +25,7 @@ std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message
 std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message,
                                                       const std::shared_ptr<ui::AlertViewDelegate>& delegate,
                                                       int32_t tag, const std::vector<std::string>& buttonTitles) {
-  auto alert = ui::AlertView::make(kAlertTitle, message, delegate, std::nullopt);
+  auto alert = ui::AlertView::make(kAlertTitle, readable(message), delegate, std::nullopt);
   for (const auto& title : buttonTitles) alert->addButtonWithTitle(title);
   alert->show();
   alert->setTag(tag);
@@ -45,7 +53,7 @@ void AlertTool::showHUD(const std::optional<std::string>& text) {
 void AlertTool::dismissHUD() { ui::ProgressHUD::shared().dismiss(); }
 
 void AlertTool::showErrorHUD(const std::string& text) {
-  if (canShowHUD()) ui::ProgressHUD::shared().showError(text);
+  if (canShowHUD()) ui::ProgressHUD::shared().showError(readable(text));
 }
 
 void AlertTool::showSuccessHUD(const std::string& text) {

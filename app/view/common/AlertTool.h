@@ -10,11 +10,14 @@
 
 // Message alerts titled "温馨提示" and the shared progress HUD. The HUD shows only while the
 // user-defaults flag isCanShowOtherWindow is YES (the start-up advert clears it while it is up);
-// message alerts always show.
+// message alerts always show, and never with an empty message.
 class AlertTool {
  public:
   static constexpr const char* kAlertTitle = "温馨提示";
   static constexpr const char* kCanShowKey = "isCanShowOtherWindow";
+  // Shown in place of an empty message or error text: a failure that says nothing leaves the user
+  // guessing.
+  static constexpr const char* kEmptyMessageText = "操作未能完成，请稍后再试";
 
   static std::shared_ptr<ui::AlertView> showMessage(const std::string& message);
   static std::shared_ptr<ui::AlertView> showMessage(const std::string& message,
@@ -32,4 +35,5 @@ class AlertTool {
 
  private:
   static bool canShowHUD();
+  static std::string readable(const std::string& message);
 };

@@ -36,6 +36,9 @@ class BaseViewController : public ui::ViewController {
   // The back action: dismisses a screen whose navigation stack holds fewer than two screens
   // (without animation), otherwise pops it with animation.
   virtual void backBtnPre(ui::Control* sender);
+  // Whether the screen may be left now by back or by the navigation's pan-back. A screen that says
+  // no has already told the user why (or offered a choice); the pan then settles where it began.
+  virtual bool mayGoBack() { return true; }
   void setBackBtnHidden(bool hidden);
   void setBackBtnGrey();
   void resetBackBtn();

@@ -1,5 +1,7 @@
 #include "view/common/PzNavigationController.h"
 
+#include "view/common/BaseViewController.h"
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
@@ -175,7 +177,11 @@ void PzNavigationController::didHandlePanGesture(ui::PanGestureRecognizer* recog
     case ui::GestureState::Ended:
       isFollowingPan_ = false;
       offset = location.x - startPoint_.x;
-      if (offset > kCommitDistance) {
+      // The pan-back leaves a screen as its back button does: through the screen's own guard.
+      if (auto* top = dynamic_cast<BaseViewController*>(topViewController());
+          offset > kCommitDistance && top && !top->mayGoBack()) {
+        slideBack();
+      } else if (offset > kCommitDistance) {
         isSliding_ = true;
         ui::View::animate(
             kPanSlideDuration,

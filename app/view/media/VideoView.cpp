@@ -14,6 +14,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -91,6 +92,15 @@ void VideoView::awake() {
   loadImageView_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |
                                       ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleBottomMargin);
   loadView_->addSubview(loadImageView_);
+  loadFailedLabel_ = std::make_shared<ui::Label>(ui::Rect(10, (area.height() - 30) / 2 + 40, area.width() - 20, 20));
+  loadFailedLabel_->setText(kLoadFailedText);
+  loadFailedLabel_->setFont(ui::Font::systemFont(14));
+  loadFailedLabel_->setTextColor(ui::Color::white());
+  loadFailedLabel_->setTextAlignment(ui::TextAlignment::Center);
+  loadFailedLabel_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin |
+                                        ui::AutoresizingFlexibleBottomMargin);
+  loadFailedLabel_->setHidden(true);
+  loadView_->addSubview(loadFailedLabel_);
   addSubview(videoPlayCollectionView_);
   addSubview(volumeControlView_);
   volumeControlView_->addSubview(volumeImageView_);
@@ -242,6 +252,7 @@ void VideoView::prepareToPlayAsset(const std::shared_ptr<media::Asset>& asset, c
 void VideoView::assetFailedToPrepareForPlayback(const media::ErrorRef& error) {
   foundation::log::info("video: the address cannot be played" +
                         (error ? ": " + error->localizedDescription : std::string()));
+  showLoadFailed(true);
   if (videoPlayControlView_) videoPlayControlView_->setPlayPaused();
   scheduleRecovery(nextRefreshDelay() - kRefreshDelay, true);
 }
@@ -313,6 +324,7 @@ void VideoView::itemStatusChanged() {
   if (!observedItem_) return;
   if (observedItem_->status() == media::PlayerItemStatus::ReadyToPlay) {
     failedRefreshes_ = 0;
+    showLoadFailed(false);
     showOrHiddenLoadingView(false);
     if (timer_) {
       timer_->fire();
@@ -323,6 +335,7 @@ void VideoView::itemStatusChanged() {
     const auto& error = observedItem_->error();
     foundation::log::info("video: the stream failed" + (error ? ": " + error->localizedDescription : std::string()));
     showOrHiddenLoadingView(true);
+    showLoadFailed(true);
     if (mPlayer_) mPlayer_->pause();
     if (nowTime_ > 0) {
       if (videoPlayControlView_) videoPlayControlView_->setCurrentPlayBackTime(nowTime_);
@@ -661,6 +674,8 @@ void VideoView::cansuo() {
   if (refreshTimer_) refreshTimer_->invalidate();
   refreshTimer_.reset();
   foundation::RunLoop::main().cancelPerforms(this);
+  // The page has gone: no spinner and no word of retries that will not come.
+  showLoadFailed(false);
   showOrHiddenLoadingView(false);
 }
 
@@ -738,11 +753,41 @@ void VideoView::panPieceGesture(ui::PanGestureRecognizer* pan) {
   }
 }
 
+bool VideoView::hasRefreshSource() const {
+  if (replayModel_ && !text(replayModel_->ios_url).empty()) return true;
+  if (liveModel_ && !text(liveModel_->ios_url).empty()) return true;
+  if (!contentModel_) return false;
+  if (!text(contentModel_->videourl).empty()) return true;
+  return isSeriesMode(*contentModel_) && sitcomSelectIndex_ >= 0 &&
+         static_cast<size_t>(sitcomSelectIndex_) < contentModel_->series_list.size() &&
+         contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];
+}
+
+void VideoView::showLoadFailed(bool failed) {
+  if (!loadFailedLabel_ || (failed && stopped_)) return;
+  loadFailedLabel_->setHidden(!failed);
+  if (!failed) return;
+  const bool retrying = hasRefreshSource();
+  loadFailedLabel_->setText(retrying ? kLoadFailedText : kLoadFailedFinalText);
+  showOrHiddenLoadingView(true);
+  // Nothing will try again: a spinner would promise what never comes.
+  if (!retrying) {
+    loadImageView_->layer().removeAnimationForKey("rotationAnimation");
+    loadImageView_->setHidden(true);
+  }
+}
+
+std::string VideoView::loadingText() const {
+  return isLoadingShown() && loadFailedLabel_ && !loadFailedLabel_->isHidden() ? loadFailedLabel_->text()
+                                                                               : std::string();
+}
+
 void VideoView::showOrHiddenLoadingView(bool show) {
   if (!loadView_) return;
   auto& layer = loadImageView_->layer();
   if (show) {
     loadView_->setHidden(false);
+    loadImageView_->setHidden(false);
     layer.removeAnimationForKey("rotationAnimation");
     auto spin = ui::Animation::basic("transform.rotation.z");
     spin.toValue = 2 * std::numbers::pi;

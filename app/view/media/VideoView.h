@@ -9,6 +9,7 @@
 #include "platform/media/Player.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 #include <cstdint>
@@ -39,6 +40,10 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   static constexpr const char* kRefreshReplayAction = "mob.php?m=mobile&c=norviplay&a=gethfurl&_version=v2";
   static constexpr const char* kRefreshLiveAction = "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2";
   static constexpr const char* kRefreshVideoAction = "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2";
+  // Under the spinner once an address has failed, until one plays: the retries go on meanwhile.
+  static constexpr const char* kLoadFailedText = "视频加载失败，正在重试";
+  // In its place, without the spinner, for an address no refresh can renew (a submission's video).
+  static constexpr const char* kLoadFailedFinalText = "视频加载失败";
 
   // A player view with its parts (what the interface file makes).
   static std::shared_ptr<VideoView> create();
@@ -109,6 +114,8 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   VideoFullScreenView* fullScreenView() const { return videoFullScreenView_.get(); }
   bool isFetchingNewUrl() const { return isFetchingNewUrl_; }
   bool isLoadingShown() const { return loadView_ && !loadView_->isHidden(); }
+  // The text on the loading overlay ("" while there is none to read).
+  std::string loadingText() const;
   int sitcomSelectIndex() const { return sitcomSelectIndex_; }
   int64_t intoTime() const { return intoTime_; }
   double nowTime() const { return nowTime_; }
@@ -129,6 +136,7 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   ui::ImageView& volumeImageView() const { return *volumeImageView_; }
   ui::View& loadView() const { return *loadView_; }
   ui::ImageView& loadImageView() const { return *loadImageView_; }
+  ui::Label& loadFailedLabel() const { return *loadFailedLabel_; }
 
  private:
   std::shared_ptr<VideoView> self();
@@ -149,6 +157,10 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   void refreshPlayControl();
   void scheduleToggle();
   void scheduleRecovery(double delay, bool refresh);
+  // An attempt to open or play the address failed: said on the overlay while the retries run.
+  void showLoadFailed(bool failed);
+  // Whether a failure's refresh has an address request to send (live, replay or on-demand item).
+  bool hasRefreshSource() const;
   void timerLoadStateStalledOut();
   void playBackEmpty();
   void reStartPlay();
@@ -164,6 +176,7 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   // The interface file's parts.
   std::shared_ptr<ui::View> videoPlayCollectionView_, volumeControlView_, loadView_;
   std::shared_ptr<ui::ImageView> volumeImageView_, loadImageView_;
+  std::shared_ptr<ui::Label> loadFailedLabel_;
 
   foundation::TimerRef timerRestar_, timer_, refreshTimer_;
   std::shared_ptr<LiveModel> liveModel_;

@@ -200,7 +200,8 @@ void PubServiceCenterController::onBanners(const ResponseModel& reply) {
         for (const auto& dot : std::vector<std::shared_ptr<ui::View>>(dots->subviews())) dot->removeFromSuperview();
     }
   } else {
-    AlertTool::showMessage(reply.message().value_or(""));
+    // A refusal says why; a reply without its banner list is one the page cannot read.
+    AlertTool::showMessage(reply.failureText());
   }
   refreshView();
 }

@@ -67,11 +67,7 @@ void PubServiceCollectController::loadData() {
 
 void PubServiceCollectController::onIndex(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    const Json& data = reply.data();
-    std::string message;
-    if (data.is_object() && data.contains("message") && data["message"].is_string())
-      message = data["message"].get<std::string>();
-    AlertTool::showMessage(message);
+    AlertTool::showMessage(reply.refusalText());
     dismissHUD();
     return;
   }

@@ -21,15 +21,6 @@ const bool kPubServiceMiniRegistered = [] {
 }();
 
 // The message of a refused list request: the one inside `data`.
-std::string pubMiniDataMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object()) {
-    auto message = data.find("message");
-    if (message != data.end() && message->is_string()) return message->get<std::string>();
-  }
-  return std::string();
-}
-
 double pubMiniScreenWidth() { return ui::Screen::mainBounds().width(); }
 
 }  // namespace
@@ -83,7 +74,7 @@ void PubServiceMiniController::onList(const ResponseModel& reply) {
   dismissHUD();
   endHeader();
   if (reply.code() != 0) {
-    AlertTool::showMessage(pubMiniDataMessage(reply));
+    AlertTool::showMessage(reply.refusalText());
     return;
   }
   const Json& data = reply.data();
@@ -118,7 +109,7 @@ void PubServiceMiniController::onMore(const ResponseModel& reply) {
   dismissHUD();
   endFooter();
   if (reply.code() != 0) {
-    AlertTool::showMessage(pubMiniDataMessage(reply));
+    AlertTool::showMessage(reply.refusalText());
     return;
   }
   const Json& data = reply.data();

@@ -209,13 +209,17 @@ void GameRoomController::loadRoomInfo() {
         if (!self) return;
         if (reply.code() == 0) {
           self->gameRoomInfo_ = reply.model<GameRoomInfo>();
-          if (!self->gameRoomInfo_) return;
+          if (!self->gameRoomInfo_) {
+            // A room that cannot be read is no room to shake in: said, and the page goes as for a
+            // refusal.
+            AlertTool::showMessage(reply.failureText(), std::shared_ptr<ui::AlertViewDelegate>(self, self.get()));
+            return;
+          }
           if (self->gameRoomInfo_->fc_isauth.value_or("") == "1" && self->gameInputCodeView_)
             self->gameInputCodeView_->show();
           self->refreshView();
         } else if (!SingleUserService::isPushedOff(reply.code())) {
-          AlertTool::showMessage(foundation::jsonString(reply.data(), "message"),
-                                 std::shared_ptr<ui::AlertViewDelegate>(self, self.get()));
+          AlertTool::showMessage(reply.refusalText(), std::shared_ptr<ui::AlertViewDelegate>(self, self.get()));
         }
       },
       [](const std::string& error) {

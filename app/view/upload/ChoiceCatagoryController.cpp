@@ -59,13 +59,17 @@ void ChoiceCatagoryController::loadChannels() {
         AlertTool::dismissHUD();
         auto self = weak.lock();
         if (!self) return;
-        if (reply.code() != 0) {
-          AlertTool::showMessage(reply.message().value_or(""));
+        // A refusal, or a list that cannot be read, is said: an empty picker alone tells nothing.
+        if (reply.code() != 0 || !reply.data().is_array()) {
+          AlertTool::showMessage(reply.failureText());
           return;
         }
         self->showChannels(reply.data());
       },
-      [](const std::string&) { AlertTool::dismissHUD(); });
+      [weak](const std::string& error) {
+        AlertTool::dismissHUD();
+        if (weak.lock()) AlertTool::showMessage(error);
+      });
 }
 
 void ChoiceCatagoryController::showChannels(const Json& data) {

@@ -224,7 +224,8 @@ void ShotEditController::requestConfig(bool thenSubmit) {
         if (!thenSubmit) return;
         // Asked again by "提交": a second refusal is said, not left to read as limits of 0.
         if (!self->shotConfigModel_) {
-          AlertTool::showErrorHUD(reply.message().value_or(""));
+          // Never the envelope's own "成功" of a reply whose limits could not be read.
+          AlertTool::showErrorHUD(reply.failureText());
           return;
         }
         self->runChecksAndPost();
@@ -341,6 +342,12 @@ std::vector<FileUploadModelRef> ShotEditController::attachments() const {
 bool ShotEditController::hasUnfinishedAttachment() const {
   for (const auto& file : attachments())
     if (file->status != kShotDone) return true;
+  return false;
+}
+
+bool ShotEditController::hasFailedAttachment() const {
+  for (const auto& file : attachments())
+    if (file->status == kShotFailed) return true;
   return false;
 }
 
@@ -700,10 +707,20 @@ void ShotEditController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int
   BaseViewController::backBtnPre(nullptr);
 }
 
-void ShotEditController::backBtnPre(ui::Control* sender) {
-  if (isTouchUpload_ && hasUnfinishedAttachment()) {
-    AlertTool::showErrorHUD(kWaitText);
-    return;
+bool ShotEditController::mayGoBack() {
+  if (!isTouchUpload_ || !hasUnfinishedAttachment()) return true;
+  if (hasFailedAttachment()) {
+    // An upload that failed will not finish by waiting: the user keeps the manuscript for later or
+    // discards it, and goes back either way.
+    AlertTool::showMessage(kKeepOrDiscardText, std::shared_ptr<ui::AlertViewDelegate>(shared_from_this(), this),
+                           static_cast<int32_t>(kKeepOrDiscardTag), {kDiscardTitle, kKeepTitle});
+    return false;
   }
+  AlertTool::showErrorHUD(kWaitText);
+  return false;
+}
+
+void ShotEditController::backBtnPre(ui::Control* sender) {
+  if (!mayGoBack()) return;
   BaseViewController::backBtnPre(sender);
 }

@@ -54,6 +54,10 @@ class ShotEditController : public BaseViewController,
   static constexpr int64_t kPictureSheetTag = 201;
   static constexpr int64_t kVideoSheetTag = 202;
   static constexpr int64_t kKeepOrDiscardTag = 101;
+  // The keep-or-discard choice offered by back once an upload has failed: button 0 discards, 1 keeps.
+  static constexpr const char* kKeepOrDiscardText = "有附件上传失败，是否保留本次投稿，稍后再传？";
+  static constexpr const char* kDiscardTitle = "放弃";
+  static constexpr const char* kKeepTitle = "保留";
   static constexpr double kUploadAreaHeight = 40;
   static constexpr double kBottomAreaHeight = 84;
   // The pause between "发布成功" and closing, so the success can be read.
@@ -73,6 +77,9 @@ class ShotEditController : public BaseViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void backBtnPre(ui::Control* sender) override;
+  // While an upload runs, back (the button or the pan) waits for it; once one has failed, it offers
+  // the keep-or-discard choice instead.
+  bool mayGoBack() override;
 
   void doSomethingDidFinish(std::function<void()> block) { didFinishShotCommitBlock_ = std::move(block); }
 
@@ -119,7 +126,7 @@ class ShotEditController : public BaseViewController,
     return 0;
   }
   void textViewDidChange(ui::TextView& textView) override;
-  // The keep-or-discard choice for the manuscript (tag kKeepOrDiscardTag); nothing shows it yet.
+  // The keep-or-discard choice for the manuscript (tag kKeepOrDiscardTag).
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) override;
 
   // What the editor holds.
@@ -163,6 +170,7 @@ class ShotEditController : public BaseViewController,
   // The attachments in grid order (the video first).
   std::vector<FileUploadModelRef> attachments() const;
   bool hasUnfinishedAttachment() const;
+  bool hasFailedAttachment() const;
   std::optional<size_t> positionOfTask(const std::string& taskId) const;
   UploadStatusCell* cellAt(size_t position) const;
   void later(std::function<void(ShotEditController&)> work);

@@ -68,6 +68,12 @@ std::string format(const char* pattern, const std::string& value) {
   return out;
 }
 
+// The text of a transport failure as the error callbacks hand it on. The client names every failure;
+// should a text ever come back empty, the screens still get a sentence rather than a blank alert.
+std::string transportFailureText(const net::HttpResult& result) {
+  return foundation::trim(result.error).empty() ? std::string(NetService::kTransportFailureText) : result.error;
+}
+
 std::string unsupportedMethodText(const std::string& method) {
   return "Unsupported request method \"" + foundation::stripControlCharacters(method) +
          "\": only GET and POST are sent.";
@@ -184,8 +190,8 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
                    if (!result.ok) {
-                     foundation::log::error(format("----访问失败：%@----", result.error));
-                     if (error) error(result.error);
+                     foundation::log::error(format("----访问失败：%@----", transportFailureText(result)));
+                     if (error) error(transportFailureText(result));
                      return;
                    }
                    foundation::log::info(format("----请求响应：%@-----", maskSecrets(result.response.body, true)));
@@ -222,8 +228,8 @@ void NetService::syncCommonRequestWithInfo(const Json& info, const std::string& 
   net::HttpResult result = net::HttpClient::shared().sendBlocking(std::move(request));
   foundation::log::info(format("---- 请求响应：%@-----", maskSecrets(result.response.body, true)));
   if (!result.ok) {
-    foundation::log::error(format("----访问失败：%@----", result.error));
-    if (error) error(result.error);
+    foundation::log::error(format("----访问失败：%@----", transportFailureText(result)));
+    if (error) error(transportFailureText(result));
     return;
   }
   if (succeeded) succeeded(result.response.body);
@@ -231,15 +237,20 @@ void NetService::syncCommonRequestWithInfo(const Json& info, const std::string& 
 
 Json NetService::replyDictionary(const std::string& bytes) {
   Json dictionary = Json::object();
-  auto parsed = foundation::parseJson(bytes);
+  std::string parseError;
+  bool readable = false;
+  auto parsed = foundation::parseJson(bytes, &parseError);
   if (!parsed) {
-    foundation::log::error(format("----响应转为NSDictionary失败：%@----", "the reply is not JSON"));
+    foundation::log::error(format("----响应转为NSDictionary失败：%@----", parseError));
   } else if (!parsed->is_object()) {
     foundation::log::error(format("----响应转为NSDictionary失败：%@----",
                                   std::string("the reply is a JSON ") + parsed->type_name() + ", not an object"));
   } else {
     dictionary = std::move(*parsed);
+    readable = true;
   }
+  // The server said nothing a person could read: the screens show this instead of an empty alert.
+  if (!readable) dictionary["message"] = ResponseModel::kUnreadableText;
   // A null code or status says nothing, so it is read as missing rather than as success.
   auto present = [&](const char* key) {
     auto it = dictionary.find(key);
@@ -258,6 +269,7 @@ Json NetService::replyDictionary(const std::string& bytes) {
 ResponseModel NetService::responseFromReply(const std::string& bytes, Mapping mapping, ModelClass modelClass) {
   ResponseModel response;
   response.initWithDictionary(replyDictionary(bytes));
+  response.fillFailureMessage();
   if (response.code() == 0 && modelClass) {
     const Json& data = response.data();
     if (mapping == Mapping::Model && data.is_object()) {
@@ -459,8 +471,8 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
                    if (!result.ok) {
-                     foundation::log::error(format("----上传图片失败：%@----", result.error));
-                     if (error) error(-1, result.error);
+                     foundation::log::error(format("----上传图片失败：%@----", transportFailureText(result)));
+                     if (error) error(-1, transportFailureText(result));
                      return;
                    }
                    auto parsed = foundation::parseJson(result.response.body);
@@ -486,17 +498,19 @@ void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request,
                 [fillModel = std::move(fillModel), succeeded = std::move(succeeded),
                  error = std::move(error)](const net::HttpResult& result) {
                   if (!result.ok) {
-                    foundation::log::error(format("----上传图片失败：%@----", result.error));
-                    if (error) error(result.error);
+                    foundation::log::error(format("----上传图片失败：%@----", transportFailureText(result)));
+                    if (error) error(transportFailureText(result));
                     return;
                   }
                   ResponseModel response;
                   if (auto reply = parseUploadReply(result.response.body); !reply) {
                     response.setCode(1);
+                    response.setMessage(ResponseModel::kUnreadableText);
                   } else {
                     response.initWithDictionary(*reply);
                     if (response.code() == 0) fillModel(*reply, response);
                   }
+                  response.fillFailureMessage();
                   checkKickedOff(response);
                   if (succeeded) succeeded(response);
                 });
@@ -539,8 +553,8 @@ void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeede
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
                    if (!result.ok) {
-                     foundation::log::error(format("----上传图片失败：%@----", result.error));
-                     if (error) error(result.error);
+                     foundation::log::error(format("----上传图片失败：%@----", transportFailureText(result)));
+                     if (error) error(transportFailureText(result));
                      return;
                    }
                    (void)parseUploadReply(result.response.body);  // the log line; the code rule reads it again

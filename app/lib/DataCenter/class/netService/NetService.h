@@ -26,6 +26,9 @@ class NetService {
   using DictionaryBlock = std::function<void(const Json& dictionary)>;
   using ResponseBlock = std::function<void(const ResponseModel& response)>;
 
+  // What the error callbacks hand on should a transport failure come without a text of its own.
+  static constexpr const char* kTransportFailureText = "网络请求失败，请稍后再试";
+
   NetService();
   virtual ~NetService();
   NetService(const NetService&) = delete;
@@ -126,7 +129,8 @@ class NetService {
 
   // How a reply turns into an envelope. `code` is filled in by the code rule: `code`, else
   // `status`, else 0 when `result` reads as 1 and 1 otherwise. A body that is not a JSON object
-  // gives an empty dictionary (and so code 1).
+  // gives a dictionary holding only `message` (ResponseModel::kUnreadableText), and so code 1. The
+  // envelope of a failed call always carries a message a person can read.
   static Json replyDictionary(const std::string& bytes);
   enum class Mapping { None, Model, ModelArray };
   static ResponseModel responseFromReply(const std::string& bytes, Mapping mapping = Mapping::None,

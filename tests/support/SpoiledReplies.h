@@ -1,0 +1,46 @@
+#pragma once
+
+// Replies a station may spoil, one kind at a time, and the sentence a screen's failure path shows
+// for each: a body that is not JSON, one nested past the parser's limit, a success whose `data`
+// has the wrong shape for the screen, and a refusal whose `message` is null.
+#include "lib/DataCenter/ResponseModel.h"
+#include "platform/foundation/Json.h"
+#include "station/Station.h"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct SpoiledReply {
+  std::string name;
+  station::Reply reply;
+  std::string reads;  // what the user reads on screen
+};
+
+// `wrongShape` is a `data` the screen cannot use (a text where it wants a list or an object, or
+// the other kind of container).
+inline std::vector<SpoiledReply> spoiledReplies(const Json& wrongShape = "not the expected payload") {
+  std::vector<SpoiledReply> out;
+  station::Reply html;
+  html.raw = "<html><body>502 Bad Gateway</body></html>";
+  html.contentType = "text/html";
+  out.push_back({"not JSON", html, ResponseModel::kUnreadableText});
+
+  station::Reply deep;
+  std::string nested = R"({"code":0,"message":"成功","data":)";
+  for (size_t i = 0; i < foundation::kMaxJsonDepth + 10; ++i) nested += "[";
+  for (size_t i = 0; i < foundation::kMaxJsonDepth + 10; ++i) nested += "]";
+  deep.raw = nested + "}";
+  out.push_back({"nested past the parser's limit", deep, ResponseModel::kUnreadableText});
+
+  out.push_back({"data of the wrong shape", station::Reply::ok(wrongShape), ResponseModel::kUnreadableText});
+
+  station::Reply silent = station::Reply::failure(7, "");
+  silent.body["message"] = nullptr;
+  silent.body["data"] = {{"message", nullptr}};
+  out.push_back({"refusal with a null message", silent, ResponseModel::kNoReasonText});
+  return out;
+}
+
+}  // namespace testing_support
