@@ -194,15 +194,6 @@ int main(int argc, char** argv) {
   }
   net::preloadCurl();  // while the launch builds the first screen
   media::setBackend(mediaBackend);
-  // What is heard goes to the sound device (opened when the first sound plays) or to the file.
-  if (audioOut) {
-    if (auto problem = media::AudioOutput::shared().useFile(*audioOut)) {
-      std::fprintf(stderr, "tvapp: %s\n", problem->c_str());
-      return 2;
-    }
-  } else {
-    media::AudioOutput::shared().useSystem();
-  }
   if (edition && !foundation::Bundle::selectEdition(*edition)) {
     std::fprintf(stderr, "tvapp: no edition named %s\n", edition->c_str());
     return 2;
@@ -221,6 +212,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tvapp: cannot read the script %s\n", script->c_str());
       return 2;
     }
+  }
+
+  // What is heard goes to the sound device (opened when the first sound plays) or to the file.
+  if (audioOut) {
+    if (auto problem = media::AudioOutput::shared().useFile(*audioOut)) {
+      std::fprintf(stderr, "tvapp: %s\n", problem->c_str());
+      return 2;
+    }
+  } else {
+    media::AudioOutput::shared().useSystem();
   }
 
   foundation::RunLoop::main();  // the application's loop, on the system clock

@@ -113,6 +113,9 @@ void addRollingFile(const std::string& folder) {
     file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     l.sinks->add_sink(file);
     l.file = file;
+    // Each line reaches the file as it is written (on the writer thread), so a person can follow
+    // the file while the program runs.
+    l.async->flush_on(spdlog::level::info);
   } catch (const spdlog::spdlog_ex& e) {
     l.hasFile = false;
     error(std::string("log file could not be opened: ") + e.what());

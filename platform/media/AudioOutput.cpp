@@ -67,6 +67,7 @@ void AudioStream::push(double pts, std::vector<float> samples) {
   if (samples.size() < kAudioChannels || !std::isfinite(pts)) return;
   samples.resize(samples.size() / kAudioChannels * kAudioChannels);
   std::lock_guard lock(mutex_);
+  if (discarding_) return;
   // A chunk that follows the last one within a few samples follows it exactly: the decoder's
   // time stamps and the converter's sample counts round differently, and a sample of silence or
   // one lost at every seam would be heard as a crackle.
@@ -81,6 +82,12 @@ void AudioStream::flush() {
   chunks_.clear();
   lastEnd_.reset();
   cursorValid_ = false;
+}
+
+void AudioStream::discard() {
+  std::lock_guard lock(mutex_);
+  discarding_ = true;
+  chunks_.clear();
 }
 
 void AudioStream::setVolume(float volume) {
@@ -148,6 +155,13 @@ AudioOutput& AudioOutput::shared() {
   return output;
 }
 
+AudioOutput::~AudioOutput() {
+  fileStop_ = true;
+  if (fileThread_.joinable()) fileThread_.join();
+  if (deviceThread_.joinable()) deviceThread_.join();
+  if (file_) std::fclose(file_);
+}
+
 void AudioOutput::useNone() {
   close();
   kind_ = Kind::None;
@@ -191,6 +205,7 @@ void AudioOutput::close() {
     std::fclose(file_);
     file_ = nullptr;
   }
+  if (deviceThread_.joinable()) deviceThread_.join();
   device_.reset();
   if (sessionTimer_) sessionTimer_->invalidate();
   sessionTimer_.reset();
@@ -200,6 +215,7 @@ void AudioOutput::reset() {
   close();
   kind_ = Kind::None;
   deviceTried_ = false;
+  deviceMissing_ = false;
   {
     std::lock_guard lock(mutex_);
     streams_.clear();
@@ -209,23 +225,36 @@ void AudioOutput::reset() {
   master_ = 0.5f;
 }
 
-bool AudioOutput::ensureDevice() {
+bool AudioOutput::takesSound() {
   if (kind_ == Kind::File) return file_ != nullptr;
   if (kind_ != Kind::System) return false;
-  if (deviceTried_) return device_ != nullptr;
-  deviceTried_ = true;
+  if (!deviceTried_) {
+    deviceTried_ = true;
+    deviceThread_ = std::thread([this] { openDevice(); });
+  }
+  return !deviceMissing_.load();
+}
+
+void AudioOutput::openDevice() {
   std::string error;
+  std::unique_ptr<AudioDevice> device;
   auto open = reinterpret_cast<OpenDeviceEntry>(foundation::loadLibrarySymbol(kDeviceLibraryName, kDeviceEntryName, error));
   if (open) {
     char reason[256] = {0};
-    device_.reset(open(&mixCallback, this, reason, sizeof reason));
+    device.reset(open(&mixCallback, this, reason, sizeof reason));
     error = reason;
   }
-  if (!device_) {
-    foundation::log::info("no sound device (" + error + "): playback keeps time silently");
-    return false;
+  if (device) {
+    device_ = std::move(device);
+    return;
   }
-  return true;
+  foundation::log::info("no sound device (" + error + "): playback keeps time silently");
+  // What was opened meanwhile lets go of its sound.
+  deviceMissing_ = true;
+  std::lock_guard lock(mutex_);
+  for (const auto& weak : streams_)
+    if (auto stream = weak.lock()) stream->discard();
+  cues_.clear();
 }
 
 void AudioOutput::startSessionPoll() {
@@ -237,17 +266,19 @@ void AudioOutput::startSessionPoll() {
 }
 
 std::shared_ptr<AudioStream> AudioOutput::openStream(AudioStream::ClockFn clock) {
-  if (!ensureDevice()) return nullptr;
+  if (!takesSound()) return nullptr;
   startSessionPoll();
   auto stream = std::make_shared<AudioStream>(std::move(clock));
   std::lock_guard lock(mutex_);
+  // The device may have turned out missing meanwhile (it is told under this lock).
+  if (deviceMissing_) return nullptr;
   std::erase_if(streams_, [](const auto& s) { return s.expired(); });
   streams_.push_back(stream);
   return stream;
 }
 
 void AudioOutput::playCue(std::vector<float> samples) {
-  if (samples.empty() || !ensureDevice()) return;
+  if (samples.empty() || !takesSound()) return;
   startSessionPoll();
   std::lock_guard lock(mutex_);
   cues_.push_back(Cue{std::move(samples), 0});

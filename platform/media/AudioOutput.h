@@ -55,6 +55,8 @@ class AudioStream {
   // Adds `frames` frames of what is heard `ahead` seconds from now (negative: already past) into
   // `out`, times `gain`.
   void mixInto(float* out, size_t frames, double ahead, float gain);
+  // Nothing pushed is kept any more (the output turned out to have no device).
+  void discard();
 
  private:
   struct Chunk {
@@ -67,6 +69,7 @@ class AudioStream {
   mutable std::mutex mutex_;
   std::deque<Chunk> chunks_;
   std::optional<double> lastEnd_;  // where the last chunk pushed ends
+  bool discarding_ = false;
   std::atomic<float> volume_{1.0f};
   // Where the last mixed buffer ended on the item's time line: the next buffer goes on from there
   // while the clock agrees, so the timing jitter of the output's calls never cuts the sound.
@@ -91,11 +94,14 @@ class AudioOutput {
   static constexpr double kSessionPollInterval = 0.2;
 
   static AudioOutput& shared();
+  // Stops the output's threads (a program that returns from main without close()).
+  ~AudioOutput();
 
   // The output is chosen once by the program, on the main thread, before anything plays.
   void useNone();
   // The system's sound service; the sound library is loaded and the device opened when the first
-  // sound plays. Without a device the sound is dropped, with one log line.
+  // sound plays, on a thread of its own (a sound server can take seconds to answer, and the
+  // screen goes on meanwhile). Without a device the sound is dropped, with one log line.
   void useSystem();
   // A WAV file (16-bit PCM, stereo, kAudioSampleRate) of what is heard from now on; its sizes are
   // kept up to date while it grows. The reason when the file cannot be written.
@@ -104,7 +110,8 @@ class AudioOutput {
   // Writes what is left and closes the output (the program's end). Nothing is heard afterwards.
   void close();
 
-  // A stream for one item's sound (main thread); null when nothing is heard (no output, no device).
+  // A stream for one item's sound (main thread); null when nothing is heard (no output, or the
+  // device is known to be missing).
   std::shared_ptr<AudioStream> openStream(AudioStream::ClockFn clock);
   // A short sound (interleaved stereo at kAudioSampleRate), heard once from now (main thread).
   void playCue(std::vector<float> samples);
@@ -125,7 +132,9 @@ class AudioOutput {
 
  private:
   AudioOutput() = default;
-  bool ensureDevice();
+  // Whether sound is taken (main thread); starts opening the device on the first call.
+  bool takesSound();
+  void openDevice();
   void writeFileLoop();
   bool writeFileUpTo(double seconds);
   void writeWaveSizes();
@@ -142,9 +151,11 @@ class AudioOutput {
   std::atomic<bool> audible_{true};
   std::atomic<float> master_{0.5f};
 
-  // The system's device, once opened; the attempt is made once.
+  // The system's device, once opened; the attempt is made once, on its own thread.
   std::unique_ptr<AudioDevice> device_;
   bool deviceTried_ = false;
+  std::atomic<bool> deviceMissing_{false};
+  std::thread deviceThread_;
 
   // The WAV file and its writer thread.
   std::string filePath_;

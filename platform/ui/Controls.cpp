@@ -1,5 +1,7 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/Gesture.h"
+
 #include "platform/ui/Geometry.h"
 
 #include <algorithm>
@@ -35,6 +37,11 @@ void Slider::touchesMoved(const std::vector<Touch*>& touches, const Event& event
 void Slider::touchesEnded(const std::vector<Touch*>& touches, const Event& event) {
   if (isTracking() && !touches.empty()) follow(*touches[0], event);
   Control::touchesEnded(touches, event);
+}
+
+bool Slider::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
+  if (recognizer.view() != this && isEnabled() && dynamic_cast<const PanGestureRecognizer*>(&recognizer)) return false;
+  return Control::gestureRecognizerShouldBegin(recognizer);
 }
 
 std::string Slider::dumpDetails() const { return " value=" + formatNumber(value_) + Control::dumpDetails(); }

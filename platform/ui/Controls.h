@@ -42,6 +42,9 @@ class Slider : public Control {
 
   void touchesMoved(const std::vector<Touch*>& touches, const Event& event) override;
   void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override;
+  // A finger dragging the thumb moves the thumb: the pans of the views behind (a screen's swipe
+  // back, a scroll view) do not begin.
+  bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
   std::string dumpDetails() const override;
 
  private:

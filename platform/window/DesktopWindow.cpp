@@ -14,6 +14,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 
@@ -66,6 +67,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   // A press that focuses the window is a press too, as a finger on a phone always is.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Without a display SDL would fall back to drawing off screen, where nobody sees the window;
+  // a video driver chosen by name (SDL_VIDEODRIVER) is taken as asked.
+  auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    problem = "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     problem = std::string("no display for a window: ") + SDL_GetError();
     return nullptr;
@@ -105,7 +113,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
   int refresh = kDefaultRefreshRate;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   render::Canvas::setShowsMissingImages(false);  // a person sees a blank where a picture is missing
-  foundation::log::info("window: " + std::to_string(width) + "x" + std::to_string(height) + " pixels, the screen drawn at scale " +
+  foundation::log::info(std::string("window (") + SDL_GetCurrentVideoDriver() + "): " + std::to_string(width) + "x" + std::to_string(height) + " pixels, the screen drawn at scale " +
                         std::to_string(self->scale_) + ", " + std::to_string(refresh) + " Hz");
   DesktopWindow* raw = self.get();
   // Common mode: the window keeps drawing and taking events while a scroll view tracks a drag and

@@ -1,7 +1,7 @@
 // What is heard: the players' sound follows the item's clock (pause, seek, volume), the audio
 // session decides whether it is heard, and the WAV output holds exactly that. The sound of a real
 // station stream is written by the FFmpeg back end and read back as a listener would hear it.
-#include "media/SoundWave.h"
+#include "support/SoundWave.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioOutput.h"
@@ -189,7 +189,7 @@ TEST_F(SoundFileTest, TheToneIsHeardAtItsLevelPauseSilencesItAndASeekMovesIt) {
   EXPECT_EQ(wave.channels, kAudioChannels);
   EXPECT_EQ(wave.declaredDataBytes, wave.fileDataBytes) << "the file's sizes are final";
   const auto heard = sound_wave::segments(wave);
-  ASSERT_EQ(heard.size(), 2u) << "the tone, the pause, the tone after the seek";
+  ASSERT_EQ(heard.size(), 2u) << "the tone, the pause, the tone after the seek\n" << sound_wave::describe(heard);
   const double fullLevel = 0.2 / std::sqrt(2.0);  // the RMS of the station's tone
   EXPECT_NEAR(heard[0].start, playedAt, 0.1);
   EXPECT_NEAR(heard[0].length(), 1.5, 0.15);
@@ -200,6 +200,30 @@ TEST_F(SoundFileTest, TheToneIsHeardAtItsLevelPauseSilencesItAndASeekMovesIt) {
   EXPECT_NEAR(heard[1].length(), 1.0, 0.15);
   EXPECT_NEAR(heard[1].rms, fullLevel / 2, fullLevel * 0.05);
   EXPECT_NEAR(heard[1].frequency, 440, 5);
+}
+
+TEST_F(SoundFileTest, PlayedOnAfterAPauseTheSoundGoesOnWhereItStopped) {
+  const std::string path = dir.file("resumed.wav");
+  ASSERT_FALSE(AudioOutput::shared().useFile(path));
+  auto player = media::Player::playerWithURL(station.hostUrl("mob") + "media/tagged.m4a");
+  auto item = player->currentItem();
+  ASSERT_TRUE(loop.runUntil([&] { return item->status() != media::PlayerItemStatus::Unknown; }, 15));
+  player->play();
+  waitSeconds(1.5);
+  player->pause();
+  waitSeconds(1.0);
+  player->play();
+  int ends = 0;
+  media::observeItemNotification(media::kPlayerItemDidPlayToEndTimeNotification, item, [&](auto&) { ++ends; });
+  ASSERT_TRUE(loop.runUntil([&] { return ends == 1; }, 10));
+  waitSeconds(0.3);
+  player.reset();
+  AudioOutput::shared().close();
+
+  const auto heard = sound_wave::segments(sound_wave::read(path));
+  ASSERT_EQ(heard.size(), 2u) << sound_wave::describe(heard);
+  EXPECT_NEAR(heard[0].length(), 1.5, 0.15);
+  EXPECT_NEAR(heard[1].length(), 3.5, 0.15) << "the rest of the five seconds";
 }
 
 TEST_F(SoundFileTest, ASystemSoundIsHeardOnceThroughTheSameOutput) {
@@ -220,7 +244,7 @@ TEST_F(SoundFileTest, ASystemSoundIsHeardOnceThroughTheSameOutput) {
   sounds.reset();
 
   const auto heard = sound_wave::segments(sound_wave::read(path));
-  ASSERT_EQ(heard.size(), 1u);
+  ASSERT_EQ(heard.size(), 1u) << sound_wave::describe(heard);
   EXPECT_NEAR(heard[0].start, playedAt, 0.05);
   EXPECT_NEAR(heard[0].length(), 5.0, 0.1);
   EXPECT_NEAR(heard[0].rms, 0.2 / std::sqrt(2.0), 0.02);

@@ -1,6 +1,7 @@
-// The drawing stack (cairo, pango) is a library the program loads on its first screen picture, and
-// libcurl with its TLS and the rest comes when the program first talks to a server: a start loads
-// neither, and a `screenshot` still writes the picture.
+// The drawing stack (cairo, pango) is a library the program loads on its first screen picture,
+// libcurl with its TLS and the rest comes when the program first talks to a server, and the window
+// and the sound device (SDL2) only with a window or the first sound: a start loads none of them,
+// and a `screenshot` still writes the picture.
 #include "program/RunTvapp.h"
 #include "support/TempDir.h"
 
@@ -29,7 +30,7 @@ TEST(DrawingLibraryTest, TheProgramStartsWithoutTheDrawingStack) {
   const std::string libraries = readText(dir.file("libraries.txt"));
   EXPECT_NE(libraries.find("libstdc++"), std::string::npos) << libraries;
   for (const char* drawing : {"libcairo", "libpango", "libtvapp_render", "libcurl", "libcrypto", "libgnutls",
-                              "libprotobuf.so"})
+                              "libprotobuf.so", "libSDL2", "libtvapp_window", "libtvapp_sound", "libasound", "libpulse"})
     EXPECT_EQ(libraries.find(drawing), std::string::npos) << drawing << " in\n" << libraries;
 }
 

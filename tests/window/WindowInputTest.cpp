@@ -4,6 +4,8 @@
 #include "platform/render/Chrome.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -78,6 +80,28 @@ TEST_F(WindowInputTest, DragsFollowThePointerAndAFlickCarriesItsVelocity) {
   EXPECT_NEAR(list->contentOffset().y, 150, 1) << "the content stays where the pointer rested";
   drag({160, 600}, 0, -150, 5, 0.01);
   EXPECT_GT(list->contentOffset().y, 400) << "let go while moving, the content runs on";
+}
+
+// A slider on a screen that goes back by a sideways drag (the article's sound player): the drag
+// moves the thumb, and the screen stays.
+TEST_F(WindowInputTest, ADragAlongASliderMovesItsThumbNotTheScreenBehind) {
+  auto screen = std::make_shared<ui::View>(window->bounds());
+  window->addSubview(screen);
+  auto back = std::make_shared<ui::PanGestureRecognizer>();
+  int backs = 0;
+  back->addTarget(this, [&](ui::GestureRecognizer& r) {
+    if (r.state() == ui::GestureState::Began) ++backs;
+  });
+  screen->addGestureRecognizer(back);
+  auto slider = std::make_shared<ui::Slider>();
+  slider->setFrame(ui::Rect(88, 300, 225, 30));
+  screen->addSubview(slider);
+
+  drag({100, 315}, 150, 0, 1, 0.05, 0.2);
+  EXPECT_NEAR(slider->value(), (250.0 - 88) / 225, 0.01);
+  EXPECT_EQ(backs, 0);
+  drag({100, 500}, 150, 0, 3, 0.05, 0.2);
+  EXPECT_EQ(backs, 1) << "beside the slider the screen's drag works";
 }
 
 TEST_F(WindowInputTest, TheWheelScrollsTheScrollViewUnderThePointerWithinItsContent) {

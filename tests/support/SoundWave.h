@@ -97,4 +97,13 @@ inline std::vector<Segment> segments(const Wave& w, double threshold = 0.01) {
   return out;
 }
 
+// The stretches, one a line, for a failure's message.
+inline std::string describe(const std::vector<Segment>& parts) {
+  std::string out;
+  for (const auto& s : parts)
+    out += "from " + std::to_string(s.start) + " s to " + std::to_string(s.end) + " s, rms " + std::to_string(s.rms) +
+           ", " + std::to_string(s.frequency) + " Hz\n";
+  return out;
+}
+
 }  // namespace sound_wave

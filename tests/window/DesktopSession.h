@@ -1,0 +1,215 @@
+#pragma once
+
+// A desktop for the window tests: an X server of its own (Xvfb on a free display), tools that move
+// the pointer and type as a person does (xdotool), the window's pixels read back from the X server,
+// and tvapp started in it with a pipe to its standard input.
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace desktop_session {
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Whether a program is on the search path.
+inline bool haveProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "/usr/bin:/bin";
+  size_t from = 0;
+  while (from <= list.size()) {
+    size_t to = list.find(':', from);
+    if (to == std::string::npos) to = list.size();
+    if (::access((list.substr(from, to - from) + "/" + name).c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
+// Starts a program with extra environment variables; its output goes to `outputFile` (or nowhere),
+// its standard input reads `stdinFd` when given.
+inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment,
+                   const std::string& outputFile, int stdinFd = -1) {
+  std::vector<std::string> argStrings = args;
+  std::vector<char*> argv;
+  for (auto& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = extraEnvironment;
+  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = outputFile.empty() ? "/dev/null" : outputFile;
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  if (stdinFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argStrings[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for a process to end; its exit status, -2 after the time-out (it is then killed).
+inline int waitExit(pid_t pid, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -2;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+// An X server of its own on a free display, gone with this object.
+class XServer {
+ public:
+  bool start(int width, int height) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    // Xvfb picks a free display and writes its number to the descriptor.
+    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
+                 {}, "");
+    ::close(fds[1]);
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char c;
+      if (::read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      waitExit(pid_, 10);
+    }
+  }
+  const std::string& display() const { return display_; }
+  std::string environment() const { return "DISPLAY=" + display_; }
+
+  // Runs xdotool with the arguments; its output.
+  std::string xdotool(const std::vector<std::string>& args, const std::string& outputFile) const {
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = spawn(all, {environment()}, outputFile);
+    if (pid <= 0) return {};
+    waitExit(pid, 20);
+    return readText(outputFile);
+  }
+
+  // The pixels of a window as RGBA rows, read from the server (what is on the screen).
+  std::vector<uint8_t> capture(unsigned long windowId, int& width, int& height) const;
+  // What a window manager sends when the window's close button is pressed.
+  void askToClose(unsigned long windowId) const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// tvapp in a window: commands go to its standard input, its output to a file (its log to the file
+// in its home folder, so the output holds the shell's alone).
+class App {
+ public:
+  bool start(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+             const std::string& outputFile) {
+    outputFile_ = outputFile;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    std::vector<std::string> all = {testing_support::binaryDir() + "/app/tvapp"};
+    all.insert(all.end(), args.begin(), args.end());
+    // The child reads the pipe as its standard input (dup2 clears close-on-exec on the copy).
+    pid_ = spawn(all, environment, outputFile, fds[0]);
+    ::close(fds[0]);
+    input_ = fds[1];
+    return pid_ > 0;
+  }
+  ~App() {
+    closeInput();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  void send(const std::string& line) {
+    const std::string text = line + "\n";
+    if (input_ >= 0) (void)!::write(input_, text.data(), text.size());
+  }
+  void closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+  std::string output() const { return readText(outputFile_); }
+  // Waits until the output holds `text` after `from`; where it starts, or none.
+  std::optional<size_t> waitForOutput(const std::string& text, double seconds, size_t from = 0) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+      const std::string all = output();
+      if (auto at = all.find(text, std::min(from, all.size())); at != std::string::npos) return at;
+      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  int waitExit(double seconds) {
+    const int status = desktop_session::waitExit(pid_, seconds);
+    pid_ = -1;
+    return status;
+  }
+
+  // The screen's view tree as the shell prints it now: a `dump`, cut out of the output by an
+  // unknown command that follows it.
+  std::string dump(double seconds = 20) {
+    const std::string marker = "marker-" + std::to_string(++markers_);
+    const size_t from = output().size();
+    send("dump");
+    send(marker);
+    const auto at = waitForOutput("unknown command \"" + marker + "\"", seconds, from);
+    if (!at) return {};
+    return output().substr(from, *at - from);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int markers_ = 0;
+  std::string outputFile_;
+};
+
+}  // namespace desktop_session

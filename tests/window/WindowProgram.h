@@ -1,0 +1,163 @@
+#pragma once
+
+// tvapp in a desktop window under a test: the station in the test, the program on an X server of
+// its own, the pointer and the keyboard moved by xdotool, and the view tree the shell prints read
+// for where things are.
+#include "window/DesktopSession.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Geometry.h"
+#include "station/Station.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace window_program {
+
+using desktop_session::App;
+using desktop_session::XServer;
+
+// The window's picture at the default scale: two pixels a point.
+inline constexpr double kScale = 2;
+
+// One line of the shell's view tree with its frame in window points.
+struct Node {
+  int depth = 0;
+  std::string line;
+  ui::Rect frame;
+};
+
+// The view tree as the shell prints it; frames are summed up the tree (the lists the test touches
+// are not scrolled, so their offsets add nothing).
+inline std::vector<Node> parseTree(const std::string& text) {
+  std::vector<Node> nodes;
+  std::vector<ui::Point> origins;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t indent = line.find_first_not_of(' ');
+    const size_t open = line.find(" {"), close = line.find('}');
+    if (indent == std::string::npos || open == std::string::npos || close == std::string::npos || close < open)
+      continue;
+    double v[4] = {0, 0, 0, 0};
+    if (std::sscanf(line.c_str() + open + 2, "%lf, %lf, %lf, %lf", &v[0], &v[1], &v[2], &v[3]) != 4) continue;
+    Node node;
+    node.depth = int(indent / 2);
+    node.line = line.substr(indent);
+    origins.resize(size_t(node.depth) + 1);
+    const ui::Point parent = node.depth > 0 ? origins[size_t(node.depth) - 1] : ui::Point{0, 0};
+    node.frame = ui::Rect(parent.x + v[0], parent.y + v[1], v[2], v[3]);
+    origins[size_t(node.depth)] = node.frame.origin;
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+// The first view whose line holds `text`, inside the subtree of the first line holding `within`
+// (anywhere when empty).
+inline std::optional<ui::Rect> findView(const std::vector<Node>& nodes, const std::string& text,
+                                 const std::string& within = "") {
+  int rootDepth = -1;
+  for (const auto& node : nodes) {
+    if (rootDepth < 0 && !within.empty()) {
+      if (node.line.find(within) != std::string::npos) rootDepth = node.depth;
+      continue;
+    }
+    if (rootDepth >= 0 && node.depth <= rootDepth) break;
+    if (node.line.find(text) != std::string::npos) return node.frame;
+  }
+  return std::nullopt;
+}
+
+class WindowProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"})
+      ASSERT_TRUE(desktop_session::haveProgram(tool)) << tool << " is missing: scripts/install-deps.sh installs it";
+    ASSERT_TRUE(x.start(1000, 1400));
+    station.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(station.start(0));
+    home = dir.file("home");
+  }
+  // An installation that has run this version before: no welcome pages.
+  void startedBefore() {
+    ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
+    defaults.setBool("isInstall", true);
+    ASSERT_TRUE(defaults.synchronize());
+  }
+  bool startApp(std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--window", "--home", home, "--config-host", station.hostUrl("config")};
+    args.insert(args.end(), more.begin(), more.end());
+    return app.start(args, {x.environment(), "ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
+  }
+  // The window's id once it is on the screen.
+  std::string waitForWindow() {
+    for (int i = 0; i < 300; ++i) {
+      std::string found = x.xdotool({"search", "--name", "^tvapp$"}, dir.file("search.txt"));
+      if (auto end = found.find('\n'); end != std::string::npos && end > 0) return found.substr(0, end);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+  // The pointer at a point of the screen (points), inside the window.
+  void pointAt(ui::Point p) {
+    x.xdotool({"mousemove", "--window", windowId, std::to_string(int(p.x * kScale)), std::to_string(int(p.y * kScale))},
+              dir.file("xdotool.txt"));
+  }
+  void click(const ui::Rect& r) {
+    pointAt({r.midX(), r.midY()});
+    x.xdotool({"click", "1"}, dir.file("xdotool.txt"));
+  }
+  // A drag in `steps` moves that rests before the button comes up.
+  void drag(ui::Point from, double dx, double dy, int steps = 8) {
+    pointAt(from);
+    x.xdotool({"mousedown", "1"}, dir.file("xdotool.txt"));
+    for (int i = 1; i <= steps; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      pointAt({from.x + dx * i / steps, from.y + dy * i / steps});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    x.xdotool({"mouseup", "1"}, dir.file("xdotool.txt"));
+  }
+  // The view tree once `ready` holds for it (20 s at most).
+  std::vector<Node> treeWhen(const std::function<bool(const std::vector<Node>&)>& ready) {
+    std::vector<Node> nodes;
+    for (int i = 0; i < 40; ++i) {
+      nodes = parseTree(app.dump());
+      if (ready(nodes)) return nodes;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return nodes;
+  }
+  static bool shows(const std::vector<Node>& nodes, const std::string& text) {
+    return findView(nodes, text).has_value();
+  }
+  // Past the start-up advert, by its skip button; the main screen's view tree.
+  std::vector<Node> pastTheAdvert() {
+    auto nodes = treeWhen([](const auto& n) { return shows(n, "跳过") || shows(n, "image=menu_toggle"); });
+    if (auto skip = findView(nodes, "跳过")) click(*skip);
+    return treeWhen([](const auto& n) { return !shows(n, "AdvertStartView") && shows(n, "image=menu_toggle"); });
+  }
+
+  testing_support::TempDir dir;
+  XServer x;
+  station::Station station;
+  App app;
+  std::string home;
+  std::string windowId;
+};
+
+}  // namespace window_program

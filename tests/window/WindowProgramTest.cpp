@@ -1,0 +1,90 @@
+// tvapp in a desktop window, used as a person uses it: the pointer and the keyboard moved by
+// xdotool, the window's pixels read back from the X server and compared with the renderer's own
+// picture of the same screen, and the window closed as a window manager closes it.
+#include "window/WindowProgram.h"
+
+#include "platform/ui/Image.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace window_program {
+
+TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTheRendererDrawsIt) {
+  startedBefore();
+  ASSERT_TRUE(startApp());
+  windowId = waitForWindow();
+  ASSERT_FALSE(windowId.empty()) << app.output();
+
+  // The start-up advert goes by its skip button.
+  auto nodes = pastTheAdvert();
+  ASSERT_FALSE(shows(nodes, "AdvertStartView")) << app.output();
+
+  // A drag to the right from the middle of the news opens the side menu; a click opens a row.
+  drag({100, 400}, 200, 0);
+  nodes = treeWhen([](const auto& n) { return shows(n, "<LeftViewController>") && !shows(n, "<LeftViewController> hidden"); });
+  const auto row = findView(nodes, "\"搜索\"", "<LeftViewController>");
+  ASSERT_TRUE(row) << app.output();
+  click(*row);
+  nodes = treeWhen([](const auto& n) { return shows(n, "<SearchController>"); });
+  ASSERT_TRUE(shows(nodes, "<SearchController>")) << app.output();
+
+  // The search field takes a click and what the keyboard types; backspace takes a letter back.
+  const auto field = findView(nodes, "TextField");  // in the navigation bar
+  ASSERT_TRUE(field) << app.output();
+  click(*field);
+  x.xdotool({"type", "--delay", "40", "busy"}, dir.file("xdotool.txt"));
+  x.xdotool({"key", "BackSpace"}, dir.file("xdotool.txt"));
+  nodes = treeWhen([](const auto& n) { return shows(n, "TextField") && shows(n, "\"bus\""); });
+  ASSERT_TRUE(findView(nodes, "\"bus\"")) << app.output();
+
+  // What the window shows is the renderer's picture of the same screen.
+  const std::string picture = dir.file("screen.png");
+  const size_t before = app.output().size();
+  app.send("screenshot " + picture);
+  ASSERT_TRUE(app.waitForOutput("screenshot: " + picture, 30, before)) << app.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int width = 0, height = 0;
+  const std::vector<uint8_t> shown = x.capture(std::stoul(windowId), width, height);
+  auto drawn = ui::Image::withContentsOfFile(picture);
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(width, drawn->pixelWidth());
+  ASSERT_EQ(height, drawn->pixelHeight());
+  ASSERT_EQ(shown.size(), drawn->rgba().size());
+  size_t differing = 0;
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < shown.size(); i += 4) {
+    int most = 0;
+    for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(int(shown[i + c]) - int(drawn->rgba()[i + c])));
+    if (most > 8) ++differing;
+    if (colours.size() < 100) colours.insert(uint32_t(shown[i]) << 16 | uint32_t(shown[i + 1]) << 8 | shown[i + 2]);
+  }
+  EXPECT_GE(colours.size(), 20u) << "the window shows a screen, not a blank";
+  // The status bar's clock may turn a minute between the two pictures.
+  EXPECT_LT(double(differing) / double(width * height), 0.005) << differing << " pixels differ";
+
+  // The end of standard input leaves the window open; its close button quits in order.
+  app.closeInput();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(app.running()) << app.output();
+  x.askToClose(std::stoul(windowId));
+  // The status of the program's own end (a killed or crashed program has none).
+  EXPECT_EQ(app.waitExit(60), 0) << app.output();
+  EXPECT_EQ(app.output().find("AddressSanitizer"), std::string::npos) << app.output();
+}
+
+// Without a display the program says so once and goes on in the text shell.
+TEST_F(WindowProgramTest, WithoutADisplayTheShellGoesOn) {
+  startedBefore();
+  const std::string script = dir.file("script.txt");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(script, "dump\nquit\n"));
+  ASSERT_TRUE(app.start({"--window", "--home", home, "--config-host", station.hostUrl("config"), "--script", script},
+                        {"DISPLAY=", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")));
+  EXPECT_EQ(app.waitExit(60), 0) << app.output();
+  const std::string output = app.output();
+  EXPECT_NE(output.find("the shell goes on without a window"), std::string::npos) << output;
+  EXPECT_NE(output.find("> dump"), std::string::npos) << output;
+}
+
+}  // namespace window_program
