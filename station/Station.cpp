@@ -206,30 +206,36 @@ bool isPlainFileName(std::string_view name) {
   return true;
 }
 
-Json Station::data(const std::string& name) const {
+const Json& Station::data(const std::string& name) const {
   // Parsed once and kept while the file is unchanged, so that editing a sample file takes effect
-  // at the next request without a restart. Addresses in the files point back at this station
-  // whatever port it listens on: "{{mob}}" is the content host, and the default address
-  // "http://127.0.0.1:18080/" the station itself.
+  // at the next request without a restart. Every request reads the one parse (the list file alone
+  // is 200 KB; a copy per request was most of a list request's time). Addresses in the files point
+  // back at this station whatever port it listens on: "{{mob}}" is the content host, and the
+  // default address "http://127.0.0.1:18080/" the station itself.
+  static const Json kMissing = nullptr;
   const std::string path = options_.dataDir + "/" + name + ".json";
   const std::string key = path + "@" + std::to_string(port_);
   std::error_code ec;
   const auto modified = std::filesystem::last_write_time(path, ec);
-  if (ec) return nullptr;
+  if (ec) return kMissing;
   {
     std::lock_guard lock(dataMutex_);
     auto it = dataCache_.find(key);
-    if (it != dataCache_.end() && it->second.first == modified) return it->second.second;
+    if (it != dataCache_.end() && it->second.first == modified) return *it->second.second;
   }
   std::string text;
-  if (!foundation::paths::readFile(path, text)) return nullptr;
+  if (!foundation::paths::readFile(path, text)) return kMissing;
   text = foundation::replaceAll(text, "{{mob}}", hostUrl("mob"));
   text = foundation::replaceAll(text, "http://127.0.0.1:18080/", baseUrl());
   auto parsed = foundation::parseJson(text);
-  Json value = parsed ? std::move(*parsed) : Json(nullptr);
+  auto value = std::make_shared<const Json>(parsed ? std::move(*parsed) : Json(nullptr));
   std::lock_guard lock(dataMutex_);
-  dataCache_[key] = {modified, value};
-  return value;
+  auto& entry = dataCache_[key];
+  // Two requests may have parsed the same change at once: the first one kept is the one answered.
+  if (entry.second && entry.first == modified) return *entry.second;
+  if (entry.second) retiredData_.push_back(std::move(entry.second));
+  entry = {modified, std::move(value)};
+  return *entry.second;
 }
 
 void Station::setNowTime(std::optional<int64_t> seconds) {

@@ -129,8 +129,10 @@ class Station {
   void clearRequestLog();
   void setLogSink(std::function<void(const std::string& line)> sink);
 
-  // A sample data file (<dataDir>/<name>.json); null when missing or not JSON.
-  Json data(const std::string& name) const;
+  // A sample data file (<dataDir>/<name>.json); null when missing or not JSON. The one shared parse
+  // of the file, not a copy: it stays valid for the station's life, also after the file changes
+  // (later calls then answer the new parse). Bind it by reference to read it without copying.
+  const Json& data(const std::string& name) const;
 
   // The server time handed out as `nowTime`; the device clock unless set.
   void setNowTime(std::optional<int64_t> seconds);
@@ -241,7 +243,9 @@ class Station {
   std::function<Reply(const Json&, const AccountChange&)> accountAccess_;
 
   mutable std::mutex dataMutex_;
-  mutable std::map<std::string, std::pair<std::filesystem::file_time_type, Json>> dataCache_;
+  mutable std::map<std::string, std::pair<std::filesystem::file_time_type, std::shared_ptr<const Json>>> dataCache_;
+  // Parses replaced by a newer one: a request may still be reading them.
+  mutable std::vector<std::shared_ptr<const Json>> retiredData_;
 
   // Whether a request's `auth` names a current session; set by the account routes for the other
   // hosts' actions that need a signed-in user.
