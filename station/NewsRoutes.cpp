@@ -105,7 +105,8 @@ void Station::installNewsRoutes() {
 
   // One page of a category's items (a banner category too).
   addAction("mob", "mob.php?m=mobile&c=index&a=lists&_version=v2", [this](const Request& request) {
-    Json lists = data("lists");
+    const auto listsFile = sample("lists");
+    const Json& lists = sampleOrNull(listsFile);
     const std::string catid = foundation::jsonString(request.params, "catid");
     if (!lists.is_object() || !lists.contains(catid) || !lists[catid].is_array())
       return Reply::failure(1, "栏目不存在");

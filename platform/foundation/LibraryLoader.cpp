@@ -40,6 +40,8 @@ void* requireLibrary(const std::string& name) {
   std::abort();
 }
 
+void* librarySymbol(void* library, const char* symbol) { return library ? ::dlsym(library, symbol) : nullptr; }
+
 void* requireSymbolAddress(void* library, const char* symbol) {
   if (void* address = ::dlsym(library, symbol)) return address;
   std::fprintf(stderr, "a loaded library has no %s\n", symbol);

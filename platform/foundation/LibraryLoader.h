@@ -14,6 +14,9 @@ void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string
 // `error`). It stays loaded for the life of the process.
 void* loadLibrary(const std::string& name, std::string& error);
 
+// The address of `symbol` in a library loadLibrary() answered; null when it has none.
+void* librarySymbol(void* library, const char* symbol);
+
 // For a system library the program cannot run without but loads only when first needed: an
 // installation without it ends the process with the loader's reason, as a failed link at start
 // would.

@@ -1,6 +1,7 @@
 #include "platform/media/CaptureSession.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/LibraryLoader.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/CameraPattern.h"
@@ -14,6 +15,7 @@ using namespace zbar;
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace media {
 
@@ -29,6 +31,73 @@ zbar_symbol_type_t zbarType(MetadataObjectType type) {
     case MetadataObjectType::Code128: return ZBAR_CODE128;
   }
   return ZBAR_NONE;
+}
+
+// zbar and the eighteen libraries it pulls in (X11, xcb, dbus, v4l2, systemd …) are loaded by the
+// first picture a scanner looks at, not by every start of the program: an empty program linked with
+// zbar started three times slower than one without. Decoding calls zbar through this table.
+struct ZbarLibrary {
+  decltype(&zbar_image_scanner_create) image_scanner_create;
+  decltype(&zbar_image_scanner_set_config) image_scanner_set_config;
+  decltype(&zbar_image_scanner_destroy) image_scanner_destroy;
+  decltype(&zbar_image_create) image_create;
+  decltype(&zbar_image_set_format) image_set_format;
+  decltype(&zbar_image_set_size) image_set_size;
+  decltype(&zbar_image_set_data) image_set_data;
+  decltype(&zbar_image_destroy) image_destroy;
+  decltype(&zbar_scan_image) scan_image;
+  decltype(&zbar_image_first_symbol) image_first_symbol;
+  decltype(&zbar_symbol_next) symbol_next;
+  decltype(&zbar_symbol_get_type) symbol_get_type;
+  decltype(&zbar_symbol_get_data) symbol_get_data;
+  decltype(&zbar_symbol_get_data_length) symbol_get_data_length;
+  decltype(&zbar_symbol_get_loc_size) symbol_get_loc_size;
+  decltype(&zbar_symbol_get_loc_x) symbol_get_loc_x;
+  decltype(&zbar_symbol_get_loc_y) symbol_get_loc_y;
+};
+
+// Loaded once, from any scanner's queue. An installation without zbar finds no codes and says so
+// once in the log; the camera and everything else keep working.
+const ZbarLibrary* zbarLibrary() {
+  static const std::optional<ZbarLibrary> library = []() -> std::optional<ZbarLibrary> {
+    std::string error;
+    void* handle = foundation::loadLibrary("libzbar.so.0", error);
+    if (!handle) {
+      foundation::log::error("the code scanner's library cannot be loaded, no codes are found: " + error);
+      return std::nullopt;
+    }
+    ZbarLibrary z{};
+    bool complete = true;
+    auto bind = [&](auto& slot, const char* symbol) {
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(foundation::librarySymbol(handle, symbol));
+      if (!slot) {
+        foundation::log::error(std::string("the code scanner's library has no ") + symbol + ", no codes are found");
+        complete = false;
+      }
+    };
+#define TVAPP_BIND_ZBAR(member) bind(z.member, "zbar_" #member)
+    TVAPP_BIND_ZBAR(image_scanner_create);
+    TVAPP_BIND_ZBAR(image_scanner_set_config);
+    TVAPP_BIND_ZBAR(image_scanner_destroy);
+    TVAPP_BIND_ZBAR(image_create);
+    TVAPP_BIND_ZBAR(image_set_format);
+    TVAPP_BIND_ZBAR(image_set_size);
+    TVAPP_BIND_ZBAR(image_set_data);
+    TVAPP_BIND_ZBAR(image_destroy);
+    TVAPP_BIND_ZBAR(scan_image);
+    TVAPP_BIND_ZBAR(image_first_symbol);
+    TVAPP_BIND_ZBAR(symbol_next);
+    TVAPP_BIND_ZBAR(symbol_get_type);
+    TVAPP_BIND_ZBAR(symbol_get_data);
+    TVAPP_BIND_ZBAR(symbol_get_data_length);
+    TVAPP_BIND_ZBAR(symbol_get_loc_size);
+    TVAPP_BIND_ZBAR(symbol_get_loc_x);
+    TVAPP_BIND_ZBAR(symbol_get_loc_y);
+#undef TVAPP_BIND_ZBAR
+    if (!complete) return std::nullopt;
+    return z;
+  }();
+  return library ? &*library : nullptr;
 }
 
 std::optional<MetadataObjectType> typeOfZbar(zbar_symbol_type_t type) {
@@ -172,28 +241,30 @@ std::vector<MetadataObject> MetadataOutput::decode(const CameraFrame& frame) con
     std::copy_n(&frame.luma[static_cast<size_t>(y0 + row) * static_cast<size_t>(frame.width) + static_cast<size_t>(x0)],
                 w, &crop[static_cast<size_t>(row) * static_cast<size_t>(w)]);
 
-  zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-  zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-  for (MetadataObjectType type : types) zbar_image_scanner_set_config(scanner, zbarType(type), ZBAR_CFG_ENABLE, 1);
-  zbar_image_t* image = zbar_image_create();
-  zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-  zbar_image_set_size(image, static_cast<unsigned>(w), static_cast<unsigned>(h));
-  zbar_image_set_data(image, crop.data(), crop.size(), nullptr);
-  if (zbar_scan_image(scanner, image) > 0) {
-    for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image); symbol; symbol = zbar_symbol_next(symbol)) {
-      auto type = typeOfZbar(zbar_symbol_get_type(symbol));
+  const ZbarLibrary* z = zbarLibrary();
+  if (!z) return found;
+  zbar_image_scanner_t* scanner = z->image_scanner_create();
+  z->image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+  for (MetadataObjectType type : types) z->image_scanner_set_config(scanner, zbarType(type), ZBAR_CFG_ENABLE, 1);
+  zbar_image_t* image = z->image_create();
+  z->image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+  z->image_set_size(image, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  z->image_set_data(image, crop.data(), crop.size(), nullptr);
+  if (z->scan_image(scanner, image) > 0) {
+    for (const zbar_symbol_t* symbol = z->image_first_symbol(image); symbol; symbol = z->symbol_next(symbol)) {
+      auto type = typeOfZbar(z->symbol_get_type(symbol));
       if (!type || std::find(types.begin(), types.end(), *type) == types.end()) continue;
       MetadataObject object;
       object.type = *type;
-      object.stringValue.assign(zbar_symbol_get_data(symbol), zbar_symbol_get_data_length(symbol));
-      const unsigned points = zbar_symbol_get_loc_size(symbol);
+      object.stringValue.assign(z->symbol_get_data(symbol), z->symbol_get_data_length(symbol));
+      const unsigned points = z->symbol_get_loc_size(symbol);
       if (points > 0) {
         int minX = w, minY = h, maxX = 0, maxY = 0;
         for (unsigned i = 0; i < points; ++i) {
-          minX = std::min(minX, zbar_symbol_get_loc_x(symbol, i));
-          maxX = std::max(maxX, zbar_symbol_get_loc_x(symbol, i));
-          minY = std::min(minY, zbar_symbol_get_loc_y(symbol, i));
-          maxY = std::max(maxY, zbar_symbol_get_loc_y(symbol, i));
+          minX = std::min(minX, z->symbol_get_loc_x(symbol, i));
+          maxX = std::max(maxX, z->symbol_get_loc_x(symbol, i));
+          minY = std::min(minY, z->symbol_get_loc_y(symbol, i));
+          maxY = std::max(maxY, z->symbol_get_loc_y(symbol, i));
         }
         object.bounds = ui::Rect(double(x0 + minX) / frame.width, double(y0 + minY) / frame.height,
                                  double(maxX - minX) / frame.width, double(maxY - minY) / frame.height);
@@ -201,8 +272,8 @@ std::vector<MetadataObject> MetadataOutput::decode(const CameraFrame& frame) con
       found.push_back(std::move(object));
     }
   }
-  zbar_image_destroy(image);
-  zbar_image_scanner_destroy(scanner);
+  z->image_destroy(image);
+  z->image_scanner_destroy(scanner);
   return found;
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace net {
 
@@ -505,12 +506,16 @@ struct HttpClient::Impl {
   }
 
   // Posts the outcome to the main loop. The closure holds the request's state and plain values,
-  // never the client, so it is harmless if the client is gone by the time it runs.
-  static void deliver(std::unique_ptr<Transfer> t, HttpResult result) {
+  // never the client, so it is harmless if the client is gone by the time it runs. The answer goes
+  // first; the transfer is put away after, while the main thread already reads it. Its easy handle
+  // goes back to the pool: the next request skips making one (and its connection is the multi
+  // handle's, kept alive either way).
+  void deliver(std::unique_ptr<Transfer> t, HttpResult result) {
     std::shared_ptr<RequestState> state = std::move(t->state);
-    t.reset();
     foundation::RunLoop::main().post(
         [state = std::move(state), result = std::move(result)] { RequestState::answer(state, result); });
+    returnEasy(std::exchange(t->easy, nullptr));
+    t.reset();
   }
 
   void forget(uint64_t id) {
@@ -597,6 +602,7 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
   t->state = state;
+  t->easy = impl_->takeEasy();
   std::string error;
   if (!impl_->prepare(*t, error)) {
     fail(error);

@@ -34,6 +34,11 @@ std::string EntityDescription::problem() const {
     if (!isIdentifier(f.name)) return "field name \"" + f.name + "\" of " + name_ + " is not a plain identifier";
     if (!seen.insert(f.name).second) return "field \"" + f.name + "\" of " + name_ + " is declared twice";
   }
+  for (const auto& f : fields_) {
+    if (f.indexedThenBy.empty()) continue;
+    if (!f.indexed || f.indexedThenBy == f.name || !indexOf(f.indexedThenBy))
+      return "field \"" + f.name + "\" of " + name_ + " cannot be indexed then by \"" + f.indexedThenBy + "\"";
+  }
   return {};
 }
 

@@ -16,9 +16,14 @@ struct Field {
   // so a lookup does not read the whole table. Every index costs a little on each write, so only
   // the fields that fetches name are indexed.
   bool indexed = false;
+  // For an indexed field: a second field the index orders the rows of one value by. An ordered
+  // relation's owner field is indexed then by the position field, so that the last members of an
+  // owner (a page of a long chat) are read straight off the index instead of sorting all of them.
+  std::string indexedThenBy = {};
 };
 
-// Marks an indexed field where it is declared: {"msg_id", FieldType::Integer64, store::kIndexed}.
+// Marks an indexed field where it is declared: {"msg_id", FieldType::Integer64, store::kIndexed}, or
+// {"owner", FieldType::Integer64, store::kIndexed, "position"} for an index on both.
 inline constexpr bool kIndexed = true;
 
 // The shape of one entity (one table of the store), declared by the code that uses it:

@@ -122,7 +122,7 @@ bool sameFields(const EntityDescription& a, const EntityDescription& b) {
   if (a.fields().size() != b.fields().size()) return false;
   for (size_t i = 0; i < a.fields().size(); ++i)
     if (a.fields()[i].name != b.fields()[i].name || a.fields()[i].type != b.fields()[i].type ||
-        a.fields()[i].indexed != b.fields()[i].indexed)
+        a.fields()[i].indexed != b.fields()[i].indexed || a.fields()[i].indexedThenBy != b.fields()[i].indexedThenBy)
       return false;
   return true;
 }
@@ -533,9 +533,12 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
     if (rc != SQLITE_DONE) return Error{lastError()};
   }
   for (const auto& f : entity.fields()) {
-    if (!f.indexed || indexes.erase(prefix + f.name)) continue;
-    if (auto r = exec("CREATE INDEX " + quoted(prefix + f.name) + " ON " + name + " (" + quoted(f.name) + ")"); !r)
-      return r;
+    // The name tells the columns, so an index whose columns change is dropped and made anew.
+    const std::string index = prefix + f.name + (f.indexedThenBy.empty() ? "" : "," + f.indexedThenBy);
+    if (!f.indexed || indexes.erase(index)) continue;
+    std::string columns = quoted(f.name);
+    if (!f.indexedThenBy.empty()) columns += ", " + quoted(f.indexedThenBy);
+    if (auto r = exec("CREATE INDEX " + quoted(index) + " ON " + name + " (" + columns + ")"); !r) return r;
     foundation::log::info("object store: indexed field " + entity.name() + "." + f.name + " in " + path_);
   }
   for (const auto& index : indexes) {
@@ -636,9 +639,14 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
     for (auto [field, ascending] : order)
       sql += quoted(t->entity->fields()[field].name) + (ascending ? " ASC, " : " DESC, ");
     sql += kRowId;
+    // SQLite stops after the rows asked for (and those an unsaved change may stand in for), so a
+    // page of a long sorted list is read without sorting all of it.
+    if (limit) sql += " LIMIT ?";
     CachedUse s(prepared(sql));
     if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
     for (size_t i = 0; i < binds.size(); ++i) s.bind(static_cast<int>(i + 1), binds[i]);
+    if (limit)
+      s.bind(static_cast<int>(binds.size() + 1), static_cast<int64_t>(limit + t->pending.size() + t->removed.size()));
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
       int64_t id = sqlite3_column_int64(s.get(), 0);
@@ -891,6 +899,23 @@ Result<std::vector<ObjectRef>> ObjectStore::orderedMembers(const ObjectRef& owne
   if (!owner) return std::vector<ObjectRef>{};
   return fetch(memberEntity, Predicate::equal(relation.ownerField, owner->objectId()), {{relation.positionField, true}},
                0);
+}
+
+Result<std::vector<ObjectRef>> ObjectStore::orderedMembersBefore(const ObjectRef& owner,
+                                                                 const EntityDescription& memberEntity,
+                                                                 const OrderedRelation& relation,
+                                                                 const ObjectRef& before, size_t count) {
+  if (!owner || count == 0) return std::vector<ObjectRef>{};
+  Predicate members = Predicate::equal(relation.ownerField, owner->objectId());
+  if (before) {
+    const auto place = before->integer(relation.positionField);
+    if (before->integer(relation.ownerField) != owner->objectId() || !place)
+      return failure("refused a page of " + memberEntity.name() + " before an object that is not a member");
+    members = members && Predicate::less(relation.positionField, *place);
+  }
+  auto page = fetch(memberEntity, members, {{relation.positionField, false}}, count);
+  if (page) std::reverse(page->begin(), page->end());
+  return page;
 }
 
 }  // namespace store

@@ -125,6 +125,13 @@ class ObjectStore {
   // The members of `owner`, in order of joining.
   Result<std::vector<ObjectRef>> orderedMembers(const ObjectRef& owner, const EntityDescription& memberEntity,
                                                 const OrderedRelation& relation);
+  // A page of them: the last `count` members of `owner` that joined before `before` (a member of
+  // `owner`; null for the newest page), in order of joining. SQLite sorts and cuts the page; with the
+  // owner field indexed then by the position field it reads the page straight off the index, so a
+  // page costs the same however many members the owner has.
+  Result<std::vector<ObjectRef>> orderedMembersBefore(const ObjectRef& owner, const EntityDescription& memberEntity,
+                                                      const OrderedRelation& relation, const ObjectRef& before,
+                                                      size_t count);
 
  private:
   std::shared_ptr<detail::Table> table(const EntityDescription& entity, std::string& error);

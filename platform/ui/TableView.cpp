@@ -264,45 +264,53 @@ void TableView::computeLayout() {
   sections_.clear();
   auto* ds = dataSource();
   auto* d = tableDelegate();
-  double y = tableHeader_ ? tableHeader_->frame().height() : 0;
-  double w = frame().width();
-  if (tableHeader_) tableHeader_->setFrame(Rect(0, 0, w, tableHeader_->frame().height()));
   int64_t count = ds ? std::max<int64_t>(0, ds->numberOfSectionsInTableView(*this)) : 0;
   for (int64_t s = 0; s < count; ++s) {
     Section sec;
-    sec.headerY = y;
     sec.headerHeight = d ? d->tableViewHeightForHeaderInSection(*this, s) : headerHeight_;
     if (d && sec.headerHeight > 0) sec.header = d->tableViewViewForHeaderInSection(*this, s);
-    y += sec.headerHeight;
     int64_t rows = std::max<int64_t>(0, ds->tableViewNumberOfRowsInSection(*this, s));
-    for (int64_t r = 0; r < rows; ++r) {
-      double h = d ? d->tableViewHeightForRowAtIndexPath(*this, {s, r}) : rowHeight_;
-      sec.rowY.push_back(y);
-      sec.rowHeight.push_back(h);
-      y += h;
-    }
-    sec.footerY = y;
+    sec.rowHeight.reserve(static_cast<size_t>(rows));
+    for (int64_t r = 0; r < rows; ++r)
+      sec.rowHeight.push_back(d ? d->tableViewHeightForRowAtIndexPath(*this, {s, r}) : rowHeight_);
     sec.footerHeight = d ? d->tableViewHeightForFooterInSection(*this, s) : footerHeight_;
     if (d && sec.footerHeight > 0) sec.footer = d->tableViewViewForFooterInSection(*this, s);
+    sections_.push_back(std::move(sec));
+  }
+  placeRows();
+  // Selections of rows that no longer exist are dropped.
+  for (auto it = selected_.begin(); it != selected_.end();) it = isValid(*it) ? std::next(it) : selected_.erase(it);
+  if (confirming_ && !isValid(*confirming_)) confirming_.reset();
+}
+
+void TableView::placeRows() {
+  double y = tableHeader_ ? tableHeader_->frame().height() : 0;
+  double w = frame().width();
+  if (tableHeader_) tableHeader_->setFrame(Rect(0, 0, w, tableHeader_->frame().height()));
+  for (auto& sec : sections_) {
+    sec.headerY = y;
+    y += sec.headerHeight;
+    sec.rowY.resize(sec.rowHeight.size());
+    for (size_t r = 0; r < sec.rowHeight.size(); ++r) {
+      sec.rowY[r] = y;
+      y += sec.rowHeight[r];
+    }
+    sec.footerY = y;
     y += sec.footerHeight;
     if (sec.header) {
       sec.header->setFrame(Rect(0, sec.headerY, w, sec.headerHeight));
-      addSubview(sec.header);
+      if (sec.header->superview() != this) addSubview(sec.header);
     }
     if (sec.footer) {
       sec.footer->setFrame(Rect(0, sec.footerY, w, sec.footerHeight));
-      addSubview(sec.footer);
+      if (sec.footer->superview() != this) addSubview(sec.footer);
     }
-    sections_.push_back(std::move(sec));
   }
   if (tableFooter_) {
     tableFooter_->setFrame(Rect(0, y, w, tableFooter_->frame().height()));
     y += tableFooter_->frame().height();
   }
   setContentSize({w, y});
-  // Selections of rows that no longer exist are dropped.
-  for (auto it = selected_.begin(); it != selected_.end();) it = isValid(*it) ? std::next(it) : selected_.erase(it);
-  if (confirming_ && !isValid(*confirming_)) confirming_.reset();
 }
 
 TableViewCellRef TableView::fetchCell(const IndexPath& path) {
@@ -371,6 +379,73 @@ void TableView::reloadData() {
   loaded_ = true;
   auto keep = weak_from_this().lock();
   computeLayout();
+  std::set<IndexPath> all;
+  for (auto& [path, cell] : visible_) all.insert(path);
+  layoutVisibleCells(all);
+}
+
+void TableView::insertRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+  auto* ds = dataSource();
+  if (!loaded_ || !ds || rows.empty() || ds->numberOfSectionsInTableView(*this) != numberOfSections())
+    return reloadData();
+  auto keep = weak_from_this().lock();
+  const std::set<IndexPath> added(rows.begin(), rows.end());
+  for (const auto& p : added)
+    if (p.section < 0 || p.section >= numberOfSections() || p.row < 0) return reloadData();
+  // Where each old row goes, per section. The counts are checked first, so that a change the data
+  // source does not agree with leaves nothing half done.
+  std::vector<std::vector<int64_t>> moved(sections_.size());
+  std::vector<int64_t> counts(sections_.size());
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const auto section = static_cast<int64_t>(s);
+    const int64_t before = static_cast<int64_t>(sections_[s].rowHeight.size());
+    const int64_t now = std::max<int64_t>(0, ds->tableViewNumberOfRowsInSection(*this, section));
+    const auto first = added.lower_bound({section, 0}), last = added.lower_bound({section + 1, 0});
+    if (now != before + std::distance(first, last) || (first != last && std::prev(last)->row >= now))
+      return reloadData();
+    counts[s] = now;
+    moved[s].reserve(static_cast<size_t>(before));
+    auto next = first;
+    for (int64_t r = 0; r < now; ++r) {
+      if (next != last && next->row == r)
+        ++next;
+      else
+        moved[s].push_back(r);
+    }
+  }
+  auto* d = tableDelegate();
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    auto& sec = sections_[s];
+    std::vector<double> heights(static_cast<size_t>(counts[s]), 0);
+    for (size_t old = 0; old < moved[s].size(); ++old) heights[static_cast<size_t>(moved[s][old])] = sec.rowHeight[old];
+    const auto section = static_cast<int64_t>(s);
+    for (auto it = added.lower_bound({section, 0}); it != added.end() && it->section == section; ++it)
+      heights[static_cast<size_t>(it->row)] = d ? d->tableViewHeightForRowAtIndexPath(*this, *it) : rowHeight_;
+    sec.rowHeight = std::move(heights);
+  }
+  placeRows();
+  // Cells, selections and the row under a finger follow their rows.
+  auto follow = [&](const IndexPath& p) -> std::optional<IndexPath> {
+    if (p.section < 0 || p.section >= numberOfSections() || p.row < 0 ||
+        p.row >= static_cast<int64_t>(moved[static_cast<size_t>(p.section)].size()))
+      return std::nullopt;
+    return IndexPath{p.section, moved[static_cast<size_t>(p.section)][static_cast<size_t>(p.row)]};
+  };
+  std::map<IndexPath, TableViewCellRef> visible;
+  for (auto& [path, cell] : visible_) {
+    if (auto to = follow(path))
+      visible[*to] = cell;
+    else
+      cell->removeFromSuperview();
+  }
+  visible_ = std::move(visible);
+  std::set<IndexPath> selected;
+  for (const auto& path : selected_)
+    if (auto to = follow(path)) selected.insert(*to);
+  selected_ = std::move(selected);
+  if (touched_) touched_ = follow(*touched_);
+  if (confirming_) confirming_ = follow(*confirming_);
+  // The rows in sight are asked for again: what a cell shows may depend on its row number.
   std::set<IndexPath> all;
   for (auto& [path, cell] : visible_) all.insert(path);
   layoutVisibleCells(all);

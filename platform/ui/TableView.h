@@ -179,7 +179,10 @@ class TableView : public ScrollView {
   void reloadData();
   void reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
   void reloadSections(const std::vector<int64_t>&, TableViewRowAnimation) { reloadData(); }
-  void insertRows(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
+  // The data source has gained these rows (paths after the change): only their heights are asked
+  // for; the other rows keep theirs and move. The rows in sight are fetched again, as a reload would.
+  // A data source whose counts do not agree with the change is read again as a whole.
+  void insertRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
   void deleteRows(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
   void beginUpdates() {}
   void endUpdates() { reloadData(); }
@@ -235,6 +238,8 @@ class TableView : public ScrollView {
     std::shared_ptr<View> header, footer;
   };
   void computeLayout();
+  // Places sections and rows from the heights already known, and sizes the content.
+  void placeRows();
   void layoutVisibleCells(const std::set<IndexPath>& refetch = {});
   TableViewCellRef fetchCell(const IndexPath& path);
   void userSelect(const IndexPath& path);

@@ -261,6 +261,44 @@ TEST_F(ConversationScreenTest, PagesOfTwentyFromTheNewestEnd) {
   EXPECT_EQ(shown(*screen), range(26, 45));
 }
 
+// Older pages go in above the rows shown without measuring those again; whatever the page's size,
+// the table ends as a full reload would have left it (every fifth row stamped), and the cells in
+// sight show, and answer taps for, the messages of their rows.
+TEST_F(ConversationScreenTest, PulledPagesLeaveTheTableAsAReloadWould) {
+  storeMessages(47);  // pages of 20, 20 and a last one of 7, which moves every row's stamp
+  auto screen = open();
+  auto& table = *screen->tableView();
+  auto check = [&](size_t rows) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    ASSERT_EQ(screen->messageArray().size(), rows);
+    ASSERT_EQ(table.numberOfRowsInSection(0), static_cast<int64_t>(rows));
+    double y = table.rectForRow(ui::IndexPath::forRow(0, 0)).y();
+    for (size_t r = 0; r < rows; ++r) {
+      const auto path = ui::IndexPath::forRow(static_cast<int64_t>(r), 0);
+      EXPECT_EQ(table.rectForRow(path).y(), y) << r;
+      EXPECT_EQ(table.rectForRow(path).height(), screen->tableViewHeightForRowAtIndexPath(table, path)) << r;
+      y += table.rectForRow(path).height();
+    }
+    for (const auto& cell : table.visibleCells()) {
+      auto path = table.indexPathForCell(cell.get());
+      ASSERT_TRUE(path);
+      EXPECT_EQ(cell->tag(), path->row);
+      auto* bubble = dynamic_cast<HibubbleMessageCell*>(cell.get());
+      ASSERT_TRUE(bubble && bubble->richTextView());
+      EXPECT_EQ(bubble->richTextView()->text(),
+                screen->messageArray()[static_cast<size_t>(path->row)]->msg_content().value_or(""));
+    }
+  };
+  check(20);
+  screen->loadMessages();
+  check(40);
+  // In sight at the top now: the oldest rows of the second page.
+  table.setContentOffset({0, 0}, false);
+  screen->loadMessages();
+  check(47);
+  EXPECT_EQ(shown(*screen).front(), "m1");
+}
+
 TEST_F(ConversationScreenTest, UnfetchedMediaIsFetchedOnceAndAStaleFetchIsRetriedAfterARestart) {
   auto chat = conversationOfUser();
   auto picture = DSChatMessage::insertNew();

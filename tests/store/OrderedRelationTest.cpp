@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using store::EntityDescription;
 using store::FieldType;
@@ -75,6 +76,86 @@ TEST_F(OrderedRelationTest, MembersReadBackInOrderOfFirstJoiningAcrossReopening)
   ASSERT_TRUE(db.appendToRelation(other, (*members)[0], kRelation));
   EXPECT_EQ(membersOf(*again), (std::vector<std::string>{"third", "first", "fourth"}));
   EXPECT_EQ(membersOf(other), (std::vector<std::string>{"second"}));
+}
+
+// A long relation read a page at a time from the newest end, as a chat screen does: pages of the
+// last members before the oldest one shown, with unsaved members and unsaved moves merged in.
+TEST_F(OrderedRelationTest, PagesFromTheNewestEndMergeUnsavedChanges) {
+  const EntityDescription paged{"Member",
+                                {{"text", FieldType::Text},
+                                 {"owner", FieldType::Integer64, store::kIndexed, "owner_order"},
+                                 {"owner_order", FieldType::Integer64}}};
+  ASSERT_TRUE(db.open(dir.file("pages.sqlite"), {kOwner, paged}));
+  auto owner = db.create(kOwner), other = db.create(kOwner);
+  auto add = [&](const ObjectRef& to, const std::string& text) {
+    auto m = db.create(paged);
+    m->setText("text", text);
+    EXPECT_TRUE(db.appendToRelation(to, m, kRelation));
+    return m;
+  };
+  for (int i = 1; i <= 7; ++i) {
+    add(owner, "m" + std::to_string(i));
+    add(other, "o" + std::to_string(i));  // interleaved: places are shared by every owner
+  }
+  ASSERT_TRUE(db.saveAndWait());
+  auto page = [&](const ObjectRef& before, size_t count) {
+    auto found = db.orderedMembersBefore(owner, paged, kRelation, before, count);
+    EXPECT_TRUE(found) << found.error();
+    return found ? *found : std::vector<ObjectRef>{};
+  };
+  auto newest = page(nullptr, 3);
+  EXPECT_EQ(textsOf(newest), (std::vector<std::string>{"m5", "m6", "m7"}));
+  auto older = page(newest.front(), 3);
+  EXPECT_EQ(textsOf(older), (std::vector<std::string>{"m2", "m3", "m4"}));
+  EXPECT_EQ(textsOf(page(older.front(), 3)), (std::vector<std::string>{"m1"}));
+  EXPECT_TRUE(page(page(older.front(), 3).front(), 3).empty());
+
+  // Unsaved: a new member goes on the newest page; a changed one keeps its place and shows its
+  // change; one moved to the other owner leaves this owner's pages.
+  add(owner, "m8");
+  newest[1]->setText("text", "m6 changed");
+  ASSERT_TRUE(db.appendToRelation(other, older[1], kRelation));
+  EXPECT_EQ(textsOf(page(nullptr, 3)), (std::vector<std::string>{"m6 changed", "m7", "m8"}));
+  EXPECT_EQ(textsOf(page(newest.front(), 3)), (std::vector<std::string>{"m1", "m2", "m4"}));
+
+  // The place to page from must be one of the owner's members.
+  auto stranger = add(other, "o8");
+  EXPECT_FALSE(db.orderedMembersBefore(owner, paged, kRelation, stranger, 3));
+  EXPECT_TRUE(page(nullptr, 0).empty());
+}
+
+// Declaring the owner field indexed then by the place replaces a plain index on it.
+TEST_F(OrderedRelationTest, AnIndexThenByAPlaceReplacesThePlainIndex) {
+  open();
+  db.close();
+  const EntityDescription paged{"Member",
+                                {{"text", FieldType::Text},
+                                 {"owner", FieldType::Integer64, store::kIndexed, "owner_order"},
+                                 {"owner_order", FieldType::Integer64}}};
+  ASSERT_TRUE(db.open(dir.file("relation.sqlite"), {kOwner, paged}));
+  db.close();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("relation.sqlite").c_str(), &raw), SQLITE_OK);
+  std::vector<std::string> indexes;
+  char* error = nullptr;
+  sqlite3_exec(
+      raw, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Member'",
+      [](void* out, int, char** values, char**) {
+        static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "");
+        return 0;
+      },
+      &indexes, &error);
+  EXPECT_FALSE(error) << error;
+  sqlite3_free(error);
+  sqlite3_close(raw);
+  EXPECT_EQ(indexes, (std::vector<std::string>{
+                         R"(CREATE INDEX "_ix_Member.owner,owner_order" ON "Member" ("owner", "owner_order"))"}));
+
+  // An index may only be ordered by another field of the entity.
+  const EntityDescription wrong{"Wrong", {{"owner", FieldType::Integer64, store::kIndexed, "missing"}}};
+  EXPECT_FALSE(wrong.problem().empty());
+  const EntityDescription unindexed{"Wrong", {{"owner", FieldType::Integer64, false, "owner"}}};
+  EXPECT_FALSE(unindexed.problem().empty());
 }
 
 TEST_F(OrderedRelationTest, ARelationNeedsTwoIntegerFields) {

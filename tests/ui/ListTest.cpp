@@ -231,6 +231,73 @@ TEST_F(TableViewTest, SectionHeaderViewsAndTableHeaderTakeTheirPlaces) {
   EXPECT_TRUE(driver.isShowing("section 1"));
 }
 
+// Rows inserted into a loaded table: only theirs are measured, the rest move down with their cells,
+// selection and the row a delete confirmation shows on, and the table ends as a full reload would
+// have left it. A data source whose counts disagree with the insertion is read again as a whole.
+TEST_F(TableViewTest, InsertedRowsAreMeasuredAloneAndTheOthersMove) {
+  struct Named : ui::TableViewDataSource, ui::TableViewDelegate {
+    std::vector<std::vector<std::string>> names{{"a", "b", "c"}, {"x", "y"}};
+    std::vector<std::string> measured;
+    int64_t numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int64_t>(names.size()); }
+    int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t s) override {
+      return static_cast<int64_t>(names[static_cast<size_t>(s)].size());
+    }
+    const std::string& at(const ui::IndexPath& p) const {
+      return names[static_cast<size_t>(p.section)][static_cast<size_t>(p.row)];
+    }
+    ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& p) override {
+      auto cell = t.dequeueReusableCellWithIdentifier("cell");
+      if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell");
+      cell->textLabel().setText(at(p));
+      return cell;
+    }
+    // Rows of different heights, so that a row placed by another's height shows.
+    double tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+      measured.push_back(at(p));
+      return 30 + 10 * static_cast<double>(at(p).size());
+    }
+    double tableViewHeightForHeaderInSection(ui::TableView&, int64_t) override { return 20; }
+    bool tableViewCanEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return true; }
+  } named;
+  table->setDataSource(&named);
+  table->setTableDelegate(&named);
+  table->reloadData();
+  table->selectRow({1, 1}, false, ui::TableViewScrollPosition::None);  // "y"
+  driver.swipe(driver.find("b"), ui::SwipeLeft);
+  ASSERT_EQ(table->rowShowingDeleteConfirmation(), (ui::IndexPath{0, 1}));
+
+  named.measured.clear();
+  named.names[0].insert(named.names[0].begin(), {"new1", "new22"});
+  named.names[0].insert(named.names[0].begin() + 3, "mid");  // between "a" and "b"
+  named.names[1].push_back("zz");
+  table->insertRows({{0, 0}, {0, 1}, {0, 3}, {1, 2}}, ui::TableViewRowAnimation::None);
+  EXPECT_EQ(named.measured, (std::vector<std::string>{"new1", "new22", "mid", "zz"}));
+  EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{1, 1}}));
+  EXPECT_EQ(table->rowShowingDeleteConfirmation(), (ui::IndexPath{0, 4}));  // still "b"
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 4})->textLabel().text(), "b");
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->textLabel().text(), "new1");
+
+  std::vector<ui::Rect> inserted;
+  for (int64_t s = 0; s < table->numberOfSections(); ++s)
+    for (int64_t r = 0; r < table->numberOfRowsInSection(s); ++r) inserted.push_back(table->rectForRow({s, r}));
+  const double height = table->contentSize().height;
+  table->reloadData();
+  std::vector<ui::Rect> reloaded;
+  for (int64_t s = 0; s < table->numberOfSections(); ++s)
+    for (int64_t r = 0; r < table->numberOfRowsInSection(s); ++r) reloaded.push_back(table->rectForRow({s, r}));
+  EXPECT_EQ(inserted, reloaded);
+  EXPECT_EQ(height, table->contentSize().height);
+  EXPECT_EQ(table->rectForHeaderInSection(1).y(), 20 + 70 + 80 + 40 + 60 + 40 + 40);
+
+  // Counts that do not agree with the insertion (a row added without saying so): all measured again.
+  named.names[1].push_back("unsaid");
+  named.names[1].push_back("said");
+  named.measured.clear();
+  table->insertRows({{1, 4}}, ui::TableViewRowAnimation::None);
+  EXPECT_EQ(named.measured.size(), 6u + 5u);
+  EXPECT_EQ(table->numberOfRowsInSection(1), 5);
+}
+
 // Collections
 
 struct Items : ui::CollectionViewDataSource, ui::CollectionViewDelegate {

@@ -35,22 +35,23 @@ IssuedIds& issuedIds() {
 
 const store::EntityDescription& DSChatMessage::entity() {
   using store::FieldType;
-  static const store::EntityDescription kEntity{"DSChatMessage",
-                                                {{"directionType", FieldType::Integer64},
-                                                 {"isUnRead", FieldType::Boolean},
-                                                 {"localFileType", FieldType::Integer32},
-                                                 {"localPath", FieldType::Text},
-                                                 {"msg_content", FieldType::Text},
-                                                 {"msg_id", FieldType::Integer64, store::kIndexed},
-                                                 {"msg_type", FieldType::Integer32},
-                                                 {"receive_datetime", FieldType::Double},
-                                                 {"second", FieldType::Integer32},
-                                                 {"send_datetime", FieldType::Double},
-                                                 {"sender_headImg", FieldType::Text},
-                                                 {"sender_id", FieldType::Integer64},
-                                                 {"sender_name", FieldType::Text},
-                                                 {"conversation", FieldType::Integer64, store::kIndexed},
-                                                 {"conversation_order", FieldType::Integer64}}};
+  static const store::EntityDescription kEntity{
+      "DSChatMessage",
+      {{"directionType", FieldType::Integer64},
+       {"isUnRead", FieldType::Boolean},
+       {"localFileType", FieldType::Integer32},
+       {"localPath", FieldType::Text},
+       {"msg_content", FieldType::Text},
+       {"msg_id", FieldType::Integer64, store::kIndexed},
+       {"msg_type", FieldType::Integer32},
+       {"receive_datetime", FieldType::Double},
+       {"second", FieldType::Integer32},
+       {"send_datetime", FieldType::Double},
+       {"sender_headImg", FieldType::Text},
+       {"sender_id", FieldType::Integer64},
+       {"sender_name", FieldType::Text},
+       {"conversation", FieldType::Integer64, store::kIndexed, "conversation_order"},
+       {"conversation_order", FieldType::Integer64}}};
   return kEntity;
 }
 

@@ -89,3 +89,15 @@ std::vector<std::shared_ptr<DSChatMessage>> DSConversation::chatMessage() const 
   for (const auto& m : *members) out.push_back(DSChatMessage::of(m));
   return out;
 }
+
+std::vector<std::shared_ptr<DSChatMessage>> DSConversation::chatMessagesBefore(
+    const std::shared_ptr<DSChatMessage>& before, size_t count) const {
+  std::vector<std::shared_ptr<DSChatMessage>> out;
+  auto page = store::ObjectStore::defaultStore().orderedMembersBefore(object_, DSChatMessage::entity(),
+                                                                      DSChatMessage::conversationRelation(),
+                                                                      before ? before->object() : nullptr, count);
+  if (!page) return out;
+  out.reserve(page->size());
+  for (const auto& m : *page) out.push_back(DSChatMessage::of(m));
+  return out;
+}

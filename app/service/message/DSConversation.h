@@ -40,6 +40,11 @@ class DSConversation {
 
   // The conversation's messages in the order they were first stored, oldest first.
   std::vector<std::shared_ptr<DSChatMessage>> chatMessage() const;
+  // One page of them, oldest first: the last `count` messages stored before `before` (one of this
+  // conversation's messages; none for the newest page). Read from the store a page at a time, so a
+  // page costs the same in a chat of a hundred messages as in one of a hundred thousand.
+  std::vector<std::shared_ptr<DSChatMessage>> chatMessagesBefore(const std::shared_ptr<DSChatMessage>& before,
+                                                                 size_t count) const;
 
   explicit DSConversation(store::ObjectRef object) : object_(std::move(object)) {}
 

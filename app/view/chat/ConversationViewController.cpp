@@ -129,14 +129,7 @@ void ConversationViewController::findOrCreateConversation() {
   auto user = UserService::sharedInstance().userInfo();
   const int64_t userId = user && user->userid ? foundation::integerValue(*user->userid) : 0;
   conversation_ = ConversationService::sharedInstance().queryWithSenderId(userId, channel_);
-  if (conversation_) {
-    // Records still "being fetched" lost their fetch with an earlier run of the program.
-    for (const auto& message : conversation_->chatMessage())
-      if (message->localFileType().value_or(0) == 3 &&
-          !conversation_screen::fetchesInFlight().contains(message->msg_id().value_or(0)))
-        message->setLocalFileType(0);
-    return;
-  }
+  if (conversation_) return;
   conversation_ = DSConversation::insertNew();
   if (!conversation_) {
     foundation::log::error("ConversationViewController: the conversation could not be made");
@@ -196,21 +189,28 @@ void ConversationViewController::back(ui::Control*) {
 // ---- Pages ------------------------------------------------------------------------------------
 
 void ConversationViewController::loadMessages() {
-  // The conversation is read from the store when the list starts over (every send and answer does);
-  // older pages come from that reading, so pulling page after page does not read it all again.
-  if (currentPage_ == 1) {
-    messageArray_.clear();
-    allMessages_ = conversation_ ? conversation_->chatMessage() : std::vector<std::shared_ptr<DSChatMessage>>();
-  }
-  const auto& all = allMessages_;
-  const int64_t count = static_cast<int64_t>(all.size());
-  const int64_t end = std::min<int64_t>(count, int64_t(currentPage_) * kPageSize);
-  const int64_t skipped = int64_t(currentPage_ - 1) * kPageSize;
-  if (skipped < end) {
-    for (int64_t i = count - 1 - skipped; i >= count - end; --i)
-      messageArray_.insert(messageArray_.begin(), all[static_cast<size_t>(i)]);
+  if (currentPage_ == 1) messageArray_.clear();
+  // Pages count from the newest end: the next one is the 20 messages stored before the oldest row
+  // shown, read from the store as one page, so a page costs the same however long the chat is.
+  auto page = conversation_ ? conversation_->chatMessagesBefore(messageArray_.empty() ? nullptr : messageArray_.front(),
+                                                                static_cast<size_t>(kPageSize))
+                            : std::vector<std::shared_ptr<DSChatMessage>>();
+  if (!page.empty()) {
+    messageArray_.insert(messageArray_.begin(), page.begin(), page.end());
     ++currentPage_;
-    if (auto* table = tableView()) table->reloadData();
+    if (auto* table = tableView()) {
+      // An older page goes in above the rows shown, which keep their measures. Every fifth row
+      // carries a time stamp: a page of a multiple of five rows leaves each shown row's stamp as it
+      // was; a shorter last page moves them, and the table is then measured anew.
+      if (currentPage_ > 2 && page.size() % 5 == 0) {
+        std::vector<ui::IndexPath> rows;
+        rows.reserve(page.size());
+        for (size_t i = 0; i < page.size(); ++i) rows.push_back(ui::IndexPath::forRow(static_cast<int64_t>(i), 0));
+        table->insertRows(rows, ui::TableViewRowAnimation::None);
+      } else {
+        table->reloadData();
+      }
+    }
   }
   if (auto* table = tableView()) headerEndRefreshing(*table);
 }
@@ -262,7 +262,10 @@ Json ConversationViewController::dataForRowAtIndexPath(const ui::IndexPath& inde
     if (!foundation::paths::readFile(path, bytes)) return nullptr;
     return HibubbleMessageCell::pictureContent(bytes);
   }
-  if (state == 0) fetchMedia(message);
+  // A record left "being fetched" by an earlier run of the program lost its fetch with that run:
+  // it is fetched again rather than shown as arriving for ever.
+  if (state == 0 || (state == 3 && !conversation_screen::fetchesInFlight().contains(message->msg_id().value_or(0))))
+    fetchMedia(message);
   if (state == 0 || state == 3)
     return picture ? HibubbleMessageCell::pictureContent(specialcode::kImgRecvingData)
                    : Json(specialcode::kSoundRecvingCode);
@@ -311,14 +314,17 @@ double ConversationViewController::contentHeightForRow(const ui::IndexPath& inde
   // Every reload asks every row's height, and a picture row's measure decodes its file: the measure
   // is kept per message for as long as what it was taken from stays the same.
   MeasureKey key{message->msg_type().value_or(1), message->localFileType().value_or(0), message->localPath()};
-  const int64_t id = message->msg_id().value_or(0);
+  // By the record's own id: a message id may be missing or, from an old store, shared.
+  const int64_t id = message->object()->objectId();
   if (auto it = contentHeights_.find(id); it != contentHeights_.end() && it->second.first == key)
     return it->second.second;
   const double h =
       HibubbleMessageCell::neededSizeForContent(messageMediaTypeForRowAtIndexPath(indexPath), dataForRowAtIndexPath(indexPath))
           .height;
-  // A row still waiting for its medium is measured again once the medium is in.
-  if (message->localFileType().value_or(0) != 0) contentHeights_[id] = {std::move(key), h};
+  // A text keeps its measure; a medium not fetched yet (measuring it started the fetch, which moved
+  // its state on) is measured again once the medium is in.
+  const bool awaitingMedium = (std::get<0>(key) == 2 || std::get<0>(key) == 3) && std::get<1>(key) == 0;
+  if (!awaitingMedium) contentHeights_[id] = {std::move(key), h};
   return h;
 }
 

@@ -12,12 +12,14 @@
 #include "platform/ui/RichTextView.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <tuple>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class DSChatMessage;
@@ -65,7 +67,7 @@ class ConversationViewController : public KqMessagesViewController,
   std::weak_ptr<ui::View> topView;
 
   const std::shared_ptr<DSConversation>& conversation() const { return conversation_; }
-  const std::vector<std::shared_ptr<DSChatMessage>>& messageArray() const { return messageArray_; }
+  const std::deque<std::shared_ptr<DSChatMessage>>& messageArray() const { return messageArray_; }
   int32_t currentPage() const { return currentPage_; }
   int64_t nextMessageType() const { return nextMessageType_; }
   void setNextMessage(int64_t type) { nextMessageType_ = type; }
@@ -155,9 +157,8 @@ class ConversationViewController : public KqMessagesViewController,
   int32_t channel_ = 0;
   std::weak_ptr<ui::NavigationController> nav_;
   std::shared_ptr<DSConversation> conversation_;
-  std::vector<std::shared_ptr<DSChatMessage>> messageArray_;
-  // The conversation's messages, oldest first, as read when the list last started over.
-  std::vector<std::shared_ptr<DSChatMessage>> allMessages_;
+  // A deque: each older page goes in at the front without moving the rows already shown.
+  std::deque<std::shared_ptr<DSChatMessage>> messageArray_;
   int32_t currentPage_ = 1;
   bool needScrollBottom_ = true;
   int64_t nextMessageType_ = 0;
@@ -165,7 +166,7 @@ class ConversationViewController : public KqMessagesViewController,
   std::shared_ptr<HiEmojiView> emojiView_;
   std::shared_ptr<ui::View> richMsgBtnView_;
   std::shared_ptr<ui::ActionSheet> sourceSheet_;
-  // What a row's measure was taken from: media type, state and file name.
+  // What a row's measure was taken from: media type, state and file name; kept by the record's id.
   using MeasureKey = std::tuple<int32_t, int32_t, std::optional<std::string>>;
-  std::map<int64_t, std::pair<MeasureKey, double>> contentHeights_;
+  std::unordered_map<int64_t, std::pair<MeasureKey, double>> contentHeights_;
 };
