@@ -1,0 +1,205 @@
+// The reader's whole road in tvapp, as a person walks it in the shell on a station at a port of its
+// own: the user centre's "我的随手拍" (the login first), the editor with a recorded video and a
+// picture from the library, the upload over FTP and the post; the new row heads the list, its detail
+// draws the picture and its video plays on the FFmpeg back end.
+#include "support/TempDir.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Image.h"
+#include "station/FtpServer.h"
+#include "station/Station.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace submission_road_program {
+namespace {
+
+// tvapp to its end; the road records a video and waits for uploads, so it is given longer than the
+// shorter scripts of the other program tests. Its output goes to `outputFile`.
+int runTvappFor(std::vector<std::string> args, const std::string& outputFile, int seconds) {
+  std::string program = testing_support::binaryDir() + "/app/tvapp";
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = {"ASAN_OPTIONS=detect_leaks=0"};
+  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -2;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+class SubmissionRoadProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    station.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(station.start(0));
+    ASSERT_NE(station.port(), station::Station::kDefaultPort);
+    ASSERT_TRUE(ftp.start(0)) << "the road needs vsftpd on this machine: " << ftp.startError();
+    station.setFtpServer(ftp.root(), ftp.port());
+    home = dir.file("home");
+    // An installation that has run before: no welcome pages; nobody signed in.
+    ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
+    defaults.setBool("isInstall", true);
+    ASSERT_TRUE(defaults.synchronize());
+  }
+
+  std::vector<station::Request> requests(const std::string& action) const {
+    std::vector<station::Request> out;
+    for (const auto& r : station.requestLog())
+      if (r.action == action) out.push_back(r);
+    return out;
+  }
+  std::string output() const {
+    std::string text;
+    foundation::paths::readFile(dir.file("out.txt"), text);
+    return text;
+  }
+  // What the shell printed after the echo of a script line, up to the next command.
+  std::string shownAfter(const std::string& line) const {
+    const std::string text = output();
+    auto at = text.find("> " + line + "\n");
+    if (at == std::string::npos) return {};
+    auto end = text.find("\n> ", at + 1);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+
+  testing_support::TempDir dir;
+  station::Station station;
+  station::FtpServer ftp;
+  std::string home;
+};
+
+TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlaying) {
+  // The picture the reader picks: one colour, so the detail's picture row can be told by its pixels.
+  const std::string photo = dir.file("photo.png");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(photo, ui::Image::filled(400, 300, 0x1E90FFFF)->pngData()));
+  const std::string detailShot = dir.file("detail.png");
+  const std::string title = "滨江步道的夜景很美";
+  const std::vector<std::string> lines = {
+      "wait 6",  // past the start-up advert
+      "tap uc_default_head", "wait 1.5", "tap 我的随手拍", "wait 1.5", "tap 请输入用户名/手机号", "type jiangxiaoyu",
+      "tap 请输入密码", "type yu123456", "tap 立即登录", "wait 3", "dump list before", "tap 我要爆料", "wait 2",
+      // The video: the recorder counts down, records, stops and hands the joined movie over.
+      "tap #attachment0", "wait 2", "tap video_capture_button", "wait 7", "tap video_capture_stop_button", "wait 1",
+      "tap video_record_finish", "wait 8",
+      // The picture, from the photo library.
+      "tap #attachment1", "wait 1", "tap 从相册中选择", "wait 1.5", "pick " + photo, "wait 2", "tap 上传附件", "wait 8",
+      "tap 请输入标题", "type " + title, "tap #contentTextView", "type 今晚在滨江步道拍到的灯光和江面。", "tap 分类",
+      "wait 1.5", "tap 城市随拍", "wait 1.5", "tap 提交", "wait 4", "dump list after", "tap " + title, "wait 3",
+      // A dump lays the page out, so the picture row that shows at its bottom edge starts loading.
+      "dump detail", "wait 3", "screenshot " + detailShot, "tap #myshot_play", "wait 4", "dump playing", "quit"};
+  std::string script;
+  for (const auto& line : lines) script += line + "\n";
+  const std::string scriptFile = dir.file("road.txt");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(scriptFile, script));
+  ASSERT_EQ(
+      runTvappFor({"--home", home, "--config-host", station.hostUrl("config"), "--maker-host", station.hostUrl("maker"),
+                   "--store-lookup", station.hostUrl("store") + "lookup", "--media", "ffmpeg", "--script", scriptFile},
+                  dir.file("out.txt"), 300),
+      0)
+      << output();
+  EXPECT_EQ(output().find("tap: nothing on screen"), std::string::npos) << output();
+
+  // The post names the two files, each uploaded and reported finished.
+  const auto posts = requests("api/article/post/");
+  ASSERT_EQ(posts.size(), 1u) << output();
+  const Json files = posts[0].params.value("files", Json::array());
+  ASSERT_EQ(files.size(), 2u) << posts[0].params.dump();
+  std::string picturePath, videoPath;
+  for (const auto& file : files) {
+    const std::string path = file.value("filepath", "");
+    (file.value("filetype", "") == "1" ? picturePath : videoPath) = path;
+    bool reported = false;
+    for (const auto& r : requests("api/upload/complete"))
+      reported = reported || "/" + r.params.value("filepath", "") == path;
+    EXPECT_TRUE(reported) << path;
+  }
+  ASSERT_FALSE(picturePath.empty());
+  ASSERT_FALSE(videoPath.empty());
+  EXPECT_EQ(posts[0].params.value("article_title", ""), title);
+
+  // The list comes back with the new row on top.
+  EXPECT_EQ(shownAfter("dump list before").find(title), std::string::npos);
+  const std::string after = shownAfter("dump list after");
+  const std::regex firstRow("MyShotTableViewCell \\{0, 0, [^\\n]*\\n(?:[^\\n]*\\n){0,3}[^\\n]*\"" + title + "\"");
+  EXPECT_TRUE(std::regex_search(after, firstRow)) << after;
+
+  // The detail of the new row asks for its video's address; the picture and the video are fetched
+  // from the pai host where the FTP server keeps them, the video by the FFmpeg back end.
+  const auto details = requests("api/article/get/");
+  ASSERT_FALSE(details.empty());
+  EXPECT_EQ(details.back().params.value("article_id", ""), "1");
+  const auto addresses = requests("api/video/url");
+  ASSERT_FALSE(addresses.empty());
+  EXPECT_EQ(addresses.back().params.value("filepath", ""), videoPath);
+  EXPECT_FALSE(requests(picturePath.substr(1)).empty()) << "the picture is fetched from " << picturePath;
+  const auto videoFetches = requests(videoPath.substr(1));
+  ASSERT_FALSE(videoFetches.empty()) << "the video is fetched from " << videoPath;
+  EXPECT_NE(videoFetches.back().header("User-Agent").value_or("").find("Lavf"), std::string::npos);
+
+  // The picture row shows the picked picture.
+  auto shot = ui::Image::withContentsOfFile(detailShot);
+  ASSERT_TRUE(shot) << output();
+  const auto& rgba = shot->rgba();
+  const int width = shot->pixelWidth(), scale = width / 375;
+  size_t matching = 0, looked = 0;
+  for (int y = 460 * scale; y < 640 * scale; y += 4)
+    for (int x = 40 * scale; x < 335 * scale; x += 4) {
+      const size_t p = (static_cast<size_t>(y) * width + x) * 4;
+      ++looked;
+      if (std::abs(rgba[p] - 0x1E) < 16 && std::abs(rgba[p + 1] - 0x90) < 16 && std::abs(rgba[p + 2] - 0xFF) < 16)
+        ++matching;
+    }
+  EXPECT_GT(matching, looked * 9 / 10) << matching << " of " << looked << "\n" << shownAfter("dump detail");
+
+  // The video screen plays: its clock has moved on from 00:00 and knows the length.
+  const std::string playing = shownAfter("dump playing");
+  EXPECT_NE(playing.find("<MyShotDetailVideoController>"), std::string::npos) << playing;
+  std::smatch clock;
+  ASSERT_TRUE(std::regex_search(playing, clock, std::regex("\"00:0([0-9])\"[^\\n]*\\n[^\\n]*\"00:0([0-9])\"")))
+      << playing;
+  EXPECT_GE(std::stoi(clock[1]), 1) << playing;
+  EXPECT_GE(std::stoi(clock[2]), 2) << playing;
+}
+
+}  // namespace
+}  // namespace submission_road_program
