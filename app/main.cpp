@@ -9,6 +9,7 @@
 #include "view/common/WebController.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -44,7 +45,8 @@ void usage() {
       "  --edition       the edition to run (a kAppType value: VelMora, CorLen, BriSsa, TamSel, OderWick,\n"
       "                  FennRow, QuilLam; default $TVAPP_EDITION or VelMora)\n"
       "  --home          the installation's home folder (default $TVAPP_HOME or ~/.local/share/tvapp)\n"
-      "  --config-host   the regional configuration host (default $TVAPP_CONFIG_HOST or the edition's)\n"
+      "  --config-host   the regional configuration host (default $TVAPP_CONFIG_HOST or the edition's);\n"
+      "                  the edition's other addresses on the same station move with it\n"
       "  --maker-host    the maker's system host (default $TVAPP_MAKER_HOST or the edition's)\n"
       "  --store-lookup  the store lookup address (default $TVAPP_STORE_LOOKUP or the edition's)\n"
       "  --script        run the shell commands of FILE and exit after the last one\n"
@@ -74,6 +76,29 @@ struct Override {
 constexpr Override kOverrides[] = {{"--config-host", "TVAPP_CONFIG_HOST", "kConfigHost"},
                                    {"--maker-host", "TVAPP_MAKER_HOST", "kMakerHost"},
                                    {"--store-lookup", "TVAPP_STORE_LOOKUP", "kStoreLookupUrl"}};
+
+// "scheme://host[:port]/" of an address; empty when it names none.
+std::string originOf(const std::string& address) {
+  const size_t scheme = address.find("://");
+  if (scheme == std::string::npos || scheme == 0) return {};
+  const size_t slash = address.find('/', scheme + 3);
+  return slash == std::string::npos ? address + "/" : address.substr(0, slash + 1);
+}
+
+// An edition's settings name the station it was made for (the forum, the store's pages, the logo);
+// a configuration host given elsewhere, another port or another machine, takes every address of
+// that station with it, as it does the hosts the configuration hands out. An address given by its
+// own flag stays as given.
+void followConfigurationHost(const Json& info, std::map<std::string, std::string>& addresses) {
+  const auto given = addresses.find("kConfigHost");
+  if (given == addresses.end() || !info.is_object()) return;
+  const std::string from = originOf(foundation::jsonString(info, "kConfigHost"));
+  const std::string to = originOf(given->second);
+  if (from.empty() || to.empty() || from == to) return;
+  for (const auto& [key, value] : info.items())
+    if (value.is_string() && !addresses.count(key) && value.get_ref<const std::string&>().starts_with(from))
+      addresses[key] = to + value.get<std::string>().substr(from.size());
+}
 
 // The end of the program, in order: the application first (its delegate saves the template store
 // and closes the local store), then the hooks come out so nothing reaches a service any more, then
@@ -201,6 +226,7 @@ int main(int argc, char** argv) {
   // Before anything reads the edition's settings: the configuration, the version check and the
   // store lookup then use the given addresses.
   Json info = foundation::Bundle::main().infoDictionary();
+  followConfigurationHost(info, addresses);
   for (const auto& [key, address] : addresses) info[key] = address;
   foundation::Bundle::main().setInfoDictionary(info);
   for (const auto& [key, address] : addresses) ConfigService::sharedInstance().setValue(key, address);
