@@ -254,6 +254,9 @@ struct HttpClient::Impl {
   // Resets the handle (dropping its pointers into the transfer) and keeps it for the next one.
   void returnEasy(CURL* e) {
     if (!e) return;
+    // The cookie file names given to a handle stay queued on it, and a reset drops the queue
+    // without freeing it; clearing the names frees it (the shared cookies stay as they are).
+    curl().easy_setopt(e, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
     curl().easy_reset(e);
     {
       std::lock_guard lock(poolMutex);
