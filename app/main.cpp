@@ -100,6 +100,15 @@ void followConfigurationHost(const Json& info, std::map<std::string, std::string
       addresses[key] = to + value.get<std::string>().substr(from.size());
 }
 
+// A start refused after the log has begun: what was logged is written, and the process ends
+// without the static destructors, as at the end of a run (see shutDown()).
+int refuseToStart() {
+  foundation::log::flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(2);
+}
+
 // The end of the program, in order: the application first (its delegate saves the template store
 // and closes the local store), then the hooks come out so nothing reaches a service any more, then
 // what is kept on disk is written, then the log and the console are flushed.
@@ -217,11 +226,9 @@ int main(int argc, char** argv) {
                    foundation::log::rollingFilePath().c_str());
     }
   }
-  net::preloadCurl();  // while the launch builds the first screen
-  media::setBackend(mediaBackend);
   if (edition && !foundation::Bundle::selectEdition(*edition)) {
     std::fprintf(stderr, "tvapp: no edition named %s\n", edition->c_str());
-    return 2;
+    return refuseToStart();
   }
   // Before anything reads the edition's settings: the configuration, the version check and the
   // store lookup then use the given addresses.
@@ -236,7 +243,7 @@ int main(int argc, char** argv) {
     scriptFile.open(*script);
     if (!scriptFile) {
       std::fprintf(stderr, "tvapp: cannot read the script %s\n", script->c_str());
-      return 2;
+      return refuseToStart();
     }
   }
 
@@ -244,11 +251,15 @@ int main(int argc, char** argv) {
   if (audioOut) {
     if (auto problem = media::AudioOutput::shared().useFile(*audioOut)) {
       std::fprintf(stderr, "tvapp: %s\n", problem->c_str());
-      return 2;
+      return refuseToStart();
     }
   } else {
     media::AudioOutput::shared().useSystem();
   }
+  // Only once nothing can refuse the start: a thread already loading the library while main returns
+  // meets the static destructors (a hang at exit was seen).
+  net::preloadCurl();  // while the launch builds the first screen
+  media::setBackend(mediaBackend);
 
   foundation::RunLoop::main();  // the application's loop, on the system clock
   AppComposition::install();

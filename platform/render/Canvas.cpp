@@ -444,6 +444,7 @@ void Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ContentMode
   }
   // A picture with caps stretches between them when it fills its box (bubbles, framed buttons).
   if (mode == ContentMode::ScaleToFill && image.capInsets() != ui::EdgeInsets{}) {
+    cairo_surface_destroy(surface);
     drawImageResizable(image, rect, image.capInsets(), alpha);
     return;
   }

@@ -23,6 +23,9 @@ char32_t nextChar(std::string_view s, size_t& i, size_t& length) {
 }
 
 bool isWide(char32_t c) {
+  // Quotation marks, the dash and the ellipsis take a full square in Chinese text (they are drawn
+  // from its font); counted wide, a Latin text's curly apostrophe only leaves a little room spare.
+  if ((c >= 0x2018 && c <= 0x201F) || c == 0x2014 || c == 0x2026) return true;
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);

@@ -39,21 +39,8 @@ constexpr double kSettleSeconds = 6;
 constexpr int kGroupSeconds = 150;
 
 // Faults the tour meets that changes under way mend; each entry names the fault it waits for, and
-// goes once that change is in.
-const std::vector<Known> kKnown = {
-    {"covered", "", "TabView \"体育\" at 337.5,82 is covered by Button image=news_rss_add",
-     "the news \"+\" button over the fifth tab"},
-    {"step", "strip-conversation", "#messageText", "the radio strip taking the key window"},
-    {"black", "实时路况", "", "table and root default colour black on the traffic pages"},
-    {"cut text", "", "WebView", "HUD/label text cut: measuring with the drawing's font and rules"},
-    {"cut text", "", "今日还未签到，签到可领10个积分", "HUD/label text cut (the sign-in hint)"},
-    {"cut text", "", "签到成功，获得10个积分", "HUD/label text cut (the sign-in message)"},
-    {"missing picture", "", "timing_check", "timing_check.png drawn by nobody"},
-    // The forum's address is an edition setting (kBBSUrl) naming the station's default port, as the
-    // feedback form's (kFeedbackHost) does: with the station on another port the page cannot load.
-    {"web page", "论坛", "127.0.0.1:18080/bbs/", "edition web addresses that follow the station's port"},
-    {"blank", "论坛", "", "edition web addresses that follow the station's port"},
-};
+// goes once that change is in. None is left.
+const std::vector<Known> kKnown = {};
 
 // The days of a schedule's tabs ("12-08周二" … today), by the station's clock in its time zone.
 std::vector<std::string> scheduleDays(int64_t now) {

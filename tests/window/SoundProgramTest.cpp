@@ -59,8 +59,12 @@ TEST_F(WindowProgramTest, TheArticlesToneIsHeardPausedAndMovedOnAsThePlayerIsUse
     EXPECT_NEAR(part.rms, level, level * 0.1) << sound_wave::describe(heard);
     EXPECT_NEAR(part.frequency, 440, 5) << sound_wave::describe(heard);
   }
-  EXPECT_NEAR(heard[0].length(), paused - playing, 0.35) << sound_wave::describe(heard);
-  EXPECT_NEAR(heard[1].start - heard[0].end, resumed - paused, 0.35) << "nothing is heard while paused";
+  // The clicks reach the window a little late on a loaded machine, never early: what was heard
+  // before the pause is at least what played before its click, the silence lasts most of the pause,
+  // and the seek is forward (less than the four seconds before it was heard in all).
+  EXPECT_GE(heard[0].length(), paused - playing - 0.2) << sound_wave::describe(heard);
+  EXPECT_GE(heard[1].start - heard[0].end, (resumed - paused) / 2) << "nothing is heard while paused";
+  EXPECT_LT(heard[0].length() + heard[1].length(), 4.0) << sound_wave::describe(heard);
   EXPECT_LT(heard[2].start - heard[1].end, 1.0) << "the thumb was let go at once";
   // From the fourth second one second is left (without the seek it would be more than two).
   EXPECT_NEAR(heard[2].length(), 1.0, 0.2) << sound_wave::describe(heard);

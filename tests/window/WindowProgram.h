@@ -106,8 +106,10 @@ class WindowProgramTest : public ::testing::Test {
   // The window's id once it is on the screen.
   std::string waitForWindow() {
     for (int i = 0; i < 300; ++i) {
-      std::string found = x.xdotool({"search", "--name", "^tvapp$"}, dir.file("search.txt"));
-      if (auto end = found.find('\n'); end != std::string::npos && end > 0) return found.substr(0, end);
+      // The window's number on a line of its own; xdotool may write a warning line besides.
+      std::istringstream found(x.xdotool({"search", "--name", "^tvapp$"}, dir.file("search.txt")));
+      for (std::string line; std::getline(found, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};

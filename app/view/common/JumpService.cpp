@@ -392,13 +392,20 @@ void JumpService::runMenuGates(const std::shared_ptr<MenuModel>& entry, ui::View
     open(host);
     return;
   }
-  auto hostRef = screenRef(host);
-  if (!hostRef) return;
+  // The gates' screens hold what runs after them; they hold the host weakly, since the host's own
+  // navigation holds them: a strong hold would keep both alive for good. A host gone by then has
+  // nothing left to open on.
+  std::weak_ptr<ui::ViewController> weakHost = screenRef(host);
+  if (weakHost.expired()) return;
   // For a signed-in user: the verified mobile number first when the entry needs one.
-  auto openChecked = [this, entry, hostRef, open] {
+  auto openChecked = [this, entry, weakHost, open] {
+    auto hostRef = weakHost.lock();
+    if (!hostRef) return;
     auto user = UserService::sharedInstance().userInfo();
     if (entry->needauth && !(user && user->mobile_checked))
-      openMobileCheck(hostRef.get(), [hostRef, open] { open(hostRef.get()); });
+      openMobileCheck(hostRef.get(), [weakHost, open] {
+        if (auto at = weakHost.lock()) open(at.get());
+      });
     else
       open(hostRef.get());
   };
