@@ -71,6 +71,17 @@ Json Station::markedItem(const Json& mark) const {
           break;
         }
     }
+  // An on-demand programme is marked from its own page: the catalogue's items hold it.
+  if (item.is_null()) {
+    const auto vodFile = sample("vod");
+    const Json& vod = sampleOrNull(vodFile);
+    if (vod.is_object() && vod.contains("items") && vod["items"].is_array())
+      for (const Json& sample : vod["items"])
+        if (sample.is_object() && favouriteText(sample, "id") == id) {
+          item = news_routes::replyItem(sample, nowTime(), hostUrl("mob"));
+          break;
+        }
+  }
   if (item.is_null()) item = {{"title", "内容 " + id}, {"contenttype", "2"}, {"catid", catid}};
   item["id"] = favouriteText(mark, "record");
   item["contentid"] = id;

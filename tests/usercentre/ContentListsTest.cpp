@@ -283,16 +283,21 @@ TEST_F(ContentLists, TheStationKeepsHistoryAndFavouritesPerUserAndDeletesByRecor
   };
   const std::string add = "mob.php?m=mobile&c=member&a=addbookmark&_version=v2";
   for (const char* id : {"3400", "3401", "3400"}) post(add, {{"catid", "12"}, {"id", id}, {"nowtime", 5}});
+  // An on-demand programme seen from its own page.
+  post(add, {{"catid", "40"}, {"id", "9001"}, {"nowtime", 5}});
   auto page = post(HistoryListController::kAction, {{"page", 1}, {"pagesize", 15}});
   ASSERT_EQ(page.code(), 0);
   const Json items = page.data()["lists"];
-  ASSERT_EQ(items.size(), 2u);
-  // The item seen last comes first, with its title from the samples.
-  EXPECT_EQ(items[0]["contentid"], "3400");
-  EXPECT_FALSE(foundation::jsonString(items[0], "title").empty());
-  const std::string record = foundation::jsonString(items[1], "id");
+  ASSERT_EQ(items.size(), 3u);
+  // The item seen last comes first, each with its title from the samples.
+  EXPECT_EQ(items[0]["contentid"], "9001");
+  EXPECT_EQ(foundation::jsonString(items[0], "title"), "城市记忆");
+  EXPECT_EQ(items[1]["contentid"], "3400");
+  EXPECT_FALSE(foundation::jsonString(items[1], "title").empty());
+  EXPECT_EQ(foundation::jsonString(items[1], "title").find("内容 "), std::string::npos);
+  const std::string record = foundation::jsonString(items[2], "id");
   EXPECT_EQ(post(HistoryListController::kAction, {{"id", record}}).code(), 0);
-  EXPECT_EQ(post(HistoryListController::kAction, {{"page", 1}}).data()["lists"].size(), 1u);
+  EXPECT_EQ(post(HistoryListController::kAction, {{"page", 1}}).data()["lists"].size(), 2u);
 }
 
 }  // namespace
