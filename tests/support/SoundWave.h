@@ -52,7 +52,9 @@ struct Segment {
   double length() const { return end - start; }
 };
 
-// Stretches louder than `threshold` (RMS over 10 ms windows), gaps shorter than 50 ms bridged.
+// Stretches louder than `threshold` (RMS over 10 ms windows), gaps shorter than a quarter second
+// bridged: a loaded machine lets the output run dry for a few hundredths now and then, while the
+// pauses the tests look for last a second.
 inline std::vector<Segment> segments(const Wave& w, double threshold = 0.01) {
   std::vector<Segment> out;
   if (!w.valid || w.rate <= 0) return out;
@@ -71,7 +73,7 @@ inline std::vector<Segment> segments(const Wave& w, double threshold = 0.01) {
     }
     size_t j = i;
     size_t quiet = 0;
-    while (j < loud.size() && quiet < 5) {
+    while (j < loud.size() && quiet < 25) {
       quiet = loud[j] ? 0 : quiet + 1;
       ++j;
     }
