@@ -15,25 +15,7 @@ namespace log_file_test {
 
 // tvapp as a person starts it (without the tests' --log-stderr); its output.
 std::string runWithoutFlag(const std::vector<std::string>& args, const std::string& outputFile) {
-  std::string program = testing_support::binaryDir() + "/app/tvapp";
-  std::vector<std::string> all = {program};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string env = "ASAN_OPTIONS=detect_leaks=0";
-  std::vector<char*> envp{env.data()};
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return {};
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, outputFile, 180, program_support::Log::InHome);
   std::string text;
   foundation::paths::readFile(outputFile, text);
   return text;

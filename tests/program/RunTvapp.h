@@ -16,13 +16,17 @@ extern char** environ;
 
 namespace program_support {
 
+// Where a run's log goes: with its output (the tests read what it logged), or to its file in the
+// home folder, as when a person starts the program.
+enum class Log { WithOutput, InHome };
+
 // Runs tvapp to its end (`seconds` at most, then it is killed and the answer is -2: only a guard
-// against a hang); its standard output and error go to `outputFile`, its log with them (the tests
-// read what it logged).
+// against a hang); its standard output and error go to `outputFile`.
 inline int runTvapp(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
-                    const std::string& outputFile, int seconds = 180) {
+                    const std::string& outputFile, int seconds = 180, Log log = Log::WithOutput) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
-  args.insert(args.begin(), {program, "--log-stderr"});
+  if (log == Log::WithOutput) args.insert(args.begin(), "--log-stderr");
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -2,6 +2,7 @@
 // own: the user centre's "我的随手拍" (the login first), the editor with a recorded video and a
 // picture from the library, the upload over FTP and the post; the new row heads the list, its detail
 // draws the picture and its video plays on the FFmpeg back end.
+#include "program/RunTvapp.h"
 #include "support/TempDir.h"
 
 #include "platform/foundation/Bundle.h"
@@ -13,56 +14,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace submission_road_program {
 namespace {
 
 // tvapp to its end; the road records a video and waits for uploads, so it is given longer than the
-// shorter scripts of the other program tests. Its output goes to `outputFile`.
-int runTvappFor(std::vector<std::string> args, const std::string& outputFile, int seconds) {
-  std::string program = testing_support::binaryDir() + "/app/tvapp";
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings = {"ASAN_OPTIONS=detect_leaks=0"};
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -2;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+// shorter scripts of the other program tests. Its output goes to `outputFile`, its log to its home.
+int runTvappFor(const std::vector<std::string>& args, const std::string& outputFile, int seconds) {
+  return program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, outputFile, seconds,
+                                    program_support::Log::InHome);
 }
 
 class SubmissionRoadProgramTest : public ::testing::Test {
