@@ -13,7 +13,14 @@ jobs=$(nproc)
 # several gigabytes, more than some machines have free.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DTVAPP_SANITIZE=ON -DTVAPP_BENCH=OFF -DTVAPP_UNITY_BUILD=ON >/dev/null
-cmake --build build/test -j "$jobs"
+# The build is warning-free and stays so: a warning fails the run (a clean checkout compiles every
+# file, so CI sees them all).
+cmake --build build/test -j "$jobs" 2>&1 | tee build/test/build.log
+if grep -q "warning:" build/test/build.log; then
+  echo "test.sh: the build has warnings:" >&2
+  grep "warning:" build/test/build.log | sort -u >&2
+  exit 1
+fi
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Each test program runs once (or in shards); the per-case results are summed up after ctest.
