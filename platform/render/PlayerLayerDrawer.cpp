@@ -13,13 +13,16 @@ namespace render {
 
 namespace {
 
-// The picture of the last frame drawn: screens are drawn again and again while a frame stays.
+// The picture of the last frame drawn: screens are drawn again and again while a frame stays. A
+// player writes a new picture into a frame nobody holds any more, so a frame is known by its
+// object and its time together.
 ui::ImageRef imageOfFrame(const media::VideoFrameRef& frame) {
   static std::mutex mutex;
   static std::weak_ptr<const media::VideoFrame> lastFrame;
+  static double lastTime = 0;
   static ui::ImageRef lastImage;
   std::lock_guard lock(mutex);
-  if (lastFrame.lock() == frame && lastImage) return lastImage;
+  if (lastFrame.lock() == frame && lastTime == frame->time && lastImage) return lastImage;
   if (frame->width <= 0 || frame->height <= 0 || frame->rgba.size() < size_t(frame->width) * frame->height * 4)
     return nullptr;
   std::string bytes;
@@ -30,6 +33,7 @@ ui::ImageRef imageOfFrame(const media::VideoFrameRef& frame) {
     return nullptr;
   lastImage = ui::Image::withData(bytes);
   lastFrame = frame;
+  lastTime = frame->time;
   return lastImage;
 }
 

@@ -86,7 +86,12 @@ void addView(const ui::View& view, Hasher& h) {
     h.number(web->pageOffset().x);
     h.number(web->pageOffset().y);
   }
-  if (auto* player = dynamic_cast<const media::PlayerLayerView*>(&view)) h.pointer(player->currentFrame().get());
+  if (auto* player = dynamic_cast<const media::PlayerLayerView*>(&view)) {
+    // A player writes new pictures into frames nobody holds any more: the time tells them apart.
+    const auto frame = player->currentFrame();
+    h.pointer(frame.get());
+    h.number(frame ? frame->time : -1);
+  }
   if (auto* preview = dynamic_cast<const media::CaptureVideoPreviewView*>(&view))
     h.pointer(preview->currentFrame().get());
   for (const auto& sub : view.subviews())

@@ -389,6 +389,32 @@ class FFmpegSource final : public ItemSource {
       }
     };
 
+    // Pictures handed over earlier, taken again once nobody holds them: a fresh picture was a
+    // zero-filled allocation of the whole picture each time, most of a decoded frame's cost. Three
+    // cover the one shown, the one waiting and the one being written.
+    std::vector<std::shared_ptr<VideoFrame>> spareFrames;
+    auto frameOfSize = [&](int width, int height) {
+      const size_t bytes = size_t(width) * height * 4;
+      for (auto& spare : spareFrames)
+        if (spare.use_count() == 1 && spare->rgba.size() == bytes) {
+          // The last holder let go on another thread: what it read happens before what we write.
+          std::atomic_thread_fence(std::memory_order_acquire);
+          return spare;
+        }
+      auto made = std::make_shared<VideoFrame>();
+      made->rgba.resize(bytes);
+      if (spareFrames.size() < 3) {
+        spareFrames.push_back(made);
+      } else {
+        for (auto& spare : spareFrames)
+          if (spare.use_count() == 1) {
+            spare = made;
+            break;
+          }
+      }
+      return made;
+    };
+
     auto deliverVideo = [&](AVFrame* f, double pts) {
       int w = f->width, h = f->height;
       if (w <= 0 || h <= 0) return;
@@ -400,11 +426,10 @@ class FFmpegSource final : public ItemSource {
       sws = sws_getCachedContext(sws, w, h, AVPixelFormat(f->format), outW, outH, AV_PIX_FMT_RGBA, SWS_BILINEAR,
                                  nullptr, nullptr, nullptr);
       if (!sws) return;
-      auto out = std::make_shared<VideoFrame>();
+      auto out = frameOfSize(outW, outH);
       out->width = outW;
       out->height = outH;
       out->time = pts;
-      out->rgba.resize(size_t(outW) * outH * 4);
       uint8_t* dst[4] = {out->rgba.data(), nullptr, nullptr, nullptr};
       int dstStride[4] = {outW * 4, 0, 0, 0};
       sws_scale(sws, f->data, f->linesize, 0, h, dst, dstStride);
