@@ -187,7 +187,9 @@ void BM_ChatFurtherPage(benchmark::State& state) { furtherPage(state, 1); }
 BENCHMARK(BM_ChatFurtherPage)->Arg(100)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // Deep in a long chat: 100 pages (2,000 rows) open, then 500 (10,000 rows).
 void BM_ChatPageAfter100Pages(benchmark::State& state) { furtherPage(state, 100); }
-BENCHMARK(BM_ChatPageAfter100Pages)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Fixed counts: each run first opens 100 or 500 pages (outside the time), which a minimum time of
+// four timed pages would repeat hundreds of times.
+BENCHMARK(BM_ChatPageAfter100Pages)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 void BM_ChatPageAfter500Pages(benchmark::State& state) { furtherPage(state, 500); }
 BENCHMARK(BM_ChatPageAfter500Pages)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
@@ -200,8 +202,9 @@ const bool kPairs = [] {
                  "BM_ChatFurtherPage/100/manual_time", 1.5);
   bench::compare("chat further page, 100,000 messages / 100", "BM_ChatFurtherPage/100000/manual_time",
                  "BM_ChatFurtherPage/100/manual_time", 1.5);
-  bench::compare("chat page after 100 pages / after 1, 100,000 messages", "BM_ChatPageAfter100Pages/100000/manual_time",
-                 "BM_ChatFurtherPage/100000/manual_time", 1.5);
+  bench::compare("chat page after 100 pages / after 1, 100,000 messages",
+                 "BM_ChatPageAfter100Pages/100000/iterations:20/manual_time", "BM_ChatFurtherPage/100000/manual_time",
+                 1.5);
   bench::compare("chat page after 500 pages / after 1, 100,000 messages",
                  "BM_ChatPageAfter500Pages/100000/iterations:5/manual_time", "BM_ChatFurtherPage/100000/manual_time",
                  1.5);
