@@ -94,7 +94,9 @@ void BM_DecodeAndConvertFrames(benchmark::State& state) {
   sws_freeContext(sws);
   avformat_close_input(&fmt);
 }
-BENCHMARK(BM_DecodeAndConvertFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Fixed counts here and below: the time is per picture, so a minimum time would decode every
+// picture of the sample (or of its last group) thousands of times over.
+BENCHMARK(BM_DecodeAndConvertFrames)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 // The reference for the player's work below, done bare: the sample open over loopback and its
 // decoders made once (as the player's are before the seek), then per run the same seek to the end,
@@ -170,7 +172,7 @@ void BM_DecodeLastGroupBare(benchmark::State& state) {
   avcodec_free_context(&audio);
   avformat_close_input(&fmt);
 }
-BENCHMARK(BM_DecodeLastGroupBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeLastGroupBare)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 // The pictures the player decodes after a seek to the end of the sample: those from the last key
 // frame on (the player catches up to a seek's target without waiting for the clock).
@@ -227,8 +229,7 @@ void BM_DecodeAndConvertFramesThroughPlayer(benchmark::State& state) {
   foundation::NotificationCenter::defaultCenter().removeObserver(token);
   state.counters["frames"] = double(frames);
 }
-// A fixed count: each run first opens the item (outside the time), which a minimum time of frames
-// would repeat hundreds of times.
+// A fixed count: each run also opens the item first (outside the time).
 BENCHMARK(BM_DecodeAndConvertFramesThroughPlayer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 void openToReady(benchmark::State& state, const std::string& name) {
@@ -260,10 +261,12 @@ const bool kPairs = [] {
   // The same work on both sides: a seek to the last group, read over loopback, pictures and sound
   // decoded, pictures converted.
   bench::compare("a video frame decoded to RGBA after a seek, through the player / bare FFmpeg loop",
-                 "BM_DecodeAndConvertFramesThroughPlayer/iterations:10/manual_time", "BM_DecodeLastGroupBare/manual_time", 1.5);
+                 "BM_DecodeAndConvertFramesThroughPlayer/iterations:10/manual_time",
+                 "BM_DecodeLastGroupBare/iterations:10/manual_time", 1.5);
   // The decoder's floor: pictures only, every packet already in memory.
   bench::compare("a video frame decoded to RGBA, through the player / bare loop from memory, pictures only",
-                 "BM_DecodeAndConvertFramesThroughPlayer/iterations:10/manual_time", "BM_DecodeAndConvertFrames/manual_time");
+                 "BM_DecodeAndConvertFramesThroughPlayer/iterations:10/manual_time",
+                 "BM_DecodeAndConvertFrames/iterations:5/manual_time");
   return true;
 }();
 
