@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -44,6 +46,10 @@ inline void compare(std::string label, std::string ours, std::string reference, 
 // Keeps every repetition's time per iteration of every benchmark, by name.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, as the library's own reporter does: piped (scripts/bench.sh), a
+  // colour code would start the first ratio line.
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
   // Seconds per iteration, one per repetition; or, when only the repetitions' aggregates are
   // reported (--benchmark_display_aggregates_only), their median and how many runs it is of.
   struct Times {

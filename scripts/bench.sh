@@ -35,9 +35,7 @@ for b in "${programs[@]}"; do
   name=$(basename "$b")
   echo "== $name"
   # Only the repetitions' medians and spreads are printed; the ratio lines are of the medians.
-  # Without colours: the console's colour codes would start the first ratio line.
-  if ! "$b" --benchmark_min_time=0.2 --benchmark_repetitions="$repeats" --benchmark_display_aggregates_only=true \
-    --benchmark_color=false |
+  if ! "$b" --benchmark_min_time=0.2 --benchmark_repetitions="$repeats" --benchmark_display_aggregates_only=true |
     tee "$work/out"; then
     echo "$name: the program failed, its ratios are missing" >>"$ratios"
   fi
