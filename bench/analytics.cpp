@@ -8,12 +8,15 @@
 #include "MobileAnalysis.pb.h"
 #include "OstrelCommon.pb.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <ostream>
 
-// One page view built, serialized and wrapped in its envelope, as the reporter does per action.
+// The reference: one page view's record built with protobuf directly, serialized and wrapped in its
+// envelope, the least any reporter does per action.
 static void BM_SerializeEnvelope(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
@@ -40,6 +43,32 @@ static void BM_SerializeEnvelope(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_SerializeEnvelope);
+
+// Ours: the same page view through the reporter (StatisticsService::actionPageView), which also reads
+// the device's id and the user, queues the envelope and mirrors the action. Without a log server the
+// queue only grows: it is started afresh every 10,000 records, outside the time.
+static void BM_PageViewThroughReporter(benchmark::State& state) {
+  foundation::ManualClock clock;
+  foundation::RunLoop loop(clock);
+  services::AnalyticsMirror::shared().reset();
+  auto reporter = std::make_unique<StatisticsService>();
+  reporter->clientSession("stat-velmora-01");
+  int64_t queued = 0;
+  for (auto _ : state) {
+    reporter->actionPageView("NewsContentController", "", 1700000000, 1700000005);
+    if (++queued % 10'000 == 0) {
+      state.PauseTiming();
+      reporter = std::make_unique<StatisticsService>();
+      reporter->clientSession("stat-velmora-01");
+      services::AnalyticsMirror::shared().reset();
+      loop.drain();
+      state.ResumeTiming();
+    }
+  }
+  reporter.reset();
+  loop.drain();
+}
+BENCHMARK(BM_PageViewThroughReporter);
 
 // Records delivered per second from the reporter's queue to the station's sink over loopback, one
 // connection per envelope, counted when the sink has decoded and logged them.
@@ -80,9 +109,7 @@ BENCHMARK(BM_DeliverToSink)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTim
 int main(int argc, char** argv) {
   // The transport logs several lines per envelope to the console; they would bury the figures.
   if (!std::freopen("/dev/null", "w", stderr)) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  bench::compare("a page view's record, reporter / raw protobuf", "BM_PageViewThroughReporter", "BM_SerializeEnvelope",
+                 0, bench::Clock::Cpu);
+  return bench::runMain(argc, argv);
 }

@@ -1,8 +1,7 @@
 // The chat's voice conversion, which runs on the main thread: a 60-second voice message (the
 // longest a recording may be) decoded from AMR-NB to WAV, as every fetched clip is, and 60 seconds
 // of recorded PCM encoded to AMR-NB, as every sent clip is. A screen waits on each, so their time
-// is a pause the user sees. And the conversation screen over a long chat: opening a conversation of
-// 5,000 messages and pulling every older page of 20 until the first message shows.
+// is a pause the user sees. And the conversation screen over chats of 100 to 100,000 messages.
 #include "lib/amr/AmrWaveConvert.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
@@ -15,9 +14,14 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,60 +65,159 @@ void BM_EncodeSixtySecondsOfPcm(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSixtySecondsOfPcm)->Unit(benchmark::kMillisecond);
 
-constexpr int kMessages = 5000;
+// ---- The conversation screen over a long chat ---------------------------------------------------
+//
+// Opening a conversation (its newest page of 20 on screen) and pulling older pages, in chats of 100,
+// 10,000 and 100,000 messages. The screen reads one page at a time from the store and keeps each
+// row's measure, so neither may grow with the chat's length, nor a page with the pages already open:
+// the ratios below hold 100,000 against 100 (goal: at most 1.5).
 
-void BM_OpenLongConversationAndPullEveryPage(benchmark::State& state) {
+constexpr int kPages = 4;  // the further pages timed per open: pages 2 to 5, which every size has
+
+struct Chats {
+  std::string folder;
+  int open = 0;  // the size whose store is open
   foundation::ManualClock clock{1.7e9};
-  foundation::RunLoop loop(clock);
-  char folder[] = "/tmp/bench_chat_XXXXXX";
-  if (!mkdtemp(folder)) {
-    state.SkipWithError("no temporary folder");
-    return;
+  std::unique_ptr<foundation::RunLoop> loop;
+  std::shared_ptr<ui::Window> window;
+
+  Chats() {
+    char name[] = "/tmp/bench_chat_XXXXXX";
+    if (mkdtemp(name)) folder = name;
+    foundation::paths::setHome(folder);
+    loop = std::make_unique<foundation::RunLoop>(clock);
+    window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
+    window->makeKeyAndVisible();
   }
-  foundation::paths::setHome(folder);
-  if (!store::ObjectStore::setupDefaultStore("bench_chat.sqlite", {DSConversation::entity(), DSChatMessage::entity()})) {
-    state.SkipWithError("the chat store did not open");
-    return;
+  ~Chats() {
+    window.reset();
+    ui::Application::sharedApplication().reset();
+    store::ObjectStore::cleanUpDefaultStore();
+    if (!folder.empty()) foundation::paths::removePath(folder);
   }
-  auto chat = DSConversation::insertNew();
-  chat->setSender_id(0);
-  chat->setReceive_id(0);
-  chat->setChannel(7);
-  chat->setSender_name("");
-  for (int i = 0; i < kMessages; ++i) {
-    auto m = DSChatMessage::insertNew();
-    m->setMsg_id(1'700'000'000'000 + i);
-    m->setDirectionType(i % 3 ? 1 : 2);
-    m->setMsg_type(1);
-    m->setLocalFileType(0);
-    m->setMsg_content("第" + std::to_string(i) + "条留言：今晚的节目真好听，想点一首老歌送给家人。");
-    m->setSender_name("");
-    m->setReceive_datetime(1.7e9 + i);
-    m->setConversation(chat);
+
+  // The store holding a chat of `size` messages, made on first use: texts of several lengths, one
+  // in three from the station.
+  bool use(int size) {
+    if (open == size) return true;
+    const std::string file = "bench_chat_" + std::to_string(size) + ".sqlite";
+    const bool made = foundation::paths::exists(foundation::paths::join(foundation::paths::applicationSupport(), file));
+    if (!store::ObjectStore::setupDefaultStore(file, {DSConversation::entity(), DSChatMessage::entity()})) return false;
+    open = size;
+    if (made) return true;
+    auto chat = DSConversation::insertNew();
+    chat->setSender_id(0);
+    chat->setReceive_id(0);
+    chat->setChannel(7);
+    chat->setSender_name("");
+    const std::string words = "今晚的节目真好听，想点一首老歌送给家人。谢谢主持人，祝大家周末愉快！";
+    for (int i = 0; i < size; ++i) {
+      auto m = DSChatMessage::insertNew();
+      m->setMsg_id(1'700'000'000'000 + i);
+      m->setDirectionType(i % 3 ? 1 : 2);
+      m->setMsg_type(1);
+      m->setLocalFileType(0);
+      std::string text = "第" + std::to_string(i) + "条留言：";
+      for (int r = 0; r <= i % 4; ++r) text += words;
+      m->setMsg_content(text);
+      m->setSender_name("");
+      m->setReceive_datetime(1.7e9 + i);
+      m->setConversation(chat);
+    }
+    return static_cast<bool>(store::ObjectStore::defaultStore().saveAndWait());
   }
-  if (!store::ObjectStore::defaultStore().saveAndWait()) {
-    state.SkipWithError("the chat was not saved");
-    return;
-  }
-  auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
-  window->makeKeyAndVisible();
-  size_t shown = 0;
-  for (auto _ : state) {
+
+  std::shared_ptr<ConversationViewController> openScreen() {
     auto screen = std::make_shared<ConversationViewController>();
     screen->setChannel(7);
     window->setRootViewController(screen);
-    loop.drain();
-    while (screen->messageArray().size() < static_cast<size_t>(kMessages)) screen->loadMessages();
-    shown = screen->messageArray().size();
+    loop->drain();
+    return screen;
   }
-  state.counters["messages"] = static_cast<double>(shown);
-  window.reset();
-  ui::Application::sharedApplication().reset();
-  store::ObjectStore::cleanUpDefaultStore();
-  foundation::paths::removePath(folder);
+
+  void close() {
+    window->setRootViewController(nullptr);
+    loop->drain();
+  }
+};
+
+// Made by the first benchmark that needs it and put away by main() after the last one, while the
+// store and the application it closes still exist (a static would go after them).
+Chats* gChats = nullptr;
+
+Chats& chats() {
+  if (!gChats) gChats = new Chats();
+  return *gChats;
 }
-BENCHMARK(BM_OpenLongConversationAndPullEveryPage)->Unit(benchmark::kMillisecond);
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// From making the screen to its newest page on screen.
+void BM_ChatOpen(benchmark::State& state) {
+  auto& c = chats();
+  if (!c.use(static_cast<int>(state.range(0)))) return state.SkipWithError("the chat store did not open");
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto screen = c.openScreen();
+    state.SetIterationTime(since(start));
+    if (screen->messageArray().size() != 20) return state.SkipWithError("the first page is not 20 messages");
+    c.close();
+  }
+}
+BENCHMARK(BM_ChatOpen)->Arg(100)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One older page pulled, after `depth` pages were already open (the time of one page, the mean of
+// the next four).
+void furtherPage(benchmark::State& state, int depth) {
+  auto& c = chats();
+  if (!c.use(static_cast<int>(state.range(0)))) return state.SkipWithError("the chat store did not open");
+  for (auto _ : state) {
+    auto screen = c.openScreen();
+    while (screen->currentPage() <= depth) screen->loadMessages();
+    const size_t before = screen->messageArray().size();
+    const auto start = Clock::now();
+    for (int i = 0; i < kPages; ++i) screen->loadMessages();
+    state.SetIterationTime(since(start) / kPages);
+    if (screen->messageArray().size() != before + kPages * 20) return state.SkipWithError("a page was not 20 messages");
+    c.close();
+  }
+}
+void BM_ChatFurtherPage(benchmark::State& state) { furtherPage(state, 1); }
+BENCHMARK(BM_ChatFurtherPage)->Arg(100)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Deep in a long chat: 100 pages (2,000 rows) open, then 500 (10,000 rows).
+void BM_ChatPageAfter100Pages(benchmark::State& state) { furtherPage(state, 100); }
+// Fixed counts: each run first opens 100 or 500 pages (outside the time), which a minimum time of
+// four timed pages would repeat hundreds of times.
+BENCHMARK(BM_ChatPageAfter100Pages)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+void BM_ChatPageAfter500Pages(benchmark::State& state) { furtherPage(state, 500); }
+BENCHMARK(BM_ChatPageAfter500Pages)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+
+const bool kPairs = [] {
+  bench::compare("chat open, 10,000 messages / 100", "BM_ChatOpen/10000/manual_time", "BM_ChatOpen/100/manual_time",
+                 1.5);
+  bench::compare("chat open, 100,000 messages / 100", "BM_ChatOpen/100000/manual_time", "BM_ChatOpen/100/manual_time",
+                 1.5);
+  bench::compare("chat further page, 10,000 messages / 100", "BM_ChatFurtherPage/10000/manual_time",
+                 "BM_ChatFurtherPage/100/manual_time", 1.5);
+  bench::compare("chat further page, 100,000 messages / 100", "BM_ChatFurtherPage/100000/manual_time",
+                 "BM_ChatFurtherPage/100/manual_time", 1.5);
+  bench::compare("chat page after 100 pages / after 1, 100,000 messages",
+                 "BM_ChatPageAfter100Pages/100000/iterations:20/manual_time", "BM_ChatFurtherPage/100000/manual_time",
+                 1.5);
+  bench::compare("chat page after 500 pages / after 1, 100,000 messages",
+                 "BM_ChatPageAfter500Pages/100000/iterations:5/manual_time", "BM_ChatFurtherPage/100000/manual_time",
+                 1.5);
+  return true;
+}();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The screens log every missing picture and the store every index it makes; the figures stay
+  // readable without them.
+  if (!std::freopen("/dev/null", "w", stderr)) return 1;
+  const int status = bench::runMain(argc, argv);
+  delete gChats;
+  return status;
+}

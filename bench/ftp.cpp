@@ -1,8 +1,11 @@
 // The upload queue against libcurl's own STOR: the same 256 MB file to the same vsftpd on
-// loopback. The queue should keep at least 90 % of the bare transfer's throughput.
+// loopback, with the same upload buffer. The queue should keep at least 90 % of the bare transfer's
+// throughput (its time at most 1.11 times the bare one's).
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FtpRequestQueue.h"
 #include "station/FtpServer.h"
+
+#include "Ratios.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -18,6 +21,9 @@
 namespace {
 
 constexpr size_t kFileSize = 256u * 1024 * 1024;
+// The upload buffer the queue gives libcurl (kUploadBufferSize in platform/net/FtpRequestQueue.cpp):
+// the bare transfer reads in the same pieces, so the comparison is of the queue, not of the buffer.
+constexpr long kUploadBufferSize = 512 * 1024;
 
 struct Fixture {
   station::FtpServer server;
@@ -91,6 +97,7 @@ void BM_CurlStor(benchmark::State& state) {
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READDATA, in);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(kFileSize));
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
     const CURLcode code = curl_easy_perform(curl);
     std::fclose(in);
@@ -105,4 +112,10 @@ void BM_CurlStor(benchmark::State& state) {
 BENCHMARK(BM_FtpQueueUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_CurlStor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
-BENCHMARK_MAIN();
+static const bool kPairs = [] {
+  bench::compare("FTP upload of 256 MB, queue / bare libcurl (same buffer)", "BM_FtpQueueUpload/iterations:4/real_time",
+                 "BM_CurlStor/iterations:4/real_time", 1.11);
+  return true;
+}();
+
+int main(int argc, char** argv) { return bench::runMain(argc, argv); }

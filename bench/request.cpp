@@ -13,6 +13,8 @@
 #include "platform/net/HttpClient.h"
 #include "station/Station.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -202,21 +204,6 @@ void BM_HttpGetAsync(benchmark::State& state) {
 }
 BENCHMARK(BM_HttpGetAsync)->UseRealTime();
 
-// Keeps each benchmark's time per iteration to print the mapping ratio afterwards.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-      realTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-  std::map<std::string, double> realTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,24 +217,15 @@ int main(int argc, char** argv) {
   DataEncrypt::setFunKey(foundation::Bundle::main().infoString("kGameKey").value_or(""));
   UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "bench-token"}});
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto parse = reporter.times.find("BM_ParseListReply");
-  auto map = reporter.times.find("BM_MapListReplyIntoContentModels");
-  if (parse != reporter.times.end() && map != reporter.times.end() && parse->second > 0)
-    std::printf("mapping a 15-item list reply / parsing it alone: %.2f (goal: at most 1.50)\n",
-                map->second / parse->second);
+  bench::compare("mapping a 15-item list reply / parsing it alone", "BM_MapListReplyIntoContentModels",
+                 "BM_ParseListReply", 1.5, bench::Clock::Cpu);
   // Wall time: the asynchronous path's cost is mostly waiting for the other threads.
-  auto bare = reporter.realTimes.find("BM_HttpGetBareLibcurl/real_time");
-  for (const char* path : {"BM_HttpGetBlocking/real_time", "BM_HttpGetAsync/real_time"}) {
-    auto it = reporter.realTimes.find(path);
-    if (bare != reporter.realTimes.end() && it != reporter.realTimes.end() && bare->second > 0)
-      std::printf("%s / bare libcurl on the same kept-alive connection: %.2f (goal: at most 1.50)\n", path,
-                  it->second / bare->second);
-  }
-  benchmark::Shutdown();
+  bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)", "BM_HttpGetBlocking/real_time",
+                 "BM_HttpGetBareLibcurl/real_time", 1.5);
+  bench::compare("HTTP GET, asynchronous to the main loop / bare libcurl (same kept-alive connection)",
+                 "BM_HttpGetAsync/real_time", "BM_HttpGetBareLibcurl/real_time", 1.5);
+  const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(foundation::paths::home(), ec);
-  return 0;
+  return status;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Start-up figures of the release build: `tvapp --help`, and a start to the first screen (the
-# program launches against the local station, prints its first screen and quits). Run by
-# scripts/bench.sh after the release build; installs hyperfine when it is missing.
+# Start-up figures of the release build, side by side with /bin/true in one run (so the ratios hold
+# on a loaded machine): `tvapp --help`, and a start to the first screen (the program launches against
+# a local station, prints its first screen and quits). Goals: --help at most 3 times /bin/true, the
+# first screen at most 10 times. Run by scripts/bench.sh after the release build; installs
+# hyperfine when it is missing. Takes free ports, so two runs at once do not collide.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v hyperfine >/dev/null; then
@@ -12,21 +14,61 @@ fi
 app=build/release/app/tvapp
 station=build/release/station/tvstation
 [ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
+runs=${START_RUNS:-40}
+
+# A port nothing listens on, for the log server and the FTP server (the HTTP port is the station's
+# own choice: --port 0).
+free_port() {
+  local port
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return
+    fi
+  done
+  echo "bench/start.sh: no free port found" >&2
+  exit 1
+}
 
 work=$(mktemp -d)
-port=18580
-"$station" --port "$port" --log-server-port $((port + 1)) >"$work/station.log" 2>&1 &
+station_pid=""
+trap '[ -n "$station_pid" ] && kill "$station_pid" 2>/dev/null; rm -rf "$work"' EXIT
+: >"$work/station.log"
+"$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" >"$work/station.log" 2>&1 &
 station_pid=$!
-trap 'kill $station_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+base=""
 for _ in $(seq 100); do
-  grep -q "^tvstation: listening on" "$work/station.log" && break
+  base=$(sed -n 's/^tvstation: listening on \(.*\)$/\1/p' "$work/station.log")
+  [ -n "$base" ] && break
+  kill -0 "$station_pid" 2>/dev/null || break
   sleep 0.1
 done
+if [ -z "$base" ]; then
+  echo "bench/start.sh: the station did not start:" >&2
+  cat "$work/station.log" >&2
+  exit 1
+fi
 printf 'quit\n' >"$work/quit.txt"
+# The first start makes the home folder and fetches the configuration; the figures are of a start
+# with both in place, as every start after the first.
+"$app" --home "$work/home" --config-host "${base}config/" --script "$work/quit.txt" >/dev/null 2>&1 || true
 
-# Goals on a quiet machine: --help within 20 ms, the first screen within 50 ms (measured to the end
-# of the process, so the quit and exit count too).
-hyperfine -N --warmup 3 --runs 40 --style basic \
+hyperfine -N --warmup 3 --runs "$runs" --style basic --export-json "$work/start.json" \
+  -n "/bin/true" "/bin/true" \
   -n "tvapp --help" "$app --help" \
   -n "tvapp to the first screen" \
-  "$app --home $work/home --config-host http://127.0.0.1:$port/config/ --script $work/quit.txt"
+  "$app --home $work/home --config-host ${base}config/ --script $work/quit.txt"
+
+median() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .median' "$work/start.json"; }
+reference=$(median "/bin/true")
+for pair in "tvapp --help|3" "tvapp to the first screen|10"; do
+  name=${pair%|*}
+  goal=${pair#*|}
+  ours=$(median "$name")
+  awk -v name="$name" -v ours="$ours" -v ref="$reference" -v goal="$goal" -v runs="$runs" 'BEGIN {
+    ratio = ours / ref
+    printf "ratio start, %s / /bin/true: ours %.3g ms, reference %.3g ms, ratio %.2f (median of %d runs, wall time; goal at most %.2f, %s)\n",
+      name, ours * 1000, ref * 1000, ratio, runs, goal, ratio <= goal ? "met" : "missed"
+  }'
+done

@@ -1,0 +1,142 @@
+// Our code against a reference doing the same work bare, printed after a benchmark program's
+// figures. A program names its pairs (bench::compare) and ends with bench::runMain: the figures as
+// usual, then one line per pair,
+//
+//   ratio <label>: ours 1.23 ms, reference 1.01 ms, ratio 1.22 (median of 5 runs, wall time; goal at most 1.50, met)
+//
+// Each side is the median of its repetitions (--benchmark_repetitions=N; scripts/bench.sh runs
+// five), so one run disturbed by another process on a loaded machine does not decide the ratio.
+// scripts/bench.sh gathers the lines of every program at its end.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Which clock a pair is judged by: wall time (waiting on other threads, the network) or the
+// process's CPU time (work of this thread alone, steadier on a loaded machine).
+enum class Clock { Wall, Cpu };
+
+struct Pair {
+  std::string label;
+  std::string ours;  // benchmark names as printed, e.g. "BM_HttpGetAsync/real_time"
+  std::string reference;
+  double goal = 0;  // the ratio aimed at; 0 when none
+  Clock clock = Clock::Wall;
+};
+
+inline std::vector<Pair>& pairs() {
+  static std::vector<Pair> list;
+  return list;
+}
+
+inline void compare(std::string label, std::string ours, std::string reference, double goal = 0,
+                    Clock clock = Clock::Wall) {
+  pairs().push_back({std::move(label), std::move(ours), std::move(reference), goal, clock});
+}
+
+// Keeps every repetition's time per iteration of every benchmark, by name.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  // Colours only on a terminal, as the library's own reporter does: piped (scripts/bench.sh), a
+  // colour code would start the first ratio line.
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+  // Seconds per iteration, one per repetition; or, when only the repetitions' aggregates are
+  // reported (--benchmark_display_aggregates_only), their median and how many runs it is of.
+  struct Times {
+    std::vector<double> wall, cpu;
+    double medianWall = -1, medianCpu = -1;
+    size_t runs = 0;
+  };
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
+      Times& t = times[run.run_name.str()];
+      if (run.run_type == Run::RT_Iteration) {
+        t.wall.push_back(run.GetAdjustedRealTime() / perSecond);
+        t.cpu.push_back(run.GetAdjustedCPUTime() / perSecond);
+      } else if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime) {
+        t.medianWall = run.GetAdjustedRealTime() / perSecond;
+        t.medianCpu = run.GetAdjustedCPUTime() / perSecond;
+        t.runs = static_cast<size_t>(run.repetitions);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  static double medianOf(const Times& t, bool cpu) {
+    if ((cpu ? t.medianCpu : t.medianWall) >= 0) return cpu ? t.medianCpu : t.medianWall;
+    return median(cpu ? t.cpu : t.wall);
+  }
+  static size_t runsOf(const Times& t) { return t.runs ? t.runs : t.wall.size(); }
+
+  static double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+
+  static std::string duration(double seconds) {
+    char text[32];
+    if (seconds >= 1)
+      std::snprintf(text, sizeof text, "%.3g s", seconds);
+    else if (seconds >= 1e-3)
+      std::snprintf(text, sizeof text, "%.3g ms", seconds * 1e3);
+    else if (seconds >= 1e-6)
+      std::snprintf(text, sizeof text, "%.3g us", seconds * 1e6);
+    else
+      std::snprintf(text, sizeof text, "%.3g ns", seconds * 1e9);
+    return text;
+  }
+
+  void printRatios() const {
+    for (const Pair& p : pairs()) {
+      auto ours = times.find(p.ours), reference = times.find(p.reference);
+      if (ours == times.end() || reference == times.end()) {
+        std::printf("ratio %s: not measured (%s or %s did not run)\n", p.label.c_str(), p.ours.c_str(),
+                    p.reference.c_str());
+        continue;
+      }
+      const bool cpu = p.clock == Clock::Cpu;
+      const double x = medianOf(ours->second, cpu), y = medianOf(reference->second, cpu);
+      std::string goal;
+      if (p.goal > 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "; goal at most %.2f%s", p.goal,
+                      y > 0 && x / y <= p.goal ? ", met" : ", missed");
+        goal = text;
+      }
+      std::printf("ratio %s: ours %s, reference %s, ratio %.2f (median of %zu runs, %s time%s)\n", p.label.c_str(),
+                  duration(x).c_str(), duration(y).c_str(), y > 0 ? x / y : 0.0,
+                  std::min(runsOf(ours->second), runsOf(reference->second)), cpu ? "CPU" : "wall", goal.c_str());
+    }
+    std::fflush(stdout);
+  }
+
+  std::map<std::string, Times> times;
+};
+
+// The whole main() of a benchmark program with pairs.
+inline int runMain(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace bench
