@@ -2,9 +2,9 @@
 // and a comment list of 500 such rows laid out: one reload, then scrolling through every row a
 // screen at a time (each row measures its parts and builds its quote boxes).
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/content/CommentModel.h"
 #include "station/Station.h"
 #include "view/content/CommentController.h"
-#include "view/content/CommentModel.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"

@@ -2,7 +2,7 @@
 // programmes, parsed alone and parsed then mapped into live channel records. The ratio of the two
 // is printed at the end (goal: mapping costs at most 1.5 times the parsing).
 #include "lib/DataCenter/BaseModel.h"
-#include "view/media/LiveModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 
 #include "platform/foundation/Json.h"
 

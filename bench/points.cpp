@@ -3,7 +3,7 @@
 // printed at the end.
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/NetService.h"
-#include "view/store/StoreModel.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
 
 #include "platform/foundation/Json.h"
 

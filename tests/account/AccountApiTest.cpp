@@ -1,9 +1,9 @@
 #include "AccountSupport.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/models/user/AddressModel.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Text.h"
-#include "view/user/AddressModel.h"
 
 using namespace account_test;
 

@@ -2,9 +2,9 @@
 // deleting, the form's checks and what a save sends, and the list as a picker.
 #include "points/PointsFixture.h"
 
+#include "lib/DataCenter/models/user/AddressModel.h"
 #include "view/user/AddAddressController.h"
 #include "view/user/AddressListCell.h"
-#include "view/user/AddressModel.h"
 #include "view/user/UserAddressController.h"
 
 #include "platform/ui/ImageView.h"

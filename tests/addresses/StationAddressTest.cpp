@@ -1,7 +1,7 @@
 // The station's address actions name the regions of a new address from the region file.
 #include "account/AccountSupport.h"
 
-#include "view/user/AddressModel.h"
+#include "lib/DataCenter/models/user/AddressModel.h"
 
 namespace station_address_test {
 namespace {

@@ -2,9 +2,9 @@
 // result bars and the height it reports to its host.
 #include "article/ArticleFixture.h"
 
+#include "lib/DataCenter/models/content/VDVoteDetailInfoModel.h"
+#include "lib/DataCenter/models/content/VOVoteOptionsModel.h"
 #include "view/content/DidFinishVoteTableViewCell.h"
-#include "view/content/VOVoteOptionsModel.h"
-#include "view/content/VDVoteDetailInfoModel.h"
 #include "view/content/VoteCustomView.h"
 #include "view/content/VoteIsRadioButton.h"
 #include "view/content/WillVoteTableViewCell.h"

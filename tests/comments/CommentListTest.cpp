@@ -2,9 +2,9 @@
 // boxes, the height rule, the debate sides, replies, and the failure paths; the recent block.
 #include "CommentsFixture.h"
 
+#include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/content/CommentCell.h"
 #include "view/content/CommentController.h"
-#include "view/content/CommentModel.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/CommentView.h"
 

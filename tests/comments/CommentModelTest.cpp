@@ -1,6 +1,6 @@
 // The comment record: the server's quote HTML turned into parts, and records from odd dictionaries.
 #include "lib/DataCenter/BaseModel.h"
-#include "view/content/CommentModel.h"
+#include "lib/DataCenter/models/content/CommentModel.h"
 
 #include <gtest/gtest.h>
 

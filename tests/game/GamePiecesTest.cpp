@@ -2,13 +2,13 @@
 // channel chooser's fetching, the ticker's timing and the game page's preset hand-over.
 #include "GameFixture.h"
 
+#include "lib/DataCenter/models/store/GameChannelModel.h"
 #include "view/common/MainViewController.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/SideMenuAccess.h"
 #include "view/common/SingleWebController.h"
 #include "view/common/WebController.h"
 #include "view/store/CycleNoticeView.h"
-#include "view/store/GameChannelModel.h"
 #include "view/store/GameChannelView.h"
 #include "view/store/GameResultAlertlView.h"
 #include "view/store/GameShakeAnimationView.h"

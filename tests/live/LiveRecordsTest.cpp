@@ -1,12 +1,12 @@
 // The live and schedule records built from server dictionaries, and the one clock rule of the
 // schedule screens.
-#include "view/media/BillcontentModel.h"
-#include "view/media/LiveModel.h"
-#include "view/media/PlaybillModel.h"
+#include "lib/DataCenter/models/media/BillcontentModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/PlaybillModel.h"
+#include "lib/DataCenter/models/media/ReplayModel.h"
+#include "lib/DataCenter/models/media/SeriesModel.h"
+#include "lib/DataCenter/models/media/TVProgramModel.h"
 #include "view/media/ProgrammeClock.h"
-#include "view/media/ReplayModel.h"
-#include "view/media/SeriesModel.h"
-#include "view/media/TVProgramModel.h"
 
 #include "platform/foundation/Json.h"
 

@@ -1,9 +1,9 @@
 // The station's live section and schedule replies, fetched through the application's request
 // layer over loopback and read into the records the screens use.
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/PlaybillModel.h"
 #include "request/RequestSupport.h"
-#include "view/media/LiveModel.h"
-#include "view/media/PlaybillModel.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"

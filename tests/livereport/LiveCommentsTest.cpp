@@ -2,7 +2,7 @@
 // the nested quotes, and replies and comments through the publish sheet.
 #include "LiveReportFixture.h"
 
-#include "view/content/CommentModel.h"
+#include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/LiveCommentCell.h"
 

@@ -1,8 +1,8 @@
 // The live report's size, timing and text rules, as tables.
 #include "LiveReportFixture.h"
 
+#include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/common/ViewTool.h"
-#include "view/content/CommentModel.h"
 #include "view/content/LiveGraphicViewCell.h"
 
 #include "platform/foundation/Text.h"

@@ -3,13 +3,13 @@
 #include "MediaCentreFixture.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/models/media/ChannelModel.h"
+#include "lib/DataCenter/models/media/TVProgramModel.h"
 #include "view/common/SlideView.h"
-#include "view/media/ChannelModel.h"
 #include "view/media/MediaCenterController.h"
 #include "view/media/MediaVideotapeTableCell.h"
 #include "view/media/MediaVideotapeTableView.h"
 #include "view/media/MediaVideotapeView.h"
-#include "view/media/TVProgramModel.h"
 #include "view/news/SpecialMiniController.h"
 
 #include "platform/ui/Nib.h"

@@ -2,7 +2,7 @@
 // with every reply; the rows show the programme on air.
 #include "MediaCentreFixture.h"
 
-#include "view/media/LiveModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/media/MediaCenterController.h"
 #include "view/media/MediaLiveListTvCell.h"
 #include "view/media/MediaLiveView.h"

@@ -3,12 +3,12 @@
 #include "PointsFixture.h"
 
 #include "lib/DataCenter/CategoryModel.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
 #include "view/common/SlideView.h"
 #include "view/store/PrizeCenerController.h"
 #include "view/store/StoreCenterController.h"
 #include "view/store/StoreDetailController.h"
 #include "view/store/StoreListController.h"
-#include "view/store/StoreModel.h"
 #include "view/store/StroeViewController.h"
 
 #include "platform/foundation/Text.h"

@@ -2,12 +2,12 @@
 // the order form.
 #include "PointsFixture.h"
 
+#include "lib/DataCenter/models/store/StoreModel.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/ShareModalView.h"
 #include "view/store/StoreDetailController.h"
 #include "view/store/StoreExchangeController.h"
-#include "view/store/StoreModel.h"
 
 namespace points_test {
 namespace {

@@ -2,13 +2,13 @@
 // address, the quantity as typed and its limits, the total, and what a good exchange leads to.
 #include "PointsFixture.h"
 
+#include "lib/DataCenter/models/store/MymoneyModel.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
+#include "lib/DataCenter/models/user/AddressModel.h"
 #include "platform/ui/ProgressHUD.h"
-#include "view/store/MymoneyModel.h"
 #include "view/store/StoreExchangeController.h"
 #include "view/store/StoreExchangeSuccessController.h"
-#include "view/store/StoreModel.h"
 #include "view/store/StoreSubmitModalView.h"
-#include "view/user/AddressModel.h"
 
 #include <mutex>
 

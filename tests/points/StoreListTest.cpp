@@ -1,9 +1,9 @@
 // The store lists: the tag by kind, the paging, a failed pull-up, the rows and a tap.
 #include "PointsFixture.h"
 
+#include "lib/DataCenter/models/store/StoreModel.h"
 #include "view/store/StoreListCell.h"
 #include "view/store/StoreListController.h"
-#include "view/store/StoreModel.h"
 
 #include <atomic>
 

@@ -3,9 +3,9 @@
 
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"
-#include "view/store/MymoneyModel.h"
+#include "lib/DataCenter/models/store/MymoneyModel.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
 #include "view/store/StoreDisplay.h"
-#include "view/store/StoreModel.h"
 
 #include <gtest/gtest.h>
 

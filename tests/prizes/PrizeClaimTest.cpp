@@ -3,10 +3,10 @@
 // refusal of an expired prize.
 #include "PrizesFixture.h"
 
+#include "lib/DataCenter/models/store/PrizeModel.h"
+#include "lib/DataCenter/models/user/AddressModel.h"
 #include "view/store/PrizeCheckCell.h"
-#include "view/store/PrizeModel.h"
 #include "view/store/PrizeReceiveController.h"
-#include "view/user/AddressModel.h"
 
 #include "lib/DataCenter/NotificationNames.h"
 #include "view/common/ScreenFactory.h"

@@ -4,11 +4,11 @@
 #include "PrizesFixture.h"
 
 #include "lib/DataCenter/DataCenter.h"
+#include "lib/DataCenter/models/store/PrizeModel.h"
 #include "station/PrizeBook.h"
 #include "view/common/NoticeView.h"
 #include "view/store/PrizeCheckCell.h"
 #include "view/store/PrizeListCell.h"
-#include "view/store/PrizeModel.h"
 #include "view/store/StoreDetailController.h"
 
 #include "platform/foundation/Logger.h"

@@ -1,7 +1,7 @@
 // The prize record: how an element of a prize list fills it, and what it says about expiry and
 // collection.
+#include "lib/DataCenter/models/store/PrizeModel.h"
 #include "view/store/PrizeListCell.h"
-#include "view/store/PrizeModel.h"
 
 #include <gtest/gtest.h>
 

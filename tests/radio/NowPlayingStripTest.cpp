@@ -3,8 +3,8 @@
 #include "RadioWorld.h"
 
 #include "chat/ChatSupport.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/chat/ConversationViewController.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaFMLiveController.h"
 

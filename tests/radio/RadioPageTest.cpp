@@ -2,10 +2,10 @@
 // restarts, the disc, the layout by edition and the hand-over to the now-playing strip.
 #include "RadioWorld.h"
 
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/chat/ConversationCenterController.h"
 #include "view/common/ScreenFactory.h"
 #include "view/media/DiscSpin.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaFMLiveController.h"
 #include "view/user/LoginController.h"
 

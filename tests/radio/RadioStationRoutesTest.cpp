@@ -4,7 +4,7 @@
 
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "view/media/LiveModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/media/MediaFMLiveController.h"
 
 #include "platform/foundation/Clock.h"

@@ -1,9 +1,9 @@
 // The radio station list and the station's schedule pager.
 #include "RadioWorld.h"
 
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/media/AudieoPlayBillListViewController.h"
 #include "view/media/AudieoPlayBillViewController.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaFMLiveController.h"
 #include "view/media/RadioStationTableViewCell.h"
 #include "view/media/RadioStationViewController.h"

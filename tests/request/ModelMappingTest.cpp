@@ -5,9 +5,9 @@
 #include "lib/DataCenter/MenuService.h"
 #include "lib/DataCenter/SubMenuModel.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"
+#include "lib/DataCenter/models/content/CommentModel.h"
+#include "lib/DataCenter/models/user/AddressModel.h"
 #include "platform/foundation/Logger.h"
-#include "view/content/CommentModel.h"
-#include "view/user/AddressModel.h"
 
 #include <gtest/gtest.h>
 

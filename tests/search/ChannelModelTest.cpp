@@ -1,6 +1,6 @@
 // The catalogue channel: its entries are the dictionaries of "children", in order, and never absent.
-#include "view/media/ChannelModel.h"
-#include "view/media/TVProgramModel.h"
+#include "lib/DataCenter/models/media/ChannelModel.h"
+#include "lib/DataCenter/models/media/TVProgramModel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "video/VideoWorld.h"
 
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "lib/DataCenter/models/media/SeriesModel.h"
 #include "view/common/PzNavigationController.h"
 #include "view/content/CommentController.h"
 #include "view/media/MediaContentInfoController.h"
 #include "view/media/MediaContentVideoController.h"
-#include "view/media/SeriesModel.h"
 #include "view/news/SearchRelatonController.h"
 
 #include "platform/ui/Alert.h"

@@ -4,7 +4,7 @@
 #include "support/TempDir.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "view/store/MymoneyModel.h"
+#include "lib/DataCenter/models/store/MymoneyModel.h"
 #include "view/user/AboutController.h"
 #include "view/user/FavListController.h"
 #include "view/user/HistoryListController.h"

@@ -4,10 +4,10 @@
 #include "VideoWorld.h"
 
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "lib/DataCenter/models/media/SeriesModel.h"
 #include "view/common/PzNavigationController.h"
 #include "view/media/MediaContentInfoController.h"
 #include "view/media/MediaEpisodeController.h"
-#include "view/media/SeriesModel.h"
 #include "view/media/VideoFullScreenView.h"
 #include "view/user/LoginController.h"
 

@@ -2,9 +2,9 @@
 // refreshes, and the channel whose signature has expired until the player asks for a fresh one.
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/SeriesModel.h"
 #include "request/RequestSupport.h"
-#include "view/media/LiveModel.h"
-#include "view/media/SeriesModel.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"

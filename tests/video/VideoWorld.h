@@ -6,9 +6,9 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/ReplayModel.h"
 #include "service/AudioService.h"
-#include "view/media/LiveModel.h"
-#include "view/media/ReplayModel.h"
 #include "view/media/VideoView.h"
 
 #include "platform/foundation/UserDefaults.h"

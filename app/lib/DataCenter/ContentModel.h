@@ -2,9 +2,9 @@
 
 #include "lib/DataCenter/BaseModel.h"
 #include "lib/DataCenter/MUImageModel.h"
-#include "view/content/CommentModel.h"
-#include "view/content/VoteInfoModel.h"
-#include "view/media/SeriesModel.h"
+#include "lib/DataCenter/models/content/CommentModel.h"
+#include "lib/DataCenter/models/content/VoteInfoModel.h"
+#include "lib/DataCenter/models/media/SeriesModel.h"
 
 #include <cstdint>
 #include <memory>

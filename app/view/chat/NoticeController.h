@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/chat/FMMessageModel.h"
+#include "lib/DataCenter/models/chat/FMMessageModel.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Gesture.h"

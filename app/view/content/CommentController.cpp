@@ -3,10 +3,10 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/content/CommentCell.h"
-#include "view/content/CommentModel.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/PageReply.h"
 

@@ -1,6 +1,6 @@
 #include "view/content/DidFinishVoteTableViewCell.h"
 
-#include "view/content/VOVoteOptionsModel.h"
+#include "lib/DataCenter/models/content/VOVoteOptionsModel.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"

@@ -6,6 +6,7 @@
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "service/AudioService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
@@ -14,7 +15,6 @@
 #include "view/content/GraphicViewController.h"
 #include "view/content/LiveViewController.h"
 #include "view/content/PageReply.h"
-#include "view/media/LiveModel.h"
 #include "view/media/VideoView.h"
 
 #include "platform/foundation/Json.h"

@@ -1,8 +1,8 @@
 #include "view/content/GraphicViewController.h"
 
 #include "lib/DataCenter/class/netService/LiveImageService.h"
+#include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/content/CommentCell.h"
-#include "view/content/CommentModel.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/LiveCommentCell.h"
 

@@ -1,8 +1,8 @@
 #include "view/content/LiveCommentCell.h"
 
+#include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/common/DateTool.h"
 #include "view/content/CommentCell.h"
-#include "view/content/CommentModel.h"
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/Nib.h"

@@ -1,8 +1,8 @@
 #include "view/media/AudieoPlayBillViewController.h"
 
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/common/ScreenFactory.h"
 #include "view/media/AudieoPlayBillListViewController.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaFMLiveController.h"
 
 #include "platform/ui/Label.h"

@@ -3,6 +3,7 @@
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "service/AudioService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
@@ -10,7 +11,6 @@
 #include "view/common/PzNavigationController.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ViewTool.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaFMLiveController.h"
 

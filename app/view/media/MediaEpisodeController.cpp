@@ -1,6 +1,6 @@
 #include "view/media/MediaEpisodeController.h"
 
-#include "view/media/SeriesModel.h"
+#include "lib/DataCenter/models/media/SeriesModel.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

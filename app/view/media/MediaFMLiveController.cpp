@@ -5,6 +5,7 @@
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "service/AudioService.h"
 #include "view/chat/ConversationCenterController.h"
 #include "view/common/AutoZoomImageView.h"
@@ -14,7 +15,6 @@
 #include "view/common/ViewTool.h"
 #include "view/common/WebController.h"
 #include "view/media/DiscSpin.h"
-#include "view/media/LiveModel.h"
 #include "view/media/timingView.h"
 #include "view/user/LoginController.h"
 

@@ -1,6 +1,6 @@
 #include "view/media/MediaLiveListFmCell.h"
 
-#include "view/media/LiveModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"

@@ -1,8 +1,8 @@
 #include "view/media/MediaLiveListTvCell.h"
 
+#include "lib/DataCenter/models/media/BillcontentModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/common/ViewTool.h"
-#include "view/media/BillcontentModel.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaPlaybillController.h"
 
 #include "platform/ui/Button.h"

@@ -1,11 +1,11 @@
 #include "view/media/MediaLiveView.h"
 
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/ViewTool.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaFMLiveController.h"
 #include "view/media/MediaLiveListFmCell.h"
 #include "view/media/MediaLiveListTvCell.h"

@@ -1,12 +1,12 @@
 #include "view/media/MediaPlaybillController.h"
 
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/ReplayModel.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaPlaybillListController.h"
 #include "view/media/MediaTVVideoController.h"
-#include "view/media/ReplayModel.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"

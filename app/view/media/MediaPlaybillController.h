@@ -1,9 +1,9 @@
 #pragma once
 
+#include "lib/DataCenter/models/media/PlaybillModel.h"
 #include "view/common/ViewPagerController.h"
 #include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/MediaPlaybillListDelegate.h"
-#include "view/media/PlaybillModel.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "view/media/MediaPlaybillListCell.h"
 
 #include "lib/DataCenter/class/netService/NetService.h"
-#include "view/media/BillcontentModel.h"
-#include "view/media/LiveModel.h"
+#include "lib/DataCenter/models/media/BillcontentModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/media/ProgrammeClock.h"
 
 #include "platform/foundation/DateFormat.h"

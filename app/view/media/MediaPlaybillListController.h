@@ -1,8 +1,8 @@
 #pragma once
 
+#include "lib/DataCenter/models/media/PlaybillModel.h"
 #include "view/common/BaseViewController.h"
 #include "view/media/MediaPlaybillListDelegate.h"
-#include "view/media/PlaybillModel.h"
 
 #include "platform/ui/TableView.h"
 

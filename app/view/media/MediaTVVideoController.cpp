@@ -2,13 +2,13 @@
 
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/ReplayModel.h"
 #include "service/AudioService.h"
 #include "view/common/AlertTool.h"
 #include "view/content/CommentController.h"
-#include "view/media/LiveModel.h"
 #include "view/media/MediaPlaybillController.h"
 #include "view/media/MediaVideoInfoController.h"
-#include "view/media/ReplayModel.h"
 #include "view/media/VideoPageParts.h"
 #include "view/media/VideoView.h"
 

@@ -1,8 +1,8 @@
 #include "view/media/MediaVideoInfoController.h"
 
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/ReplayModel.h"
 #include "view/common/ViewTool.h"
-#include "view/media/LiveModel.h"
-#include "view/media/ReplayModel.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"

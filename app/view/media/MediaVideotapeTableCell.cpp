@@ -1,8 +1,8 @@
 #include "view/media/MediaVideotapeTableCell.h"
 
+#include "lib/DataCenter/models/media/TVProgramModel.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ViewTool.h"
-#include "view/media/TVProgramModel.h"
 #include "view/news/SpecialMiniController.h"
 
 #include "platform/foundation/Text.h"

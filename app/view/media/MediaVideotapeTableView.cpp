@@ -1,8 +1,8 @@
 #include "view/media/MediaVideotapeTableView.h"
 
-#include "view/media/ChannelModel.h"
+#include "lib/DataCenter/models/media/ChannelModel.h"
+#include "lib/DataCenter/models/media/TVProgramModel.h"
 #include "view/media/MediaVideotapeTableCell.h"
-#include "view/media/TVProgramModel.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/media/ChannelModel.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ContentSlide.h"
@@ -11,7 +12,6 @@
 #include "view/common/SlideItem.h"
 #include "view/common/SlideView.h"
 #include "view/common/ViewTool.h"
-#include "view/media/ChannelModel.h"
 #include "view/media/MediaVideotapeTableView.h"
 #include "view/news/SpecialMiniController.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/SlideViewDelegate.h"
-#include "view/media/LiveModel.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/TableView.h"

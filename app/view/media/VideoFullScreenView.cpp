@@ -5,10 +5,10 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/ReplayModel.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ShareService.h"
-#include "view/media/LiveModel.h"
-#include "view/media/ReplayModel.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"

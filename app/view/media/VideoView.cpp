@@ -2,12 +2,12 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
+#include "lib/DataCenter/models/media/ReplayModel.h"
 #include "service/AudioService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ViewTool.h"
-#include "view/media/LiveModel.h"
-#include "view/media/ReplayModel.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"

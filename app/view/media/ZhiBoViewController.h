@@ -1,7 +1,7 @@
 #pragma once
 
+#include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/common/BaseViewController.h"
-#include "view/media/LiveModel.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/TableView.h"

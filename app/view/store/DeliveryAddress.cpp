@@ -3,10 +3,10 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "lib/DataCenter/models/user/AddressModel.h"
 #include "view/common/AlertTool.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/ScreenFactory.h"
-#include "view/user/AddressModel.h"
 #include "view/user/UserAddressController.h"
 
 #include "lib/DataCenter/class/userService/UserInfo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/store/GameChannelModel.h"
+#include "lib/DataCenter/models/store/GameChannelModel.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "lib/DataCenter/models/store/GameChannelModel.h"
 #include "view/common/ModalWindowView.h"
 #include "view/store/GameChannelDelegate.h"
-#include "view/store/GameChannelModel.h"
 
 #include "platform/ui/Gesture.h"
 #include "platform/ui/TableView.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "lib/DataCenter/models/store/GameChannelModel.h"
 #include "view/store/CycleNoticeView.h"
 #include "view/store/GameChannelDelegate.h"
-#include "view/store/GameChannelModel.h"
 #include "view/store/GameChannelView.h"
 #include "view/store/ShakeDraw.h"
 

@@ -1,8 +1,8 @@
 #include "view/store/PrizeCheckCell.h"
 
+#include "lib/DataCenter/models/store/PrizeModel.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
-#include "view/store/PrizeModel.h"
 #include "view/store/PrizeRow.h"
 
 #include "platform/ui/Nib.h"

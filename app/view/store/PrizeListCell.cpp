@@ -1,9 +1,9 @@
 #include "view/store/PrizeListCell.h"
 
+#include "lib/DataCenter/models/store/PrizeModel.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ViewTool.h"
-#include "view/store/PrizeModel.h"
 #include "view/store/PrizeRow.h"
 
 #include "platform/foundation/Logger.h"

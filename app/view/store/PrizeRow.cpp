@@ -1,8 +1,8 @@
 #include "view/store/PrizeRow.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/models/store/PrizeModel.h"
 #include "service/StatisticsService.h"
-#include "view/store/PrizeModel.h"
 
 #include "platform/foundation/Clock.h"
 

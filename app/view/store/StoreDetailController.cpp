@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
 #include "service/StatisticsService.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ScreenFactory.h"
@@ -11,7 +12,6 @@
 #include "view/store/StoreDetailCell.h"
 #include "view/store/StoreDisplay.h"
 #include "view/store/StoreExchangeController.h"
-#include "view/store/StoreModel.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"

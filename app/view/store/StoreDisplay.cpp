@@ -1,6 +1,6 @@
 #include "view/store/StoreDisplay.h"
 
-#include "view/store/StoreModel.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/Font.h"

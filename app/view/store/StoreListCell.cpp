@@ -1,8 +1,8 @@
 #include "view/store/StoreListCell.h"
 
+#include "lib/DataCenter/models/store/StoreModel.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/store/StoreDisplay.h"
-#include "view/store/StoreModel.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"

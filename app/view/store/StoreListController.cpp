@@ -2,12 +2,12 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
 #include "service/StatisticsService.h"
 #include "view/common/PageTableInterface.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/store/StoreDisplay.h"
 #include "view/store/StoreListCell.h"
-#include "view/store/StoreModel.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Nib.h"

@@ -2,10 +2,10 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/store/StoreDisplay.h"
 #include "view/store/StoreListCell.h"
-#include "view/store/StoreModel.h"
 
 void StoreListPages::reset() {
   datas_.clear();

@@ -2,9 +2,9 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
+#include "lib/DataCenter/models/upload/ChoiceChannelsModel.h"
 #include "view/common/AlertTool.h"
 #include "view/upload/ChoiceCategoryTableViewCell.h"
-#include "view/upload/ChoiceChannelsModel.h"
 
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"

@@ -1,6 +1,6 @@
 #include "view/upload/ChoiceCategoryTableViewCell.h"
 
-#include "view/upload/ChoiceChannelsModel.h"
+#include "lib/DataCenter/models/upload/ChoiceChannelsModel.h"
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Nib.h"

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "lib/DataCenter/models/upload/ChoiceChannelsModel.h"
+#include "lib/DataCenter/models/upload/GetConfigModel.h"
 #include "service/ftp/ActivitesStoreModel.h"
 #include "service/ftp/FTPServiceDelegate.h"
 #include "service/ftp/FileUploadModel.h"
 #include "view/common/AlertModalView.h"
 #include "view/common/AlertModalViewDelegate.h"
 #include "view/common/BaseViewController.h"
-#include "view/upload/ChoiceChannelsModel.h"
-#include "view/upload/GetConfigModel.h"
 #include "view/upload/VideoRecordDelegate.h"
 
 #include "platform/foundation/Json.h"

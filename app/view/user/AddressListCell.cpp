@@ -1,7 +1,7 @@
 #include "view/user/AddressListCell.h"
 
+#include "lib/DataCenter/models/user/AddressModel.h"
 #include "service/StatisticsService.h"
-#include "view/user/AddressModel.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lib/DataCenter/BaseModel.h"
-#include "view/store/MymoneyModel.h"
+#include "lib/DataCenter/models/store/MymoneyModel.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/models/user/AddressModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
@@ -10,7 +11,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieJar.h"
 #include "platform/store/Keychain.h"
-#include "view/user/AddressModel.h"
 
 namespace {
 // Made and replaced on the main thread only, like everything else of the session store.

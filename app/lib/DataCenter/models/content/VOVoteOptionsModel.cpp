@@ -1,4 +1,4 @@
-#include "view/content/VOVoteOptionsModel.h"
+#include "lib/DataCenter/models/content/VOVoteOptionsModel.h"
 
 const ModelFields<VOVoteOptionsModel>& VOVoteOptionsModel::fields() {
   using M = VOVoteOptionsModel;

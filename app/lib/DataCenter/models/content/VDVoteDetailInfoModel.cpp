@@ -1,4 +1,4 @@
-#include "view/content/VDVoteDetailInfoModel.h"
+#include "lib/DataCenter/models/content/VDVoteDetailInfoModel.h"
 
 const ModelFields<VDVoteDetailInfoModel>& VDVoteDetailInfoModel::fields() {
   using M = VDVoteDetailInfoModel;

@@ -1,4 +1,4 @@
-#include "view/media/ReplayModel.h"
+#include "lib/DataCenter/models/media/ReplayModel.h"
 
 const ModelFields<ReplayModel>& ReplayModel::fields() {
   using M = ReplayModel;

@@ -1,4 +1,4 @@
-#include "view/chat/FMMessageModel.h"
+#include "lib/DataCenter/models/chat/FMMessageModel.h"
 
 #include "platform/foundation/Text.h"
 

@@ -1,4 +1,4 @@
-#include "view/user/AddressModel.h"
+#include "lib/DataCenter/models/user/AddressModel.h"
 
 const ModelFields<AddressModel>& AddressModel::fields() {
   using M = AddressModel;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lib/DataCenter/BaseModel.h"
-#include "view/media/BillcontentModel.h"
+#include "lib/DataCenter/models/media/BillcontentModel.h"
 
 #include <memory>
 #include <vector>

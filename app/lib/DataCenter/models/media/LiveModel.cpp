@@ -1,4 +1,4 @@
-#include "view/media/LiveModel.h"
+#include "lib/DataCenter/models/media/LiveModel.h"
 
 #include "lib/DataCenter/class/netService/NetService.h"
 

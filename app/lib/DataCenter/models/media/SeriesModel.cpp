@@ -1,4 +1,4 @@
-#include "view/media/SeriesModel.h"
+#include "lib/DataCenter/models/media/SeriesModel.h"
 
 const ModelFields<SeriesModel>& SeriesModel::fields() {
   using M = SeriesModel;

@@ -1,4 +1,4 @@
-#include "view/media/TVProgramModel.h"
+#include "lib/DataCenter/models/media/TVProgramModel.h"
 
 const ModelFields<TVProgramModel>& TVProgramModel::fields() {
   using M = TVProgramModel;

@@ -1,4 +1,4 @@
-#include "view/media/PlaybillModel.h"
+#include "lib/DataCenter/models/media/PlaybillModel.h"
 
 const ModelFields<PlaybillModel>& PlaybillModel::fields() {
   using M = PlaybillModel;

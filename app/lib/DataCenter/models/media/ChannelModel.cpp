@@ -1,6 +1,6 @@
-#include "view/media/ChannelModel.h"
+#include "lib/DataCenter/models/media/ChannelModel.h"
 
-#include "view/media/TVProgramModel.h"
+#include "lib/DataCenter/models/media/TVProgramModel.h"
 
 const ModelFields<ChannelModel>& ChannelModel::fields() {
   using M = ChannelModel;

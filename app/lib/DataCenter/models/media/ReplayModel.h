@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lib/DataCenter/BaseModel.h"
-#include "view/media/BillcontentModel.h"
-#include "view/media/PlaybillModel.h"
+#include "lib/DataCenter/models/media/BillcontentModel.h"
+#include "lib/DataCenter/models/media/PlaybillModel.h"
 
 #include <cstdint>
 #include <memory>

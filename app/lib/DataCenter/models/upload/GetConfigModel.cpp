@@ -1,4 +1,4 @@
-#include "view/upload/GetConfigModel.h"
+#include "lib/DataCenter/models/upload/GetConfigModel.h"
 
 const ModelFields<GetConfigModel>& GetConfigModel::fields() {
   using M = GetConfigModel;

@@ -1,4 +1,4 @@
-#include "view/content/VoteInfoModel.h"
+#include "lib/DataCenter/models/content/VoteInfoModel.h"
 
 const ModelFields<VoteInfoModel>& VoteInfoModel::fields() {
   using M = VoteInfoModel;

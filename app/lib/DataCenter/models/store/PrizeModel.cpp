@@ -1,4 +1,4 @@
-#include "view/store/PrizeModel.h"
+#include "lib/DataCenter/models/store/PrizeModel.h"
 
 #include "platform/foundation/Text.h"
 

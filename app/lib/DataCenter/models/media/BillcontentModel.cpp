@@ -1,4 +1,4 @@
-#include "view/media/BillcontentModel.h"
+#include "lib/DataCenter/models/media/BillcontentModel.h"
 
 const ModelFields<BillcontentModel>& BillcontentModel::fields() {
   using M = BillcontentModel;

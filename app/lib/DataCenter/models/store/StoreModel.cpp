@@ -1,4 +1,4 @@
-#include "view/store/StoreModel.h"
+#include "lib/DataCenter/models/store/StoreModel.h"
 
 const ModelFields<StoreModel>& StoreModel::fields() {
   using M = StoreModel;

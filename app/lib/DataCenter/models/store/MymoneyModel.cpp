@@ -1,4 +1,4 @@
-#include "view/store/MymoneyModel.h"
+#include "lib/DataCenter/models/store/MymoneyModel.h"
 
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"

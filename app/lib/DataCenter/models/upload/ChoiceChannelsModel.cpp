@@ -1,4 +1,4 @@
-#include "view/upload/ChoiceChannelsModel.h"
+#include "lib/DataCenter/models/upload/ChoiceChannelsModel.h"
 
 const ModelFields<ChoiceChannelsModel>& ChoiceChannelsModel::fields() {
   using M = ChoiceChannelsModel;

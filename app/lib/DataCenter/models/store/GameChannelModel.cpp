@@ -1,4 +1,4 @@
-#include "view/store/GameChannelModel.h"
+#include "lib/DataCenter/models/store/GameChannelModel.h"
 
 #include "platform/foundation/Text.h"
 

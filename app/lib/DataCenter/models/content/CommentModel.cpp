@@ -1,4 +1,4 @@
-#include "view/content/CommentModel.h"
+#include "lib/DataCenter/models/content/CommentModel.h"
 
 #include "platform/foundation/Text.h"
 
