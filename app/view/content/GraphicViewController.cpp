@@ -1,6 +1,7 @@
 #include "view/content/GraphicViewController.h"
 
 #include "lib/DataCenter/class/netService/LiveImageService.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/content/CommentCell.h"
 #include "view/content/CommentModel.h"
 #include "view/content/CommentPublishView.h"
@@ -11,11 +12,7 @@
 
 namespace {
 
-const bool kGraphicViewControllerRegistered = [] {
-  ui::Nib::registerController(GraphicViewController::kInterfaceFile,
-                              [] { return std::make_shared<GraphicViewController>(); });
-  return true;
-}();
+const bool kGraphicViewControllerRegistered = registerScreen<GraphicViewController>();
 
 // The interface file: the list over a bottom bar with the framed comment button and, hidden by the
 // tab, the debate bar with its two side buttons.

@@ -11,6 +11,7 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "service/StatisticsService.h"
 #include "view/common/JumpService.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/SideMenuAccess.h"
 #include "view/common/UserAvatar.h"
 #include "view/news/NewsCateRssController.h"
@@ -28,11 +29,7 @@
 
 namespace {
 
-const bool kNewsCenterRegistered = [] {
-  ui::Nib::registerController(NewsCenterController::kInterfaceFile,
-                              [] { return std::make_shared<NewsCenterController>(); });
-  return true;
-}();
+const bool kNewsCenterRegistered = registerScreen<NewsCenterController>();
 
 constexpr const char* kHeadlinesName = "要闻";
 

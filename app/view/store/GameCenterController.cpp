@@ -6,6 +6,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/SingleWebController.h"
 #include "view/common/UserAvatar.h"
 #include "view/common/WebController.h"
@@ -93,8 +94,7 @@ ui::Nib::Objects buildGameCenter(ui::Responder* owner) {
 const ui::Nib::Registrar kRegistrar(GameCenterController::kInterfaceFile, buildGameCenter);
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(GameCenterController::kInterfaceFile,
-                              [] { return std::make_shared<GameCenterController>(); });
+  registerScreen<GameCenterController>();
   OpenableScreens::add(GameCenterController::kInterfaceFile, R"({"switchValue":"7;;FM;;音乐广播;;1"})",
                        [](const Json& inputs, std::string&) -> ui::ViewControllerRef {
                          auto page = std::make_shared<GameCenterController>();

@@ -9,6 +9,7 @@
 #include "service/ftp/FTPService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenClosing.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/AccountFormViews.h"
 #include "view/user/ForgetPwdController.h"
 #include "view/user/RegController.h"
@@ -78,10 +79,7 @@ ui::Nib::Objects buildLoginController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(LoginController::kInterfaceFile, buildLoginController);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(LoginController::kInterfaceFile, [] { return std::make_shared<LoginController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<LoginController>();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenClosing.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/AccountFormViews.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -50,8 +51,7 @@ const ui::Nib::Registrar kRegistrar(UserEditMobileController::kInterfaceFile, bu
 // Besides the menu gate, the profile screen (still to come) opens it; until then the shell's
 // `open` does too.
 const bool kRegistered = [] {
-  ui::Nib::registerController(UserEditMobileController::kInterfaceFile,
-                              [] { return std::make_shared<UserEditMobileController>(); });
+  registerScreen<UserEditMobileController>();
   OpenableScreens::add(UserEditMobileController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {
