@@ -1,6 +1,27 @@
 #include "platform/render/ViewDrawers.h"
 
+#include <cxxabi.h>
+
 namespace render {
+
+namespace {
+
+// Whether `derived` is `base` or derives from it publicly, read from the classes' own type
+// descriptions, without an object of either.
+bool derivesFrom(const std::type_info& derived, const std::type_info& base) {
+  if (derived == base) return true;
+  if (auto* single = dynamic_cast<const abi::__si_class_type_info*>(&derived))
+    return derivesFrom(*single->__base_type, base);
+  if (auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(&derived))
+    for (unsigned i = 0; i < multiple->__base_count; ++i) {
+      const auto& each = multiple->__base_info[i];
+      if ((each.__offset_flags & abi::__base_class_type_info::__public_mask) && derivesFrom(*each.__base_type, base))
+        return true;
+    }
+  return false;
+}
+
+}  // namespace
 
 ViewDrawers& ViewDrawers::shared() {
   static ViewDrawers* drawers = [] {
@@ -44,7 +65,7 @@ const ViewDrawer* ViewDrawers::find(const ui::View& view) const {
   std::shared_ptr<const Entry> best;
   for (const auto& entry : entries_) {
     if (!entry->matches(view)) continue;
-    if (!best || !entry->isBaseOf(best->throwPointer)) best = entry;
+    if (!best || !derivesFrom(*best->info, *entry->info)) best = entry;
   }
   chosen_.emplace(type, best);
   return best ? &best->drawer : nullptr;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -48,24 +49,12 @@ class ViewDrawers {
   void add(std::function<void(const T&, DrawContext&)> content,
            std::function<void(const T&, DrawContext&)> overlay = {}) {
     static_assert(std::is_base_of_v<ui::View, T>, "drawers draw views");
-    Entry entry{std::type_index(typeid(T)), {}, nullptr, nullptr, nullptr};
+    Entry entry{std::type_index(typeid(T)), &typeid(T), {}, nullptr};
     if (content)
       entry.drawer.content = [content](const ui::View& v, DrawContext& c) { content(static_cast<const T&>(v), c); };
     if (overlay)
       entry.drawer.overlay = [overlay](const ui::View& v, DrawContext& c) { overlay(static_cast<const T&>(v), c); };
     entry.matches = [](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; };
-    entry.throwPointer = [] { throw static_cast<const T*>(nullptr); };
-    entry.isBaseOf = [](const std::function<void()>& thrower) {
-      // A thrown pointer is caught as a pointer to any public base class: whether the other class
-      // derives from this one, without an object of either.
-      try {
-        thrower();
-      } catch (const T*) {
-        return true;
-      } catch (...) {
-      }
-      return false;
-    };
     insert(std::move(entry));
   }
   // Removes the drawer of class T; its views draw as their nearest registered base class.
@@ -81,10 +70,9 @@ class ViewDrawers {
  private:
   struct Entry {
     std::type_index type;
+    const std::type_info* info;
     ViewDrawer drawer;
     std::function<bool(const ui::View&)> matches;
-    std::function<void()> throwPointer;
-    std::function<bool(const std::function<void()>&)> isBaseOf;
   };
   void insert(Entry entry);
   void erase(std::type_index type);

@@ -10,10 +10,10 @@
 #include "platform/services/AnalyticsMirror.h"
 #include "platform/services/PushClient.h"
 #include "platform/ui/NavigationController.h"
+#include "support/StandInController.h"
 #include "support/UiSandbox.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
-#include "view/common/StandInController.h"
 #include "view/common/WebController.h"
 #include "view/content/GraphicLiveController.h"
 #include "view/content/NewsContentController.h"
@@ -24,11 +24,11 @@
 #include "view/news/SpecialCaterotyListController.h"
 #include "view/news/SpecialCollectController.h"
 #include "view/news/SpecialMiniController.h"
-#include "view/user/LoginController.h"
-#include "view/user/UserEditMobileController.h"
 #include "view/store/GameRoomController.h"
 #include "view/store/StoreCenterController.h"
 #include "view/store/StoreDetailController.h"
+#include "view/user/LoginController.h"
+#include "view/user/UserEditMobileController.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "MediaCentreFixture.h"
 
 #include "lib/DataCenter/MenuModel.h"
+#include "support/StandInController.h"
 #include "view/common/TabView.h"
-#include "view/common/StandInController.h"
 #include "view/media/RadioStationViewController.h"
 #include "view/media/ZhiBoPageViewController.h"
 #include "view/media/ZhiBoViewController.h"

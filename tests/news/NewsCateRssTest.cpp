@@ -4,7 +4,7 @@
 
 #include "lib/DataCenter/MenuRssStoreService.h"
 #include "lib/DataCenter/NotificationNames.h"
-#include "view/common/StandInController.h"
+#include "support/StandInController.h"
 #include "view/news/NewsCateRssController.h"
 
 #include "platform/ui/Label.h"

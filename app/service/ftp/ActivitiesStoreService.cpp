@@ -26,23 +26,10 @@ store::Value userIdValue(const std::optional<std::string>& userId) {
   return userId ? store::Value(*userId) : store::Value();
 }
 
-// "a/b/c" → {"a", "b", "c"}; empty parts are kept, as a split at "/" gives them.
-std::vector<std::string> splitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return parts;
-}
-
 // A relative path that stays inside the media folder.
 bool isInsideMediaFolder(const std::string& relative) {
   if (relative.empty()) return false;
-  for (const auto& part : splitPath(relative))
+  for (const auto& part : foundation::split(relative, "/"))
     if (part == "..") return false;
   return true;
 }
@@ -138,7 +125,7 @@ void ActivitiesStoreService::removeManuscriptAndFiles(const ActivitesStoreModel&
     if (record.fileType() == 1) {
       if (isInsideMediaFolder(filePath)) fs::remove(media / filePath, ec);
     } else if (record.fileType() == 2) {
-      auto parts = splitPath(filePath);
+      auto parts = foundation::split(filePath, "/");
       // Only the recording's own folder inside videoDirectory goes, never videoDirectory itself.
       if (parts.size() >= 3 && isInsideMediaFolder(filePath) && !parts[0].empty() && !parts[1].empty())
         fs::remove_all(media / parts[0] / parts[1], ec);

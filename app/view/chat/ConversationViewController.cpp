@@ -16,6 +16,7 @@
 #include "view/chat/KqMessageInputView.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ImageZoomViewController.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/foundation/Clock.h"
@@ -41,11 +42,7 @@ constexpr double kRecordPanelInset = 132;
 constexpr int64_t kToolsClosedTag = 1;
 constexpr int64_t kToolsOpenTag = 2;
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(ConversationViewController::kInterfaceFile,
-                              [] { return std::make_shared<ConversationViewController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<ConversationViewController>();
 
 // The interface file: the message table over the place of the input bar, which the chat kit adds.
 ui::Nib::Objects build(ui::Responder* owner) {

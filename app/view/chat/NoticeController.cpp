@@ -9,6 +9,7 @@
 #include "view/chat/HibubbleMessageCell.h"
 #include "view/common/AlertTool.h"
 #include "view/common/PageTableInterface.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/foundation/Paths.h"
@@ -17,10 +18,7 @@
 
 namespace notice_controller {
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(NoticeController::kInterfaceFile, [] { return std::make_shared<NoticeController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<NoticeController>();
 
 // The interface file: one table filling the page.
 const ui::Nib::Registrar kRegistrar(NoticeController::kInterfaceFile, pageTableInterface<NoticeController>);

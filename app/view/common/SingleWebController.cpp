@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JavaScriptAlert.h"
+#include "view/common/ScreenRegistration.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ ui::Nib::Objects buildSingleWebController(ui::Responder* owner) {
 }
 
 const ui::Nib::Registrar kRegistrar(SingleWebController::kInterfaceFile, buildSingleWebController);
-const bool kRegistered = [] {
-  ui::Nib::registerController(SingleWebController::kInterfaceFile,
-                              [] { return std::make_shared<SingleWebController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<SingleWebController>();
 
 }  // namespace
 

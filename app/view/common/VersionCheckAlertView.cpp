@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/AlertPanel.h"
 #include "view/common/ViewTool.h"
 
 #include <cmath>
@@ -20,33 +21,13 @@ constexpr double kButtonGap = 15;  // between the content and the buttons
 // (close on the left, update on the right), on a full-screen view.
 ui::Nib::Objects buildVersionCheckAlertView(ui::Responder*) {
   auto view = std::make_shared<VersionCheckAlertView>(ui::Rect(0, 0, 320, 568));
-  view->bgView = std::make_shared<ui::View>(ui::Rect(20, 199, kBoxWidth, 170));
-  view->bgView->setBackgroundColor(ui::Color::white());
-  view->titLabel = std::make_shared<ui::Label>(ui::Rect(10, 15, VersionCheckAlertView::kContentWidth, 21));
+  buildAlertPanel(*view,
+                  {ui::Rect(20, 199, kBoxWidth, 170), ui::Rect(10, 15, VersionCheckAlertView::kContentWidth, 21),
+                   ui::Rect(10, kContentTop, VersionCheckAlertView::kContentWidth, 60),
+                   ui::Rect(20, 121, kButtonWidth, kButtonHeight), ui::Rect(150, 121, kButtonWidth, kButtonHeight)},
+                  "关闭", "更新");
   view->titLabel->setText("版本更新");
-  view->titLabel->setFont(ui::Font::boldSystemFont(17));
-  view->titLabel->setTextAlignment(ui::TextAlignment::Center);
-  view->titLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
-  view->contentLabel = std::make_shared<ui::Label>(ui::Rect(10, kContentTop, VersionCheckAlertView::kContentWidth, 60));
-  view->contentLabel->setFont(ui::Font::systemFont(14));
-  view->contentLabel->setNumberOfLines(0);
-  view->contentLabel->setTextColor(ui::Color::rgb255(102, 102, 102));
-  view->cancelBtn = std::make_shared<ui::Button>(ui::Rect(20, 121, kButtonWidth, kButtonHeight));
-  view->cancelBtn->setTitle("关闭", ui::ControlStateNormal);
-  view->cancelBtn->setTitleColor(ui::Color::rgb255(102, 102, 102), ui::ControlStateNormal);
-  view->cancelBtn->titleLabel().setFont(ui::Font::systemFont(15));
-  view->submitBtn = std::make_shared<ui::Button>(ui::Rect(150, 121, kButtonWidth, kButtonHeight));
-  view->submitBtn->setTitle("更新", ui::ControlStateNormal);
   view->submitBtn->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-  view->submitBtn->setBackgroundColor(ui::Color::rgb255(226, 45, 30));
-  view->submitBtn->titleLabel().setFont(ui::Font::systemFont(15));
-  view->bgView->addSubview(view->titLabel);
-  view->bgView->addSubview(view->contentLabel);
-  view->bgView->addSubview(view->cancelBtn);
-  view->bgView->addSubview(view->submitBtn);
-  view->addSubview(view->bgView);
-  view->submitBtn->addTarget(view.get(), &VersionCheckAlertView::didTouchSubmitBtn, ui::ControlEventTouchUpInside);
-  view->cancelBtn->addTarget(view.get(), &VersionCheckAlertView::didTouchCancelBtn, ui::ControlEventTouchUpInside);
   return {view};
 }
 
@@ -59,14 +40,7 @@ std::shared_ptr<VersionCheckAlertView> VersionCheckAlertView::loadFromNib() {
 }
 
 void VersionCheckAlertView::awakeFromNib() {
-  submitBtn->layer().cornerRadius = 4;
-  submitBtn->setClipsToBounds(true);
-  cancelBtn->layer().cornerRadius = 4;
-  cancelBtn->setClipsToBounds(true);
-  cancelBtn->layer().borderWidth = 1;
-  cancelBtn->layer().borderColor = ui::Color::rgb255(240, 240, 240);
-  bgView->layer().cornerRadius = 4;
-  bgView->setClipsToBounds(true);
+  roundAlertPanel(*bgView, *submitBtn, *cancelBtn);
   setFrame(ui::Screen::mainBounds());
   setNeedsLayout();
 }

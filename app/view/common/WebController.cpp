@@ -24,6 +24,7 @@
 #include "view/common/JumpService.h"
 #include "view/common/LoginSuccessTarget.h"
 #include "view/common/RegisterSuccessTarget.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/SingleWebController.h"
@@ -78,10 +79,7 @@ ui::Nib::Objects buildWebController(ui::Responder* owner) {
 }
 
 const ui::Nib::Registrar kRegistrar(WebController::kInterfaceFile, buildWebController);
-const bool kRegistered = [] {
-  ui::Nib::registerController(WebController::kInterfaceFile, [] { return std::make_shared<WebController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<WebController>();
 
 // The page and the pictures are read in the background: a host that never answers leaves the
 // screen usable, and gives up after this long.

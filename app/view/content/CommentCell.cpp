@@ -172,24 +172,31 @@ void CommentCell::awakeFromNib() {
   fitToScreen(usernameLabel.get(), replyBtn.get(), commentCollView.get(), kPartsInset);
 }
 
+double CommentCell::showComment(const RowViews& row, const CommentModel& record, const std::string& createdAt,
+                                const std::vector<double>& msgHeights, bool isShowReply, double singleFontSize) {
+  const double w = ui::Screen::mainBounds().width();
+  if (row.reply) row.reply->setHidden(!isShowReply);
+  // A reused row first drops the boxes and labels of its previous comment.
+  for (auto& sub : std::vector<ui::ViewRef>(row.parts.subviews())) sub->removeFromSuperview();
+  if (row.line) row.line->removeFromSuperview();
+  if (row.username) row.username->setText(record.username.value_or(""));
+  if (row.time) row.time->setText(DateTool::formatNewsDate(foundation::integerValue(createdAt)));
+  layoutParts(row.parts, record.content, msgHeights, singleFontSize);
+  const double rowHeight = row.parts.frame().maxY() + kBottomMargin;
+  row.cell.setFrame(ui::Rect(0, row.cell.frame().y(), w, rowHeight));
+  row.cell.contentView().setFrame(ui::Rect(0, 0, w, rowHeight));
+  if (row.avatar) row.avatar->setImageWithUrl(record.avatar.value_or(""), ui::Image::named("comment_default_head"));
+  return rowHeight;
+}
+
 void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const std::vector<double>& msgHeights,
                              bool isShowReply) {
   record_ = record;
   if (!record || !commentCollView) return;
   const double w = ui::Screen::mainBounds().width();
-  if (replyBtn) replyBtn->setHidden(!isShowReply);
-  // A reused row first drops the boxes and labels of its previous comment.
-  for (auto& sub : std::vector<ui::ViewRef>(commentCollView->subviews())) sub->removeFromSuperview();
-  if (lineLabel) lineLabel->removeFromSuperview();
-  if (usernameLabel) usernameLabel->setText(record->username.value_or(""));
-  if (timeLabel)
-    timeLabel->setText(DateTool::formatNewsDate(foundation::integerValue(record->creat_at.value_or("0"))));
-
-  layoutParts(*commentCollView, record->content, msgHeights, kTextFontSize);
-  const double rowHeight = commentCollView->frame().maxY() + kBottomMargin;
-  setFrame(ui::Rect(0, frame().y(), w, rowHeight));
-  contentView().setFrame(ui::Rect(0, 0, w, rowHeight));
-  if (avatarView) avatarView->setImageWithUrl(record->avatar.value_or(""), ui::Image::named("comment_default_head"));
+  const double rowHeight = showComment({*this, *commentCollView, usernameLabel.get(), timeLabel.get(), lineLabel.get(),
+                                        avatarView.get(), replyBtn.get()},
+                                       *record, record->creat_at.value_or("0"), msgHeights, isShowReply, kTextFontSize);
   if (!lineLabel) {
     lineLabel = std::make_shared<ui::Label>();
     lineLabel->setBackgroundColor(ui::Color::rgb255(229, 229, 229));

@@ -8,6 +8,7 @@
 #include "platform/ui/TableView.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CommentModel;
@@ -41,6 +42,23 @@ class CommentCell : public ui::TableViewCell {
   static void fitToScreen(ui::Label* username, ui::Button* reply, ui::View* parts, double partsInset);
   static void layoutParts(ui::View& area, const std::vector<CommentPart>& parts, const std::vector<double>& msgHeights,
                           double singleFontSize);
+
+  // The views of a comment row, of either kind of comment cell.
+  struct RowViews {
+    ui::TableViewCell& cell;
+    ui::View& parts;
+    ui::Label* username;
+    ui::Label* time;
+    ui::Label* line;
+    ui::ImageView* avatar;
+    ui::Button* reply;
+  };
+  // Shows a comment in a row, reused or new: name, time (`createdAt`, seconds), avatar, the reply
+  // button when `isShowReply`, and the parts at the given heights; the row and its content view are
+  // stretched to the screen and made as tall as the parts need. The separator line is taken off
+  // (the cell puts its own back). Returns the row's height.
+  static double showComment(const RowViews& row, const CommentModel& record, const std::string& createdAt,
+                            const std::vector<double>& msgHeights, bool isShowReply, double singleFontSize);
 
   std::shared_ptr<ui::Label> usernameLabel, timeLabel, lineLabel;
   std::shared_ptr<ui::ImageView> avatarView;

@@ -5,6 +5,7 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/content/CommentCell.h"
 #include "view/content/CommentPublishView.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-const bool kCommentControllerRegistered = [] {
-  ui::Nib::registerController(CommentController::kInterfaceFile, [] { return std::make_shared<CommentController>(); });
-  return true;
-}();
+const bool kCommentControllerRegistered = registerScreen<CommentController>();
 
 std::shared_ptr<ui::Button> commentSideButton(const ui::Rect& frame) {
   auto b = std::make_shared<ui::Button>(frame);

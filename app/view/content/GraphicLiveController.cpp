@@ -10,6 +10,7 @@
 #include "service/AudioService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
 #include "view/content/CommentController.h"
 #include "view/content/GraphicViewController.h"
@@ -27,11 +28,7 @@
 
 namespace {
 
-const bool kGraphicLiveControllerRegistered = [] {
-  ui::Nib::registerController(GraphicLiveController::kInterfaceFile,
-                              [] { return std::make_shared<GraphicLiveController>(); });
-  return true;
-}();
+const bool kGraphicLiveControllerRegistered = registerScreen<GraphicLiveController>();
 
 ui::Color liveTitleColor() { return ui::Color::rgb255(68, 68, 68); }
 ui::Color liveBlue() { return ui::Color::rgb255(63, 92, 169); }

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/content/CommentCell.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/LiveCommentCell.h"
@@ -11,11 +12,7 @@
 
 namespace {
 
-const bool kGraphicViewControllerRegistered = [] {
-  ui::Nib::registerController(GraphicViewController::kInterfaceFile,
-                              [] { return std::make_shared<GraphicViewController>(); });
-  return true;
-}();
+const bool kGraphicViewControllerRegistered = registerScreen<GraphicViewController>();
 
 // The interface file: the list over a bottom bar with the framed comment button and, hidden by the
 // tab, the debate bar with its two side buttons.

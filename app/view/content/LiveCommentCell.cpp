@@ -1,10 +1,7 @@
 #include "view/content/LiveCommentCell.h"
 
-#include "lib/DataCenter/models/content/CommentModel.h"
-#include "view/common/DateTool.h"
 #include "view/content/CommentCell.h"
 
-#include "platform/foundation/Text.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
@@ -76,19 +73,11 @@ void LiveCommentCell::updateCell(const std::shared_ptr<CommentModel>& record, co
   record_ = record;
   if (!record || !commentCollView) return;
   const double w = ui::Screen::mainBounds().width();
-  if (replyBtn) replyBtn->setHidden(!isShowReply);
-  // A reused row first drops the boxes and labels of its previous comment.
-  for (auto& sub : std::vector<ui::ViewRef>(commentCollView->subviews())) sub->removeFromSuperview();
-  if (lineLabel) lineLabel->removeFromSuperview();
-  if (usernameLabel) usernameLabel->setText(record->username.value_or(""));
-  if (timeLabel)
-    timeLabel->setText(DateTool::formatNewsDate(foundation::integerValue(record->create_time.value_or("0"))));
-  CommentCell::layoutParts(*commentCollView, record->content, msgHeights, kSingleFontSize);
-  const double rowHeight = commentCollView->frame().maxY() + kBottomMargin;
-  setFrame(ui::Rect(0, frame().y(), w, rowHeight));
-  contentView().setFrame(ui::Rect(0, 0, w, rowHeight));
+  const double rowHeight =
+      CommentCell::showComment({*this, *commentCollView, usernameLabel.get(), timeLabel.get(), lineLabel.get(),
+                                avatarView.get(), replyBtn.get()},
+                               *record, record->create_time.value_or("0"), msgHeights, isShowReply, kSingleFontSize);
   if (uicontent) uicontent->setFrame(ui::Rect(8, 4, w - 16, rowHeight - 6));
-  if (avatarView) avatarView->setImageWithUrl(record->avatar.value_or(""), ui::Image::named("comment_default_head"));
 }
 
 void LiveCommentCell::reply(ui::Control*) {

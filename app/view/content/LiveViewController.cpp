@@ -1,12 +1,13 @@
 #include "view/content/LiveViewController.h"
 
-#include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
@@ -28,10 +29,7 @@
 
 namespace {
 
-const bool kLiveViewControllerRegistered = [] {
-  ui::Nib::registerController(LiveViewController::kInterfaceFile, [] { return std::make_shared<LiveViewController>(); });
-  return true;
-}();
+const bool kLiveViewControllerRegistered = registerScreen<LiveViewController>();
 
 ui::Color liveFeedBackground() { return ui::Color::rgb255(238, 238, 245); }
 

@@ -11,15 +11,16 @@
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/DateTool.h"
+#include "view/common/ImageZoomViewController.h"
 #include "view/common/JumpService.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/SingleWebController.h"
 #include "view/common/ViewTool.h"
 #include "view/common/WebController.h"
-#include "view/common/ImageZoomViewController.h"
 #include "view/content/CommentController.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/CommentView.h"
@@ -55,11 +56,7 @@ constexpr double kArticleShareRowHeight = 50;
 constexpr double kArticleTitleTop = 10, kArticleTitleDesignHeight = 30, kArticleSourceHeight = 20;
 constexpr const char* kArticleNoPicturesOnMobileDataKey = "isNotCanWWANLoadImage";
 
-const bool kNewsContentControllerRegistered = [] {
-  ui::Nib::registerController(NewsContentController::kInterfaceFile,
-                              [] { return std::make_shared<NewsContentController>(); });
-  return true;
-}();
+const bool kNewsContentControllerRegistered = registerScreen<NewsContentController>();
 
 std::shared_ptr<ui::Button> articleBarButton(const ui::Rect& frame, const char* picture) {
   auto b = std::make_shared<ui::Button>(frame);

@@ -8,6 +8,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ViewTool.h"
 #include "view/content/CommentController.h"
@@ -27,11 +28,7 @@
 
 namespace {
 
-const bool kPhotoViewControllerRegistered = [] {
-  ui::Nib::registerController(PhotoViewController::kInterfaceFile,
-                              [] { return std::make_shared<PhotoViewController>(); });
-  return true;
-}();
+const bool kPhotoViewControllerRegistered = registerScreen<PhotoViewController>();
 
 std::shared_ptr<ui::Button> photoBarButton(const ui::Rect& frame, const std::string& image) {
   auto b = std::make_shared<ui::Button>(frame);

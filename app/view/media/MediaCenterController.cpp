@@ -5,6 +5,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/NoticeView.h"
 #include "view/common/OpenableScreens.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/media/MediaLiveView.h"
 #include "view/media/MediaVideotapeView.h"
 
@@ -67,8 +68,7 @@ const ui::Nib::Registrar kRegistrar(MediaCenterController::kInterfaceFile, build
 // No menu entry, jump or push opens the media centre: the shell's `open` does, with the four
 // categories as texts (or whole numbers).
 const bool kRegistered = [] {
-  ui::Nib::registerController(MediaCenterController::kInterfaceFile,
-                              [] { return std::make_shared<MediaCenterController>(); });
+  registerScreen<MediaCenterController>();
   OpenableScreens::add(MediaCenterController::kInterfaceFile,
                        R"({"live_catid":"30","vod_catlist_catid":"40","vod_banner_catid":"60","vodMoreCatid":"61"})",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

@@ -9,6 +9,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/JumpService.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
 #include "view/content/CommentController.h"
 #include "view/media/DiscSpin.h"
@@ -71,11 +72,7 @@ ui::Nib::Objects buildMediaContentAudioController(ui::Responder* owner) {
 const ui::Nib::Registrar kMediaContentAudioControllerRegistrar(MediaContentAudioController::kInterfaceFile,
                                                                buildMediaContentAudioController);
 
-const bool kMediaContentAudioControllerRegistered = [] {
-  ui::Nib::registerController(MediaContentAudioController::kInterfaceFile,
-                              [] { return std::make_shared<MediaContentAudioController>(); });
-  return true;
-}();
+const bool kMediaContentAudioControllerRegistered = registerScreen<MediaContentAudioController>();
 
 std::string audioText(const model_mapping::Text& value) { return value.value_or(""); }
 

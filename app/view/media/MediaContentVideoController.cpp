@@ -9,6 +9,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JumpService.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
 #include "view/content/CommentController.h"
 #include "view/media/MediaContentInfoController.h"
@@ -45,11 +46,7 @@ ui::Nib::Objects buildMediaContentVideoController(ui::Responder* owner) {
 const ui::Nib::Registrar kMediaContentVideoControllerRegistrar(MediaContentVideoController::kInterfaceFile,
                                                                buildMediaContentVideoController);
 
-const bool kMediaContentVideoControllerRegistered = [] {
-  ui::Nib::registerController(MediaContentVideoController::kInterfaceFile,
-                              [] { return std::make_shared<MediaContentVideoController>(); });
-  return true;
-}();
+const bool kMediaContentVideoControllerRegistered = registerScreen<MediaContentVideoController>();
 
 std::string vodText(const model_mapping::Text& value) { return value.value_or(""); }
 

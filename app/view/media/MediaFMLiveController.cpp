@@ -10,6 +10,7 @@
 #include "view/chat/ConversationCenterController.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/ViewTool.h"
@@ -102,11 +103,7 @@ ui::Nib::Objects buildMediaFMLiveController(ui::Responder* owner) {
 const ui::Nib::Registrar kMediaFMLiveControllerRegistrar(MediaFMLiveController::kInterfaceFile,
                                                          buildMediaFMLiveController);
 
-const bool kMediaFMLiveControllerRegistered = [] {
-  ui::Nib::registerController(MediaFMLiveController::kInterfaceFile,
-                              [] { return std::make_shared<MediaFMLiveController>(); });
-  return true;
-}();
+const bool kMediaFMLiveControllerRegistered = registerScreen<MediaFMLiveController>();
 
 std::string fmText(const model_mapping::Text& value) { return value.value_or(""); }
 

@@ -6,6 +6,7 @@
 #include "lib/DataCenter/models/media/ReplayModel.h"
 #include "service/AudioService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/content/CommentController.h"
 #include "view/media/MediaPlaybillController.h"
 #include "view/media/MediaVideoInfoController.h"
@@ -37,11 +38,7 @@ ui::Nib::Objects buildMediaTVVideoController(ui::Responder* owner) {
 const ui::Nib::Registrar kMediaTVVideoControllerRegistrar(MediaTVVideoController::kInterfaceFile,
                                                           buildMediaTVVideoController);
 
-const bool kMediaTVVideoControllerRegistered = [] {
-  ui::Nib::registerController(MediaTVVideoController::kInterfaceFile,
-                              [] { return std::make_shared<MediaTVVideoController>(); });
-  return true;
-}();
+const bool kMediaTVVideoControllerRegistered = registerScreen<MediaTVVideoController>();
 
 std::string tvText(const model_mapping::Text& value) { return value.value_or(""); }
 

@@ -16,6 +16,7 @@
 #include "view/news/SpecialMiniController.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -53,15 +54,6 @@ ui::Nib::Objects buildVideotapeView(ui::Responder*) {
 }
 
 const ui::Nib::Registrar kRegistrar(MediaVideotapeView::kInterfaceFile, buildVideotapeView);
-
-std::string textOf(const Json& object, const char* key) {
-  if (!object.is_object()) return {};
-  auto it = object.find(key);
-  if (it == object.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return {};
-}
 
 }  // namespace
 
@@ -142,7 +134,7 @@ void MediaVideotapeView::showCategories(const ResponseModel& reply) {
   endLoading();
   const Json& data = reply.data();
   if (reply.code() != 0) {
-    std::string message = textOf(data, "message");
+    std::string message = foundation::jsonString(data, "message");
     if (message.empty()) message = reply.message().value_or("");
     AlertTool::showMessage(message);
     return;

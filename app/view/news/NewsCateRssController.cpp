@@ -3,6 +3,7 @@
 #include "lib/DataCenter/MenuRssStoreService.h"
 #include "lib/DataCenter/MenuService.h"
 #include "lib/DataCenter/NotificationNames.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/news/NewsRssReusableView.h"
 
 #include "platform/foundation/Logger.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-const bool kNewsCateRssRegistered = [] {
-  ui::Nib::registerController(NewsCateRssController::kInterfaceFile,
-                              [] { return std::make_shared<NewsCateRssController>(); });
-  return true;
-}();
+const bool kNewsCateRssRegistered = registerScreen<NewsCateRssController>();
 
 // The interface file: one collection with the reorderable layout, filling the screen.
 ui::Nib::Objects buildNewsCateRssController(ui::Responder* owner) {

@@ -9,10 +9,11 @@
 #include "lib/DataCenter/MenuService.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/JumpService.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/SideMenuAccess.h"
+#include "view/common/UserAvatar.h"
 #include "view/news/NewsCateRssController.h"
 #include "view/news/NewsListController.h"
 
@@ -28,11 +29,7 @@
 
 namespace {
 
-const bool kNewsCenterRegistered = [] {
-  ui::Nib::registerController(NewsCenterController::kInterfaceFile,
-                              [] { return std::make_shared<NewsCenterController>(); });
-  return true;
-}();
+const bool kNewsCenterRegistered = registerScreen<NewsCenterController>();
 
 constexpr const char* kHeadlinesName = "要闻";
 
@@ -215,28 +212,11 @@ void NewsCenterController::viewWillDisappear(bool animated) {
 }
 
 void NewsCenterController::setupUserAvatar() {
-  avatar_ = std::make_shared<ui::Button>(ui::Rect(0, -1, 29, 29));
-  avatar_->layer().cornerRadius = avatar_->frame().width() / 2;
-  avatar_->setClipsToBounds(true);
+  avatar_ = installNavigationAvatar(*this);
   avatar_->addTarget(this, &NewsCenterController::onDidiTouchAvatar, ui::ControlEventTouchUpInside);
-  auto placeholder = ui::Image::named("uc_default_head");
-  auto& users = UserService::sharedInstance();
-  auto info = users.isLogin() ? users.userInfo() : nullptr;
-  if (info) {
-    avatar_->setBackgroundImageWithUrl(info->avatar.value_or(""), ui::ControlStateNormal, placeholder);
-  } else {
-    avatar_->layer().borderColor = ui::Color::clear();
-    avatar_->layer().borderWidth = 0.5;
-    avatar_->setBackgroundImage(placeholder, ui::ControlStateNormal);
-  }
-  navigationItem().setRightBarButtonItems(
-      {ui::BarButtonItem::fixedSpace(-6), ui::BarButtonItem::withCustomView(avatar_)});
 }
 
-void NewsCenterController::onDidiTouchAvatar() {
-  auto userCenter = ui::Nib::instantiateController("UserCenterController");
-  if (auto* nav = navigationController(); userCenter && nav) nav->pushViewController(userCenter, true);
-}
+void NewsCenterController::onDidiTouchAvatar() { pushUserCenter(navigationController()); }
 
 void NewsCenterController::touchTitleClick(ui::Control*) {
   foundation::NotificationCenter::defaultCenter().post(notifications::kTouchNewsTitleNotification);

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "view/common/JumpService.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/news/SearchResultList.h"
 
 #include "platform/ui/NavigationController.h"
@@ -21,11 +22,7 @@ ui::Nib::Objects buildSearchRelatonController(ui::Responder* owner) {
 const ui::Nib::Registrar kSearchRelatonControllerRegistrar(SearchRelatonController::kInterfaceFile,
                                                            buildSearchRelatonController);
 
-const bool kSearchRelatonControllerRegistered = [] {
-  ui::Nib::registerController(SearchRelatonController::kInterfaceFile,
-                              [] { return std::make_shared<SearchRelatonController>(); });
-  return true;
-}();
+const bool kSearchRelatonControllerRegistered = registerScreen<SearchRelatonController>();
 
 const std::vector<std::shared_ptr<ContentModel>> kNoRelatedRows;
 const Json kNoRelatedParams = Json::object();

@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JumpService.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/news/SpecialCaterotyListCell.h"
 #include "view/news/SpecialTopicController.h"
@@ -15,8 +16,7 @@ namespace {
 
 const bool kSpecialCaterotyListRegistered = [] {
   ui::Nib::registerBuilder(SpecialCaterotyListController::kInterfaceFile, &SpecialCaterotyListController::buildPage);
-  ui::Nib::registerController(SpecialCaterotyListController::kInterfaceFile,
-                              [] { return std::make_shared<SpecialCaterotyListController>(); });
+  registerScreen<SpecialCaterotyListController>();
   return true;
 }();
 

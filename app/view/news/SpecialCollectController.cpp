@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DeviceResolution.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/news/SpecialMiniController.h"
 #include "view/news/SpecialVideoCell.h"
@@ -21,8 +22,7 @@ namespace {
 
 const bool kSpecialCollectRegistered = [] {
   ui::Nib::registerBuilder(SpecialCollectController::kInterfaceFile, &SpecialCollectController::buildPage);
-  ui::Nib::registerController(SpecialCollectController::kInterfaceFile,
-                              [] { return std::make_shared<SpecialCollectController>(); });
+  registerScreen<SpecialCollectController>();
   return true;
 }();
 

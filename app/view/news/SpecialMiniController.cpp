@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/PubServiceListLayout.h"
 
@@ -14,8 +15,7 @@ namespace {
 
 const bool kSpecialMiniRegistered = [] {
   ui::Nib::registerBuilder(SpecialMiniController::kInterfaceFile, &SpecialMiniController::buildPage);
-  ui::Nib::registerController(SpecialMiniController::kInterfaceFile,
-                              [] { return std::make_shared<SpecialMiniController>(); });
+  registerScreen<SpecialMiniController>();
   return true;
 }();
 

@@ -20,14 +20,6 @@ const ui::Color kGridBackground = ui::Color::rgb255(239, 239, 244);
 // Navigation and status bar above the grid.
 constexpr double kBarsHeight = 64;
 
-std::string entryText(const Json& entry, const char* key) {
-  if (!entry.is_object() || !entry.contains(key)) return {};
-  const Json& v = entry[key];
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return v.dump();
-  return {};
-}
-
 }  // namespace county_chooser
 
 CountyController::TileSize CountyController::tileSize(double screenWidth) {
@@ -120,8 +112,8 @@ void CountyController::selectCounty(int64_t index) {
       static_cast<size_t>(index) >= menu_->sub_menu.size())
     return;
   const Json& county = menu_->sub_menu[static_cast<size_t>(index)];
-  const std::string site = county_chooser::entryText(county, "type_value");
-  const std::string name = county_chooser::entryText(county, "name");
+  const std::string site = foundation::jsonString(county, "type_value");
+  const std::string name = foundation::jsonString(county, "name");
   std::optional<std::string> chosen = site.empty() ? std::nullopt : std::optional<std::string>(site);
   ConfigService::sharedInstance().setSite(chosen);
   const uint64_t tap = ++tapSerial_;
@@ -154,7 +146,7 @@ ui::CollectionViewCellRef CountyController::collectionViewCellForItemAtIndexPath
   if (tile && menu_ && menu_->sub_menu.is_array() && path.item() >= 0 &&
       static_cast<size_t>(path.item()) < menu_->sub_menu.size()) {
     const Json& county = menu_->sub_menu[static_cast<size_t>(path.item())];
-    tile->updateCellWithIcon(county_chooser::entryText(county, "icon"), county_chooser::entryText(county, "name"));
+    tile->updateCellWithIcon(foundation::jsonString(county, "icon"), foundation::jsonString(county, "name"));
   }
   return cell;
 }

@@ -4,6 +4,7 @@
 #include "view/common/JumpService.h"
 #include "view/store/StroeViewController.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -19,14 +20,6 @@ const ui::Nib::Registrar kLifeCenterInterface(LifeCenterController::kInterfaceFi
 
 ui::Color lineColour() { return ui::Color::rgb255(232, 232, 232); }
 ui::Color borderColour() { return ui::Color::rgb255(240, 240, 240); }
-
-std::string entryText(const Json& entry, const char* key) {
-  if (!entry.is_object() || !entry.contains(key)) return {};
-  const Json& v = entry[key];
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return v.dump();
-  return {};
-}
 
 }  // namespace life_page
 
@@ -147,13 +140,13 @@ ui::CollectionViewCellRef LifeCenterController::collectionViewCellForItemAtIndex
   const auto whole = static_cast<int64_t>(d);
   auto icon = std::make_shared<ui::ImageView>(
       ui::Rect(static_cast<double>((whole - static_cast<int64_t>(kIconSize)) / 2), kIconTop, kIconSize, kIconSize));
-  const std::string address = life_page::entryText(entry, "icon");
+  const std::string address = foundation::jsonString(entry, "icon");
   icon->setImageWithUrl(address, ui::Image::named(kPlaceholderImage));
   auto caption = std::make_shared<ui::Label>(ui::Rect(0, kCaptionTop, d, d - kCaptionTop));
   caption->setFont(ui::Font::systemFont(12));
   caption->setTextAlignment(ui::TextAlignment::Center);
   caption->setTextColor(ui::Color::rgb255(128, 128, 128));
-  caption->setText(life_page::entryText(entry, "name"));
+  caption->setText(foundation::jsonString(entry, "name"));
   auto right = std::make_shared<ui::View>(ui::Rect(d, 0, 0.5, d + 1));
   auto below = std::make_shared<ui::View>(ui::Rect(0, d, d + 1, 0.5));
   right->setBackgroundColor(life_page::lineColour());

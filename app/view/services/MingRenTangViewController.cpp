@@ -7,6 +7,7 @@
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/MingRenBaseTableViewCell.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 
@@ -14,14 +15,6 @@ namespace fame_list {
 
 // Practically no section header.
 constexpr double kNoHeaderHeight = 1e-11;
-
-std::string typeValueOf(const Json& entry) {
-  if (!entry.is_object() || !entry.contains("type_value")) return {};
-  const Json& v = entry["type_value"];
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return v.dump();
-  return {};
-}
 
 }  // namespace fame_list
 
@@ -60,8 +53,9 @@ void MingRenTangViewController::loadMore() {
 }
 
 void MingRenTangViewController::loadListsWith(const ListPaging::Request& request) {
-  const Json pamer = {
-      {"catid", fame_list::typeValueOf(dictInfo_)}, {"page", std::to_string(request.page)}, {"pagesize", kPageSize}};
+  const Json pamer = {{"catid", foundation::jsonString(dictInfo_, "type_value")},
+                      {"page", std::to_string(request.page)},
+                      {"pagesize", kPageSize}};
   std::weak_ptr<MingRenTangViewController> weak = sharedAs<MingRenTangViewController>();
   MobService::sharedInstance().requestWithInfo(
       pamer, kListsAction, "POST",

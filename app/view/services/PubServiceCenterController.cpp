@@ -8,6 +8,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/JumpService.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/ui/ImageView.h"
@@ -21,8 +22,7 @@ namespace {
 
 const bool kPubServiceCenterRegistered = [] {
   ui::Nib::registerBuilder(PubServiceCenterController::kInterfaceFile, &PubServiceCenterController::buildInterface);
-  ui::Nib::registerController(PubServiceCenterController::kInterfaceFile,
-                              [] { return std::make_shared<PubServiceCenterController>(); });
+  registerScreen<PubServiceCenterController>();
   return true;
 }();
 

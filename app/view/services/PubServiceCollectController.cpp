@@ -6,6 +6,7 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/news/SpecialCollectController.h"
 #include "view/services/PubServiceListLayout.h"
 #include "view/services/PubServiceMiniController.h"
@@ -18,8 +19,7 @@ namespace {
 
 const bool kPubServiceCollectRegistered = [] {
   ui::Nib::registerBuilder(PubServiceCollectController::kInterfaceFile, &PubServicePageController::buildPage);
-  ui::Nib::registerController(PubServiceCollectController::kInterfaceFile,
-                              [] { return std::make_shared<PubServiceCollectController>(); });
+  registerScreen<PubServiceCollectController>();
   return true;
 }();
 

@@ -5,6 +5,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/PubServiceListLayout.h"
 
@@ -15,8 +16,7 @@ namespace {
 
 const bool kPubServiceMiniRegistered = [] {
   ui::Nib::registerBuilder(PubServiceMiniController::kInterfaceFile, &PubServicePageController::buildPage);
-  ui::Nib::registerController(PubServiceMiniController::kInterfaceFile,
-                              [] { return std::make_shared<PubServiceMiniController>(); });
+  registerScreen<PubServiceMiniController>();
   return true;
 }();
 

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -21,14 +22,6 @@ namespace screen_funny {
 
 // Practically no section header.
 constexpr double kNoHeaderHeight = 1e-11;
-
-std::string typeValueOf(const Json& entry) {
-  if (!entry.is_object() || !entry.contains("type_value")) return {};
-  const Json& v = entry["type_value"];
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return v.dump();
-  return {};
-}
 
 // An instant as the console writes it: UTC with its offset.
 std::string consoleInstant(int64_t seconds) {
@@ -57,7 +50,7 @@ void ScreenFunnyViewController::setNav(ui::NavigationController* value) {
   if (value) nav_ = std::static_pointer_cast<ui::NavigationController>(value->weak_from_this().lock());
 }
 
-std::string ScreenFunnyViewController::catid() const { return screen_funny::typeValueOf(dictInfo_); }
+std::string ScreenFunnyViewController::catid() const { return foundation::jsonString(dictInfo_, "type_value"); }
 
 std::string ScreenFunnyViewController::changeTimerWith(int64_t seconds) {
   foundation::log::console("date:" + screen_funny::consoleInstant(seconds));

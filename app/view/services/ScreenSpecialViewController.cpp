@@ -10,21 +10,10 @@
 #include "view/news/SpecialMiniController.h"
 #include "view/services/ScreenSpecialCollectionViewCell.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
-
-namespace screen_special {
-
-std::string typeValueOf(const Json& entry) {
-  if (!entry.is_object() || !entry.contains("type_value")) return {};
-  const Json& v = entry["type_value"];
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return v.dump();
-  return {};
-}
-
-}  // namespace screen_special
 
 ScreenSpecialViewController::ScreenSpecialViewController() = default;
 
@@ -77,9 +66,8 @@ void ScreenSpecialViewController::viewDidLoad() {
 }
 
 void ScreenSpecialViewController::loadListsData() {
-  const Json params = {{"_ck", kCategoryFields},
-                       {"_nk", kCategoryFields},
-                       {"catid", screen_special::typeValueOf(dictInfo_)}};
+  const Json params = {
+      {"_ck", kCategoryFields}, {"_nk", kCategoryFields}, {"catid", foundation::jsonString(dictInfo_, "type_value")}};
   const uint64_t request = ++latestRequest_;
   std::weak_ptr<ScreenSpecialViewController> weak = sharedAs<ScreenSpecialViewController>();
   // Refusals and transport failures are silent: the grid keeps what it shows.

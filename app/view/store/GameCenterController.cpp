@@ -3,14 +3,13 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/NetService.h"
-#include "lib/DataCenter/class/userService/UserInfo.h"
-#include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/SingleWebController.h"
+#include "view/common/UserAvatar.h"
 #include "view/common/WebController.h"
-#include "view/user/UserCenterController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -95,8 +94,7 @@ ui::Nib::Objects buildGameCenter(ui::Responder* owner) {
 const ui::Nib::Registrar kRegistrar(GameCenterController::kInterfaceFile, buildGameCenter);
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(GameCenterController::kInterfaceFile,
-                              [] { return std::make_shared<GameCenterController>(); });
+  registerScreen<GameCenterController>();
   OpenableScreens::add(GameCenterController::kInterfaceFile, R"({"switchValue":"7;;FM;;音乐广播;;1"})",
                        [](const Json& inputs, std::string&) -> ui::ViewControllerRef {
                          auto page = std::make_shared<GameCenterController>();
@@ -221,20 +219,7 @@ void GameCenterController::shake() {
 }
 
 void GameCenterController::setupUserAvatar() {
-  if (!avatarBtn) return;
-  avatarBtn->layer().cornerRadius = avatarBtn->frame().width() / 2;
-  avatarBtn->setClipsToBounds(true);
-  avatarBtn->layer().borderWidth = 0.5;
-  auto& users = UserService::sharedInstance();
-  if (users.isLogin()) {
-    avatarBtn->layer().borderColor = ui::Color::white();
-    auto user = users.userInfo();
-    avatarBtn->setBackgroundImageWithUrl(user ? user->avatar.value_or("") : std::string(), ui::ControlStateNormal,
-                                         ui::Image::named("uc_default_head"));
-  } else {
-    avatarBtn->layer().borderColor = ui::Color::clear();
-    avatarBtn->setBackgroundImage(ui::Image::named("uc_default_head"), ui::ControlStateNormal);
-  }
+  if (avatarBtn) showUserAvatar(*avatarBtn, ui::Color::white());
 }
 
 void GameCenterController::showMenu(ui::Control*) {
@@ -295,7 +280,4 @@ void GameCenterController::moreGame(ui::Control*) {
                                                      kMoreGames);
 }
 
-void GameCenterController::onDidiTouchAvatar(ui::Control*) {
-  auto centre = screenFromInterfaceFile<UserCenterController>();
-  if (auto* nav = navigationController(); nav && centre) nav->pushViewController(centre, true);
-}
+void GameCenterController::onDidiTouchAvatar(ui::Control*) { pushUserCenter(navigationController()); }

@@ -11,6 +11,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/SingleWebController.h"
 #include "view/store/PrizeCenerController.h"
 #include "view/store/StoreCenterController.h"
@@ -93,8 +94,7 @@ ui::Nib::Objects buildGameRoom(ui::Responder* owner) {
 const ui::Nib::Registrar kRegistrar(GameRoomController::kInterfaceFile, buildGameRoom);
 
 const bool kRegistered = [] {
-  ui::Nib::registerController(GameRoomController::kInterfaceFile,
-                              [] { return std::make_shared<GameRoomController>(); });
+  registerScreen<GameRoomController>();
   OpenableScreens::add(GameRoomController::kInterfaceFile, R"({"roomId":"12"})",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.is_object() || !inputs.contains("roomId") || !inputs["roomId"].is_string()) {

@@ -9,6 +9,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/NoticeView.h"
 #include "view/common/PageTableInterface.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/store/PrizeCheckCell.h"
 #include "view/store/PrizeListCell.h"
@@ -29,11 +30,7 @@ constexpr double kEmptyPictureTop = 60;
 // The interface file: a table over the whole page.
 const ui::Nib::Registrar kRegistrar(PrizeListController::kInterfaceFile, pageTableInterface<PrizeListController>);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(PrizeListController::kInterfaceFile,
-                              [] { return std::make_shared<PrizeListController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<PrizeListController>();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "lib/DataCenter/models/user/AddressModel.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/store/DeliveryAddress.h"
 #include "view/store/StoreDisplay.h"
 
@@ -90,11 +91,7 @@ ui::Nib::Objects buildClaimForm(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(PrizeReceiveController::kInterfaceFile, buildClaimForm);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(PrizeReceiveController::kInterfaceFile,
-                              [] { return std::make_shared<PrizeReceiveController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<PrizeReceiveController>();
 
 }  // namespace
 

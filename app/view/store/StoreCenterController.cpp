@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/SlideView.h"
 #include "view/store/StoreBanner.h"
 #include "view/store/StoreDetailController.h"
@@ -35,11 +36,7 @@ ui::Nib::Objects buildStoreCenter(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(StoreCenterController::kInterfaceFile, buildStoreCenter);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(StoreCenterController::kInterfaceFile,
-                              [] { return std::make_shared<StoreCenterController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<StoreCenterController>();
 
 std::string storeCentreFigure(double value, const char* what) {
   char buffer[64];

@@ -7,6 +7,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ViewTool.h"
 #include "view/store/StoreDetailCell.h"
@@ -99,11 +100,7 @@ ui::Nib::Objects buildStoreDetail(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(StoreDetailController::kInterfaceFile, buildStoreDetail);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(StoreDetailController::kInterfaceFile,
-                              [] { return std::make_shared<StoreDetailController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<StoreDetailController>();
 
 struct DetailRow {
   const char* image;

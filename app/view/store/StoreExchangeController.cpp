@@ -9,6 +9,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
 #include "view/store/DeliveryAddress.h"
 #include "view/store/StoreDisplay.h"
@@ -121,11 +122,7 @@ ui::Nib::Objects buildExchangeForm(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(StoreExchangeController::kInterfaceFile, buildExchangeForm);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(StoreExchangeController::kInterfaceFile,
-                              [] { return std::make_shared<StoreExchangeController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<StoreExchangeController>();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "view/store/StoreExchangeSuccessController.h"
 
+#include "view/common/ScreenRegistration.h"
 #include "view/store/PrizeCenerController.h"
 
 #include "platform/ui/ImageView.h"
@@ -42,11 +43,7 @@ ui::Nib::Objects buildExchangeSuccess(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(StoreExchangeSuccessController::kInterfaceFile, buildExchangeSuccess);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(StoreExchangeSuccessController::kInterfaceFile,
-                              [] { return std::make_shared<StoreExchangeSuccessController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<StoreExchangeSuccessController>();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "lib/DataCenter/models/store/StoreModel.h"
 #include "service/StatisticsService.h"
 #include "view/common/PageTableInterface.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/store/StoreDisplay.h"
 #include "view/store/StoreListCell.h"
@@ -18,11 +19,7 @@ namespace {
 // The interface file: a page-sized table.
 const ui::Nib::Registrar kRegistrar(StoreListController::kInterfaceFile, pageTableInterface<StoreListController>);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(StoreListController::kInterfaceFile,
-                              [] { return std::make_shared<StoreListController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<StoreListController>();
 
 }  // namespace
 

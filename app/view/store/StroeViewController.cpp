@@ -10,6 +10,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/SlideView.h"
 #include "view/store/PrizeCenerController.h"
@@ -77,8 +78,7 @@ const ui::Nib::Registrar kRegistrar(StroeViewController::kInterfaceFile, buildSt
 
 // The life page's store entry opens the page; until that page exists the shell's `open` does.
 const bool kRegistered = [] {
-  ui::Nib::registerController(StroeViewController::kInterfaceFile,
-                              [] { return std::make_shared<StroeViewController>(); });
+  registerScreen<StroeViewController>();
   OpenableScreens::add(StroeViewController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (inputs.is_object() && !inputs.empty()) {

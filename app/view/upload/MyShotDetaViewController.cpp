@@ -7,6 +7,7 @@
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ImageZoomViewController.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/media/VideoView.h"
 
 #include "platform/foundation/Logger.h"
@@ -54,11 +55,7 @@ ui::Nib::Objects buildShotVideoScreen(ui::Responder* owner) {
 }
 
 const ui::Nib::Registrar kShotVideoRegistrar(MyShotDetailVideoController::kInterfaceFile, buildShotVideoScreen);
-const bool kShotVideoRegistered = [] {
-  ui::Nib::registerController(MyShotDetailVideoController::kInterfaceFile,
-                              [] { return std::make_shared<MyShotDetailVideoController>(); });
-  return true;
-}();
+const bool kShotVideoRegistered = registerScreen<MyShotDetailVideoController>();
 
 }  // namespace
 

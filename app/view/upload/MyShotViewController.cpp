@@ -6,6 +6,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/content/VoteIsRadioButton.h"
 #include "view/upload/MyShotDetaViewController.h"
@@ -58,8 +59,7 @@ const ui::Nib::Registrar kMyShotRegistrar(MyShotViewController::kInterfaceFile, 
 
 // No screen of the application leads here; the shell's `open` does.
 const bool kMyShotRegistered = [] {
-  ui::Nib::registerController(MyShotViewController::kInterfaceFile,
-                              [] { return std::make_shared<MyShotViewController>(); });
+  registerScreen<MyShotViewController>();
   OpenableScreens::add(MyShotViewController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {

@@ -1,5 +1,7 @@
 #include "view/upload/RuleStateController.h"
 
+#include "view/common/ScreenRegistration.h"
+
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Nib.h"
@@ -19,10 +21,7 @@ ui::Nib::Objects buildRuleState(ui::Responder*) {
 
 const ui::Nib::Registrar kRuleStateRegistrar(RuleStateController::kInterfaceFile, buildRuleState);
 
-const bool kRuleStateRegistered = [] {
-  ui::Nib::registerController(RuleStateController::kInterfaceFile, [] { return std::make_shared<RuleStateController>(); });
-  return true;
-}();
+const bool kRuleStateRegistered = registerScreen<RuleStateController>();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "view/common/ImageZoomViewController.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
 #include "view/upload/ChoiceCatagoryController.h"
 #include "view/upload/LibraryService.h"
@@ -140,7 +141,7 @@ const ui::Nib::Registrar kShotEditRegistrar(ShotEditController::kInterfaceFile, 
 
 // The list of the user's submissions will open it; until then the shell's `open` does.
 const bool kShotEditRegistered = [] {
-  ui::Nib::registerController(ShotEditController::kInterfaceFile, [] { return std::make_shared<ShotEditController>(); });
+  registerScreen<ShotEditController>();
   OpenableScreens::add(ShotEditController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {

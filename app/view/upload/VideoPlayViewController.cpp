@@ -2,6 +2,7 @@
 
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
+#include "view/common/ScreenRegistration.h"
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
@@ -23,8 +24,7 @@ const ui::Nib::Registrar kRegistrar(VideoPlayViewController::kInterfaceFile, bui
 
 // Until the submission editor opens it, the shell's `open` does.
 const bool kRegistered = [] {
-  ui::Nib::registerController(VideoPlayViewController::kInterfaceFile,
-                              [] { return std::make_shared<VideoPlayViewController>(); });
+  registerScreen<VideoPlayViewController>();
   OpenableScreens::add(VideoPlayViewController::kInterfaceFile, R"({"videoUrl":"a file path or an address"})",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          auto screen = std::make_shared<VideoPlayViewController>();

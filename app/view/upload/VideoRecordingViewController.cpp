@@ -6,6 +6,7 @@
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/upload/LibraryService.h"
 #include "view/upload/VideoInfo.h"
 
@@ -171,8 +172,7 @@ class LoggedRecording final : public VideoRecordDelegate {
 
 // Until the submission editor opens it, the shell's `open` does.
 const bool kRegistered = [] {
-  ui::Nib::registerController(VideoRecordingViewController::kInterfaceFile,
-                              [] { return std::make_shared<VideoRecordingViewController>(); });
+  registerScreen<VideoRecordingViewController>();
   OpenableScreens::add(VideoRecordingViewController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {

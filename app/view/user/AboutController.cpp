@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/SingleWebController.h"
 #include "view/common/WebController.h"
 
@@ -48,10 +49,7 @@ ui::Nib::Objects buildAbout(ui::Responder* owner) {
 
 const ui::Nib::Registrar kAboutRegistrar(AboutController::kInterfaceFile, buildAbout);
 
-const bool kAboutRegistered = [] {
-  ui::Nib::registerController(AboutController::kInterfaceFile, [] { return std::make_shared<AboutController>(); });
-  return true;
-}();
+const bool kAboutRegistered = registerScreen<AboutController>();
 
 }  // namespace
 

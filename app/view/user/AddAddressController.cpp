@@ -5,6 +5,7 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/AccountFormViews.h"
 
 #include "platform/foundation/Clock.h"
@@ -49,11 +50,7 @@ ui::Nib::Objects buildAddAddressForm(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(AddAddressController::kInterfaceFile, buildAddAddressForm);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(AddAddressController::kInterfaceFile,
-                              [] { return std::make_shared<AddAddressController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<AddAddressController>();
 
 }  // namespace
 

@@ -1,15 +1,14 @@
 #include "view/user/FavListController.h"
 
+#include "view/common/ScreenRegistration.h"
+
 #include "platform/ui/Nib.h"
 
 namespace {
 
 const ui::Nib::Registrar kFavListRegistrar(FavListController::kInterfaceFile, user_content_list::buildInterface);
 
-const bool kFavListRegistered = [] {
-  ui::Nib::registerController(FavListController::kInterfaceFile, [] { return std::make_shared<FavListController>(); });
-  return true;
-}();
+const bool kFavListRegistered = registerScreen<FavListController>();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/AccountFormViews.h"
 #include "view/user/AccountPasswordRules.h"
 
@@ -42,11 +43,7 @@ ui::Nib::Objects buildForgetPwdController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(ForgetPwdController::kInterfaceFile, buildForgetPwdController);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(ForgetPwdController::kInterfaceFile,
-                              [] { return std::make_shared<ForgetPwdController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<ForgetPwdController>();
 
 }  // namespace
 

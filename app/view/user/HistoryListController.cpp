@@ -1,5 +1,7 @@
 #include "view/user/HistoryListController.h"
 
+#include "view/common/ScreenRegistration.h"
+
 #include "platform/ui/Nib.h"
 
 namespace {
@@ -7,11 +9,7 @@ namespace {
 const ui::Nib::Registrar kHistoryListRegistrar(HistoryListController::kInterfaceFile,
                                                user_content_list::buildInterface);
 
-const bool kHistoryListRegistered = [] {
-  ui::Nib::registerController(HistoryListController::kInterfaceFile,
-                              [] { return std::make_shared<HistoryListController>(); });
-  return true;
-}();
+const bool kHistoryListRegistered = registerScreen<HistoryListController>();
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "service/StatisticsService.h"
 #include "service/ftp/FTPService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenClosing.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/AccountFormViews.h"
 #include "view/user/ForgetPwdController.h"
 #include "view/user/RegController.h"
@@ -22,7 +24,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -77,10 +79,7 @@ ui::Nib::Objects buildLoginController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(LoginController::kInterfaceFile, buildLoginController);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(LoginController::kInterfaceFile, [] { return std::make_shared<LoginController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<LoginController>();
 
 }  // namespace
 
@@ -174,19 +173,7 @@ void LoginController::loginSucceeded() {
   UserService::sharedInstance().savePlaintextUsername(usernameField ? usernameField->text() : std::string());
   FTPService::sharedInstance().ftpAccount();
   foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
-  auto* nav = navigationController();
-  const auto& stack = nav ? nav->viewControllers() : std::vector<ui::ViewControllerRef>{};
-  if (stack.size() < 2)
-    dismissViewController(false);
-  else if (stack.back().get() == this)
-    // Off the stack at once (the slide follows), so that the completion opens its screen on top of
-    // the one this page came from.
-    nav->popToViewController(stack[stack.size() - 2].get(), true);
-  else
-    nav->popViewController(true);
-  auto block = std::move(loginSuccessBlock_);
-  loginSuccessBlock_ = nullptr;
-  if (block) block();
+  closeScreenThenRun(*this, std::exchange(loginSuccessBlock_, nullptr));
 }
 
 void LoginController::showCodeView() {

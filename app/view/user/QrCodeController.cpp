@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "view/common/JumpService.h"
 #include "view/common/OpenableScreens.h"
+#include "view/common/ScreenRegistration.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Url.h"
@@ -24,7 +25,7 @@ const ui::Nib::Registrar kRegistrar(QrCodeController::kInterfaceFile, buildQrCod
 
 // No screen or menu entry opens the scanner yet; the shell's `open` does.
 const bool kRegistered = [] {
-  ui::Nib::registerController(QrCodeController::kInterfaceFile, [] { return std::make_shared<QrCodeController>(); });
+  registerScreen<QrCodeController>();
   OpenableScreens::add(QrCodeController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {

@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/common/SingleWebController.h"
 #include "view/user/AccountFormViews.h"
 #include "view/user/AccountPasswordRules.h"
@@ -69,10 +70,7 @@ ui::Nib::Objects buildRegController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kRegistrar(RegController::kInterfaceFile, buildRegController);
 
-const bool kRegistered = [] {
-  ui::Nib::registerController(RegController::kInterfaceFile, [] { return std::make_shared<RegController>(); });
-  return true;
-}();
+const bool kRegistered = registerScreen<RegController>();
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenRegistration.h"
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -67,10 +68,7 @@ ui::Nib::Objects buildSettings(ui::Responder* owner) {
 
 const ui::Nib::Registrar kSettingsRegistrar(SettingController::kInterfaceFile, buildSettings);
 
-const bool kSettingsRegistered = [] {
-  ui::Nib::registerController(SettingController::kInterfaceFile, [] { return std::make_shared<SettingController>(); });
-  return true;
-}();
+const bool kSettingsRegistered = registerScreen<SettingController>();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "view/common/OpenableScreens.h"
 #include "view/common/PageTableInterface.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/AddAddressController.h"
 
 #include "platform/foundation/Clock.h"
@@ -55,8 +56,7 @@ const ui::Nib::Registrar kRegistrar(UserAddressController::kInterfaceFile, build
 
 // The user centre that opens the list is still to come; until then the shell's `open` does.
 const bool kRegistered = [] {
-  ui::Nib::registerController(UserAddressController::kInterfaceFile,
-                              [] { return std::make_shared<UserAddressController>(); });
+  registerScreen<UserAddressController>();
   OpenableScreens::add(UserAddressController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {

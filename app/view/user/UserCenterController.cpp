@@ -11,6 +11,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/news/SearchController.h"
 #include "view/store/PrizeCenerController.h"
 #include "view/upload/MyShotViewController.h"
@@ -167,8 +168,7 @@ ui::Nib::Objects buildUserCenter(ui::Responder* owner) {
 const ui::Nib::Registrar kUserCenterRegistrar(UserCenterController::kInterfaceFile, buildUserCenter);
 
 const bool kUserCenterRegistered = [] {
-  ui::Nib::registerController(UserCenterController::kInterfaceFile,
-                              [] { return std::make_shared<UserCenterController>(); });
+  registerScreen<UserCenterController>();
   OpenableScreens::add(UserCenterController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {

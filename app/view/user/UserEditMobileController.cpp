@@ -6,13 +6,15 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
+#include "view/common/ScreenClosing.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/AccountFormViews.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -49,8 +51,7 @@ const ui::Nib::Registrar kRegistrar(UserEditMobileController::kInterfaceFile, bu
 // Besides the menu gate, the profile screen (still to come) opens it; until then the shell's
 // `open` does too.
 const bool kRegistered = [] {
-  ui::Nib::registerController(UserEditMobileController::kInterfaceFile,
-                              [] { return std::make_shared<UserEditMobileController>(); });
+  registerScreen<UserEditMobileController>();
   OpenableScreens::add(UserEditMobileController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {
@@ -153,20 +154,8 @@ void UserEditMobileController::handleCertifyReply(const ResponseModel& response)
   }
   showSuccessHUD(response.message().value_or(""));
   foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
-  // Back once (a second close would shut the screen below as well): pop with animation, or
-  // dismiss when alone on the stack. The stack changes at once, so that the completion opens its
-  // screen on top of the one this page came from.
-  auto* nav = navigationController();
-  const auto& stack = nav ? nav->viewControllers() : std::vector<ui::ViewControllerRef>{};
-  if (stack.size() < 2)
-    dismissViewController(false);
-  else if (stack.back().get() == this)
-    nav->popToViewController(stack[stack.size() - 2].get(), true);
-  else
-    nav->popViewController(true);
-  auto block = std::move(editSuccessBlock_);
-  editSuccessBlock_ = nullptr;
-  if (block) block();
+  // Back once (a second close would shut the screen below as well).
+  closeScreenThenRun(*this, std::exchange(editSuccessBlock_, nullptr));
 }
 
 void UserEditMobileController::onDidTouchSubmit() {

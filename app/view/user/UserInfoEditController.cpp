@@ -8,6 +8,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/PageTableInterface.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/UserEditMobileController.h"
 #include "view/user/UserEditPasswordController.h"
 #include "view/user/UserInfoAvatarListCell.h"
@@ -36,11 +37,7 @@ ui::Nib::Objects buildUserInfoEdit(ui::Responder* owner) {
 
 const ui::Nib::Registrar kUserInfoEditRegistrar(UserInfoEditController::kInterfaceFile, buildUserInfoEdit);
 
-const bool kUserInfoEditRegistered = [] {
-  ui::Nib::registerController(UserInfoEditController::kInterfaceFile,
-                              [] { return std::make_shared<UserInfoEditController>(); });
-  return true;
-}();
+const bool kUserInfoEditRegistered = registerScreen<UserInfoEditController>();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
+#include "view/common/ScreenRegistration.h"
 #include "view/user/AccountFormViews.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -41,8 +42,7 @@ const ui::Nib::Registrar kRegistrar(UserNameEditController::kInterfaceFile, buil
 
 // The profile screen that opens it is still to come; until then the shell's `open` does.
 const bool kRegistered = [] {
-  ui::Nib::registerController(UserNameEditController::kInterfaceFile,
-                              [] { return std::make_shared<UserNameEditController>(); });
+  registerScreen<UserNameEditController>();
   OpenableScreens::add(UserNameEditController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          if (!inputs.empty()) {

@@ -10,9 +10,9 @@
 class ContentModel;
 class MenuModel;
 
-// The common ground of the screens whose own pages are still to come: a titled page that lists,
-// in a label, the inputs its opener gave it, and keeps them as a record the shell and tests read.
-// Each such screen records every setter call under the setter's property name.
+// A stand-in screen for tests: a titled page that lists, in a label, the inputs its opener gave
+// it, and keeps them as a record tests read. A subclass records every setter call under the
+// setter's property name.
 class StandInController : public BaseViewController {
  public:
   static constexpr int64_t kInputsLabelTag = 1901;

@@ -1,4 +1,4 @@
-#include "view/common/StandInController.h"
+#include "support/StandInController.h"
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MenuModel.h"
