@@ -4,10 +4,12 @@
 #include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/VersionCheckService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "service/AudioService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JumpService.h"
 #include "view/common/PushedOffAlert.h"
 #include "view/common/VersionCheckAlertPrompt.h"
+#include "view/media/AudioTopGlobalView.h"
 
 void ServiceListeners::install() {
   UserNotice::setPresenter([](const std::string& text) { AlertTool::showMessage(text); });
@@ -15,6 +17,7 @@ void ServiceListeners::install() {
       [](const PushJump& jump) { JumpService::sharedInstance().pushDirect(jump); });
   SingleUserService::sharedInstance().setDelegate(std::make_shared<PushedOffAlert>());
   VersionCheckService::setPromptFactory(&VersionCheckAlertPrompt::create);
+  AudioService::sharedInstance().setStripFactory(&AudioTopGlobalView::makeStrip);
 }
 
 void ServiceListeners::uninstall() {
@@ -22,4 +25,5 @@ void ServiceListeners::uninstall() {
   PushHandleService::sharedInstance().setJumpHandler(nullptr);
   SingleUserService::sharedInstance().setDelegate(nullptr);
   VersionCheckService::setPromptFactory(nullptr);
+  AudioService::sharedInstance().setStripFactory(nullptr);
 }
