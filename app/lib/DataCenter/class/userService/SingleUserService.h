@@ -35,6 +35,7 @@ class SingleUserService {
   // only signs out.
   void pushedOffAnswered(int64_t buttonIndex);
 
+  const std::shared_ptr<SingleUserServiceDelegate>& delegate() const { return delegate_; }
   void setDelegate(std::shared_ptr<SingleUserServiceDelegate> delegate) { delegate_ = std::move(delegate); }
 
   // Re-sends the push tags built from the session; installed by the push service, which the
