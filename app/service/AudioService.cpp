@@ -1,7 +1,5 @@
 #include "service/AudioService.h"
 
-#include "view/media/AudioTopGlobalView.h"
-
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -304,27 +302,33 @@ void AudioService::onEndScrubbing(double interval) {
 
 void AudioService::showAudioTopGlobalView(const std::string& catId, const std::string& contentId,
                                           const std::string& title, bool isLive, const std::string& fullPath) {
-  dismissAudioTopGlobalView();
-  auto strip = AudioTopGlobalView::loadFromNib();
-  if (!strip) return;
-  strip->setContentId(contentId);
-  strip->setCatId(catId);
-  strip->setTitle(title);
-  strip->setIsLive(isLive);
-  strip->setFullPath(fullPath);
-  topView_ = strip;
-  strip->show();
+  NowPlayingStripContent content;
+  content.catId = catId;
+  content.contentId = contentId;
+  content.title = title;
+  content.isLive = isLive;
+  content.fullPath = fullPath;
+  showStrip(content);
 }
 
 void AudioService::showAudioLiveTopGlobalView(const Json& dict, const std::shared_ptr<LiveModel>& live, bool isLive,
                                               bool isHF) {
+  NowPlayingStripContent content;
+  content.isLive = isLive;
+  content.liveModel = live;
+  content.dict = dict;
+  content.HF = isHF;
+  showStrip(content);
+}
+
+void AudioService::showStrip(const NowPlayingStripContent& content) {
   dismissAudioTopGlobalView();
-  auto strip = AudioTopGlobalView::loadFromNib();
+  if (!stripFactory_) {
+    foundation::log::info("AudioService: no now-playing strip to show");
+    return;
+  }
+  auto strip = stripFactory_(content);
   if (!strip) return;
-  strip->setIsLive(isLive);
-  strip->setLiveModel(live);
-  strip->setDict(dict);
-  strip->setHF(isHF);
   topView_ = strip;
   strip->show();
 }

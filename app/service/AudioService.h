@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/AudioServiceDelegate.h"
+#include "service/NowPlayingStrip.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,7 +17,6 @@ class PlayerItem;
 class Observation;
 }  // namespace media
 
-class AudioTopGlobalView;
 class LiveModel;
 
 // The one process-wide audio player: it plays one address at a time (an on-demand item, a live
@@ -45,7 +45,11 @@ class AudioService {
   AudioServiceDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(AudioServiceDelegate* delegate) { delegate_.set(delegate); }
   const std::shared_ptr<media::Player>& avPlayer() const { return avPlayer_; }
-  AudioTopGlobalView* topView() const { return topView_.get(); }
+  // The now-playing strip while it is shown.
+  NowPlayingStrip* topView() const { return topView_.get(); }
+  // Makes the strips (none: no strip shows); the composition root installs the screen side's.
+  using StripFactory = std::function<std::shared_ptr<NowPlayingStrip>(const NowPlayingStripContent& content)>;
+  void setStripFactory(StripFactory factory) { stripFactory_ = std::move(factory); }
 
   // Makes the player for URL when there is none, then toggles between playing and paused.
   void playOrPause();
@@ -99,6 +103,7 @@ class AudioService {
   void progressUpdate();
   void autoCloseMedia();
   void stopObserving();
+  void showStrip(const NowPlayingStripContent& content);
   // Every listener message goes through here: the listener may leave while it is told.
   void tell(const std::function<void(AudioServiceDelegate&)>& message);
 
@@ -107,7 +112,8 @@ class AudioService {
   std::shared_ptr<media::PlayerItem> observedItem_;
   std::string URL_;
   ui::DelegateRef<AudioServiceDelegate> delegate_;
-  std::shared_ptr<AudioTopGlobalView> topView_;
+  std::shared_ptr<NowPlayingStrip> topView_;
+  StripFactory stripFactory_;
   std::shared_ptr<media::Observation> mTimeObserver_;
   std::shared_ptr<media::Observation> currentItemObservation_, rateObservation_, statusObservation_, rangesObservation_;
   foundation::ObserverToken endObserver_, stallObserver_;

@@ -5,6 +5,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "view/common/PushedOffAlert.h"
 #include "view/common/SingleWebController.h"
 #include "view/user/ForgetPwdController.h"
 #include "view/user/LoginController.h"
@@ -284,7 +285,9 @@ TEST_F(PasswordScreens, AKickedOffReplyShowsNoSecondAlert) {
   // Only the request layer's own alert about the other device.
   auto alerts = ui::AlertView::visibleAlerts();
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0], SingleUserService::sharedInstance().currentAlert());
+  auto kickedOff = std::dynamic_pointer_cast<PushedOffAlert>(SingleUserService::sharedInstance().delegate());
+  ASSERT_TRUE(kickedOff);
+  EXPECT_EQ(alerts[0], kickedOff->currentAlert());
   EXPECT_EQ(nav->topViewController(), change.get());
 }
 

@@ -189,7 +189,7 @@ TEST(AudioService, TheStripShowsInAWindowOfItsOwnAndIsReplaced) {
   AudioWorld world;
   auto& service = AudioService::sharedInstance();
   service.showAudioTopGlobalView("12", "345", "交通广播", true, "电台/交通广播");
-  auto* strip = service.topView();
+  auto* strip = dynamic_cast<AudioTopGlobalView*>(service.topView());
   ASSERT_TRUE(strip);
   EXPECT_EQ(strip->catId(), "12");
   EXPECT_EQ(strip->contentId(), "345");

@@ -185,7 +185,9 @@ class RadioWorld : public ::testing::Test {
     return out;
   }
   static AudioService& audio() { return AudioService::sharedInstance(); }
-  static AudioTopGlobalView* strip() { return AudioService::sharedInstance().topView(); }
+  static AudioTopGlobalView* strip() {
+    return dynamic_cast<AudioTopGlobalView*>(AudioService::sharedInstance().topView());
+  }
   static std::string stripText() {
     auto* s = strip();
     return s && s->contentLabel() ? s->contentLabel()->text() : std::string();

@@ -7,6 +7,7 @@
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "platform/net/HttpClient.h"
+#include "view/common/JumpService.h"
 #include "view/common/PzNavigationController.h"
 
 #include "platform/ui/SideMenuContainerViewController.h"
@@ -296,7 +297,7 @@ TEST_F(StartupRecoveryTest, PushDuringStartUpOpensOnceTheMainScreenIsInPlace) {
   app.enterForeground();
   loop.drain();
   EXPECT_EQ(root()->presentedViewController(), nullptr);  // not over the bare main screen
-  EXPECT_EQ(PushHandleService::sharedInstance().heldScreenCount(), 1u);
+  EXPECT_EQ(JumpService::sharedInstance().heldScreenCount(), 1u);
 
   ASSERT_TRUE(waitForAdvertReply());
   loop.drain();
@@ -312,7 +313,7 @@ TEST_F(StartupRecoveryTest, PushDuringStartUpOpensOnceTheMainScreenIsInPlace) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->topViewController()->nibName(), "MediaContentVideoController");
   EXPECT_EQ(delegate->window()->subviews().back()->viewController(), page);
-  EXPECT_EQ(PushHandleService::sharedInstance().heldScreenCount(), 0u);
+  EXPECT_EQ(JumpService::sharedInstance().heldScreenCount(), 0u);
   // The opened page fetches its item: its answer comes before this test's loop and station go.
   EXPECT_TRUE(loop.runUntil([] { return net::HttpClient::shared().pendingRequests() == 0; }, 10));
   loop.drain();

@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "station/Station.h"
 #include "support/UiSandbox.h"
+#include "view/common/VersionCheckAlertPrompt.h"
 #include "view/common/ViewTool.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,12 @@
 #include <string>
 
 namespace {
+
+// The update alert the service's prompt shows; null once the user has closed it in this run.
+std::shared_ptr<VersionCheckAlertView> alertOf(const VersionCheckService& service) {
+  auto prompt = std::dynamic_pointer_cast<VersionCheckAlertPrompt>(service.prompt());
+  return prompt ? prompt->versionCheckAlertView() : nullptr;
+}
 
 TEST(VersionCompare, PartByPartAsNumbers) {
   struct Case {
@@ -129,7 +136,7 @@ TEST_F(VersionCheckTest, VoluntaryUpdateAsksTheMakerAndTheStoreThenOffersUpdateA
   EXPECT_EQ(log[1].signature, "");       // the store lookup is a plain request
 
   ASSERT_TRUE(alertShowing());
-  auto alert = service->versionCheckAlertView();
+  auto alert = alertOf(*service);
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->contentLabel->text(), "修复已知问题");
   EXPECT_TRUE(ui.driver.isShowing("更新"));
@@ -147,7 +154,7 @@ TEST_F(VersionCheckTest, VoluntaryUpdateAsksTheMakerAndTheStoreThenOffersUpdateA
   // "关闭" closes it for the rest of the run, and the application window is key again.
   ASSERT_TRUE(ui.driver.tap("关闭"));
   EXPECT_FALSE(alertShowing());
-  EXPECT_EQ(service->versionCheckAlertView(), nullptr);
+  EXPECT_EQ(alertOf(*service), nullptr);
   EXPECT_TRUE(ui.window->isKeyWindow());
   EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
   EXPECT_EQ(alert->superview(), nullptr);
@@ -170,7 +177,7 @@ TEST_F(VersionCheckTest, VoluntaryUpdateTakesTheUserToTheStore) {
   EXPECT_EQ(ui::Application::sharedApplication().openedURLs(),
             std::vector<std::string>{"https://store.example/app/id987654321"});
   EXPECT_FALSE(alertShowing());
-  EXPECT_EQ(service->versionCheckAlertView(), nullptr);
+  EXPECT_EQ(alertOf(*service), nullptr);
   EXPECT_TRUE(ui.window->isKeyWindow());
 }
 
@@ -183,7 +190,7 @@ TEST_F(VersionCheckTest, ForcedUpdateCannotBeClosedAndEveryTapOpensTheStore) {
 
   ASSERT_TRUE(alertShowing());
   EXPECT_TRUE(service->isforceCheckVersion());
-  auto alert = service->versionCheckAlertView();
+  auto alert = alertOf(*service);
   EXPECT_TRUE(ui.driver.isShowing("更新"));
   EXPECT_FALSE(ui.driver.isShowing("关闭"));
   EXPECT_TRUE(alert->cancelBtn->isHidden());
@@ -195,7 +202,7 @@ TEST_F(VersionCheckTest, ForcedUpdateCannotBeClosedAndEveryTapOpensTheStore) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(ui.driver.tap("更新"));
   EXPECT_EQ(ui::Application::sharedApplication().openedURLs().size(), 3u);
   EXPECT_TRUE(alertShowing());
-  EXPECT_EQ(service->versionCheckAlertView(), alert);
+  EXPECT_EQ(alertOf(*service), alert);
   // Still in front of the application window.
   EXPECT_TRUE(alert->statusLevelWindow->isKeyWindow());
 }
@@ -291,7 +298,7 @@ TEST_F(VersionCheckTest, LongReleaseNotesMakeTheBoxTaller) {
   service->checkVersion();
   settle();
   ASSERT_TRUE(alertShowing());
-  auto alert = service->versionCheckAlertView();
+  auto alert = alertOf(*service);
   EXPECT_DOUBLE_EQ(alert->contentLabel->frame().height(), needed);
   EXPECT_DOUBLE_EQ(alert->bgView->frame().height(), box + (needed - label));
   // The buttons stay below the text, inside the box.
@@ -307,7 +314,7 @@ TEST_F(VersionCheckTest, ShortReleaseNotesKeepTheBox) {
   service->checkVersion();
   settle();
   ASSERT_TRUE(alertShowing());
-  EXPECT_DOUBLE_EQ(service->versionCheckAlertView()->bgView->frame().height(), probe->bgViewHeightConstraint);
+  EXPECT_DOUBLE_EQ(alertOf(*service)->bgView->frame().height(), probe->bgViewHeightConstraint);
 }
 
 TEST(VersionCheckAlertViewLook, RoundedBoxAndButtons) {

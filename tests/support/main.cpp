@@ -1,4 +1,5 @@
 #include "platform/foundation/Paths.h"
+#include "view/common/ServiceListeners.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   tzset();
   std::string home = (std::filesystem::temp_directory_path() / ("tvapp-test-" + std::to_string(getpid()))).string();
   foundation::paths::setHome(home);
+  // The screen side listens to the services as in the program (see AppComposition).
+  ServiceListeners::install();
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
   std::error_code ec;

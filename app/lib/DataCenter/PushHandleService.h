@@ -1,27 +1,29 @@
 #pragma once
 
 #include "platform/foundation/Json.h"
-#include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace ui {
-class Window;
-}
+// What a push payload asks the screens for: its type with the value's parts, or, for a type this
+// version cannot open or a value with too few parts, only that.
+struct PushJump {
+  std::string type;
+  std::string value;
+  // The value split at ";;" (one empty part for an empty value).
+  std::vector<std::string> parts;
+  bool unsupported = false;
+};
 
 // The process-wide push service: gives the push service the device's tag set (by which the
 // station's back end addresses signed-in users, verified numbers, anonymous users or one device),
-// clears the badge, and turns a push payload ({"type", "value"}) into a screen.
-//
-// A routed screen is shown at a later turn of the main queue, without animation: pushed onto the
-// navigation controller of the screen in front, or presented from it inside a new pan-back
-// navigation controller when it has none. A screen routed during start-up, before the side-menu
-// shell has replaced the bare main screen and the start-up view has gone, is kept and shown then:
-// shown earlier, it would go with the main screen it was shown on. Main thread only.
+// clears the badge, and reads a push payload ({"type", "value"}). What the payload asks for goes
+// to the jump handler, the screen side's one jump dispatcher, which the composition root installs.
+// Main thread only.
 class PushHandleService {
  public:
   static constexpr const char* kUnsupportedText = "当前版本不支持该跳转类型，请升级到最新版本!";
@@ -41,24 +43,17 @@ class PushHandleService {
                          const std::optional<std::string>& alias);
   // The badge goes to 1 and then to 0, which also clears the delivered notifications.
   void clearAllBadge();
-  // Routes a push payload by its type; unknown types, and too few parameters where the type needs
-  // them, tell the user this version cannot open it.
+  // Reads a push payload by its type and hands the jump to the jump handler; unknown types, and
+  // too few parameters where the type needs them, go to it as unsupported (the user is told this
+  // version cannot open it). A type whose value is missing where it needs one asks for nothing.
   void handRemoteNotification(const Json& payload);
 
-  // Whether start-up is over for routed screens: the application's side-menu shell is the
-  // window's root and the start-up view has gone (always, without the application's delegate).
-  static bool isMainScreenInPlace();
-  // Routed screens kept until start-up is over.
-  size_t heldScreenCount() const { return held_.size(); }
+  using JumpHandler = std::function<void(const PushJump& jump)>;
+  // The screen side's dispatcher; none removes it (a jump then is only logged).
+  void setJumpHandler(JumpHandler handler) { jumpHandler_ = std::move(handler); }
 
  private:
   PushHandleService() = default;
-  // Shows a screen the way the router does, at a later turn of the main queue.
-  static void showScreen(const ui::ViewControllerRef& screen);
-  void hold(const ui::ViewControllerRef& screen);
-  void releaseHeld();
 
-  std::vector<ui::ViewControllerRef> held_;
-  // The window the held screens wait for; a new launch's window drops them.
-  std::weak_ptr<ui::Window> heldFor_;
+  JumpHandler jumpHandler_;
 };

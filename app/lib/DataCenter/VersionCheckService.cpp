@@ -39,7 +39,14 @@ std::vector<uint64_t> versionParts(const std::string& version) {
   return parts;
 }
 
+VersionCheckService::PromptFactory& promptFactory() {
+  static auto* factory = new VersionCheckService::PromptFactory;  // lives as long as the process
+  return *factory;
+}
+
 }  // namespace
+
+void VersionCheckService::setPromptFactory(PromptFactory factory) { promptFactory() = std::move(factory); }
 
 VersionCheckService& VersionCheckService::sharedInstance() {
   // Lives as long as the process: the alert may be up until the very end.
@@ -49,7 +56,8 @@ VersionCheckService& VersionCheckService::sharedInstance() {
 
 std::shared_ptr<VersionCheckService> VersionCheckService::create() {
   std::shared_ptr<VersionCheckService> service(new VersionCheckService());
-  if (service->versionCheckAlertView_) service->versionCheckAlertView_->setDelegate(service);
+  if (auto& make = promptFactory()) service->prompt_ = make(service);
+  if (!service->prompt_) foundation::log::error("version check: the update alert could not be loaded");
   return service;
 }
 
@@ -62,13 +70,11 @@ VersionCheckService::VersionCheckService() {
     if (host.back() != '/') host += '/';
     netService_.setHostName(host);
   }
-  versionCheckAlertView_ = VersionCheckAlertView::loadFromNib();
-  if (!versionCheckAlertView_) foundation::log::error("version check: the update alert could not be loaded");
 }
 
 VersionCheckService::~VersionCheckService() {
   // An alert still up holds its own window; take both down with the service.
-  if (versionCheckAlertView_ && versionCheckAlertView_->statusLevelWindow) versionCheckAlertView_->dismiss();
+  if (prompt_ && prompt_->isShowing()) prompt_->dismiss();
 }
 
 void VersionCheckService::setStoreLookupUrl(std::optional<std::string> url) { storeLookupUrl_ = std::move(url); }
@@ -161,19 +167,19 @@ void VersionCheckService::lookupFinished(const net::HttpResult& result, const st
   std::string local = foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
   std::string store = foundation::jsonString(app, "version");
   if (!isUpdateOffered(local, store)) return;
-  if (!versionCheckAlertView_) return;                    // closed earlier in this run
-  if (versionCheckAlertView_->statusLevelWindow) return;  // already up
+  if (!prompt_) return;              // closed earlier in this run
+  if (prompt_->isShowing()) return;  // already up
   std::optional<std::string> cancel;
   if (!isforceCheckVersion_) cancel = kCancelTitle;
-  versionCheckAlertView_->show(kAlertTitle, desc, kSubmitTitle, cancel);
+  prompt_->show(kAlertTitle, desc, kSubmitTitle, cancel);
 }
 
 void VersionCheckService::onDidTouchSubmit() {
   if (!isforceCheckVersion_) {
-    if (auto alert = versionCheckAlertView_) alert->dismiss();
-    versionCheckAlertView_.reset();
+    if (auto prompt = prompt_) prompt->dismiss();
+    prompt_.reset();
   }
   ui::Application::sharedApplication().openURL(trackViewUrl_);
 }
 
-void VersionCheckService::onDidTouchCancel() { versionCheckAlertView_.reset(); }
+void VersionCheckService::onDidTouchCancel() { prompt_.reset(); }

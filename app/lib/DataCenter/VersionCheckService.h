@@ -1,9 +1,8 @@
 #pragma once
 
 #include "lib/DataCenter/class/netService/NetService.h"
-#include "view/common/VersionCheckAlertView.h"
-#include "view/common/VersionCheckAlertViewDelegate.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,12 +11,25 @@ namespace net {
 struct HttpResult;
 }
 
+class VersionCheckService;
+
+// The screen side of the update offer: the update alert in a window of its own. Its buttons answer
+// the service through onDidTouchSubmit() and onDidTouchCancel().
+class VersionCheckPrompt {
+ public:
+  virtual ~VersionCheckPrompt() = default;
+  // Without a cancel title the alert cannot be closed.
+  virtual void show(const std::string& title, const std::string& desc, const std::string& submitTitle,
+                    const std::optional<std::string>& cancelTitle) = 0;
+  virtual bool isShowing() const = 0;
+  virtual void dismiss() = 0;
+};
+
 // The update check run once per start, when the start-up view goes away: the maker's system host
 // says whether an update is due and whether it is forced ("api/update"), the store lookup gives
-// the store's version and page, and when the store holds a newer version the update alert shows in
-// a window of its own. A forced update leaves the user no way to close it.
-class VersionCheckService : public VersionCheckAlertViewDelegate,
-                            public std::enable_shared_from_this<VersionCheckService> {
+// the store's version and page, and when the store holds a newer version the prompt (the screen
+// side's update alert) offers it. A forced update leaves the user no way to close it.
+class VersionCheckService : public std::enable_shared_from_this<VersionCheckService> {
  public:
   static constexpr const char* kAppUrlKey = "appUrl";
   static constexpr const char* kAlertTitle = "版本更新";
@@ -28,7 +40,7 @@ class VersionCheckService : public VersionCheckAlertViewDelegate,
   static VersionCheckService& sharedInstance();
   // A service of its own (tests); the shared one is made the same way.
   static std::shared_ptr<VersionCheckService> create();
-  ~VersionCheckService() override;
+  ~VersionCheckService();
   VersionCheckService(const VersionCheckService&) = delete;
   VersionCheckService& operator=(const VersionCheckService&) = delete;
 
@@ -39,7 +51,12 @@ class VersionCheckService : public VersionCheckAlertViewDelegate,
   void setStoreLookupUrl(std::optional<std::string> url);
   std::string storeLookupUrl() const;
 
-  std::shared_ptr<VersionCheckAlertView> versionCheckAlertView() const { return versionCheckAlertView_; }
+  // Makes the prompt of each service made from now on (none: the offer is only logged); installed
+  // by the composition root. A factory that cannot make one answers null.
+  using PromptFactory = std::function<std::shared_ptr<VersionCheckPrompt>(std::weak_ptr<VersionCheckService>)>;
+  static void setPromptFactory(PromptFactory factory);
+  // The prompt until the user has closed it in this run.
+  std::shared_ptr<VersionCheckPrompt> prompt() const { return prompt_; }
   bool isforceCheckVersion() const { return isforceCheckVersion_; }
   const std::string& trackViewUrl() const { return trackViewUrl_; }
 
@@ -47,8 +64,10 @@ class VersionCheckService : public VersionCheckAlertViewDelegate,
   // lookup without results) ends it without a message.
   void checkVersion();
 
-  void onDidTouchSubmit() override;
-  void onDidTouchCancel() override;
+  // The prompt's buttons: the store page opens (the prompt stays up when the update is forced);
+  // the offer is not made again in this run.
+  void onDidTouchSubmit();
+  void onDidTouchCancel();
 
   // Version texts compared part by part ("." separated), each part read as a whole number (its
   // leading digits; 0 without any), missing parts as 0: "1.2.1" < "1.3", "2.0" > "1.9.9",
@@ -65,7 +84,7 @@ class VersionCheckService : public VersionCheckAlertViewDelegate,
   NetService netService_;
   // The store lookup in flight; it ends with the service.
   net::RequestHandle storeLookup_;
-  std::shared_ptr<VersionCheckAlertView> versionCheckAlertView_;
+  std::shared_ptr<VersionCheckPrompt> prompt_;
   bool isforceCheckVersion_ = false;
   std::string trackViewUrl_;
   std::optional<std::string> storeLookupUrl_;

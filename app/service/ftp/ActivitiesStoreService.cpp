@@ -1,8 +1,8 @@
 #include "service/ftp/ActivitiesStoreService.h"
 
+#include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
-#include "view/common/AlertTool.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -160,16 +160,16 @@ void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscrip
         if (response.code() == 0) {
           ActivitesStoreModel sent = manuscript;
           sent.setStatus(4);
-          AlertTool::showMessage(foundation::replaceAll("上传活动:\"%@\"成功", "%@", sent.title().value_or("")));
+          UserNotice::message(foundation::replaceAll("上传活动:\"%@\"成功", "%@", sent.title().value_or("")));
           removeManuscriptAndFiles(sent);
           foundation::NotificationCenter::defaultCenter().post(kReLoadActivitiesListNotification);
         } else {
-          AlertTool::showMessage(response.message().value_or(""));
+          UserNotice::message(response.message().value_or(""));
           markFailed();
         }
       },
       [markFailed](const std::string& error) {
-        AlertTool::showMessage(error);
+        UserNotice::message(error);
         markFailed();
       });
 }

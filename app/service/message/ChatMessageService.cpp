@@ -1,5 +1,6 @@
 #include "service/message/ChatMessageService.h"
 
+#include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"
@@ -11,7 +12,6 @@
 #include "platform/store/ObjectStore.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
-#include "view/common/AlertTool.h"
 
 namespace chat_message_service_detail {
 
@@ -107,7 +107,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
         if (succeeded) succeeded(static_cast<int32_t>(reply.code()), messageId, answer);
       },
       [messageId, failed](const std::string& error) {
-        AlertTool::showMessage(error);
+        UserNotice::message(error);
         if (failed) failed(messageId);
       });
 }

@@ -4,6 +4,7 @@
 #include "service/ftp/FTPService.h"
 #include "view/common/AdvertStartView.h"
 #include "view/common/PageViewReporter.h"
+#include "view/common/ServiceListeners.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/html/PageFetch.h"
@@ -62,6 +63,8 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
 }  // namespace
 
 void AppComposition::install() {
+  // What the data layer and the services tell the user, and the screens pushes ask for.
+  ServiceListeners::install();
   PageViewReporter::install(std::make_shared<StatisticsPageViewReporter>());
   // With a stored session, the configuration's arrival fetches the submissions' FTP account.
   AdvertStartView::setFtpAccountFetcher([] { FTPService::sharedInstance().ftpAccount(); });
@@ -72,6 +75,7 @@ void AppComposition::install() {
 }
 
 void AppComposition::uninstall() {
+  ServiceListeners::uninstall();
   PageViewReporter::install(nullptr);
   AdvertStartView::setFtpAccountFetcher(nullptr);
   ui::ImageLoader::shared().setFetch(nullptr);

@@ -5,10 +5,12 @@
 #include "lib/DataCenter/MD5AdditionTolve.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NotificationNames.h"
+#include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -16,11 +18,16 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "service/StatisticsService.h"
 #include "view/common/AES128Tool.h"
+#include "view/common/AdvertStartView.h"
 #include "view/common/AlertTool.h"
+#include "view/common/AppDelegate.h"
 #include "view/common/CallPhoneHelper.h"
+#include "view/common/PzNavigationController.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ViewTool.h"
 #include "view/common/WebController.h"
 #include "view/content/GraphicLiveController.h"
 #include "view/content/NewsContentController.h"
@@ -34,6 +41,7 @@
 #include "view/services/PubServiceCollectController.h"
 #include "view/services/PubServiceMiniController.h"
 #include "view/store/GameRoomController.h"
+#include "view/store/StoreCenterController.h"
 #include "view/store/StoreDetailController.h"
 #include "view/user/LoginController.h"
 #include "view/user/UserEditMobileController.h"
@@ -465,4 +473,188 @@ void JumpService::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64
   } else if (alert.tag() == kHotlineAlertTag) {
     CallPhoneHelper::callPhone(kHotlineNumber);
   }
+}
+
+// --- Pushes --------------------------------------------------------------------------------------
+
+bool JumpService::isMainScreenInPlace() {
+  auto* app = AppDelegate::current();
+  if (!app) return true;
+  if (!app->menuController()) return false;
+  auto window = app->window();
+  if (!window) return false;
+  for (const auto& view : window->subviews())
+    if (std::dynamic_pointer_cast<AdvertStartView>(view)) return false;
+  return true;
+}
+
+void JumpService::hold(const ui::ViewControllerRef& screen) {
+  auto* app = AppDelegate::current();
+  auto window = app ? app->window() : nullptr;
+  if (window != heldFor_.lock()) held_.clear();
+  heldFor_ = window;
+  held_.push_back(screen);
+  foundation::log::info("push: " + screen->nibName() + " waits for the end of start-up");
+  // The end of start-up (the start-up view's dismissal) and the shell's construction are when it
+  // may be in place; observed afresh each time, so one observation stands per name.
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  for (const char* name : {notifications::kConfigMenuNotification, notifications::kShowRssMenuNotification}) {
+    center.removeObserver(this, name);
+    center.addObserver(
+        name,
+        [](const foundation::Notification&) {
+          // A later turn: the shell and the dismissal have finished by then.
+          foundation::RunLoop::main().post([] { JumpService::sharedInstance().releaseHeld(); });
+        },
+        this);
+  }
+}
+
+void JumpService::releaseHeld() {
+  if (held_.empty() || !isMainScreenInPlace()) return;
+  auto* app = AppDelegate::current();
+  auto window = app ? app->window() : nullptr;
+  auto screens = std::move(held_);
+  held_.clear();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.removeObserver(this, notifications::kConfigMenuNotification);
+  center.removeObserver(this, notifications::kShowRssMenuNotification);
+  if (window != heldFor_.lock()) return;  // held for a window that has gone
+  for (const auto& screen : screens) showPushedScreen(screen);
+}
+
+void JumpService::showPushedScreen(const ui::ViewControllerRef& screen) {
+  foundation::RunLoop::main().post([screen] {
+    if (!isMainScreenInPlace()) {
+      sharedInstance().hold(screen);
+      return;
+    }
+    ui::ViewController* top = ViewTool::getCurrentViewController();
+    if (!top) {
+      foundation::log::error("push: no screen on top to show " + screen->nibName() + " from");
+      return;
+    }
+    if (auto* nav = top->navigationController())
+      nav->pushViewController(screen, false);
+    else
+      top->presentViewController(std::make_shared<PzNavigationController>(screen), false);
+  });
+}
+
+void JumpService::pushDirect(const PushJump& jump) {
+  if (jump.unsupported) {
+    AlertTool::showMessage(PushHandleService::kUnsupportedText);
+    return;
+  }
+  const std::string& kind = jump.type;
+  const std::string& valueText = jump.value;
+  const std::vector<std::string>& parts = jump.parts;
+  auto& app = ui::Application::sharedApplication();
+  const bool signedIn = UserService::sharedInstance().isLogin();
+  ui::ViewControllerRef screen;
+
+  if (kind == "storedesc") {
+    screen = screenFromInterfaceFile<StoreCenterController>();
+  } else if (kind == "clhlocaleactivity") {
+    if (signedIn) {
+      if (auto room = screenFromInterfaceFile<GameRoomController>()) {
+        room->setRoomId(parts[0]);
+        screen = room;
+      }
+    } else {
+      screen = screenFromInterfaceFile<LoginController>();
+    }
+  } else if (kind == "url") {
+    std::vector<std::string> pieces = foundation::split(valueText, ";");
+    auto web = screenFromInterfaceFile<WebController>();
+    if (web) {
+      if (pieces.size() < 2) {
+        web->setUrl(authUrl(valueText));
+        screen = web;
+      } else if (pieces[0] == "1" && !signedIn) {
+        if (auto login = screenFromInterfaceFile<LoginController>()) {
+          std::string last = pieces.back();
+          // Signed after the login, with the new session.
+          login->setLoginSuccessBlock([web, last] {
+            web->setUrl(JumpService::sharedInstance().authUrl(last));
+            showPushedScreen(web);
+          });
+          screen = login;
+        }
+      } else {
+        web->setUrl(authUrl(pieces.back()));
+        screen = web;
+      }
+    }
+  } else if (kind == "outurl") {
+    app.openURL(valueText);
+  } else if (kind == "app_ios") {
+    std::string scheme = parts[0] + ":";
+    if (app.canOpenURL(scheme))
+      app.openURL(scheme);
+    else
+      app.openURL(appStoreUrl(parts[1]));
+  } else if (kind == "live") {
+    if (auto live = screenFromInterfaceFile<MediaTVVideoController>()) {
+      live->setCatid(parts[0]);
+      live->setContentid(parts[1]);
+      live->setIsLiveJump(true);
+      screen = live;
+    }
+  } else if (kind == "phonegap") {
+    if (auto web = screenFromInterfaceFile<WebController>()) {
+      web->setUrl(urlEncodeValue(parts[1]));
+      screen = web;
+    }
+  } else if (kind == "vod") {
+    if (auto video = screenFromInterfaceFile<MediaContentVideoController>()) {
+      video->setCatid(parts[0]);
+      video->setContentid(parts[1]);
+      screen = video;
+    }
+  } else if (kind == "audio") {
+    if (auto audio = screenFromInterfaceFile<MediaContentAudioController>()) {
+      audio->setCatid(parts[0]);
+      audio->setContentid(parts[1]);
+      audio->setIsFromPush(true);
+      screen = audio;
+    }
+  } else if (kind == "cat_big") {
+    if (auto topic = screenFromInterfaceFile<SpecialCollectController>()) {
+      topic->setCatId(parts[0]);
+      topic->setIsFromPush(true);
+      screen = topic;
+    }
+  } else if (kind == "cat_small") {
+    if (auto topic = screenFromInterfaceFile<SpecialMiniController>()) {
+      topic->setCatId(parts[0]);
+      topic->setIsFromPush(true);
+      screen = topic;
+    }
+  } else if (kind == "images") {
+    if (auto photo = screenFromInterfaceFile<PhotoViewController>()) {
+      photo->setCatid(parts[0]);
+      photo->setContentid(parts[1]);
+      photo->setIsFromPush(true);
+      screen = photo;
+    }
+  } else if (kind == "new") {
+    if (auto news = screenFromInterfaceFile<NewsContentController>()) {
+      news->setCatid(parts[0]);
+      news->setContentid(parts[1]);
+      news->setIsFromPush(true);
+      screen = news;
+    }
+  } else if (kind == "microlive") {
+    if (auto live = screenFromInterfaceFile<GraphicLiveController>()) {
+      live->setCatid(parts[0]);
+      live->setIsTopic(false);
+      live->setIsFromPush(true);
+      live->setIsTop(false);
+      live->setIsRelation(false);
+      live->setIsGuess(false);
+      screen = live;
+    }
+  }
+  if (screen) showPushedScreen(screen);
 }

@@ -21,6 +21,10 @@ struct UrlJumpContent {
 
 class ContentModel;
 class MenuModel;
+struct PushJump;
+namespace ui {
+class Window;
+}
 
 // The content jump dispatcher: opens the screen a content item, a menu entry or a link points at,
 // and signs the addresses of the station's own web pages.
@@ -57,6 +61,19 @@ class JumpService : public ui::AlertViewDelegate {
   // controller; presented by the host, animated, when it has none.
   void pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen);
 
+  // Opens the screen a push asks for (PushHandleService hands it over), or tells the user that this
+  // version cannot open it. The screen is shown at a later turn of the main queue, without
+  // animation: pushed onto the navigation controller of the screen in front, or presented from it
+  // inside a new pan-back navigation controller when it has none. A screen routed during start-up,
+  // before the side-menu shell has replaced the bare main screen and the start-up view has gone,
+  // is kept and shown then: shown earlier, it would go with the main screen it was shown on.
+  void pushDirect(const PushJump& jump);
+  // Whether start-up is over for routed push screens: the application's side-menu shell is the
+  // window's root and the start-up view has gone (always, without the application's delegate).
+  static bool isMainScreenInPlace();
+  // Push screens kept until start-up is over.
+  size_t heldScreenCount() const { return held_.size(); }
+
   // The install (9001) and hotline (9002) alerts: button 1 opens the remembered download address
   // or calls the hotline; button 0 does nothing.
   void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) override;
@@ -88,6 +105,13 @@ class JumpService : public ui::AlertViewDelegate {
   void loginFirst(ui::ViewController* host, std::function<void()> then);
   void openMobileCheck(ui::ViewController* host, std::function<void()> then);
   std::shared_ptr<ui::AlertViewDelegate> delegateRef();
+  // Shows a push screen the way pushDirect() says, at a later turn of the main queue.
+  static void showPushedScreen(const ui::ViewControllerRef& screen);
+  void hold(const ui::ViewControllerRef& screen);
+  void releaseHeld();
 
   std::optional<std::string> downloadUrl_;
+  std::vector<ui::ViewControllerRef> held_;
+  // The window the held push screens wait for; a new launch's window drops them.
+  std::weak_ptr<ui::Window> heldFor_;
 };

@@ -65,6 +65,20 @@ std::shared_ptr<AudioTopGlobalView> AudioTopGlobalView::loadFromNib() {
   return ui::Nib::loadFirst<AudioTopGlobalView>(kInterfaceFile);
 }
 
+std::shared_ptr<NowPlayingStrip> AudioTopGlobalView::makeStrip(const NowPlayingStripContent& content) {
+  auto strip = loadFromNib();
+  if (!strip) return nullptr;
+  strip->setContentId(content.contentId);
+  strip->setCatId(content.catId);
+  strip->setTitle(content.title);
+  strip->setIsLive(content.isLive);
+  strip->setFullPath(content.fullPath);
+  strip->setLiveModel(content.liveModel);
+  strip->setDict(content.dict);
+  strip->setHF(content.HF);
+  return strip;
+}
+
 AudioTopGlobalView::~AudioTopGlobalView() {
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
   // A strip that replaced this one keeps the remote commands.

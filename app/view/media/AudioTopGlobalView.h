@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "service/NowPlayingStrip.h"
 
 #include <memory>
 #include <string>
@@ -15,11 +16,11 @@ class LiveModel;
 
 // The now-playing strip of the audio service, from the interface file "AudioTopGlobalView": a
 // 20-point bar over the status-bar area, in a window of its own, that says what goes on playing
-// while the user is elsewhere in the application. The audio service makes, fills, shows and
-// dismisses it. While shown it takes the system's remote play and pause commands, publishes the
-// now-playing information, restarts the stream when the network comes back, and a tap on it
-// reopens the page that was left.
-class AudioTopGlobalView : public ui::View, public media::RemoteControlReceiver {
+// while the user is elsewhere in the application. The audio service has it made (makeStrip(), the
+// factory the composition root installs), shows and dismisses it. While shown it takes the
+// system's remote play and pause commands, publishes the now-playing information, restarts the
+// stream when the network comes back, and a tap on it reopens the page that was left.
+class AudioTopGlobalView : public ui::View, public media::RemoteControlReceiver, public NowPlayingStrip {
  public:
   static constexpr const char* kInterfaceFile = "AudioTopGlobalView";
   static constexpr double kHeight = 20;
@@ -29,6 +30,8 @@ class AudioTopGlobalView : public ui::View, public media::RemoteControlReceiver 
   ~AudioTopGlobalView() override;
   // The strip of the interface file; null when it is not registered.
   static std::shared_ptr<AudioTopGlobalView> loadFromNib();
+  // The strip of the interface file filled with what it says; null when it is not registered.
+  static std::shared_ptr<NowPlayingStrip> makeStrip(const NowPlayingStripContent& content);
 
   const std::string& catId() const { return catId_; }
   void setCatId(std::string v) { catId_ = std::move(v); }
@@ -55,10 +58,10 @@ class AudioTopGlobalView : public ui::View, public media::RemoteControlReceiver 
   ui::Window* overlayWindow() const { return window_.get(); }
 
   // Opens the strip's window above the status bar and slides the strip in from above.
-  void show();
+  void show() override;
   // Slides the strip out, closes its window, gives the key back to the application window and
   // reports how long it played.
-  void dismiss();
+  void dismiss() override;
 
   // The name the strip shows: the station's for a replay, else the title.
   std::string displayName() const;

@@ -1,20 +1,27 @@
 #pragma once
 
-#include "platform/ui/Alert.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+// The screen side of a kicked-off session, installed by the composition root.
+class SingleUserServiceDelegate {
+ public:
+  virtual ~SingleUserServiceDelegate() = default;
+  // Asks the user about the session that was signed in elsewhere, unless the question is up
+  // already (replies that arrive meanwhile are the same news); the answer comes back through
+  // SingleUserService::pushedOffAnswered().
+  virtual void askPushedOff() = 0;
+  // The local session has ended: the login screen opens (logInAgain) or the sign-out is confirmed.
+  virtual void pushedOffSignedOut(bool logInAgain) = 0;
+};
+
 // The kicked-off session handler: the servers answer 20004 or 10003 when the account has meanwhile
-// signed in on another device. The handler tells the user with the logged-in-elsewhere alert and,
-// when the alert goes, resends the push tags, ends the local session, sends the push tags of the
-// signed-out device, opens the login screen on request and tells the screens that the session
-// changed.
-//
-// One alert at a time: replies that arrive while it is up add nothing, so the session is ended
-// once and at most one login screen opens.
-class SingleUserService : public ui::AlertViewDelegate {
+// signed in on another device. The handler has the user asked (its delegate shows the
+// logged-in-elsewhere alert) and, on the answer, resends the push tags, ends the local session,
+// sends the push tags of the signed-out device, has the login screen opened on request and tells
+// the screens that the session changed.
+class SingleUserService {
  public:
   static constexpr const char* kLoginInterfaceFile = "LoginController";
 
@@ -22,13 +29,14 @@ class SingleUserService : public ui::AlertViewDelegate {
 
   // True exactly for the two reserved codes.
   static bool isPushedOff(int64_t code) { return code == 20004 || code == 10003; }
-  // Puts up the logged-in-elsewhere alert (unless one is up already) and returns at once.
+  // Has the user asked (see the delegate) and returns at once.
   void handPushedOff();
-  // The alert's dismissal: the logout steps.
-  void alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int64_t buttonIndex) override;
+  // The user's answer, by the alert's button: the logout steps; button 1 signs in again, button 0
+  // only signs out.
+  void pushedOffAnswered(int64_t buttonIndex);
 
-  // The alert on screen, if any.
-  std::shared_ptr<ui::AlertView> currentAlert() const { return alert_.lock(); }
+  const std::shared_ptr<SingleUserServiceDelegate>& delegate() const { return delegate_; }
+  void setDelegate(std::shared_ptr<SingleUserServiceDelegate> delegate) { delegate_ = std::move(delegate); }
 
   // Re-sends the push tags built from the session; installed by the push service, which the
   // handler must not depend on. Nothing is sent while none is installed.
@@ -37,11 +45,9 @@ class SingleUserService : public ui::AlertViewDelegate {
   void setHandler(std::function<void()> handler) { handler_ = std::move(handler); }
 
  private:
-  SingleUserService();
-  void openLoginScreen();
+  SingleUserService() = default;
 
-  std::shared_ptr<ui::AlertViewDelegate> self_;  // the alert holds its delegate weakly
-  std::weak_ptr<ui::AlertView> alert_;
+  std::shared_ptr<SingleUserServiceDelegate> delegate_;
   std::function<void()> resendPushTags_;
   std::function<void()> handler_;
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "platform/ui/Alert.h"
+
+#include <cstdint>
+#include <memory>
+
+// The screen side of a kicked-off session: the logged-in-elsewhere alert, then the login screen or
+// the sign-out confirmation.
+//
+// One alert at a time: replies that arrive while it is up add nothing, so the session is ended
+// once and at most one login screen opens.
+class PushedOffAlert : public SingleUserServiceDelegate,
+                       public ui::AlertViewDelegate,
+                       public std::enable_shared_from_this<PushedOffAlert> {
+ public:
+  static constexpr const char* kMessage = "你的账号已在其他设备上登录";
+  static constexpr const char* kSignedOutText = "退出登录成功";
+
+  void askPushedOff() override;
+  void pushedOffSignedOut(bool logInAgain) override;
+  void alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int64_t buttonIndex) override;
+
+  // The alert on screen, if any.
+  std::shared_ptr<ui::AlertView> currentAlert() const { return alert_.lock(); }
+
+ private:
+  // By its interface-file name, on the navigation controller of the screen in front, or presented
+  // from it inside a pan-back navigation controller when it has none.
+  static void openLoginScreen();
+
+  std::weak_ptr<ui::AlertView> alert_;
+};
