@@ -189,8 +189,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tvapp: the scale must be a number from 0.25 to 8, not %s\n", value.c_str());
         return 2;
       }
-    }
-    else if (arg == "--media") {
+    } else if (arg == "--media") {
       auto kind = media::backendNamed(value);
       if (!kind) {
         std::fprintf(stderr, "tvapp: no media back end named %s (clock or ffmpeg)\n", value.c_str());

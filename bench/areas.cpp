@@ -27,9 +27,11 @@ const std::string& regionFile() {
       list.push_back({{"id", province}, {"parent_id", 0}, {"area_name", "省" + std::to_string(p)}});
       for (int c = 1; c <= kCitiesPerProvince; ++c) {
         const int64_t city = province + c * 100;
-        list.push_back({{"id", std::to_string(city)}, {"parent_id", province}, {"area_name", "市" + std::to_string(city)}});
+        list.push_back(
+            {{"id", std::to_string(city)}, {"parent_id", province}, {"area_name", "市" + std::to_string(city)}});
         for (int d = 1; d <= kDistrictsPerCity; ++d)
-          list.push_back({{"id", city + d}, {"parent_id", std::to_string(city)}, {"area_name", "区" + std::to_string(city + d)}});
+          list.push_back(
+              {{"id", city + d}, {"parent_id", std::to_string(city)}, {"area_name", "区" + std::to_string(city + d)}});
       }
     }
     for (count = static_cast<int64_t>(list.size()); count < 3500; ++count)

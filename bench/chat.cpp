@@ -3,9 +3,6 @@
 // of recorded PCM encoded to AMR-NB, as every sent clip is. A screen waits on each, so their time
 // is a pause the user sees. And the conversation screen over chats of 100 to 100,000 messages.
 #include "lib/amr/AmrWaveConvert.h"
-#include "service/message/DSChatMessage.h"
-#include "service/message/DSConversation.h"
-#include "view/chat/ConversationViewController.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -13,6 +10,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "service/message/DSChatMessage.h"
+#include "service/message/DSConversation.h"
+#include "view/chat/ConversationViewController.h"
 
 #include "Ratios.h"
 

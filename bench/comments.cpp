@@ -73,7 +73,10 @@ static void BM_CommentListLayout(benchmark::State& state) {
   const Json rows = benchComments(kRows);
   station.addAction(
       "mob", CommentController::kAction,
-      [&rows](const station::Request&) { return station::Reply::ok({{"lists", rows}}); }, station::Signing::None);
+      [&rows](const station::Request&) {
+        return station::Reply::ok({{"lists", rows}});
+      },
+      station::Signing::None);
   MobService::sharedInstance().setHostName(station.hostUrl("mob"));
 
   auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());

@@ -28,7 +28,8 @@ Json benchRows() {
                  {"updatetime", std::to_string(1700000000 - i * 600)},
                  {"thumb", i % 5 == 0 ? "" : "http://127.0.0.1:1/p.png"},
                  {"contenttype", "2"}};
-    if (i % 7 == 3) item["contenttype"] = "3", item["pictureurls"] = Json::array({{{"url", "a"}}, {{"url", "b"}}, {{"url", "c"}}});
+    if (i % 7 == 3)
+      item["contenttype"] = "3", item["pictureurls"] = Json::array({{{"url", "a"}}, {{"url", "b"}}, {{"url", "c"}}});
     if (i % 11 == 5) item["is_ad"] = "1";
     if (i % 4 == 1) item["videourl"] = "v.mp4";
     if (i % 9 == 2) item["contenttype"] = "4";
@@ -53,7 +54,10 @@ static void BM_ChannelListReloadAndScroll(benchmark::State& state) {
   const Json rows = benchRows();
   station.addAction(
       "mob", NewsListController::kListsAction,
-      [&rows](const station::Request&) { return station::Reply::ok({{"lists", rows}}); }, station::Signing::None);
+      [&rows](const station::Request&) {
+        return station::Reply::ok({{"lists", rows}});
+      },
+      station::Signing::None);
   MobService::sharedInstance().setHostName(station.hostUrl("mob"));
 
   auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());

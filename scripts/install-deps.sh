@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libxml2-dev
   libopencore-amrnb-dev protobuf-compiler libprotobuf-dev
   libspdlog-dev libfmt-dev libasio-dev libcpp-httplib-dev

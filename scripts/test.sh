@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Includes that run back up the layers fail the run before anything is built.
 bash scripts/check-layers.sh
+# So does a C++ file that differs from the house style (.clang-format).
+bash scripts/check-format.sh
 jobs=$(nproc)
 # Sources are compiled in batches, which shortens a whole build (see README). Line tables (-g1) are
 # all a sanitizer report needs; full debug information in every test program made the build tree

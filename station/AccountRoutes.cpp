@@ -73,17 +73,16 @@ std::string text(const Json& params, const char* key) { return foundation::jsonS
 // The picture of a login code: the digits in a 5 × 7 dot font, drawn three times as large, dark on
 // light grey, as a PNG. Characters other than digits are left blank.
 std::string pictureCodePng(const std::string& code) {
-  static const char* const kDigits[10][7] = {
-      {"01110", "10001", "10011", "10101", "11001", "10001", "01110"},
-      {"00100", "01100", "00100", "00100", "00100", "00100", "01110"},
-      {"01110", "10001", "00001", "00010", "00100", "01000", "11111"},
-      {"11111", "00010", "00100", "00010", "00001", "10001", "01110"},
-      {"00010", "00110", "01010", "10010", "11111", "00010", "00010"},
-      {"11111", "10000", "11110", "00001", "00001", "10001", "01110"},
-      {"00110", "01000", "10000", "11110", "10001", "10001", "01110"},
-      {"11111", "00001", "00010", "00100", "01000", "01000", "01000"},
-      {"01110", "10001", "10001", "01110", "10001", "10001", "01110"},
-      {"01110", "10001", "10001", "01111", "00001", "00010", "01100"}};
+  static const char* const kDigits[10][7] = {{"01110", "10001", "10011", "10101", "11001", "10001", "01110"},
+                                             {"00100", "01100", "00100", "00100", "00100", "00100", "01110"},
+                                             {"01110", "10001", "00001", "00010", "00100", "01000", "11111"},
+                                             {"11111", "00010", "00100", "00010", "00001", "10001", "01110"},
+                                             {"00010", "00110", "01010", "10010", "11111", "00010", "00010"},
+                                             {"11111", "10000", "11110", "00001", "00001", "10001", "01110"},
+                                             {"00110", "01000", "10000", "11110", "10001", "10001", "01110"},
+                                             {"11111", "00001", "00010", "00100", "01000", "01000", "01000"},
+                                             {"01110", "10001", "10001", "01110", "10001", "10001", "01110"},
+                                             {"01110", "10001", "10001", "01111", "00001", "00010", "01100"}};
   constexpr int kScale = 3, kAdvance = 22, kMargin = 8, kHeight = 34;
   const int width = kMargin * 2 + static_cast<int>(code.size()) * kAdvance;
   std::vector<unsigned char> pixels(static_cast<size_t>(width) * kHeight * 4);
@@ -462,8 +461,7 @@ void Station::installAccountRoutes() {
               return Reply::ok(s.user->addresses);
             }));
   // The region names come from the application's own region file, by the district id.
-  const std::string areasPath =
-      (std::filesystem::path(options_.editionsDir).parent_path() / "areas.json").string();
+  const std::string areasPath = (std::filesystem::path(options_.editionsDir).parent_path() / "areas.json").string();
   addAction("user", "address/add", locked([addressReply, areasPath](Accounts& a, const Request& r) {
               auto s = sessionOf(a, r.params);
               if (s.refusal) return *s.refusal;

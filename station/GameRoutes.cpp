@@ -36,8 +36,7 @@ struct GameCycle {
 };
 
 int64_t gameNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // The user's first currency account, made when the record has none.
@@ -107,7 +106,8 @@ void Station::installGameRoutes() {
                           {"rtime", 0}});
       }
       case 1:
-        return Reply::ok({{"num", 0}, {"message", "很遗憾，再接再厉！"}, {"soundid", ""}, {"type", "gold"}, {"rtime", 0}});
+        return Reply::ok(
+            {{"num", 0}, {"message", "很遗憾，再接再厉！"}, {"soundid", ""}, {"type", "gold"}, {"rtime", 0}});
       case 2: {
         const Json sample = game();
         const std::string wanted = gameText(sample, "prize_item");

@@ -87,8 +87,9 @@ std::string quotedReply(const Json& replied, const std::string& text) {
     quotes = content.substr(0, at);
     own = content.substr(at + kOwn.size());
   }
-  return "<div class=\"content\">" + quotes + "<span class=\"blue f12\">" + foundation::jsonString(replied, "username") +
-         " 于 " + stationMinute(foundation::jsonInt(replied, "create_time")) + " 发表</span>" + own + "</div>" + kOwn +
+  return "<div class=\"content\">" + quotes + "<span class=\"blue f12\">" +
+         foundation::jsonString(replied, "username") + " 于 " +
+         stationMinute(foundation::jsonInt(replied, "create_time")) + " 发表</span>" + own + "</div>" + kOwn +
          htmlEscaped(text);
 }
 

@@ -200,8 +200,7 @@ void Station::installMediaRoutes() {
             return refused;
           }
           // A station's replay stream ("<name>_hf") plays the tone as well.
-          const std::string station =
-              foundation::endsWith(name, "_hf") ? name.substr(0, name.size() - 3) : name;
+          const std::string station = foundation::endsWith(name, "_hf") ? name.substr(0, name.size() - 3) : name;
           const std::string kind = name == "radio" || radioStreams->count(station) ? "radio" : "video";
           auto from = queryValue(query, "wsStreamTimeABS");
           auto to = queryValue(query, "wsStreamTimeABSEnd");

@@ -19,13 +19,11 @@ constexpr int64_t kSampleSpacing = 7 * 3600;  // seconds between two samples
 constexpr const char* kSampleVideoPrefix = "/samples/";
 
 const char* const kSampleTitles[] = {
-    "小区门口的路灯坏了一周",     "老街菜市场周末人气旺",     "公交站台的顶棚漏雨",
-    "滨江公园的樱花开了",         "学校门口早高峰车辆拥堵",   "社区志愿者清理河道垃圾",
-    "人行道上的井盖松动",         "夜市新开了一条美食街",     "暴雨后地下通道积水",
-    "广场舞音量太大影响休息",     "新建的自行车道投入使用",   "老旧小区加装电梯开工",
-    "路边共享单车乱停乱放",       "图书馆延长了开放时间",     "十字路口的信号灯不亮",
-    "运动公园新添健身器材",       "小区垃圾分类站建好了",     "过街天桥的扶梯停运",
-    "城郊的油菜花田金黄一片",     "施工工地夜间噪音扰民"};
+    "小区门口的路灯坏了一周", "老街菜市场周末人气旺",   "公交站台的顶棚漏雨",     "滨江公园的樱花开了",
+    "学校门口早高峰车辆拥堵", "社区志愿者清理河道垃圾", "人行道上的井盖松动",     "夜市新开了一条美食街",
+    "暴雨后地下通道积水",     "广场舞音量太大影响休息", "新建的自行车道投入使用", "老旧小区加装电梯开工",
+    "路边共享单车乱停乱放",   "图书馆延长了开放时间",   "十字路口的信号灯不亮",   "运动公园新添健身器材",
+    "小区垃圾分类站建好了",   "过街天桥的扶梯停运",     "城郊的油菜花田金黄一片", "施工工地夜间噪音扰民"};
 
 const char* stateName(const std::string& state) {
   if (state == "7") return "已采用";
@@ -80,9 +78,8 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
                          {"imgurl", kind == "1" ? address : picturesBase + "news_3.png"}});
       }
       const std::string state = textOf(s, "status").empty() ? "6" : textOf(s, "status");
-      const int64_t time = s.contains("create_time") && s["create_time"].is_number_integer()
-                               ? s["create_time"].get<int64_t>()
-                               : now;
+      const int64_t time =
+          s.contains("create_time") && s["create_time"].is_number_integer() ? s["create_time"].get<int64_t>() : now;
       const std::string channel = textOf(s, "channel_id");
       out.push_back({{{"article_id", textOf(s, "article_id")},
                       {"channel_id", channel},
@@ -111,38 +108,56 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
     const std::string picture2 = picturesBase + "news_" + std::to_string(1 + (i + 3) % 8) + ".png";
     const std::string video = std::string(kSampleVideoPrefix) + "shot_" + id + ".mp4";
     const char* message = state == "7" ? "感谢爆料，已转交相关部门" : state == "8" ? "内容与频道不符，未予采用" : "";
-    Json files = Json::array({{{"filepath", "/samples/shot_" + id + "_1.jpg"}, {"status", "1"}, {"filetype", "1"},
-                               {"description", ""}, {"filesize", "48213"}, {"fileurl", picture1}, {"imgurl", picture1}},
-                              {{"filepath", "/samples/shot_" + id + "_2.jpg"}, {"status", "1"}, {"filetype", "1"},
-                               {"description", ""}, {"filesize", "51377"}, {"fileurl", picture2}, {"imgurl", picture2}},
-                              {{"filepath", video}, {"status", "1"}, {"filetype", "2"}, {"description", ""},
-                               {"filesize", "1048576"}, {"fileurl", ""}, {"imgurl", picture1}}});
-    out.push_back({{{"article_id", id},
-                    {"channel_id", channel},
-                    {"channel_name", channelName(channel)},
-                    {"article_title", kSampleTitles[i]},
-                    {"article_content", std::string(kSampleTitles[i]) +
-                                            "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片和视频，请记者帮忙关注。"},
-                    {"article_status", state},
-                    {"article_status_name", stateName(state)},
-                    {"article_addtime", std::to_string(time)},
-                    {"article_updatetime", std::to_string(time)},
-                    {"article_img_num", "2"},
-                    {"article_video_num", "1"},
-                    {"user_id", userId},
-                    {"real_name", textOf(user, "realname")},
-                    {"operating_real_name", state == "6" ? "" : "编辑部"},
-                    {"operating_message", message},
-                    {"files", files}},
-                   time});
+    Json files = Json::array({{{"filepath", "/samples/shot_" + id + "_1.jpg"},
+                               {"status", "1"},
+                               {"filetype", "1"},
+                               {"description", ""},
+                               {"filesize", "48213"},
+                               {"fileurl", picture1},
+                               {"imgurl", picture1}},
+                              {{"filepath", "/samples/shot_" + id + "_2.jpg"},
+                               {"status", "1"},
+                               {"filetype", "1"},
+                               {"description", ""},
+                               {"filesize", "51377"},
+                               {"fileurl", picture2},
+                               {"imgurl", picture2}},
+                              {{"filepath", video},
+                               {"status", "1"},
+                               {"filetype", "2"},
+                               {"description", ""},
+                               {"filesize", "1048576"},
+                               {"fileurl", ""},
+                               {"imgurl", picture1}}});
+    out.push_back(
+        {{{"article_id", id},
+          {"channel_id", channel},
+          {"channel_name", channelName(channel)},
+          {"article_title", kSampleTitles[i]},
+          {"article_content",
+           std::string(kSampleTitles[i]) +
+               "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片和视频，请记者帮忙关注。"},
+          {"article_status", state},
+          {"article_status_name", stateName(state)},
+          {"article_addtime", std::to_string(time)},
+          {"article_updatetime", std::to_string(time)},
+          {"article_img_num", "2"},
+          {"article_video_num", "1"},
+          {"user_id", userId},
+          {"real_name", textOf(user, "realname")},
+          {"operating_real_name", state == "6" ? "" : "编辑部"},
+          {"operating_message", message},
+          {"files", files}},
+         time});
   }
   return out;
 }
 
 Json listRow(const Json& detail) {
   Json row = Json::object();
-  for (const char* key : {"article_id", "channel_id", "article_title", "article_status", "article_addtime",
-                          "article_updatetime", "user_id", "article_img_num", "article_video_num", "article_status_name"})
+  for (const char* key :
+       {"article_id", "channel_id", "article_title", "article_status", "article_addtime", "article_updatetime",
+        "user_id", "article_img_num", "article_video_num", "article_status_name"})
     row[key] = detail.contains(key) ? detail[key] : Json("");
   row["article_workflow"] = "1";
   row["article_thumb"] = "";
@@ -174,9 +189,10 @@ void Station::installMySubmissionRoutes() {
       const int64_t page = std::max<int64_t>(numberParam(r.params, "page", 1), 1);
       const int64_t total = static_cast<int64_t>(rows.size());
       Json list = Json::array();
-      for (int64_t i = (page - 1) * size; i < std::min(total, page * size); ++i) list.push_back(rows[static_cast<size_t>(i)]);
-      return Reply::ok(
-          Json{{"list", list}, {"total", total}, {"size", size}, {"nowpage", page}, {"pages", (total + size - 1) / size}});
+      for (int64_t i = (page - 1) * size; i < std::min(total, page * size); ++i)
+        list.push_back(rows[static_cast<size_t>(i)]);
+      return Reply::ok(Json{
+          {"list", list}, {"total", total}, {"size", size}, {"nowpage", page}, {"pages", (total + size - 1) / size}});
     });
   });
 

@@ -176,8 +176,8 @@ void Station::installNewsRoutes() {
                        {"page", 1},
                        {"pagesize", 3}};
         const Reply recent = thread(page);
-        const Json& lists = recent.body.contains("data") ? recent.body["data"].value("lists", Json::array())
-                                                         : Json::array();
+        const Json& lists =
+            recent.body.contains("data") ? recent.body["data"].value("lists", Json::array()) : Json::array();
         article["comment_recent_lists"] = lists;
       }
     return Reply::ok(article);

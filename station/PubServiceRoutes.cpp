@@ -98,7 +98,8 @@ void Station::installPubServiceRoutes() {
       node["lists"] = items;
       children.push_back(node);
     }
-    return Reply::ok({{"nowcat", fillAddresses(collection.value("nowcat", Json::object()), mob)}, {"children", children}});
+    return Reply::ok(
+        {{"nowcat", fillAddresses(collection.value("nowcat", Json::object()), mob)}, {"children", children}});
   });
 }
 

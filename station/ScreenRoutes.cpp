@@ -56,8 +56,7 @@ void Station::installScreenRoutes() {
   addAction("mob", kListsAction, [this, otherLists](const Request& request) {
     const Json screens = data("screens");
     const Json* items = section(screens, "lists", foundation::jsonString(request.params, "catid"));
-    if (!items || !items->is_array())
-      return otherLists ? otherLists(request) : Reply::failure(1, "栏目不存在");
+    if (!items || !items->is_array()) return otherLists ? otherLists(request) : Reply::failure(1, "栏目不存在");
     return Reply::ok(pageOfScreenList(withAddresses(*items, hostUrl("mob")), request.params));
   });
 }

@@ -31,16 +31,18 @@ Json submissionLimits(const std::string& logHost, int logPort) {
 
 Json submissionChannels() {
   auto channel = [](const char* id, const char* name, const char* category, const char* sort, const char* rule) {
-    return Json{{"channel_id", id}, {"name", name},     {"norvi_category_id", category}, {"quantity", "0"},
-                {"status", "1"},    {"sort", sort},     {"workflow", "1"},               {"rule", rule}};
+    return Json{{"channel_id", id}, {"name", name},  {"norvi_category_id", category},
+                {"quantity", "0"},  {"status", "1"}, {"sort", sort},
+                {"workflow", "1"},  {"rule", rule}};
   };
-  return Json::array({channel("1", "新闻爆料", "101", "1",
-                              "1. 爆料须为本人亲历或亲见的真实事件。\n2. 请写明时间、地点和经过。\n"
-                              "3. 采用的爆料将有积分奖励。"),
-                      channel("2", "城市随拍", "102", "2",
-                              "1. 照片和视频须为本人拍摄。\n2. 请勿上传涉及他人隐私的内容。\n3. 优秀作品将在节目中展示。"),
-                      channel("3", "民生求助", "103", "3",
-                              "1. 请写明求助事项和联系方式。\n2. 记者将在三个工作日内联系。\n3. 请勿重复提交。")});
+  return Json::array(
+      {channel("1", "新闻爆料", "101", "1",
+               "1. 爆料须为本人亲历或亲见的真实事件。\n2. 请写明时间、地点和经过。\n"
+               "3. 采用的爆料将有积分奖励。"),
+       channel("2", "城市随拍", "102", "2",
+               "1. 照片和视频须为本人拍摄。\n2. 请勿上传涉及他人隐私的内容。\n3. 优秀作品将在节目中展示。"),
+       channel("3", "民生求助", "103", "3",
+               "1. 请写明求助事项和联系方式。\n2. 记者将在三个工作日内联系。\n3. 请勿重复提交。")});
 }
 
 // The remote path a post names: after its one leading "/", without climbing out.
@@ -92,7 +94,8 @@ void Station::installSubmissionRoutes() {
         known = reported->second.count(*path) > 0;
       }
       std::error_code ec;
-      if (!known || ftpRoot().empty() || !std::filesystem::is_regular_file(std::filesystem::path(ftpRoot()) / *path, ec))
+      if (!known || ftpRoot().empty() ||
+          !std::filesystem::is_regular_file(std::filesystem::path(ftpRoot()) / *path, ec))
         return Reply::failure(1, "附件不存在");
       stored.push_back(file);
     }

@@ -79,8 +79,8 @@ void Station::installVoteRoutes() {
     const auto& ballots = book->ballots[id];
     auto mine = ballots.find(device);
     const std::set<std::string>* chosen = device.empty() || mine == ballots.end() ? nullptr : &mine->second;
-    const Json sample = foundation::parseJson(foundation::replaceAll(polls[id].dump(), "{{mob}}", hostUrl("mob")))
-                            .value_or(polls[id]);
+    const Json sample =
+        foundation::parseJson(foundation::replaceAll(polls[id].dump(), "{{mob}}", hostUrl("mob"))).value_or(polls[id]);
     return Reply::ok(pollFor(sample, chosen, result, ballots));
   };
   addAction("mob", kShowAction, [answer](const Request& request) { return answer(request, false); });

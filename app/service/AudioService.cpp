@@ -50,8 +50,7 @@ void AudioService::reset() {
   URL_.clear();
   totalDuration_ = 0;
   isConfigPlayInfo_ = false;
-  seekToZeroBeforePlay_ = false;
-  mRestoreAfterScrubbingRate_ = 0;
+  playState_.reset();
   isLoading_ = false;
 }
 
@@ -105,10 +104,7 @@ void AudioService::playOrPause() {
     avPlayer_->pause();
   } else {
     tell([](AudioServiceDelegate& d) { d.onAudioStop(); });
-    if (seekToZeroBeforePlay_) {
-      avPlayer_->seekToTime(media::Time::zero());
-      seekToZeroBeforePlay_ = false;
-    }
+    playState_.rewindIfEnded(*avPlayer_);
     avPlayer_->play();
   }
 }
@@ -121,9 +117,7 @@ void AudioService::pause() {
   if (avPlayer_) avPlayer_->pause();
 }
 
-bool AudioService::isPlaying() const {
-  return mRestoreAfterScrubbingRate_ != 0 || (avPlayer_ && avPlayer_->rate() != 0);
-}
+bool AudioService::isPlaying() const { return playState_.isPlaying(avPlayer_.get()); }
 
 void AudioService::stopObserving() {
   if (avPlayer_) {
@@ -229,7 +223,7 @@ void AudioService::onLoadedTimeRangesChange() {
 }
 
 void AudioService::onItemEnd() {
-  seekToZeroBeforePlay_ = true;
+  playState_.itemEnded();
   tell([](AudioServiceDelegate& d) { d.onAudioStop(); });
 }
 
@@ -279,8 +273,7 @@ void AudioService::progressUpdate() {
 
 void AudioService::onBeginScrubbing() {
   if (!avPlayer_) return;
-  mRestoreAfterScrubbingRate_ = avPlayer_->rate();
-  avPlayer_->setRate(0);
+  playState_.beginScrubbing(*avPlayer_);
   removePeriodicObserver();
 }
 
@@ -291,10 +284,7 @@ void AudioService::onEndScrubbing(double interval) {
     if (item && item->duration().isValid() && std::isfinite(item->duration().seconds()))
       installPeriodicObserver(interval);
   }
-  if (mRestoreAfterScrubbingRate_ != 0) {
-    avPlayer_->setRate(mRestoreAfterScrubbingRate_);
-    mRestoreAfterScrubbingRate_ = 0;
-  }
+  playState_.endScrubbing(*avPlayer_);
 }
 
 // ---------------------------------------------------------------------------------------------

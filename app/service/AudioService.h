@@ -2,6 +2,7 @@
 
 #include "service/AudioServiceDelegate.h"
 #include "service/NowPlayingStrip.h"
+#include "service/PlayerPlayState.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -119,7 +120,6 @@ class AudioService {
   foundation::ObserverToken endObserver_, stallObserver_;
   double totalDuration_ = 0;
   bool isConfigPlayInfo_ = false;
-  bool seekToZeroBeforePlay_ = false;
-  double mRestoreAfterScrubbingRate_ = 0;
+  PlayerPlayState playState_;
   bool isLoading_ = false;
 };

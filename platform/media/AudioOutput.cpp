@@ -238,7 +238,8 @@ bool AudioOutput::takesSound() {
 void AudioOutput::openDevice() {
   std::string error;
   std::unique_ptr<AudioDevice> device;
-  auto open = reinterpret_cast<OpenDeviceEntry>(foundation::loadLibrarySymbol(kDeviceLibraryName, kDeviceEntryName, error));
+  auto open =
+      reinterpret_cast<OpenDeviceEntry>(foundation::loadLibrarySymbol(kDeviceLibraryName, kDeviceEntryName, error));
   if (open) {
     char reason[256] = {0};
     device.reset(open(&mixCallback, this, reason, sizeof reason));

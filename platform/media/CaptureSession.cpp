@@ -197,8 +197,7 @@ void MetadataOutput::setMetadataObjectsDelegate(std::weak_ptr<MetadataOutputObje
 }
 
 std::vector<MetadataObjectType> MetadataOutput::availableMetadataObjectTypes() const {
-  return {MetadataObjectType::QRCode, MetadataObjectType::EAN13, MetadataObjectType::EAN8,
-          MetadataObjectType::Code128};
+  return {MetadataObjectType::QRCode, MetadataObjectType::EAN13, MetadataObjectType::EAN8, MetadataObjectType::Code128};
 }
 
 void MetadataOutput::setMetadataObjectTypes(std::vector<MetadataObjectType> types) {

@@ -54,6 +54,8 @@ const CurlLibrary& curl() {
   return library;
 }
 
-void preloadCurl() { std::thread([] { curl(); }).detach(); }
+void preloadCurl() {
+  std::thread([] { curl(); }).detach();
+}
 
 }  // namespace net

@@ -24,7 +24,9 @@ std::string validText(std::string_view text) {
   return utf8;
 }
 
-double measuredFontSize(const Font& font) { return std::isfinite(font.size) && font.size > 0 ? std::min(font.size, 1000.0) : 17; }
+double measuredFontSize(const Font& font) {
+  return std::isfinite(font.size) && font.size > 0 ? std::min(font.size, 1000.0) : 17;
+}
 
 // A layout of the text in the font with the canvas's own settings: glyphs at exact positions and
 // unhinted metrics, so sizes do not depend on scale or position.

@@ -549,8 +549,8 @@ struct Shell::RunState {
   std::condition_variable done;
   bool finished = false;
   bool readerEnded = false;
-  bool ran = false;   // the line handed over has run
-  bool goOn = true;   // and did not ask to quit
+  bool ran = false;  // the line handed over has run
+  bool goOn = true;  // and did not ask to quit
 };
 
 int Shell::run(std::istream& in, bool echo) {

@@ -123,8 +123,7 @@ ImageRef Image::placeholder(std::string name, Size size, double scale) {
   return image;
 }
 
-ImageRef Image::withPixels(int pixelWidth, int pixelHeight, std::vector<uint8_t> rgba, double scale,
-                           std::string name) {
+ImageRef Image::withPixels(int pixelWidth, int pixelHeight, std::vector<uint8_t> rgba, double scale, std::string name) {
   if (pixelWidth < 0 || pixelHeight < 0 || rgba.size() != static_cast<size_t>(pixelWidth) * pixelHeight * 4)
     return nullptr;
   auto image = std::make_shared<Image>();

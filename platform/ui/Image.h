@@ -33,8 +33,8 @@ class Image {
   static std::shared_ptr<Image> placeholder(std::string name, Size size, double scale = 1);
   // A picture of the given RGBA bytes, row by row (null when the byte count does not match).
   // The name is what the picture was made from, for the view-tree dump.
-  static std::shared_ptr<Image> withPixels(int pixelWidth, int pixelHeight, std::vector<uint8_t> rgba,
-                                           double scale = 1, std::string name = {});
+  static std::shared_ptr<Image> withPixels(int pixelWidth, int pixelHeight, std::vector<uint8_t> rgba, double scale = 1,
+                                           std::string name = {});
   // The same picture with cap insets: drawn larger, its middle stretches and the caps stay.
   std::shared_ptr<Image> resizableImageWithCapInsets(EdgeInsets capInsets) const;
   EdgeInsets capInsets() const { return capInsets_; }

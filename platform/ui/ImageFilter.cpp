@@ -19,7 +19,8 @@ ImageRef gaussianBlur(const Image& image, double radius) {
   const int reach = std::max(1, static_cast<int>(std::ceil(3 * radius)));
   std::vector<float> kernel(static_cast<size_t>(2 * reach + 1));
   float sum = 0;
-  for (int i = -reach; i <= reach; ++i) sum += kernel[static_cast<size_t>(i + reach)] = std::exp(-(i * i) / (2 * radius * radius));
+  for (int i = -reach; i <= reach; ++i)
+    sum += kernel[static_cast<size_t>(i + reach)] = std::exp(-(i * i) / (2 * radius * radius));
   for (float& k : kernel) k /= sum;
   std::vector<float> across(source.size()), out(source.size());
   auto pass = [&](const auto& read, std::vector<float>& write, bool horizontal) {

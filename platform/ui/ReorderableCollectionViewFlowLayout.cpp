@@ -39,19 +39,12 @@ void ReorderableCollectionViewFlowLayout::handleLongPress(GestureRecognizer& rec
   auto keep = collection->weak_from_this().lock();
   const Point point = recognizer.locationInView(collection);
   switch (recognizer.state()) {
-    case GestureState::Began:
-      begin(*collection, point);
-      break;
-    case GestureState::Changed:
-      move(*collection, point);
-      break;
+    case GestureState::Began: begin(*collection, point); break;
+    case GestureState::Changed: move(*collection, point); break;
     case GestureState::Ended:
     case GestureState::Cancelled:
-    case GestureState::Failed:
-      end(*collection);
-      break;
-    default:
-      break;
+    case GestureState::Failed: end(*collection); break;
+    default: break;
   }
 }
 

@@ -26,8 +26,8 @@ bool isTrailingPunctuation(char c) {
 size_t schemeLength(std::string_view text, size_t at) {
   if (at >= text.size() || !isAsciiLetter(text[at])) return 0;
   size_t i = at + 1;
-  while (i < text.size() && (isAsciiLetter(text[i]) || isDigit(text[i]) || text[i] == '+' || text[i] == '.' ||
-                             text[i] == '-'))
+  while (i < text.size() &&
+         (isAsciiLetter(text[i]) || isDigit(text[i]) || text[i] == '+' || text[i] == '.' || text[i] == '-'))
     ++i;
   return text.substr(i, 3) == "://" ? i + 3 - at : 0;
 }

@@ -80,14 +80,18 @@ std::optional<std::vector<std::string>> callArguments(const std::string& script,
         }
         if (c == '\\' && i < inner.size()) {
           char e = inner[i++];
-          if (e == 'n') value += '\n';
-          else if (e == 'r') value += '\r';
-          else if (e == 't') value += '\t';
+          if (e == 'n')
+            value += '\n';
+          else if (e == 'r')
+            value += '\r';
+          else if (e == 't')
+            value += '\t';
           else if ((e == 'u' && i + 4 <= inner.size()) || (e == 'x' && i + 2 <= inner.size())) {
             const size_t digits = e == 'u' ? 4 : 2;
             unsigned code = static_cast<unsigned>(std::strtoul(inner.substr(i, digits).c_str(), nullptr, 16));
             i += digits;
-            if (code < 0x80) value += static_cast<char>(code);
+            if (code < 0x80)
+              value += static_cast<char>(code);
             else if (code < 0x800) {
               value += static_cast<char>(0xC0 | (code >> 6));
               value += static_cast<char>(0x80 | (code & 0x3F));
@@ -96,7 +100,8 @@ std::optional<std::vector<std::string>> callArguments(const std::string& script,
               value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
               value += static_cast<char>(0x80 | (code & 0x3F));
             }
-          } else value += e;
+          } else
+            value += e;
           continue;
         }
         value += c;
@@ -369,8 +374,8 @@ bool WebView::pageDefines(const std::string& function) const {
 }
 
 std::optional<std::string> WebView::pagePictureCall(const std::string& script) {
-  if (auto args = callArguments(script, "setAllImagesWidth"); args && args->size() >= 3 &&
-                                                              pageDefines("setAllImagesWidth")) {
+  if (auto args = callArguments(script, "setAllImagesWidth");
+      args && args->size() >= 3 && pageDefines("setAllImagesWidth")) {
     const double width = numberArgument((*args)[0]);
     std::vector<std::string> addresses;
     for (const std::string& part : foundation::split((*args)[2], ",")) addresses.push_back(part);

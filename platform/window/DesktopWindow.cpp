@@ -14,8 +14,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace window {
@@ -44,9 +44,9 @@ class DesktopWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   double scale_ = 2;
-  ui::Size screen_;       // points
+  ui::Size screen_;                  // points
   int pictureW_ = 0, pictureH_ = 0;  // pixels of the drawn picture
-  SDL_Rect dest_{};       // where the picture goes in the window
+  SDL_Rect dest_{};                  // where the picture goes in the window
   WindowInput input_;
   std::function<void()> onClose_;
   foundation::TimerRef timer_;
@@ -113,8 +113,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
   int refresh = kDefaultRefreshRate;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   render::Canvas::setShowsMissingImages(false);  // a person sees a blank where a picture is missing
-  foundation::log::info(std::string("window (") + SDL_GetCurrentVideoDriver() + "): " + std::to_string(width) + "x" + std::to_string(height) + " pixels, the screen drawn at scale " +
-                        std::to_string(self->scale_) + ", " + std::to_string(refresh) + " Hz");
+  foundation::log::info(std::string("window (") + SDL_GetCurrentVideoDriver() + "): " + std::to_string(width) + "x" +
+                        std::to_string(height) + " pixels, the screen drawn at scale " + std::to_string(self->scale_) +
+                        ", " + std::to_string(refresh) + " Hz");
   DesktopWindow* raw = self.get();
   // Common mode: the window keeps drawing and taking events while a scroll view tracks a drag and
   // while a shell command waits.
@@ -173,15 +174,12 @@ void DesktopWindow::handle(const SDL_Event& event) {
           placePicture();
           mustDraw_ = true;
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          mustDraw_ = true;
-          break;
+        case SDL_WINDOWEVENT_EXPOSED: mustDraw_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           input_.cancel();
           SDL_CaptureMouse(SDL_FALSE);
           break;
-        default:
-          break;
+        default: break;
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -206,9 +204,7 @@ void DesktopWindow::handle(const SDL_Event& event) {
       input_.wheel(toScreen(x, y), -sign * event.wheel.preciseX, sign * event.wheel.preciseY);
       break;
     }
-    case SDL_TEXTINPUT:
-      input_.text(event.text.text);
-      break;
+    case SDL_TEXTINPUT: input_.text(event.text.text); break;
     case SDL_KEYDOWN: {
       const SDL_Keycode key = event.key.keysym.sym;
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
@@ -224,8 +220,7 @@ void DesktopWindow::handle(const SDL_Event& event) {
         input_.key(WindowInput::Key::BackgroundToggle);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -264,8 +259,9 @@ void DesktopWindow::followTextInput() {
   }
   if (field) {
     // The input method shows its candidates under the field.
-    SDL_Rect at{dest_.x + int(field->x() * dest_.w / screen_.width), dest_.y + int(field->y() * dest_.h / screen_.height),
-                int(field->width() * dest_.w / screen_.width), int(field->height() * dest_.h / screen_.height)};
+    SDL_Rect at{dest_.x + int(field->x() * dest_.w / screen_.width),
+                dest_.y + int(field->y() * dest_.h / screen_.height), int(field->width() * dest_.w / screen_.width),
+                int(field->height() * dest_.h / screen_.height)};
     SDL_SetTextInputRect(&at);
   }
 }

@@ -133,8 +133,7 @@ bool WindowInput::key(Key key) {
   ui::Driver driver;
   auto& app = ui::Application::sharedApplication();
   switch (key) {
-    case Key::Return:
-      return driver.pressReturn();
+    case Key::Return: return driver.pressReturn();
     case Key::Backspace:
       if (auto* input = editedInput()) {
         input->deleteBackward();
@@ -154,9 +153,7 @@ bool WindowInput::key(Key key) {
         return true;
       }
       return shell::goBack();
-    case Key::Shake:
-      driver.shake();
-      return true;
+    case Key::Shake: driver.shake(); return true;
     case Key::BackgroundToggle:
       if (app.applicationState() == ui::ApplicationState::Background)
         app.enterForeground();

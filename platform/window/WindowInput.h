@@ -41,11 +41,11 @@ class WindowInput {
   bool text(const std::string& utf8);
 
   enum class Key {
-    Return,             // the keyboard's return key
-    Backspace,          // deletes backwards in the field being edited
-    Back,               // Escape, Alt+Left: the screen before (or a presented screen goes)
-    Shake,              // the device is shaken (the game)
-    BackgroundToggle,   // the application goes to the background, or comes back
+    Return,            // the keyboard's return key
+    Backspace,         // deletes backwards in the field being edited
+    Back,              // Escape, Alt+Left: the screen before (or a presented screen goes)
+    Shake,             // the device is shaken (the game)
+    BackgroundToggle,  // the application goes to the background, or comes back
   };
   // False when the key had nothing to act on.
   bool key(Key key);

@@ -195,8 +195,9 @@ TEST_F(AddressScreensTest, ARefusedSaveShowsTheEnvelopesMessage) {
 
 TEST_F(AddressScreensTest, AnotherRowsDefaultButtonLeavesOneMark) {
   signIn();
-  serveAddresses(Json::array({{{"id", "601"}, {"name", "甲"}, {"mobile", "1"}, {"address", "一路"}, {"default", 1}},
-                              {{"id", "602"}, {"name", "乙"}, {"mobile", "2"}, {"address", "二路"}, {"default", "0"}}}));
+  serveAddresses(
+      Json::array({{{"id", "601"}, {"name", "甲"}, {"mobile", "1"}, {"address", "一路"}, {"default", 1}},
+                   {{"id", "602"}, {"name", "乙"}, {"mobile", "2"}, {"address", "二路"}, {"default", "0"}}}));
   // The server refuses: the list is fetched again and shows its one mark, not two.
   station.addAction("user", "address/setDefault",
                     [](const station::Request&) { return station::Reply::failure(20701, "地址不存在"); });

@@ -3,7 +3,6 @@
 #include "Common.pb.h"
 #include "NorviApp.pb.h"
 
-
 using analytics_test::bytesFromHex;
 using analytics_test::hexFromBytes;
 

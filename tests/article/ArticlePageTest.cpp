@@ -238,8 +238,8 @@ TEST_F(ArticlePageTest, SharesWithTheStatisticsOfItsOpener) {
   page->touchShare(nullptr);
   settle();
   EXPECT_TRUE(page->shareModalView()->superview());
-  EXPECT_EQ(page->shareModalView()->content, page->contentEntity()->title.value_or("") + " 网站：" +
-                                                 page->contentEntity()->url.value_or(""));
+  EXPECT_EQ(page->shareModalView()->content,
+            page->contentEntity()->title.value_or("") + " 网站：" + page->contentEntity()->url.value_or(""));
   EXPECT_EQ(ShareService::sharedInstance().statisticsData()["contentId"], kFullId);
   page->shareModalView()->hide(false);
 

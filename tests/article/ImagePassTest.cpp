@@ -16,7 +16,8 @@ struct Picture {
 std::vector<Picture> picturesOf(const std::string& page) {
   std::vector<Picture> out;
   html::HtmlDocument doc(page);
-  for (const auto& img : doc.searchWithXPathQuery("//img")) out.push_back({img.attribute("src"), img.attribute("style")});
+  for (const auto& img : doc.searchWithXPathQuery("//img"))
+    out.push_back({img.attribute("src"), img.attribute("style")});
   return out;
 }
 
@@ -36,10 +37,12 @@ TEST(ImagePassTest, StylesEveryPictureAndCollectsItsAddress) {
        R"(<img src="http://h.cn/a.png" style="width:400px;height:300px"><img src="http://h.cn/b.png">)",
        {"http://h.cn/a.png", "http://h.cn/b.png"},
        {"width:292px; height:219px;", " width:292px; height:200px;"}},
-      {"unstyled only", R"(<img src="http://h.cn/a.png"><img src="https://h.cn/b.jpg" alt="b">)",
+      {"unstyled only",
+       R"(<img src="http://h.cn/a.png"><img src="https://h.cn/b.jpg" alt="b">)",
        {"http://h.cn/a.png", "https://h.cn/b.jpg"},
        {"width:292.000000px;align=center", "width:292.000000px;align=center"}},
-      {"a style without a usable size", R"(<img src="http://h.cn/a.png" style="border:0;width:0px">)",
+      {"a style without a usable size",
+       R"(<img src="http://h.cn/a.png" style="border:0;width:0px">)",
        {"http://h.cn/a.png"},
        {"width:292px; height:200px;"}},
       {"null pictures are not collected and leave the page",
@@ -72,9 +75,8 @@ TEST(ImagePassTest, TextEqualToAnAddressOrAStyleStaysIntact) {
 }
 
 TEST(ImagePassTest, TemplateCarriesTheScriptBeforeTheBodyAndTheVideoAbove) {
-  const std::string page =
-      NewsContentController::assemblePage(NewsContentController::videoBlock("http://h.cn/t.png", "http://h.cn/v.mp4"),
-                                          "<p>正文</p>");
+  const std::string page = NewsContentController::assemblePage(
+      NewsContentController::videoBlock("http://h.cn/t.png", "http://h.cn/v.mp4"), "<p>正文</p>");
   const size_t script = page.find("function displayImage(");
   const size_t video = page.find("<video");
   const size_t body = page.find("<p>正文</p>");
@@ -93,8 +95,8 @@ TEST(ImagePassTest, ValuesPutIntoThePageCannotLeaveTheirStrings) {
   EXPECT_EQ(video.find("<script>"), std::string::npos);
   EXPECT_NE(video.find("&quot; onerror=&quot;"), std::string::npos);
 
-  const std::string all = NewsContentController::setAllImagesWidthScript(
-      kNarrow, "/res/wu_logo.png", {"http://h.cn/a.png", "http://h.cn/it's.png"});
+  const std::string all = NewsContentController::setAllImagesWidthScript(kNarrow, "/res/wu_logo.png",
+                                                                         {"http://h.cn/a.png", "http://h.cn/it's.png"});
   EXPECT_EQ(all, R"(setAllImagesWidth(292,'/res/wu_logo.png','http://h.cn/a.png,http://h.cn/it\'s.png'))");
   const std::string one =
       NewsContentController::displayImageScript("/c/h'a.png", "a');evil('", kNarrow, 10, 10, "/res/p.png");

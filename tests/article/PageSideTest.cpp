@@ -43,7 +43,8 @@ class PageSideTest : public ::testing::Test {
 };
 
 TEST_F(PageSideTest, PicturesAreBoxesUntilTheirFilesAreHandedIn) {
-  load(R"(<p>一</p><img src="http://h.cn/p/a.png" style="width:600px;height:400px"><p>二</p><img src="http://h.cn/p/b.png">)");
+  load(
+      R"(<p>一</p><img src="http://h.cn/p/a.png" style="width:600px;height:400px"><p>二</p><img src="http://h.cn/p/b.png">)");
   auto boxes = pictures();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_DOUBLE_EQ(boxes[0]->frame.width(), 292);

@@ -156,7 +156,8 @@ TEST_F(VotePanelTest, PollWithoutOptionsReportsItsHeaderAndFooter) {
   std::string text;
   foundation::paths::readFile(data.file("votes.json"), text);
   Json polls = foundation::parseJson(text).value_or(Json::object());
-  polls["599"] = {{"subjectid", "599"}, {"subject", "空投票"}, {"ismultiple", "0"}, {"status", 1}, {"options", Json::array()}};
+  polls["599"] = {
+      {"subjectid", "599"}, {"subject", "空投票"}, {"ismultiple", "0"}, {"status", 1}, {"options", Json::array()}};
   foundation::paths::writeFileAtomically(data.file("votes.json"), polls.dump());
   auto p = panel("599");
   ASSERT_EQ(reported.size(), 1u);
@@ -185,8 +186,11 @@ TEST(VoteRadioButtonTest, ModesShowTheirLook) {
 }
 
 TEST(VoteModelsTest, DetailKeepsTheTemplateUnderItsOwnName) {
-  auto detail = BaseModel::make<VDVoteDetailInfoModel>(
-      {{"template", "vote_tp"}, {"voted", "1"}, {"status", 1}, {"options", Json::array({{{"optionid", "9"}, {"_progress", "50"}}})}});
+  auto detail =
+      BaseModel::make<VDVoteDetailInfoModel>({{"template", "vote_tp"},
+                                              {"voted", "1"},
+                                              {"status", 1},
+                                              {"options", Json::array({{{"optionid", "9"}, {"_progress", "50"}}})}});
   EXPECT_EQ(detail->templateprctise.value_or(""), "vote_tp");
   EXPECT_EQ(detail->voted, 1);
   auto options = modelsFromArray<VOVoteOptionsModel>(detail->options);

@@ -9,8 +9,8 @@
 #include "view/chat/NoticeController.h"
 
 #include "platform/foundation/Paths.h"
-#include "platform/media/ClockMedia.h"
 #include "platform/foundation/Text.h"
+#include "platform/media/ClockMedia.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -46,10 +46,14 @@ TEST(HibubbleMessageCell, BubbleGeometryByContent) {
   const std::vector<Case> cases = {
       {"30-second clip", HibubbleMessageCell::Voice, 30, {152, 63}},
       {"60-second clip", HibubbleMessageCell::Voice, 60, {164, 63}},
-      {"picture 456 x 300", HibubbleMessageCell::Picture, HibubbleMessageCell::pictureContent(pictureBytes(456, 300)),
+      {"picture 456 x 300",
+       HibubbleMessageCell::Picture,
+       HibubbleMessageCell::pictureContent(pictureBytes(456, 300)),
        {240, 181}},
-      {"picture being fetched", HibubbleMessageCell::Picture,
-       HibubbleMessageCell::pictureContent(specialcode::kImgRecvingData), {152, 63}},
+      {"picture being fetched",
+       HibubbleMessageCell::Picture,
+       HibubbleMessageCell::pictureContent(specialcode::kImgRecvingData),
+       {152, 63}},
       {"voice fetch failed", HibubbleMessageCell::Voice, specialcode::kSoundRecvErrCode, {152, 63}},
       {"text given as a number", HibubbleMessageCell::Text, 5, {152, 31}},
       {"voice given as text", HibubbleMessageCell::Voice, "5", {152, 31}},
@@ -80,10 +84,11 @@ TEST(HibubbleMessageCell, BubbleGeometryByContent) {
 }
 
 TEST(HibubbleMessageCell, PlaceholdersShowTheirTextAndNoMedia) {
-  for (const auto& [content, media, text] :
-       std::vector<std::tuple<Json, unsigned, std::string>>{
-           {HibubbleMessageCell::pictureContent(specialcode::kImgRecvingData), HibubbleMessageCell::Picture, "数据传输中..."},
-           {HibubbleMessageCell::pictureContent(specialcode::kImgRecvErrData), HibubbleMessageCell::Picture, "数据传输错误"},
+  for (const auto& [content, media, text] : std::vector<std::tuple<Json, unsigned, std::string>>{
+           {HibubbleMessageCell::pictureContent(specialcode::kImgRecvingData), HibubbleMessageCell::Picture,
+            "数据传输中..."},
+           {HibubbleMessageCell::pictureContent(specialcode::kImgRecvErrData), HibubbleMessageCell::Picture,
+            "数据传输错误"},
            {specialcode::kSoundRecvingCode, HibubbleMessageCell::Voice, "数据传输中..."},
            {specialcode::kSoundRecvErrCode, HibubbleMessageCell::Voice, "数据传输错误"}}) {
     SCOPED_TRACE(text);
@@ -250,10 +255,10 @@ TEST_F(ConversationScreenTest, PagesOfTwentyFromTheNewestEnd) {
   // Every fifth row carries a stamp; only incoming rows grow by 50 for it.
   auto& table = *screen->tableView();
   const double plain = HibubbleMessageCell::neededSizeForContent(1, "m1").height + 64;
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(0, 0)), plain + 50);  // m1 in
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(1, 0)), plain);       // m2 out
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(2, 0)), plain);       // m3 in
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(5, 0)), plain);       // m6 out
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(0, 0)), plain + 50);   // m1 in
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(1, 0)), plain);        // m2 out
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(2, 0)), plain);        // m3 in
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(5, 0)), plain);        // m6 out
   EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(10, 0)), plain + 50);  // m11 in
 
   // A send drops back to the newest page.
@@ -362,8 +367,8 @@ TEST_F(ConversationScreenTest, TextRepliesSetTheStateAndStoreTheAnswerBelow) {
   EXPECT_EQ(screen->messageArray()[3]->msg_content(), "请先登录");
   station.stop();
   screen->didSendText("还在吗", std::nullopt);
-  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 5 &&
-                                            screen->messageArray()[4]->localFileType() == 8; }, 15));
+  ASSERT_TRUE(ui.loop.runUntil(
+      [&] { return screen->messageArray().size() == 5 && screen->messageArray()[4]->localFileType() == 8; }, 15));
   settle();
   EXPECT_FALSE(ui::AlertView::visibleAlerts().empty());
   reopenChatStore(storeName);
@@ -426,8 +431,8 @@ TEST_F(ConversationScreenTest, VoiceAndPictureUploadsByTheirResult) {
   ui::AlertView::resetAll();
   station.stop();
   screen->didRecordedAudio(pcm, 2);
-  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 6 &&
-                                            screen->messageArray()[5]->localFileType() == 9; }, 15));
+  ASSERT_TRUE(ui.loop.runUntil(
+      [&] { return screen->messageArray().size() == 6 && screen->messageArray()[5]->localFileType() == 9; }, 15));
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
@@ -482,8 +487,10 @@ TEST_F(NoticeScreenTest, FirstLoadReversedThenNewerOnesOnTop) {
   EXPECT_EQ(page->datas().size(), 5u);
 
   // Every voice notice reads as two seconds: a 152 x 63 bubble in a row 96 high.
-  EXPECT_EQ(HibubbleMessageCell::neededSizeForContent(HibubbleMessageCell::Voice, NoticeController::kVoiceSeconds).height + 64,
-            96);
+  EXPECT_EQ(
+      HibubbleMessageCell::neededSizeForContent(HibubbleMessageCell::Voice, NoticeController::kVoiceSeconds).height +
+          64,
+      96);
 }
 
 TEST_F(NoticeScreenTest, AVoiceNoticeIsFetchedOnceThenPlaysAndStops) {
@@ -497,8 +504,9 @@ TEST_F(NoticeScreenTest, AVoiceNoticeIsFetchedOnceThenPlaysAndStops) {
     if (page->datas()[i]->isVoice()) voiceRow = static_cast<int64_t>(i);
   ASSERT_GE(voiceRow, 0);
   // The fetched clip lands under the MD5 of its address; the clock back end plays it for 2 s.
-  const std::string name =
-      FunService::sharedInstance().stringFromMD5(*page->datas()[static_cast<size_t>(voiceRow)]->fm_message).value_or("");
+  const std::string name = FunService::sharedInstance()
+                               .stringFromMD5(*page->datas()[static_cast<size_t>(voiceRow)]->fm_message)
+                               .value_or("");
   media::ClockMediaDescription clip;
   clip.duration = 2;
   clip.width = 0;

@@ -95,12 +95,13 @@ TEST_F(BubbleTest, BubblesHugTheirSide) {
     bubble->layoutIfNeeded();
     ui::Rect f = image->frame();
     ui::Size needed = KqBubbleView::neededSizeForText("好");
-    EXPECT_EQ(f, ui::Rect(type == KqBubbleMessageTypeOutgoing ? 300 - needed.width : 0, 8, needed.width, needed.height + 8));
+    EXPECT_EQ(
+        f, ui::Rect(type == KqBubbleMessageTypeOutgoing ? 300 - needed.width : 0, 8, needed.width, needed.height + 8));
     double textX = f.origin.x + (type == KqBubbleMessageTypeIncoming ? 25 / 2.0 : 0);
     EXPECT_EQ(bubble->textView()->frame().origin.x, std::floor(textX)) << type;
   }
-  auto voice = KqBubbleView::create(ui::Rect(0, 0, 300, 100), KqBubbleMessageTypeIncoming,
-                                              KqBubbleMediaTypeVoice, std::make_shared<ui::ImageView>());
+  auto voice = KqBubbleView::create(ui::Rect(0, 0, 300, 100), KqBubbleMessageTypeIncoming, KqBubbleMediaTypeVoice,
+                                    std::make_shared<ui::ImageView>());
   EXPECT_EQ(voice->textView(), nullptr);
   EXPECT_EQ(voice->bubbleFrame(), ui::Rect(0, 8, 35, 20));
 }

@@ -55,14 +55,17 @@ class TestChatController : public KqMessagesViewController,
 
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t) override { return static_cast<int64_t>(rows.size()); }
 
-  void didSendText(const std::string& text, const std::optional<std::string>& mId) override { sent.emplace_back(text, mId); }
+  void didSendText(const std::string& text, const std::optional<std::string>& mId) override {
+    sent.emplace_back(text, mId);
+  }
   unsigned messageTypeForRowAtIndexPath(const ui::IndexPath& p) override {
     ++typeAsks;
     return row(p).type;
   }
   std::shared_ptr<ui::ImageView> bubbleImageViewWithType(unsigned type, const ui::IndexPath&) override {
-    return KqBubbleImageViewFactory::classicBubbleImageViewForType(
-        type, type == KqBubbleMessageTypeOutgoing ? KqBubbleImageViewStyleClassicGreen : KqBubbleImageViewStyleClassicGray);
+    return KqBubbleImageViewFactory::classicBubbleImageViewForType(type, type == KqBubbleMessageTypeOutgoing
+                                                                             ? KqBubbleImageViewStyleClassicGreen
+                                                                             : KqBubbleImageViewStyleClassicGray);
   }
   unsigned timestampPolicy() override { return timestamp; }
   unsigned avatarPolicy() override { return avatar; }

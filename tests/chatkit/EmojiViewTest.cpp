@@ -25,7 +25,8 @@ class EmojiViewTest : public ChatKitWorld {
   static std::vector<ui::Rect> deleteKeys(HiEmojiView& panel) {
     std::vector<ui::Rect> keys;
     for (auto& v : panel.contentView()->subviews())
-      if (auto* b = dynamic_cast<ui::Button*>(v.get()); b && b->currentImage() && b->currentImage()->name() == "ico_delete_nor.png")
+      if (auto* b = dynamic_cast<ui::Button*>(v.get());
+          b && b->currentImage() && b->currentImage()->name() == "ico_delete_nor.png")
         keys.push_back(b->frame());
     return keys;
   }
@@ -38,7 +39,8 @@ TEST_F(EmojiViewTest, PagesOfTwentyThreeAndADeleteKey) {
   panel->loadEmojiViewByStrArray(emoji(24));
   EXPECT_EQ(panel->pageControl()->numberOfPages(), 2);
   EXPECT_EQ(panel->contentView()->contentSize().width, 640);
-  EXPECT_EQ(deleteKeys(*panel), (std::vector<ui::Rect>{HiEmojiView::slotFrame(23, 320), HiEmojiView::slotFrame(25, 320)}));
+  EXPECT_EQ(deleteKeys(*panel),
+            (std::vector<ui::Rect>{HiEmojiView::slotFrame(23, 320), HiEmojiView::slotFrame(25, 320)}));
   EXPECT_EQ(HiEmojiView::slotFrame(23, 320), ui::Rect(265, 145.5, 40, 28));
   // The 24th emoji takes the first slot of the second page.
   auto* last = panel->contentView()->viewWithTag(100 + 23);

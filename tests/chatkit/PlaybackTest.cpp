@@ -45,7 +45,8 @@ class PlaybackTest : public ChatKitWorld {
   static std::string converterWave(double seconds) {
     std::string pcm(static_cast<size_t>(seconds * 16000), '\0');
     for (size_t i = 0; i < pcm.size(); i += 2) pcm[i + 1] = static_cast<char>((i / 40) % 2 ? 0x10 : 0xF0);
-    auto amr = pcmDataToAmr(reinterpret_cast<const unsigned char*>(pcm.data()), static_cast<int32_t>(pcm.size()), 1, 16);
+    auto amr =
+        pcmDataToAmr(reinterpret_cast<const unsigned char*>(pcm.data()), static_cast<int32_t>(pcm.size()), 1, 16);
     return amrDataToWave(amr).value_or("");
   }
   std::string cafRecording(double seconds) {
@@ -74,8 +75,8 @@ TEST_F(PlaybackTest, EachFormatReportsItsTagAfterItsLength) {
     double seconds;
     int64_t tag;
   };
-  std::vector<Case> cases{{"voice_audio.amf", wave, 1.0, 3}, {"rec.caf", cafRecording(2.0), 2.0, 4},
-                          {"clip.mp3", mp3, 1.5, 5}};
+  std::vector<Case> cases{
+      {"voice_audio.amf", wave, 1.0, 3}, {"rec.caf", cafRecording(2.0), 2.0, 4}, {"clip.mp3", mp3, 1.5, 5}};
   auto& player = AudioRecordPlay::sharedInstance();
   for (const auto& c : cases) {
     collector->tags.clear();

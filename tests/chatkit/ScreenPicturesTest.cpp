@@ -31,10 +31,11 @@ class ChatKitPicturesTest : public ChatKitWorld {
   std::shared_ptr<TestChatController> chatWithRows() {
     auto chat = std::make_shared<TestChatController>();
     chat->timestamp = KqMessagesViewTimestampPolicyAlternating;
-    chat->rows = {{KqBubbleMessageTypeIncoming, KqBubbleMediaTypeText, "您好，这里是交通广播，欢迎收听！", 1.7e9},
-                  {KqBubbleMessageTypeOutgoing, KqBubbleMediaTypeText, "主持人好，想点一首歌", 1.7e9 + 60},
-                  {KqBubbleMessageTypeIncoming, KqBubbleMediaTypeText, "好的，请说歌名", 1.7e9 + 120},
-                  {KqBubbleMessageTypeOutgoing, KqBubbleMediaTypeText, "《春天里》，谢谢！\n送给我的家人", 1.7e9 + 180}};
+    chat->rows = {
+        {KqBubbleMessageTypeIncoming, KqBubbleMediaTypeText, "您好，这里是交通广播，欢迎收听！", 1.7e9},
+        {KqBubbleMessageTypeOutgoing, KqBubbleMediaTypeText, "主持人好，想点一首歌", 1.7e9 + 60},
+        {KqBubbleMessageTypeIncoming, KqBubbleMediaTypeText, "好的，请说歌名", 1.7e9 + 120},
+        {KqBubbleMessageTypeOutgoing, KqBubbleMediaTypeText, "《春天里》，谢谢！\n送给我的家人", 1.7e9 + 180}};
     show(chat);
     // Below the status bar, as a screen under a navigation bar would be.
     chat->tableView()->setFrame({0, 20, 375, 667 - 20 - 44});
@@ -47,13 +48,15 @@ TEST_F(ChatKitPicturesTest, KitScreenWithDefaultRows) {
   auto chat = chatWithRows();
   chat->messageInputView()->textView()->setPlaceHolder(std::string("说点什么"));
   render::Canvas canvas = draw("kit_screen");
-  auto* outgoing = dynamic_cast<KqBubbleMessageCell*>(chat->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+  auto* outgoing =
+      dynamic_cast<KqBubbleMessageCell*>(chat->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
   ASSERT_TRUE(outgoing);
   auto* image = outgoing->bubbleView()->bubbleImageView();
   ui::Rect bubble = image->convertRectToView(image->bounds(), nullptr);
   // The outgoing bubble is green and sits at the right edge; the screen behind it keeps its colour.
   render::Color green = canvas.pixelAtPoint(bubble.midX(), bubble.maxY() - 6);  // under the text
-  EXPECT_TRUE(near(green, 0x43, 0xCC, 0x47)) << green.r << "," << green.g << "," << green.b << " at " << bubble.maxX() << "," << bubble.midY();
+  EXPECT_TRUE(near(green, 0x43, 0xCC, 0x47))
+      << green.r << "," << green.g << "," << green.b << " at " << bubble.maxX() << "," << bubble.midY();
   EXPECT_EQ(bubble.maxX(), 375);
   EXPECT_TRUE(near(canvas.pixelAtPoint(5, bubble.midY()), 219, 226, 237));
   EXPECT_TRUE(driver.isShowing("发送"));

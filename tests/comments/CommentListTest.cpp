@@ -143,7 +143,8 @@ TEST_F(CommentListTest, QuotesAreNestedBoxesWithFloorNumbers) {
       std::vector<std::string> floors;
       for (auto* box : boxes)
         for (auto& label : box->subviews())
-          if (auto* l = dynamic_cast<ui::Label*>(label.get()); l && l->frame().width() == 30) floors.push_back(l->text());
+          if (auto* l = dynamic_cast<ui::Label*>(label.get()); l && l->frame().width() == 30)
+            floors.push_back(l->text());
       std::sort(floors.begin(), floors.end());
       std::vector<std::string> expected;
       for (size_t i = 1; i <= c.boxes; ++i) expected.push_back(std::to_string(i));
@@ -188,7 +189,8 @@ TEST_F(CommentListTest, RecentBlockSizesItselfAndAsksForMore) {
   auto listener = std::make_shared<MoreListener>();
   block->setDelegate(listener);
   std::vector<std::shared_ptr<CommentModel>> recent;
-  for (int i = 0; i < 3; ++i) recent.push_back(BaseModel::make<CommentModel>(Json{{"content", "好"}, {"username", "甲"}}));
+  for (int i = 0; i < 3; ++i)
+    recent.push_back(BaseModel::make<CommentModel>(Json{{"content", "好"}, {"username", "甲"}}));
   EXPECT_EQ(block->setComments(recent), 281);
   EXPECT_DOUBLE_EQ(block->getCommtentViewHeight(), 281);
   sb.window->addSubview(block);
@@ -264,13 +266,17 @@ TEST_F(CommentListTest, RefusalsAndBadPagesKeepTheRows) {
   // Malformed but successful pages: fields of the wrong type never break a row.
   const Json odd = Json::array({Json{{"content", 12}, {"username", 3}, {"creat_at", "x"}},
                                 Json{{"content", nullptr}, {"avatar", Json::object()}}, Json("text"), Json(5)});
-  station.addAction("mob", kPageAction, [odd](const station::Request&) { return station::Reply::ok({{"lists", odd}}); });
+  station.addAction("mob", kPageAction, [odd](const station::Request&) {
+    return station::Reply::ok({{"lists", odd}});
+  });
   list->loadHistory();
   settle();
   ASSERT_EQ(list->comments().size(), 2u);
   auto table = list->tableView.lock();
   for (int64_t row = 0; row < 2; ++row) EXPECT_TRUE(list->tableViewCellForRowAtIndexPath(*table, {0, row}));
-  station.addAction("mob", kPageAction, [](const station::Request&) { return station::Reply::ok({{"lists", "none"}}); });
+  station.addAction("mob", kPageAction, [](const station::Request&) {
+    return station::Reply::ok({{"lists", "none"}});
+  });
   list->loadHistory();
   settle();
   EXPECT_TRUE(list->comments().empty()) << "a page without a list is an empty page";

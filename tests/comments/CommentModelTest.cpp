@@ -59,9 +59,9 @@ TEST(CommentQuoteParsing, ReleaseSuffix) {
 
 // Whatever the dictionary holds, a record comes out with exactly one own part, last.
 TEST(CommentRecord, OddDictionariesGiveOneOwnPart) {
-  for (const Json& d : {Json{{"id", "1"}}, Json{{"content", nullptr}}, Json{{"content", 42}},
-                        Json{{"content", Json::array({1})}}, Json{{"content", Json::object()}},
-                        Json{{"username", 5}, {"creat_at", Json::array()}, {"content", "好"}}}) {
+  for (const Json& d :
+       {Json{{"id", "1"}}, Json{{"content", nullptr}}, Json{{"content", 42}}, Json{{"content", Json::array({1})}},
+        Json{{"content", Json::object()}}, Json{{"username", 5}, {"creat_at", Json::array()}, {"content", "好"}}}) {
     auto comment = BaseModel::make<CommentModel>(d);
     ASSERT_TRUE(comment) << d.dump();
     ASSERT_FALSE(comment->content.empty()) << d.dump();

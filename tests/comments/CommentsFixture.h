@@ -7,8 +7,8 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/services/AnalyticsMirror.h"
-#include "station/Station.h"
 #include "platform/ui/Screen.h"
+#include "station/Station.h"
 #include "view/common/PzNavigationController.h"
 
 #include <gtest/gtest.h>

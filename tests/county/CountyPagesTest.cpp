@@ -80,16 +80,16 @@ TEST_F(CountyPagesTest, AFailedCountyListLeavesNoCountyBehind) {
     if (c.transport)
       chooser->netService()->setHostName("http://127.0.0.1:1/");
     else
-      station.addAction("config", kMenusAction, [](const station::Request&) { return station::Reply::failure(1, "x"); });
+      station.addAction("config", kMenusAction,
+                        [](const station::Request&) { return station::Reply::failure(1, "x"); });
     ASSERT_TRUE(sb.driver.tap("青石县"));
     if (!c.transport) waitForRequests(kMenusAction, 2, {chooser->netService()});
     ASSERT_TRUE(sb.loop.runUntil([&] { return chooser->netService()->requestsInFlight() == 0; }, 10));
     settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(countyNow(), std::nullopt);
-    station.addAction("config", kMenusAction, [this](const station::Request&) {
-      return station::Reply::ok(station.data("menus"));
-    });
+    station.addAction("config", kMenusAction,
+                      [this](const station::Request&) { return station::Reply::ok(station.data("menus")); });
   }
 }
 
@@ -121,7 +121,6 @@ TEST_F(CountyPagesTest, TheCountyPageSetsItsCountyAgainOnReturn) {
   settle();
   ASSERT_NE(detail(), nullptr);
   EXPECT_EQ(countyNow(), "linxi");
-  
 }
 
 TEST_F(CountyPagesTest, ALineBreakInACountyNeverReachesTheHeaders) {
@@ -146,7 +145,8 @@ TEST(CountyTiles, TileAndIconSizeFollowTheScreenWidth) {
     int tileWidth, tileHeight;
     double icon;
   };
-  for (auto c : {Case{320, 106, 96, 45}, Case{375, 125, 113, 375.0 * 45 / 320}, Case{414, 138, 125, 414.0 * 45 / 320}}) {
+  for (auto c :
+       {Case{320, 106, 96, 45}, Case{375, 125, 113, 375.0 * 45 / 320}, Case{414, 138, 125, 414.0 * 45 / 320}}) {
     auto tile = CountyController::tileSize(c.width);
     EXPECT_EQ(tile.width, c.tileWidth) << c.width;
     EXPECT_EQ(tile.height, c.tileHeight) << c.width;

@@ -43,13 +43,13 @@ TEST(ListPaging, NoPullSequenceDuplicatesOrSkipsAPage) {
   const std::vector<Case> table = {
       {"R", {1, 1}, 1},
       {"RMM", {1, 1, 2, 2, 3, 3}, 3},
-      {"RMm", {1, 1, 2, 2}, 2},          // a failed pull-up keeps the counter
-      {"RMmM", {1, 1, 2, 2, 3, 3}, 3},   // and the next one asks the same page again
-      {"RMMR", {1, 1}, 1},               // a pull-down starts over
-      {"RmR", {1, 1}, 1},                // a failed pull-up never makes the pull-down append
-      {"rM", {1, 1}, 1},                 // a failed first page: the pull-up asks page 1
+      {"RMm", {1, 1, 2, 2}, 2},         // a failed pull-up keeps the counter
+      {"RMmM", {1, 1, 2, 2, 3, 3}, 3},  // and the next one asks the same page again
+      {"RMMR", {1, 1}, 1},              // a pull-down starts over
+      {"RmR", {1, 1}, 1},               // a failed pull-up never makes the pull-down append
+      {"rM", {1, 1}, 1},                // a failed first page: the pull-up asks page 1
       {"rMM", {1, 1, 2, 2}, 2},
-      {"RMMMMM", {1, 1, 2, 2, 3, 3}, 3}, // past the end: nothing added, the counter stays
+      {"RMMMMM", {1, 1, 2, 2, 3, 3}, 3},  // past the end: nothing added, the counter stays
   };
   for (const auto& c : table) {
     ListPaging paging;

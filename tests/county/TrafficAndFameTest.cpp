@@ -161,7 +161,8 @@ TEST_F(TrafficAndFameTest, HallOfFameTabsListPeopleAndReportEachTabChange) {
   ASSERT_EQ(list->lists().size(), 15u);
   const std::string firstName = list->lists()[0]->title.value_or("");
   EXPECT_TRUE(sb.driver.isShowing(firstName));
-  auto* cell = dynamic_cast<MingRenBaseTableViewCell*>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  auto* cell =
+      dynamic_cast<MingRenBaseTableViewCell*>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   ASSERT_NE(cell, nullptr);
   EXPECT_DOUBLE_EQ(cell->headerImge->layer().cornerRadius, 25);
   EXPECT_EQ(cell->nameLabel->textColor(), ui::Color::rgb255(209, 21, 51));

@@ -183,7 +183,8 @@ TEST_F(GameRoomTest, SpoiledRoomInfoOrAnnouncementsAreSaid) {
 
 TEST_F(GameRoomTest, TheDayLimitIsAnOrdinaryErrorInARoom) {
   auto room = openRoom("12");
-  serveDraw(GameRoomController::kAction, {{"code", 25000}, {"message", "m"}, {"data", {{"message", "今日次数已用完"}}}});
+  serveDraw(GameRoomController::kAction,
+            {{"code", 25000}, {"message", "m"}, {"data", {{"message", "今日次数已用完"}}}});
   room->shake();
   waitFor(GameRoomController::kAction, 1);
   EXPECT_EQ(hudError(), "今日次数已用完");

@@ -175,7 +175,7 @@ class JumpFixture : public ::testing::Test {
                   {"isRelation", video->isRelation()}};
     // The live report page reports its report id, every flag and the item it was opened with.
     if (auto* report = dynamic_cast<GraphicLiveController*>(screen)) {
-      Json inputs = {{"catid", report->catid()},       {"isTopic", report->isTopic()},
+      Json inputs = {{"catid", report->catid()},           {"isTopic", report->isTopic()},
                      {"isFromPush", report->isFromPush()}, {"isTop", report->isTop()},
                      {"isRelation", report->isRelation()}, {"isGuess", report->isGuess()}};
       if (report->contentModel()) inputs["contentModel"] = StandInController::describe(report->contentModel());

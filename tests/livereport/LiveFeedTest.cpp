@@ -144,11 +144,11 @@ TEST_F(LiveFeedTest, EmptyFeedPictureByStatus) {
     const char* picture;  // "" for none
     double width;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {{{"id", "1"}, {"status", 0}, {"comment_status", 1}}, "itlive_tipsfonta", 233},
-           {{{"id", "2"}, {"status", 0}, {"comment_status", 0}}, "itlive_weikaishi", 233},
-           {{{"id", "3"}, {"status", 1}, {"comment_status", 0}}, "itlive_tipsfontc", 147},
-           {{{"id", "4"}, {"status", -1}, {"comment_status", 0}}, "", 0}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{{{"id", "1"}, {"status", 0}, {"comment_status", 1}}, "itlive_tipsfonta", 233},
+                                   {{{"id", "2"}, {"status", 0}, {"comment_status", 0}}, "itlive_weikaishi", 233},
+                                   {{{"id", "3"}, {"status", 1}, {"comment_status", 0}}, "itlive_tipsfontc", 147},
+                                   {{{"id", "4"}, {"status", -1}, {"comment_status", 0}}, "", 0}}) {
     const Json detail = c.detail;
     station.addAction("microlive", kDetail, [detail](const station::Request&) { return station::Reply::ok(detail); });
     auto page = openReport(detail["id"].get<std::string>());
@@ -269,8 +269,8 @@ TEST_F(LiveFeedTest, SharingAPostAndTheReport) {
   auto sheet = feed->shareModalView();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->title, "第十二届城市马拉松图文直播");
-  EXPECT_EQ(sheet->content, LiveViewController::shareText(post.content.value_or("")) + " 网站：" +
-                                post.redirect.value_or(""));
+  EXPECT_EQ(sheet->content,
+            LiveViewController::shareText(post.content.value_or("")) + " 网站：" + post.redirect.value_or(""));
   EXPECT_EQ(sheet->url, post.redirect.value_or(""));
   feed->handShareData(0);
   EXPECT_EQ(ShareService::sharedInstance().statisticsData()["source"], "1");

@@ -54,7 +54,8 @@ TEST_F(LiveReportPageTest, TabsAndStatusByReport) {
     uint64_t tabs;
     const char* status;
   };
-  for (const Case& c : std::initializer_list<Case>{{kLive, 2, "直播中"}, {kNotStarted, 2, "未开始"}, {kEnded, 1, "已结束"}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{kLive, 2, "直播中"}, {kNotStarted, 2, "未开始"}, {kEnded, 1, "已结束"}}) {
     auto page = openReport(c.id);
     EXPECT_EQ(page->tabCount(), c.tabs) << c.id;
     EXPECT_EQ(stateText(*page), c.status) << c.id;

@@ -27,14 +27,14 @@ TEST(LiveReportRules, ShareTextCutsAtSixtyCharacters) {
     std::string text, shared;
   };
   const std::string emoji = "\xF0\x9F\x98\x80";  // one character of two UTF-16 units
-  for (const Case& c : std::initializer_list<Case>{
-           {sixty, sixty},
-           {sixty + "b", sixty + "..."},
-           {std::string(58, 'a') + emoji, std::string(58, 'a') + emoji},
-           // The cut would fall inside the emoji: it is left out whole.
-           {std::string(59, 'a') + emoji, std::string(59, 'a') + "..."},
-           {"现场" + std::string(59, 'x'), "现场" + std::string(58, 'x') + "..."},
-           {"", ""}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{sixty, sixty},
+                                   {sixty + "b", sixty + "..."},
+                                   {std::string(58, 'a') + emoji, std::string(58, 'a') + emoji},
+                                   // The cut would fall inside the emoji: it is left out whole.
+                                   {std::string(59, 'a') + emoji, std::string(59, 'a') + "..."},
+                                   {"现场" + std::string(59, 'x'), "现场" + std::string(58, 'x') + "..."},
+                                   {"", ""}}) {
     const std::string shared = LiveViewController::shareText(c.text);
     EXPECT_EQ(shared, c.shared) << c.text;
     EXPECT_TRUE(foundation::isValidUtf8(shared));
@@ -78,12 +78,13 @@ TEST(LiveReportRules, HeaderHeightsByKindAndScreenClass) {
     double top, roll;
     bool folded;
   };
-  for (const Case& c : std::initializer_list<Case>{{false, 1, cover + 20 + titleBlock, cover + 20 + titleBlock, true},
-                                                   {false, 2, cover + 20 + titleBlock, cover + 20 + titleBlock, true},
-                                                   {false, 3, d + cover + 20 + titleBlock, cover + 20 + titleBlock, false},
-                                                   {false, 4, d + cover + 20 + titleBlock, cover + 20 + titleBlock, false},
-                                                   {true, 3, video + 20 + titleBlock, video + 20 + titleBlock, true},
-                                                   {true, 1, video + 20 + titleBlock, video + 20 + titleBlock, true}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{false, 1, cover + 20 + titleBlock, cover + 20 + titleBlock, true},
+                                   {false, 2, cover + 20 + titleBlock, cover + 20 + titleBlock, true},
+                                   {false, 3, d + cover + 20 + titleBlock, cover + 20 + titleBlock, false},
+                                   {false, 4, d + cover + 20 + titleBlock, cover + 20 + titleBlock, false},
+                                   {true, 3, video + 20 + titleBlock, video + 20 + titleBlock, true},
+                                   {true, 1, video + 20 + titleBlock, video + 20 + titleBlock, true}}) {
     auto h = GraphicLiveController::headerHeights(w, titleBlock, d, c.isVideo, c.screenClass);
     EXPECT_DOUBLE_EQ(h.topHeight, c.top) << c.isVideo << " class " << c.screenClass;
     EXPECT_DOUBLE_EQ(h.rollhigh, c.roll) << c.isVideo << " class " << c.screenClass;
@@ -124,9 +125,9 @@ TEST(LiveReportRules, CollapseByScrollOffset) {
 
 TEST(LiveReportRules, PolledPostsGoOnTopInReverse) {
   std::vector<std::shared_ptr<ContentModel>> shown = {BaseModel::make<ContentModel>(Json{{"id", "old"}})};
-  LiveViewController::insertPolled(shown, {BaseModel::make<ContentModel>(Json{{"id", "A"}}),
-                                           BaseModel::make<ContentModel>(Json{{"id", "B"}}),
-                                           BaseModel::make<ContentModel>(Json{{"id", "C"}})});
+  LiveViewController::insertPolled(
+      shown, {BaseModel::make<ContentModel>(Json{{"id", "A"}}), BaseModel::make<ContentModel>(Json{{"id", "B"}}),
+              BaseModel::make<ContentModel>(Json{{"id", "C"}})});
   std::vector<std::string> ids;
   for (auto& p : shown) ids.push_back(p->id.value_or(""));
   EXPECT_EQ(ids, (std::vector<std::string>{"C", "B", "A", "old"}));

@@ -104,12 +104,9 @@ TEST_F(AudioOutputTest, TheSessionAndTheApplicationStateDecideWhetherItIsHeard) 
     bool audible;
   };
   const Case cases[] = {
-      {media::kAudioSessionCategorySoloAmbient, false, true},
-      {media::kAudioSessionCategorySoloAmbient, true, false},
-      {media::kAudioSessionCategoryAmbient, true, false},
-      {media::kAudioSessionCategoryPlayback, true, true},
-      {media::kAudioSessionCategoryPlayAndRecord, true, true},
-      {media::kAudioSessionCategoryRecord, false, false},
+      {media::kAudioSessionCategorySoloAmbient, false, true},  {media::kAudioSessionCategorySoloAmbient, true, false},
+      {media::kAudioSessionCategoryAmbient, true, false},      {media::kAudioSessionCategoryPlayback, true, true},
+      {media::kAudioSessionCategoryPlayAndRecord, true, true}, {media::kAudioSessionCategoryRecord, false, false},
   };
   auto& app = ui::Application::sharedApplication();
   for (const auto& c : cases) {
@@ -237,7 +234,7 @@ TEST_F(SoundFileTest, ASystemSoundIsHeardOnceThroughTheSameOutput) {
   auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(); };
   waitSeconds(0.2);
   sounds.playSystemSound(missing);  // said in the log, not heard
-  sounds.playSystemSound(tone);  // decoded before it is heard
+  sounds.playSystemSound(tone);     // decoded before it is heard
   const double playedAt = since();
   waitSeconds(5.5);
   AudioOutput::shared().close();

@@ -36,8 +36,11 @@ TEST_F(MyShotDetailTest, SectionFlagsFollowStateCountsAndFiles) {
       {"已采用", "1", "1", Json("x"), true, false, false},
   };
   for (const Case& c : cases) {
-    answerDetail({{"article_status_name", c.name}, {"article_img_num", c.imgNum}, {"article_video_num", c.videoNum},
-                  {"files", c.files}, {"article_title", "标题"}});
+    answerDetail({{"article_status_name", c.name},
+                  {"article_img_num", c.imgNum},
+                  {"article_video_num", c.videoNum},
+                  {"files", c.files},
+                  {"article_title", "标题"}});
     auto detail = openDetail("1");
     ASSERT_TRUE(detail->detailTableView()) << c.name;
     EXPECT_EQ(detail->isShowTop(), c.top) << c.name << c.imgNum;
@@ -63,7 +66,8 @@ TEST_F(MyShotDetailTest, RowHeightsAddTheLineSpacing) {
 
 TEST_F(MyShotDetailTest, AsksForTheAddressOfTheLastVideoFile) {
   signIn();
-  answerDetail({{"article_status_name", "审核中"}, {"article_video_num", "2"},
+  answerDetail({{"article_status_name", "审核中"},
+                {"article_video_num", "2"},
                 {"files", Json::array({file("2", "/first.mp4"), file("1", "/p.jpg"), file("2", "/last.mp4"), 5})}});
   answer("api/video/url", {{"code", 0}, {"data", {{"playurl", "http://127.0.0.1:1/last.mp4"}}}});
   auto detail = openDetail("9");
@@ -83,7 +87,8 @@ TEST_F(MyShotDetailTest, WithoutAVideoNoAddressIsAskedFor) {
 
 TEST_F(MyShotDetailTest, PlayWithoutAnAddressPromptsAndConfirmAsksAgain) {
   signIn();
-  answerDetail({{"article_status_name", "已采用"}, {"article_video_num", "1"}, {"files", Json::array({file("2", "/v.mp4")})}});
+  answerDetail(
+      {{"article_status_name", "已采用"}, {"article_video_num", "1"}, {"files", Json::array({file("2", "/v.mp4")})}});
   answer("api/video/url", {{"code", 1}, {"message", "视频转码中"}});
   auto detail = openDetail("9");
   EXPECT_EQ(alertText(), "视频转码中");
@@ -106,7 +111,8 @@ TEST_F(MyShotDetailTest, PlayWithoutAnAddressPromptsAndConfirmAsksAgain) {
 
 TEST_F(MyShotDetailTest, PlayBeforeTheAddressArrivesPrompts) {
   signIn();
-  answerDetail({{"article_status_name", "已采用"}, {"article_video_num", "1"}, {"files", Json::array({file("2", "/v.mp4")})}});
+  answerDetail(
+      {{"article_status_name", "已采用"}, {"article_video_num", "1"}, {"files", Json::array({file("2", "/v.mp4")})}});
   auto detail = std::make_shared<MyShotDetaViewController>();
   detail->setArticle_id("9");
   showInNavigation(detail);
@@ -174,7 +180,8 @@ TEST_F(MyShotDetailTest, ASubmissionsVideoThatCannotBeOpenedSaysSoWithoutSpinnin
 
 TEST_F(MyShotDetailTest, APictureTapOpensTheViewerOnAllPictures) {
   signIn();
-  answerDetail({{"article_status_name", "已采用"}, {"article_img_num", "3"},
+  answerDetail({{"article_status_name", "已采用"},
+                {"article_img_num", "3"},
                 {"files", Json::array({file("1", "a"), file("2", "v"), file("1", "b"), file("1", "c")})}});
   auto detail = openDetail("9");
   detail->tableViewDidSelectRowAtIndexPath(*detail->detailTableView(), ui::IndexPath{3, 0});

@@ -137,13 +137,17 @@ TEST_F(MyShotListTest, RowsKeepAnUnknownBadgeAndShowTheirMedia) {
   answer("api/article/lists/",
          {{"code", 0},
           {"data",
-           {{"list", Json::array({{{"article_id", "1"}, {"article_status", "5"}, {"article_img_num", "0"},
-                                   {"article_video_num", "0"}},
-                                  {{"article_id", "2"}, {"article_status", "8"}, {"article_img_num", "3"},
-                                   {"article_video_num", "0"}}})}}}});
+           {{"list",
+             Json::array(
+                 {{{"article_id", "1"}, {"article_status", "5"}, {"article_img_num", "0"}, {"article_video_num", "0"}},
+                  {{"article_id", "2"},
+                   {"article_status", "8"},
+                   {"article_img_num", "3"},
+                   {"article_video_num", "0"}}})}}}});
   openList();
   auto* first = dynamic_cast<MyShotTableViewCell*>(list->myShotTableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
-  auto* second = dynamic_cast<MyShotTableViewCell*>(list->myShotTableView()->cellForRowAtIndexPath(ui::IndexPath{0, 1}));
+  auto* second =
+      dynamic_cast<MyShotTableViewCell*>(list->myShotTableView()->cellForRowAtIndexPath(ui::IndexPath{0, 1}));
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->stateButton->reviewProcessBtnType(), 0);
   EXPECT_TRUE(first->stateImageView->isHidden());

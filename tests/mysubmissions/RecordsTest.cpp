@@ -49,9 +49,9 @@ TEST(ShotRecordsTest, ReviewStatesHaveTheirTextsAndColours) {
     const char* text;
     ui::Color color;
   };
-  for (const Case& c : {Case{"6", 1, "审核中", ui::Color::rgb255(0, 161, 221)},
-                        Case{"7", 2, "已采用", ui::Color::rgb255(0, 182, 91)},
-                        Case{"8", 3, "未采用", ui::Color::rgb255(227, 0, 0)}}) {
+  for (const Case& c :
+       {Case{"6", 1, "审核中", ui::Color::rgb255(0, 161, 221)}, Case{"7", 2, "已采用", ui::Color::rgb255(0, 182, 91)},
+        Case{"8", 3, "未采用", ui::Color::rgb255(227, 0, 0)}}) {
     auto state = shot_records::reviewState(std::string(c.code));
     ASSERT_TRUE(state) << c.code;
     EXPECT_EQ(state->type, c.type);

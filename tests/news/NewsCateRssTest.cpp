@@ -25,7 +25,8 @@ std::shared_ptr<RssCateModel> rssChannel(const std::string& id, bool fixed) {
 
 std::vector<std::string> storedNames() {
   std::vector<std::string> out;
-  for (const auto& row : MenuRssStoreService::sharedInstance().fetchAllLocalRss()) out.push_back(row.name().value_or("?"));
+  for (const auto& row : MenuRssStoreService::sharedInstance().fetchAllLocalRss())
+    out.push_back(row.name().value_or("?"));
   return out;
 }
 
@@ -37,7 +38,8 @@ class NewsCateRssTest : public NewsWorld {
     catalogue->lastadd = 1234;
     auto group = std::make_shared<RssListModel>();
     group->name = "新闻";
-    for (const char* id : {"12", "13", "14", "15", "16"}) group->lists.push_back(rssChannel(id, std::string(id) == "12"));
+    for (const char* id : {"12", "13", "14", "15", "16"})
+      group->lists.push_back(rssChannel(id, std::string(id) == "12"));
     catalogue->lists.push_back(group);
     MenuService::sharedInstance().setRss(catalogue);
     updates = foundation::NotificationCenter::defaultCenter().addObserver(
@@ -69,8 +71,7 @@ class NewsCateRssTest : public NewsWorld {
     const ui::Point a = centreOf(from), b = centreOf(to);
     ASSERT_TRUE(sb.window->touchDown(a));
     sb.driver.wait(0.8);
-    for (int i = 1; i <= 8; ++i)
-      sb.window->touchMove({a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8});
+    for (int i = 1; i <= 8; ++i) sb.window->touchMove({a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8});
     sb.window->touchUp(b);
     sb.loop.drain();
     sb.window->layoutIfNeeded();

@@ -35,7 +35,8 @@ TEST(NewsContentListCellTest, BadgesByKindOfItem) {
   for (const Case& c : std::initializer_list<Case>{
            {"pictures and audio", {{"contenttype", "2"}, {"pictureurls", pictures}, {"audiourl", "a"}}, {0, -1, 22}},
            {"video only", {{"contenttype", "2"}, {"videourl", "v"}}, {-1, 0, -1}},
-           {"all three", {{"contenttype", "2"}, {"pictureurls", pictures}, {"videourl", "v"}, {"audiourl", "a"}},
+           {"all three",
+            {{"contenttype", "2"}, {"pictureurls", pictures}, {"videourl", "v"}, {"audiourl", "a"}},
             {0, 22, 44}},
            {"plain article", {{"contenttype", "2"}}, {-1, -1, -1}},
            {"jump to a page", {{"contenttype", "1"}, {"switch_type", "url"}}, {-1, -1, -1}},
@@ -82,8 +83,8 @@ TEST(NewsContentListCellTest, DateRule) {
   foundation::RunLoop loop{clock};
   auto cell = standardCell();
   const int64_t now = static_cast<int64_t>(clock.now());
-  cell->updateCell(BaseModel::make<ContentModel>(Json{{"contenttype", "2"}, {"inputtime", now - 3 * 3600},
-                                                      {"updatetime", now - 20 * 60}}));
+  cell->updateCell(BaseModel::make<ContentModel>(
+      Json{{"contenttype", "2"}, {"inputtime", now - 3 * 3600}, {"updatetime", now - 20 * 60}}));
   EXPECT_EQ(cell->dateLabel->text(), "20分钟前");
 }
 

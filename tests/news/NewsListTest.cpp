@@ -142,7 +142,8 @@ TEST_F(NewsListTest, ServerFailureShowsItsMessageAndKeepsTheRows) {
 TEST_F(NewsListTest, BadRepliesKeepTheRows) {
   auto list = openList("13", "");
   ASSERT_EQ(list->datas().size(), 15u);
-  for (Json data : {Json("text"), Json::array({1, 2}), Json{{"lists", "none"}}, Json{{"lists", Json::array({1, "x"})}}}) {
+  for (Json data :
+       {Json("text"), Json::array({1, 2}), Json{{"lists", "none"}}, Json{{"lists", Json::array({1, "x"})}}}) {
     station.addAction("mob", kListsAction, [data](const station::Request&) { return station::Reply::ok(data); });
     list->loadData();
     settle();

@@ -64,8 +64,9 @@ TEST_F(StoreFiguresTest, StockBelowZeroReadsAsNoneLeft) {
     const char* shown;
   };
   const std::vector<Case> cases = {
-      {"a stock", "12", "剩余12件"},      {"none", "0", "剩余0件"},          {"negative", "-5", "剩余0件"},
-      {"negative number", -5, "剩余0件"}, {"far below 0", -1e20, "剩余0件"}, {"not a number shows as sent", "售罄", "剩余售罄件"},
+      {"a stock", "12", "剩余12件"},     {"none", "0", "剩余0件"},
+      {"negative", "-5", "剩余0件"},     {"negative number", -5, "剩余0件"},
+      {"far below 0", -1e20, "剩余0件"}, {"not a number shows as sent", "售罄", "剩余售罄件"},
       {"plentiful", 1e20, "奖品充足"},
   };
   size_t asked = 0;

@@ -29,8 +29,9 @@ TEST(DrawingLibraryTest, TheProgramStartsWithoutTheDrawingStack) {
             0);
   const std::string libraries = readText(dir.file("libraries.txt"));
   EXPECT_NE(libraries.find("libstdc++"), std::string::npos) << libraries;
-  for (const char* drawing : {"libcairo", "libpango", "libtvapp_render", "libcurl", "libcrypto", "libgnutls",
-                              "libprotobuf.so", "libSDL2", "libtvapp_window", "libtvapp_sound", "libasound", "libpulse"})
+  for (const char* drawing :
+       {"libcairo", "libpango", "libtvapp_render", "libcurl", "libcrypto", "libgnutls", "libprotobuf.so", "libSDL2",
+        "libtvapp_window", "libtvapp_sound", "libasound", "libpulse"})
     EXPECT_EQ(libraries.find(drawing), std::string::npos) << drawing << " in\n" << libraries;
 }
 

@@ -45,8 +45,8 @@ TEST(ReadmeWalkTest, TheFirstWalkRunsAsWrittenOnANewHome) {
             0);
   std::string output;
   foundation::paths::readFile(dir.file("out.txt"), output);
-  for (const char* refusal : {"covered by another view", "nothing on screen shows", "unknown command", "usage:",
-                              "there is no screen to go back from"})
+  for (const char* refusal : {"covered by another view", "nothing on screen shows", "unknown command",
+                              "usage:", "there is no screen to go back from"})
     EXPECT_EQ(output.find(refusal), std::string::npos) << refusal << "\n" << output;
   // Every line ran, in order, and the channel's page was on show before going back.
   size_t at = 0;
@@ -59,7 +59,8 @@ TEST(ReadmeWalkTest, TheFirstWalkRunsAsWrittenOnANewHome) {
   const auto back = output.find("> back");
   ASSERT_NE(channel, std::string::npos);
   EXPECT_NE(output.substr(channel, back - channel).find("AVPlayerLayer"), std::string::npos)
-      << "the channel plays\n" << output.substr(channel, back - channel);
+      << "the channel plays\n"
+      << output.substr(channel, back - channel);
 }
 
 }  // namespace readme_walk_test

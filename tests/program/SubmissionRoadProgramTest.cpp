@@ -26,7 +26,7 @@ namespace {
 // shorter scripts of the other program tests. Its output goes to `outputFile`, its log to its home.
 int runTvappFor(const std::vector<std::string>& args, const std::string& outputFile, int seconds) {
   return program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, outputFile, seconds,
-                                    program_support::Log::InHome);
+                                   program_support::Log::InHome);
 }
 
 class SubmissionRoadProgramTest : public ::testing::Test {

@@ -141,7 +141,8 @@ TEST_F(PubServiceCenterTest, ReloadFromFiveBannersToOneNeverScrollsPastTheEnd) {
 }
 
 TEST_F(PubServiceCenterTest, RefusalShowsEnvelopeMessageAndStillDrawsTheGrids) {
-  station.addAction("mob", kListsAction, [](const station::Request&) { return station::Reply::failure(5, "暂无焦点图"); });
+  station.addAction("mob", kListsAction,
+                    [](const station::Request&) { return station::Reply::failure(5, "暂无焦点图"); });
   auto hub = open("520");
   ASSERT_TRUE(sb.driver.alert());
   EXPECT_EQ(sb.driver.alert()->message(), "暂无焦点图");

@@ -55,7 +55,9 @@ class PubServiceWorld : public ::testing::Test {
   void settle(NetService* own = nullptr) {
     for (int round = 0; round < 3; ++round) {
       ASSERT_TRUE(sb.loop.runUntil(
-          [&] { return MobService::sharedInstance().requestsInFlight() == 0 && (!own || own->requestsInFlight() == 0); },
+          [&] {
+            return MobService::sharedInstance().requestsInFlight() == 0 && (!own || own->requestsInFlight() == 0);
+          },
           10));
       sb.loop.drain();
     }

@@ -31,7 +31,9 @@ std::shared_ptr<CategoryModel> category(Json options) {
 }
 
 TEST(PubServiceLayout, RowHeightsByScreenWidth) {
-  struct Case { double w, twoUp, pictures; };
+  struct Case {
+    double w, twoUp, pictures;
+  };
   for (auto c : std::initializer_list<Case>{{320, 175.75, 122.5}, {375, 196.375, 136.25}, {414, 211, 146}}) {
     EXPECT_DOUBLE_EQ(Layout::twoUpRowHeight(c.w), c.twoUp) << c.w;
     EXPECT_DOUBLE_EQ(Layout::pictureSetRowHeight(c.w), c.pictures) << c.w;
@@ -67,9 +69,12 @@ TEST(PubServiceLayout, RowsAndKinds) {
 }
 
 TEST(PubServiceLayout, ListStyleByIntegerValue) {
-  struct Case { const char* value; bool twoUp; };
-  for (auto c : std::initializer_list<Case>{{"1", true}, {" 1", true}, {"1.5", true}, {"2", false}, {"true", false},
-                                            {"", false}, {"01", true}}) {
+  struct Case {
+    const char* value;
+    bool twoUp;
+  };
+  for (auto c : std::initializer_list<Case>{
+           {"1", true}, {" 1", true}, {"1.5", true}, {"2", false}, {"true", false}, {"", false}, {"01", true}}) {
     auto cat = category(Json::array({{{"type", "list_style"}, {"value", c.value}}}));
     EXPECT_EQ(Layout::isTwoUp(cat.get()), c.twoUp) << '"' << c.value << '"';
   }

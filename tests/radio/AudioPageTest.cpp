@@ -16,9 +16,15 @@ namespace radio_test {
 namespace {
 
 Json audioItem(const std::string& catid, const std::string& id, const std::string& url) {
-  return {{"id", id},          {"catid", catid},         {"title", "春茶" + id}, {"contenttype", "4"},
-          {"audiourl", url},   {"thumb", "http://radio.test/t.png"},      {"keywords_str", "春茶,茶农"},
-          {"full_path", "首页_新闻_要闻"}, {"switch_type", ""}};
+  return {{"id", id},
+          {"catid", catid},
+          {"title", "春茶" + id},
+          {"contenttype", "4"},
+          {"audiourl", url},
+          {"thumb", "http://radio.test/t.png"},
+          {"keywords_str", "春茶,茶农"},
+          {"full_path", "首页_新闻_要闻"},
+          {"switch_type", ""}};
 }
 
 }  // namespace
@@ -31,8 +37,9 @@ class AudioPageTest : public RadioWorld {
       if (r.params.value("id", "") != "3407") return station::Reply::failure(1, "内容不存在");
       return station::Reply::ok(audioItem(r.params.value("catid", ""), "3407", kSongUrl));
     });
-    station.addAction("mob", kRefreshAction,
-                      [](const station::Request&) { return station::Reply::ok({{"url", kFreshSongUrl}}); });
+    station.addAction("mob", kRefreshAction, [](const station::Request&) {
+      return station::Reply::ok({{"url", kFreshSongUrl}});
+    });
   }
   std::shared_ptr<MediaContentAudioController> open(int64_t resumeAt = 0, const std::string& id = "3407") {
     auto page = screenFromInterfaceFile<MediaContentAudioController>();
@@ -170,8 +177,9 @@ TEST_F(AudioPageTest, AnErrorOrTheNetworksReturnRefreshesTheAddressAndPlaysAgain
 }
 
 TEST_F(AudioPageTest, ADeadAddressIsRefreshedThreeTimesInARowAndAgainWhenTheNetworkReturns) {
-  station.addAction("mob", kRefreshAction,
-                    [](const station::Request&) { return station::Reply::ok({{"url", "http://radio.test/dead.m4a"}}); });
+  station.addAction("mob", kRefreshAction, [](const station::Request&) {
+    return station::Reply::ok({{"url", "http://radio.test/dead.m4a"}});
+  });
   auto page = open();
   sb.advance(1);
   page->onAudioPlayError(nullptr);

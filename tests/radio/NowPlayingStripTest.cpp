@@ -24,8 +24,7 @@ TEST_F(RadioWorld, ATapReopensThePageThatWasLeft) {
     std::function<void(ui::ViewController*)> check;
   };
   const std::vector<Case> cases = {
-      {"replay",
-       [&] { audio().showAudioLiveTopGlobalView(days[3]["content"][0], station, true, true); },
+      {"replay", [&] { audio().showAudioLiveTopGlobalView(days[3]["content"][0], station, true, true); },
        [&](ui::ViewController* top) {
          auto* page = dynamic_cast<MediaFMLiveController*>(top);
          ASSERT_TRUE(page);
@@ -37,8 +36,7 @@ TEST_F(RadioWorld, ATapReopensThePageThatWasLeft) {
          EXPECT_EQ(page->selectCount(), 3);
          EXPECT_EQ(page->selectBigCount(), 0);
        }},
-      {"live radio",
-       [&] { audio().showAudioTopGlobalView("31", "11", "新闻广播", true, "首页_直播_新闻广播"); },
+      {"live radio", [&] { audio().showAudioTopGlobalView("31", "11", "新闻广播", true, "首页_直播_新闻广播"); },
        [&](ui::ViewController* top) {
          auto* page = dynamic_cast<MediaFMLiveController*>(top);
          ASSERT_TRUE(page);
@@ -109,9 +107,8 @@ TEST_F(RadioWorld, TheStripPublishesItsTitleAndAReplayStripNone) {
   EXPECT_EQ(info.value(media::kNowPlayingPropertyAlbumTitle, ""), "春茶");
 
   const Json days = sevenDays();
-  audio().showAudioLiveTopGlobalView(days[0]["content"][0],
-                                     BaseModel::make<LiveModel>(stationRecord("11", "新闻广播", kNewsLive, days)), true,
-                                     true);
+  audio().showAudioLiveTopGlobalView(
+      days[0]["content"][0], BaseModel::make<LiveModel>(stationRecord("11", "新闻广播", kNewsLive, days)), true, true);
   EXPECT_EQ(stripText(), "正在播放：新闻广播");
   const Json& replay = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
   EXPECT_FALSE(replay.contains(media::kNowPlayingPropertyTitle));
@@ -186,7 +183,8 @@ TEST_F(RadioWorld, ASecondStripReplacesTheFirstWhichReportsItsPlaying) {
   EXPECT_EQ(casts[0].properties["pagename"], "首页_新闻_要闻_春茶");
   EXPECT_EQ(casts[0].properties["ctx"], "AudioTopGlobalView");
   const std::string extend = casts[0].properties["extendinfo"].dump();
-  for (const char* part : {"audio", "3407", "春茶", "首页_新闻"}) EXPECT_NE(extend.find(part), std::string::npos) << part;
+  for (const char* part : {"audio", "3407", "春茶", "首页_新闻"})
+    EXPECT_NE(extend.find(part), std::string::npos) << part;
 }
 
 // While the strip shows (its window at alert level over the status bar, made key), the chat

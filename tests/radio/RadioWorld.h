@@ -127,11 +127,11 @@ class RadioWorld : public ::testing::Test {
     Json days = Json::array();
     for (int d = 0; d < 7; ++d) {
       const int64_t back = (6 - d) * 86400;
-      days.push_back({{"week", "周" + std::to_string(d + 1)},
-                      {"playdate", "12-0" + std::to_string(d + 1)},
-                      {"content", Json::array({programme("早间新闻" + std::to_string(d), now - back - 7200,
-                                                         now - back - 3600),
-                                               programme("午间音乐厅", now - back - 60, now - back + 3600)})}});
+      days.push_back(
+          {{"week", "周" + std::to_string(d + 1)},
+           {"playdate", "12-0" + std::to_string(d + 1)},
+           {"content", Json::array({programme("早间新闻" + std::to_string(d), now - back - 7200, now - back - 3600),
+                                    programme("午间音乐厅", now - back - 60, now - back + 3600)})}});
     }
     return days;
   }

@@ -52,9 +52,8 @@ TEST_F(StationListTest, RowsShowStationsAndAReplayButtonOnlyWithProgrammes) {
   auto list = openList();
   auto sent = requests(kSlidesAction);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(ownParams(sent[0]), (Json{{"catid", "31"},
-                                  {"_lk", RadioStationViewController::kSlidesFields},
-                                  {"pagesize", 5}}));
+  EXPECT_EQ(ownParams(sent[0]),
+            (Json{{"catid", "31"}, {"_lk", RadioStationViewController::kSlidesFields}, {"pagesize", 5}}));
   EXPECT_EQ(requests(kRadioAction).size(), 1u);
   ASSERT_EQ(list->lists().size(), 3u);
   struct Case {
@@ -92,9 +91,11 @@ TEST_F(StationListTest, TheReplayButtonOfTheFourthRowOpensTheFourthStationsSched
 }
 
 TEST_F(StationListTest, ABannerHeadsTheListAndAPullEndsAtOnce) {
-  slidesReply = station::Reply::ok(
-      {{"lists", Json::array({{{"id", "7001"}, {"catid", "40"}, {"title", "晚间书场"}, {"contenttype", 4},
-                               {"full_path", "首页_直播_广播_晚间书场"}}})}});
+  slidesReply = station::Reply::ok({{"lists", Json::array({{{"id", "7001"},
+                                                            {"catid", "40"},
+                                                            {"title", "晚间书场"},
+                                                            {"contenttype", 4},
+                                                            {"full_path", "首页_直播_广播_晚间书场"}}})}});
   auto list = openList();
   ASSERT_EQ(list->slides().size(), 1u);
   EXPECT_DOUBLE_EQ(list->tableViewHeightForHeaderInSection(*list->tableVIew(), 0),

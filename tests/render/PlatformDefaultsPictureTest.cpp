@@ -44,8 +44,9 @@ class TwoRows : public ui::TableViewDataSource {
 
 // An interface file whose screen view has no colour, one that asks for a clear view, and one with
 // a colour of its own.
-const ui::Nib::Registrar kPlainFile("PlatformDefaultsPlainScreen",
-                                    [](ui::Responder*) { return ui::Nib::Objects{ui::View::make(ui::Rect(0, 0, 375, 667))}; });
+const ui::Nib::Registrar kPlainFile("PlatformDefaultsPlainScreen", [](ui::Responder*) {
+  return ui::Nib::Objects{ui::View::make(ui::Rect(0, 0, 375, 667))};
+});
 const ui::Nib::Registrar kClearFile("PlatformDefaultsClearScreen", [](ui::Responder*) {
   auto view = ui::View::make(ui::Rect(0, 0, 375, 667));
   view->setBackgroundColor(ui::Color::clear());
@@ -137,8 +138,9 @@ TEST_F(PlatformDefaultsPictureTest, HudAndAlertBoxesHoldTheirTextsAsTheFaceSetsT
   const ui::Font statusFont = ui::Font::systemFont(15);
   // A line the UI model measures a hair narrower than the face sets it, a lower-case line the face
   // sets wider than the model, and texts of two and three lines.
-  const std::vector<std::string> statuses = {"签到成功，获得10个积分", "signed in for the day", "签到成功，获得10个积分，连续签到7天可再领50个积分",
-                                             "网络不给力，请检查网络设置后再试一次，或者稍后重新打开本页面查看最新的内容"};
+  const std::vector<std::string> statuses = {
+      "签到成功，获得10个积分", "signed in for the day", "签到成功，获得10个积分，连续签到7天可再领50个积分",
+      "网络不给力，请检查网络设置后再试一次，或者稍后重新打开本页面查看最新的内容"};
   auto& hud = ui::ProgressHUD::shared();
   for (const auto& status : statuses) {
     hud.showSuccess(status);
@@ -160,12 +162,12 @@ TEST_F(PlatformDefaultsPictureTest, HudAndAlertBoxesHoldTheirTextsAsTheFaceSetsT
   auto alert = ui::AlertView::make("签到成功，获得10个积分", statuses[3] + statuses[3], nullptr, "好的");
   alert->show();
   const render::AlertLayout alertBoxes = render::alertLayout(*alert, {375, 667});
-  EXPECT_LE(render::textSize(alert->title(), render::toFont(ui::Font::boldSystemFont(17)), alertBoxes.title.width())
-                .height,
-            alertBoxes.title.height() + 0.01);
-  EXPECT_LE(render::textSize(alert->message(), render::toFont(ui::Font::systemFont(13)), alertBoxes.message.width())
-                .height,
-            alertBoxes.message.height() + 0.01);
+  EXPECT_LE(
+      render::textSize(alert->title(), render::toFont(ui::Font::boldSystemFont(17)), alertBoxes.title.width()).height,
+      alertBoxes.title.height() + 0.01);
+  EXPECT_LE(
+      render::textSize(alert->message(), render::toFont(ui::Font::systemFont(13)), alertBoxes.message.width()).height,
+      alertBoxes.message.height() + 0.01);
 }
 
 }  // namespace platform_defaults_picture_test

@@ -82,7 +82,10 @@ TEST(ScreenPagerRules, RowTimesAreWrittenInTheDevicesTimeZone) {
     tzset();
     EXPECT_EQ(ScreenFunnyViewController::changeTimerWith(c.seconds), c.shown) << c.zone;
   }
-  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
   EXPECT_TRUE(log.contains("date:1970-01-01 00:00:00 +0000")) << log.joined();
 }
@@ -153,7 +156,8 @@ TEST_F(ScreensWorld, CategoryGridShowsTheChildCategoriesAndOpensTheirTopicPages)
   // 375 points wide: items of 105.46875 × 93.75, three a row, no gaps.
   auto* view = grid->collectionView();
   ASSERT_DOUBLE_EQ(view->bounds().width(), 375);
-  auto* second = dynamic_cast<ScreenSpecialCollectionViewCell*>(view->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
+  auto* second =
+      dynamic_cast<ScreenSpecialCollectionViewCell*>(view->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
   ASSERT_NE(second, nullptr);
   EXPECT_DOUBLE_EQ(second->frame().width(), 105.46875);
   EXPECT_DOUBLE_EQ(second->frame().height(), 93.75);
@@ -188,8 +192,9 @@ TEST_F(ScreensWorld, CategoryGridShowsTheChildCategoriesAndOpensTheirTopicPages)
   grid->loadListsData();
   waitForRequests(kCategoryAction, 3);
   EXPECT_EQ(grid->lists().size(), 7u);
-  station.addAction("mob", kCategoryAction,
-                    [](const station::Request&) { return station::Reply::ok({{"catid", "910"}}); });
+  station.addAction("mob", kCategoryAction, [](const station::Request&) {
+    return station::Reply::ok({{"catid", "910"}});
+  });
   grid->loadListsData();
   waitForRequests(kCategoryAction, 4);
   EXPECT_TRUE(grid->lists().empty());
@@ -249,7 +254,8 @@ TEST_F(ContentTabTest, PullUpsAppendTheNextPagesAndAPullDownReplacesThem) {
   EXPECT_EQ(list->lists()[0]->title, samplePage(1)["lists"][0]["title"].get<std::string>());
 
   // What a row shows, and what a tap on it opens and reports.
-  auto* cell = dynamic_cast<ScreenFunnyTableViewCell*>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  auto* cell =
+      dynamic_cast<ScreenFunnyTableViewCell*>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   ASSERT_NE(cell, nullptr);
   const ContentModel& top = *list->lists()[0];
   EXPECT_EQ(cell->nameLabel->text(), top.title.value_or(""));

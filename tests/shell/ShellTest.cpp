@@ -164,7 +164,8 @@ TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
   auto far = ui::Button::withType(ui::ButtonType::Custom);
   far->setFrame(ui::Rect(20, 1500, 200, 44));
   far->setTitle("远处的按钮", ui::ControlStateNormal);
-  far->addTarget(screen.get(), [&taps](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  far->addTarget(
+      screen.get(), [&taps](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
   scroll->addSubview(far);
   screen->view()->addSubview(scroll);
   std::ostringstream out;

@@ -5,8 +5,8 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "station/Station.h"
 #include "support/TempDir.h"
@@ -150,8 +150,8 @@ class StationTest : public ::testing::Test {
 TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWronglySignedOne) {
   const int port = freePort();
   const int ftpPort = freePort();
-  StationProcess program({"--port", std::to_string(port), "--log-server-port", "19091", "--ftp-port",
-                          std::to_string(ftpPort)});
+  StationProcess program(
+      {"--port", std::to_string(port), "--log-server-port", "19091", "--ftp-port", std::to_string(ftpPort)});
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   // The submissions' FTP server says where it is first, when vsftpd is there.
   std::string first = program.readLine();

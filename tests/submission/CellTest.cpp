@@ -77,7 +77,8 @@ TEST_F(UploadStatusCellTest, ThePercentageNeverGoesDownAndSizesSwitchToMegabytes
     int64_t bytes;
     const char* text;
   };
-  for (auto c : std::initializer_list<Case>{{1048576, "1024.0KB"}, {1048577, "1.0M"}, {512, "0.5KB"}, {3145728, "3.0M"}})
+  for (auto c :
+       std::initializer_list<Case>{{1048576, "1024.0KB"}, {1048577, "1.0M"}, {512, "0.5KB"}, {3145728, "3.0M"}})
     EXPECT_EQ(load(1, c.bytes)->fileSizeLabel->text(), c.text) << c.bytes;
 }
 
@@ -116,7 +117,8 @@ TEST_F(UploadStatusCellTest, AVideoShowsItsThumbnailAndBadgeAndDeleteModeWobbles
 }
 
 TEST(UploadStatusCellHeightTest, TheHeightFollowsTheScreenClass) {
-  for (auto [resolution, height] : std::initializer_list<std::pair<unsigned, int>>{{1, 100}, {2, 100}, {3, 114}, {4, 124}})
+  for (auto [resolution, height] :
+       std::initializer_list<std::pair<unsigned, int>>{{1, 100}, {2, 100}, {3, 114}, {4, 124}})
     EXPECT_EQ(UploadStatusCell::heightForResolution(resolution), height) << resolution;
 }
 

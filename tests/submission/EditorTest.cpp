@@ -37,8 +37,8 @@ TEST_F(SubmissionWorld, TheChecksRunInOrderAndTheFirstFailureIsShown) {
                                             {"四个字的", "正文", false, 0, "请先选择分类"},
                                             {"四个字的", "正文", true, 4, "最多支持上传3张图片!"},
                                             {"四个字的", "正文", true, 3, "标题长度最少支需要5个字!"},
-                                            {"这是三十一个字的标题这是三十一个字的标题这是三十一个字的标题一", "正文", true, 3,
-                                             "标题长度最多支持30个字!"},
+                                            {"这是三十一个字的标题这是三十一个字的标题这是三十一个字的标题一", "正文",
+                                             true, 3, "标题长度最多支持30个字!"},
                                             {"五个字标题", "正文", true, 3, "请先上传附件!"}}) {
     fill(c.title, c.body);
     if (c.channel && !editor->choiceChannelsModel()) chooseChannel(1);

@@ -9,12 +9,12 @@
 #include "service/ftp/ActivitiesStoreService.h"
 #include "service/ftp/FTPService.h"
 #include "service/ftp/UploadFileStoreModel.h"
+#include "view/common/AutoZoomImageView.h"
 #include "view/common/BaseViewController.h"
 #include "view/upload/ChoiceCatagoryController.h"
 #include "view/upload/ShotEditController.h"
 #include "view/upload/UploadStatusCell.h"
 #include "view/upload/VideoInfo.h"
-#include "view/common/AutoZoomImageView.h"
 
 #include "platform/foundation/Paths.h"
 #include "platform/store/Keychain.h"
@@ -68,7 +68,8 @@ class SubmissionWorld : public points_test::PointsWorld {
     auto& defaults = foundation::UserDefaults::standard();
     defaults.setString("FTPUserName", "ftp");
     defaults.setString("FTPUrl", "127.0.0.1:" + std::to_string(ftp.port()));
-    ASSERT_TRUE(store::Keychain::shared().setPassword(FTPService::kKeychainService, FTPService::kPasswordAccount, "pw"));
+    ASSERT_TRUE(
+        store::Keychain::shared().setPassword(FTPService::kKeychainService, FTPService::kPasswordAccount, "pw"));
     signIn();
     FTPService::destroySharedInstance();
   }
@@ -125,7 +126,7 @@ class SubmissionWorld : public points_test::PointsWorld {
   }
   ui::ActionSheet& sheet(int64_t tag) {
     sheets.push_back(std::make_shared<ui::ActionSheet>("", nullptr, std::string("取消"), std::nullopt,
-                                                        std::vector<std::string>{"a", "b"}));
+                                                       std::vector<std::string>{"a", "b"}));
     sheets.back()->setTag(tag);
     return *sheets.back();
   }

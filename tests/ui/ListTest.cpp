@@ -144,7 +144,8 @@ TEST_F(TableViewTest, EditableRowsShowSelectionCirclesWhileSeveralRowsCanBeSelec
   EXPECT_FALSE(cell->selectionControl()->isSelected());
   EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->selectionControl(), nullptr);  // not editable
   // The content moves right and narrows; the circle stands in the room it leaves.
-  EXPECT_EQ(cell->contentView().frame(), ui::Rect(ui::TableViewCell::kEditingIndent, 0, 375 - ui::TableViewCell::kEditingIndent, 50));
+  EXPECT_EQ(cell->contentView().frame(),
+            ui::Rect(ui::TableViewCell::kEditingIndent, 0, 375 - ui::TableViewCell::kEditingIndent, 50));
   EXPECT_LE(cell->selectionControl()->frame().maxX(), ui::TableViewCell::kEditingIndent);
   EXPECT_EQ(cell->textLabel().frame().maxX(), 375 - ui::TableViewCell::kEditingIndent - 15);
 

@@ -208,7 +208,8 @@ TEST_F(ContentLists, EditingShowsAnEmptyCircleOnEveryRowAndTheTickBesideTheThumb
   Json withThumb = listItem("7");
   withThumb["thumb"] = "http://127.0.0.1:1/pictures/7.png";
   Json pictureSet = listItem("8", 3);
-  pictureSet["pictureurls"] = Json::array({{{"url", "http://127.0.0.1:1/a.png"}}, {{"url", "http://127.0.0.1:1/b.png"}},
+  pictureSet["pictureurls"] = Json::array({{{"url", "http://127.0.0.1:1/a.png"}},
+                                           {{"url", "http://127.0.0.1:1/b.png"}},
                                            {{"url", "http://127.0.0.1:1/c.png"}}});
   serve(HistoryListController::kAction, {{withThumb, pictureSet, listItem("9")}});
   auto list = openInNavigation<HistoryListController>();

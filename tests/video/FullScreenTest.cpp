@@ -81,8 +81,11 @@ TEST_F(FullScreenTest, HandOverPerKind) {
       {"live", [](VideoView& v) { v.playLive(live(video_test::kLiveUrl)); }, false, false, "新闻综合频道"},
       {"replay", [&](VideoView& v) { v.playReplay(replay(video_test::kReplayBase, start, end)); }, false, true,
        "新闻综合频道"},
-      {"content", [](VideoView& v) { v.playContent(content({{"videourl", video_test::kMovieUrl}})); }, true, true,
-       "纪录片"},
+      {"content",
+       [](VideoView& v) {
+         v.playContent(content({{"videourl", video_test::kMovieUrl}}));
+       },
+       true, true, "纪录片"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -55,8 +55,8 @@ class VideoBarsTest : public VideoWorld {
   std::shared_ptr<media::Player> playing(const std::string& url) {
     auto player = media::Player::playerWithURL(url);
     player->play();
-    EXPECT_TRUE(sb.loop.runUntil(
-        [&] { return player->currentItem()->status() == media::PlayerItemStatus::ReadyToPlay; }, 5));
+    EXPECT_TRUE(
+        sb.loop.runUntil([&] { return player->currentItem()->status() == media::PlayerItemStatus::ReadyToPlay; }, 5));
     return player;
   }
   void seekPlayer(media::Player& player, double seconds) {
@@ -169,8 +169,8 @@ TEST_F(VideoBarsTest, ATimeShiftWindowGivesTheTotalAndASeekPlaysTheRewrittenAddr
   EXPECT_EQ(timeline.offset, 600);
   EXPECT_EQ(timeline.position, 0);
   EXPECT_EQ(timeline.start, 1451649600);  // the programme's start stays
-  ASSERT_TRUE(sb.loop.runUntil(
-      [&] { return player->currentItem()->status() == media::PlayerItemStatus::ReadyToPlay; }, 5));
+  ASSERT_TRUE(
+      sb.loop.runUntil([&] { return player->currentItem()->status() == media::PlayerItemStatus::ReadyToPlay; }, 5));
   sb.advance(1.1);
   bar->refreshView();
   EXPECT_EQ(bar->labLeftTime().text(), "10:01");
@@ -196,8 +196,8 @@ TEST_F(VideoBarsTest, LiveSubmissionAndNotReadyLayouts) {
   live->btnFullScreenTapping();
   EXPECT_EQ(timeline.fullScreenTaps, 0);
   player->play();
-  ASSERT_TRUE(sb.loop.runUntil(
-      [&] { return player->currentItem()->status() == media::PlayerItemStatus::ReadyToPlay; }, 5));
+  ASSERT_TRUE(
+      sb.loop.runUntil([&] { return player->currentItem()->status() == media::PlayerItemStatus::ReadyToPlay; }, 5));
   live->btnFullScreenTapping();
   EXPECT_EQ(timeline.fullScreenTaps, 1);
   live->refreshView();

@@ -26,7 +26,9 @@ TEST_F(WindowProgramTest, TheArticlesToneIsHeardPausedAndMovedOnAsThePlayerIsUse
   const auto slider = findView(nodes, "Slider", "AudioPlayerView");
   ASSERT_TRUE(play && slider) << app.output();
 
-  auto seconds = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+  auto seconds = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
   click(*play);
   // The button takes no click while the sound loads; the length shows once it plays.
   nodes = treeWhen([](const auto& n) { return shows(n, "image=audio_pasue") && shows(n, "\"0:05\""); });

@@ -40,7 +40,8 @@ class WindowInputTest : public UiWorld {
 TEST_F(WindowInputTest, AClickTapsWhatIsUnderThePointerAndAPressOutsideIsNoTap) {
   auto button = std::make_shared<ui::Button>(ui::Rect(20, 100, 100, 44));
   int taps = 0;
-  button->addTarget(this, [&](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  button->addTarget(
+      this, [&](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
   window->addSubview(button);
 
   input.press({70, 120});
@@ -121,11 +122,11 @@ TEST_F(WindowInputTest, TheWheelScrollsTheScrollViewUnderThePointerWithinItsCont
     bool moved;
   };
   const Case cases[] = {
-      {{50, 50}, -2, 0, {0, 0}, {80, 0}, true},      // sideways over the strip: the strip
-      {{50, 50}, 0, -1, {0, 40}, {80, 0}, true},     // down over the strip: the list around it
-      {{50, 170}, 0, -3, {0, 160}, {80, 0}, true},   // down three notches over a label: the list
-      {{50, 300}, 0, 100, {0, 0}, {80, 0}, true},    // far up: stops at the top
-      {{50, 300}, 0, 1, {0, 0}, {80, 0}, false},     // already at the top
+      {{50, 50}, -2, 0, {0, 0}, {80, 0}, true},       // sideways over the strip: the strip
+      {{50, 50}, 0, -1, {0, 40}, {80, 0}, true},      // down over the strip: the list around it
+      {{50, 170}, 0, -3, {0, 160}, {80, 0}, true},    // down three notches over a label: the list
+      {{50, 300}, 0, 100, {0, 0}, {80, 0}, true},     // far up: stops at the top
+      {{50, 300}, 0, 1, {0, 0}, {80, 0}, false},      // already at the top
       {{50, 300}, 0, -100, {0, 400}, {80, 0}, true},  // far down: stops at the end
   };
   for (const auto& c : cases) {
@@ -138,7 +139,8 @@ TEST_F(WindowInputTest, TheWheelScrollsTheScrollViewUnderThePointerWithinItsCont
 TEST_F(WindowInputTest, WhileAnAlertIsUpOnlyItsButtonsTakeTheClick) {
   auto button = std::make_shared<ui::Button>(window->bounds());
   int taps = 0;
-  button->addTarget(this, [&](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  button->addTarget(
+      this, [&](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
   window->addSubview(button);
   struct Recorder : ui::AlertViewDelegate {
     std::vector<int64_t> clicked;
@@ -178,7 +180,8 @@ TEST_F(WindowInputTest, KeysTypeReturnGoBackAndShake) {
   auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 30));
   second->view()->addSubview(field);
   int returns = 0;
-  field->addTarget(this, [&](ui::Control*, const ui::Event*) { ++returns; }, ui::ControlEventEditingDidEndOnExit);
+  field->addTarget(
+      this, [&](ui::Control*, const ui::Event*) { ++returns; }, ui::ControlEventEditingDidEndOnExit);
   window->layoutIfNeeded();
   const ui::Rect at = field->convertRectToView(field->bounds(), nullptr);
 
@@ -242,7 +245,10 @@ TEST_F(WindowInputTest, TheSignatureChangesWithWhatIsDrawnAndOnlyThen) {
   };
   const Change changes[] = {
       {"text", [&] { label->setText("新闻"); }},
-      {"scroll offset", [&] { list->setContentOffset({0, 30}); }},
+      {"scroll offset",
+       [&] {
+         list->setContentOffset({0, 30});
+       }},
       {"hidden", [&] { label->setHidden(true); }},
       {"colour", [&] { list->setBackgroundColor(ui::Color::rgb255(200, 0, 0)); }},
       {"alert", [&] { ui::AlertView::make("提示", "", nullptr, "好")->show(); }},

@@ -67,7 +67,7 @@ inline std::vector<Node> parseTree(const std::string& text) {
 // The first view whose line holds `text`, inside the subtree of the first line holding `within`
 // (anywhere when empty).
 inline std::optional<ui::Rect> findView(const std::vector<Node>& nodes, const std::string& text,
-                                 const std::string& within = "") {
+                                        const std::string& within = "") {
   int rootDepth = -1;
   for (const auto& node : nodes) {
     if (rootDepth < 0 && !within.empty()) {

@@ -23,7 +23,8 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
 
   // A drag to the right from the middle of the news opens the side menu; a click opens a row.
   drag({100, 400}, 200, 0);
-  nodes = treeWhen([](const auto& n) { return shows(n, "<LeftViewController>") && !shows(n, "<LeftViewController> hidden"); });
+  nodes = treeWhen(
+      [](const auto& n) { return shows(n, "<LeftViewController>") && !shows(n, "<LeftViewController> hidden"); });
   const auto row = findView(nodes, "\"搜索\"", "<LeftViewController>");
   ASSERT_TRUE(row) << app.output();
   click(*row);

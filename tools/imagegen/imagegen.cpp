@@ -129,10 +129,9 @@ std::string displayNameOf(const fs::path& editions, const std::string& appType) 
   return appType;
 }
 
-const std::vector<std::string> kKinds = {"icon",  "tile",  "bar",     "shadow",      "box",     "bubble",
-                                         "dot",   "ring",  "pointer", "placeholder", "badge",   "text",
-                                         "switch", "meter", "logo",   "title",       "welcome", "startup",
-                                         "share"};
+const std::vector<std::string> kKinds = {"icon", "tile",    "bar",         "shadow",  "box",  "bubble", "dot",
+                                         "ring", "pointer", "placeholder", "badge",   "text", "switch", "meter",
+                                         "logo", "title",   "welcome",     "startup", "share"};
 
 bool readTable(const fs::path& table, const fs::path& editionsDir, std::vector<Edition>& editions,
                std::vector<Picture>& pictures) {

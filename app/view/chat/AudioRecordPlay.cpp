@@ -91,9 +91,7 @@ int AudioRecordPlay::play(const std::string& fileUrl, int64_t tag) {
   return 0;
 }
 
-bool AudioRecordPlay::isPlaying() const {
-  return player_ && player_->rate() != 0 && !ended_;
-}
+bool AudioRecordPlay::isPlaying() const { return player_ && player_->rate() != 0 && !ended_; }
 
 void AudioRecordPlay::stopPlay() {
   if (!isPlaying()) return;

@@ -315,9 +315,9 @@ double ConversationViewController::contentHeightForRow(const ui::IndexPath& inde
   const int64_t id = message->object()->objectId();
   if (auto it = contentHeights_.find(id); it != contentHeights_.end() && it->second.first == key)
     return it->second.second;
-  const double h =
-      HibubbleMessageCell::neededSizeForContent(messageMediaTypeForRowAtIndexPath(indexPath), dataForRowAtIndexPath(indexPath))
-          .height;
+  const double h = HibubbleMessageCell::neededSizeForContent(messageMediaTypeForRowAtIndexPath(indexPath),
+                                                             dataForRowAtIndexPath(indexPath))
+                       .height;
   // A text keeps its measure; a medium not fetched yet (measuring it started the fetch, which moved
   // its state on) is measured again once the medium is in.
   const bool awaitingMedium = (std::get<0>(key) == 2 || std::get<0>(key) == 3) && std::get<1>(key) == 0;
@@ -500,8 +500,7 @@ void ConversationViewController::audioBtnOnClicked(ui::Button*) {
   closeKeyBoard();
   auto* bar = messageInputView();
   if (!recordView_) {
-    std::shared_ptr<ui::View> root =
-        view() ? std::static_pointer_cast<ui::View>(view()->shared_from_this()) : nullptr;
+    std::shared_ptr<ui::View> root = view() ? std::static_pointer_cast<ui::View>(view()->shared_from_this()) : nullptr;
     recordView_ = HiRecordView::create(root, bar ? bar->frame() : ui::Rect());
     recordView_->setDelegate(std::static_pointer_cast<HiRecordViewDelegate>(self()));
     if (auto* root2 = view()) root2->addSubview(recordView_);
@@ -543,8 +542,8 @@ void ConversationViewController::emojiBtnOnClicked(ui::Button*) {
     setInputViewFollowKeyboard(false);
     if (auto* root = view()) root->endEditing(true);
     if (bar && view())
-      bar->setFrame({0, view()->frame().size.height - HiEmojiView::kHeight - barHeight, ui::Screen::mainBounds().width(),
-                     barHeight});
+      bar->setFrame({0, view()->frame().size.height - HiEmojiView::kHeight - barHeight,
+                     ui::Screen::mainBounds().width(), barHeight});
   } else {
     emojiView_->hideWithView(bar);
     onResetInputViewPosition(false, false);
@@ -584,7 +583,8 @@ void ConversationViewController::toolsButtonOnClicked(ui::Button*) {
     auto* root = view();
     const double width = ui::Screen::mainBounds().width();
     const double bottom = root ? root->frame().size.height : ui::Screen::mainBounds().height();
-    richMsgBtnView_ = std::make_shared<ui::View>(ui::Rect(0, bottom - kRichMsgBtnViewHeight, width, kRichMsgBtnViewHeight));
+    richMsgBtnView_ =
+        std::make_shared<ui::View>(ui::Rect(0, bottom - kRichMsgBtnViewHeight, width, kRichMsgBtnViewHeight));
     richMsgBtnView_->setBackgroundColor(ui::Color::white());
     auto line = std::make_shared<ui::View>(ui::Rect(0, 0, width, 0.5));
     line->setBackgroundColor(ui::Color::rgb255(229, 229, 229));
@@ -714,8 +714,8 @@ void ConversationViewController::onBubbleViewTap(ui::TapGestureRecognizer& recog
 
 std::string ConversationViewController::addressForRun(const ui::TextRun& run) {
   if (run.type == ui::TextRun::Link) {
-    const bool hasScheme =
-        foundation::findCaseInsensitive(run.text, "http://") == 0 || foundation::findCaseInsensitive(run.text, "https://") == 0;
+    const bool hasScheme = foundation::findCaseInsensitive(run.text, "http://") == 0 ||
+                           foundation::findCaseInsensitive(run.text, "https://") == 0;
     return hasScheme ? run.text : "http://" + run.text;
   }
   std::string number;

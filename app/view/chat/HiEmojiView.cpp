@@ -11,8 +11,8 @@ double emojiHostFallbackHeight() { return ui::Screen::mainBounds().size.height -
 }  // namespace
 
 std::shared_ptr<HiEmojiView> HiEmojiView::createWithFixedFrame() {
-  auto view = std::make_shared<HiEmojiView>(
-      ui::Rect(0, ui::Screen::mainBounds().size.height, emojiPanelWidth(), kHeight));
+  auto view =
+      std::make_shared<HiEmojiView>(ui::Rect(0, ui::Screen::mainBounds().size.height, emojiPanelWidth(), kHeight));
   view->build();
   return view;
 }

@@ -54,7 +54,8 @@ void HiRecordView::build() {
   recordButton_->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
   recordButton_->addTarget(this, &HiRecordView::recordBtnDown, ui::ControlEventTouchDown);
   recordButton_->addTarget(this, &HiRecordView::recordBtnUp, ui::ControlEventTouchUpInside);
-  recordButton_->addTarget(this, &HiRecordView::recordBtnoutUp, ui::ControlEventTouchUpOutside | ui::ControlEventTouchCancel);
+  recordButton_->addTarget(this, &HiRecordView::recordBtnoutUp,
+                           ui::ControlEventTouchUpOutside | ui::ControlEventTouchCancel);
   addSubview(recordButton_);
 
   auto keyboard = std::make_shared<ui::Button>(ui::Rect(0, 0, 44, 44));

@@ -202,8 +202,8 @@ void HibubbleMessageCell::fillBubbleView(unsigned bubbleType, unsigned mediaType
   bubble.addSubview(separatorLine_);
 
   if (mediaType == Text) {
-    auto text = std::make_shared<ui::RichTextView>(
-        ui::Rect(left + 2, 31, contentSize.width - 4, contentSize.height - 4));
+    auto text =
+        std::make_shared<ui::RichTextView>(ui::Rect(left + 2, 31, contentSize.width - 4, contentSize.height - 4));
     text->setBackgroundColor(ui::Color::clear());
     text->setTextColor(outgoing ? ui::Color::white() : ui::Color::rgb255(100, 100, 100));
     text->setFont(ui::Font::systemFont(16));
@@ -221,7 +221,8 @@ void HibubbleMessageCell::fillBubbleView(unsigned bubbleType, unsigned mediaType
     wave->setAnimationDuration(1.0);
     voiceAnimate_ = wave;
     bubble.addSubview(wave);
-    voiceTimeLable_ = std::make_shared<ui::Label>(outgoing ? ui::Rect(width - 44, 24, 30, 30) : ui::Rect(13, 24, 30, 30));
+    voiceTimeLable_ =
+        std::make_shared<ui::Label>(outgoing ? ui::Rect(width - 44, 24, 30, 30) : ui::Rect(13, 24, 30, 30));
     voiceTimeLable_->setTextAlignment(ui::TextAlignment::Left);
     voiceTimeLable_->setFont(ui::Font::systemFont(14));
     bubble.addSubview(voiceTimeLable_);
@@ -231,8 +232,8 @@ void HibubbleMessageCell::fillBubbleView(unsigned bubbleType, unsigned mediaType
 void HibubbleMessageCell::showPlaceholder(const std::string& text) {
   auto bubble = bubbleImage_.lock();
   if (!bubble) return;
-  auto label = std::make_shared<ui::Label>(
-      ui::Rect(type_ == Outgoing ? 12 : 16, 35, kPlaceholderWidth, kPlaceholderHeight));
+  auto label =
+      std::make_shared<ui::Label>(ui::Rect(type_ == Outgoing ? 12 : 16, 35, kPlaceholderWidth, kPlaceholderHeight));
   label->setBackgroundColor(ui::Color::clear());
   // White reads on the dark outgoing bubble; the light incoming one takes the incoming text colour.
   label->setTextColor(type_ == Outgoing ? ui::Color::white() : ui::Color::rgb255(100, 100, 100));
@@ -291,8 +292,7 @@ void HibubbleMessageCell::fitHeadLine() {
   // its right; in the narrowest bubble (152 pt) they meet. The time then ends before the name's
   // text begins and shrinks its font to that room, so neither is printed over the other.
   const ui::Rect name = nameLabel_->frame(), time = timeLabel_->frame();
-  const double nameText =
-      std::min(name.width(), ui::TextMeasurer::lineWidth(nameLabel_->text(), nameLabel_->font()));
+  const double nameText = std::min(name.width(), ui::TextMeasurer::lineWidth(nameLabel_->text(), nameLabel_->font()));
   const double room = name.maxX() - nameText - hibubble::kHeadLineGap - time.x();
   timeLabel_->setFrame(ui::Rect(time.x(), time.y(), std::clamp(room, 0.0, hibubble::kTimeLabelWidth), time.height()));
   timeLabel_->setAdjustsFontSizeToFitWidth(true);

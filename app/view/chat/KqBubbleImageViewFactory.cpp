@@ -43,7 +43,8 @@ ui::EdgeInsets KqBubbleImageViewFactory::classicBubbleImageCapInsetsForStyle(uns
   }
 }
 
-std::shared_ptr<ui::ImageView> KqBubbleImageViewFactory::classicBubbleImageViewForStyle(unsigned style, bool isOutgoing) {
+std::shared_ptr<ui::ImageView> KqBubbleImageViewFactory::classicBubbleImageViewForStyle(unsigned style,
+                                                                                        bool isOutgoing) {
   auto view = std::make_shared<ui::ImageView>();
   if (style >= kqBubbleStyles().size()) return view;
   ui::ImageRef image = ui::Image::named(kqBubbleStyles()[style].image);

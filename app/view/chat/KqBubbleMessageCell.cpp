@@ -13,9 +13,9 @@ constexpr double kKqAvatarSize = 50;
 }  // namespace
 
 std::shared_ptr<KqBubbleMessageCell> KqBubbleMessageCell::create(unsigned bubbleType,
-                                                                  std::shared_ptr<ui::ImageView> bubbleImageView,
-                                                                  bool hasTimestamp, bool hasAvatar, bool hasSubtitle,
-                                                                  unsigned mediaType, std::string reuseIdentifier) {
+                                                                 std::shared_ptr<ui::ImageView> bubbleImageView,
+                                                                 bool hasTimestamp, bool hasAvatar, bool hasSubtitle,
+                                                                 unsigned mediaType, std::string reuseIdentifier) {
   auto cell = std::make_shared<KqBubbleMessageCell>(std::move(reuseIdentifier));
   cell->configure(bubbleType, std::move(bubbleImageView), hasTimestamp, hasAvatar, mediaType, hasSubtitle);
   return cell;
@@ -144,13 +144,14 @@ unsigned KqBubbleMessageCell::messageType() const {
 }
 
 double KqBubbleMessageCell::neededHeightForBubbleMessageCellWithText(const std::string& text, bool timestamp,
-                                                                       bool avatar, bool subtitle) {
+                                                                     bool avatar, bool subtitle) {
   return (timestamp ? kKqLabelHeight : 0) + (subtitle ? kKqLabelHeight : 0) + 5 +
          std::max(avatar ? kKqAvatarSize : 0, KqBubbleView::neededHeightForText(text));
 }
 
 double KqBubbleMessageCell::neededHeightForImage(const ui::ImageRef& image, bool timestamp, bool avatar) {
-  return (timestamp ? kKqLabelHeight : 0) + std::max(avatar ? kKqAvatarSize : 0, KqBubbleView::cellHeightForImage(image));
+  return (timestamp ? kKqLabelHeight : 0) +
+         std::max(avatar ? kKqAvatarSize : 0, KqBubbleView::cellHeightForImage(image));
 }
 
 void KqBubbleMessageCell::handleLongPressGesture(ui::LongPressGestureRecognizer* recognizer) {

@@ -14,9 +14,10 @@
 // beside it and an optional subtitle under it.
 class KqBubbleMessageCell : public ui::TableViewCell {
  public:
-  static std::shared_ptr<KqBubbleMessageCell> create(unsigned bubbleType, std::shared_ptr<ui::ImageView> bubbleImageView,
-                                                     bool hasTimestamp, bool hasAvatar, bool hasSubtitle,
-                                                     unsigned mediaType, std::string reuseIdentifier);
+  static std::shared_ptr<KqBubbleMessageCell> create(unsigned bubbleType,
+                                                     std::shared_ptr<ui::ImageView> bubbleImageView, bool hasTimestamp,
+                                                     bool hasAvatar, bool hasSubtitle, unsigned mediaType,
+                                                     std::string reuseIdentifier);
   explicit KqBubbleMessageCell(std::string reuseIdentifier);
   ~KqBubbleMessageCell() override;
 

@@ -12,7 +12,11 @@
 // Message type: 0 incoming (bubble on the left), 1 outgoing (bubble on the right).
 // Media type: 1 text, 2 picture, 3 voice.
 enum KqBubbleMessageType : unsigned { KqBubbleMessageTypeIncoming = 0, KqBubbleMessageTypeOutgoing = 1 };
-enum KqBubbleMediaType : unsigned { KqBubbleMediaTypeText = 1, KqBubbleMediaTypePicture = 2, KqBubbleMediaTypeVoice = 3 };
+enum KqBubbleMediaType : unsigned {
+  KqBubbleMediaTypeText = 1,
+  KqBubbleMediaTypePicture = 2,
+  KqBubbleMediaTypeVoice = 3
+};
 
 // A bubble picture behind a text, aligned right for outgoing and left for incoming messages.
 class KqBubbleView : public ui::View {

@@ -12,10 +12,10 @@ KqDismissiveTextView::KqDismissiveTextView(const ui::Rect& frame) : ui::TextView
 void KqDismissiveTextView::observeKeyboard() {
   setEditable(true);
   auto& centre = foundation::NotificationCenter::defaultCenter();
-  for (const char* name : {ui::Keyboard::kWillShowNotification, ui::Keyboard::kDidShowNotification,
-                           ui::Keyboard::kDidHideNotification})
-    centre.addObserver(name, [this](const foundation::Notification& note) { handleKeyboardWillShowHideNotification(note); },
-                       this);
+  for (const char* name :
+       {ui::Keyboard::kWillShowNotification, ui::Keyboard::kDidShowNotification, ui::Keyboard::kDidHideNotification})
+    centre.addObserver(
+        name, [this](const foundation::Notification& note) { handleKeyboardWillShowHideNotification(note); }, this);
   addPropertyObserver(this, [this](const std::string&) { contentMayHaveChanged(); });
 }
 

@@ -181,7 +181,8 @@ bool KqMessagesViewController::shouldHaveAvatarForRowAtIndexPath(const ui::Index
   if (!d) return false;
   unsigned policy = d->avatarPolicy();
   if (policy == KqMessagesViewAvatarPolicyAll) return true;
-  if (policy != KqMessagesViewAvatarPolicyIncomingOnly && policy != KqMessagesViewAvatarPolicyOutgoingOnly) return false;
+  if (policy != KqMessagesViewAvatarPolicyIncomingOnly && policy != KqMessagesViewAvatarPolicyOutgoingOnly)
+    return false;
   return kqPolicyAnswer(policy, d->messageTypeForRowAtIndexPath(indexPath));
 }
 
@@ -190,7 +191,8 @@ bool KqMessagesViewController::shouldHaveSubtitleForRowAtIndexPath(const ui::Ind
   if (!d) return false;
   unsigned policy = d->subtitlePolicy();
   if (policy == KqMessagesViewAvatarPolicyAll) return true;
-  if (policy != KqMessagesViewAvatarPolicyIncomingOnly && policy != KqMessagesViewAvatarPolicyOutgoingOnly) return false;
+  if (policy != KqMessagesViewAvatarPolicyIncomingOnly && policy != KqMessagesViewAvatarPolicyOutgoingOnly)
+    return false;
   return kqPolicyAnswer(policy, d->messageTypeForRowAtIndexPath(indexPath));
 }
 
@@ -274,7 +276,7 @@ void KqMessagesViewController::keyboardWillShowHide(const foundation::Notificati
 }
 
 ui::TableViewCellRef KqMessagesViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                            const ui::IndexPath& indexPath) {
+                                                                              const ui::IndexPath& indexPath) {
   auto* d = delegate();
   auto* source = dataSource();
   if (!d) return std::make_shared<ui::TableViewCell>();

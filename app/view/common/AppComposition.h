@@ -2,10 +2,10 @@
 
 // The program's wiring in one place. The units of the application take their outside
 // collaborators through hooks (page views, the FTP account fetch, picture downloads, the
-// validation alert, the services' listeners); tests install fakes, and the program installs the real services here, so a
-// reader learns what the program is made of by reading install() and no hook is left to tests
-// alone. The application delegate wires what belongs to its own launch (the main screen's access
-// to the menu list, the welcome pages' opener, the push-tag resend of a kicked-off session).
+// validation alert, the services' listeners); tests install fakes, and the program installs the real services here, so
+// a reader learns what the program is made of by reading install() and no hook is left to tests alone. The application
+// delegate wires what belongs to its own launch (the main screen's access to the menu list, the welcome pages' opener,
+// the push-tag resend of a kicked-off session).
 class AppComposition {
  public:
   // Installs every hook with the service the program uses. Called once, before the launch.

@@ -7,6 +7,8 @@ std::shared_ptr<PageViewReporter>& installedReporter() {
 }
 }  // namespace
 
-void PageViewReporter::install(std::shared_ptr<PageViewReporter> reporter) { installedReporter() = std::move(reporter); }
+void PageViewReporter::install(std::shared_ptr<PageViewReporter> reporter) {
+  installedReporter() = std::move(reporter);
+}
 
 std::shared_ptr<PageViewReporter> PageViewReporter::installed() { return installedReporter(); }

@@ -9,4 +9,6 @@ SideMenuAccess::Source& sideMenuSource() {
 
 void SideMenuAccess::setSource(Source source) { sideMenuSource() = std::move(source); }
 
-std::shared_ptr<ui::SideMenuControl> SideMenuAccess::menuController() { return sideMenuSource() ? sideMenuSource()() : nullptr; }
+std::shared_ptr<ui::SideMenuControl> SideMenuAccess::menuController() {
+  return sideMenuSource() ? sideMenuSource()() : nullptr;
+}

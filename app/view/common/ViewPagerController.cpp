@@ -87,7 +87,8 @@ void ViewPagerController::reloadData() {
   contents_.resize(tabCount_);
 
   if (tabsView_) tabsView_->removeFromSuperview();
-  tabsView_ = std::make_shared<ui::ScrollView>(ui::Rect(leftOffset_, 0, stripWidth(root->bounds().width()), tabHeight_));
+  tabsView_ =
+      std::make_shared<ui::ScrollView>(ui::Rect(leftOffset_, 0, stripWidth(root->bounds().width()), tabHeight_));
   tabsView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
   tabsView_->setBackgroundColor(tabsViewBackgroundColor_);
   tabsView_->setShowsHorizontalScrollIndicator(false);
@@ -145,7 +146,8 @@ void ViewPagerController::viewWillLayoutSubviews() {
   ui::View* v = view();
   double w = v->bounds().width(), h = v->bounds().height();
   if (tabsView_)
-    tabsView_->setFrame(ui::Rect(leftOffset_, tabLocation_ != 0 ? topHeight_ : h - tabHeight_, stripWidth(w), tabHeight_));
+    tabsView_->setFrame(
+        ui::Rect(leftOffset_, tabLocation_ != 0 ? topHeight_ : h - tabHeight_, stripWidth(w), tabHeight_));
   if (contentView_) {
     double y = tabLocation_ != 0 ? topHeight_ + tabHeight_ : topHeight_;
     contentView_->setFrame(ui::Rect(0, y, w, h - y));

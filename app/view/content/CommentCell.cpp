@@ -48,7 +48,7 @@ ui::Nib::Objects buildCommentCell(ui::Responder*) {
 const ui::Nib::Registrar kCommentCellRegistrar(CommentCell::kInterfaceFile, buildCommentCell);
 
 std::shared_ptr<ui::Label> commentTextLabel(const ui::Rect& frame, const std::string& text,
-                                           double fontSize = CommentCell::kTextFontSize) {
+                                            double fontSize = CommentCell::kTextFontSize) {
   auto label = std::make_shared<ui::Label>(frame);
   label->setFont(ui::Font::systemFont(fontSize));
   label->setTextColor(ui::Color::rgb255(60, 60, 60));
@@ -100,7 +100,8 @@ void CommentCell::layoutParts(ui::View& area, const std::vector<CommentPart>& pa
   if (n <= 1) {
     const double h = heightAt(0);
     area.setFrame(ui::Rect(frame.x(), frame.y(), areaWidth, h));
-    area.addSubview(commentTextLabel(ui::Rect(0, 0, areaWidth, h), n ? parts[0].content : std::string(), singleFontSize));
+    area.addSubview(
+        commentTextLabel(ui::Rect(0, 0, areaWidth, h), n ? parts[0].content : std::string(), singleFontSize));
   } else {
     double y = 0;
     std::shared_ptr<ui::View> previous;

@@ -24,8 +24,8 @@ ui::Nib::Objects buildCommentPublishView(ui::Responder*) {
   view->bgView = std::make_shared<ui::View>(screen);
   view->bgView->setBackgroundColor(ui::Color::clear());
   view->addSubview(view->bgView);
-  view->commentView = std::make_shared<ui::View>(
-      ui::Rect(0, screen.height(), screen.width(), CommentPublishView::kInputAreaHeight));
+  view->commentView =
+      std::make_shared<ui::View>(ui::Rect(0, screen.height(), screen.width(), CommentPublishView::kInputAreaHeight));
   view->commentView->setBackgroundColor(ui::Color::rgb255(244, 244, 244));
   view->addSubview(view->commentView);
   view->commentTextView = std::make_shared<ui::TextView>(ui::Rect(10, 10, screen.width() - 20, 76));
@@ -91,7 +91,8 @@ void CommentPublishView::show(bool animated) {
           if (!self) return;
           double height = ui::Keyboard::shared().frame().height();
           if (note.userInfo.is_object())
-            if (auto end = note.userInfo.find(ui::Keyboard::kFrameEndKey); end != note.userInfo.end() && end->is_object())
+            if (auto end = note.userInfo.find(ui::Keyboard::kFrameEndKey);
+                end != note.userInfo.end() && end->is_object())
               if (auto h = end->find("height"); h != end->end() && h->is_number()) height = h->get<double>();
           self->keyboardWillShow(height);
         },
@@ -178,7 +179,8 @@ void CommentPublishView::onPosted(const ResponseModel& reply) {
   if (isLiveImage_) {
     AlertTool::showSuccessHUD(publishReplyMessage(reply));
     if (commentTextView) commentTextView->setText(std::string());
-    if (auto listener = delegate()) listener->onDidPublishSuccess(commentid_, commentTextView ? commentTextView->text() : "");
+    if (auto listener = delegate())
+      listener->onDidPublishSuccess(commentid_, commentTextView ? commentTextView->text() : "");
     endEditing(true);
     hide(false);
     return;

@@ -17,8 +17,8 @@ ui::Nib::Objects buildCommentView(ui::Responder*) {
   auto view = std::make_shared<CommentView>();
   view->setFrame(ui::Rect(0, 0, w, CommentView::kMoreRowHeight));
   view->setBackgroundColor(ui::Color::white());
-  view->tableView = std::make_shared<ui::TableView>(ui::Rect(0, 0, w, CommentView::kMoreRowHeight),
-                                                    ui::TableViewStyle::Plain);
+  view->tableView =
+      std::make_shared<ui::TableView>(ui::Rect(0, 0, w, CommentView::kMoreRowHeight), ui::TableViewStyle::Plain);
   view->tableView->setScrollEnabled(false);
   view->addSubview(view->tableView);
   return {view};

@@ -24,7 +24,8 @@ ui::Nib::Objects buildDidFinishVoteCell(ui::Responder*) {
   cell->itemLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
   cell->itemLabel->setNumberOfLines(0);
   content.addSubview(cell->itemLabel);
-  cell->colorLabel = std::make_shared<ui::Label>(ui::Rect(DidFinishVoteTableViewCell::kBarLeft, 36, 0, kResultBarHeight));
+  cell->colorLabel =
+      std::make_shared<ui::Label>(ui::Rect(DidFinishVoteTableViewCell::kBarLeft, 36, 0, kResultBarHeight));
   content.addSubview(cell->colorLabel);
   cell->scaleLabel = std::make_shared<ui::Label>(ui::Rect(w - 80, 30, kResultScaleWidth, 20));
   cell->scaleLabel->setFont(ui::Font::systemFont(14));

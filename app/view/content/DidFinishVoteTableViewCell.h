@@ -22,7 +22,9 @@ class DidFinishVoteTableViewCell : public ui::TableViewCell {
   using ui::TableViewCell::TableViewCell;
   static std::shared_ptr<DidFinishVoteTableViewCell> loadFromNib();
   // The bar's width for a share at a screen width.
-  static double barWidth(double screenWidth, int32_t progress) { return (screenWidth - kBarWidthCut) * progress / 100.0; }
+  static double barWidth(double screenWidth, int32_t progress) {
+    return (screenWidth - kBarWidthCut) * progress / 100.0;
+  }
 
   std::shared_ptr<ui::Label> itemLabel, colorLabel, scaleLabel, pointLabel;
   double colorLabelWidth = 0;

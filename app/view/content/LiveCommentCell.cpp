@@ -37,8 +37,8 @@ ui::Nib::Objects buildLiveCommentCell(ui::Responder*) {
   cell->replyBtn->setTitleColor(ui::Color::rgb255(164, 164, 164), ui::ControlStateNormal);
   cell->replyBtn->titleLabel().setFont(ui::Font::systemFont(13));
   content.addSubview(cell->replyBtn);
-  cell->commentCollView = std::make_shared<ui::View>(ui::Rect(
-      LiveCommentCell::kPartsLeft, LiveCommentCell::kHeaderHeight, w - LiveCommentCell::kPartsInset, 30));
+  cell->commentCollView = std::make_shared<ui::View>(
+      ui::Rect(LiveCommentCell::kPartsLeft, LiveCommentCell::kHeaderHeight, w - LiveCommentCell::kPartsInset, 30));
   content.addSubview(cell->commentCollView);
   // The separator the comment rows draw; this row removes it at every fill.
   cell->lineLabel = std::make_shared<ui::Label>(ui::Rect(55, 84, w - 15, 0.5));

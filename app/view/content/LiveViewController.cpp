@@ -116,7 +116,8 @@ void LiveViewController::viewDidLoad() {
   const bool open = comment_status_ == 1;
   canComment = open ? kCommentBarHeight : 0;
   const ui::Rect bounds = view()->bounds();
-  if (auto bar = commentBar.lock()) bar->setFrame(ui::Rect(0, bounds.height() - canComment, bounds.width(), canComment));
+  if (auto bar = commentBar.lock())
+    bar->setFrame(ui::Rect(0, bounds.height() - canComment, bounds.width(), canComment));
   if (auto button = canCommentBtn.lock()) button->setHidden(!open);
   if (auto foot = footView.lock()) {
     foot->setHidden(true);
@@ -200,7 +201,8 @@ void LiveViewController::updateEmptyPicture() {
   auto table = tableView.lock();
   if (!table) return;
   if (!datas_.empty()) {
-    if (noCommentImageView_ && noCommentImageView_->superview() == table.get()) noCommentImageView_->removeFromSuperview();
+    if (noCommentImageView_ && noCommentImageView_->superview() == table.get())
+      noCommentImageView_->removeFromSuperview();
     return;
   }
   if (!noCommentImageView_) {

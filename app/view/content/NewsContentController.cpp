@@ -136,8 +136,8 @@ ui::Nib::Objects buildNewsContentController(ui::Responder* owner) {
   page->weiboBtn->addTarget(page, &NewsContentController::touchWeibo, ui::ControlEventTouchUpInside);
   page->scrollView->addSubview(page->shareView);
 
-  for (auto* section : {&page->voteView, &page->likeView, &page->relationBaseNewsView, &page->advertBaseView,
-                        &page->commentBaseView}) {
+  for (auto* section :
+       {&page->voteView, &page->likeView, &page->relationBaseNewsView, &page->advertBaseView, &page->commentBaseView}) {
     *section = std::make_shared<ui::View>(ui::Rect(0, 0, w, 0));
     (*section)->setClipsToBounds(true);
     page->scrollView->addSubview(*section);
@@ -244,8 +244,7 @@ NewsContentController::ImagePass NewsContentController::imagePass(std::string_vi
   auto pictures = document.searchWithXPathQuery("//img");
   bool styled = false;
   for (const auto& picture : pictures)
-    if (picture.attribute("style") &&
-        !removedCaseless(picture.attribute("src").value_or(""), "http://null").empty())
+    if (picture.attribute("style") && !removedCaseless(picture.attribute("src").value_or(""), "http://null").empty())
       styled = true;
   for (auto& picture : pictures) {
     const std::string address = removedCaseless(picture.attribute("src").value_or(""), "http://null");
@@ -491,10 +490,11 @@ void NewsContentController::layoutSections() {
   const double w = articleScreenWidth();
   if (topView) {
     if (newsTitle)
-      newsTitle->setFrame(ui::Rect(10, kArticleTitleTop, w - 20, newsTitleHeightConstraint > 0
-                                                                     ? newsTitleHeightConstraint
-                                                                     : kArticleTitleDesignHeight));
-    if (copyform && newsTitle) copyform->setFrame(ui::Rect(10, newsTitle->frame().maxY() + 5, w - 20, kArticleSourceHeight));
+      newsTitle->setFrame(
+          ui::Rect(10, kArticleTitleTop, w - 20,
+                   newsTitleHeightConstraint > 0 ? newsTitleHeightConstraint : kArticleTitleDesignHeight));
+    if (copyform && newsTitle)
+      copyform->setFrame(ui::Rect(10, newsTitle->frame().maxY() + 5, w - 20, kArticleSourceHeight));
     if (topViewHeightConstraint <= 0) topViewHeightConstraint = topView->frame().height();
     topView->setFrame(ui::Rect(0, 0, w, topViewHeightConstraint));
   }
@@ -515,12 +515,9 @@ void NewsContentController::layoutSections() {
 }
 
 void NewsContentController::loadContent() {
-  const Json params = {{"_ck", "*"},
-                       {"catid", catid_},
-                       {"id", contentid_},
-                       {"comment_recent", "1"},
-                       {"relation", "1"},
-                       {"uuid", device::Device::current().vendorIdentifier()}};
+  const Json params = {{"_ck", "*"},       {"catid", catid_},
+                       {"id", contentid_}, {"comment_recent", "1"},
+                       {"relation", "1"},  {"uuid", device::Device::current().vendorIdentifier()}};
   std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
   MobService::sharedInstance().modelRequestWithInfo(
       params, kShowAction, "POST", modelClass<ContentModel>(),
@@ -573,8 +570,8 @@ void NewsContentController::onContent(const ResponseModel& reply) {
       if (topicABtn) topicABtn->setTitle("A (" + std::to_string(item->zheng_per) + "%)", ui::ControlStateNormal);
       if (topicBBtn) topicBBtn->setTitle("B (" + std::to_string(item->fan_per) + "%)", ui::ControlStateNormal);
     }
-    const std::string page = assemblePage(videoBlock(item->thumb.value_or(""), item->videourl.value_or("")),
-                                          item->content.value_or(""));
+    const std::string page =
+        assemblePage(videoBlock(item->thumb.value_or(""), item->videourl.value_or("")), item->content.value_or(""));
     refreshView();
     const std::string rewritten = getimageNameAndContentStr(page);
     if (webView) webView->loadHTMLString(rewritten, "file://" + NetService::getFilePath("") + "/");
@@ -601,7 +598,8 @@ void NewsContentController::refreshView() {
   if (copyform) copyform->setText(DateTool::formatNewsDate(time) + "  " + (from.empty() ? "" : "来源：" + from));
   if (newsTitle) {
     const double current = newsTitle->frame().height();
-    const double needed = ViewTool::heightNSString(item.title.value_or(""), static_cast<float>(w - 20), newsTitle->font());
+    const double needed =
+        ViewTool::heightNSString(item.title.value_or(""), static_cast<float>(w - 20), newsTitle->font());
     if (needed > current) {
       newsTitleHeightConstraint = needed + 15;
       topViewHeightConstraint += newsTitleHeightConstraint - current;
@@ -721,7 +719,7 @@ void NewsContentController::handWebViewScrollViewContentSize() {
 }
 
 bool NewsContentController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
-                                                               ui::WebViewNavigationType type) {
+                                                              ui::WebViewNavigationType type) {
   if (type != ui::WebViewNavigationType::LinkClicked) return true;
   std::string path = request.url;
   if (path.rfind("file://", 0) == 0) path = path.substr(7);
@@ -814,7 +812,8 @@ void NewsContentController::hanFav() {
           auto& entity = *self->_contentEntity;
           if (foundation::integerValue(entity.ifinfavorite.value_or("0")) < 1) {
             const Json& data = reply.data();
-            entity.ifinfavorite = foundation::jsonText(data.is_object() ? data.value("ifinfavorite", Json("")) : Json(""));
+            entity.ifinfavorite =
+                foundation::jsonText(data.is_object() ? data.value("ifinfavorite", Json("")) : Json(""));
             self->showFavourite(true);
           }
           AlertTool::showSuccessHUD(pageReplyMessage(reply));

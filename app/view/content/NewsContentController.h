@@ -128,8 +128,8 @@ class NewsContentController : public BaseViewController,
   std::shared_ptr<ui::TextView> desTExtView;
   std::shared_ptr<AutoZoomImageView> coverImageView;
   std::shared_ptr<ui::WebView> webView;
-  std::shared_ptr<ui::Button> weixBtn, weixpyqBtn, weiboBtn, collectionBtn, commentBtn, shareBtn, topicABtn,
-      topicBBtn, commentEntryBtn;
+  std::shared_ptr<ui::Button> weixBtn, weixpyqBtn, weiboBtn, collectionBtn, commentBtn, shareBtn, topicABtn, topicBBtn,
+      commentEntryBtn;
   double topViewHeightConstraint = 0, newsTitleHeightConstraint = 0, desTextViewlHeightConstraint = 0,
          webViewHeightConstraint = 0, voteViewHeightConstraint = 0, likeViewHeightConstraint = 0,
          relationBaseNewsViewHeightConstraint = 0, advertBaseViewHeightConstraint = 0,

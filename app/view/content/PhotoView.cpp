@@ -72,8 +72,8 @@ void PhotoView::zoomAt(ui::Point point) {
     scrollView_->setZoomScale(1, true);
     return;
   }
-  scrollView_->zoomToRect(
-      ui::Rect(point.x - kZoomSquare / 2, point.y - kZoomSquare / 2, kZoomSquare, kZoomSquare), true);
+  scrollView_->zoomToRect(ui::Rect(point.x - kZoomSquare / 2, point.y - kZoomSquare / 2, kZoomSquare, kZoomSquare),
+                          true);
 }
 
 void PhotoView::hiddenOrShow(ui::TapGestureRecognizer*) {

@@ -119,8 +119,7 @@ ui::Nib::Objects buildPhotoViewController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kPhotoViewControllerRegistrar(PhotoViewController::kInterfaceFile,
-                                                       buildPhotoViewController);
+const ui::Nib::Registrar kPhotoViewControllerRegistrar(PhotoViewController::kInterfaceFile, buildPhotoViewController);
 
 std::string photoReplyMessage(const ResponseModel& reply) {
   const Json& data = reply.data();
@@ -422,7 +421,8 @@ void PhotoViewController::hanFav() {
   };
   const int64_t mark = foundation::integerValue(contentEntity_->ifinfavorite.value_or("0"));
   if (mark < 1) {
-    const Json params = {{"id", contentEntity_->id.value_or(contentid_)}, {"catid", contentEntity_->catid.value_or(catid_)}};
+    const Json params = {{"id", contentEntity_->id.value_or(contentid_)},
+                         {"catid", contentEntity_->catid.value_or(catid_)}};
     MobService::sharedInstance().requestWithInfo(
         params, kAddFavouriteAction, "POST",
         [weak, showMark](const ResponseModel& reply) {
@@ -439,7 +439,8 @@ void PhotoViewController::hanFav() {
             AlertTool::dismissHUD();
             return;
           }
-          entity.ifinfavorite = foundation::jsonText(reply.data().is_object() ? reply.data().value("ifinfavorite", Json("")) : Json(""));
+          entity.ifinfavorite =
+              foundation::jsonText(reply.data().is_object() ? reply.data().value("ifinfavorite", Json("")) : Json(""));
           showMark("video_fav_h");
           AlertTool::showSuccessHUD(photoReplyMessage(reply));
         },

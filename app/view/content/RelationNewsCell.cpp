@@ -18,7 +18,8 @@ ui::Nib::Objects buildRelationNewsCell(ui::Responder*) {
   cell->pointLabel = std::make_shared<ui::Label>(ui::Rect(12, 17, kRelationPointSize, kRelationPointSize));
   cell->pointLabel->setBackgroundColor(ui::Color::rgb255(200, 200, 200));
   cell->contentView().addSubview(cell->pointLabel);
-  cell->titLabel = std::make_shared<ui::Label>(ui::Rect(kRelationTitleLeft, 10, w - RelationNewsCell::kTitleWidthCut, 24));
+  cell->titLabel =
+      std::make_shared<ui::Label>(ui::Rect(kRelationTitleLeft, 10, w - RelationNewsCell::kTitleWidthCut, 24));
   cell->titLabel->setFont(ui::Font::boldSystemFont(18));
   cell->titLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
   cell->titLabel->setNumberOfLines(0);

@@ -18,8 +18,8 @@ ui::Nib::Objects buildRelationNewsView(ui::Responder*) {
   auto view = std::make_shared<RelationNewsView>();
   view->setFrame(ui::Rect(0, 0, w, RelationNewsView::kBlockPadding));
   view->setBackgroundColor(ui::Color::white());
-  view->tableView = std::make_shared<ui::TableView>(ui::Rect(0, 0, w, RelationNewsView::kBlockPadding),
-                                                    ui::TableViewStyle::Plain);
+  view->tableView =
+      std::make_shared<ui::TableView>(ui::Rect(0, 0, w, RelationNewsView::kBlockPadding), ui::TableViewStyle::Plain);
   view->tableView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   view->tableView->setScrollEnabled(false);
   view->addSubview(view->tableView);

@@ -69,8 +69,8 @@ void VoteCustomView::setUp(const Json& dic, const ui::Rect& frame) {
   setFrame(frame);
   setBackgroundColor(ui::Color::white());
   dataDic_ = dic.is_object() ? dic : Json::object();
-  voteTableView_ = std::make_shared<ui::TableView>(ui::Rect(0, 0, voteScreenWidth(), frame.height()),
-                                                   ui::TableViewStyle::Grouped);
+  voteTableView_ =
+      std::make_shared<ui::TableView>(ui::Rect(0, 0, voteScreenWidth(), frame.height()), ui::TableViewStyle::Grouped);
   voteTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
   voteTableView_->setBackgroundColor(ui::Color::white());
   voteTableView_->setScrollEnabled(false);
@@ -84,9 +84,7 @@ void VoteCustomView::setUp(const Json& dic, const ui::Rect& frame) {
 
 bool VoteCustomView::hasVoted() const { return voteDetailModel_ && voteDetailModel_->voted != 0; }
 
-bool VoteCustomView::isMultiple() const {
-  return voteDetailModel_ && voteDetailModel_->ismultiple.value_or("") == "1";
-}
+bool VoteCustomView::isMultiple() const { return voteDetailModel_ && voteDetailModel_->ismultiple.value_or("") == "1"; }
 
 void VoteCustomView::loadData() {
   Json params = {{"uuid", device::Device::current().vendorIdentifier()}};
@@ -271,7 +269,8 @@ std::shared_ptr<ui::View> VoteCustomView::creatTableViewHeaderView() {
   descLabel->setNumberOfLines(0);
   descLabel->setText(description);
   header->addSubview(descLabel);
-  auto hint = std::make_shared<ui::Label>(ui::Rect(50, descLabel->frame().maxY() + kVoteDescToHint, w - 50, kVoteHintHeight));
+  auto hint =
+      std::make_shared<ui::Label>(ui::Rect(50, descLabel->frame().maxY() + kVoteDescToHint, w - 50, kVoteHintHeight));
   hint->setFont(ui::Font::systemFont(12));
   hint->setTextColor(ui::Color::rgb255(63, 92, 169));
   hint->setText(hintText());

@@ -158,10 +158,7 @@ void AudioPlayerView::playOrPause(ui::Control*) {
     pause();
   } else {
     showPauseControl();
-    if (seekToZeroBeforePlay_) {
-      player_->seekToTime(media::Time::zero());
-      seekToZeroBeforePlay_ = false;
-    }
+    playState_.rewindIfEnded(*player_);
     play();
   }
 }
@@ -174,9 +171,7 @@ void AudioPlayerView::pause() {
   if (player_) player_->pause();
 }
 
-bool AudioPlayerView::isPlaying() const {
-  return mRestoreAfterScrubbingRate_ != 0 || (player_ && player_->rate() != 0);
-}
+bool AudioPlayerView::isPlaying() const { return playState_.isPlaying(player_.get()); }
 
 bool AudioPlayerView::isLoading() const {
   auto* button = playOrPasueBtn();
@@ -267,7 +262,7 @@ void AudioPlayerView::onLoadedTimeRangesChange() {
 }
 
 void AudioPlayerView::onItemEnd() {
-  seekToZeroBeforePlay_ = true;
+  playState_.itemEnded();
   showPlayControl();
   if (auto* s = slider()) s->setValue(0, true);
   collapseMark();
@@ -361,8 +356,7 @@ void AudioPlayerView::setProLabel() {
 
 void AudioPlayerView::beginScrubbing(ui::Control*) {
   if (!player_) return;
-  mRestoreAfterScrubbingRate_ = player_->rate();
-  player_->setRate(0);
+  playState_.beginScrubbing(*player_);
   removePeriodicObserver();
 }
 
@@ -393,10 +387,7 @@ void AudioPlayerView::endScrubbing(ui::Control*) {
       addPeriodicObserver(kTicksPerPoint * total / width);
     }
   }
-  if (mRestoreAfterScrubbingRate_ != 0) {
-    player_->setRate(mRestoreAfterScrubbingRate_);
-    mRestoreAfterScrubbingRate_ = 0;
-  }
+  playState_.endScrubbing(*player_);
 }
 
 void AudioPlayerView::playControlSetCurrentTime(double seconds) {
@@ -433,10 +424,7 @@ void AudioPlayerView::remoteControlReceivedWithEvent(const ui::Event& event) {
   if (event.type != ui::EventType::RemoteControl) return;
   switch (media::remoteControlSubtype(event)) {
     case media::kRemoteControlPlay:
-      if (seekToZeroBeforePlay_ && player_) {
-        player_->seekToTime(media::Time::zero());
-        seekToZeroBeforePlay_ = false;
-      }
+      if (player_) playState_.rewindIfEnded(*player_);
       play();
       break;
     case media::kRemoteControlPause: pause(); break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/PlayerPlayState.h"
 #include "view/media/AudioPlayerDelegate.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -120,8 +121,7 @@ class AudioPlayerView : public ui::View, public media::RemoteControlReceiver {
   foundation::ObserverToken endObserver_;
   double totalDuration_ = 0;
   bool isConfigPlayInfo_ = false;
-  bool seekToZeroBeforePlay_ = false;
-  double mRestoreAfterScrubbingRate_ = 0;
+  PlayerPlayState playState_;
   bool isSeeking_ = false;
   std::weak_ptr<ui::Button> playOrPasueBtn_;
   std::weak_ptr<ui::Slider> slider_;

@@ -82,8 +82,7 @@ std::shared_ptr<NowPlayingStrip> AudioTopGlobalView::makeStrip(const NowPlayingS
 AudioTopGlobalView::~AudioTopGlobalView() {
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
   // A strip that replaced this one keeps the remote commands.
-  if (!AudioService::sharedInstance().topView())
-    ui::Application::sharedApplication().endReceivingRemoteControlEvents();
+  if (!AudioService::sharedInstance().topView()) ui::Application::sharedApplication().endReceivingRemoteControlEvents();
   if (isFirstResponder()) resignFirstResponder();
 }
 
@@ -134,9 +133,9 @@ void AudioTopGlobalView::dismiss() {
   auto* delegate = ui::Application::sharedApplication().delegate();
   if (auto appWindow = delegate ? delegate->window() : nullptr) appWindow->makeKeyAndVisible();
   const auto played = static_cast<int64_t>(AudioService::sharedInstance().currentPlayTime());
-  StatisticsService::sharedInstance().actionLiveCast("AudioTopGlobalView", fullPath_ + "_" + title_, intoTime_,
-                                                     "audio", contentId_, title_, played, played, intoTime_,
-                                                     stripNow(), ViewTool::parentPath(fullPath_), fullPath_);
+  StatisticsService::sharedInstance().actionLiveCast("AudioTopGlobalView", fullPath_ + "_" + title_, intoTime_, "audio",
+                                                     contentId_, title_, played, played, intoTime_, stripNow(),
+                                                     ViewTool::parentPath(fullPath_), fullPath_);
 }
 
 void AudioTopGlobalView::configNowPlayingInfoCenter() {

@@ -206,7 +206,8 @@ void MediaContentInfoController::fav() {
   // of the side-menu shell. (The shell's stack alone would hide it under a page that was presented
   // over the shell, as a page opened from a push is.)
   ui::NavigationController* stack = navigationController();
-  auto* menu = stack ? nullptr : dynamic_cast<ui::SideMenuContainerViewController*>(ViewTool::getCurrentViewController());
+  auto* menu =
+      stack ? nullptr : dynamic_cast<ui::SideMenuContainerViewController*>(ViewTool::getCurrentViewController());
   if (menu) {
     if (auto* centre = menu->centerViewController()) {
       auto* nav = dynamic_cast<ui::NavigationController*>(centre);

@@ -128,14 +128,13 @@ int64_t MediaEpisodeController::tableViewNumberOfRowsInSection(ui::TableView&, i
   return static_cast<int64_t>(episodes_.size());
 }
 
-ui::TableViewCellRef MediaEpisodeController::tableViewCellForRowAtIndexPath(ui::TableView&,
-                                                                            const ui::IndexPath& path) {
+ui::TableViewCellRef MediaEpisodeController::tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
   auto cell = std::make_shared<ui::TableViewCell>();
   const double width = ui::Screen::mainBounds().width();
   const bool selected = path.row == selectIndex_;
-  const auto& episode =
-      path.row >= 0 && path.row < static_cast<int64_t>(episodes_.size()) ? episodes_[static_cast<size_t>(path.row)]
-                                                                          : nullptr;
+  const auto& episode = path.row >= 0 && path.row < static_cast<int64_t>(episodes_.size())
+                            ? episodes_[static_cast<size_t>(path.row)]
+                            : nullptr;
   auto title = std::make_shared<ui::Label>(ui::Rect(20, 0, width - 20, kListRowHeight));
   title->setText(episode ? episode->title.value_or("") : "");
   title->setTextColor(selected ? ui::Color::rgb255(77, 104, 175) : ui::Color::rgb255(65, 65, 65));

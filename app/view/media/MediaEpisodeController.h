@@ -20,9 +20,7 @@ class MediaEpisodeDelegate {
 // The episode tab ("剧集") of the on-demand video page: the episodes of a series as a grid of
 // numbers, five to a row, or (series type 1) as a list of titles. The episode playing is marked;
 // choosing another one tells the delegate, choosing the one playing does nothing.
-class MediaEpisodeController : public BaseViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class MediaEpisodeController : public BaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   static constexpr const char* kInterfaceFile = "MediaEpisodeController";
   static constexpr const char* kTitle = "剧集";

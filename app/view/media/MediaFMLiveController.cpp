@@ -174,7 +174,8 @@ void MediaFMLiveController::setup() {
     width1Constraint = width2Constraint = (width - 126) / 3;
   }
   layoutOutlets();
-  imageView_->setFrame(ui::Rect((audioDiscViewBWidthConstraint - w) / 2, (audioDiscViewBHeightConstraint - w) / 2, w, w));
+  imageView_->setFrame(
+      ui::Rect((audioDiscViewBWidthConstraint - w) / 2, (audioDiscViewBHeightConstraint - w) / 2, w, w));
   imageView_->layer().cornerRadius = w / 2;
   imageView_->layer().masksToBounds = true;
   imageView_->setClipsToBounds(true);
@@ -197,7 +198,8 @@ void MediaFMLiveController::layoutOutlets() {
     audioDiscViewB->setFrame(ui::Rect((width - audioDiscViewBWidthConstraint) / 2,
                                       bgTop + (fmDieBGImageViewHeightConstraint - audioDiscViewBHeightConstraint) / 2,
                                       audioDiscViewBWidthConstraint, audioDiscViewBHeightConstraint));
-  if (audioDiscView) audioDiscView->setFrame(ui::Rect(0, 0, audioDiscViewBWidthConstraint, audioDiscViewBHeightConstraint));
+  if (audioDiscView)
+    audioDiscView->setFrame(ui::Rect(0, 0, audioDiscViewBWidthConstraint, audioDiscViewBHeightConstraint));
   y = bgTop + fmDieBGImageViewHeightConstraint + 8;
   if (zhuBoLabel) zhuBoLabel->setFrame(ui::Rect(20, y, width - 40, 20));
   y += 20 + desTextViewTopConstraint;
@@ -276,9 +278,9 @@ void MediaFMLiveController::refreshView() {
   if (audioName) audioName->setText(fmText(liveModel_->fc_name));
   if (audioDesTextView) {
     audioDesTextView->setText(fmText(liveModel_->description));
-    const float height = ViewTool::heightNSString(fmText(liveModel_->description), audioDesTextView.get(), 5,
-                                                  ui::Font::systemFont(15), ui::Color::white(),
-                                                  static_cast<float>(audioDesTextView->frame().width()));
+    const float height =
+        ViewTool::heightNSString(fmText(liveModel_->description), audioDesTextView.get(), 5, ui::Font::systemFont(15),
+                                 ui::Color::white(), static_cast<float>(audioDesTextView->frame().width()));
     audioDesTextViewHeightConstraint = height + 10;
     layoutOutlets();
   }

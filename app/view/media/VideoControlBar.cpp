@@ -166,8 +166,8 @@ void VideoControlBar::refreshView() {
     }
   }
   // 5. The position on the left, never beyond the end.
-  const float position = static_cast<float>(timeline_->currentPlayBackTime()) +
-                         static_cast<float>(timeline_->startTimeOffset());
+  const float position =
+      static_cast<float>(timeline_->currentPlayBackTime()) + static_cast<float>(timeline_->startTimeOffset());
   if (progress_) progress_->setCurrentTimer(position, static_cast<float>(playableDuration()));
   if (static_cast<double>(position) <= total) labLeftTime_->setText(video_timeline::timeText(position));
 }

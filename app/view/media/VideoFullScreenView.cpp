@@ -76,8 +76,8 @@ void VideoFullScreenView::build() {
   loadImageView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 30, 30));
   loadImageView_->setImage(ui::Image::named("loadingquan"));
   addSubview(videoView_);
-  for (auto view : std::initializer_list<std::shared_ptr<ui::View>>{loadImageView_, videoPlayStatusShowView_,
-                                                                    topView_, videoPlayCollectionView_})
+  for (auto view : std::initializer_list<std::shared_ptr<ui::View>>{loadImageView_, videoPlayStatusShowView_, topView_,
+                                                                    videoPlayCollectionView_})
     videoView_->addSubview(view);
   // Load: no episode, no share row marked, a tap area that toggles the bars.
   sitcomSelectIndex_ = 0;

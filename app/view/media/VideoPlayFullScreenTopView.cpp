@@ -38,9 +38,8 @@ void VideoPlayFullScreenTopView::build() {
   spLine1_ = std::make_shared<ui::Label>();
   spLine2_ = std::make_shared<ui::Label>();
   for (auto& line : {spLine1_, spLine2_}) line->setBackgroundColor(ui::Color::rgb255(73, 73, 73));
-  for (auto view : std::initializer_list<std::shared_ptr<ui::View>>{topBackButton_, titleLabel_, topShareButton_,
-                                                                    spLine1_, topFavButton_, spLine2_,
-                                                                    topAirplayButton_})
+  for (auto view : std::initializer_list<std::shared_ptr<ui::View>>{
+           topBackButton_, titleLabel_, topShareButton_, spLine1_, topFavButton_, spLine2_, topAirplayButton_})
     addSubview(view);
   const ui::Rect screen = ui::Screen::mainBounds();
   const double longSide = std::max(screen.width(), screen.height());

@@ -45,8 +45,8 @@ double rssScreenWidth() { return ui::Screen::mainBounds().width(); }
 
 // The channel label of a cell and of its drag snapshot.
 std::shared_ptr<ui::Label> rssChannelLabel(const std::string& text) {
-  auto label = std::make_shared<ui::Label>(
-      ui::Rect(5, 5, static_cast<double>(static_cast<int>(rssScreenWidth() / 4 - 10)), 30));
+  auto label =
+      std::make_shared<ui::Label>(ui::Rect(5, 5, static_cast<double>(static_cast<int>(rssScreenWidth() / 4 - 10)), 30));
   label->setTag(NewsCateRssController::kLabelTag);
   label->setFont(ui::Font::systemFont(13));
   label->setTextAlignment(ui::TextAlignment::Center);
@@ -218,12 +218,12 @@ std::shared_ptr<ui::ReusableView> NewsCateRssController::collectionViewViewForSu
 }
 
 std::optional<ui::Size> NewsCateRssController::collectionViewSizeForItemAtIndexPath(ui::CollectionView&,
-                                                                                      const ui::IndexPath&) {
+                                                                                    const ui::IndexPath&) {
   return ui::Size{rssScreenWidth() / 4, kItemHeight};
 }
 
 std::optional<ui::EdgeInsets> NewsCateRssController::collectionViewInsetForSectionAtIndex(ui::CollectionView&,
-                                                                                         int64_t) {
+                                                                                          int64_t) {
   return ui::EdgeInsets{};
 }
 
@@ -247,7 +247,7 @@ bool NewsCateRssController::collectionViewCanMoveItemAtIndexPath(ui::CollectionV
 }
 
 bool NewsCateRssController::collectionViewItemAtIndexPathCanMoveToIndexPath(ui::CollectionView&, const ui::IndexPath&,
-                                                                             const ui::IndexPath&) {
+                                                                            const ui::IndexPath&) {
   return true;
 }
 

@@ -107,18 +107,14 @@ void NewsContentListCell::updateCell(const std::shared_ptr<ContentModel>& item) 
       if (media) shown.push_back(spBsView.get());
       break;
     }
-    case 4:
-      shown.push_back(ypBsView.get());
-      break;
+    case 4: shown.push_back(ypBsView.get()); break;
     case 2:
       if (!item->pictureurls.empty()) shown.push_back(tjBsView.get());
       if (hasText(item->videourl)) shown.push_back(spBsView.get());
       if (hasText(item->audiourl)) shown.push_back(ypBsView.get());
       if (shown.empty()) bsView->setHidden(true);
       break;
-    default:
-      bsView->setHidden(true);
-      break;
+    default: bsView->setHidden(true); break;
   }
   if (!shown.empty()) {
     bsView->setHidden(false);

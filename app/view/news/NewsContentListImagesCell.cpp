@@ -48,14 +48,15 @@ void NewsContentListImagesCell::awakeFromNib() {
   ui::TableViewCell::awakeFromNib();
   const double w = ui::Screen::mainBounds().width();
   if (titleView) titleView->setFrame(ui::Rect(10, 10, w - 20, titleView->frame().height()));
-  if (titLabel) titLabel->setFrame(ui::Rect(titLabel->frame().x(), titLabel->frame().y(), w - 30, titLabel->frame().height()));
+  if (titLabel)
+    titLabel->setFrame(ui::Rect(titLabel->frame().x(), titLabel->frame().y(), w - 30, titLabel->frame().height()));
   const double c = (w - 30) / 3;
   if (fisImageView) fisImageView->setFrame(ui::Rect(10, 40, c, 0.75 * c));
   if (secImageView) secImageView->setFrame(ui::Rect(c + 15, 40, c, 0.75 * c));
   if (thirImageView) thirImageView->setFrame(ui::Rect(2 * c + 20, 40, c, 0.75 * c));
   if (line && fisImageView)
-    line->setFrame(ui::Rect(0, fisImageView->frame().maxY() + 9.5, w,
-                            DeviceResolution::currentResolution() == 4 ? 0.3 : 0.5));
+    line->setFrame(
+        ui::Rect(0, fisImageView->frame().maxY() + 9.5, w, DeviceResolution::currentResolution() == 4 ? 0.3 : 0.5));
 }
 
 void NewsContentListImagesCell::layoutSubviews() {

@@ -12,8 +12,7 @@ ui::Nib::Objects buildNewsRssReusableView(ui::Responder*) {
   view->titleLabel = std::make_shared<ui::Label>(ui::Rect(15, 0, w - 30, 40));
   view->topLine = std::make_shared<ui::Label>(ui::Rect(0, 0, w, 0.5));
   view->bottomLine = std::make_shared<ui::Label>(ui::Rect(0, 39.5, w, 0.5));
-  for (auto* line : {&view->topLine, &view->bottomLine})
-    (*line)->setBackgroundColor(ui::Color::rgb255(231, 231, 231));
+  for (auto* line : {&view->topLine, &view->bottomLine}) (*line)->setBackgroundColor(ui::Color::rgb255(231, 231, 231));
   view->addSubview(view->titleLabel);
   view->addSubview(view->topLine);
   view->addSubview(view->bottomLine);

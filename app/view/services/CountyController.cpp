@@ -84,9 +84,7 @@ void CountyController::viewWillAppear(bool animated) {
   loadMenuListWithHandler({});
 }
 
-void CountyController::loadMenuListWithHandler(std::function<void()> handler) {
-  loadMenuList(std::move(handler), {});
-}
+void CountyController::loadMenuListWithHandler(std::function<void()> handler) { loadMenuList(std::move(handler), {}); }
 
 void CountyController::loadMenuList(std::function<void()> succeeded, std::function<void()> failed) {
   // The reply holds the page weakly: a chooser the user has left opens nothing.
@@ -108,8 +106,7 @@ void CountyController::loadMenuList(std::function<void()> succeeded, std::functi
 }
 
 void CountyController::selectCounty(int64_t index) {
-  if (!menu_ || !menu_->sub_menu.is_array() || index < 0 ||
-      static_cast<size_t>(index) >= menu_->sub_menu.size())
+  if (!menu_ || !menu_->sub_menu.is_array() || index < 0 || static_cast<size_t>(index) >= menu_->sub_menu.size())
     return;
   const Json& county = menu_->sub_menu[static_cast<size_t>(index)];
   const std::string site = foundation::jsonString(county, "type_value");
@@ -140,7 +137,7 @@ int64_t CountyController::collectionViewNumberOfItemsInSection(ui::CollectionVie
 }
 
 ui::CollectionViewCellRef CountyController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
-                                                                                const ui::IndexPath& path) {
+                                                                                 const ui::IndexPath& path) {
   auto cell = view.dequeueReusableCell(kCellIdentifier, path);
   auto* tile = dynamic_cast<CountyCell*>(cell.get());
   if (tile && menu_ && menu_->sub_menu.is_array() && path.item() >= 0 &&
@@ -156,7 +153,7 @@ void CountyController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView
 }
 
 std::optional<ui::Size> CountyController::collectionViewSizeForItemAtIndexPath(ui::CollectionView&,
-                                                                              const ui::IndexPath&) {
+                                                                               const ui::IndexPath&) {
   return ui::Size(cellWidth_, cellHeight_);
 }
 

@@ -127,7 +127,7 @@ int64_t CountyDetailController::collectionViewNumberOfItemsInSection(ui::Collect
 }
 
 ui::CollectionViewCellRef CountyDetailController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
-                                                                                      const ui::IndexPath& path) {
+                                                                                       const ui::IndexPath& path) {
   auto cell = view.dequeueReusableCell(kCellIdentifier, path);
   auto* tile = dynamic_cast<CountyCell*>(cell.get());
   if (tile && path.item() >= 0 && static_cast<size_t>(path.item()) < menuArr_.size()) {
@@ -142,11 +142,11 @@ void CountyDetailController::collectionViewDidSelectItemAtIndexPath(ui::Collecti
 }
 
 std::optional<ui::Size> CountyDetailController::collectionViewSizeForItemAtIndexPath(ui::CollectionView&,
-                                                                                    const ui::IndexPath&) {
+                                                                                     const ui::IndexPath&) {
   return ui::Size(cellWidth_, cellHeight_);
 }
 
 std::optional<ui::EdgeInsets> CountyDetailController::collectionViewInsetForSectionAtIndex(ui::CollectionView&,
-                                                                                          int64_t) {
+                                                                                           int64_t) {
   return ui::EdgeInsets();
 }

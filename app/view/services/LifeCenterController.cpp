@@ -115,13 +115,13 @@ int64_t LifeCenterController::collectionViewNumberOfItemsInSection(ui::Collectio
 }
 
 std::optional<ui::Size> LifeCenterController::collectionViewSizeForItemAtIndexPath(ui::CollectionView&,
-                                                                                  const ui::IndexPath&) {
+                                                                                   const ui::IndexPath&) {
   const double w = ui::Screen::mainBounds().width();
   return ui::Size(w / 4, w / 4);
 }
 
 ui::CollectionViewCellRef LifeCenterController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
-                                                                                    const ui::IndexPath& path) {
+                                                                                     const ui::IndexPath& path) {
   auto cell = view.dequeueReusableCell(kCellIdentifier, path);
   if (!cell) cell = std::make_shared<ui::CollectionViewCell>();
   auto& content = cell->contentView();
@@ -166,8 +166,7 @@ ui::CollectionViewCellRef LifeCenterController::collectionViewCellForItemAtIndex
   return cell;
 }
 
-void LifeCenterController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView& view,
-                                                                  const ui::IndexPath& path) {
+void LifeCenterController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& path) {
   view.deselectItem(path, true);
   if (path.item() < 0 || path.item() >= static_cast<int64_t>(topDatas_.size())) return;
   openEntry(BaseModel::make<MenuModel>(topDatas_[static_cast<size_t>(path.item())]));

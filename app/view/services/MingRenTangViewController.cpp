@@ -82,7 +82,7 @@ int64_t MingRenTangViewController::tableViewNumberOfRowsInSection(ui::TableView&
 }
 
 ui::TableViewCellRef MingRenTangViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                              const ui::IndexPath& path) {
+                                                                               const ui::IndexPath& path) {
   auto cell = std::dynamic_pointer_cast<MingRenBaseTableViewCell>(table.dequeueReusableCell("cell", path));
   if (!cell) cell = ui::Nib::loadFirst<MingRenBaseTableViewCell>(MingRenBaseTableViewCell::kInterfaceFile);
   if (!cell) return std::make_shared<ui::TableViewCell>();

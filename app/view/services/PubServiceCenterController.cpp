@@ -301,7 +301,7 @@ int64_t PubServiceCenterController::collectionViewNumberOfItemsInSection(ui::Col
 }
 
 std::optional<ui::Size> PubServiceCenterController::collectionViewSizeForItemAtIndexPath(ui::CollectionView& view,
-                                                                                        const ui::IndexPath&) {
+                                                                                         const ui::IndexPath&) {
   const double w = pubHubScreenWidth();
   if (view.tag() == kTopTag || view.tag() == kBottomTag) return ui::Size(w / 4, w / 4);
   return ui::Size(w, middleHeight_);
@@ -341,7 +341,7 @@ ui::CollectionViewCellRef PubServiceCenterController::gridCell(ui::CollectionVie
 }
 
 ui::CollectionViewCellRef PubServiceCenterController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
-                                                                                          const ui::IndexPath& path) {
+                                                                                           const ui::IndexPath& path) {
   ui::CollectionViewCellRef cell;
   if (view.tag() == kMiddleTag) {
     cell = view.dequeueReusableCell(kMiddleIdentifier, path);

@@ -49,10 +49,8 @@ void PubServiceCollectController::setup() {
 
 void PubServiceCollectController::loadData() {
   showHUD(std::string());
-  Json param = {{"_ck", kCategoryKeys},
-                {"_nk", kCategoryKeys},
-                {"_ck_c_num", kItemsPerChild},
-                {"_ck_c_key", kItemKeys}};
+  Json param = {
+      {"_ck", kCategoryKeys}, {"_nk", kCategoryKeys}, {"_ck_c_num", kItemsPerChild}, {"_ck_c_key", kItemKeys}};
   if (!catId().empty()) param["catid"] = catId();
   std::weak_ptr<PubServiceCollectController> weak = sharedAs<PubServiceCollectController>();
   MobService::sharedInstance().requestWithInfo(
@@ -79,8 +77,8 @@ void PubServiceCollectController::onIndex(const ResponseModel& reply) {
   auto children = data.find("children");
   if (children != data.end() && children->is_array()) categorys_ = modelsFromArray<CategoryModel>(*children);
   auto nowcat = data.find("nowcat");
-  currentCategory_ = BaseModel::make<CategoryModel>(nowcat != data.end() && nowcat->is_object() ? *nowcat
-                                                                                                  : Json::object());
+  currentCategory_ =
+      BaseModel::make<CategoryModel>(nowcat != data.end() && nowcat->is_object() ? *nowcat : Json::object());
   setTitle(currentCategory_->catname.value_or(""));
   // The list's HUD stays up until the child menus have answered.
   loadChlidMenu();
@@ -126,7 +124,7 @@ double PubServiceCollectController::tableViewHeightForRowAtIndexPath(ui::TableVi
 }
 
 ui::TableViewCellRef PubServiceCollectController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                                const ui::IndexPath& path) {
+                                                                                 const ui::IndexPath& path) {
   const CategoryModel* c = category(path.section);
   return PubServiceListLayout::cellForRow(table, pubCollectItems(c), PubServiceListLayout::isTwoUp(c), path.row,
                                           sharedAs<PubServiceCollectController>());
@@ -137,12 +135,12 @@ double PubServiceCollectController::tableViewHeightForHeaderInSection(ui::TableV
 }
 
 std::shared_ptr<ui::View> PubServiceCollectController::tableViewViewForHeaderInSection(ui::TableView&,
-                                                                                      int64_t section) {
+                                                                                       int64_t section) {
   const CategoryModel* c = category(section);
   const bool more = pubCollectItems(c).size() >= static_cast<size_t>(kItemsPerChild);
   // The topic page's section header, without its top hairline.
-  auto header = SpecialCollectController::sectionHeader(pubCollectScreenWidth(), c ? c->catname.value_or("") : std::string(),
-                                                        section, more, false);
+  auto header = SpecialCollectController::sectionHeader(
+      pubCollectScreenWidth(), c ? c->catname.value_or("") : std::string(), section, more, false);
   if (header.more) header.more->addTarget(this, &PubServiceCollectController::touchMore, ui::ControlEventTouchUpInside);
   return header.view;
 }

@@ -47,32 +47,26 @@ PubServiceListLayout::RowKind PubServiceListLayout::rowKind(const Items& items, 
 
 const char* PubServiceListLayout::reuseIdentifier(RowKind kind) {
   switch (kind) {
-    case RowKind::TwoUp:
-      return SpecialVideoCell::kReuseIdentifier;
-    case RowKind::PictureSet:
-      return NewsContentListImagesCell::kReuseIdentifier;
-    case RowKind::Plain:
-      break;
+    case RowKind::TwoUp: return SpecialVideoCell::kReuseIdentifier;
+    case RowKind::PictureSet: return NewsContentListImagesCell::kReuseIdentifier;
+    case RowKind::Plain: break;
   }
   return NewsContentListCell::kReuseIdentifier;
 }
 
 double PubServiceListLayout::rowHeight(const Items& items, bool twoUp, int64_t row, double screenWidth) {
   switch (rowKind(items, twoUp, row)) {
-    case RowKind::TwoUp:
-      return twoUpRowHeight(screenWidth);
-    case RowKind::PictureSet:
-      return pictureSetRowHeight(screenWidth);
-    case RowKind::Plain:
-      break;
+    case RowKind::TwoUp: return twoUpRowHeight(screenWidth);
+    case RowKind::PictureSet: return pictureSetRowHeight(screenWidth);
+    case RowKind::Plain: break;
   }
   return kPlainRowHeight;
 }
 
 int64_t PubServiceListLayout::listHeight(const Items& items, bool twoUp, double screenWidth) {
   if (twoUp)
-    return static_cast<int64_t>(
-        std::trunc(static_cast<double>(rowCount(items.size(), true)) * twoUpRowHeight(screenWidth) + kTwoUpListPadding));
+    return static_cast<int64_t>(std::trunc(
+        static_cast<double>(rowCount(items.size(), true)) * twoUpRowHeight(screenWidth) + kTwoUpListPadding));
   int64_t total = 0;
   for (const auto& item : items) {
     if (item && item->contenttype == 3)

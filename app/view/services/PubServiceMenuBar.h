@@ -28,7 +28,8 @@ class PubServiceMenuBar {
   static double columnWidth(double screenWidth, size_t count);
   // Rebuilds the bar's subviews for the menus; the buttons (tag = the child's index) are handed
   // back for the page to wire to its own action.
-  static std::vector<std::shared_ptr<ui::Button>> build(ui::View& bar, const std::vector<std::shared_ptr<MenuModel>>& menus,
+  static std::vector<std::shared_ptr<ui::Button>> build(ui::View& bar,
+                                                        const std::vector<std::shared_ptr<MenuModel>>& menus,
                                                         double barHeight, double screenWidth);
   // What a bar button does: the pop-up of the child's children above its column (the earlier
   // pop-up hidden first), or the sub-menu dispatcher for a child without children.

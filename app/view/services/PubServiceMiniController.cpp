@@ -82,8 +82,8 @@ void PubServiceMiniController::onList(const ResponseModel& reply) {
   auto lists = data.find("lists");
   datas_ = lists != data.end() ? modelsFromArray<ContentModel>(*lists) : std::vector<std::shared_ptr<ContentModel>>();
   auto nowcat = data.find("nowcat");
-  currentCategory_ = BaseModel::make<CategoryModel>(nowcat != data.end() && nowcat->is_object() ? *nowcat
-                                                                                                  : Json::object());
+  currentCategory_ =
+      BaseModel::make<CategoryModel>(nowcat != data.end() && nowcat->is_object() ? *nowcat : Json::object());
   setTitle(currentCategory_->catname.value_or(""));
   loadChlidMenu();
 }
@@ -150,9 +150,8 @@ double PubServiceMiniController::tableViewHeightForRowAtIndexPath(ui::TableView&
 }
 
 ui::TableViewCellRef PubServiceMiniController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                             const ui::IndexPath& path) {
-  return PubServiceListLayout::cellForRow(table, datas_, isTwoUp(), path.row,
-                                          sharedAs<PubServiceMiniController>());
+                                                                              const ui::IndexPath& path) {
+  return PubServiceListLayout::cellForRow(table, datas_, isTwoUp(), path.row, sharedAs<PubServiceMiniController>());
 }
 
 double PubServiceMiniController::tableViewHeightForHeaderInSection(ui::TableView&, int64_t) {

@@ -101,8 +101,8 @@ void PubServicePageController::refreshBanner(const CategoryModel* category) {
     if (topImageView_) topImageView_->removeFromSuperview();
     topImageView_ = AutoZoomImageView::initWithFrame(ui::Rect(0, 0, w, PubServiceListLayout::bannerHeight(w)));
     topImageView_->setType(2);
-    topImageView_->setImageUrl(*url,
-                               ConfigService::sharedInstance().getCurrentBundleImage(PubServiceListLayout::kBannerPlaceholder));
+    topImageView_->setImageUrl(
+        *url, ConfigService::sharedInstance().getCurrentBundleImage(PubServiceListLayout::kBannerPlaceholder));
     if (auto* area = topImageCollView()) area->addSubview(topImageView_);
   }
   topImageHeight_ = topImageView_ && !topImageView_->url().empty() ? PubServiceListLayout::bannerHeight(w) : 0;
@@ -119,8 +119,8 @@ void PubServicePageController::refreshBar() {
   if (!bar) return;
   // A load without child menus collapses the bar; a later one that brings some gives it back.
   bottomOperHeight_ = childMenus_.empty() ? 0 : PubServiceMenuBar::kNormalHeight;
-  for (const auto& button : PubServiceMenuBar::build(*bar, childMenus_, PubServiceMenuBar::kNormalHeight,
-                                                     pubPageScreenWidth()))
+  for (const auto& button :
+       PubServiceMenuBar::build(*bar, childMenus_, PubServiceMenuBar::kNormalHeight, pubPageScreenWidth()))
     button->addTarget(this, &PubServicePageController::moreOper, ui::ControlEventTouchUpInside);
   layoutPage();
 }

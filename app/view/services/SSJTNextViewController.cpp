@@ -114,7 +114,7 @@ int64_t SSJTNextViewController::tableViewNumberOfRowsInSection(ui::TableView&, i
 }
 
 ui::TableViewCellRef SSJTNextViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                           const ui::IndexPath& path) {
+                                                                            const ui::IndexPath& path) {
   auto cell = std::dynamic_pointer_cast<traffic_cameras::CameraCell>(table.dequeueReusableCellWithIdentifier("cell"));
   if (!cell) cell = traffic_cameras::CameraCell::make();
   const size_t row = static_cast<size_t>(path.row);

@@ -23,15 +23,15 @@ ui::Nib::Objects buildScreenFunnyCell(ui::Responder*) {
   cell->setFrame(ui::Rect(0, 0, width, height));
   const ui::Rect picture(kMargin, kMargin, width - 2 * kMargin, height - kMargin - kTimeLineHeight);
   cell->headerImgView = AutoZoomImageView::initWithFrame(picture);
-  cell->bgView = std::make_shared<ui::View>(
-      ui::Rect(picture.x(), picture.maxY() - kStripHeight, picture.width(), kStripHeight));
+  cell->bgView =
+      std::make_shared<ui::View>(ui::Rect(picture.x(), picture.maxY() - kStripHeight, picture.width(), kStripHeight));
   cell->bgView->setBackgroundColor(ui::Color::black());
   cell->nameLabel = std::make_shared<ui::Label>(
       ui::Rect(picture.x() + 8, picture.maxY() - kStripHeight + 5, picture.width() - 16, 20));
   cell->nameLabel->setFont(ui::Font::boldSystemFont(15));
   cell->nameLabel->setTextColor(ui::Color::white());
-  cell->timeLabel = std::make_shared<ui::Label>(
-      ui::Rect(picture.x() + 8, picture.maxY() + 2, picture.width() - 16, 16));
+  cell->timeLabel =
+      std::make_shared<ui::Label>(ui::Rect(picture.x() + 8, picture.maxY() + 2, picture.width() - 16, 16));
   cell->timeLabel->setFont(ui::Font::systemFont(11));
   cell->contentView().addSubview(cell->headerImgView);
   cell->contentView().addSubview(cell->bgView);

@@ -102,8 +102,8 @@ void ScreenFunnyViewController::loadDataWith(const std::string& catid, const Lis
         auto self = weak.lock();
         if (!self) return;
         const Json& data = response.data();
-        const bool listed = response.code() == 0 && data.is_object() && data.contains("lists") &&
-                            data.at("lists").is_array();
+        const bool listed =
+            response.code() == 0 && data.is_object() && data.contains("lists") && data.at("lists").is_array();
         if (!listed) {
           self->paging_.failed(request);
         } else {
@@ -121,7 +121,7 @@ int64_t ScreenFunnyViewController::tableViewNumberOfRowsInSection(ui::TableView&
 }
 
 ui::TableViewCellRef ScreenFunnyViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                              const ui::IndexPath& path) {
+                                                                               const ui::IndexPath& path) {
   auto cell = std::dynamic_pointer_cast<ScreenFunnyTableViewCell>(table.dequeueReusableCell(kCellIdentifier, path));
   if (!cell) cell = ui::Nib::loadFirst<ScreenFunnyTableViewCell>(ScreenFunnyTableViewCell::kInterfaceFile);
   if (!cell) return std::make_shared<ui::TableViewCell>();

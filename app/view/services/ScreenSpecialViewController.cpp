@@ -92,16 +92,17 @@ int64_t ScreenSpecialViewController::collectionViewNumberOfItemsInSection(ui::Co
 }
 
 std::optional<ui::Size> ScreenSpecialViewController::collectionViewSizeForItemAtIndexPath(ui::CollectionView& view,
-                                                                                         const ui::IndexPath&) {
-  const ui::Rect item =
-      getFrameWith320WidthFrame(ui::Rect(0, 0, kItemWidth, kItemHeight), view.bounds().width());
+                                                                                          const ui::IndexPath&) {
+  const ui::Rect item = getFrameWith320WidthFrame(ui::Rect(0, 0, kItemWidth, kItemHeight), view.bounds().width());
   return ui::Size(item.width(), item.height());
 }
 
-ui::CollectionViewCellRef ScreenSpecialViewController::collectionViewCellForItemAtIndexPath(
-    ui::CollectionView& view, const ui::IndexPath& path) {
-  auto cell = std::dynamic_pointer_cast<ScreenSpecialCollectionViewCell>(view.dequeueReusableCell(kCellIdentifier, path));
-  if (!cell) cell = ui::Nib::loadFirst<ScreenSpecialCollectionViewCell>(ScreenSpecialCollectionViewCell::kInterfaceFile);
+ui::CollectionViewCellRef ScreenSpecialViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                            const ui::IndexPath& path) {
+  auto cell =
+      std::dynamic_pointer_cast<ScreenSpecialCollectionViewCell>(view.dequeueReusableCell(kCellIdentifier, path));
+  if (!cell)
+    cell = ui::Nib::loadFirst<ScreenSpecialCollectionViewCell>(ScreenSpecialCollectionViewCell::kInterfaceFile);
   if (!cell) return std::make_shared<ui::CollectionViewCell>();
   const size_t item = static_cast<size_t>(path.item());
   if (path.item() < 0 || item >= lists_.size() || !lists_[item] || !cell->autoImgView) return cell;

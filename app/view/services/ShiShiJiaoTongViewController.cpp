@@ -108,8 +108,9 @@ int64_t ShiShiJiaoTongViewController::tableViewNumberOfRowsInSection(ui::TableVi
 }
 
 ui::TableViewCellRef ShiShiJiaoTongViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                                 const ui::IndexPath& path) {
-  auto cell = std::dynamic_pointer_cast<traffic_categories::CategoryCell>(table.dequeueReusableCellWithIdentifier("cell"));
+                                                                                  const ui::IndexPath& path) {
+  auto cell =
+      std::dynamic_pointer_cast<traffic_categories::CategoryCell>(table.dequeueReusableCellWithIdentifier("cell"));
   if (!cell) cell = traffic_categories::CategoryCell::make();
   const size_t row = static_cast<size_t>(path.row);
   if (row < lists_.size() && lists_[row]) cell->name->setText(lists_[row]->catname.value_or(""));

@@ -62,7 +62,8 @@ void CycleNoticeView::addNotice() {
   if (!noticeStr_ || !cycleLabel_) return;
   cycleLabel_->setText(*noticeStr_);
   const double height = cycleLabel_->frame().height();
-  const double width = std::trunc(ViewTool::widthNSString(*noticeStr_, static_cast<float>(height), cycleLabel_->font()));
+  const double width =
+      std::trunc(ViewTool::widthNSString(*noticeStr_, static_cast<float>(height), cycleLabel_->font()));
   const double screenWidth = ui::Screen::mainBounds().width();
   cycleLabel_->setFrame(ui::Rect(screenWidth, cycleLabel_->frame().y(), width, height));
   // The label's left edge runs from the screen's width to minus its own width, endlessly.

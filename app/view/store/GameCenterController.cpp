@@ -66,7 +66,8 @@ ui::Nib::Objects buildGameCenter(ui::Responder* owner) {
   for (ui::ViewRef v : std::initializer_list<ui::ViewRef>{page->backBtn, page->avatarBtn, page->topChangeView,
                                                           page->menuBtn, page->addBUtton})
     header->addSubview(v);
-  page->contentView = std::make_shared<ui::View>(ui::Rect(0, kGameHeaderHeight, w, screen.height() - kGameHeaderHeight));
+  page->contentView =
+      std::make_shared<ui::View>(ui::Rect(0, kGameHeaderHeight, w, screen.height() - kGameHeaderHeight));
   page->menuBGView = std::make_shared<ui::View>(screen);
   page->menuBGView->setBackgroundColor(ui::Color::clear());
   page->menuView = std::make_shared<ui::View>(ui::Rect(0, 0, 110, 84));
@@ -177,8 +178,7 @@ void GameCenterController::chnageView() {
   }
   gameChannel_ = switchValue_.value_or("");
   gameShakeView_->load(switchValue_);
-  StatisticsService::sharedInstance().actionNavClick("GameCenterController", kPageName, gameWholeSeconds(),
-                                                     kPageName);
+  StatisticsService::sharedInstance().actionNavClick("GameCenterController", kPageName, gameWholeSeconds(), kPageName);
 }
 
 void GameCenterController::reloadGameCenterView(const std::optional<std::string>& preset) {

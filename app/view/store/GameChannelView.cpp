@@ -57,8 +57,8 @@ void GameChannelView::awakeFromNib() {
     borderView->layer().cornerRadius = 5;
     borderView->setClipsToBounds(true);
     const ui::Rect box = borderView->frame();
-    borderView->setFrame(ui::Rect((screen.width() - box.width()) / 2, (screen.height() - box.height()) / 2,
-                                  box.width(), box.height()));
+    borderView->setFrame(
+        ui::Rect((screen.width() - box.width()) / 2, (screen.height() - box.height()) / 2, box.width(), box.height()));
   }
   for (auto* table : {tvTableView.get(), fmTableView.get()}) {
     if (!table) continue;

@@ -112,8 +112,8 @@ void GameInputCodeView::show() {
 }
 
 void GameInputCodeView::keyboardWillShow(const foundation::Notification& notification) {
-  const Json& end = notification.userInfo.is_object() ? notification.userInfo.value(ui::Keyboard::kFrameEndKey, Json())
-                                                      : Json();
+  const Json& end =
+      notification.userInfo.is_object() ? notification.userInfo.value(ui::Keyboard::kFrameEndKey, Json()) : Json();
   keyHeight_ = end.is_object() ? end.value("height", 0.0) : ui::Keyboard::kHeight;
   bgViewTopConstraint_ = ui::Screen::mainBounds().height() - keyHeight_ - kAboveKeyboard;
   placeBox();

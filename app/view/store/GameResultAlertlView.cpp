@@ -67,14 +67,13 @@ void GameResultAlertlView::awakeFromNib() {
   if (bgView) {
     bgView->layer().cornerRadius = 4;
     const ui::Rect box = bgView->frame();
-    bgView->setFrame(ui::Rect((screen.width() - box.width()) / 2, (screen.height() - box.height()) / 2, box.width(),
-                              box.height()));
+    bgView->setFrame(
+        ui::Rect((screen.width() - box.width()) / 2, (screen.height() - box.height()) / 2, box.width(), box.height()));
   }
 }
 
-void GameResultAlertlView::show(const std::string& title, const std::string& content,
-                                const std::string& submitBtnTitle, const std::optional<std::string>& cancelBtnTitle,
-                                const Picture& image) {
+void GameResultAlertlView::show(const std::string& title, const std::string& content, const std::string& submitBtnTitle,
+                                const std::optional<std::string>& cancelBtnTitle, const Picture& image) {
   if (titLabel) titLabel->setText(title);
   if (contentLabel) contentLabel->setText(content);
   if (submitBtn) submitBtn->setTitle(submitBtnTitle, ui::ControlStateNormal);

@@ -187,8 +187,8 @@ void GameRoomController::layoutRoom() {
   if (costLabel) costLabel->setFrame(ui::Rect(15, y, w - 30, 20));
   y += 20 + roomNameLableBottomConstraint;
   if (animationView)
-    animationView->setFrame(
-        ui::Rect((w - animationViewWidthConstraint) / 2, y, animationViewWidthConstraint, animationViewHeightConstraint));
+    animationView->setFrame(ui::Rect((w - animationViewWidthConstraint) / 2, y, animationViewWidthConstraint,
+                                     animationViewHeightConstraint));
   const double linkTop = h - ruleBtnBottomConstraint - kRoomLinkHeight;
   const double gap = (w - 3 * kRoomLinkWidth) / 4;
   double x = gap;

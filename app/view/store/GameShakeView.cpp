@@ -69,8 +69,8 @@ ui::Nib::Objects buildGameShakeView(ui::Responder*) {
   view->tvChannelView = channelPanel(w - 40, "电视频道", "边看电视边摇一摇，好礼等你拿");
   view->fmChannelView = channelPanel(w - 40, "广播频道", "边听广播边摇一摇，好礼等你拿");
   view->noChooseView = channelPanel(w - 40, "还没有选择频道", "点击上方按钮选择频道");
-  for (ui::ViewRef v : std::initializer_list<ui::ViewRef>{view->gameNoticeView, view->channelBtn,
-                                                          view->animationView, view->channelNoticeView})
+  for (ui::ViewRef v : std::initializer_list<ui::ViewRef>{view->gameNoticeView, view->channelBtn, view->animationView,
+                                                          view->channelNoticeView})
     view->addSubview(v);
   return {view};
 }
@@ -114,14 +114,15 @@ void GameShakeView::layoutShakeArea() {
   const double w = frame().width();
   const double top = kShakeChannelRowTop + 32 + animationViewTopConstraint;
   if (animationView) {
-    animationView->setFrame(
-        ui::Rect((w - animationViewWidthConstraint) / 2, top, animationViewWidthConstraint, animationViewHeightConstraint));
+    animationView->setFrame(ui::Rect((w - animationViewWidthConstraint) / 2, top, animationViewWidthConstraint,
+                                     animationViewHeightConstraint));
     animationView->layer().cornerRadius = animationViewWidthConstraint / 2;
     animationView->setClipsToBounds(true);
   }
   if (channelNoticeView)
-    channelNoticeView->setFrame(ui::Rect(0, frame().height() - channelNoticeViewBottomConstraint - kShakeChannelPanelHeight,
-                                         w, kShakeChannelPanelHeight));
+    channelNoticeView->setFrame(
+        ui::Rect(0, frame().height() - channelNoticeViewBottomConstraint - kShakeChannelPanelHeight, w,
+                 kShakeChannelPanelHeight));
 }
 
 void GameShakeView::load(const std::optional<std::string>& preset) {
@@ -156,8 +157,8 @@ void GameShakeView::onDidTouchChannel(const std::shared_ptr<GameChannelModel>& c
       channelNoticeView->bringSubviewToFront(panel.get());
     } else {
       const double width = panel->frame().width();
-      panel->setFrame(ui::Rect((ui::Screen::mainBounds().width() - width) / 2, 0, width,
-                               channelNoticeView->frame().height()));
+      panel->setFrame(
+          ui::Rect((ui::Screen::mainBounds().width() - width) / 2, 0, width, channelNoticeView->frame().height()));
       channelNoticeView->addSubview(panel);
     }
   }

@@ -148,15 +148,13 @@ void ShakeDraw::processGameResult() {
   } else if (!won) {
     showAlert(ItemNone, "很遗憾！", message, "继续摇奖", std::nullopt, ui::Image::named("game_shake_none"));
   } else {
-    showAlert(ItemWon, "恭喜您！摇到奖品了", message, "继续摇奖", std::string("查看奖品"),
-              result.itemimg.value_or(""));
+    showAlert(ItemWon, "恭喜您！摇到奖品了", message, "继续摇奖", std::string("查看奖品"), result.itemimg.value_or(""));
   }
   updateGold();
 }
 
-void ShakeDraw::showAlert(int64_t tag, const std::string& title, const std::string& content,
-                          const std::string& submit, const std::optional<std::string>& cancel,
-                          const GameResultAlertlView::Picture& picture) {
+void ShakeDraw::showAlert(int64_t tag, const std::string& title, const std::string& content, const std::string& submit,
+                          const std::optional<std::string>& cancel, const GameResultAlertlView::Picture& picture) {
   if (!alertModalView_) return;
   alertModalView_->setTag(tag);
   alertModalView_->show(title, content, submit, cancel, picture);

@@ -49,7 +49,14 @@ struct ShakeDrawSettings {
 // until its result alert is closed, or until a refusal, a sign-in elsewhere or a transport failure.
 class ShakeDraw : public GameResultAlertDelegate, public std::enable_shared_from_this<ShakeDraw> {
  public:
-  enum AlertTag : int64_t { TooFast = 101, GoldNone = 102, GoldWon = 103, ItemNone = 104, ItemWon = 105, DayLimit = 106 };
+  enum AlertTag : int64_t {
+    TooFast = 101,
+    GoldNone = 102,
+    GoldWon = 103,
+    ItemNone = 104,
+    ItemWon = 105,
+    DayLimit = 106
+  };
   static constexpr int64_t kDayLimitCode = 25000;
   static constexpr double kRateLimitSeconds = 10;
   static constexpr double kAnimationStopDelay = 1.0;

@@ -78,8 +78,9 @@ void ChoiceCatagoryController::showChannels(const Json& data) {
 }
 
 ui::TableViewCellRef ChoiceCatagoryController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                            const ui::IndexPath& path) {
-  auto cell = std::dynamic_pointer_cast<ChoiceCategoryTableViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+                                                                              const ui::IndexPath& path) {
+  auto cell =
+      std::dynamic_pointer_cast<ChoiceCategoryTableViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
   if (!cell) cell = ChoiceCategoryTableViewCell::load();
   if (!cell) return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default);
   cell->setReuseIdentifier(kCellIdentifier);

@@ -205,7 +205,8 @@ void MyShotDetaViewController::loadRequest() {
         auto self = weak.lock();
         if (!self || !reply.data().is_object()) return;
         self->shotDetailModel_ = BaseModel::make<ShotDetailModel>(reply.data());
-        if (self->shotDetailModel_->files.is_array()) self->dataFilesArray_ = shot_records::filesOf(*self->shotDetailModel_);
+        if (self->shotDetailModel_->files.is_array())
+          self->dataFilesArray_ = shot_records::filesOf(*self->shotDetailModel_);
         self->loadVideoURL();
         self->setTableViewRowNumber();
         self->creatTableView();
@@ -216,7 +217,8 @@ void MyShotDetaViewController::loadRequest() {
 void MyShotDetaViewController::loadVideoURL() {
   std::optional<std::string> path;
   for (const auto& file : dataFilesArray_)
-    if (file->filetype == std::optional<std::string>(shot_records::kVideoKind)) path = shot_records::text(file->filepath);
+    if (file->filetype == std::optional<std::string>(shot_records::kVideoKind))
+      path = shot_records::text(file->filepath);
   if (!path) return;
   AlertTool::showHUD(std::string());
   std::weak_ptr<MyShotDetaViewController> weak = sharedAs<MyShotDetaViewController>();
@@ -249,8 +251,10 @@ void MyShotDetaViewController::setTableViewRowNumber() {
   isShowTop_ = isShowVideo_ = isShowImage_ = false;
   if (!shotDetailModel_) return;
   isShowTop_ = shotDetailModel_->article_status_name != std::optional<std::string>(shot_records::kUnderReview);
-  isShowVideo_ = shot_records::hasMedia(shotDetailModel_->article_video_num) && firstFileOfKind(shot_records::kVideoKind);
-  isShowImage_ = shot_records::hasMedia(shotDetailModel_->article_img_num) && firstFileOfKind(shot_records::kPictureKind);
+  isShowVideo_ =
+      shot_records::hasMedia(shotDetailModel_->article_video_num) && firstFileOfKind(shot_records::kVideoKind);
+  isShowImage_ =
+      shot_records::hasMedia(shotDetailModel_->article_img_num) && firstFileOfKind(shot_records::kPictureKind);
 }
 
 void MyShotDetaViewController::creatTableView() {
@@ -272,30 +276,22 @@ double MyShotDetaViewController::rowHeight(int64_t section, double w) const {
       if (!isShowTop_) return 0;
       return verdictRowHeight(shot_records::textHeight(shot_records::text(d.operating_message), 15, w - 30));
     }
-    case 1:
-      return titleRowHeight(shot_records::textHeight(shot_records::text(d.article_title), 20, w - 30));
-    case 2:
-      return isShowVideo_ ? (w - 30) * 3 / 4 : 0;
-    case 3:
-      return isShowImage_ ? (w - 30) * 3 / 4 : 0;
+    case 1: return titleRowHeight(shot_records::textHeight(shot_records::text(d.article_title), 20, w - 30));
+    case 2: return isShowVideo_ ? (w - 30) * 3 / 4 : 0;
+    case 3: return isShowImage_ ? (w - 30) * 3 / 4 : 0;
     case 4: {
       return bodyRowHeight(shot_records::textHeight(shot_records::text(d.article_content), 18, w - 30));
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
 double MyShotDetaViewController::headerHeight(int64_t section) const {
   switch (section) {
-    case 0:
-      return isShowTop_ ? kHeaderHeight : 0;
-    case 2:
-      return isShowVideo_ ? kHeaderHeight : 0;
-    case 3:
-      return isShowImage_ ? kHeaderHeight : 0;
-    default:
-      return kHeaderHeight;
+    case 0: return isShowTop_ ? kHeaderHeight : 0;
+    case 2: return isShowVideo_ ? kHeaderHeight : 0;
+    case 3: return isShowImage_ ? kHeaderHeight : 0;
+    default: return kHeaderHeight;
   }
 }
 
@@ -350,7 +346,8 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
       if (playIcon_) playIcon_->setHidden(!isShowVideo_);
       if (const auto* video = firstFileOfKind(shot_records::kVideoKind); video && playerButton_) {
         const std::string cover = shot_records::text(video->imgurl);
-        playerButton_->setBackgroundImageWithUrl(cover, ui::ControlStateNormal, ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
+        playerButton_->setBackgroundImageWithUrl(cover, ui::ControlStateNormal,
+                                                 ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
         foundation::log::info("视频图片地址0------" + cover);
       }
       out = cell;
@@ -368,7 +365,8 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
         coverView_->setBackgroundColor(ui::Color::clear());
         if (coverView_->imageView()) coverView_->imageView()->setBackgroundColor(ui::Color::clear());
         if (const auto* picture = firstFileOfKind(shot_records::kPictureKind))
-          coverView_->setImageUrl(shot_records::text(picture->imgurl), ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
+          coverView_->setImageUrl(shot_records::text(picture->imgurl),
+                                  ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
         auto label = std::make_shared<ui::Label>(ui::Rect(10, height - 30, 40, 25));
         label->setText("图集");
         label->setFont(ui::Font::systemFont(18));
@@ -407,8 +405,8 @@ void MyShotDetaViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, 
 
 void MyShotDetaViewController::playVideoButtonClick(ui::Control*) {
   if (!videoUrl_ || videoUrl_->empty()) {
-    auto alert = ui::AlertView::make(kMissingAddressTitle, kMissingAddressMessage,
-                                     sharedAs<MyShotDetaViewController>(), std::string("取消"), {"确定"});
+    auto alert = ui::AlertView::make(kMissingAddressTitle, kMissingAddressMessage, sharedAs<MyShotDetaViewController>(),
+                                     std::string("取消"), {"确定"});
     alert->show();
     return;
   }

@@ -112,7 +112,8 @@ void MyShotTableViewCell::reSetCellWith(const std::vector<std::shared_ptr<ShotLi
   const ShotListDetailModel& row = *rows[static_cast<size_t>(path.row)];
   const double w = ui::Screen::mainBounds().width();
   const std::string title = shot_records::text(row.article_title);
-  const double titleHeight = std::min(shot_records::textHeight(title, 18, w - 90), MyShotTableViewCell::kMaxTitleHeight);
+  const double titleHeight =
+      std::min(shot_records::textHeight(title, 18, w - 90), MyShotTableViewCell::kMaxTitleHeight);
   titleLabel->setText(title);
   titleLabel->setFrame(ui::Rect(15, 10, w - 90, titleHeight));
   const double rowHeight = rowHeightForTitleHeight(shot_records::textHeight(title, 18, w - 90));
@@ -132,7 +133,8 @@ void MyShotTableViewCell::reSetCellWith(const std::vector<std::shared_ptr<ShotLi
 
 // ---- drop-down entry ----
 
-MyShotAlertTableViewCell::MyShotAlertTableViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+MyShotAlertTableViewCell::MyShotAlertTableViewCell()
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
 
 std::shared_ptr<MyShotAlertTableViewCell> MyShotAlertTableViewCell::make() {
   auto cell = std::make_shared<MyShotAlertTableViewCell>();
@@ -140,9 +142,7 @@ std::shared_ptr<MyShotAlertTableViewCell> MyShotAlertTableViewCell::make() {
   return cell;
 }
 
-void MyShotAlertTableViewCell::build() {
-  creatUI();
-}
+void MyShotAlertTableViewCell::build() { creatUI(); }
 
 void MyShotAlertTableViewCell::creatUI() {
   setBackgroundColor(kMyShotDropColor);
@@ -290,7 +290,8 @@ void MyShotViewController::creatNavRightButton() {
 }
 
 Json MyShotViewController::listParameters() const {
-  return {{"page", std::to_string(page_)}, {"pagesize", shot_records::kPageSize}, {"article_status", paraStatusString_}};
+  return {
+      {"page", std::to_string(page_)}, {"pagesize", shot_records::kPageSize}, {"article_status", paraStatusString_}};
 }
 
 void MyShotViewController::endRefreshing() {
@@ -410,8 +411,8 @@ void MyShotViewController::showAlertView() {
   clearButton_->setAccessibilityIdentifier("myshot_dim");
   clearButton_->addTarget(this, &MyShotViewController::touchTapClick, ui::ControlEventTouchUpInside);
   nav->view()->addSubview(clearButton_);
-  alertView_ = MyShotAlertView::make(ui::Rect(screen.width() - 170, 55, 160, 208), articleCountArray_,
-                                                 paraStatusString_);
+  alertView_ =
+      MyShotAlertView::make(ui::Rect(screen.width() - 170, 55, 160, 208), articleCountArray_, paraStatusString_);
   nav->view()->addSubview(alertView_);
   std::weak_ptr<MyShotViewController> weak = sharedAs<MyShotViewController>();
   alertView_->tableViewDidSelecetedWithBlock([weak](int64_t index) {
@@ -474,8 +475,8 @@ ui::TableViewCellRef MyShotViewController::tableViewCellForRowAtIndexPath(ui::Ta
 double MyShotViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
   if (path.row < 0 || static_cast<size_t>(path.row) >= dataArray_.size()) return 0;
   const double w = ui::Screen::mainBounds().width();
-  return MyShotTableViewCell::rowHeightForTitleHeight(
-      shot_records::textHeight(shot_records::text(dataArray_[static_cast<size_t>(path.row)]->article_title), 18, w - 90));
+  return MyShotTableViewCell::rowHeightForTitleHeight(shot_records::textHeight(
+      shot_records::text(dataArray_[static_cast<size_t>(path.row)]->article_title), 18, w - 90));
 }
 
 void MyShotViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {

@@ -199,12 +199,15 @@ void ShotEditController::setupNav() {
   rightBtn_->titleLabel().setFont(ui::Font::systemFont(18));
   rightBtn_->setTitleColor(ui::Color::rgb255(230, 74, 70), ui::ControlStateNormal);
   rightBtn_->sizeToFit();
-  rightBtn_->addTarget(this, static_cast<void (ShotEditController::*)(ui::Control*)>(&ShotEditController::onDidTouchSubmit),
+  rightBtn_->addTarget(this,
+                       static_cast<void (ShotEditController::*)(ui::Control*)>(&ShotEditController::onDidTouchSubmit),
                        ui::ControlEventTouchUpInside);
   navigationItem().setRightBarButtonItem(ui::BarButtonItem::withCustomView(rightBtn_));
   addCloseKeyBoardGes();
-  ViewTool::addKeyBoardCloseControl(titleField.get(), [this] { closeKeyBoard(); }, this);
-  ViewTool::addKeyBoardCloseControl(contentTextView.get(), [this] { closeKeyBoard(); }, this);
+  ViewTool::addKeyBoardCloseControl(
+      titleField.get(), [this] { closeKeyBoard(); }, this);
+  ViewTool::addKeyBoardCloseControl(
+      contentTextView.get(), [this] { closeKeyBoard(); }, this);
 }
 
 void ShotEditController::viewWillAppear(bool animated) {
@@ -234,12 +237,10 @@ void ShotEditController::requestConfig(bool thenSubmit) {
       [](const std::string& error) { AlertTool::showErrorHUD(error); });
 }
 
-void ShotEditController::textViewDidChange(ui::TextView& textView) {
-  noticeLabel->setHidden(!textView.text().empty());
-}
+void ShotEditController::textViewDidChange(ui::TextView& textView) { noticeLabel->setHidden(!textView.text().empty()); }
 
 std::optional<ui::Size> ShotEditController::collectionViewSizeForItemAtIndexPath(ui::CollectionView&,
-                                                                                const ui::IndexPath&) {
+                                                                                 const ui::IndexPath&) {
   return ui::Size{ui::Screen::mainBounds().width() / 3, static_cast<double>(collectionViewCellHeight_)};
 }
 
@@ -283,7 +284,7 @@ void ShotEditController::reloadView() {
 }
 
 ui::CollectionViewCellRef ShotEditController::collectionViewCellForItemAtIndexPath(ui::CollectionView& collection,
-                                                                                 const ui::IndexPath& path) {
+                                                                                   const ui::IndexPath& path) {
   auto cell = std::dynamic_pointer_cast<UploadStatusCell>(collection.dequeueReusableCell(kCellIdentifier, path));
   if (!cell) return std::make_shared<ui::CollectionViewCell>();
   const auto position = static_cast<size_t>(path.row);
@@ -444,7 +445,8 @@ void ShotEditController::openPicker(ui::ImagePickerController::SourceType source
   presentViewController(picker, true);
 }
 
-void ShotEditController::imagePickerDidFinishPickingImage(ui::ImagePickerController& picker, const ui::ImageRef& image) {
+void ShotEditController::imagePickerDidFinishPickingImage(ui::ImagePickerController& picker,
+                                                          const ui::ImageRef& image) {
   if (picker.sourceType() != ui::ImagePickerController::SourceType::Camera) {
     imagePickerDidFinishPickingAssets(picker, {image});
     return;

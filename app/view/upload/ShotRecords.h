@@ -43,9 +43,9 @@ class ShotDetailModel : public BaseModel {
 
  public:
   model_mapping::Text article_id, channel_id, cms_content_id, article_title, article_status, article_workflow,
-      article_addtime, article_updatetime, article_thumb, user_id, article_pub_ip, article_img_num,
-      article_video_num, article_content, article_version, article_locktime, article_lockuser, article_author_num,
-      real_name, channel_name, article_status_name, operating_user_id, operating_real_name, operating_message;
+      article_addtime, article_updatetime, article_thumb, user_id, article_pub_ip, article_img_num, article_video_num,
+      article_content, article_version, article_locktime, article_lockuser, article_author_num, real_name, channel_name,
+      article_status_name, operating_user_id, operating_real_name, operating_message;
   Json authors, files;
 };
 

@@ -101,16 +101,16 @@ void AddAddressController::setupNav() {
 void AddAddressController::touchAreaField(ui::Control*) {
   closeKeyBoard();
   locatePicker_ = RwAreaPickerView::initWithStyle(1, this);
-  if (locatePicker_ && view()) locatePicker_->showInView(std::static_pointer_cast<ui::View>(view()->shared_from_this()));
+  if (locatePicker_ && view())
+    locatePicker_->showInView(std::static_pointer_cast<ui::View>(view()->shared_from_this()));
 }
 
 void AddAddressController::textFieldDidBeginEditing(ui::TextField&) {
   if (locatePicker_) locatePicker_->cancelPicker();
 }
 
-void AddAddressController::pickerDidChaneStatus(RwAreaPickerView&, const std::string& province,
-                                                const std::string& city, const std::string& area,
-                                                const Json& districtid) {
+void AddAddressController::pickerDidChaneStatus(RwAreaPickerView&, const std::string& province, const std::string& city,
+                                                const std::string& area, const Json& districtid) {
   if (auto field = areaField.lock()) field->setText(province + city + area);
   districtid_ = districtid;
   showAreaText();

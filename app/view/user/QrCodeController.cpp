@@ -87,9 +87,8 @@ bool QrCodeController::startReading() {
   captureSession_ = std::make_shared<media::CaptureSession>();
   captureSession_->addInput(made.input);
   captureSession_->addOutput(output);
-  output->setMetadataObjectsDelegate(
-      std::weak_ptr<media::MetadataOutputObjectsDelegate>(sharedAs<QrCodeController>()),
-      std::make_shared<media::SerialQueue>(kQueueLabel));
+  output->setMetadataObjectsDelegate(std::weak_ptr<media::MetadataOutputObjectsDelegate>(sharedAs<QrCodeController>()),
+                                     std::make_shared<media::SerialQueue>(kQueueLabel));
   output->setMetadataObjectTypes({media::MetadataObjectType::QRCode, media::MetadataObjectType::EAN13,
                                   media::MetadataObjectType::EAN8, media::MetadataObjectType::Code128});
 
@@ -102,7 +101,8 @@ bool QrCodeController::startReading() {
   output->setRectOfInterest(ui::Rect(0.2, 0.2, 0.8, 0.8));
 
   const double w = bounds.width(), h = bounds.height();
-  boxView_ = std::make_shared<ui::View>(ui::Rect(kBoxInset * w, kBoxInset * h, w - 2 * kBoxInset * w, h - 2 * kBoxInset * h));
+  boxView_ =
+      std::make_shared<ui::View>(ui::Rect(kBoxInset * w, kBoxInset * h, w - 2 * kBoxInset * w, h - 2 * kBoxInset * h));
   boxView_->layer().borderColor = ui::Color(0, 1, 0, 1);
   boxView_->layer().borderWidth = 1.0;
   viewPreview_->addSubview(boxView_);

@@ -51,8 +51,8 @@ ui::Nib::Objects buildAreaPicker(ui::Responder*) {
   bar->addSubview(cancel);
   bar->addSubview(finish);
   panel->addSubview(bar);
-  auto wheels = std::make_shared<ui::PickerView>(ui::Rect(0, RwAreaPickerView::kToolbarHeight, width,
-                                                          RwAreaPickerView::kPanelHeight - RwAreaPickerView::kToolbarHeight));
+  auto wheels = std::make_shared<ui::PickerView>(ui::Rect(
+      0, RwAreaPickerView::kToolbarHeight, width, RwAreaPickerView::kPanelHeight - RwAreaPickerView::kToolbarHeight));
   panel->addSubview(wheels);
   panel->setLocatePicker(wheels);
   return {panel};
@@ -124,7 +124,10 @@ int64_t RwAreaPickerView::pickerViewNumberOfRowsInComponent(ui::PickerView&, int
 }
 
 std::string RwAreaPickerView::pickerViewTitleForRow(ui::PickerView&, int64_t row, int64_t component) {
-  const std::vector<Json>* list = component == 0 ? &provinces_ : component == 1 ? &cities_ : component == 2 ? &areas_ : nullptr;
+  const std::vector<Json>* list = component == 0   ? &provinces_
+                                  : component == 1 ? &cities_
+                                  : component == 2 ? &areas_
+                                                   : nullptr;
   if (!list || row < 0 || row >= static_cast<int64_t>(list->size())) return "";
   return areaName((*list)[static_cast<size_t>(row)]);
 }

@@ -49,9 +49,7 @@ std::optional<int64_t> RwAreaTable::idValue(const Json& value) {
 std::shared_ptr<const RwAreaTable> RwAreaTable::shared() {
   static std::once_flag once;
   static std::shared_ptr<const RwAreaTable> table;
-  std::call_once(once, [] {
-    table = load(foundation::Bundle::main().pathForResource("areas", "json").value_or(""));
-  });
+  std::call_once(once, [] { table = load(foundation::Bundle::main().pathForResource("areas", "json").value_or("")); });
   return table;
 }
 

@@ -370,8 +370,8 @@ class FFmpegSource final : public ItemSource {
     double rangeStart = 0, loadedEnd = 0, reportedEnd = -1;
     bool readEnded = false;  // the reads reached the end of the data (or failed)
     int readResult = 0;
-    bool atEnd = false;     // played out: waits for a seek
-    double soundEnd = 0;    // where the decoded sound ends on the item's time line
+    bool atEnd = false;   // played out: waits for a seek
+    double soundEnd = 0;  // where the decoded sound ends on the item's time line
 
     auto toSeconds = [&](int64_t pts, AVRational tb) { return pts * av_q2d(tb) - startTime; };
     auto clockNow = [&] {

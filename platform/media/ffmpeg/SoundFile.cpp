@@ -54,7 +54,8 @@ std::string decodeWhole(const std::string& path, std::vector<float>& samples) {
       (index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0)) < 0 || !codec) {
     problem = path + " holds no sound";
   } else if (!(ctx = avcodec_alloc_context3(codec)) ||
-             avcodec_parameters_to_context(ctx, fmt->streams[index]->codecpar) < 0 || avcodec_open2(ctx, codec, nullptr) < 0) {
+             avcodec_parameters_to_context(ctx, fmt->streams[index]->codecpar) < 0 ||
+             avcodec_open2(ctx, codec, nullptr) < 0) {
     problem = "cannot decode the sound of " + path;
   } else {
     while (samples.size() < most && av_read_frame(fmt, packet) >= 0) {
