@@ -92,7 +92,9 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
       // A dump lays the page out, so the picture row that shows at its bottom edge starts loading.
       "dump detail", "wait 3", "screenshot " + detailShot, "tap #myshot_play", "wait 4", "dump playing", "quit"};
   std::string script;
-  for (const auto& line : lines) script += line + "\n";
+  // Before each tap the screen settles (every reply in, at most 10 s), as a person waits for a page
+  // to show before touching it: a loaded machine takes longer than the pauses above.
+  for (const auto& line : lines) script += (line.starts_with("tap ") ? "idle 10\n" : "") + line + "\n";
   const std::string scriptFile = dir.file("road.txt");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(scriptFile, script));
   ASSERT_EQ(
