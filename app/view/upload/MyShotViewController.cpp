@@ -57,7 +57,7 @@ ui::Nib::Objects buildMyShot(ui::Responder* owner) {
 
 const ui::Nib::Registrar kMyShotRegistrar(MyShotViewController::kInterfaceFile, buildMyShot);
 
-// No screen of the application leads here; the shell's `open` does.
+// The user centre's row "我的随手拍" leads here; the shell's `open` does too.
 const bool kMyShotRegistered = [] {
   registerScreen<MyShotViewController>();
   OpenableScreens::add(MyShotViewController::kInterfaceFile, "{}",
