@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -53,10 +54,10 @@ struct Segment {
   double length() const { return end - start; }
 };
 
-// Stretches louder than `threshold` (RMS over 10 ms windows), gaps shorter than a quarter second
-// bridged: a loaded machine lets the output run dry for a few hundredths now and then, while the
-// pauses the tests look for last a second.
-inline std::vector<Segment> segments(const Wave& w, double threshold = 0.01) {
+// Stretches louder than `threshold` (RMS over 10 ms windows), gaps shorter than `bridge` seconds
+// bridged: by default a quarter second, since a loaded machine lets the output run dry for a few
+// hundredths now and then while the pauses the tests look for last a second.
+inline std::vector<Segment> segments(const Wave& w, double threshold = 0.01, double bridge = 0.25) {
   std::vector<Segment> out;
   if (!w.valid || w.rate <= 0) return out;
   const size_t window = size_t(w.rate / 100);
@@ -74,7 +75,8 @@ inline std::vector<Segment> segments(const Wave& w, double threshold = 0.01) {
     }
     size_t j = i;
     size_t quiet = 0;
-    while (j < loud.size() && quiet < 25) {
+    const size_t bridged = size_t(std::max(1.0, bridge * 100));
+    while (j < loud.size() && quiet < bridged) {
       quiet = loud[j] ? 0 : quiet + 1;
       ++j;
     }

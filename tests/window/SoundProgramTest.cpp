@@ -51,7 +51,8 @@ TEST_F(WindowProgramTest, TheArticlesToneIsHeardPausedAndMovedOnAsThePlayerIsUse
   const auto wave = sound_wave::read(heardFile);
   ASSERT_TRUE(wave.valid) << app.output();
   EXPECT_EQ(wave.declaredDataBytes, wave.fileDataBytes) << "the file was closed with its size";
-  const auto heard = sound_wave::segments(wave);
+  // The thumb's drag is a short silence of its own: only gaps under 50 ms are bridged.
+  const auto heard = sound_wave::segments(wave, 0.01, 0.05);
   // Played, paused, played on until the thumb was taken (the player holds while it is dragged),
   // and the rest after the seek.
   ASSERT_EQ(heard.size(), 3u) << sound_wave::describe(heard);
