@@ -37,10 +37,7 @@ void MenuTabPagerController::viewDidLoad() {
 void MenuTabPagerController::setpage() {
   setDataSource(this);
   setDelegate(this);
-  setUnSelectTextColor(ui::Color::rgb255(118, 118, 118));
-  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
-  setUnSelectBgColor(ui::Color::white());
-  setSelectBgColor(ui::Color::white());
+  useHouseTabColours();
   setEdgesForExtendedLayout(ui::RectEdgeNone);
   reloadData();
 }
@@ -52,13 +49,8 @@ const Json* MenuTabPagerController::entry(uint64_t index) const {
 uint64_t MenuTabPagerController::numberOfTabsForViewPager(ViewPagerController&) { return subMenus_.size(); }
 
 std::shared_ptr<ui::View> MenuTabPagerController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {
-  auto label = std::make_shared<ui::Label>();
-  label->setBackgroundColor(ui::Color::clear());
-  label->setFont(ui::Font::systemFont(15));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  if (const Json* e = entry(index)) label->setText(foundation::jsonString(*e, "name"));
-  label->sizeToFit();
-  return label;
+  const Json* e = entry(index);
+  return titleTab(e ? foundation::jsonString(*e, "name") : std::string());
 }
 
 double MenuTabPagerController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {

@@ -37,6 +37,23 @@ void ViewPagerController::defaultSettings() {
   animatingToTab_ = false;
 }
 
+void ViewPagerController::useHouseTabColours() {
+  setUnSelectTextColor(ui::Color::rgb255(118, 118, 118));
+  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
+  setUnSelectBgColor(ui::Color::white());
+  setSelectBgColor(ui::Color::white());
+}
+
+std::shared_ptr<ui::View> ViewPagerController::titleTab(const std::string& title) {
+  auto label = std::make_shared<ui::Label>();
+  label->setBackgroundColor(ui::Color::clear());
+  label->setFont(ui::Font::systemFont(15));
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setText(title);
+  label->sizeToFit();
+  return label;
+}
+
 void ViewPagerController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   // Keeps the pages' appearance calls flowing through the page view controller.

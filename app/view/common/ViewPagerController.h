@@ -119,6 +119,10 @@ class ViewPagerController : public BaseViewController,
   void setSelectBgColor(std::optional<ui::Color> c) { selectBgColor_ = std::move(c); }
   const std::optional<ui::Color>& unSelectBgColor() const { return unSelectBgColor_; }
   void setUnSelectBgColor(std::optional<ui::Color> c) { unSelectBgColor_ = std::move(c); }
+  // The application's tabs: grey titles, red when selected, on white.
+  void useHouseTabColours();
+  // A tab that shows a title as the application's pagers do: 15 points, centred, sized to fit.
+  static std::shared_ptr<ui::View> titleTab(const std::string& title);
   ui::ScrollView* tabsView() const { return tabsView_.get(); }
   ui::View* contentView() const { return contentView_.get(); }
   ui::PageViewController* pageViewController() const { return pageViewController_.get(); }

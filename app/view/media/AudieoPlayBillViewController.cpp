@@ -22,10 +22,7 @@ void AudieoPlayBillViewController::viewDidLoad() {
 void AudieoPlayBillViewController::setpage() {
   setDataSource(this);
   setDelegate(this);
-  setUnSelectTextColor(ui::Color::rgb255(118, 118, 118));
-  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
-  setUnSelectBgColor(ui::Color::white());
-  setSelectBgColor(ui::Color::white());
+  useHouseTabColours();
   setEdgesForExtendedLayout(0);
   selectCounts_ = 0;
   reloadData();

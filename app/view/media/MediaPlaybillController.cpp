@@ -23,10 +23,7 @@ void MediaPlaybillController::viewDidLoad() {
   playbills_.clear();
   setDataSource(this);
   setDelegate(this);
-  setUnSelectTextColor(ui::Color::rgb255(118, 118, 118));
-  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
-  setUnSelectBgColor(ui::Color::white());
-  setSelectBgColor(ui::Color::white());
+  useHouseTabColours();
   setTopHeight(0);
   setEdgesForExtendedLayout(0);
   fetchPlaybill();

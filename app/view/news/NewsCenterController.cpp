@@ -67,10 +67,7 @@ void NewsCenterController::viewDidLoad() {
   categorys_.clear();
   setDataSource(this);
   setDelegate(this);
-  setUnSelectTextColor(ui::Color::rgb255(118, 118, 118));
-  setSelectTextColor(ui::Color::rgb255(234, 25, 22));
-  setUnSelectBgColor(ui::Color::white());
-  setSelectBgColor(ui::Color::white());
+  useHouseTabColours();
   setTopHeight(0);
   setEdgesForExtendedLayout(ui::RectEdgeNone);
   fetchCategorys();
@@ -234,13 +231,7 @@ void NewsCenterController::onDidTouchContent(const std::shared_ptr<ContentModel>
 uint64_t NewsCenterController::numberOfTabsForViewPager(ViewPagerController&) { return categorys_.size(); }
 
 std::shared_ptr<ui::View> NewsCenterController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {
-  auto label = std::make_shared<ui::Label>();
-  label->setBackgroundColor(ui::Color::clear());
-  label->setFont(ui::Font::systemFont(15));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  if (index < categorys_.size()) label->setText(categoryText(categorys_[index]->catname));
-  label->sizeToFit();
-  return label;
+  return titleTab(index < categorys_.size() ? categoryText(categorys_[index]->catname) : std::string());
 }
 
 ui::ViewControllerRef NewsCenterController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
