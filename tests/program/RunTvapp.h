@@ -1,18 +1,15 @@
 #pragma once
 
+#include "support/Spawn.h"
 #include "support/TempDir.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace program_support {
 
@@ -27,24 +24,8 @@ inline int runTvapp(std::vector<std::string> args, const std::vector<std::string
   std::string program = testing_support::binaryDir() + "/app/tvapp";
   if (log == Log::WithOutput) args.insert(args.begin(), "--log-stderr");
   args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The test's own sanitizer settings first: the first of two same-named variables wins.
-  std::vector<std::string> envStrings = extraEnvironment;
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  const pid_t pid = testing_support::spawn(args, extraEnvironment, outputFile);
+  if (pid < 0) return -1;
   // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
