@@ -151,6 +151,15 @@ class BootTest : public ::testing::Test {
     resetProcessState();
   }
 
+  // The station's own configuration, as the configuration host hands it out.
+  Json configuration() const {
+    Json servers = Json::object();
+    for (const char* host : {"mob", "fun", "bbs", "pai", "microlive"}) servers[host] = station().hostUrl(host);
+    servers["user"] = station().hostUrl("user");
+    return {{"servers", servers},
+            {"logServer", {{"server_ip", "127.0.0.1"}, {"server_port", sink.port()}}},
+            {"nowTime", 1700000100}};
+  }
   // A new station on a free port, serving the log server's port, with the configuration host
   // pointing at it.
   void restartStation() {

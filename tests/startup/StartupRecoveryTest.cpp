@@ -28,15 +28,6 @@ using notifications::kShowRssMenuNotification;
 
 class StartupRecoveryTest : public BootTest {
  protected:
-  // The station's own configuration, as the configuration host hands it out.
-  Json configuration() const {
-    Json servers = Json::object();
-    for (const char* host : {"mob", "fun", "bbs", "pai", "microlive"}) servers[host] = station().hostUrl(host);
-    servers["user"] = station().hostUrl("user");
-    return {{"servers", servers},
-            {"logServer", {{"server_ip", "127.0.0.1"}, {"server_port", sink.port()}}},
-            {"nowTime", 1700000100}};
-  }
   void serveConfiguration(const Json& data) {
     station().addAction("config", AdvertStartView::kSysconfigAction,
                         [data](const station::Request&) { return station::Reply::ok(data); });

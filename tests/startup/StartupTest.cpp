@@ -5,8 +5,11 @@
 #include "lib/DataCenter/DataCenter.h"
 
 #include "platform/foundation/Paths.h"
+#include "support/ReplyGate.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace boot_test {
 namespace {
@@ -355,6 +358,16 @@ TEST_F(StartupTest, NetworkReportsWhileRunningDoNothingAndAfterTheAdvertStartAga
 TEST_F(StartupTest, ReplyArrivingAfterTheDismissalChangesNothing) {
   launch();
   ASSERT_TRUE(waitForAdvertReply());
+  // The restarted sequence's configuration is held until the user has skipped: over loopback it
+  // could otherwise come back (and lead on to a second advert) before the skip it is meant to follow.
+  auto lateReply = std::make_shared<testing_support::ReplyGate>();
+  auto served = std::make_shared<std::atomic<int>>(0);
+  station().addAction("config", AdvertStartView::kSysconfigAction,
+                      [lateReply, served, data = configuration()](const station::Request&) {
+                        lateReply->wait();
+                        ++*served;
+                        return station::Reply::ok(data);
+                      });
   // A report restarts the sequence; the user skips before its replies arrive.
   net::Reachability::shared().setStatus(net::Reachability::ReachableViaWWAN);
   loop.drain();
@@ -363,6 +376,8 @@ TEST_F(StartupTest, ReplyArrivingAfterTheDismissalChangesNothing) {
   ASSERT_TRUE(driver.tapAlertButton("好的"));  // the mobile-data notice
   ASSERT_TRUE(driver.tap("跳过 3"));
   ASSERT_TRUE(hudAllowed());
+  lateReply->open();
+  ASSERT_TRUE(waitFor([&] { return served->load() == 1; }));
   loop.runUntil([] { return false; }, 0.5);
   EXPECT_TRUE(hudAllowed());  // the late replies do not hold the HUD back again
   EXPECT_EQ(requests(AdvertStartView::kAdvertAction).size(), 1u);
