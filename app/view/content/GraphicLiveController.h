@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/common/ContentEntry.h"
 #include "view/common/ViewPagerController.h"
 #include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/content/GraphicLiveDelegate.h"
@@ -25,6 +26,7 @@ class VideoView;
 // report's posts, polled while the page is on screen) and, when the report is open for comments,
 // "评论". The header collapses while the tab's list scrolls up; a post's video plays in the header.
 class GraphicLiveController : public ViewPagerController,
+                              public ContentEntry,
                               public ViewPagerDataSource,
                               public WhiteTabsPagerDelegate,
                               public ui::AlertViewDelegate,
@@ -74,24 +76,6 @@ class GraphicLiveController : public ViewPagerController,
   static Collapse collapse(double offsetY, float distance, double screenHeight);
   // "未开始", "直播中", "已结束"; none for another status.
   static std::optional<std::string> statusText(int32_t status);
-
-  // Entry properties.
-  const std::string& catid() const { return catid_; }
-  void setCatid(const std::string& value) { catid_ = value; }
-  const std::string& contentid() const { return contentid_; }
-  void setContentid(const std::string& value) { contentid_ = value; }
-  const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
-  void setContentModel(const std::shared_ptr<ContentModel>& value) { contentModel_ = value; }
-  bool isTopic() const { return isTopic_; }
-  void setIsTopic(bool value) { isTopic_ = value; }
-  bool isFromPush() const { return isFromPush_; }
-  void setIsFromPush(bool value) { isFromPush_ = value; }
-  bool isTop() const { return isTop_; }
-  void setIsTop(bool value) { isTop_ = value; }
-  bool isRelation() const { return isRelation_; }
-  void setIsRelation(bool value) { isRelation_ = value; }
-  bool isGuess() const { return isGuess_; }
-  void setIsGuess(bool value) { isGuess_ = value; }
 
   // State, for inspection.
   const std::shared_ptr<ContentModel>& contentTitleEntity() const { return contentTitleEntity_; }
@@ -156,10 +140,6 @@ class GraphicLiveController : public ViewPagerController,
   void stopHeaderPlayer();
   std::shared_ptr<VideoView> makePlayer();
   bool isVideoReport() const;
-
-  std::string catid_, contentid_;
-  std::shared_ptr<ContentModel> contentModel_;
-  bool isTopic_ = false, isFromPush_ = false, isTop_ = false, isRelation_ = false, isGuess_ = false;
 
   std::shared_ptr<ContentModel> contentTitleEntity_;
   std::shared_ptr<VideoView> videoView_;

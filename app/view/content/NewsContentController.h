@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/ContentEntry.h"
 #include "view/common/PzNavigationControllerDelegate.h"
 #include "view/content/CommentPublishViewDelegate.h"
 #include "view/content/CommentViewDelegate.h"
@@ -34,6 +35,7 @@ class VoteCustomView;
 // cover), the share row, the poll, related news, an advert and the latest comments. Its flags go
 // with its content-view and share reports.
 class NewsContentController : public BaseViewController,
+                              public ContentEntry,
                               public ui::WebViewDelegate,
                               public CommentViewDelegate,
                               public CommentPublishViewDelegate,
@@ -83,23 +85,6 @@ class NewsContentController : public BaseViewController,
 
   NewsContentController();
   ~NewsContentController() override;
-
-  const std::string& catid() const { return catid_; }
-  void setCatid(const std::string& value) { catid_ = value; }
-  const std::string& contentid() const { return contentid_; }
-  void setContentid(const std::string& value) { contentid_ = value; }
-  const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
-  void setContentModel(const std::shared_ptr<ContentModel>& value) { contentModel_ = value; }
-  bool isTopic() const { return isTopic_; }
-  void setIsTopic(bool value) { isTopic_ = value; }
-  bool isFromPush() const { return isFromPush_; }
-  void setIsFromPush(bool value) { isFromPush_ = value; }
-  bool isTop() const { return isTop_; }
-  void setIsTop(bool value) { isTop_ = value; }
-  bool isRelation() const { return isRelation_; }
-  void setIsRelation(bool value) { isRelation_ = value; }
-  bool isGuess() const { return isGuess_; }
-  void setIsGuess(bool value) { isGuess_ = value; }
 
   // Page state.
   const std::shared_ptr<ContentModel>& contentEntity() const { return _contentEntity; }
@@ -194,10 +179,6 @@ class NewsContentController : public BaseViewController,
   void pauseAudio();
   void chooseSide(const std::shared_ptr<ui::Button>& chosen, const std::shared_ptr<ui::Button>& other,
                   int32_t direction);
-
-  std::string catid_, contentid_;
-  std::shared_ptr<ContentModel> contentModel_;
-  bool isTopic_ = false, isFromPush_ = false, isTop_ = false, isRelation_ = false, isGuess_ = false;
 
   std::shared_ptr<ContentModel> _contentEntity;
   std::vector<std::string> _imageUrls, _needDownImages;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/ContentEntry.h"
 #include "view/content/CommentPublishViewDelegate.h"
 #include "view/content/PhotosDelegete.h"
 
@@ -24,6 +25,7 @@ class ShareModalView;
 // bottom bar with the comment field, the favourite and the share button. Only the five pages
 // around the one shown exist at any time.
 class PhotoViewController : public BaseViewController,
+                            public ContentEntry,
                             public ui::ScrollViewDelegate,
                             public PhotosDelegete,
                             public CommentPublishViewDelegate {
@@ -41,20 +43,6 @@ class PhotoViewController : public BaseViewController,
 
   PhotoViewController();
   ~PhotoViewController() override;
-
-  // Entry properties.
-  const std::string& catid() const { return catid_; }
-  void setCatid(const std::string& value) { catid_ = value; }
-  const std::string& contentid() const { return contentid_; }
-  void setContentid(const std::string& value) { contentid_ = value; }
-  bool isTopic() const { return isTopic_; }
-  void setIsTopic(bool value) { isTopic_ = value; }
-  bool isFromPush() const { return isFromPush_; }
-  void setIsFromPush(bool value) { isFromPush_ = value; }
-  bool isRelation() const { return isRelation_; }
-  void setIsRelation(bool value) { isRelation_ = value; }
-  bool isGuess() const { return isGuess_; }
-  void setIsGuess(bool value) { isGuess_ = value; }
 
   // Page state.
   const std::shared_ptr<ContentModel>& contentEntity() const { return contentEntity_; }
@@ -105,8 +93,6 @@ class PhotoViewController : public BaseViewController,
   void layoutBars();
   void openShare(const std::shared_ptr<ui::Image>& image);
 
-  std::string catid_, contentid_;
-  bool isTopic_ = false, isFromPush_ = false, isRelation_ = false, isGuess_ = false;
   std::shared_ptr<ContentModel> contentEntity_;
   int32_t page_ = 0;
   std::string commentId_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/AudioServiceDelegate.h"
+#include "view/common/ContentEntry.h"
 #include "view/common/ViewPagerController.h"
 #include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/MediaProgressViewDelegate.h"
@@ -26,6 +27,7 @@ class MediaProgressView;
 // details, related items and comments as tabs. Left while the audio plays, it hands playback to
 // the now-playing strip.
 class MediaContentAudioController : public ViewPagerController,
+                                    public ContentEntry,
                                     public ViewPagerDataSource,
                                     public WhiteTabsPagerDelegate,
                                     public SearchDelegate,
@@ -49,20 +51,6 @@ class MediaContentAudioController : public ViewPagerController,
   // The comment thread of a media item.
   static std::string commentIdFor(const std::string& catid, const std::string& contentid);
 
-  const std::string& catid() const { return catid_; }
-  void setCatid(const std::string& value) { catid_ = value; }
-  const std::string& contentid() const { return contentid_; }
-  void setContentid(const std::string& value) { contentid_ = value; }
-  const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
-  void setContentModel(const std::shared_ptr<ContentModel>& value) { contentModel_ = value; }
-  bool isFromPush() const { return isFromPush_; }
-  void setIsFromPush(bool value) { isFromPush_ = value; }
-  bool isTop() const { return isTop_; }
-  void setIsTop(bool value) { isTop_ = value; }
-  bool isRelation() const { return isRelation_; }
-  void setIsRelation(bool value) { isRelation_ = value; }
-  bool isGuess() const { return isGuess_; }
-  void setIsGuess(bool value) { isGuess_ = value; }
   // The position to resume at, in seconds; 0 for none.
   int64_t playCurrentTime() const { return playCurrentTime_; }
   void setPlayCurrentTime(int64_t value) { playCurrentTime_ = value; }
@@ -121,10 +109,7 @@ class MediaContentAudioController : public ViewPagerController,
   void reportContentView();
   void setPlayImage(const char* name);
 
-  std::string catid_, contentid_;
-  bool isFromPush_ = false, isTop_ = false, isRelation_ = false, isGuess_ = false;
   int64_t playCurrentTime_ = 0;
-  std::shared_ptr<ContentModel> contentModel_;
   std::shared_ptr<ContentModel> contentEntity_;
   std::shared_ptr<MediaContentInfoController> info_;
   std::shared_ptr<CommentController> comment_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/ContentEntry.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -19,7 +20,7 @@ class ShareModalView;
 // user's favourite record id), so the tab and the full-screen player stay in step; the tab redraws
 // when the full-screen player changes it. A signed-out user signs in first, and the favourite is
 // then toggled without a further tap.
-class MediaContentInfoController : public BaseViewController {
+class MediaContentInfoController : public BaseViewController, public ContentEntry {
  public:
   static constexpr const char* kInterfaceFile = "MediaContentInfoController";
   static constexpr const char* kAddFavoriteAction = "mob.php?m=mobile&c=member&a=addfavorite&_version=v2";
@@ -29,17 +30,6 @@ class MediaContentInfoController : public BaseViewController {
   MediaContentInfoController() : BaseViewController(kInterfaceFile) {}
   ~MediaContentInfoController() override;
 
-  const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
-  void setContentModel(const std::shared_ptr<ContentModel>& value) { contentModel_ = value; }
-  const std::string& catid() const { return catid_; }
-  void setCatid(const std::string& value) { catid_ = value; }
-  const std::string& contentid() const { return contentid_; }
-  void setContentid(const std::string& value) { contentid_ = value; }
-  bool isFromPush() const { return isFromPush_; }
-  void setIsFromPush(bool value) { isFromPush_ = value; }
-  void setIsTop(bool value) { isTop_ = value; }
-  void setIsRelation(bool value) { isRelation_ = value; }
-  void setIsGuess(bool value) { isGuess_ = value; }
   void setNowTime(int64_t value) { nowTime_ = value; }
 
   // The interface file's parts.
@@ -73,9 +63,6 @@ class MediaContentInfoController : public BaseViewController {
  private:
   void layoutParts();
 
-  std::shared_ptr<ContentModel> contentModel_;
-  std::string catid_, contentid_;
-  bool isFromPush_ = false, isTop_ = false, isRelation_ = false, isGuess_ = false;
   int64_t nowTime_ = 0;
   std::weak_ptr<ui::View> topView_, bottomView_;
   std::weak_ptr<ui::Label> titLabel_, copyform_;

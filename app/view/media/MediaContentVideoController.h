@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/common/ContentEntry.h"
 #include "view/common/ViewPagerController.h"
 #include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/MediaEpisodeController.h"
@@ -28,6 +29,7 @@ class VideoView;
 // later visit resumes there. A related item with a video plays in place; any other opens as the
 // jump dispatcher opens it.
 class MediaContentVideoController : public ViewPagerController,
+                                    public ContentEntry,
                                     public ViewPagerDataSource,
                                     public WhiteTabsPagerDelegate,
                                     public SearchDelegate,
@@ -45,20 +47,8 @@ class MediaContentVideoController : public ViewPagerController,
   MediaContentVideoController();
   ~MediaContentVideoController() override;
 
-  const std::string& catid() const { return catid_; }
-  void setCatid(const std::string& value) { catid_ = value; }
-  const std::string& contentid() const { return contentid_; }
-  void setContentid(const std::string& value) { contentid_ = value; }
   int64_t nowTime() const { return nowTime_; }
   void setNowTime(int64_t value) { nowTime_ = value; }
-  bool isTop() const { return isTop_; }
-  void setIsTop(bool value) { isTop_ = value; }
-  bool isFromPush() const { return isFromPush_; }
-  void setIsFromPush(bool value) { isFromPush_ = value; }
-  bool isRelation() const { return isRelation_; }
-  void setIsRelation(bool value) { isRelation_ = value; }
-  bool isGuess() const { return isGuess_; }
-  void setIsGuess(bool value) { isGuess_ = value; }
 
   // The tab titles of an item with and without episodes.
   static std::vector<std::string> tabTitles(bool hasEpisodes);
@@ -106,13 +96,7 @@ class MediaContentVideoController : public ViewPagerController,
   void stopPlayer();
   bool hasEpisodes() const;
 
-  std::string catid_;
-  std::string contentid_;
   int64_t nowTime_ = 0;
-  bool isTop_ = false;
-  bool isFromPush_ = false;
-  bool isRelation_ = false;
-  bool isGuess_ = false;
   std::weak_ptr<ui::View> videoCollectionView_;
   std::shared_ptr<VideoView> videoView_;
   std::shared_ptr<ContentModel> contentEntity_;
