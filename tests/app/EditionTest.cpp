@@ -67,7 +67,16 @@ TEST(ConfigService, EveryEditionShipsItsInfoAndBundle) {
     for (const char* key : {"kEncryptKey", "kGameKey", "kWebkey", "kUserAgent", "webUserAgent", "kJPushKey",
                             "CFBundleShortVersionString", "CFBundleIdentifier"})
       EXPECT_TRUE(config.value(key).has_value()) << appType << " " << key;
-    EXPECT_NE(config.getCurrentBundle(), nullptr) << appType;
+    auto bundle = config.getCurrentBundle();
+    ASSERT_NE(bundle, nullptr) << appType;
+    // The prize notice page, filled per edition by the build, is found in the bundle and names it.
+    auto page = bundle->pathForResource("mystore", "html");
+    std::string html;
+    ASSERT_TRUE(page && foundation::paths::readFile(*page, html)) << appType;
+    EXPECT_NE(html.find("<h1>" + config.value("CFBundleDisplayName").value_or("?") + " · 我的奖品须知</h1>"),
+              std::string::npos)
+        << appType;
+    EXPECT_EQ(html.find('@'), std::string::npos) << appType;
   }
 }
 

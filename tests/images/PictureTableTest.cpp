@@ -6,11 +6,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Canvas.h"
 #include "platform/ui/Image.h"
 #include "program/RunTvapp.h"
 #include "station/Station.h"
+#include "support/ProgramHome.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -265,10 +265,7 @@ TEST(PictureTableTest, TheShellOverStartUpMainScreenAndSideMenuLogsNoMissingPict
   // A home that has started before: the start-up view rather than the welcome pages.
   const std::string home = dir.file("home");
   ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
-  foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
-  defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
-  defaults.setBool("isInstall", true);
-  ASSERT_TRUE(defaults.synchronize());
+  ASSERT_TRUE(testing_support::prepareHomeRunBefore(home));
   const std::string startup = dir.file("startup.png"), menu = dir.file("menu.png");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(
       dir.file("script.txt"),

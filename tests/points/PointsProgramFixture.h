@@ -1,17 +1,10 @@
 #pragma once
 
 #include "program/RunTvapp.h"
+#include "support/ProgramHome.h"
 #include "support/TempDir.h"
 
-#include "lib/DataCenter/DataEncrypt.h"
-#include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/netService/NetService.h"
-#include "lib/DataCenter/class/userService/UserService.h"
-
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/store/Keychain.h"
 #include "station/Station.h"
 
 #include <gtest/gtest.h>
@@ -29,28 +22,11 @@ class PointsProgramTest : public ::testing::Test {
     station.setLogSink([](const std::string&) {});
     ASSERT_TRUE(station.start(0));
     home = dir.file("home");
-    ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
-    // A session of the station's sample reader, kept from an earlier run.
-    const auto& keys = station.editionKeys().at("VelMora");
-    DataEncrypt::setEncryptkey(keys.first);
-    DataEncrypt::setFunKey(keys.second);
-    NetService service;
-    service.setHostName(station.hostUrl("user"));
-    service.syncRequestWithInfo(
-        {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
-        [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
-    DataEncrypt::setEncryptkey("");
-    DataEncrypt::setFunKey("");
+    // A session of the station's sample reader, kept from an earlier run of an installation that
+    // has run before: no welcome pages.
+    user = testing_support::sampleReaderSession(station, "VelMora");
     ASSERT_TRUE(user.is_object() && user.contains("auth")) << user.dump();
-    store::Keychain keychain(home + "/Library/Keychains/keychain.json");
-    ASSERT_TRUE(keychain.setPassword(UserService::kKeychainService,
-                                     foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""),
-                                     user.dump()));
-    // An installation that has run before: no welcome pages.
-    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
-    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
-    defaults.setBool("isInstall", true);
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(testing_support::prepareHomeRunBefore(home, user));
   }
 
   int run(const std::string& text) {

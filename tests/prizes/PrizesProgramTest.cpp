@@ -2,6 +2,7 @@
 // code, and claims a won item; the notice stays confirmed and the program's log holds no code.
 #include "points/PointsProgramFixture.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "station/PrizeBook.h"
 
 #include <cstdlib>

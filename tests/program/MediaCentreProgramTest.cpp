@@ -1,11 +1,11 @@
 // tvapp's shell opens the media centre, which no menu entry reaches, with `open`; the person then
 // unfolds the television list and turns to the on-demand catalogue.
 #include "program/RunTvapp.h"
+#include "support/ProgramHome.h"
 #include "support/TempDir.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "station/Station.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +31,7 @@ class MediaCentreProgramTest : public ::testing::Test {
     home = dir.file("home");
     // An installation that has run before: no welcome pages.
     ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
-    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
-    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
-    defaults.setBool("isInstall", true);
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(testing_support::prepareHomeRunBefore(home));
   }
 
   int run(const std::string& text, std::vector<std::string> more = {}) {

@@ -1,17 +1,12 @@
 // tvapp itself, started as a person starts it: its flags and environment point it at a station,
 // a script drives the shell, and the program ends after the last command.
 #include "program/RunTvapp.h"
+#include "support/ProgramHome.h"
 #include "support/TempDir.h"
-
-#include "lib/DataCenter/DataEncrypt.h"
-#include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/netService/NetService.h"
-#include "lib/DataCenter/class/userService/UserService.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/store/Keychain.h"
 #include "platform/ui/Image.h"
 #include "station/AnalyticsSink.h"
 #include "station/Station.h"
@@ -51,10 +46,7 @@ class ProgramTest : public ::testing::Test {
   // behind it, and so is the first start that drops a leftover session.
   void startedBefore() {
     ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
-    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
-    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
-    defaults.setBool("isInstall", true);
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(testing_support::prepareHomeRunBefore(home));
   }
   std::string writeScript(const std::string& name, const std::string& text) {
     std::string path = dir.file(name);
@@ -213,28 +205,13 @@ TEST_F(ProgramTest, PageViewsOfTheScreensLeftReachTheLogServer) {
 // account of the reader submissions, and the account is kept.
 TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
   // A real session of the station's sample reader, signed in by the same request layer.
-  ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
-  const auto& keys = station.editionKeys().at("VelMora");
-  DataEncrypt::setEncryptkey(keys.first);
-  DataEncrypt::setFunKey(keys.second);
-  NetService service;
-  service.setHostName(station.hostUrl("user"));
-  Json user;
-  service.syncRequestWithInfo(
-      {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
-      [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
-  DataEncrypt::setEncryptkey("");
-  DataEncrypt::setFunKey("");
+  Json user = testing_support::sampleReaderSession(station, "VelMora");
   ASSERT_TRUE(user.is_object() && user.contains("auth")) << user.dump();
   const std::string token = user["auth"].get<std::string>();
 
   // The home folder of an installation that signed in before: the record in the keychain, and the
   // installation's first start behind it.
-  store::Keychain keychain(home + "/Library/Keychains/keychain.json");
-  ASSERT_TRUE(keychain.setPassword(UserService::kKeychainService,
-                                   foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""),
-                                   user.dump()));
-  startedBefore();
+  ASSERT_TRUE(testing_support::prepareHomeRunBefore(home, user));
   station.clearRequestLog();
 
   ASSERT_EQ(runScript(writeScript("ftp.txt", "wait 3\nquit\n"), {"--edition", "VelMora"}), 0) << output();

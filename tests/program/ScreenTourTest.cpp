@@ -5,16 +5,9 @@
 //
 // The pictures go to TVAPP_TOUR_PICTURES/<group> when that is set, to look at them.
 #include "program/ScreenTour.h"
+#include "support/ProgramHome.h"
 
-#include "lib/DataCenter/DataEncrypt.h"
-#include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/netService/NetService.h"
-#include "lib/DataCenter/class/userService/UserService.h"
-
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/store/Keychain.h"
 #include "station/AnalyticsSink.h"
 #include "station/Station.h"
 
@@ -254,33 +247,10 @@ class ScreenTourTest : public ::testing::Test {
     station.setLogServerPort(sink.port());
     station.setLogSink([](const std::string&) {});
     ASSERT_TRUE(station.start(0));
-    ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
     // A session of the station's sample reader, which each group's installation keeps from an
     // earlier run.
-    const auto& keys = station.editionKeys().at("VelMora");
-    DataEncrypt::setEncryptkey(keys.first);
-    DataEncrypt::setFunKey(keys.second);
-    NetService service;
-    service.setHostName(station.hostUrl("user"));
-    service.syncRequestWithInfo(
-        {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
-        [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
-    DataEncrypt::setEncryptkey("");
-    DataEncrypt::setFunKey("");
+    user = testing_support::sampleReaderSession(station, "VelMora");
     ASSERT_TRUE(user.is_object() && user.contains("auth")) << user.dump();
-  }
-
-  // The home folder of an installation that has run before (no welcome pages) and keeps the
-  // reader's session.
-  bool prepareHome(const std::string& home) {
-    store::Keychain keychain(home + "/Library/Keychains/keychain.json");
-    if (!keychain.setPassword(UserService::kKeychainService,
-                              foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""), user.dump()))
-      return false;
-    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
-    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
-    defaults.setBool("isInstall", true);
-    return defaults.synchronize();
   }
 
   testing_support::TempDir dir;
@@ -312,7 +282,8 @@ TEST_F(ScreenTourTest, EveryScreenAsAPersonSeesIt) {
     const std::string folder = dir.file(groups[g].name);
     const std::string pictures = keep && *keep ? std::string(keep) + "/" + groups[g].name : folder + "/pictures";
     ASSERT_TRUE(foundation::paths::createDirectories(pictures));
-    ASSERT_TRUE(prepareHome(folder + "/home"));
+    // An installation that has run before (no welcome pages) and keeps the reader's session.
+    ASSERT_TRUE(testing_support::prepareHomeRunBefore(folder + "/home", user));
     ASSERT_TRUE(foundation::paths::writeFileAtomically(folder + "/tour.txt",
                                                        tourScript(groups[g].stops, pictures, kSettleSeconds)));
     threads.emplace_back([&, g, folder, pictures] {

@@ -3,11 +3,11 @@
 // picture from the library, the upload over FTP and the post; the new row heads the list, its detail
 // draws the picture and its video plays on the FFmpeg back end.
 #include "program/RunTvapp.h"
+#include "support/ProgramHome.h"
 #include "support/TempDir.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
 #include "station/FtpServer.h"
 #include "station/Station.h"
@@ -40,10 +40,7 @@ class SubmissionRoadProgramTest : public ::testing::Test {
     home = dir.file("home");
     // An installation that has run before: no welcome pages; nobody signed in.
     ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
-    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
-    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
-    defaults.setBool("isInstall", true);
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(testing_support::prepareHomeRunBefore(home));
   }
 
   std::vector<station::Request> requests(const std::string& action) const {

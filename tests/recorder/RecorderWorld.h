@@ -6,9 +6,9 @@
 #include "support/TempDir.h"
 #include "support/UiSandbox.h"
 
+#include "lib/DataCenter/models/upload/VideoInfo.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
-#include "view/upload/VideoInfo.h"
 #include "view/upload/VideoRecordDelegate.h"
 #include "view/upload/VideoRecordingViewController.h"
 

@@ -6,6 +6,7 @@
 #include "points/PointsFixture.h"
 
 #include "lib/DataCenter/class/netService/ShotService.h"
+#include "lib/DataCenter/models/upload/VideoInfo.h"
 #include "service/ftp/ActivitiesStoreService.h"
 #include "service/ftp/FTPService.h"
 #include "service/ftp/UploadFileStoreModel.h"
@@ -14,7 +15,6 @@
 #include "view/upload/ChoiceCatagoryController.h"
 #include "view/upload/ShotEditController.h"
 #include "view/upload/UploadStatusCell.h"
-#include "view/upload/VideoInfo.h"
 
 #include "platform/foundation/Paths.h"
 #include "platform/store/Keychain.h"

@@ -7,9 +7,9 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Geometry.h"
 #include "station/Station.h"
+#include "support/ProgramHome.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -93,10 +93,7 @@ class WindowProgramTest : public ::testing::Test {
   // An installation that has run this version before: no welcome pages.
   void startedBefore() {
     ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
-    foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
-    defaults.setBool(foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""), true);
-    defaults.setBool("isInstall", true);
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(testing_support::prepareHomeRunBefore(home));
   }
   bool startApp(std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"--window", "--home", home, "--config-host", station.hostUrl("config")};

@@ -4,12 +4,12 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
+#include "lib/DataCenter/models/content/PageReply.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/content/CommentCell.h"
 #include "view/content/CommentPublishView.h"
-#include "view/content/PageReply.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Label.h"

@@ -6,6 +6,7 @@
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
+#include "lib/DataCenter/models/content/PageReply.h"
 #include "lib/DataCenter/models/media/LiveModel.h"
 #include "service/AudioService.h"
 #include "view/common/AlertTool.h"
@@ -15,7 +16,6 @@
 #include "view/content/CommentController.h"
 #include "view/content/GraphicViewController.h"
 #include "view/content/LiveViewController.h"
-#include "view/content/PageReply.h"
 #include "view/media/VideoView.h"
 
 #include "platform/foundation/Json.h"

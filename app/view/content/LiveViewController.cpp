@@ -5,6 +5,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "lib/DataCenter/models/content/PageReply.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ScreenRegistration.h"
@@ -15,7 +16,6 @@
 #include "view/content/CommentController.h"
 #include "view/content/CommentPublishView.h"
 #include "view/content/LiveGraphicViewCell.h"
-#include "view/content/PageReply.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"

@@ -3,11 +3,11 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "lib/DataCenter/models/content/PageReply.h"
 #include "lib/DataCenter/models/content/VDVoteDetailInfoModel.h"
 #include "lib/DataCenter/models/content/VOVoteOptionsModel.h"
 #include "view/common/AlertTool.h"
 #include "view/content/DidFinishVoteTableViewCell.h"
-#include "view/content/PageReply.h"
 #include "view/content/WillVoteTableViewCell.h"
 
 #include "platform/device/Device.h"

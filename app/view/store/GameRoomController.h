@@ -1,10 +1,10 @@
 #pragma once
 
+#include "lib/DataCenter/models/store/GameRoomInfo.h"
 #include "view/common/BaseViewController.h"
 #include "view/store/CycleNoticeView.h"
 #include "view/store/GameInputCodeDelegate.h"
 #include "view/store/GameInputCodeView.h"
-#include "view/store/GameRoomInfo.h"
 #include "view/store/ShakeDraw.h"
 
 #include "platform/ui/Alert.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "lib/DataCenter/models/store/GameResult.h"
 #include "view/store/CycleNoticeView.h"
-#include "view/store/GameResult.h"
 #include "view/store/GameResultAlertDelegate.h"
 #include "view/store/GameResultAlertlView.h"
 #include "view/store/GameShakeAnimationView.h"

@@ -3,6 +3,7 @@
 #include "lib/DataCenter/DeviceResolution.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
+#include "lib/DataCenter/models/upload/VideoInfo.h"
 #include "service/ftp/ActivitiesStoreService.h"
 #include "service/ftp/FTPService.h"
 #include "view/common/AlertTool.h"
@@ -16,7 +17,6 @@
 #include "view/upload/RuleStateController.h"
 #include "view/upload/ShotPicture.h"
 #include "view/upload/UploadStatusCell.h"
-#include "view/upload/VideoInfo.h"
 #include "view/upload/VideoPlayViewController.h"
 #include "view/upload/VideoRecordingViewController.h"
 

@@ -4,11 +4,11 @@
 #include "lib/DataCenter/MD5AdditionTolve.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
+#include "lib/DataCenter/models/upload/VideoInfo.h"
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/upload/LibraryService.h"
-#include "view/upload/VideoInfo.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"

@@ -1,7 +1,7 @@
 #include "view/user/RwAreaPickerView.h"
 
+#include "lib/DataCenter/models/user/RwLocation.h"
 #include "view/user/RwAreaTable.h"
-#include "view/user/RwLocation.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"

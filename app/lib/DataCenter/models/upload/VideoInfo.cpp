@@ -1,4 +1,4 @@
-#include "view/upload/VideoInfo.h"
+#include "lib/DataCenter/models/upload/VideoInfo.h"
 
 const ModelFields<VideoInfo>& VideoInfo::fields() {
   using M = VideoInfo;

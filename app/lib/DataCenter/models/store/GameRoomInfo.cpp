@@ -1,4 +1,4 @@
-#include "view/store/GameRoomInfo.h"
+#include "lib/DataCenter/models/store/GameRoomInfo.h"
 
 const ModelFields<GameRoomInfo>& GameRoomInfo::fields() {
   using M = GameRoomInfo;

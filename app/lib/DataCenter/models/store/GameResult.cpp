@@ -1,4 +1,4 @@
-#include "view/store/GameResult.h"
+#include "lib/DataCenter/models/store/GameResult.h"
 
 const ModelFields<GameResult>& GameResult::fields() {
   using M = GameResult;

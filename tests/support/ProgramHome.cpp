@@ -1,0 +1,46 @@
+#include "support/ProgramHome.h"
+
+#include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/store/Keychain.h"
+#include "station/Station.h"
+
+namespace testing_support {
+
+Json sampleReaderSession(const station::Station& station, const std::string& edition) {
+  if (!foundation::Bundle::selectEdition(edition)) return nullptr;
+  auto keys = station.editionKeys().find(edition);
+  if (keys == station.editionKeys().end()) return nullptr;
+  DataEncrypt::setEncryptkey(keys->second.first);
+  DataEncrypt::setFunKey(keys->second.second);
+  NetService service;
+  service.setHostName(station.hostUrl("user"));
+  Json user;
+  service.syncRequestWithInfo(
+      {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
+      [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
+  // The keys are the program's to set: the test process goes on without them.
+  DataEncrypt::setEncryptkey("");
+  DataEncrypt::setFunKey("");
+  return user;
+}
+
+bool prepareHomeRunBefore(const std::string& home, const Json& session) {
+  const auto& info = foundation::Bundle::main();
+  if (!session.is_null()) {
+    store::Keychain keychain(home + "/Library/Keychains/keychain.json");
+    if (!keychain.setPassword(UserService::kKeychainService, info.infoString("CFBundleIdentifier").value_or(""),
+                              session.dump()))
+      return false;
+  }
+  foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
+  defaults.setBool(info.infoString("CFBundleShortVersionString").value_or(""), true);
+  defaults.setBool("isInstall", true);
+  return defaults.synchronize();
+}
+
+}  // namespace testing_support
