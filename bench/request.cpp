@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "station/Station.h"
+#include "view/common/AppComposition.h"
 
 #include "Ratios.h"
 
@@ -215,6 +216,8 @@ int main(int argc, char** argv) {
   if (!foundation::Bundle::selectEdition("VelMora")) return 1;
   DataEncrypt::setEncryptkey(foundation::Bundle::main().infoString("kEncryptKey").value_or(""));
   DataEncrypt::setFunKey(foundation::Bundle::main().infoString("kGameKey").value_or(""));
+  // Signed in, as the program's requests mostly are: the request layer asks its session for the token.
+  AppComposition::installServiceHooks();
   UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "bench-token"}});
 
   bench::compare("mapping a 15-item list reply / parsing it alone", "BM_MapListReplyIntoContentModels",

@@ -2,6 +2,7 @@
 # Fails when an include runs back up the layers (README, "Layout"):
 #   platform/             includes nothing of the application or the station;
 #   app/lib/, app/service/ include no screen (app/view/);
+#   app/lib/              includes no long-running service (app/service/);
 #   station/              includes no screen.
 # Includes that ran back up before this check existed are listed in scripts/layer-exceptions.txt;
 # the list may only shrink: an exception that no longer occurs must be removed from it too.
@@ -23,6 +24,7 @@ scan() {
 {
   scan 'app/|lib/|view/|service/|station/' platform
   scan 'view/|app/view/' app/lib app/service station
+  scan 'service/|app/service/' app/lib
 } | sort -u >"$found"
 
 status=0

@@ -103,8 +103,8 @@ class StatisticsService : public SocketServiceDelegate {
   // Pretty-printed JSON text of a dictionary; empty text for an absent or empty one.
   static std::string getJsonWithDic(const Json& dic);
 
-  // The position that goes into the device information; (0, 0) until a source is set. The
-  // location service sets itself as the source when it starts.
+  // The position that goes into the device information; (0, 0) while no source is set. The
+  // composition root sets the location service's last fix as the source.
   static void setLocationSource(std::function<Coordinate()> source);
 
   // State, for the shell and tests.

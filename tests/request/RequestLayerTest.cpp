@@ -14,7 +14,9 @@
 #include "support/RawHttpServer.h"
 #include "support/SpoiledReplies.h"
 
+#include <mutex>
 #include <set>
+#include <vector>
 
 using namespace request_test;
 
@@ -200,6 +202,66 @@ TEST_F(WireTest, DeviceHeadersAreReadAfreshForEveryRequest) {
   EXPECT_EQ(request.header("tvosver"), "12.4");
   EXPECT_EQ(request.header("tvsysid"), "");
   EXPECT_EQ(request.header("tvgps"), "0.000000,0.000000");
+}
+
+// The session is the composition root's to install. A request sent while none is installed (before
+// the program installs it, after it removes it) goes out as a signed-out one and quietly, and a
+// reply saying the session was signed in elsewhere reaches the caller alone; with the program's
+// session installed, the same request carries the user's token and the device token, and the reply
+// is handed on to the kicked-off handler.
+TEST_F(WireTest, WithoutAnInstalledSessionARequestGoesOutSignedOutAndQuietly) {
+  signIn("tok-7c1d");
+  UserService::sharedInstance().setDeviceToken("6a1f 90bc 33de");
+  int kicked = 0;
+  SingleUserService::sharedInstance().setHandler([&] { ++kicked; });
+  MobService::sharedInstance().setHostName(wire.url("/mob/"));
+  wire.setReply(200, R"({"code":20004,"message":"你的账号已在其他设备上登录"})");
+  auto send = [&] {
+    auto a = std::make_shared<Answers>();
+    MobService::sharedInstance().requestWithInfo(Json{{"catid", "12"}}, kListAction, "POST", recordResponse(a, loop),
+                                                 recordError(a, loop));
+    waitFor(loop, a);
+    return a;
+  };
+
+  const std::shared_ptr<RequestSession> installed = NetService::session();
+  ASSERT_TRUE(installed) << "tests install the program's session";
+  // Whatever happens below, the next test finds the program's session and no handler of this one.
+  struct Restore {
+    std::shared_ptr<RequestSession> session;
+    ~Restore() {
+      NetService::setSession(session);
+      SingleUserService::sharedInstance().setHandler(nullptr);
+    }
+  } restore{installed};
+  NetService::setSession(nullptr);
+  std::mutex mutex;
+  std::vector<std::string> errorLines;
+  foundation::log::setCapture([&](const std::string& level, const std::string& line) {
+    std::lock_guard lock(mutex);
+    if (level != "info") errorLines.push_back(level + ": " + line);
+  });
+  auto without = send();
+  foundation::log::flush();
+  foundation::log::setCapture(nullptr);
+  EXPECT_TRUE(errorLines.empty()) << ::testing::PrintToString(errorLines);
+  EXPECT_EQ(without->response.code(), 20004);
+  EXPECT_EQ(kicked, 0);
+
+  NetService::setSession(installed);
+  auto with = send();
+  EXPECT_EQ(with->response.code(), 20004);
+  EXPECT_EQ(kicked, 1);
+
+  const auto requests = wire.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const auto signedOut = *foundation::parseJson(requests[0].body);
+  const auto signedIn = *foundation::parseJson(requests[1].body);
+  EXPECT_FALSE(signedOut.contains("auth")) << requests[0].body;
+  EXPECT_EQ(signedIn.value("auth", ""), "tok-7c1d") << requests[1].body;
+  EXPECT_TRUE(requests[0].hasHeader("tvsysid"));
+  EXPECT_EQ(requests[0].header("tvsysid"), "");
+  EXPECT_EQ(requests[1].header("tvsysid"), "6a1f 90bc 33de");
 }
 
 TEST_F(WireTest, BlockingPostAddsContentLengthAndRunsOnTheCallingThread) {

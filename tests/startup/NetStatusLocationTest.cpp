@@ -117,16 +117,21 @@ TEST_F(NetStatusLocationTest, OlderSystemsAskNoPermissionAndADeniedOneKeepsNoFix
 
 TEST_F(NetStatusLocationTest, UsageRecordsCarryTheFixOnceLocatingHasStarted) {
   services::Location::shared().setFix({12.5, 45.25});
+  StatisticsService reporter;
+  auto deviceInfoOfNewSession = [&reporter] {
+    reporter.clientSession("K");
+    client_session record;
+    ostrel_common envelope;
+    EXPECT_TRUE(envelope.ParseFromString(reporter.arrayQueue().back()));
+    EXPECT_TRUE(record.ParseFromString(envelope.msgdata()));
+    return record.deviceinfo();
+  };
+  const std::string before = deviceInfoOfNewSession();
+  EXPECT_NE(before.find("0.000000:0.000000"), std::string::npos) << before;
   LocationService::sharedInstance().startGPS();
   loop.drain();
-  StatisticsService reporter;
-  reporter.clientSession("K");
-  client_session record;
-  ostrel_common envelope;
-  ASSERT_TRUE(envelope.ParseFromString(reporter.arrayQueue().back()));
-  ASSERT_TRUE(record.ParseFromString(envelope.msgdata()));
-  EXPECT_NE(record.deviceinfo().find("12.500000:45.250000"), std::string::npos) << record.deviceinfo();
-  StatisticsService::setLocationSource(nullptr);
+  const std::string after = deviceInfoOfNewSession();
+  EXPECT_NE(after.find("12.500000:45.250000"), std::string::npos) << after;
 }
 
 TEST_F(NetStatusLocationTest, PlainAccessors) {

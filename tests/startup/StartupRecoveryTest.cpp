@@ -3,7 +3,6 @@
 // ports, and a push that arrives before the main screen is in place.
 #include "BootFixture.h"
 
-#include "lib/DataCenter/DataCenter.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "platform/net/HttpClient.h"
@@ -354,9 +353,9 @@ TEST(StartupRules, ShowtimePortAndConfiguration) {
   noHost["servers"]["fun"] = "http:///fun/";
   EXPECT_NE(AdvertStartView::configurationFault(noHost).find("fun"), std::string::npos);
 
-  EXPECT_TRUE(DataCenter::isPlausibleServerTime(1700000100));
-  EXPECT_FALSE(DataCenter::isPlausibleServerTime(0));
-  EXPECT_FALSE(DataCenter::isPlausibleServerTime(1700000100000));
+  EXPECT_TRUE(NetService::isPlausibleServerTime(1700000100));
+  EXPECT_FALSE(NetService::isPlausibleServerTime(0));
+  EXPECT_FALSE(NetService::isPlausibleServerTime(1700000100000));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/foundation/Paths.h"
+#include "view/common/AppComposition.h"
 #include "view/common/ServiceListeners.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
   tzset();
   std::string home = (std::filesystem::temp_directory_path() / ("tvapp-test-" + std::to_string(getpid()))).string();
   foundation::paths::setHome(home);
-  // The screen side listens to the services as in the program (see AppComposition).
+  // The services are tied to one another, and the screen side listens to them, as in the program
+  // (see AppComposition).
+  AppComposition::installServiceHooks();
   ServiceListeners::install();
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();

@@ -21,10 +21,6 @@ std::string DataCenter::withTrailingSlash(const std::string& url) {
   return foundation::endsWith(url, "/") ? url : url + "/";
 }
 
-bool DataCenter::isPlausibleServerTime(int64_t seconds) {
-  return seconds >= kEarliestServerTime && seconds < kLatestServerTime;
-}
-
 DataCenter::DataCenter(const std::string& encryptKey, const std::string& gameKey, const std::string& userCenterUrl,
                        const std::string& mobServiceUrl, const std::string& funServiceUrl,
                        const std::string& bbsServiceUrl, const std::string& shotServiceUrl,

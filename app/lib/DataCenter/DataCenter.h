@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 // Applies one successful system configuration, all of it in its constructor: the rolling log file,
@@ -29,14 +28,6 @@ class DataCenter {
 
   // "/" appended when the address does not end with one.
   static std::string withTrailingSlash(const std::string& url);
-
-  // Whether a configuration's server time (whole seconds since 1970) can stand for now. Every
-  // request is signed with the server-corrected time, so a missing, zero or absurd value kept as
-  // the server's clock would sign every later request with a time far from now, across restarts.
-  static bool isPlausibleServerTime(int64_t seconds);
-  // Bounds of a plausible server time: 2001-09-09 and 2100-01-01.
-  static constexpr int64_t kEarliestServerTime = 1000000000;
-  static constexpr int64_t kLatestServerTime = 4102444800;
 
  private:
   std::string mobServiceUrl_, userCenterUrl_, funServiceUrl_, bbsServiceUrl_, shotServiceUrl_, liveImageServiceUrl_;

@@ -1,7 +1,5 @@
 #include "lib/DataCenter/LocationService.h"
 
-#include "service/StatisticsService.h"
-
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
@@ -15,10 +13,6 @@ LocationService& LocationService::sharedInstance() {
 }
 
 void LocationService::startGPS() {
-  StatisticsService::setLocationSource([] {
-    auto fix = LocationService::sharedInstance().getLocationCoordinate2D();
-    return StatisticsService::Coordinate{fix.latitude, fix.longitude};
-  });
   if (locationManger_) locationManger_->stopUpdatingLocation();
   locationManger_ = services::LocationManager::create();
   if (foundation::doubleValue(device::Device::current().systemVersion()) >= 8)

@@ -29,7 +29,8 @@ class LocationService {
 
   // Starts location updates with a new location manager (asking for the permission to locate
   // while in use on system versions 8 and later), at the best accuracy. Usage records read their
-  // position from here from then on.
+  // position from here (the composition root makes this their source), so they carry a fix only
+  // from then on.
   void startGPS();
   // Stops the updates of the current location manager.
   void pauseGPS();

@@ -91,7 +91,7 @@ std::optional<int64_t> configuredServerTime(const Json& data) {
   if (it->is_number_unsigned()) return std::nullopt;  // beyond int64: absurd
   if (it->is_number_float()) {
     double v = it->get<double>();
-    if (!std::isfinite(v) || v < double(DataCenter::kEarliestServerTime) || v >= double(DataCenter::kLatestServerTime))
+    if (!std::isfinite(v) || v < double(NetService::kEarliestServerTime) || v >= double(NetService::kLatestServerTime))
       return std::nullopt;
     return static_cast<int64_t>(v);
   }
@@ -161,7 +161,7 @@ std::string AdvertStartView::configurationFault(const Json& data) {
   }
   if (!unusable.empty()) return "系统配置缺少服务地址 " + unusable;
   auto time = configuredServerTime(data);
-  if (!time || !DataCenter::isPlausibleServerTime(*time)) {
+  if (!time || !NetService::isPlausibleServerTime(*time)) {
     auto it = data.find("nowTime");
     return "系统配置的服务器时间不可用 " + (it == data.end() ? std::string("(无)") : foundation::toCompactJson(*it));
   }

@@ -1,5 +1,10 @@
 #include "view/common/AppComposition.h"
 
+#include "lib/DataCenter/LocationService.h"
+#include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/netService/RequestSession.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "service/ftp/FTPService.h"
 #include "view/common/AdvertStartView.h"
@@ -19,6 +24,16 @@
 #include <string>
 
 namespace {
+
+// The request layer's session is the account's: the session store's tokens, and the kicked-off
+// handler for a session signed in elsewhere. Both are asked afresh each time (the store's shared
+// instance can be made anew).
+class AccountRequestSession final : public RequestSession {
+ public:
+  std::optional<std::string> auth() override { return UserService::sharedInstance().auth(); }
+  std::string deviceToken() override { return UserService::sharedInstance().deviceToken(); }
+  void endedElsewhere() override { SingleUserService::sharedInstance().handPushedOff(); }
+};
 
 // Screens report their page views to the usage reporter, which turns each into a "pageview"
 // action record for the log server.
@@ -62,7 +77,22 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
 
 }  // namespace
 
+void AppComposition::installServiceHooks() {
+  NetService::setSession(std::make_shared<AccountRequestSession>());
+  // Usage records carry the last fix, (0, 0) until locating has started and found one.
+  StatisticsService::setLocationSource([] {
+    const auto fix = LocationService::sharedInstance().getLocationCoordinate2D();
+    return StatisticsService::Coordinate{fix.latitude, fix.longitude};
+  });
+}
+
+void AppComposition::uninstallServiceHooks() {
+  NetService::setSession(nullptr);
+  StatisticsService::setLocationSource(nullptr);
+}
+
 void AppComposition::install() {
+  installServiceHooks();
   // What the data layer and the services tell the user, and the screens pushes ask for.
   ServiceListeners::install();
   PageViewReporter::install(std::make_shared<StatisticsPageViewReporter>());
@@ -75,6 +105,7 @@ void AppComposition::install() {
 }
 
 void AppComposition::uninstall() {
+  uninstallServiceHooks();
   ServiceListeners::uninstall();
   PageViewReporter::install(nullptr);
   AdvertStartView::setFtpAccountFetcher(nullptr);

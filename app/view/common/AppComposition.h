@@ -12,4 +12,11 @@ class AppComposition {
   static void install();
   // Removes the hooks again, so nothing reaches a service after the program has ended it.
   static void uninstall();
+
+  // The part of install() that ties the data layer's services to one another where a lower one
+  // must not know a higher one: the request layer's session (the signed-in user's token, the
+  // device token, a session signed in elsewhere) and the position of the usage records. Tests
+  // install these too, as the program does.
+  static void installServiceHooks();
+  static void uninstallServiceHooks();
 };

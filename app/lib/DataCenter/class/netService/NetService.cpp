@@ -1,13 +1,10 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 
 #include "lib/DataCenter/ConfigService.h"
-#include "lib/DataCenter/DataCenter.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/FileInfo.h"
 #include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
-#include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -79,10 +76,43 @@ std::string unsupportedMethodText(const std::string& method) {
          "\": only GET and POST are sent.";
 }
 
+std::shared_ptr<RequestSession>& installedSession() {
+  static std::shared_ptr<RequestSession> session;
+  return session;
+}
+
+// The session's login token; none without a session, as when nobody is signed in.
+std::optional<std::string> sessionAuth() {
+  const auto& session = installedSession();
+  return session ? session->auth() : std::nullopt;
+}
+
+// A reply with one of the reserved codes tells the session, before the caller hears the reply.
+void checkKickedOff(const ResponseModel& response) {
+  if (!RequestSession::isEndedElsewhere(response.code())) return;
+  // Held for the call: what it sets off may install another session.
+  if (auto session = installedSession()) {
+    session->endedElsewhere();
+    return;
+  }
+  foundation::log::info("the reply says the session was signed in elsewhere; no session is installed to end");
+}
+
 }  // namespace
 
 NetService::NetService() = default;
 NetService::~NetService() = default;
+
+void NetService::setSession(std::shared_ptr<RequestSession> session) {
+  MAIN_THREAD_ONLY();
+  installedSession() = std::move(session);
+}
+
+const std::shared_ptr<RequestSession>& NetService::session() { return installedSession(); }
+
+bool NetService::isPlausibleServerTime(int64_t seconds) {
+  return seconds >= kEarliestServerTime && seconds < kLatestServerTime;
+}
 
 void NetService::setHostName(std::optional<std::string> hostName) {
   MAIN_THREAD_ONLY();
@@ -98,7 +128,7 @@ int64_t NetService::getNowDate() {
   const int64_t server = defaults.integerForKey("serverNowTime");
   // A stored server time that cannot stand for now (a configuration without a usable one, kept by
   // an earlier start) gives no offset: the device clock is nearer the truth than 1970.
-  if (!DataCenter::isPlausibleServerTime(server)) return now;
+  if (!isPlausibleServerTime(server)) return now;
   // Stored values come from a server reply: an absurd one must not overflow into a wrong time.
   int64_t corrected = 0;
   if (__builtin_sub_overflow(now, local, &corrected) || __builtin_add_overflow(server, corrected, &corrected))
@@ -118,7 +148,7 @@ NetService::SignedRequest NetService::buildRequest(const Json& info, const std::
   out.parameters["v"] = stringFromMD5(std::to_string(t) + DataEncrypt::encryptKey()).value_or("");
   out.parameters["client"] = "app";
   if (!out.parameters.contains("auth"))
-    if (auto auth = UserService::sharedInstance().auth()) out.parameters["auth"] = *auth;
+    if (auto auth = sessionAuth()) out.parameters["auth"] = *auth;
   out.body = foundation::toPrettyJson(out.parameters);
   out.signature = DataEncrypt::toStringWithFunKey(out.parameters);
   std::string address = HostName().value_or("") + action;
@@ -135,7 +165,8 @@ void NetService::setHeaders(net::HttpRequest& request) {
   headers.emplace_back("tvos", "iPhone");
   headers.emplace_back("tvosver", device.systemVersion());
   headers.emplace_back("tvver", foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""));
-  headers.emplace_back("tvsysid", UserService::sharedInstance().deviceToken());
+  const auto& session = installedSession();
+  headers.emplace_back("tvsysid", session ? session->deviceToken() : std::string());
   headers.emplace_back("tvquest", "");
   headers.emplace_back("User-Agent", "IPhone TolveKasp");
   const auto coordinate = LocationService::sharedInstance().getLocationCoordinate2D();
@@ -290,8 +321,7 @@ void NetService::readResponse(bool blocking, const char* entryLine, const Json& 
   foundation::log::info(entryLine);
   auto onReply = [mapping, modelClass, succeeded = std::move(succeeded)](const std::string& bytes) {
     ResponseModel response = responseFromReply(bytes, mapping, modelClass);
-    auto& kicked = SingleUserService::sharedInstance();
-    if (kicked.isPushedOff(response.code())) kicked.handPushedOff();
+    checkKickedOff(response);
     if (succeeded) succeeded(response);
   };
   if (blocking)
@@ -399,7 +429,7 @@ void addCommonUploadParameters(Json& parameters, bool withClient) {
   parameters["v"] = stringFromMD5Tolve(std::to_string(t) + DataEncrypt::encryptKey()).value_or("");
   if (withClient) parameters["client"] = "app";
   if (!parameters.contains("auth"))
-    if (auto auth = UserService::sharedInstance().auth()) parameters["auth"] = *auth;
+    if (auto auth = sessionAuth()) parameters["auth"] = *auth;
 }
 
 // The parsed reply of an action-based or forum upload; none when it is not a JSON object.
@@ -413,11 +443,6 @@ std::optional<Json> parseUploadReply(const std::string& bytes) {
   }
   foundation::log::info(format("---- 上传图片成功 响应数据：%@----", NetService::maskSecrets(bytes, true)));
   return parsed;
-}
-
-void checkKickedOff(const ResponseModel& response) {
-  auto& kicked = SingleUserService::sharedInstance();
-  if (kicked.isPushedOff(response.code())) kicked.handPushedOff();
 }
 
 }  // namespace

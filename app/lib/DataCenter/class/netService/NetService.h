@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/BaseModel.h"
 #include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/RequestSession.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/RequestGroup.h"
 
@@ -18,7 +19,8 @@ class Image;
 // The one transport every screen talks to the services through. A caller hands over a parameter
 // dictionary, an action path relative to the base address, the method and two callbacks; the
 // request gets the common parameters (`t`, `v`, `client`, `auth`), the signature `__` and the
-// device headers, and exactly one callback answers.
+// device headers, and exactly one callback answers. The session it sends for is an interface of
+// its own (RequestSession), so the request layer depends on no account service.
 class NetService {
  public:
   using SucceededBlock = std::function<void(const std::string& bytes)>;
@@ -111,8 +113,21 @@ class NetService {
   // The device headers of every JSON request, read afresh on each call.
   void setHeaders(net::HttpRequest& request);
 
+  // The session every request asks for its login token and device token, and tells of a session
+  // signed in elsewhere; installed by the composition root, main thread only. Without one a request
+  // goes out as a signed-out one (no `auth`, an empty `tvsysid`).
+  static void setSession(std::shared_ptr<RequestSession> session);
+  static const std::shared_ptr<RequestSession>& session();
+
   // The server-corrected time in whole seconds since 1970.
   static int64_t getNowDate();
+  // Whether a configuration's server time (whole seconds since 1970) can stand for now. Every
+  // request is signed with the server-corrected time, so a missing, zero or absurd value kept as
+  // the server's clock would sign every later request with a time far from now, across restarts.
+  static bool isPlausibleServerTime(int64_t seconds);
+  // Bounds of a plausible server time: 2001-09-09 and 2100-01-01.
+  static constexpr int64_t kEarliestServerTime = 1000000000;
+  static constexpr int64_t kLatestServerTime = 4102444800;
   // Lower-case hexadecimal MD5 of the text; none for an empty text.
   std::optional<std::string> stringFromMD5(const std::string& text) const;
   // Escapes a whole address (blanks, control and non-ASCII characters, " < > \ ^ ` { } |).

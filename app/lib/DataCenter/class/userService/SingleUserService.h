@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lib/DataCenter/class/netService/RequestSession.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,7 +19,8 @@ class SingleUserServiceDelegate {
 };
 
 // The kicked-off session handler: the servers answer 20004 or 10003 when the account has meanwhile
-// signed in on another device. The handler has the user asked (its delegate shows the
+// signed in on another device; the request layer tells its session, which the composition root wires
+// to handPushedOff(). The handler has the user asked (its delegate shows the
 // logged-in-elsewhere alert) and, on the answer, resends the push tags, ends the local session,
 // sends the push tags of the signed-out device, has the login screen opened on request and tells
 // the screens that the session changed.
@@ -27,8 +30,8 @@ class SingleUserService {
 
   static SingleUserService& sharedInstance();
 
-  // True exactly for the two reserved codes.
-  static bool isPushedOff(int64_t code) { return code == 20004 || code == 10003; }
+  // True exactly for the two reserved codes (the request layer's rule).
+  static bool isPushedOff(int64_t code) { return RequestSession::isEndedElsewhere(code); }
   // Has the user asked (see the delegate) and returns at once.
   void handPushedOff();
   // The user's answer, by the alert's button: the logout steps; button 1 signs in again, button 0
