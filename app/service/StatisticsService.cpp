@@ -128,7 +128,7 @@ void StatisticsService::connection(const std::string& host, int32_t port, const 
 void StatisticsService::clientSession(const std::string& appkey) {
   MAIN_THREAD_ONLY();
   services::AnalyticsMirror::shared().setReportStrategy(1);
-  std::string version = foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
+  std::string version = foundation::Bundle::main().shortVersion();
   const std::string& uuid = device::Device::current().vendorIdentifier();
   int64_t now = nowSeconds();
   sessionID_ = "Statictics_" + uuid + "_" + decimal(now);

@@ -26,6 +26,8 @@ class Bundle {
   Json objectForInfoDictionaryKey(const std::string& key) const;
   // A text value (numbers in decimal); none when the key is missing or not a scalar.
   std::optional<std::string> infoString(const std::string& key) const;
+  // The version the user sees ("CFBundleShortVersionString"); empty when the Info has none.
+  std::string shortVersion() const { return infoString("CFBundleShortVersionString").value_or(""); }
 
   // <path>/<subdirectory>/<name>.<type> when that file exists.
   std::optional<std::string> pathForResource(const std::string& name, const std::string& type,

@@ -164,7 +164,7 @@ void VersionCheckService::lookupFinished(const net::HttpResult& result, const st
     defaults.synchronize();
   }
 
-  std::string local = foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
+  std::string local = foundation::Bundle::main().shortVersion();
   std::string store = foundation::jsonString(app, "version");
   if (!isUpdateOffered(local, store)) return;
   if (!prompt_) return;              // closed earlier in this run

@@ -13,7 +13,7 @@
 namespace conversation_centre {
 
 // The radio page opens the centre for a signed-in listener; the shell's `open` reaches it too.
-const bool kRegistered = [] {
+const bool kConversationCenterControllerRegistered = [] {
   OpenableScreens::add("ConversationCenterController", R"({"channel":1})",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
                          std::string channel;

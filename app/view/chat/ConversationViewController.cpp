@@ -42,7 +42,7 @@ constexpr double kRecordPanelInset = 132;
 constexpr int64_t kToolsClosedTag = 1;
 constexpr int64_t kToolsOpenTag = 2;
 
-const bool kRegistered = registerScreen<ConversationViewController>();
+const bool kConversationViewControllerRegistered = registerScreen<ConversationViewController>();
 
 // The interface file: the message table over the place of the input bar, which the chat kit adds.
 ui::Nib::Objects build(ui::Responder* owner) {
@@ -63,7 +63,7 @@ ui::Nib::Objects build(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(ConversationViewController::kInterfaceFile, build);
+const ui::Nib::Registrar kConversationViewControllerRegistrar(ConversationViewController::kInterfaceFile, build);
 
 // Message ids whose media fetch runs in this process. A record left in state 3 by an earlier run
 // lost its fetch with that run: it is fetched again rather than shown as arriving for ever.

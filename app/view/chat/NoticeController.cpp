@@ -18,10 +18,11 @@
 
 namespace notice_controller {
 
-const bool kRegistered = registerScreen<NoticeController>();
+const bool kNoticeControllerRegistered = registerScreen<NoticeController>();
 
 // The interface file: one table filling the page.
-const ui::Nib::Registrar kRegistrar(NoticeController::kInterfaceFile, pageTableInterface<NoticeController>);
+const ui::Nib::Registrar kNoticeControllerRegistrar(NoticeController::kInterfaceFile,
+                                                    pageTableInterface<NoticeController>);
 
 // What a refusal shows: the reply's data when it is a text, else its message, else the envelope's.
 std::string refusalText(const Json& data, const Json& envelope) {

@@ -54,7 +54,7 @@ ui::Nib::Objects buildAdvertStartView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(AdvertStartView::kInterfaceFile, buildAdvertStartView);
+const ui::Nib::Registrar kAdvertStartViewRegistrar(AdvertStartView::kInterfaceFile, buildAdvertStartView);
 
 std::function<void()>& ftpAccountFetcher() {
   static std::function<void()> fetcher;
@@ -110,8 +110,6 @@ void setCanShowOtherWindow(bool can) {
   defaults.setBool(AdvertStartView::kCanShowKey, can);
   defaults.synchronize();
 }
-
-std::string bundleVersion() { return foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""); }
 
 // The six service entries a configuration must name, in the order DataCenter takes them.
 constexpr const char* kServerKeys[] = {"user", "mob", "fun", "bbs", "pai", "microlive"};
@@ -433,7 +431,7 @@ void AdvertStartView::advertLoaded(const ResponseModel& response) {
   const Json adName = advert->contains("name") ? (*advert)["name"] : Json();
   auto& statistics = StatisticsService::sharedInstance();
   auto& defaults = foundation::UserDefaults::standard();
-  const std::string key = firstStartKey(bundleVersion());
+  const std::string key = firstStartKey(foundation::Bundle::main().shortVersion());
   const std::string statisticsKey = ConfigService::sharedInstance().getStatisticsKey().value_or("");
   if (!defaults.boolForKey(key)) {
     statistics.actionFirstStart("AdvertStartView",

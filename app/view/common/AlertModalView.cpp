@@ -19,7 +19,7 @@ ui::Nib::Objects buildAlertModalView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(AlertModalView::kInterfaceFile, buildAlertModalView);
+const ui::Nib::Registrar kAlertModalViewRegistrar(AlertModalView::kInterfaceFile, buildAlertModalView);
 
 }  // namespace
 

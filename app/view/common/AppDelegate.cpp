@@ -29,8 +29,6 @@ namespace {
 
 std::string infoValue(const std::optional<std::string>& value) { return value.value_or(""); }
 
-std::string bundleVersion() { return foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""); }
-
 }  // namespace
 
 AppDelegate::AppDelegate() = default;
@@ -119,8 +117,8 @@ std::string AppDelegate::webEngineUserAgent() {
 }
 
 void AppDelegate::configWebUserAgent() {
-  std::string agent =
-      webEngineUserAgent() + " " + infoValue(ConfigService::sharedInstance().getWebUserAgent()) + bundleVersion();
+  std::string agent = webEngineUserAgent() + " " + infoValue(ConfigService::sharedInstance().getWebUserAgent()) +
+                      foundation::Bundle::main().shortVersion();
   auto& defaults = foundation::UserDefaults::standard();
   defaults.registerDefaults({{"UserAgent", agent}});
   defaults.synchronize();
@@ -128,7 +126,7 @@ void AppDelegate::configWebUserAgent() {
 
 void AppDelegate::configWelcomePage(const Json& launchOptions) {
   auto& defaults = foundation::UserDefaults::standard();
-  const std::string version = bundleVersion();
+  const std::string version = foundation::Bundle::main().shortVersion();
   if (ConfigService::sharedInstance().isShowWelComePage() && !defaults.boolForKey(version)) {
     // The last page opens the start-up view, without the launch options.
     WelcomeView::setAdvertStartOpener([] {

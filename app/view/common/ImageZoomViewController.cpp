@@ -57,7 +57,8 @@ ui::Nib::Objects buildImageZoomViewController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(ImageZoomViewController::kInterfaceFile, buildImageZoomViewController);
+const ui::Nib::Registrar kImageZoomViewControllerRegistrar(ImageZoomViewController::kInterfaceFile,
+                                                           buildImageZoomViewController);
 
 }  // namespace
 

@@ -18,7 +18,7 @@ ui::Nib::Objects buildMenuCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(MenuCell::kInterfaceFile, buildMenuCell);
+const ui::Nib::Registrar kMenuCellRegistrar(MenuCell::kInterfaceFile, buildMenuCell);
 
 }  // namespace
 

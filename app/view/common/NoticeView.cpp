@@ -21,7 +21,7 @@ ui::Nib::Objects buildNoticeView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(NoticeView::kInterfaceFile, buildNoticeView);
+const ui::Nib::Registrar kNoticeViewRegistrar(NoticeView::kInterfaceFile, buildNoticeView);
 
 }  // namespace
 

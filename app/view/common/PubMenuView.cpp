@@ -24,7 +24,7 @@ ui::Nib::Objects buildPubMenuView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(PubMenuView::kInterfaceFile, buildPubMenuView);
+const ui::Nib::Registrar kPubMenuViewRegistrar(PubMenuView::kInterfaceFile, buildPubMenuView);
 
 }  // namespace
 

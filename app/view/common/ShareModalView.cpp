@@ -58,7 +58,7 @@ ui::Nib::Objects buildShareModalView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(ShareModalView::kInterfaceFile, buildShareModalView);
+const ui::Nib::Registrar kShareModalViewRegistrar(ShareModalView::kInterfaceFile, buildShareModalView);
 
 }  // namespace
 

@@ -25,8 +25,8 @@ ui::Nib::Objects buildSingleWebController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(SingleWebController::kInterfaceFile, buildSingleWebController);
-const bool kRegistered = registerScreen<SingleWebController>();
+const ui::Nib::Registrar kSingleWebControllerRegistrar(SingleWebController::kInterfaceFile, buildSingleWebController);
+const bool kSingleWebControllerRegistered = registerScreen<SingleWebController>();
 
 }  // namespace
 

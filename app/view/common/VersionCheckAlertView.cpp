@@ -31,7 +31,8 @@ ui::Nib::Objects buildVersionCheckAlertView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(VersionCheckAlertView::kInterfaceFile, buildVersionCheckAlertView);
+const ui::Nib::Registrar kVersionCheckAlertViewRegistrar(VersionCheckAlertView::kInterfaceFile,
+                                                         buildVersionCheckAlertView);
 
 }  // namespace
 

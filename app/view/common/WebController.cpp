@@ -78,8 +78,8 @@ ui::Nib::Objects buildWebController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(WebController::kInterfaceFile, buildWebController);
-const bool kRegistered = registerScreen<WebController>();
+const ui::Nib::Registrar kWebControllerRegistrar(WebController::kInterfaceFile, buildWebController);
+const bool kWebControllerRegistered = registerScreen<WebController>();
 
 // The page and the pictures are read in the background: a host that never answers leaves the
 // screen usable, and gives up after this long.

@@ -28,7 +28,7 @@ ui::Nib::Objects buildWelcomeView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(WelcomeView::kInterfaceFile, buildWelcomeView);
+const ui::Nib::Registrar kWelcomeViewRegistrar(WelcomeView::kInterfaceFile, buildWelcomeView);
 
 }  // namespace
 

@@ -52,7 +52,7 @@ ui::Nib::Objects buildAudioPlayerView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(AudioPlayerView::kInterfaceFile, buildAudioPlayerView);
+const ui::Nib::Registrar kAudioPlayerViewRegistrar(AudioPlayerView::kInterfaceFile, buildAudioPlayerView);
 
 double clampedSeconds(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
 

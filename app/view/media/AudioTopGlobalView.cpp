@@ -53,7 +53,7 @@ ui::Nib::Objects buildAudioTopGlobalView(ui::Responder*) {
   return {strip};
 }
 
-const ui::Nib::Registrar kRegistrar(AudioTopGlobalView::kInterfaceFile, buildAudioTopGlobalView);
+const ui::Nib::Registrar kAudioTopGlobalViewRegistrar(AudioTopGlobalView::kInterfaceFile, buildAudioTopGlobalView);
 
 std::string stripText(const model_mapping::Text& value) { return value.value_or(""); }
 

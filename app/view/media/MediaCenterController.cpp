@@ -63,11 +63,11 @@ ui::Nib::Objects buildMediaCenter(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(MediaCenterController::kInterfaceFile, buildMediaCenter);
+const ui::Nib::Registrar kMediaCenterControllerRegistrar(MediaCenterController::kInterfaceFile, buildMediaCenter);
 
 // No menu entry, jump or push opens the media centre: the shell's `open` does, with the four
 // categories as texts (or whole numbers).
-const bool kRegistered = [] {
+const bool kMediaCenterControllerRegistered = [] {
   registerScreen<MediaCenterController>();
   OpenableScreens::add(MediaCenterController::kInterfaceFile,
                        R"({"live_catid":"30","vod_catlist_catid":"40","vod_banner_catid":"60","vodMoreCatid":"61"})",

@@ -23,7 +23,7 @@ ui::Nib::Objects buildFmCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(MediaLiveListFmCell::kInterfaceFile, buildFmCell);
+const ui::Nib::Registrar kMediaLiveListFmCellRegistrar(MediaLiveListFmCell::kInterfaceFile, buildFmCell);
 
 }  // namespace
 

@@ -47,7 +47,7 @@ ui::Nib::Objects buildTvCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(MediaLiveListTvCell::kInterfaceFile, buildTvCell);
+const ui::Nib::Registrar kMediaLiveListTvCellRegistrar(MediaLiveListTvCell::kInterfaceFile, buildTvCell);
 
 }  // namespace
 

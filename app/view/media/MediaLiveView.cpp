@@ -33,7 +33,7 @@ ui::Nib::Objects buildLiveView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(MediaLiveView::kInterfaceFile, buildLiveView);
+const ui::Nib::Registrar kMediaLiveViewRegistrar(MediaLiveView::kInterfaceFile, buildLiveView);
 
 // The first records of a list: all of them up to six.
 std::vector<std::shared_ptr<LiveModel>> foldedPart(const std::vector<std::shared_ptr<LiveModel>>& records) {

@@ -47,7 +47,7 @@ ui::Nib::Objects buildVideotapeCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(MediaVideotapeTableCell::kInterfaceFile, buildVideotapeCell);
+const ui::Nib::Registrar kMediaVideotapeTableCellRegistrar(MediaVideotapeTableCell::kInterfaceFile, buildVideotapeCell);
 
 }  // namespace
 

@@ -28,7 +28,8 @@ ui::Nib::Objects buildVideotapeBlock(ui::Responder*) {
   return {block};
 }
 
-const ui::Nib::Registrar kRegistrar(MediaVideotapeTableView::kInterfaceFile, buildVideotapeBlock);
+const ui::Nib::Registrar kMediaVideotapeTableViewRegistrar(MediaVideotapeTableView::kInterfaceFile,
+                                                           buildVideotapeBlock);
 
 }  // namespace
 

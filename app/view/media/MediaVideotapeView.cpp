@@ -53,7 +53,7 @@ ui::Nib::Objects buildVideotapeView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(MediaVideotapeView::kInterfaceFile, buildVideotapeView);
+const ui::Nib::Registrar kMediaVideotapeViewRegistrar(MediaVideotapeView::kInterfaceFile, buildVideotapeView);
 
 }  // namespace
 

@@ -23,7 +23,7 @@ ui::Nib::Objects buildTimingTableViewCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(timingTableViewCell::kInterfaceFile, buildTimingTableViewCell);
+const ui::Nib::Registrar ktimingTableViewCellRegistrar(timingTableViewCell::kInterfaceFile, buildTimingTableViewCell);
 
 }  // namespace
 

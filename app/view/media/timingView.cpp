@@ -38,7 +38,7 @@ ui::Nib::Objects buildTimingView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(timingView::kInterfaceFile, buildTimingView);
+const ui::Nib::Registrar ktimingViewRegistrar(timingView::kInterfaceFile, buildTimingView);
 
 }  // namespace
 

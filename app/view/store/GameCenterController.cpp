@@ -92,9 +92,9 @@ ui::Nib::Objects buildGameCenter(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(GameCenterController::kInterfaceFile, buildGameCenter);
+const ui::Nib::Registrar kGameCenterControllerRegistrar(GameCenterController::kInterfaceFile, buildGameCenter);
 
-const bool kRegistered = [] {
+const bool kGameCenterControllerRegistered = [] {
   registerScreen<GameCenterController>();
   OpenableScreens::add(GameCenterController::kInterfaceFile, R"({"switchValue":"7;;FM;;音乐广播;;1"})",
                        [](const Json& inputs, std::string&) -> ui::ViewControllerRef {

@@ -18,7 +18,7 @@ ui::Nib::Objects buildGameChannelCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(GameChannelCell::kInterfaceFile, buildGameChannelCell);
+const ui::Nib::Registrar kGameChannelCellRegistrar(GameChannelCell::kInterfaceFile, buildGameChannelCell);
 
 }  // namespace
 

@@ -41,7 +41,7 @@ ui::Nib::Objects buildGameChannelView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(GameChannelView::kInterfaceFile, buildGameChannelView);
+const ui::Nib::Registrar kGameChannelViewRegistrar(GameChannelView::kInterfaceFile, buildGameChannelView);
 
 }  // namespace
 

@@ -44,7 +44,7 @@ ui::Nib::Objects buildGameInputCode(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(GameInputCodeView::kInterfaceFile, buildGameInputCode);
+const ui::Nib::Registrar kGameInputCodeViewRegistrar(GameInputCodeView::kInterfaceFile, buildGameInputCode);
 
 }  // namespace
 

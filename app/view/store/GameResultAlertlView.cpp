@@ -41,7 +41,7 @@ ui::Nib::Objects buildGameResultAlert(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(GameResultAlertlView::kInterfaceFile, buildGameResultAlert);
+const ui::Nib::Registrar kGameResultAlertlViewRegistrar(GameResultAlertlView::kInterfaceFile, buildGameResultAlert);
 
 }  // namespace
 

@@ -91,9 +91,9 @@ ui::Nib::Objects buildGameRoom(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(GameRoomController::kInterfaceFile, buildGameRoom);
+const ui::Nib::Registrar kGameRoomControllerRegistrar(GameRoomController::kInterfaceFile, buildGameRoom);
 
-const bool kRegistered = [] {
+const bool kGameRoomControllerRegistered = [] {
   registerScreen<GameRoomController>();
   OpenableScreens::add(GameRoomController::kInterfaceFile, R"({"roomId":"12"})",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

@@ -75,7 +75,7 @@ ui::Nib::Objects buildGameShakeView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(GameShakeView::kInterfaceFile, buildGameShakeView);
+const ui::Nib::Registrar kGameShakeViewRegistrar(GameShakeView::kInterfaceFile, buildGameShakeView);
 
 }  // namespace
 

@@ -15,7 +15,7 @@ namespace {
 
 // The store page and the exchange success page open the centre; the shell's `open` reaches it
 // without an exchange.
-const bool kRegistered = [] {
+const bool kPrizeCenerControllerRegistered = [] {
   ui::Nib::registerController(PrizeCenerController::kName, [] { return std::make_shared<PrizeCenerController>(); });
   OpenableScreens::add(PrizeCenerController::kName, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

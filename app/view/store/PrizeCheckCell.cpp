@@ -28,7 +28,7 @@ ui::Nib::Objects buildPrizeCheckCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(PrizeCheckCell::kInterfaceFile, buildPrizeCheckCell);
+const ui::Nib::Registrar kPrizeCheckCellRegistrar(PrizeCheckCell::kInterfaceFile, buildPrizeCheckCell);
 
 }  // namespace
 

@@ -30,7 +30,7 @@ ui::Nib::Objects buildPrizeListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(PrizeListCell::kInterfaceFile, buildPrizeListCell);
+const ui::Nib::Registrar kPrizeListCellRegistrar(PrizeListCell::kInterfaceFile, buildPrizeListCell);
 
 }  // namespace
 

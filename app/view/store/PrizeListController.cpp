@@ -28,9 +28,10 @@ constexpr double kEmptyPictureHeight = 19.5;
 constexpr double kEmptyPictureTop = 60;
 
 // The interface file: a table over the whole page.
-const ui::Nib::Registrar kRegistrar(PrizeListController::kInterfaceFile, pageTableInterface<PrizeListController>);
+const ui::Nib::Registrar kPrizeListControllerRegistrar(PrizeListController::kInterfaceFile,
+                                                       pageTableInterface<PrizeListController>);
 
-const bool kRegistered = registerScreen<PrizeListController>();
+const bool kPrizeListControllerRegistered = registerScreen<PrizeListController>();
 
 }  // namespace
 

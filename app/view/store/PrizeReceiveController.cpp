@@ -89,9 +89,9 @@ ui::Nib::Objects buildClaimForm(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(PrizeReceiveController::kInterfaceFile, buildClaimForm);
+const ui::Nib::Registrar kPrizeReceiveControllerRegistrar(PrizeReceiveController::kInterfaceFile, buildClaimForm);
 
-const bool kRegistered = registerScreen<PrizeReceiveController>();
+const bool kPrizeReceiveControllerRegistered = registerScreen<PrizeReceiveController>();
 
 }  // namespace
 

@@ -44,7 +44,7 @@ ui::Nib::Objects buildPrizeWarning(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(PrizeWarningView::kInterfaceFile, buildPrizeWarning);
+const ui::Nib::Registrar kPrizeWarningViewRegistrar(PrizeWarningView::kInterfaceFile, buildPrizeWarning);
 
 }  // namespace
 

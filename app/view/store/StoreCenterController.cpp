@@ -34,9 +34,9 @@ ui::Nib::Objects buildStoreCenter(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(StoreCenterController::kInterfaceFile, buildStoreCenter);
+const ui::Nib::Registrar kStoreCenterControllerRegistrar(StoreCenterController::kInterfaceFile, buildStoreCenter);
 
-const bool kRegistered = registerScreen<StoreCenterController>();
+const bool kStoreCenterControllerRegistered = registerScreen<StoreCenterController>();
 
 std::string storeCentreFigure(double value, const char* what) {
   char buffer[64];

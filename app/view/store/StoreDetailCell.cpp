@@ -26,7 +26,7 @@ ui::Nib::Objects buildStoreDetailCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(StoreDetailCell::kInterfaceFile, buildStoreDetailCell);
+const ui::Nib::Registrar kStoreDetailCellRegistrar(StoreDetailCell::kInterfaceFile, buildStoreDetailCell);
 
 }  // namespace
 

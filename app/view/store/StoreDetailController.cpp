@@ -98,9 +98,9 @@ ui::Nib::Objects buildStoreDetail(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(StoreDetailController::kInterfaceFile, buildStoreDetail);
+const ui::Nib::Registrar kStoreDetailControllerRegistrar(StoreDetailController::kInterfaceFile, buildStoreDetail);
 
-const bool kRegistered = registerScreen<StoreDetailController>();
+const bool kStoreDetailControllerRegistered = registerScreen<StoreDetailController>();
 
 struct DetailRow {
   const char* image;

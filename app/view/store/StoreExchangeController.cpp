@@ -120,9 +120,9 @@ ui::Nib::Objects buildExchangeForm(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(StoreExchangeController::kInterfaceFile, buildExchangeForm);
+const ui::Nib::Registrar kStoreExchangeControllerRegistrar(StoreExchangeController::kInterfaceFile, buildExchangeForm);
 
-const bool kRegistered = registerScreen<StoreExchangeController>();
+const bool kStoreExchangeControllerRegistered = registerScreen<StoreExchangeController>();
 
 }  // namespace
 

@@ -41,9 +41,10 @@ ui::Nib::Objects buildExchangeSuccess(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(StoreExchangeSuccessController::kInterfaceFile, buildExchangeSuccess);
+const ui::Nib::Registrar kStoreExchangeSuccessControllerRegistrar(StoreExchangeSuccessController::kInterfaceFile,
+                                                                  buildExchangeSuccess);
 
-const bool kRegistered = registerScreen<StoreExchangeSuccessController>();
+const bool kStoreExchangeSuccessControllerRegistered = registerScreen<StoreExchangeSuccessController>();
 
 }  // namespace
 

@@ -43,7 +43,7 @@ ui::Nib::Objects buildStoreListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRegistrar(StoreListCell::kInterfaceFile, buildStoreListCell);
+const ui::Nib::Registrar kStoreListCellRegistrar(StoreListCell::kInterfaceFile, buildStoreListCell);
 
 }  // namespace
 

@@ -17,9 +17,10 @@
 namespace {
 
 // The interface file: a page-sized table.
-const ui::Nib::Registrar kRegistrar(StoreListController::kInterfaceFile, pageTableInterface<StoreListController>);
+const ui::Nib::Registrar kStoreListControllerRegistrar(StoreListController::kInterfaceFile,
+                                                       pageTableInterface<StoreListController>);
 
-const bool kRegistered = registerScreen<StoreListController>();
+const bool kStoreListControllerRegistered = registerScreen<StoreListController>();
 
 }  // namespace
 

@@ -57,7 +57,7 @@ ui::Nib::Objects buildSubmitModal(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRegistrar(StoreSubmitModalView::kInterfaceFile, buildSubmitModal);
+const ui::Nib::Registrar kStoreSubmitModalViewRegistrar(StoreSubmitModalView::kInterfaceFile, buildSubmitModal);
 
 }  // namespace
 

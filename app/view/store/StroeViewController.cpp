@@ -74,10 +74,10 @@ ui::Nib::Objects buildStorePage(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(StroeViewController::kInterfaceFile, buildStorePage);
+const ui::Nib::Registrar kStroeViewControllerRegistrar(StroeViewController::kInterfaceFile, buildStorePage);
 
 // The life page's store entry opens the page; until that page exists the shell's `open` does.
-const bool kRegistered = [] {
+const bool kStroeViewControllerRegistered = [] {
   registerScreen<StroeViewController>();
   OpenableScreens::add(StroeViewController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

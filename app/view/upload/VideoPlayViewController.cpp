@@ -20,10 +20,10 @@ ui::Nib::Objects buildVideoPlay(ui::Responder*) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(VideoPlayViewController::kInterfaceFile, buildVideoPlay);
+const ui::Nib::Registrar kVideoPlayViewControllerRegistrar(VideoPlayViewController::kInterfaceFile, buildVideoPlay);
 
 // Until the submission editor opens it, the shell's `open` does.
-const bool kRegistered = [] {
+const bool kVideoPlayViewControllerRegistered = [] {
   registerScreen<VideoPlayViewController>();
   OpenableScreens::add(VideoPlayViewController::kInterfaceFile, R"({"videoUrl":"a file path or an address"})",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

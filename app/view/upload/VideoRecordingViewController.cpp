@@ -158,7 +158,8 @@ ui::Nib::Objects buildRecorder(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(VideoRecordingViewController::kInterfaceFile, buildRecorder);
+const ui::Nib::Registrar kVideoRecordingViewControllerRegistrar(VideoRecordingViewController::kInterfaceFile,
+                                                                buildRecorder);
 
 // Until the submission editor receives recordings, a recorder the shell opens hands its result to
 // the log, so that it goes through the whole hand-off (the screen leaves, the album gets a copy).
@@ -171,7 +172,7 @@ class LoggedRecording final : public VideoRecordDelegate {
 };
 
 // Until the submission editor opens it, the shell's `open` does.
-const bool kRegistered = [] {
+const bool kVideoRecordingViewControllerRegistered = [] {
   registerScreen<VideoRecordingViewController>();
   OpenableScreens::add(VideoRecordingViewController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

@@ -99,8 +99,7 @@ std::string AboutController::feedbackUrl() {
 void AboutController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(kTitle);
-  if (versionLabel)
-    versionLabel->setText("版本号v" + foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""));
+  if (versionLabel) versionLabel->setText("版本号v" + foundation::Bundle::main().shortVersion());
   if (tableView) tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
   if (aboutImgView) aboutImgView->setImage(ConfigService::sharedInstance().getCurrentBundleFileImage("uc_about"));
 }

@@ -48,9 +48,9 @@ ui::Nib::Objects buildAddAddressForm(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(AddAddressController::kInterfaceFile, buildAddAddressForm);
+const ui::Nib::Registrar kAddAddressControllerRegistrar(AddAddressController::kInterfaceFile, buildAddAddressForm);
 
-const bool kRegistered = registerScreen<AddAddressController>();
+const bool kAddAddressControllerRegistered = registerScreen<AddAddressController>();
 
 }  // namespace
 

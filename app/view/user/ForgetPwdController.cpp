@@ -41,9 +41,9 @@ ui::Nib::Objects buildForgetPwdController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(ForgetPwdController::kInterfaceFile, buildForgetPwdController);
+const ui::Nib::Registrar kForgetPwdControllerRegistrar(ForgetPwdController::kInterfaceFile, buildForgetPwdController);
 
-const bool kRegistered = registerScreen<ForgetPwdController>();
+const bool kForgetPwdControllerRegistered = registerScreen<ForgetPwdController>();
 
 }  // namespace
 

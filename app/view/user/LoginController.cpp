@@ -77,9 +77,9 @@ ui::Nib::Objects buildLoginController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(LoginController::kInterfaceFile, buildLoginController);
+const ui::Nib::Registrar kLoginControllerRegistrar(LoginController::kInterfaceFile, buildLoginController);
 
-const bool kRegistered = registerScreen<LoginController>();
+const bool kLoginControllerRegistered = registerScreen<LoginController>();
 
 }  // namespace
 

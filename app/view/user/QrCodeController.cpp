@@ -21,10 +21,10 @@ ui::Nib::Objects buildQrCodeScreen(ui::Responder*) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(QrCodeController::kInterfaceFile, buildQrCodeScreen);
+const ui::Nib::Registrar kQrCodeControllerRegistrar(QrCodeController::kInterfaceFile, buildQrCodeScreen);
 
 // No screen or menu entry opens the scanner yet; the shell's `open` does.
-const bool kRegistered = [] {
+const bool kQrCodeControllerRegistered = [] {
   registerScreen<QrCodeController>();
   OpenableScreens::add(QrCodeController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

@@ -68,9 +68,9 @@ ui::Nib::Objects buildRegController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(RegController::kInterfaceFile, buildRegController);
+const ui::Nib::Registrar kRegControllerRegistrar(RegController::kInterfaceFile, buildRegController);
 
-const bool kRegistered = registerScreen<RegController>();
+const bool kRegControllerRegistered = registerScreen<RegController>();
 
 }  // namespace
 

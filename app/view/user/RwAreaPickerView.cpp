@@ -58,7 +58,7 @@ ui::Nib::Objects buildAreaPicker(ui::Responder*) {
   return {panel};
 }
 
-const ui::Nib::Registrar kRegistrar(RwAreaPickerView::kInterfaceFile, buildAreaPicker);
+const ui::Nib::Registrar kRwAreaPickerViewRegistrar(RwAreaPickerView::kInterfaceFile, buildAreaPicker);
 
 }  // namespace
 

@@ -52,10 +52,10 @@ ui::Nib::Objects buildAddressList(ui::Responder* owner) {
   return objects;
 }
 
-const ui::Nib::Registrar kRegistrar(UserAddressController::kInterfaceFile, buildAddressList);
+const ui::Nib::Registrar kUserAddressControllerRegistrar(UserAddressController::kInterfaceFile, buildAddressList);
 
 // The user centre that opens the list is still to come; until then the shell's `open` does.
-const bool kRegistered = [] {
+const bool kUserAddressControllerRegistered = [] {
   registerScreen<UserAddressController>();
   OpenableScreens::add(UserAddressController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

@@ -46,11 +46,12 @@ ui::Nib::Objects buildUserEditMobileController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(UserEditMobileController::kInterfaceFile, buildUserEditMobileController);
+const ui::Nib::Registrar kUserEditMobileControllerRegistrar(UserEditMobileController::kInterfaceFile,
+                                                            buildUserEditMobileController);
 
 // Besides the menu gate, the profile screen (still to come) opens it; until then the shell's
 // `open` does too.
-const bool kRegistered = [] {
+const bool kUserEditMobileControllerRegistered = [] {
   registerScreen<UserEditMobileController>();
   OpenableScreens::add(UserEditMobileController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

@@ -38,10 +38,11 @@ ui::Nib::Objects buildUserEditPasswordController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(UserEditPasswordController::kInterfaceFile, buildUserEditPasswordController);
+const ui::Nib::Registrar kUserEditPasswordControllerRegistrar(UserEditPasswordController::kInterfaceFile,
+                                                              buildUserEditPasswordController);
 
 // The profile screen that opens it is still to come; until then the shell's `open` does.
-const bool kRegistered = [] {
+const bool kUserEditPasswordControllerRegistered = [] {
   registerScreen<UserEditPasswordController>();
   OpenableScreens::add(UserEditPasswordController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

@@ -38,10 +38,11 @@ ui::Nib::Objects buildUserNameEditController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegistrar(UserNameEditController::kInterfaceFile, buildUserNameEditController);
+const ui::Nib::Registrar kUserNameEditControllerRegistrar(UserNameEditController::kInterfaceFile,
+                                                          buildUserNameEditController);
 
 // The profile screen that opens it is still to come; until then the shell's `open` does.
-const bool kRegistered = [] {
+const bool kUserNameEditControllerRegistered = [] {
   registerScreen<UserNameEditController>();
   OpenableScreens::add(UserNameEditController::kInterfaceFile, "{}",
                        [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {

@@ -164,7 +164,7 @@ void NetService::setHeaders(net::HttpRequest& request) {
   headers.emplace_back("tvmob", device.model());
   headers.emplace_back("tvos", "iPhone");
   headers.emplace_back("tvosver", device.systemVersion());
-  headers.emplace_back("tvver", foundation::Bundle::main().infoString("CFBundleShortVersionString").value_or(""));
+  headers.emplace_back("tvver", foundation::Bundle::main().shortVersion());
   const auto& session = installedSession();
   headers.emplace_back("tvsysid", session ? session->deviceToken() : std::string());
   headers.emplace_back("tvquest", "");
