@@ -225,6 +225,13 @@ int main(int argc, char** argv) {
                    foundation::log::rollingFilePath().c_str());
     }
   }
+  // libcurl and its thirty libraries load on a worker from here on, while the settings, the local
+  // store and the first screen are made: the launch's first request waits for them, and with the
+  // loading begun only then, the first screen waited for all of it. After the log's thread is
+  // started: while a library loads, a new thread waits for the loader. Only past the options: a
+  // thread still loading while main returns meets the static destructors (a hang at exit was seen),
+  // and every later refusal ends the process without them (refuseToStart()).
+  net::preloadCurl();
   if (edition && !foundation::Bundle::selectEdition(*edition)) {
     std::fprintf(stderr, "tvapp: no edition named %s\n", edition->c_str());
     return refuseToStart();
@@ -255,9 +262,6 @@ int main(int argc, char** argv) {
   } else {
     media::AudioOutput::shared().useSystem();
   }
-  // Only once nothing can refuse the start: a thread already loading the library while main returns
-  // meets the static destructors (a hang at exit was seen).
-  net::preloadCurl();  // while the launch builds the first screen
   media::setBackend(mediaBackend);
 
   foundation::RunLoop::main();  // the application's loop, on the system clock

@@ -3,7 +3,9 @@
 # on a loaded machine): `tvapp --help`, and a start to the first screen (the program launches against
 # a local station, prints its first screen and quits). Goals: --help at most 3 times /bin/true, the
 # first screen at most 10 times. Run by scripts/bench.sh after the release build; installs
-# hyperfine when it is missing. Takes free ports, so two runs at once do not collide.
+# hyperfine when it is missing. Takes free ports, so two runs at once do not collide. START_APP names
+# another build of the program (an earlier one, to compare); START_ROUNDS and START_RUNS set how
+# many runs are made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v hyperfine >/dev/null; then
@@ -11,10 +13,13 @@ if ! command -v hyperfine >/dev/null; then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine >/dev/null
 fi
-app=build/release/app/tvapp
+app=${START_APP:-build/release/app/tvapp}
 station=build/release/station/tvstation
 [ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
-runs=${START_RUNS:-40}
+# Rounds of runs, the three commands in turn within each round: a machine whose load changes
+# during the measurement changes all three alike, and each ratio is the median of the rounds'.
+rounds=${START_ROUNDS:-5}
+runs=${START_RUNS:-10}  # per command and round
 
 # A port nothing listens on, for the log server and the FTP server (the HTTP port is the station's
 # own choice: --port 0).
@@ -54,21 +59,28 @@ printf 'quit\n' >"$work/quit.txt"
 # with both in place, as every start after the first.
 "$app" --home "$work/home" --config-host "${base}config/" --script "$work/quit.txt" >/dev/null 2>&1 || true
 
-hyperfine -N --warmup 3 --runs "$runs" --style basic --export-json "$work/start.json" \
-  -n "/bin/true" "/bin/true" \
-  -n "tvapp --help" "$app --help" \
-  -n "tvapp to the first screen" \
-  "$app --home $work/home --config-host ${base}config/ --script $work/quit.txt"
+for round in $(seq "$rounds"); do
+  hyperfine -N --warmup 3 --runs "$runs" --style none --export-json "$work/start-$round.json" \
+    -n "/bin/true" "/bin/true" \
+    -n "tvapp --help" "$app --help" \
+    -n "tvapp to the first screen" \
+    "$app --home $work/home --config-host ${base}config/ --script $work/quit.txt" >/dev/null
+done
 
-median() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .median' "$work/start.json"; }
-reference=$(median "/bin/true")
+# Every run's wall time of one command, over all rounds; a round's median.
+times() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .times[]' "$work"/start-*.json; }
+round_median() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .median' "$work/start-$2.json"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+reference=$(times "/bin/true" | median)
 for pair in "tvapp --help|3" "tvapp to the first screen|10"; do
   name=${pair%|*}
   goal=${pair#*|}
-  ours=$(median "$name")
-  awk -v name="$name" -v ours="$ours" -v ref="$reference" -v goal="$goal" -v runs="$runs" 'BEGIN {
-    ratio = ours / ref
-    printf "ratio start, %s / /bin/true: ours %.3g ms, reference %.3g ms, ratio %.2f (median of %d runs, wall time; goal at most %.2f, %s)\n",
-      name, ours * 1000, ref * 1000, ratio, runs, goal, ratio <= goal ? "met" : "missed"
+  ours=$(times "$name" | median)
+  ratio=$(for round in $(seq "$rounds"); do
+    awk -v o="$(round_median "$name" "$round")" -v r="$(round_median "/bin/true" "$round")" 'BEGIN { print o / r }'
+  done | median)
+  awk -v name="$name" -v ours="$ours" -v ref="$reference" -v ratio="$ratio" -v goal="$goal" -v rounds="$rounds" -v runs="$runs" 'BEGIN {
+    printf "ratio start, %s / /bin/true: ours %.3g ms, reference %.3g ms, ratio %.2f (wall time, medians of %d rounds of %d runs each, side by side; goal at most %.2f, %s)\n",
+      name, ours * 1000, ref * 1000, ratio, rounds, runs, goal, ratio <= goal ? "met" : "missed"
   }'
 done

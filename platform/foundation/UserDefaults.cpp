@@ -45,10 +45,13 @@ void UserDefaults::reloadStandard() {
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
   std::string text;
+  // A missing or unreadable file is written at the first synchronize(), changed or not.
+  dirty_ = true;
   if (!paths::readFile(path_, text)) return;
   auto parsed = parseJson(text);
   if (parsed && parsed->is_object()) {
     values_ = std::move(*parsed);
+    dirty_ = false;
   } else {
     // Keep the unreadable file for a person to look at rather than overwrite it silently.
     log::error("user defaults file is not readable JSON, starting empty: " + path_);
@@ -131,10 +134,14 @@ void UserDefaults::setData(const std::string& key, const std::string& bytes) {
 
 void UserDefaults::setObject(const std::string& key, const Json& value) {
   std::lock_guard lock(mutex_);
-  if (value.is_null())
-    values_.erase(key);
-  else
+  const auto it = values_.find(key);
+  if (value.is_null()) {
+    if (it == values_.end()) return;
+    values_.erase(it);
+  } else {
+    if (it != values_.end() && *it == value) return;
     values_[key] = value;
+  }
   dirty_ = true;
 }
 
@@ -146,15 +153,21 @@ void UserDefaults::registerDefaults(const Json& dictionary) {
   for (auto it = dictionary.begin(); it != dictionary.end(); ++it) registered_[it.key()] = it.value();
 }
 
+// Only a change is written (a value stored or removed since the file was read or last written, or a
+// file missing or unreadable): the launch alone synchronizes half a dozen times, and each write is a
+// new file, a flush to the disk and a rename.
 bool UserDefaults::synchronize() {
   std::string text;
   {
     std::lock_guard lock(mutex_);
+    if (!dirty_) return true;
     text = toPrettyJson(values_);
     dirty_ = false;
   }
   if (!paths::writeFileAtomically(path_, text, 0600)) {
     log::error("user defaults could not be written: " + path_);
+    std::lock_guard lock(mutex_);
+    dirty_ = true;  // tried again at the next synchronize()
     return false;
   }
   return true;

@@ -69,6 +69,41 @@ TEST(UserDefaults, CorruptFileStartsEmptyAndIsKept) {
   EXPECT_TRUE(paths::exists(file + ".corrupt"));
 }
 
+// synchronize() writes only what changed: a file changed behind an instance that changed nothing
+// is left as it is, until a stored value really changes (the same value again is no change).
+TEST(UserDefaults, SynchronizeWritesOnlyAChange) {
+  testing_support::TempDir dir;
+  std::string file = dir.file("d.json");
+  {
+    UserDefaults fresh(file);  // no file yet: the first synchronize() makes it
+    ASSERT_TRUE(fresh.synchronize());
+    EXPECT_TRUE(paths::exists(file));
+  }
+  UserDefaults d(file);
+  d.setString("name", "one");
+  ASSERT_TRUE(d.synchronize());
+  const std::string behind = "{\"name\": \"written behind\"}";
+  ASSERT_TRUE(paths::writeFileAtomically(file, behind));
+  auto fileText = [&] {
+    std::string text;
+    paths::readFile(file, text);
+    return text;
+  };
+  ASSERT_TRUE(d.synchronize());
+  d.setString("name", "one");
+  d.removeObjectForKey("missing");
+  ASSERT_TRUE(d.synchronize());
+  EXPECT_EQ(fileText(), behind);
+  d.setString("name", "two");
+  ASSERT_TRUE(d.synchronize());
+  EXPECT_EQ(*UserDefaults(file).stringForKey("name"), "two");
+  // An unreadable file is replaced by the values at the first synchronize().
+  ASSERT_TRUE(paths::writeFileAtomically(file, "{\"a\": 1,"));
+  UserDefaults fromCorrupt(file);
+  ASSERT_TRUE(fromCorrupt.synchronize());
+  EXPECT_EQ(fileText(), "{}");
+}
+
 TEST(NotificationCenter, DeliversInRegistrationOrderAndStopsAfterRemoval) {
   NotificationCenter center;
   std::vector<std::string> seen;
