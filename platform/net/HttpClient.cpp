@@ -9,6 +9,9 @@
 
 #include <curl/curl.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -166,6 +169,10 @@ struct HttpClient::Impl {
   std::vector<CURL*> idleEasy;
 
   CURLM* multi = nullptr;
+  // Wakes the network thread from its poll: a new request, a cancel, the shutdown. An event
+  // counter costs one write to wake and one read to reset, where libcurl's own wake-up socket
+  // pair costs a send and two reads, on the path of every request.
+  int wakeFd = -1;
   std::thread thread;
   std::mutex queueMutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
@@ -222,6 +229,7 @@ struct HttpClient::Impl {
     curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     multi = curl().multi_init();
+    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread = std::thread([this] { loop(); });
   }
 
@@ -231,11 +239,22 @@ struct HttpClient::Impl {
     for (CURL* e : idleEasy) curl().easy_cleanup(e);
     curl().multi_cleanup(multi);
     curl().share_cleanup(share);
+    if (wakeFd >= 0) ::close(wakeFd);
+  }
+
+  void wake() {
+    if (wakeFd < 0) {
+      curl().multi_wakeup(multi);
+      return;
+    }
+    const uint64_t one = 1;
+    // Cannot fail short of a counter at its maximum, which still wakes the thread.
+    [[maybe_unused]] ssize_t written = ::write(wakeFd, &one, sizeof one);
   }
 
   void stopThread() {
     stopping = true;
-    curl().multi_wakeup(multi);
+    wake();
     if (thread.joinable()) thread.join();
   }
 
@@ -499,7 +518,12 @@ struct HttpClient::Impl {
           break;
         }
       }
-      curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
+      curl_waitfd woken{wakeFd, CURL_WAIT_POLLIN, 0};
+      curl().multi_poll(multi, wakeFd >= 0 ? &woken : nullptr, wakeFd >= 0 ? 1 : 0, 1000, nullptr);
+      if (woken.revents) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t got = ::read(wakeFd, &count, sizeof count);
+      }
     }
     // Shutting down: the transfers end here; shutdown() answers their requests.
     for (auto& t : active) curl().multi_remove_handle(multi, t->easy);
@@ -554,7 +578,7 @@ void RequestHandle::cancel() {
   state->cancelled = true;
   if (auto client = state->client.lock()) {
     client->forget(state->id);
-    curl().multi_wakeup(client->multi);
+    client->wake();
   }
 }
 
@@ -615,7 +639,7 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
     std::lock_guard lock(impl_->queueMutex);
     impl_->incoming.push_back(std::move(t));
   }
-  curl().multi_wakeup(impl_->multi);
+  impl_->wake();
   return handle;
 }
 
