@@ -9,7 +9,7 @@
 
 #include <curl/curl.h>
 
-#include <sys/eventfd.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -169,10 +169,13 @@ struct HttpClient::Impl {
   std::vector<CURL*> idleEasy;
 
   CURLM* multi = nullptr;
-  // Wakes the network thread from its poll: a new request, a cancel, the shutdown. An event
-  // counter costs one write to wake and one read to reset, where libcurl's own wake-up socket
-  // pair costs a send and two reads, on the path of every request.
-  int wakeFd = -1;
+  // Wakes the network thread from its poll: a new request, a cancel, the shutdown. A pipe costs
+  // one write to wake and one read to empty, where libcurl's own wake-up socket pair costs a send
+  // and two reads, on the path of every request. And a pipe wakes its reader as the writer's
+  // partner (a synchronous wake-up): the scheduler may run the network thread on the core of the
+  // main thread, which is about to wait for it, instead of waking another core, which costs tens
+  // of microseconds on a loaded or virtual machine. An event counter (eventfd) does not.
+  int wakeRead = -1, wakeWrite = -1;
   std::thread thread;
   std::mutex queueMutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
@@ -229,7 +232,11 @@ struct HttpClient::Impl {
     curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     multi = curl().multi_init();
-    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+      wakeRead = fds[0];
+      wakeWrite = fds[1];
+    }
     thread = std::thread([this] { loop(); });
   }
 
@@ -239,17 +246,18 @@ struct HttpClient::Impl {
     for (CURL* e : idleEasy) curl().easy_cleanup(e);
     curl().multi_cleanup(multi);
     curl().share_cleanup(share);
-    if (wakeFd >= 0) ::close(wakeFd);
+    if (wakeRead >= 0) ::close(wakeRead);
+    if (wakeWrite >= 0) ::close(wakeWrite);
   }
 
   void wake() {
-    if (wakeFd < 0) {
+    if (wakeWrite < 0) {
       curl().multi_wakeup(multi);
       return;
     }
-    const uint64_t one = 1;
-    // Cannot fail short of a counter at its maximum, which still wakes the thread.
-    [[maybe_unused]] ssize_t written = ::write(wakeFd, &one, sizeof one);
+    const char one = 1;
+    // Fails only with the pipe full, which wakes the thread all the same.
+    [[maybe_unused]] ssize_t written = ::write(wakeWrite, &one, 1);
   }
 
   void stopThread() {
@@ -518,11 +526,12 @@ struct HttpClient::Impl {
           break;
         }
       }
-      curl_waitfd woken{wakeFd, CURL_WAIT_POLLIN, 0};
-      curl().multi_poll(multi, wakeFd >= 0 ? &woken : nullptr, wakeFd >= 0 ? 1 : 0, 1000, nullptr);
+      curl_waitfd woken{wakeRead, CURL_WAIT_POLLIN, 0};
+      curl().multi_poll(multi, wakeRead >= 0 ? &woken : nullptr, wakeRead >= 0 ? 1 : 0, 1000, nullptr);
       if (woken.revents) {
-        uint64_t count = 0;
-        [[maybe_unused]] ssize_t got = ::read(wakeFd, &count, sizeof count);
+        // Wakes left in the pipe only turn the loop once more.
+        char wakes[64];
+        [[maybe_unused]] ssize_t got = ::read(wakeRead, wakes, sizeof wakes);
       }
     }
     // Shutting down: the transfers end here; shutdown() answers their requests.
