@@ -4,8 +4,8 @@
 //
 //   ratio <label>: ours 1.23 ms, reference 1.01 ms, ratio 1.22 (median of 5 runs, wall time; goal at most 1.50, met)
 //
-// Each side is the median of its repetitions (--benchmark_repetitions=N; scripts/bench.sh runs
-// five), so one run disturbed by another process on a loaded machine does not decide the ratio.
+// Each side is the median of its repetitions (--benchmark_repetitions=N; five unless told), so one
+// run disturbed by another process on a loaded machine does not decide the ratio.
 // scripts/bench.sh gathers the lines of every program at its end.
 #pragma once
 
@@ -128,8 +128,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Times> times;
 };
 
-// The whole main() of a benchmark program with pairs.
+// The whole main() of a benchmark program with pairs. Unless told otherwise on the command line,
+// every benchmark runs five times and only the repetitions' aggregates are printed, so a program
+// run alone reports medians too; and the repetitions of all benchmarks run in shuffled order, so a
+// burst of load from other processes falls on both sides of a pair alike rather than on the one
+// that happened to run then.
 inline int runMain(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+  static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  // Given first, so that the same flags given on the command line win.
+  args.insert(args.begin() + (args.empty() ? 0 : 1), {repetitions, aggregatesOnly, interleaved});
+  args.push_back(nullptr);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

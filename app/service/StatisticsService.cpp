@@ -171,9 +171,10 @@ std::string StatisticsService::deviceInfo() const {
 void StatisticsService::clientActionLog(const std::string& ctx, const std::string& pageName, int64_t intoTime,
                                         int64_t endDateTime, const std::string& action, const Json& extend) {
   MAIN_THREAD_ONLY();
-  std::string extendInfo = getJsonWithDic(extend);
   const std::string& uuid = device::Device::current().vendorIdentifier();
-  int32_t userId = currentUserId();
+  auto& users = UserService::sharedInstance();
+  const auto user = users.isLogin() ? users.userInfo() : nullptr;
+  const bool hasUserId = user && user->userid;
 
   action_log record;
   record.set_appkey(APPKEY_.value_or(""));
@@ -182,24 +183,28 @@ void StatisticsService::clientActionLog(const std::string& ctx, const std::strin
   record.set_ctx(ctx);
   record.set_pagename(pageName);
   record.set_action(action);
-  record.set_extendinfo(extendInfo);
-  record.set_userid(userId);
+  record.set_extendinfo(getJsonWithDic(extend));
+  record.set_userid(hasUserId ? intValue(*user->userid) : 0);
   record.set_datetime(decimal(intoTime));
   record.set_enddatetime(decimal(endDateTime));
   enqueue("action_log", record.SerializePartialAsString());
 
-  Json properties = {{"pagename", pageName}, {"extendinfo", extendInfo}, {"ctx", ctx}, {"uuid", uuid}};
-  if (sessionID_) properties["sessionid"] = *sessionID_;
-  auto& users = UserService::sharedInstance();
-  auto info = users.isLogin() ? users.userInfo() : nullptr;
-  if (info && info->userid)
-    properties["userId"] = *info->userid;
+  // The mirror's properties take the record's texts over once its bytes are queued, rather than
+  // copying them.
+  Json properties = Json::object();
+  properties["pagename"] = std::move(*record.mutable_pagename());
+  properties["extendinfo"] = std::move(*record.mutable_extendinfo());
+  properties["ctx"] = std::move(*record.mutable_ctx());
+  properties["uuid"] = std::move(*record.mutable_uuid());
+  if (sessionID_) properties["sessionid"] = std::move(*record.mutable_sessionid());
+  if (hasUserId)
+    properties["userId"] = *user->userid;
   else
     properties["userId"] = 0;
   // The mirror's end time is always the time of the call, also for page views.
   properties["end_datetime"] = decimal(nowSeconds());
-  properties["datetime"] = decimal(intoTime);
-  services::AnalyticsMirror::shared().trackCustomKeyValueEvent(action, properties);
+  properties["datetime"] = std::move(*record.mutable_datetime());
+  services::AnalyticsMirror::shared().trackCustomKeyValueEvent(action, std::move(properties));
 
   std::string title = "(null)";
   if (extend.is_object() && extend.contains("content_title")) title = foundation::jsonText(extend["content_title"]);
@@ -219,18 +224,18 @@ void StatisticsService::clientErrLogWithCtx(const std::string& ctx, const std::s
   enqueue("error_log", record.SerializePartialAsString());
 }
 
-void StatisticsService::enqueue(const std::string& recordName, const std::string& recordBytes) {
+void StatisticsService::enqueue(const char* recordName, std::string recordBytes) {
   ostrel_common envelope;
-  envelope.set_msgdata(recordBytes);
+  envelope.set_msgdata(std::move(recordBytes));
   envelope.set_msgrequest(recordName);
   envelope.set_msgresponse(0);
   envelope.set_msgtype(kMsgType);
   addData(envelope.SerializePartialAsString());
 }
 
-void StatisticsService::addData(const std::string& bytes) {
+void StatisticsService::addData(std::string bytes) {
   MAIN_THREAD_ONLY();
-  arrayQueue_.push_back(bytes);
+  arrayQueue_.push_back(std::move(bytes));
   // An open connection that took nothing (the queue was empty when it completed) would otherwise
   // hold this record until the server ends it, or lose it at exit.
   sendHead();

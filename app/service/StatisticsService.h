@@ -86,7 +86,7 @@ class StatisticsService : public SocketServiceDelegate {
   // Queues an error record; it is not mirrored.
   void clientErrLogWithCtx(const std::string& ctx, const std::string& msg);
   // Appends a serialized envelope to the queue; on an open, idle connection it goes out at once.
-  void addData(const std::string& bytes);
+  void addData(std::string bytes);
 
   // For the program's exit: turns the main run loop until every queued envelope has been written
   // or `seconds` have passed, connecting at once when a log-server address is known. True when
@@ -117,7 +117,7 @@ class StatisticsService : public SocketServiceDelegate {
  private:
   std::string deviceInfo() const;
   // Wraps a serialized record in an envelope under its record name and queues the envelope.
-  void enqueue(const std::string& recordName, const std::string& recordBytes);
+  void enqueue(const char* recordName, std::string recordBytes);
   // Hands the head of the queue to the transport when the open connection is idle.
   void sendHead();
 

@@ -9,6 +9,9 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -166,6 +169,13 @@ struct HttpClient::Impl {
   std::vector<CURL*> idleEasy;
 
   CURLM* multi = nullptr;
+  // Wakes the network thread from its poll: a new request, a cancel, the shutdown. A pipe costs
+  // one write to wake and one read to empty, where libcurl's own wake-up socket pair costs a send
+  // and two reads, on the path of every request. And a pipe wakes its reader as the writer's
+  // partner (a synchronous wake-up): the scheduler may run the network thread on the core of the
+  // main thread, which is about to wait for it, instead of waking another core, which costs tens
+  // of microseconds on a loaded or virtual machine. An event counter (eventfd) does not.
+  int wakeRead = -1, wakeWrite = -1;
   std::thread thread;
   std::mutex queueMutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
@@ -222,6 +232,11 @@ struct HttpClient::Impl {
     curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     multi = curl().multi_init();
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+      wakeRead = fds[0];
+      wakeWrite = fds[1];
+    }
     thread = std::thread([this] { loop(); });
   }
 
@@ -231,11 +246,23 @@ struct HttpClient::Impl {
     for (CURL* e : idleEasy) curl().easy_cleanup(e);
     curl().multi_cleanup(multi);
     curl().share_cleanup(share);
+    if (wakeRead >= 0) ::close(wakeRead);
+    if (wakeWrite >= 0) ::close(wakeWrite);
+  }
+
+  void wake() {
+    if (wakeWrite < 0) {
+      curl().multi_wakeup(multi);
+      return;
+    }
+    const char one = 1;
+    // Fails only with the pipe full, which wakes the thread all the same.
+    [[maybe_unused]] ssize_t written = ::write(wakeWrite, &one, 1);
   }
 
   void stopThread() {
     stopping = true;
-    curl().multi_wakeup(multi);
+    wake();
     if (thread.joinable()) thread.join();
   }
 
@@ -499,7 +526,13 @@ struct HttpClient::Impl {
           break;
         }
       }
-      curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
+      curl_waitfd woken{wakeRead, CURL_WAIT_POLLIN, 0};
+      curl().multi_poll(multi, wakeRead >= 0 ? &woken : nullptr, wakeRead >= 0 ? 1 : 0, 1000, nullptr);
+      if (woken.revents) {
+        // Wakes left in the pipe only turn the loop once more.
+        char wakes[64];
+        [[maybe_unused]] ssize_t got = ::read(wakeRead, wakes, sizeof wakes);
+      }
     }
     // Shutting down: the transfers end here; shutdown() answers their requests.
     for (auto& t : active) curl().multi_remove_handle(multi, t->easy);
@@ -554,7 +587,7 @@ void RequestHandle::cancel() {
   state->cancelled = true;
   if (auto client = state->client.lock()) {
     client->forget(state->id);
-    curl().multi_wakeup(client->multi);
+    client->wake();
   }
 }
 
@@ -615,7 +648,7 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
     std::lock_guard lock(impl_->queueMutex);
     impl_->incoming.push_back(std::move(t));
   }
-  curl().multi_wakeup(impl_->multi);
+  impl_->wake();
   return handle;
 }
 

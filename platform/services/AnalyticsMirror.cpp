@@ -25,10 +25,11 @@ void AnalyticsMirror::setReportStrategy(int strategy) {
   keepRecent(strategies_, strategy, kCallsKept);
 }
 
-void AnalyticsMirror::trackCustomKeyValueEvent(const std::string& eventId, const Json& properties) {
+void AnalyticsMirror::trackCustomKeyValueEvent(const std::string& eventId, Json properties) {
+  Event event{eventId, std::move(properties)};
   std::lock_guard lock(mutex_);
   ++eventCount_;
-  keepRecent(events_, Event{eventId, properties}, kEventsKept);
+  keepRecent(events_, std::move(event), kEventsKept);
 }
 
 std::vector<std::string> AnalyticsMirror::startedAppKeys() const {

@@ -25,7 +25,8 @@ class AnalyticsMirror {
 
   void startWithAppKey(const std::string& appKey);
   void setReportStrategy(int strategy);
-  void trackCustomKeyValueEvent(const std::string& eventId, const Json& properties);
+  // Takes the properties over: a caller done with them moves them in, and nothing is copied.
+  void trackCustomKeyValueEvent(const std::string& eventId, Json properties);
 
   // How many of each the mirror keeps: the most recent ones.
   static constexpr size_t kEventsKept = 256;

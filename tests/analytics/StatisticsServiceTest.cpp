@@ -43,6 +43,62 @@ TEST_F(AnalyticsTest, PageViewBeforeAnySessionOrAddressHasEmptyKeyAndSession) {
   EXPECT_EQ(hexFromBytes(queue()[0]), hexFromBytes(expected));
 }
 
+// What reaches the log server for an action with extra keys, signed in and in a session: byte for
+// byte the envelope protobuf itself writes around the record, the extra keys as four-space JSON in
+// key order. Built here from the literal values, not through the reporter's own helpers.
+TEST_F(AnalyticsTest, ContentViewEnvelopeIsByteForByteTheRawRecord) {
+  signIn(Json{{"userid", "88"}, {"auth", "a"}});
+  reporter->connection("", 0, "APPKEY");
+  reporter->clientSession("STATKEY");
+  clock.advance(7);
+  reporter->actionContentView("NewsContentController", "要闻", 1700000001, 11, "标题", 3, 1, "news", true, 30, false,
+                              "首页", nullptr, false, true, 2);
+  ASSERT_EQ(queue().size(), 2u);
+
+  action_log record;
+  record.set_appkey("APPKEY");
+  record.set_uuid("UUID-1");
+  record.set_sessionid("Statictics_UUID-1_1700000000");
+  record.set_ctx("NewsContentController");
+  record.set_pagename("要闻");
+  record.set_action("content_view");
+  record.set_extendinfo(
+      "{\n"
+      "    \"cat_id\": 3,\n"
+      "    \"content_id\": 11,\n"
+      "    \"content_title\": \"标题\",\n"
+      "    \"content_type\": 1,\n"
+      "    \"from_interest\": 0,\n"
+      "    \"from_relation\": 1,\n"
+      "    \"is_push\": \"1\",\n"
+      "    \"istop\": \"0\",\n"
+      "    \"ppage\": \"首页\",\n"
+      "    \"type\": 2,\n"
+      "    \"view_time\": 30\n"
+      "}");
+  record.set_userid(88);
+  record.set_datetime("1700000001");
+  record.set_enddatetime("1700000007");
+  ostrel_common envelope;
+  envelope.set_msgdata(record.SerializePartialAsString());
+  envelope.set_msgrequest("action_log");
+  envelope.set_msgresponse(0);
+  envelope.set_msgtype("mobile_analysis");
+  EXPECT_EQ(hexFromBytes(queue()[1]), hexFromBytes(envelope.SerializePartialAsString()));
+
+  // The mirror hears the same action with the same texts.
+  auto event = services::AnalyticsMirror::shared().events().back();
+  EXPECT_EQ(event.eventId, "content_view");
+  EXPECT_EQ(event.properties, (Json{{"pagename", "要闻"},
+                                    {"extendinfo", record.extendinfo()},
+                                    {"ctx", "NewsContentController"},
+                                    {"uuid", "UUID-1"},
+                                    {"sessionid", "Statictics_UUID-1_1700000000"},
+                                    {"userId", "88"},
+                                    {"end_datetime", "1700000007"},
+                                    {"datetime", "1700000001"}}));
+}
+
 TEST_F(AnalyticsTest, RecordsCarryTheKeyAndSessionOnceKnown) {
   reporter->connection("", 0, "APPKEY");  // an empty host connects nowhere, the key is kept
   reporter->clientSession("STATKEY");
