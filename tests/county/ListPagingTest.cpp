@@ -1,5 +1,5 @@
 // The paging of the traffic cameras and the hall of fame, as a table of pull sequences.
-#include "view/services/ListPaging.h"
+#include "view/common/ListPaging.h"
 
 #include <gtest/gtest.h>
 

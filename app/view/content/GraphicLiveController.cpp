@@ -10,12 +10,12 @@
 #include "service/AudioService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/PageReply.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
 #include "view/content/CommentController.h"
 #include "view/content/GraphicViewController.h"
 #include "view/content/LiveViewController.h"
-#include "view/content/PageReply.h"
 #include "view/media/VideoView.h"
 
 #include "platform/foundation/Json.h"

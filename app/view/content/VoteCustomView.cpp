@@ -6,8 +6,8 @@
 #include "lib/DataCenter/models/content/VDVoteDetailInfoModel.h"
 #include "lib/DataCenter/models/content/VOVoteOptionsModel.h"
 #include "view/common/AlertTool.h"
+#include "view/common/PageReply.h"
 #include "view/content/DidFinishVoteTableViewCell.h"
-#include "view/content/PageReply.h"
 #include "view/content/WillVoteTableViewCell.h"
 
 #include "platform/device/Device.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "view/common/BaseViewController.h"
-#include "view/services/ListPaging.h"
+#include "view/common/ListPaging.h"
 #include "view/store/PrizeCheckCellDelegate.h"
 #include "view/store/PrizeListCellDelegate.h"
 #include "view/store/PrizeListDelegate.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// How the paged lists of comments and live reports read a reply.
+// How the paged lists read a reply.
 
 // What a screen shows for a refused request: `data.message` when the payload holds one as text,
 // else the envelope's message.
@@ -18,6 +18,10 @@ inline std::string pageReplyMessage(const ResponseModel& reply) {
     if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
   return reply.message().value_or("");
 }
+
+// Shows a refused page request's message; the request layer already speaks for an account signed
+// in elsewhere.
+void showPageRefusal(const ResponseModel& reply);
 
 // The records of a page: the models of `data.lists`; none when `data` is no object or its `lists`
 // no list (elements that are no dictionaries are passed over).
