@@ -1,8 +1,10 @@
 #pragma once
 
 #include "lib/DataCenter/ResponseModel.h"
+#include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "view/common/ListPaging.h"
+#include "view/common/PageReply.h"
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/ui/Responder.h"
@@ -31,12 +33,13 @@ class PagedList {
     ListPaging::Request request;
     bool more = false;
     bool hud = false;
-    bool firstPage() const { return request.page == 1; }
   };
+
+  using Send = std::function<void(const Pull&, NetService::ResponseBlock, NetService::ErrorBlock)>;
 
   struct Setup {
     // Sends the request of a pull; calls exactly one of `done` and `failed`.
-    std::function<void(const Pull&, NetService::ResponseBlock done, NetService::ErrorBlock failed)> send;
+    Send send;
     // The rows of a reply that was not refused; none when it carries no list (the page then counts
     // as not loaded).
     std::function<std::optional<Rows>(const ResponseModel&, const Pull&)> rows;
@@ -58,6 +61,27 @@ class PagedList {
     // of a pull that a newer pull-down superseded.
     std::function<void(const ResponseModel&, const Pull&, bool listed)> shown;
   };
+
+  // The request of most lists: the page, as a number, into the screen's `params`, then a list of
+  // `Model` asked of `action` (both read as the request goes).
+  template <class Model>
+  static Send modelListRequest(Json& params, const std::string& action) {
+    return [&params, &action](const Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+      params["page"] = pull.request.page;
+      MobService::sharedInstance().modelArrayRequestWithInfo(params, action, "POST", modelClass<Model>(),
+                                                             std::move(done), std::move(failed));
+    };
+  }
+  // The rows of `data.lists`, a reply without a list read as an empty page.
+  template <class Model>
+  static std::optional<Rows> listOrEmpty(const ResponseModel& reply, const Pull&) {
+    return pageReplyRows<Model>(reply).value_or(Rows());
+  }
+  // The rows of `data.lists`; none without a list.
+  template <class Model>
+  static std::optional<Rows> listOnly(const ResponseModel& reply, const Pull&) {
+    return pageReplyRows<Model>(reply);
+  }
 
   // `owner` is the screen that holds this list and `shown` its rows; an answer that comes after the
   // screen has gone is dropped.

@@ -191,9 +191,7 @@ CommentController::Paged::Setup CommentController::pagingSetup() {
   // Threads have no end: an empty page still moves the counter on, and a reply without a list
   // reads as an empty page.
   setup.emptyPageCounts = true;
-  setup.rows = [](const ResponseModel& reply, const Paged::Pull&) {
-    return std::optional(pageReplyRows<CommentModel>(reply).value_or(Paged::Rows()));
-  };
+  setup.rows = &Paged::listOrEmpty<CommentModel>;
   setup.list = [this]() -> ui::ScrollView* { return tableView.lock().get(); };
   setup.showHud = [this] { showHUD(std::string()); };
   setup.dismissHud = [this] { dismissHUD(); };

@@ -180,7 +180,7 @@ LiveViewController::Paged::Setup LiveViewController::pagingSetup() {
   // The feed has no end: an empty page still moves the counter on.
   setup.emptyPageCounts = true;
   setup.headerEndsOnAnswer = false;
-  setup.rows = [](const ResponseModel& reply, const Paged::Pull&) { return pageReplyRows<ContentModel>(reply); };
+  setup.rows = &Paged::listOnly<ContentModel>;
   setup.list = [this]() -> ui::ScrollView* { return tableView.lock().get(); };
   // The first page's answer ends any waiting HUD (the feed shows none of its own).
   setup.dismissHud = [this] { dismissHUD(); };

@@ -4,7 +4,6 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/JumpService.h"
-#include "view/common/PageReply.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/MingRenBaseTableViewCell.h"
 
@@ -60,9 +59,7 @@ MingRenTangViewController::Paged::Setup MingRenTangViewController::pagingSetup()
     MobService::sharedInstance().requestWithInfo(pamer, kListsAction, "POST", std::move(done), std::move(failed));
   };
   // A reply without a list empties the page it answers.
-  setup.rows = [](const ResponseModel& reply, const Paged::Pull&) {
-    return std::optional(pageReplyRows<ContentModel>(reply).value_or(Paged::Rows()));
-  };
+  setup.rows = &Paged::listOrEmpty<ContentModel>;
   setup.shown = [this](const ResponseModel&, const Paged::Pull&, bool) {
     if (tableView_) tableView_->reloadData();
   };

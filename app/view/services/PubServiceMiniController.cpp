@@ -58,11 +58,7 @@ void PubServiceMiniController::loadMore() { paged_.more(true); }
 
 PubServiceMiniController::Paged::Setup PubServiceMiniController::pagingSetup() {
   Paged::Setup setup;
-  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
-    param_["page"] = pull.request.page;
-    MobService::sharedInstance().modelArrayRequestWithInfo(param_, action_, "POST", modelClass<ContentModel>(),
-                                                           std::move(done), std::move(failed));
-  };
+  setup.send = Paged::modelListRequest<ContentModel>(param_, action_);
   // The list has no end: an empty page still moves the counter on.
   setup.emptyPageCounts = true;
   // A first page without a list empties the page; a later one without a list adds nothing.

@@ -3,7 +3,6 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AutoZoomImageView.h"
-#include "view/common/PageReply.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/media/MediaTVVideoController.h"
 #include "view/services/ShiShiJiaoTongViewController.h"
@@ -77,9 +76,7 @@ SSJTNextViewController::Paged::Setup SSJTNextViewController::pagingSetup() {
     MobService::sharedInstance().requestWithInfo(pamer, kListsAction, "POST", std::move(done), std::move(failed));
   };
   // A reply without a list empties the page it answers.
-  setup.rows = [](const ResponseModel& reply, const Paged::Pull&) {
-    return std::optional(pageReplyRows<ContentModel>(reply).value_or(Paged::Rows()));
-  };
+  setup.rows = &Paged::listOrEmpty<ContentModel>;
   setup.shown = [this](const ResponseModel&, const Paged::Pull&, bool) {
     if (tabelView_) tabelView_->reloadData();
   };

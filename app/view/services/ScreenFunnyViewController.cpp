@@ -6,7 +6,6 @@
 #include "service/StatisticsService.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/JumpService.h"
-#include "view/common/PageReply.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/ScreenFunnyTableViewCell.h"
 
@@ -99,7 +98,7 @@ ScreenFunnyViewController::Paged::Setup ScreenFunnyViewController::pagingSetup()
     pamer_["page"] = std::to_string(pull.request.page);
     MobService::sharedInstance().requestWithInfo(pamer_, kListsAction, "POST", std::move(done), std::move(failed));
   };
-  setup.rows = [](const ResponseModel& reply, const Paged::Pull&) { return pageReplyRows<ContentModel>(reply); };
+  setup.rows = &Paged::listOnly<ContentModel>;
   auto reload = [this] {
     if (tableView_) tableView_->reloadData();
   };

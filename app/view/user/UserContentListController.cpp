@@ -6,7 +6,6 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JumpService.h"
-#include "view/common/PageReply.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/news/NewsContentListCell.h"
 #include "view/news/NewsContentListImagesCell.h"
@@ -181,14 +180,10 @@ void UserContentListController::loadData() {
 
 UserContentListController::Paged::Setup UserContentListController::pagingSetup() {
   Paged::Setup setup;
-  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
-    param_["page"] = pull.request.page;
-    MobService::sharedInstance().modelArrayRequestWithInfo(param_, action_, "POST", modelClass<ContentModel>(),
-                                                           std::move(done), std::move(failed));
-  };
+  setup.send = Paged::modelListRequest<ContentModel>(param_, action_);
   // An empty page still counts, as the server's paging does.
   setup.emptyPageCounts = true;
-  setup.rows = [](const ResponseModel& reply, const Paged::Pull&) { return pageReplyRows<ContentModel>(reply); };
+  setup.rows = &Paged::listOnly<ContentModel>;
   setup.list = [this]() -> ui::ScrollView* { return tableView.get(); };
   setup.showHud = [] { AlertTool::showHUD(std::string()); };
   setup.dismissHud = [] { AlertTool::dismissHUD(); };
