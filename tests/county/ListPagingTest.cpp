@@ -1,5 +1,5 @@
-// The paging of the traffic cameras and the hall of fame, as a table of pull sequences.
-#include "view/services/ListPaging.h"
+// The paging of the pulled lists, as a table of pull sequences.
+#include "view/common/ListPaging.h"
 
 #include <gtest/gtest.h>
 
@@ -34,28 +34,46 @@ std::vector<int64_t> play(const std::string& steps, int64_t lastPage, ListPaging
   return rows;
 }
 
-TEST(ListPaging, NoPullSequenceDuplicatesOrSkipsAPage) {
-  struct Case {
-    const char* steps;
-    std::vector<int64_t> rows;
-    int64_t loaded;
-  };
-  const std::vector<Case> table = {
-      {"R", {1, 1}, 1},
-      {"RMM", {1, 1, 2, 2, 3, 3}, 3},
-      {"RMm", {1, 1, 2, 2}, 2},         // a failed pull-up keeps the counter
-      {"RMmM", {1, 1, 2, 2, 3, 3}, 3},  // and the next one asks the same page again
-      {"RMMR", {1, 1}, 1},              // a pull-down starts over
-      {"RmR", {1, 1}, 1},               // a failed pull-up never makes the pull-down append
-      {"rM", {1, 1}, 1},                // a failed first page: the pull-up asks page 1
-      {"rMM", {1, 1, 2, 2}, 2},
-      {"RMMMMM", {1, 1, 2, 2, 3, 3}, 3},  // past the end: nothing added, the counter stays
-  };
+// A pull sequence, the rows it leaves on show and the last page loaded.
+struct Case {
+  const char* steps;
+  std::vector<int64_t> rows;
+  int64_t loaded;
+};
+
+void expectPlays(const std::vector<Case>& table, int64_t lastPage, bool emptyPageCounts) {
   for (const auto& c : table) {
-    ListPaging paging;
-    EXPECT_EQ(play(c.steps, 3, paging), c.rows) << c.steps;
+    ListPaging paging(emptyPageCounts);
+    EXPECT_EQ(play(c.steps, lastPage, paging), c.rows) << c.steps;
     EXPECT_EQ(paging.loadedPage(), c.loaded) << c.steps;
   }
+}
+
+TEST(ListPaging, NoPullSequenceDuplicatesOrSkipsAPage) {
+  expectPlays(
+      {
+          {"R", {1, 1}, 1},
+          {"RMM", {1, 1, 2, 2, 3, 3}, 3},
+          {"RMm", {1, 1, 2, 2}, 2},         // a failed pull-up keeps the counter
+          {"RMmM", {1, 1, 2, 2, 3, 3}, 3},  // and the next one asks the same page again
+          {"RMMR", {1, 1}, 1},              // a pull-down starts over
+          {"RmR", {1, 1}, 1},               // a failed pull-up never makes the pull-down append
+          {"rM", {1, 1}, 1},                // a failed first page: the pull-up asks page 1
+          {"rMM", {1, 1, 2, 2}, 2},
+          {"RMMMMM", {1, 1, 2, 2, 3, 3}, 3},  // past the end: nothing added, the counter stays
+      },
+      3, false);
+}
+
+TEST(ListPaging, ListsWithoutAnEndCountAnEmptyPage) {
+  expectPlays(
+      {
+          {"RMMMM", {1, 1, 2, 2}, 5},  // each empty page past the end moves the counter on
+          {"RMMmM", {1, 1, 2, 2}, 4},  // a failed one does not
+          {"RMMMR", {1, 1}, 1},        // a pull-down starts over
+          {"rM", {1, 1}, 1},           // a failed first page: the pull-up asks page 1
+      },
+      2, true);
 }
 
 TEST(ListPaging, RepliesThatANewerPullSupersededAreDropped) {

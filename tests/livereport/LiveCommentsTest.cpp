@@ -6,6 +6,7 @@
 #include "view/content/CommentPublishView.h"
 #include "view/content/LiveCommentCell.h"
 
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 
 namespace livereport_test {
@@ -47,6 +48,30 @@ TEST_F(LiveCommentsTest, PagesOfTheReportsComments) {
   settle();
   EXPECT_EQ(tab->currentPage(), 1);
   EXPECT_EQ(tab->comments().size(), 15u);
+}
+
+TEST_F(LiveCommentsTest, PullsThatOverlapShowEachPageOnce) {
+  auto* tab = openComments(kLive);
+  ASSERT_TRUE(tab);
+  ASSERT_EQ(tab->comments().size(), 15u);
+  // A pull-down sent while a pull-up waits: page 2 no longer follows what is on show.
+  tab->footerRereshing();
+  tab->loadHistory();
+  settle();
+  EXPECT_EQ(tab->comments().size(), 15u);
+  EXPECT_EQ(tab->currentPage(), 1);
+  // A second pull-up while the first waits asks nothing: page 2 comes once.
+  const size_t before = requests(kComments).size();
+  tab->footerRereshing();
+  tab->footerRereshing();
+  settle();
+  auto sent = requests(kComments);
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sentParams(sent.back())["page"], 2);
+  EXPECT_EQ(tab->comments().size(), 17u);
+  auto table = tab->tableView.lock();
+  ASSERT_TRUE(table);
+  EXPECT_FALSE(ui::refreshFooter(*table)->isRefreshing());
 }
 
 TEST_F(LiveCommentsTest, AnEmptyThreadShowsItsPicture) {

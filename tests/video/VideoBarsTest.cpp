@@ -19,34 +19,14 @@ using video_test::PinnedTimeZone;
 using video_test::VideoWorld;
 
 // The player's side of the timeline, as the inline or the full-screen player keeps it.
-struct Timeline : VideoPlayControlViewDelegate {
-  int64_t start = 0, end = 0, offset = 0;
-  double position = 0;
+struct Timeline : KeepsVideoTimeline<VideoPlayControlViewDelegate> {
   int playTaps = 0, fullScreenTaps = 0;
   void buttonPlayTapping() override { ++playTaps; }
   void buttonFullScreen() override { ++fullScreenTaps; }
-  int64_t startTime() const override { return start; }
-  void setStartTime(int64_t v) override { start = v; }
-  int64_t endTime() const override { return end; }
-  void setEndTime(int64_t v) override { end = v; }
-  int64_t startTimeOffset() const override { return offset; }
-  void setStartTimeOffset(int64_t v) override { offset = v; }
-  double currentPlayBackTime() const override { return position; }
-  void setCurrentPlayBackTime(double v) override { position = v; }
 };
 
-struct FullTimeline : VideoPlayFullScreenDelegate {
-  int64_t start = 0, end = 0, offset = 0;
-  double position = 0;
+struct FullTimeline : KeepsVideoTimeline<VideoPlayFullScreenDelegate> {
   void buttonPlayTapping() override {}
-  int64_t startTime() const override { return start; }
-  void setStartTime(int64_t v) override { start = v; }
-  int64_t endTime() const override { return end; }
-  void setEndTime(int64_t v) override { end = v; }
-  int64_t startTimeOffset() const override { return offset; }
-  void setStartTimeOffset(int64_t v) override { offset = v; }
-  double currentPlayBackTime() const override { return position; }
-  void setCurrentPlayBackTime(double v) override { position = v; }
 };
 
 class VideoBarsTest : public VideoWorld {
@@ -136,12 +116,12 @@ TEST_F(VideoBarsTest, AnOnDemandItemShowsItsLengthAndTheWholeSecondsPlayed) {
   // A seek asks the player in nanoseconds and shows where it is at once.
   bar->seekTo(40);
   sb.loop.drain();
-  EXPECT_EQ(timeline.position, 40);
+  EXPECT_EQ(timeline.currentPlayBackTime(), 40);
   EXPECT_NEAR(player->currentTime().seconds(), 40, 0.05);
   // The player falls back to 30: the shown position does not.
   seekPlayer(*player, 30.2);
   bar->refreshView();
-  EXPECT_DOUBLE_EQ(timeline.position, 40.1999);
+  EXPECT_DOUBLE_EQ(timeline.currentPlayBackTime(), 40.1999);
   EXPECT_EQ(bar->labLeftTime().text(), "00:40");
 }
 
@@ -159,16 +139,16 @@ TEST_F(VideoBarsTest, ATimeShiftWindowGivesTheTotalAndASeekPlaysTheRewrittenAddr
   bar->setPlayDelegate(&timeline);
   bar->setIsLive(false, true);
   bar->setMoviePlayerController(player);
-  EXPECT_EQ(timeline.start, 1451649600);
-  EXPECT_EQ(timeline.end, 1451653200);
+  EXPECT_EQ(timeline.startTime(), 1451649600);
+  EXPECT_EQ(timeline.endTime(), 1451653200);
   bar->refreshView();
   EXPECT_EQ(bar->labRightTime().text(), "01:00:00");
   bar->seekTo(600);
   EXPECT_EQ(player->currentItem()->asset()->url(), sought);
   EXPECT_NE(player->rate(), 0);  // the rate is kept
-  EXPECT_EQ(timeline.offset, 600);
-  EXPECT_EQ(timeline.position, 0);
-  EXPECT_EQ(timeline.start, 1451649600);  // the programme's start stays
+  EXPECT_EQ(timeline.startTimeOffset(), 600);
+  EXPECT_EQ(timeline.currentPlayBackTime(), 0);
+  EXPECT_EQ(timeline.startTime(), 1451649600);  // the programme's start stays
   ASSERT_TRUE(
       sb.loop.runUntil([&] { return player->currentItem()->status() == media::PlayerItemStatus::ReadyToPlay; }, 5));
   sb.advance(1.1);
@@ -220,19 +200,19 @@ TEST_F(VideoBarsTest, LiveSubmissionAndNotReadyLayouts) {
   EXPECT_TRUE(plain->titleLabel().isHidden());
 
   // The end of a ready item leaves the bar; a failed one clears it.
-  timeline.position = 12;
+  timeline.setCurrentPlayBackTime(12);
   live->setPlayPlaying();
   live->setPlayStop();
-  EXPECT_EQ(timeline.position, 12);
+  EXPECT_EQ(timeline.currentPlayBackTime(), 12);
   EXPECT_EQ(live->playImageName(), "video_pause");
   describeUnplayable("http://127.0.0.1:1/media/gone.mp4");
   plain->setMoviePlayerController(media::Player::playerWithURL("http://127.0.0.1:1/media/gone.mp4"));
-  timeline.position = 12;
-  timeline.offset = 30;
+  timeline.setCurrentPlayBackTime(12);
+  timeline.setStartTimeOffset(30);
   plain->setPlayPlaying();
   plain->setPlayStop();
-  EXPECT_EQ(timeline.position, 0);
-  EXPECT_EQ(timeline.offset, 0);
+  EXPECT_EQ(timeline.currentPlayBackTime(), 0);
+  EXPECT_EQ(timeline.startTimeOffset(), 0);
   EXPECT_EQ(plain->playImageName(), "video_play");
 }
 

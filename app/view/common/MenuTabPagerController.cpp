@@ -35,10 +35,7 @@ void MenuTabPagerController::viewDidLoad() {
 }
 
 void MenuTabPagerController::setpage() {
-  setDataSource(this);
-  setDelegate(this);
-  useHouseTabColours();
-  setEdgesForExtendedLayout(ui::RectEdgeNone);
+  useHouseTabs(this, this);
   reloadData();
 }
 

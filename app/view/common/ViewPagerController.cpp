@@ -44,6 +44,32 @@ void ViewPagerController::useHouseTabColours() {
   setSelectBgColor(ui::Color::white());
 }
 
+void ViewPagerController::useHouseTabs(ViewPagerDataSource* dataSource, ViewPagerDelegate* delegate) {
+  setDataSource(dataSource);
+  setDelegate(delegate);
+  useHouseTabColours();
+  setEdgesForExtendedLayout(ui::RectEdgeNone);
+}
+
+std::shared_ptr<ui::View> ViewPagerController::twoLineTab(double width, double height, const TabLine& top,
+                                                          const TabLine& bottom) {
+  auto tab = std::make_shared<ui::View>(ui::Rect(0, 0, width, height));
+  tab->setBackgroundColor(ui::Color::clear());
+  for (const TabLine* line : {&top, &bottom}) {
+    auto label = std::make_shared<ui::Label>(ui::Rect(0, line->y, width, line->height));
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setFont(ui::Font::systemFont(line->fontSize));
+    label->setText(line->text);
+    tab->addSubview(label);
+  }
+  return tab;
+}
+
+double ViewPagerController::evenTabWidth(size_t count, double otherwise) {
+  return count > 0 ? ui::Screen::mainBounds().width() / static_cast<double>(count) : otherwise;
+}
+
 std::shared_ptr<ui::View> ViewPagerController::titleTab(const std::string& title) {
   auto label = std::make_shared<ui::Label>();
   label->setBackgroundColor(ui::Color::clear());

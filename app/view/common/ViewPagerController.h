@@ -121,8 +121,20 @@ class ViewPagerController : public BaseViewController,
   void setUnSelectBgColor(std::optional<ui::Color> c) { unSelectBgColor_ = std::move(c); }
   // The application's tabs: grey titles, red when selected, on white.
   void useHouseTabColours();
+  // The application's pager that is its own data source and delegate: the house tab colours, laid
+  // out under the bars.
+  void useHouseTabs(ViewPagerDataSource* dataSource, ViewPagerDelegate* delegate);
   // A tab that shows a title as the application's pagers do: 15 points, centred, sized to fit.
   static std::shared_ptr<ui::View> titleTab(const std::string& title);
+  // One centred line of a schedule day's tab: where it stands, its font size and its text.
+  struct TabLine {
+    double y = 0, height = 0, fontSize = 0;
+    std::string text;
+  };
+  // A schedule day's tab: two centred lines on a clear tab of the given size.
+  static std::shared_ptr<ui::View> twoLineTab(double width, double height, const TabLine& top, const TabLine& bottom);
+  // The width of `count` tabs sharing the screen's width; `otherwise` without tabs.
+  static double evenTabWidth(size_t count, double otherwise);
   ui::ScrollView* tabsView() const { return tabsView_.get(); }
   ui::View* contentView() const { return contentView_.get(); }
   ui::PageViewController* pageViewController() const { return pageViewController_.get(); }

@@ -2,10 +2,8 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
-#include "lib/DataCenter/models/content/PageReply.h"
-#include "view/common/AlertTool.h"
+#include "view/common/PageReply.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/content/CommentCell.h"
@@ -152,7 +150,6 @@ void CommentController::setUp() {
     border->layer().borderColor = ui::Color::rgb255(223, 223, 223);
   }
   comments_.clear();
-  currentPage_ = 1;
   pageSize_ = kPageSize;
   action_ = pageAction();
   if (auto table = tableView.lock()) {
@@ -184,35 +181,26 @@ void CommentController::loadCommentWithId(const std::string& commentid) {
   loadHistory();
 }
 
-void CommentController::loadHistory() {
-  currentPage_ = 1;
-  showHUD(std::string());
-  std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-  requestPage(
-      1,
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onFirstPage(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        if (auto table = self->tableView.lock()) headerEndRefreshing(*table);
-      });
-}
+void CommentController::loadHistory() { paged_.refresh(true); }
 
-void CommentController::onFirstPage(const ResponseModel& reply) {
-  auto table = tableView.lock();
-  if (table) headerEndRefreshing(*table);
-  dismissHUD();
-  if (reply.code() != 0) {
-    // The request layer already speaks for an account signed in elsewhere.
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
-    return;
-  }
-  comments_ = pageReplyRows<CommentModel>(reply).value_or(decltype(comments_){});
-  showNoComments(comments_.empty());
-  if (table) table->reloadData();
+CommentController::Paged::Setup CommentController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    requestPage(static_cast<int32_t>(pull.request.page), std::move(done), std::move(failed));
+  };
+  // Threads have no end: an empty page still moves the counter on, and a reply without a list
+  // reads as an empty page.
+  setup.emptyPageCounts = true;
+  setup.rows = &Paged::listOrEmpty<CommentModel>;
+  setup.list = [this]() -> ui::ScrollView* { return tableView.lock().get(); };
+  setup.showHud = [this] { showHUD(std::string()); };
+  setup.dismissHud = [this] { dismissHUD(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { showPageRefusal(reply); };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool) {
+    if (!pull.more) showNoComments(comments_.empty());
+    if (auto table = tableView.lock()) table->reloadData();
+  };
+  return setup;
 }
 
 void CommentController::showNoComments(bool empty) {
@@ -226,34 +214,7 @@ void CommentController::showNoComments(bool empty) {
   }
 }
 
-void CommentController::footerRereshing() {
-  std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-  requestPage(
-      currentPage_ + 1,
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onMore(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto table = self->tableView.lock()) footerEndRefreshing(*table);
-      });
-}
-
-void CommentController::onMore(const ResponseModel& reply) {
-  auto table = tableView.lock();
-  if (table) footerEndRefreshing(*table);
-  if (reply.code() != 0) {
-    // The request layer already speaks for an account signed in elsewhere.
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
-    return;
-  }
-  // Threads have no end: an empty page still moves the counter on.
-  ++currentPage_;
-  auto rows = pageReplyRows<CommentModel>(reply).value_or(decltype(comments_){});
-  comments_.insert(comments_.end(), rows.begin(), rows.end());
-  if (table) table->reloadData();
-}
+void CommentController::footerRereshing() { paged_.more(); }
 
 CommentPublishView& CommentController::publishView() {
   if (!commentPublishView_) {

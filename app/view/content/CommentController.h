@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/PagedList.h"
 #include "view/content/CommentCellDelegate.h"
 #include "view/content/CommentPublishViewDelegate.h"
 
@@ -63,7 +64,8 @@ class CommentController : public BaseViewController,
   void setIsShowWhiteStyle(bool v) { isShowWhiteStyle_ = v; }
 
   const std::vector<std::shared_ptr<CommentModel>>& comments() const { return comments_; }
-  int32_t currentPage() const { return currentPage_; }
+  // The last page that loaded (0 before any).
+  int32_t currentPage() const { return static_cast<int32_t>(paged_.loadedPage()); }
   int32_t pageSize() const { return pageSize_; }
   const std::string& action() const { return action_; }
   const std::shared_ptr<CommentPublishView>& commentPublishView() const { return commentPublishView_; }
@@ -108,13 +110,13 @@ class CommentController : public BaseViewController,
 
  private:
   void setUp();
-  void onFirstPage(const ResponseModel& reply);
-  void onMore(const ResponseModel& reply);
+  using Paged = PagedList<std::shared_ptr<CommentModel>>;
+  Paged::Setup pagingSetup();
   void showNoComments(bool empty);
   void chooseSide(ui::Button* chosen, ui::Button* other);
 
   std::vector<std::shared_ptr<CommentModel>> comments_;
-  int32_t currentPage_ = 1;
+  Paged paged_{*this, comments_, pagingSetup()};
   int32_t pageSize_ = kPageSize;
   std::string action_ = kAction;
   std::string commentid_;

@@ -4,10 +4,8 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
-#include "lib/DataCenter/models/content/PageReply.h"
-#include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/PageReply.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/ShareModalView.h"
@@ -68,11 +66,6 @@ ui::Nib::Objects buildLiveViewController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kLiveViewControllerRegistrar(LiveViewController::kInterfaceFile, buildLiveViewController);
 
-void showLiveFeedFailure(const ResponseModel& reply) {
-  // The request layer already speaks for an account signed in elsewhere.
-  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
-}
-
 }  // namespace
 
 LiveViewController::LiveViewController() : BaseViewController(kInterfaceFile) {}
@@ -111,7 +104,6 @@ void LiveViewController::insertPolled(std::vector<std::shared_ptr<ContentModel>>
 void LiveViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   datas_.clear();
-  currentPage_ = 1;
   pageSize_ = kPageSize;
   const bool open = comment_status_ == 1;
   canComment = open ? kCommentBarHeight : 0;
@@ -169,32 +161,40 @@ void LiveViewController::stopPolling() {
 }
 
 void LiveViewController::loadData() {
-  currentPage_ = 1;
-  const Json params = {{"id", contentid_}, {"page", 1}, {"pagesize", pageSize_}};
-  if (!contentid_.empty()) {
-    std::weak_ptr<LiveViewController> weak = sharedAs<LiveViewController>();
-    LiveImageService::sharedInstance().requestWithInfo(
-        params, kPageAction, "POST",
-        [weak](const ResponseModel& reply) {
-          if (auto self = weak.lock()) self->onFirstPage(reply);
-        },
-        [weak](const std::string&) {
-          if (auto self = weak.lock()) self->dismissHUD();
-        });
-  }
+  if (!contentid_.empty()) paged_.refresh(true);
   // The pull-down ends at once: the rows come with the reply.
   if (auto table = tableView.lock()) headerEndRefreshing(*table);
 }
 
-void LiveViewController::onFirstPage(const ResponseModel& reply) {
-  dismissHUD();
-  if (reply.code() != 0) {
-    showLiveFeedFailure(reply);
-    return;
-  }
-  if (auto rows = pageReplyRows<ContentModel>(reply)) datas_ = std::move(*rows);
-  updateEmptyPicture();
-  if (auto table = tableView.lock()) table->reloadData();
+LiveViewController::Paged::Setup LiveViewController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    const Json params = {{"id", contentid_}, {"page", pull.request.page}, {"pagesize", pageSize_}};
+    auto& service = LiveImageService::sharedInstance();
+    if (pull.more)
+      service.modelArrayRequestWithInfo(params, kPageAction, "POST", modelClass<ContentModel>(), std::move(done),
+                                        std::move(failed));
+    else
+      service.requestWithInfo(params, kPageAction, "POST", std::move(done), std::move(failed));
+  };
+  // The feed has no end: an empty page still moves the counter on.
+  setup.emptyPageCounts = true;
+  setup.headerEndsOnAnswer = false;
+  setup.rows = &Paged::listOnly<ContentModel>;
+  setup.list = [this]() -> ui::ScrollView* { return tableView.lock().get(); };
+  // The first page's answer ends any waiting HUD (the feed shows none of its own).
+  setup.dismissHud = [this] { dismissHUD(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { showPageRefusal(reply); };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
+    if (!pull.more) {
+      updateEmptyPicture();
+    } else if (auto foot = footView.lock()) {
+      // A next page without a list shows the footer.
+      foot->setHidden(listed);
+    }
+    if (auto table = tableView.lock()) table->reloadData();
+  };
+  return setup;
 }
 
 void LiveViewController::updateEmptyPicture() {
@@ -219,38 +219,7 @@ void LiveViewController::updateEmptyPicture() {
   if (noCommentImageView_ && noCommentImageView_->superview() != table.get()) table->addSubview(noCommentImageView_);
 }
 
-void LiveViewController::loadMore() {
-  const Json params = {{"id", contentid_}, {"page", currentPage_ + 1}, {"pagesize", pageSize_}};
-  std::weak_ptr<LiveViewController> weak = sharedAs<LiveViewController>();
-  LiveImageService::sharedInstance().modelArrayRequestWithInfo(
-      params, kPageAction, "POST", modelClass<ContentModel>(),
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onMore(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto table = self->tableView.lock()) footerEndRefreshing(*table);
-      });
-}
-
-void LiveViewController::onMore(const ResponseModel& reply) {
-  auto table = tableView.lock();
-  if (table) footerEndRefreshing(*table);
-  if (reply.code() != 0) {
-    showLiveFeedFailure(reply);
-    return;
-  }
-  auto foot = footView.lock();
-  if (auto rows = pageReplyRows<ContentModel>(reply)) {
-    ++currentPage_;
-    datas_.insert(datas_.end(), rows->begin(), rows->end());
-    if (foot) foot->setHidden(true);
-  } else if (foot) {
-    foot->setHidden(false);
-  }
-  if (table) table->reloadData();
-}
+void LiveViewController::loadMore() { paged_.more(); }
 
 void LiveViewController::timerRefreshView() {
   // Polls keep to their own parameters: a page request's number means nothing to them.
@@ -274,7 +243,7 @@ void LiveViewController::onPoll(const ResponseModel& reply) {
   auto table = tableView.lock();
   if (table) footerEndRefreshing(*table);
   if (reply.code() != 0) {
-    showLiveFeedFailure(reply);
+    showPageRefusal(reply);
     return;
   }
   if (auto rows = pageReplyRows<ContentModel>(reply)) insertPolled(datas_, *rows);

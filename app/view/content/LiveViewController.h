@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/PagedList.h"
 #include "view/content/CommentPublishViewDelegate.h"
 #include "view/content/GraphicLiveDelegate.h"
 #include "view/content/LiveViewDelegate.h"
@@ -84,7 +85,8 @@ class LiveViewController : public BaseViewController,
 
   // State, for the page and for inspection.
   const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
-  int32_t currentPage() const { return currentPage_; }
+  // The last page that loaded (0 before any).
+  int32_t currentPage() const { return static_cast<int32_t>(paged_.loadedPage()); }
   int64_t upTime() const { return upTime_; }
   // The text height the last filled row measured.
   double rollHigh() const { return rollHigh_; }
@@ -131,8 +133,8 @@ class LiveViewController : public BaseViewController,
   ui::View* viewForZoomingInScrollView(ui::ScrollView& scrollView) override;
 
  private:
-  void onFirstPage(const ResponseModel& reply);
-  void onMore(const ResponseModel& reply);
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
   void onPoll(const ResponseModel& reply);
   void updateEmptyPicture();
   // The item of the row under a control of one of the feed's cells.
@@ -151,7 +153,7 @@ class LiveViewController : public BaseViewController,
   ui::DelegateRef<GraphicLiveDelegate> gldelegate_;
 
   std::vector<std::shared_ptr<ContentModel>> datas_;
-  int32_t currentPage_ = 1;
+  Paged paged_{*this, datas_, pagingSetup()};
   int32_t pageSize_ = kPageSize;
   foundation::TimerRef timer_;
   int64_t upTime_ = 0;

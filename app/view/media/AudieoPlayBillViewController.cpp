@@ -20,10 +20,7 @@ void AudieoPlayBillViewController::viewDidLoad() {
 }
 
 void AudieoPlayBillViewController::setpage() {
-  setDataSource(this);
-  setDelegate(this);
-  useHouseTabColours();
-  setEdgesForExtendedLayout(0);
+  useHouseTabs(this, this);
   selectCounts_ = 0;
   reloadData();
 }
@@ -35,21 +32,10 @@ uint64_t AudieoPlayBillViewController::numberOfTabsForViewPager(ViewPagerControl
 std::shared_ptr<ui::View> AudieoPlayBillViewController::viewPagerViewForTabAtIndex(ViewPagerController& pager,
                                                                                    uint64_t index) {
   const double width = viewPagerValueForOption(pager, ViewPagerDelegate::TabWidth, 0);
-  auto tab = std::make_shared<ui::View>(ui::Rect(0, 0, width, kTabHeight));
-  tab->setBackgroundColor(ui::Color::clear());
   const Json* day = liveModel_ ? liveModel_->programeDay(static_cast<int64_t>(index)) : nullptr;
-  auto line = [&](double y, double height, double size, const char* key) {
-    auto label = std::make_shared<ui::Label>(ui::Rect(0, y, width, height));
-    label->setBackgroundColor(ui::Color::clear());
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setFont(ui::Font::systemFont(size));
-    // A null or missing value shows as empty text.
-    label->setText(day ? LiveModel::programmeText(*day, key) : "");
-    tab->addSubview(label);
-  };
-  line(0, 22, 15, "week");
-  line(24, 20, 12, "playdate");
-  return tab;
+  // A null or missing value shows as empty text.
+  auto text = [day](const char* key) { return day ? LiveModel::programmeText(*day, key) : std::string(); };
+  return twoLineTab(width, kTabHeight, {0, 22, 15, text("week")}, {24, 20, 12, text("playdate")});
 }
 
 ui::ViewControllerRef AudieoPlayBillViewController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
@@ -66,7 +52,7 @@ double AudieoPlayBillViewController::viewPagerValueForOption(ViewPagerController
   if (option == ViewPagerDelegate::TabWidth) {
     const int64_t days = liveModel_ ? liveModel_->programeDayCount() : 0;
     // Without days there is no tab to size.
-    return days > 0 ? ui::Screen::mainBounds().width() / static_cast<double>(days) : value;
+    return evenTabWidth(days > 0 ? static_cast<size_t>(days) : 0, value);
   }
   return value;
 }

@@ -21,11 +21,8 @@ void MediaPlaybillController::viewDidLoad() {
   ViewPagerController::viewDidLoad();
   setTitle(kTitle);
   playbills_.clear();
-  setDataSource(this);
-  setDelegate(this);
-  useHouseTabColours();
+  useHouseTabs(this, this);
   setTopHeight(0);
-  setEdgesForExtendedLayout(0);
   fetchPlaybill();
 }
 
@@ -61,21 +58,10 @@ std::shared_ptr<ui::View> MediaPlaybillController::viewPagerViewForTabAtIndex(Vi
   // date and weekday on one line ("12-08周二" is about 62 pt): the date, in its 15-pt font, stands
   // over the weekday in its 12-pt font, as the radio schedule sets its days.
   const double width = viewPagerValueForOption(pager, ViewPagerDelegate::TabWidth, 0);
-  const double height = ui::Font::systemFont(15).lineHeight() + ui::Font::systemFont(12).lineHeight();
-  auto tab = std::make_shared<ui::View>(ui::Rect(0, 0, width, height));
-  tab->setBackgroundColor(ui::Color::clear());
-  const bool known = index < playbills_.size();
-  auto line = [&](double y, double size, const std::string& text) {
-    auto label = std::make_shared<ui::Label>(ui::Rect(0, y, width, ui::Font::systemFont(size).lineHeight()));
-    label->setBackgroundColor(ui::Color::clear());
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setFont(ui::Font::systemFont(size));
-    label->setText(text);
-    tab->addSubview(label);
-  };
-  line(0, 15, known ? playbills_[index]->playdate2.value_or("") : std::string());
-  line(ui::Font::systemFont(15).lineHeight(), 12, known ? playbills_[index]->week.value_or("") : std::string());
-  return tab;
+  const double date = ui::Font::systemFont(15).lineHeight(), weekday = ui::Font::systemFont(12).lineHeight();
+  const PlaybillModel* day = index < playbills_.size() ? playbills_[index].get() : nullptr;
+  return twoLineTab(width, date + weekday, {0, date, 15, day ? day->playdate2.value_or("") : std::string()},
+                    {date, weekday, 12, day ? day->week.value_or("") : std::string()});
 }
 
 ui::ViewControllerRef MediaPlaybillController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
@@ -88,8 +74,7 @@ ui::ViewControllerRef MediaPlaybillController::viewPagerContentViewControllerFor
 
 double MediaPlaybillController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
   if (option == ViewPagerDelegate::StartFromIndexTab) return playbills_.empty() ? 0 : double(playbills_.size() - 1);
-  if (option == ViewPagerDelegate::TabWidth && !playbills_.empty())
-    return ui::Screen::mainBounds().width() / static_cast<double>(playbills_.size());
+  if (option == ViewPagerDelegate::TabWidth) return evenTabWidth(playbills_.size(), value);
   return value;
 }
 

@@ -222,6 +222,16 @@ void VideoControlBar::btnPlayTapping() {
   if (timeline_) timeline_->buttonPlayTapping();
 }
 
+void VideoControlBar::togglePlayback(media::Player& player, VideoControlBar* bar) {
+  if (player.rate() != 0) {
+    player.pause();
+    if (bar) bar->setPlayPaused();
+  } else {
+    player.play();
+    if (bar) bar->setPlayPlaying();
+  }
+}
+
 double VideoControlBar::currentPlayBackTime() const { return timeline_ ? timeline_->currentPlayBackTime() : 0; }
 
 void VideoControlBar::setCurrentPlayBackTime(double value) {

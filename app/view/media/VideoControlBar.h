@@ -34,6 +34,24 @@ class VideoTimelineDelegate {
   virtual void setCurrentPlayBackTime(double value) = 0;
 };
 
+// A player's timeline as both players keep it.
+template <class Delegate>
+class KeepsVideoTimeline : public Delegate {
+ public:
+  int64_t startTime() const override { return startTime_; }
+  void setStartTime(int64_t v) override { startTime_ = v; }
+  int64_t endTime() const override { return endTime_; }
+  void setEndTime(int64_t v) override { endTime_ = v; }
+  int64_t startTimeOffset() const override { return startTimeOffset_; }
+  void setStartTimeOffset(int64_t v) override { startTimeOffset_ = v; }
+  double currentPlayBackTime() const override { return currentPlayBackTime_; }
+  void setCurrentPlayBackTime(double v) override { currentPlayBackTime_ = v; }
+
+ protected:
+  int64_t startTime_ = 0, endTime_ = 0, startTimeOffset_ = 0;
+  double currentPlayBackTime_ = 0;
+};
+
 // The timeline arithmetic of the control bars, as pure functions.
 // The landscape sizes of the screen, which the full-screen player and its bars are laid out on: the
 // long side and the short one.
@@ -98,6 +116,9 @@ class VideoControlBar : public ui::View, public MediaProgressViewDelegate {
   // The end of the item's first loaded range; 0 without one.
   double playableDuration() const;
   void btnPlayTapping();
+  // The play button of either player: pauses a playing player, else plays it, and shows the new
+  // state on the player's bar (when it has one).
+  static void togglePlayback(media::Player& player, VideoControlBar* bar);
 
   // Seeks to `seconds` into the item (time shift: into the programme).
   void seekTo(int64_t seconds);

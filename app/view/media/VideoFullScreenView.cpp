@@ -301,14 +301,7 @@ void VideoFullScreenView::tapGes() {
 }
 
 void VideoFullScreenView::buttonPlayTapping() {
-  if (!mPlayer_) return;
-  if (mPlayer_->rate() != 0) {
-    mPlayer_->pause();
-    if (videoPlayControlView_) videoPlayControlView_->setPlayPaused();
-  } else {
-    mPlayer_->play();
-    if (videoPlayControlView_) videoPlayControlView_->setPlayPlaying();
-  }
+  if (mPlayer_) VideoControlBar::togglePlayback(*mPlayer_, videoPlayControlView_.get());
 }
 
 void VideoFullScreenView::sound() {

@@ -41,7 +41,7 @@ class VideoFullScreenDelegate {
 // favourite) and a control bar that hide 1.5 s after opening and toggle on a tap. It lets the user
 // pause, seek, set the volume, share and favourite an on-demand item, and hands the player, the
 // position and the episode back exactly once when it closes.
-class VideoFullScreenView : public ModalWindowView, public VideoPlayFullScreenDelegate {
+class VideoFullScreenView : public ModalWindowView, public KeepsVideoTimeline<VideoPlayFullScreenDelegate> {
  public:
   static constexpr const char* kInterfaceFile = "VideoFullScreenView";
   // Posted when the favourite of the item changed here (no object).
@@ -101,14 +101,6 @@ class VideoFullScreenView : public ModalWindowView, public VideoPlayFullScreenDe
 
   // The control bar's delegate.
   void buttonPlayTapping() override;
-  int64_t startTime() const override { return startTime_; }
-  void setStartTime(int64_t v) override { startTime_ = v; }
-  int64_t endTime() const override { return endTime_; }
-  void setEndTime(int64_t v) override { endTime_ = v; }
-  int64_t startTimeOffset() const override { return startTimeOffset_; }
-  void setStartTimeOffset(int64_t v) override { startTimeOffset_ = v; }
-  double currentPlayBackTime() const override { return currentPlayBackTime_; }
-  void setCurrentPlayBackTime(double v) override { currentPlayBackTime_ = v; }
 
   // State, for inspection.
   const std::shared_ptr<media::Player>& player() const { return mPlayer_; }
@@ -152,8 +144,6 @@ class VideoFullScreenView : public ModalWindowView, public VideoPlayFullScreenDe
   int sitcomSelectIndex_ = 0;
   int operSelectIndex_ = -1;
   float currentVolum_ = 0;
-  int64_t startTime_ = 0, endTime_ = 0, startTimeOffset_ = 0;
-  double currentPlayBackTime_ = 0;
   foundation::TimerRef timer_;
   std::shared_ptr<LiveModel> liveModel_;
   std::shared_ptr<ReplayModel> replayModel_;

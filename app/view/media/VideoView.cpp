@@ -536,14 +536,7 @@ void VideoView::scheduleToggle() {
 }
 
 void VideoView::buttonPlayTapping() {
-  if (!mPlayer_) return;
-  if (mPlayer_->rate() != 0) {
-    mPlayer_->pause();
-    if (videoPlayControlView_) videoPlayControlView_->setPlayPaused();
-  } else {
-    mPlayer_->play();
-    if (videoPlayControlView_) videoPlayControlView_->setPlayPlaying();
-  }
+  if (mPlayer_) VideoControlBar::togglePlayback(*mPlayer_, videoPlayControlView_.get());
 }
 
 // ---------------------------------------------------------------------------------------------

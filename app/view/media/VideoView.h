@@ -29,7 +29,9 @@ class ReplayModel;
 // failure, then backing off while the stream keeps failing), hands its player to the full-screen
 // player and takes it back, and reports the playback when it stops. A page calls `back` and then
 // `cansuo` when it leaves; after `cansuo` nothing starts again.
-class VideoView : public ui::View, public VideoPlayControlViewDelegate, public VideoFullScreenDelegate {
+class VideoView : public ui::View,
+                  public KeepsVideoTimeline<VideoPlayControlViewDelegate>,
+                  public VideoFullScreenDelegate {
  public:
   static constexpr const char* kInterfaceFile = "VideoView";
   static constexpr double kRecoveryDelay = 5.0;      // a stall, or a failure, until the restart
@@ -78,14 +80,6 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   // Control bar.
   void buttonPlayTapping() override;
   void buttonFullScreen() override;
-  int64_t startTime() const override { return startTime_; }
-  void setStartTime(int64_t v) override { startTime_ = v; }
-  int64_t endTime() const override { return endTime_; }
-  void setEndTime(int64_t v) override { endTime_ = v; }
-  int64_t startTimeOffset() const override { return startTimeOffset_; }
-  void setStartTimeOffset(int64_t v) override { startTimeOffset_ = v; }
-  double currentPlayBackTime() const override { return currentPlayBackTime_; }
-  void setCurrentPlayBackTime(double v) override { currentPlayBackTime_ = v; }
 
   // Full-screen player.
   void onDidQuitFullScreen(const std::string& url, double currentPlaybackTime, int sitcomSelectIndex,
@@ -200,8 +194,6 @@ class VideoView : public ui::View, public VideoPlayControlViewDelegate, public V
   bool isFullBack_ = false;
   bool isShot_ = false;
   bool stopped_ = false;
-  int64_t startTime_ = 0, endTime_ = 0, startTimeOffset_ = 0;
-  double currentPlayBackTime_ = 0;
   VideoDelegate* delegate_ = nullptr;
 
   std::shared_ptr<media::PlayerItem> observedItem_;

@@ -46,35 +46,24 @@ void MingRenTangViewController::viewDidLoad() {
   addQuickPullControls(*tableView_, this, &MingRenTangViewController::refresh, &MingRenTangViewController::loadMore);
 }
 
-void MingRenTangViewController::refresh() { loadListsWith(paging_.refresh()); }
+void MingRenTangViewController::refresh() { paged_.refresh(); }
 
-void MingRenTangViewController::loadMore() {
-  if (auto request = paging_.loadMore()) loadListsWith(*request);
-}
+void MingRenTangViewController::loadMore() { paged_.more(); }
 
-void MingRenTangViewController::loadListsWith(const ListPaging::Request& request) {
-  const Json pamer = {{"catid", foundation::jsonString(dictInfo_, "type_value")},
-                      {"page", std::to_string(request.page)},
-                      {"pagesize", kPageSize}};
-  std::weak_ptr<MingRenTangViewController> weak = sharedAs<MingRenTangViewController>();
-  MobService::sharedInstance().requestWithInfo(
-      pamer, kListsAction, "POST",
-      [weak, request](const ResponseModel& response) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (response.code() != 0) {
-          self->paging_.failed(request);
-          return;
-        }
-        const Json& data = response.data();
-        auto rows = data.is_object() && data.contains("lists") ? modelsFromArray<ContentModel>(data.at("lists"))
-                                                               : std::vector<std::shared_ptr<ContentModel>>();
-        if (!self->paging_.take(request, std::move(rows), self->lists_)) return;
-        if (self->tableView_) self->tableView_->reloadData();
-      },
-      [weak, request](const std::string&) {
-        if (auto self = weak.lock()) self->paging_.failed(request);
-      });
+MingRenTangViewController::Paged::Setup MingRenTangViewController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    const Json pamer = {{"catid", foundation::jsonString(dictInfo_, "type_value")},
+                        {"page", std::to_string(pull.request.page)},
+                        {"pagesize", kPageSize}};
+    MobService::sharedInstance().requestWithInfo(pamer, kListsAction, "POST", std::move(done), std::move(failed));
+  };
+  // A reply without a list empties the page it answers.
+  setup.rows = &Paged::listOrEmpty<ContentModel>;
+  setup.shown = [this](const ResponseModel&, const Paged::Pull&, bool) {
+    if (tableView_) tableView_->reloadData();
+  };
+  return setup;
 }
 
 int64_t MingRenTangViewController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {

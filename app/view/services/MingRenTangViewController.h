@@ -1,7 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
-#include "view/services/ListPaging.h"
+#include "view/common/PagedList.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/TableView.h"
@@ -35,13 +35,12 @@ class MingRenTangViewController : public BaseViewController,
   void setNav(ui::NavigationController* value);
   const std::vector<std::shared_ptr<ContentModel>>& lists() const { return lists_; }
   // The last page that loaded (0 before any).
-  int64_t page() const { return paging_.loadedPage(); }
+  int64_t page() const { return paged_.loadedPage(); }
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
 
   void viewDidLoad() override;
   void refresh();
   void loadMore();
-  void loadListsWith(const ListPaging::Request& request);
 
   // Table.
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t section) override;
@@ -54,6 +53,9 @@ class MingRenTangViewController : public BaseViewController,
   Json dictInfo_ = Json::object();
   std::weak_ptr<ui::NavigationController> nav_;
   std::shared_ptr<ui::TableView> tableView_;
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
+
   std::vector<std::shared_ptr<ContentModel>> lists_;
-  ListPaging paging_;
+  Paged paged_{*this, lists_, pagingSetup()};
 };

@@ -5,6 +5,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/PageReply.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/PubServiceListLayout.h"
@@ -39,7 +40,6 @@ void PubServiceMiniController::viewDidLoad() {
 void PubServiceMiniController::setup() {
   setupPage();
   datas_.clear();
-  currentPage_ = 1;
   action_ = kListsAction;
   param_ = {{"pagesize", kPageSize}, {"_nk", kCategoryKeys}, {"_lk", kItemKeys}};
   if (!catId().empty()) param_["catid"] = catId();
@@ -52,75 +52,41 @@ void PubServiceMiniController::setupRefresh() {
   }
 }
 
-void PubServiceMiniController::loadData() {
-  showHUD(std::string());
-  currentPage_ = 1;
-  param_["page"] = 1;
-  std::weak_ptr<PubServiceMiniController> weak = sharedAs<PubServiceMiniController>();
-  MobService::sharedInstance().modelArrayRequestWithInfo(
-      param_, action_, "POST", modelClass<ContentModel>(),
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onList(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        self->endHeader();
-      });
+void PubServiceMiniController::loadData() { paged_.refresh(true); }
+
+void PubServiceMiniController::loadMore() { paged_.more(true); }
+
+PubServiceMiniController::Paged::Setup PubServiceMiniController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = Paged::modelListRequest<ContentModel>(param_, action_);
+  // The list has no end: an empty page still moves the counter on.
+  setup.emptyPageCounts = true;
+  // A first page without a list empties the page; a later one without a list adds nothing.
+  setup.rows = [](const ResponseModel& reply, const Paged::Pull& pull) {
+    auto rows = pageReplyRows<ContentModel>(reply);
+    if (!rows && !pull.more && reply.data().is_object()) rows.emplace();
+    return rows;
+  };
+  setup.list = [this] { return scrollView(); };
+  setup.showHud = [this] { showHUD(std::string()); };
+  setup.dismissHud = [this] { dismissHUD(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { AlertTool::showMessage(reply.refusalText()); };
+  setup.shown = [this](const ResponseModel& reply, const Paged::Pull& pull, bool listed) {
+    if (!pull.more) {
+      if (reply.data().is_object()) showCategory(reply.data());
+    } else if (listed) {
+      refreshView();
+    }
+  };
+  return setup;
 }
 
-void PubServiceMiniController::onList(const ResponseModel& reply) {
-  dismissHUD();
-  endHeader();
-  if (reply.code() != 0) {
-    AlertTool::showMessage(reply.refusalText());
-    return;
-  }
-  const Json& data = reply.data();
-  if (!data.is_object()) return;
-  auto lists = data.find("lists");
-  datas_ = lists != data.end() ? modelsFromArray<ContentModel>(*lists) : std::vector<std::shared_ptr<ContentModel>>();
+void PubServiceMiniController::showCategory(const Json& data) {
   auto nowcat = data.find("nowcat");
   currentCategory_ =
       BaseModel::make<CategoryModel>(nowcat != data.end() && nowcat->is_object() ? *nowcat : Json::object());
   setTitle(currentCategory_->catname.value_or(""));
   loadChlidMenu();
-}
-
-void PubServiceMiniController::loadMore() {
-  showHUD(std::string());
-  param_["page"] = currentPage_ + 1;
-  std::weak_ptr<PubServiceMiniController> weak = sharedAs<PubServiceMiniController>();
-  MobService::sharedInstance().modelArrayRequestWithInfo(
-      param_, action_, "POST", modelClass<ContentModel>(),
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onMore(reply);
-      },
-      [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->endFooter();
-        self->dismissHUD();
-      });
-}
-
-void PubServiceMiniController::onMore(const ResponseModel& reply) {
-  dismissHUD();
-  endFooter();
-  if (reply.code() != 0) {
-    AlertTool::showMessage(reply.refusalText());
-    return;
-  }
-  const Json& data = reply.data();
-  if (!data.is_object()) return;
-  auto lists = data.find("lists");
-  if (lists == data.end() || !lists->is_array()) return;
-  // The list has no end: an empty page still moves the counter on.
-  ++currentPage_;
-  auto more = modelsFromArray<ContentModel>(*lists);
-  datas_.insert(datas_.end(), more.begin(), more.end());
-  refreshView();
 }
 
 void PubServiceMiniController::refreshView() {
@@ -132,14 +98,6 @@ void PubServiceMiniController::refreshView() {
 }
 
 bool PubServiceMiniController::isTwoUp() const { return PubServiceListLayout::isTwoUp(currentCategory_.get()); }
-
-void PubServiceMiniController::endHeader() {
-  if (auto* scroll = scrollView()) headerEndRefreshing(*scroll);
-}
-
-void PubServiceMiniController::endFooter() {
-  if (auto* scroll = scrollView()) footerEndRefreshing(*scroll);
-}
 
 int64_t PubServiceMiniController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {
   return PubServiceListLayout::rowCount(datas_.size(), isTwoUp());

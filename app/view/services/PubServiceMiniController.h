@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/common/PagedList.h"
 #include "view/services/PubServicePageController.h"
 
 #include "platform/foundation/Json.h"
@@ -28,7 +29,8 @@ class PubServiceMiniController : public PubServicePageController {
   ~PubServiceMiniController() override;
 
   const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
-  int32_t currentPage() const { return currentPage_; }
+  // The last page that loaded (0 before any).
+  int32_t currentPage() const { return static_cast<int32_t>(paged_.loadedPage()); }
   const Json& param() const { return param_; }
 
   void viewDidLoad() override;
@@ -51,13 +53,12 @@ class PubServiceMiniController : public PubServicePageController {
 
  private:
   bool isTwoUp() const;
-  void onList(const ResponseModel& reply);
-  void onMore(const ResponseModel& reply);
-  void endHeader();
-  void endFooter();
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
+  void showCategory(const Json& data);
 
-  int32_t currentPage_ = 1;
   std::string action_;
   Json param_ = Json::object();
   std::vector<std::shared_ptr<ContentModel>> datas_;
+  Paged paged_{*this, datas_, pagingSetup()};
 };

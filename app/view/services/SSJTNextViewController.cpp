@@ -61,37 +61,26 @@ void SSJTNextViewController::viewDidLoad() {
   addQuickPullControls(*tabelView_, this, &SSJTNextViewController::refresh, &SSJTNextViewController::loadMore);
 }
 
-void SSJTNextViewController::refresh() { loadListsWith(paging_.refresh()); }
+void SSJTNextViewController::refresh() { paged_.refresh(); }
 
-void SSJTNextViewController::loadMore() {
-  if (auto request = paging_.loadMore()) loadListsWith(*request);
-}
+void SSJTNextViewController::loadMore() { paged_.more(); }
 
-void SSJTNextViewController::loadListsWith(const ListPaging::Request& request) {
-  const Json pamer = {{"catid", catid_},
-                      {"page", std::to_string(request.page)},
-                      {"pagesize", kPageSize},
-                      {"_lk", kListFields},
-                      {"order", "n"}};
-  std::weak_ptr<SSJTNextViewController> weak = sharedAs<SSJTNextViewController>();
-  MobService::sharedInstance().requestWithInfo(
-      pamer, kListsAction, "POST",
-      [weak, request](const ResponseModel& response) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (response.code() != 0) {
-          self->paging_.failed(request);
-          return;
-        }
-        const Json& data = response.data();
-        auto rows = data.is_object() && data.contains("lists") ? modelsFromArray<ContentModel>(data.at("lists"))
-                                                               : std::vector<std::shared_ptr<ContentModel>>();
-        if (!self->paging_.take(request, std::move(rows), self->lists_)) return;
-        if (self->tabelView_) self->tabelView_->reloadData();
-      },
-      [weak, request](const std::string&) {
-        if (auto self = weak.lock()) self->paging_.failed(request);
-      });
+SSJTNextViewController::Paged::Setup SSJTNextViewController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    const Json pamer = {{"catid", catid_},
+                        {"page", std::to_string(pull.request.page)},
+                        {"pagesize", kPageSize},
+                        {"_lk", kListFields},
+                        {"order", "n"}};
+    MobService::sharedInstance().requestWithInfo(pamer, kListsAction, "POST", std::move(done), std::move(failed));
+  };
+  // A reply without a list empties the page it answers.
+  setup.rows = &Paged::listOrEmpty<ContentModel>;
+  setup.shown = [this](const ResponseModel&, const Paged::Pull&, bool) {
+    if (tabelView_) tabelView_->reloadData();
+  };
+  return setup;
 }
 
 std::string SSJTNextViewController::playerContentId(const ContentModel& camera) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
-#include "view/services/ListPaging.h"
+#include "view/common/PagedList.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/TableView.h"
@@ -32,14 +32,13 @@ class SSJTNextViewController : public BaseViewController, public ui::TableViewDa
   void setCatname(const std::string& value) { catname_ = value; }
   const std::vector<std::shared_ptr<ContentModel>>& lists() const { return lists_; }
   // The last page that loaded (0 before any).
-  int64_t page() const { return paging_.loadedPage(); }
+  int64_t page() const { return paged_.loadedPage(); }
   const std::shared_ptr<ui::TableView>& tabelView() const { return tabelView_; }
 
   void viewDidLoad() override;
   // The pull-down (and first load) and the pull-up.
   void refresh();
   void loadMore();
-  void loadListsWith(const ListPaging::Request& request);
   // The id the player opens a camera by: its content id, else its own id.
   static std::string playerContentId(const ContentModel& camera);
   void openCamera(size_t row);
@@ -56,6 +55,9 @@ class SSJTNextViewController : public BaseViewController, public ui::TableViewDa
   std::string catid_;
   std::string catname_;
   std::shared_ptr<ui::TableView> tabelView_;
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
+
   std::vector<std::shared_ptr<ContentModel>> lists_;
-  ListPaging paging_;
+  Paged paged_{*this, lists_, pagingSetup()};
 };

@@ -85,35 +85,26 @@ void ScreenFunnyViewController::viewDidLoad() {
   });
 }
 
-void ScreenFunnyViewController::refresh() { loadDataWith(catid(), paging_.refresh()); }
+void ScreenFunnyViewController::refresh() { paged_.refresh(); }
 
-void ScreenFunnyViewController::loadMore() {
-  if (auto request = paging_.loadMore()) loadDataWith(catid(), *request);
-}
+void ScreenFunnyViewController::loadMore() { paged_.more(); }
 
-void ScreenFunnyViewController::loadDataWith(const std::string& catid, const ListPaging::Request& request) {
-  pamer_["catid"] = catid;
-  pamer_["page"] = std::to_string(request.page);
-  std::weak_ptr<ScreenFunnyViewController> weak = sharedAs<ScreenFunnyViewController>();
-  // Refusals and transport failures show nothing; the page they asked for is asked again next time.
-  MobService::sharedInstance().requestWithInfo(
-      pamer_, kListsAction, "POST",
-      [weak, request](const ResponseModel& response) {
-        auto self = weak.lock();
-        if (!self) return;
-        const Json& data = response.data();
-        const bool listed =
-            response.code() == 0 && data.is_object() && data.contains("lists") && data.at("lists").is_array();
-        if (!listed) {
-          self->paging_.failed(request);
-        } else {
-          if (!self->paging_.take(request, modelsFromArray<ContentModel>(data.at("lists")), self->lists_)) return;
-        }
-        if (self->tableView_) self->tableView_->reloadData();
-      },
-      [weak, request](const std::string&) {
-        if (auto self = weak.lock()) self->paging_.failed(request);
-      });
+ScreenFunnyViewController::Paged::Setup ScreenFunnyViewController::pagingSetup() {
+  // Refusals, replies without a list and transport failures show nothing; the page they asked for
+  // is asked again next time.
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    pamer_["catid"] = catid();
+    pamer_["page"] = std::to_string(pull.request.page);
+    MobService::sharedInstance().requestWithInfo(pamer_, kListsAction, "POST", std::move(done), std::move(failed));
+  };
+  setup.rows = &Paged::listOnly<ContentModel>;
+  auto reload = [this] {
+    if (tableView_) tableView_->reloadData();
+  };
+  setup.refused = [reload](const ResponseModel&, const Paged::Pull&) { reload(); };
+  setup.shown = [reload](const ResponseModel&, const Paged::Pull&, bool) { reload(); };
+  return setup;
 }
 
 int64_t ScreenFunnyViewController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {

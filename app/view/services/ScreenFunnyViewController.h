@@ -1,7 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
-#include "view/services/ListPaging.h"
+#include "view/common/PagedList.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/TableView.h"
@@ -43,7 +43,7 @@ class ScreenFunnyViewController : public BaseViewController,
   // The parameters of the latest request.
   const Json& pamer() const { return pamer_; }
   // The last page that loaded (0 before any).
-  int64_t page() const { return paging_.loadedPage(); }
+  int64_t page() const { return paged_.loadedPage(); }
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
 
   // The time a row shows: "yyyy-MM-dd HH:mm" in the device's time zone.
@@ -54,7 +54,6 @@ class ScreenFunnyViewController : public BaseViewController,
   void refresh();
   // The pull-up: the page after the last one loaded, appended.
   void loadMore();
-  void loadDataWith(const std::string& catid, const ListPaging::Request& request);
 
   // Table.
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t section) override;
@@ -70,6 +69,9 @@ class ScreenFunnyViewController : public BaseViewController,
   std::weak_ptr<ui::NavigationController> nav_;
   std::shared_ptr<ui::TableView> tableView_;
   Json pamer_ = Json::object();
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
+
   std::vector<std::shared_ptr<ContentModel>> lists_;
-  ListPaging paging_;
+  Paged paged_{*this, lists_, pagingSetup()};
 };

@@ -62,7 +62,7 @@ void PrizeListController::viewDidLoad() {
   std::weak_ptr<PrizeListController> weak = sharedAs<PrizeListController>();
   receiveObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
       notifications::kPrizeReceiveNotification, [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->loadPage(self->paging_.refresh(), false);
+        if (auto self = weak.lock()) self->paged_.refresh(false);
       });
 }
 
@@ -75,63 +75,30 @@ void PrizeListController::viewWillAppear(bool animated) {
   notice->show(false);
 }
 
-void PrizeListController::loadData() { loadPage(paging_.refresh(), true); }
+void PrizeListController::loadData() { paged_.refresh(true); }
 
-void PrizeListController::loadMore() {
-  if (auto request = paging_.loadMore()) {
-    loadPage(*request, false);
-  } else if (tableView) {
-    footerEndRefreshing(*tableView);
-  }
-}
+void PrizeListController::loadMore() { paged_.more(); }
 
-void PrizeListController::loadPage(const ListPaging::Request& request, bool showsHud) {
-  if (showsHud) showHUD("");
-  param_["page"] = request.page;
-  std::weak_ptr<PrizeListController> weak = sharedAs<PrizeListController>();
-  FunService::sharedInstance().requestWithInfo(
-      param_, action_, "POST",
-      [weak, request, showsHud](const ResponseModel& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (showsHud) self->dismissHUD();
-        self->showPage(reply, request);
-      },
-      [weak, request, showsHud](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (showsHud) self->dismissHUD();
-        self->paging_.failed(request);
-        self->endRefreshing(request);
-      });
-}
-
-void PrizeListController::endRefreshing(const ListPaging::Request& request) {
-  if (!tableView) return;
-  if (request.page == 1)
-    headerEndRefreshing(*tableView);
-  else
-    footerEndRefreshing(*tableView);
-}
-
-void PrizeListController::showPage(const ResponseModel& reply, const ListPaging::Request& request) {
-  endRefreshing(request);
-  if (reply.code() != 0) {
-    paging_.failed(request);
-    store_display::showRefusal(reply);
-    return;
-  }
-  const Json& data = reply.data();
-  const Json* lists = data.is_object() && data.contains("lists") ? &data.at("lists") : nullptr;
-  if (lists && lists->is_array()) {
-    if (!paging_.take(request, modelsFromArray<PrizeModel>(*lists), datas_)) return;
-    if (request.page == 1) showNotice();
-  } else {
-    // A reply without a list keeps the rows on show.
-    paging_.failed(request);
-  }
-  if (request.page == 1) showEmptyPicture(datas_.empty());
-  if (tableView) tableView->reloadData();
+PrizeListController::Paged::Setup PrizeListController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    param_["page"] = pull.request.page;
+    FunService::sharedInstance().requestWithInfo(param_, action_, "POST", std::move(done), std::move(failed));
+  };
+  // A reply without a list keeps the rows on show.
+  setup.rows = &Paged::listOnly<PrizeModel>;
+  setup.list = [this]() -> ui::ScrollView* { return tableView.get(); };
+  setup.showHud = [this] { showHUD(""); };
+  setup.dismissHud = [this] { dismissHUD(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { store_display::showRefusal(reply); };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
+    if (pull.request.page == 1) {
+      if (listed) showNotice();
+      showEmptyPicture(datas_.empty());
+    }
+    if (tableView) tableView->reloadData();
+  };
+  return setup;
 }
 
 void PrizeListController::showEmptyPicture(bool empty) {

@@ -6,7 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "view/common/BaseViewController.h"
-#include "view/services/ListPaging.h"
+#include "view/common/PagedList.h"
 #include "view/store/PrizeCheckCellDelegate.h"
 #include "view/store/PrizeListCellDelegate.h"
 #include "view/store/PrizeListDelegate.h"
@@ -77,7 +77,7 @@ class PrizeListController : public BaseViewController,
 
   const std::vector<std::shared_ptr<PrizeModel>>& datas() const { return datas_; }
   // The last page loaded (0 until one has).
-  int64_t currentPage() const { return paging_.loadedPage(); }
+  int64_t currentPage() const { return paged_.loadedPage(); }
   const std::string& action() const { return action_; }
   const Json& param() const { return param_; }
   const std::shared_ptr<NoticeView>& noticeView() const { return noticeView_; }
@@ -89,14 +89,13 @@ class PrizeListController : public BaseViewController,
   std::shared_ptr<ui::TableView> tableView;
 
  private:
-  void loadPage(const ListPaging::Request& request, bool showsHud);
-  void showPage(const ResponseModel& reply, const ListPaging::Request& request);
-  void endRefreshing(const ListPaging::Request& request);
+  using Paged = PagedList<std::shared_ptr<PrizeModel>>;
+  Paged::Setup pagingSetup();
   void showEmptyPicture(bool empty);
   void showRenewal(const ResponseModel& reply);
 
   std::vector<std::shared_ptr<PrizeModel>> datas_;
-  ListPaging paging_;
+  Paged paged_{*this, datas_, pagingSetup()};
   std::string action_;
   Json param_ = Json::object();
   std::shared_ptr<NoticeView> noticeView_;

@@ -289,9 +289,8 @@ void MyShotViewController::creatNavRightButton() {
   nav->view()->addSubview(allButton_);
 }
 
-Json MyShotViewController::listParameters() const {
-  return {
-      {"page", std::to_string(page_)}, {"pagesize", shot_records::kPageSize}, {"article_status", paraStatusString_}};
+Json MyShotViewController::listParameters(int64_t page) const {
+  return {{"page", std::to_string(page)}, {"pagesize", shot_records::kPageSize}, {"article_status", paraStatusString_}};
 }
 
 void MyShotViewController::endRefreshing() {
@@ -300,61 +299,40 @@ void MyShotViewController::endRefreshing() {
   footerEndRefreshing(*myShotTableView_);
 }
 
-void MyShotViewController::loadData() {
-  page_ = 1;
-  AlertTool::showHUD(std::string());
-  std::weak_ptr<MyShotViewController> weak = sharedAs<MyShotViewController>();
-  ShotService::sharedInstance().requestWithInfo(
-      listParameters(), shot_records::kListAction, "POST",
-      [weak](const ResponseModel& reply) {
-        auto self = weak.lock();
-        if (self && self->myShotTableView_) headerEndRefreshing(*self->myShotTableView_);
-        if (reply.code() != 0) {
-          AlertTool::showErrorHUD(reply.message().value_or(""));
-          return;
-        }
-        AlertTool::dismissHUD();
-        if (!self || !reply.data().is_object()) return;
-        self->shotListModel_ = BaseModel::make<ShotListModel>(reply.data());
-        self->dataArray_.clear();
-        if (self->shotListModel_->list.is_array()) {
-          self->dataArray_ = shot_records::rowsOf(*self->shotListModel_);
-          self->myShotTableView_->setHidden(self->dataArray_.empty());
-        }
-        self->myShotTableView_->reloadData();
-      },
-      [weak](const std::string& error) {
-        if (auto self = weak.lock(); self && self->myShotTableView_) headerEndRefreshing(*self->myShotTableView_);
-        AlertTool::showErrorHUD(error);
-      });
-}
+void MyShotViewController::loadData() { paged_.refresh(true); }
 
-void MyShotViewController::loadMore() {
-  ++page_;
-  std::weak_ptr<MyShotViewController> weak = sharedAs<MyShotViewController>();
-  ShotService::sharedInstance().requestWithInfo(
-      listParameters(), shot_records::kListAction, "POST",
-      [weak](const ResponseModel& reply) {
-        auto self = weak.lock();
-        if (self && self->myShotTableView_) footerEndRefreshing(*self->myShotTableView_);
-        if (reply.code() != 0) {
-          AlertTool::showErrorHUD(reply.message().value_or(""));
-          if (self) --self->page_;
-          return;
-        }
-        AlertTool::dismissHUD();
-        if (!self || !reply.data().is_object()) return;
-        self->shotListModel_ = BaseModel::make<ShotListModel>(reply.data());
-        auto rows = shot_records::rowsOf(*self->shotListModel_);
-        self->dataArray_.insert(self->dataArray_.end(), rows.begin(), rows.end());
-        self->myShotTableView_->reloadData();
-      },
-      [weak](const std::string& error) {
-        auto self = weak.lock();
-        if (self && self->myShotTableView_) footerEndRefreshing(*self->myShotTableView_);
-        AlertTool::showErrorHUD(error);
-        if (self) --self->page_;
-      });
+void MyShotViewController::loadMore() { paged_.more(); }
+
+MyShotViewController::Paged::Setup MyShotViewController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    ShotService::sharedInstance().requestWithInfo(listParameters(pull.request.page), shot_records::kListAction, "POST",
+                                                  std::move(done), std::move(failed));
+  };
+  // The records have no end: an empty page still moves the counter on.
+  setup.emptyPageCounts = true;
+  // The records of a reply come with the counts of the list model, kept for the filter. A first
+  // page whose list is no list empties the table; a reply without data is no page.
+  setup.rows = [this](const ResponseModel& reply, const Paged::Pull& pull) -> std::optional<Paged::Rows> {
+    if (!reply.data().is_object()) return std::nullopt;
+    shotListModel_ = BaseModel::make<ShotListModel>(reply.data());
+    if (!pull.more && !shotListModel_->list.is_array()) return Paged::Rows();
+    return shot_records::rowsOf(*shotListModel_);
+  };
+  setup.list = [this]() -> ui::ScrollView* { return myShotTableView_.get(); };
+  // The first page's HUD ends with a reply's success, or turns into the failure's message.
+  setup.showHud = [] { AlertTool::showHUD(std::string()); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) {
+    AlertTool::showErrorHUD(reply.message().value_or(""));
+  };
+  setup.undelivered = [](const std::string& error, const Paged::Pull&) { AlertTool::showErrorHUD(error); };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
+    AlertTool::dismissHUD();
+    if (!listed || !myShotTableView_) return;
+    if (!pull.more && shotListModel_->list.is_array()) myShotTableView_->setHidden(dataArray_.empty());
+    myShotTableView_->reloadData();
+  };
+  return setup;
 }
 
 void MyShotViewController::getArticleUserCountRequest() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/PagedList.h"
 #include "view/upload/ShotRecords.h"
 
 #include "platform/ui/Alert.h"
@@ -129,7 +130,8 @@ class MyShotViewController : public BaseViewController,
 
   const std::vector<std::shared_ptr<ShotListDetailModel>>& dataArray() const { return dataArray_; }
   const std::vector<std::shared_ptr<ShotArticleCountModel>>& articleCountArray() const { return articleCountArray_; }
-  int32_t page() const { return page_; }
+  // The last page that loaded (0 before any).
+  int32_t page() const { return static_cast<int32_t>(paged_.loadedPage()); }
   bool isShow() const { return isShow_; }
   const std::string& paraStatusString() const { return paraStatusString_; }
   const std::shared_ptr<ui::TableView>& myShotTableView() const { return myShotTableView_; }
@@ -145,11 +147,13 @@ class MyShotViewController : public BaseViewController,
   void creatTableView();
   void setupRefresh();
   void creatNavRightButton();
-  Json listParameters() const;
+  Json listParameters(int64_t page) const;
   void endRefreshing();
+  using Paged = PagedList<std::shared_ptr<ShotListDetailModel>>;
+  Paged::Setup pagingSetup();
 
   std::vector<std::shared_ptr<ShotListDetailModel>> dataArray_;
-  int32_t page_ = 1;
+  Paged paged_{*this, dataArray_, pagingSetup()};
   bool isShow_ = false;
   std::string paraStatusString_ = shot_records::kAllStates;
   std::optional<std::string> navRightBtnTitleString_;

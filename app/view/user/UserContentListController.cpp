@@ -102,7 +102,6 @@ void UserContentListController::viewWillDisappear(bool animated) {
 void UserContentListController::setup() {
   datas_.clear();
   deleteArray_.clear();
-  currentPage_ = 1;
   action_ = kind_.action;
   param_ = {{"pagesize", kPageSize}};
   if (kind_.sendsSk) param_["_sk"] = "*";
@@ -174,57 +173,26 @@ void UserContentListController::showRefusal(const ResponseModel& reply) {
     AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
 }
 
-std::vector<std::shared_ptr<ContentModel>> UserContentListController::itemsOf(const ResponseModel& reply,
-                                                                              bool& isList) {
-  std::vector<std::shared_ptr<ContentModel>> items;
-  const Json& data = reply.data();
-  isList = data.is_object() && data.contains("lists") && data["lists"].is_array();
-  if (!isList) return items;
-  for (const Json& element : data["lists"])
-    if (element.is_object()) items.push_back(BaseModel::make<ContentModel>(element));
-  return items;
-}
-
-void UserContentListController::sendList(std::function<void(const ResponseModel&)> done, std::function<void()> failed) {
-  std::weak_ptr<UserContentListController> weak = sharedAs<UserContentListController>();
-  MobService::sharedInstance().modelArrayRequestWithInfo(
-      param_, action_, "POST", modelClass<ContentModel>(),
-      [weak, done](const ResponseModel& reply) {
-        if (weak.lock()) done(reply);
-      },
-      [weak, failed](const std::string&) {
-        if (weak.lock()) failed();
-      });
-}
-
 void UserContentListController::loadData() {
   if (tableView && tableView->isEditing()) edit();
-  AlertTool::showHUD(std::string());
-  currentPage_ = 1;
-  param_["page"] = 1;
-  std::weak_ptr<UserContentListController> weak = sharedAs<UserContentListController>();
-  sendList(
-      [weak](const ResponseModel& reply) {
-        AlertTool::dismissHUD();
-        if (auto self = weak.lock()) self->showFirstPage(reply);
-      },
-      [weak] {
-        AlertTool::dismissHUD();
-        if (auto self = weak.lock(); self && self->tableView) headerEndRefreshing(*self->tableView);
-      });
+  paged_.refresh(true);
 }
 
-void UserContentListController::showFirstPage(const ResponseModel& reply) {
-  if (tableView) headerEndRefreshing(*tableView);
-  if (reply.code() != 0) {
-    showRefusal(reply);
-    return;
-  }
-  bool isList = false;
-  auto items = itemsOf(reply, isList);
-  if (isList) datas_ = std::move(items);
-  showEmptyState();
-  if (tableView) tableView->reloadData();
+UserContentListController::Paged::Setup UserContentListController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = Paged::modelListRequest<ContentModel>(param_, action_);
+  // An empty page still counts, as the server's paging does.
+  setup.emptyPageCounts = true;
+  setup.rows = &Paged::listOnly<ContentModel>;
+  setup.list = [this]() -> ui::ScrollView* { return tableView.get(); };
+  setup.showHud = [] { AlertTool::showHUD(std::string()); };
+  setup.dismissHud = [] { AlertTool::dismissHUD(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { showRefusal(reply); };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool) {
+    if (!pull.more) showEmptyState();
+    if (tableView) tableView->reloadData();
+  };
+  return setup;
 }
 
 void UserContentListController::showEmptyState() {
@@ -252,31 +220,7 @@ void UserContentListController::showEmptyState() {
 
 void UserContentListController::loadMore() {
   if (tableView && tableView->isEditing()) edit();
-  param_["page"] = currentPage_ + 1;
-  std::weak_ptr<UserContentListController> weak = sharedAs<UserContentListController>();
-  sendList(
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->showNextPage(reply);
-      },
-      [weak] {
-        if (auto self = weak.lock(); self && self->tableView) footerEndRefreshing(*self->tableView);
-      });
-}
-
-void UserContentListController::showNextPage(const ResponseModel& reply) {
-  if (tableView) footerEndRefreshing(*tableView);
-  if (reply.code() != 0) {
-    showRefusal(reply);
-    return;
-  }
-  bool isList = false;
-  auto items = itemsOf(reply, isList);
-  if (isList) {
-    // An empty page still counts, as the server's paging does.
-    ++currentPage_;
-    datas_.insert(datas_.end(), items.begin(), items.end());
-  }
-  if (tableView) tableView->reloadData();
+  paged_.more();
 }
 
 const ContentModel* UserContentListController::itemAt(const ui::IndexPath& path) const {

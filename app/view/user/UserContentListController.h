@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/PagedList.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Button.h"
@@ -80,7 +81,8 @@ class UserContentListController : public BaseViewController,
   void tableViewDidDeselectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override;
 
   const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
-  int64_t currentPage() const { return currentPage_; }
+  // The last page that loaded (0 before any).
+  int64_t currentPage() const { return paged_.loadedPage(); }
   const Json& param() const { return param_; }
   const std::vector<std::string>& deleteArray() const { return deleteArray_; }
   const std::shared_ptr<ui::Button>& eidotBtn() const { return eidotBtn_; }
@@ -92,18 +94,16 @@ class UserContentListController : public BaseViewController,
   std::shared_ptr<ui::TableView> tableView;
 
  private:
-  void showFirstPage(const ResponseModel& reply);
-  void showNextPage(const ResponseModel& reply);
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
   void showEmptyState();
-  void sendList(std::function<void(const ResponseModel&)> done, std::function<void()> failed);
   static void showRefusal(const ResponseModel& reply);
-  static std::vector<std::shared_ptr<ContentModel>> itemsOf(const ResponseModel& reply, bool& isList);
   void setTableHeight(double height);
   const ContentModel* itemAt(const ui::IndexPath& path) const;
 
   Kind kind_;
   std::vector<std::shared_ptr<ContentModel>> datas_;
-  int64_t currentPage_ = 1;
+  Paged paged_{*this, datas_, pagingSetup()};
   std::string action_;
   Json param_ = Json::object();
   std::shared_ptr<ui::Button> eidotBtn_;

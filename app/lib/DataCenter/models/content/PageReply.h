@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// How the paged lists of comments and live reports read a reply.
+// How the paged lists read a reply.
 
 // What a screen shows for a refused request: `data.message` when the payload holds one as text,
 // else the envelope's message.

@@ -1,4 +1,4 @@
-#include "view/services/ListPaging.h"
+#include "view/common/ListPaging.h"
 
 ListPaging::Request ListPaging::refresh() {
   ++generation_;
@@ -26,7 +26,7 @@ ListPaging::Apply ListPaging::succeeded(const Request& request, bool hasRows) {
     return Apply::Replace;
   }
   if (request.page != loadedPage_ + 1) return Apply::Drop;
-  if (hasRows) loadedPage_ = request.page;
+  if (hasRows || emptyPageCounts_) loadedPage_ = request.page;
   return Apply::Append;
 }
 

@@ -1,0 +1,8 @@
+#include "view/common/PageReply.h"
+
+#include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "view/common/AlertTool.h"
+
+void showPageRefusal(const ResponseModel& reply) {
+  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
+}
