@@ -47,6 +47,12 @@ std::optional<std::string> ftpUploadUrl(const std::string& host, const std::stri
   return url;
 }
 
+namespace {
+std::atomic<int64_t> gTransfersInFlight{0};
+}  // namespace
+
+int64_t FtpRequestQueue::transfersInFlight() { return gTransfersInFlight.load(); }
+
 struct FtpRequestQueue::Worker {
   struct Job {
     FtpRequestRef request;
@@ -66,12 +72,14 @@ struct FtpRequestQueue::Worker {
     }
     wake.notify_all();
     thread.join();
+    gTransfersInFlight -= static_cast<int64_t>(jobs.size());
   }
 
   void add(Job job) {
     {
       std::lock_guard lock(mutex);
       jobs.push_back(std::move(job));
+      ++gTransfersInFlight;
     }
     wake.notify_all();
   }
@@ -89,6 +97,7 @@ struct FtpRequestQueue::Worker {
       }
       Outcome outcome = easy ? transfer(easy, job) : Outcome{false, "the FTP client could not be made"};
       post([request = job.request, outcome](FtpRequestQueue& queue) { queue.finished(request, outcome); });
+      --gTransfersInFlight;
     }
     if (easy) curl().easy_cleanup(easy);
   }

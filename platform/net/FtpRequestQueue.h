@@ -109,6 +109,9 @@ class FtpRequestQueue {
   size_t queuedCount() const { return queue_.size(); }
   // The running request (when any) and then the waiting ones, in queue order.
   std::vector<FtpRequestRef> requests() const;
+  // Uploads handed to a transfer thread and not yet done, in every queue of the process (the
+  // shell's `idle` waits until none is left).
+  static int64_t transfersInFlight();
 
  private:
   struct Worker;

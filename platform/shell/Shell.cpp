@@ -6,6 +6,8 @@
 #include "platform/foundation/Text.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/CaptureSession.h"
+#include "platform/media/Composition.h"
+#include "platform/net/FtpRequestQueue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SideMenuContainerViewController.h"
@@ -301,9 +304,9 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   }
   if (command == "idle") {
     // "idle [SECONDS]": the loop turns until no request has been in flight for a moment (every
-    // reply in and shown, every picture fetched), SECONDS at most; a script then takes its picture
-    // of a settled screen as soon as it is settled rather than after a pause long enough for the
-    // slowest machine.
+    // reply in and shown, every picture fetched, every upload sent, every movie written, joined
+    // and saved), SECONDS at most; a script then takes its picture of a settled screen as soon as
+    // it is settled rather than after a pause long enough for the slowest machine.
     const double most = argument.empty() ? kIdleSeconds : foundation::doubleValue(argument);
     if (!(most > 0)) {
       out_ << "idle: usage: idle [SECONDS]\n";
@@ -314,11 +317,16 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     int quiet = 0;
     auto& client = net::HttpClient::shared();
     auto& loop = foundation::RunLoop::main();
+    auto settled = [&] {
+      return client.pendingRequests() == 0 && net::FtpRequestQueue::transfersInFlight() == 0 &&
+             media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
+             ui::PhotoLibrary::pendingWrites() == 0;
+    };
     for (int step = 0; step * kStep < most && quiet < kQuietSteps; ++step) {
       driver.wait(kStep);
       // On a manual clock the wait takes no real time: replies get a real moment to come in.
-      if (loop.clock().isManual()) loop.runUntil([&] { return client.pendingRequests() == 0; }, kStep);
-      quiet = client.pendingRequests() == 0 ? quiet + 1 : 0;
+      if (loop.clock().isManual()) loop.runUntil(settled, kStep);
+      quiet = settled() ? quiet + 1 : 0;
     }
     if (quiet < kQuietSteps) out_ << "idle: requests still in flight after " << most << " seconds\n";
     return true;

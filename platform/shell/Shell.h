@@ -44,7 +44,8 @@ bool goBack();
 // open are printed. `pick FILE…` answers the camera or photo-library picker on top with picture
 // files (the camera takes the first); `pick cancel` closes it without a picture.
 // `idle [SECONDS]` waits (five seconds at most unless told) until no request has been in flight for
-// a moment: the screen shows what its replies brought.
+// a moment (nor an upload, nor a movie being written, joined or saved): the screen shows what its
+// replies brought.
 // `check` looks over the screen as it stands (ScreenCheck.h): the touch targets in sight that a
 // finger cannot reach, and where pictures and videos are drawn.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then

@@ -18,7 +18,10 @@ TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
                 "background\n"
                 "push {\"type\":\"storedesc\",\"value\":\"\"}\n"
                 "foreground\n"
-                "wait 2\n"
+                // Each screen shows once its replies are in and its transition is over.
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "dump\n"
                 "screenshot " +
                 shots +
@@ -32,21 +35,29 @@ TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
                 "pan 0 1000\n"
                 "wait 1\n"
                 "tap 保温杯（本台定制款）\n"
-                "wait 2\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/detail.png\n"
                 "tap 立即兑换\n"
-                "wait 2\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "tap store_jia\n"
                 "tap store_jia\n"
                 "tap 提交订单\n"
-                "wait 1\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/form.png\n"
                 "tap 确认兑换\n"
-                "wait 3\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "dump\n"
                 "screenshot " +
                 shots +

@@ -20,27 +20,40 @@ TEST_F(PrizesProgramTest, TheCentreRenewsACodeAndClaimsAWonItem) {
   ASSERT_TRUE(foundation::paths::createDirectories(shots));
   ASSERT_EQ(run("wait 6\n"
                 "open PrizeCenerController\n"
-                "wait 2\n"
+                // Each screen shows once its replies are in and its transition is over.
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/notice.png\n"
                 "tap 我知道了\n"
-                "wait 1\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "dump\n"
                 "tap 刷新\n"
-                "wait 2\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "tap 未确定\n"
-                "wait 2\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/won.png\n"
                 "tap 领取\n"
-                "wait 2\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/form.png\n"
                 "tap 确认领取\n"
-                "wait 3\n"
+                "wait 0.5\n"
+                "idle 30\n"
+                "wait 0.5\n"
                 "quit\n"),
             0)
       << output();

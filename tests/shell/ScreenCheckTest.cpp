@@ -1,5 +1,6 @@
 // The shell's look over a screen (`check`): the touch targets in sight that a finger cannot reach,
 // the pictures and videos on screen, an alert over it; and `idle`, which waits for the replies.
+#include "platform/media/CaptureSession.h"
 #include "platform/media/Player.h"
 #include "platform/net/HttpClient.h"
 #include "platform/shell/ScreenCheck.h"
@@ -13,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -114,6 +118,32 @@ TEST(ScreenCheck, IdleWaitsUntilNoRequestIsInFlight) {
   EXPECT_EQ(out.str(), "");
   ASSERT_TRUE(shell.execute("idle nothing"));
   EXPECT_TRUE(has(out.str(), "idle: usage")) << out.str();
+}
+
+// A movie still being written (or joined, or saved) keeps the screen from being settled, as a
+// reply in flight does: a script's next tap waits for the recorder to hand its movie over.
+TEST(ScreenCheck, IdleWaitsForTheMovieBeingWritten) {
+  testing_support::UiSandbox sb;
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommand(false);
+  std::atomic<bool> release{false}, written{false};
+  {
+    media::SerialQueue queue("movie");
+    queue.async([&] {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      written = true;
+    });
+    ASSERT_TRUE(shell.execute("idle 0.5"));
+    EXPECT_TRUE(has(out.str(), "idle: requests still in flight after 0.5 seconds")) << out.str();
+    EXPECT_FALSE(written);
+
+    release = true;
+    out.str("");
+    ASSERT_TRUE(shell.execute("idle 60"));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 }  // namespace

@@ -14,10 +14,12 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 // The FFmpeg side of VideoCodec. Each call owns every libav object it makes, so calls on several
 // threads at once share nothing.
@@ -37,24 +39,40 @@ std::string avText(int code) {
 
 int normalRotation(int degrees) { return ((degrees % 360) + 360) % 360 / 90 * 90; }
 
-// Turns a picture of `channels` bytes a pixel clockwise by a multiple of 90 degrees.
-std::vector<uint8_t> rotated(const std::vector<uint8_t>& src, int w, int h, int channels, int degrees, int& outW,
-                             int& outH) {
+// The size of a picture `w` × `h` once turned clockwise by `degrees`.
+void turnedSize(int w, int h, int degrees, int& outW, int& outH) {
+  const bool sideways = normalRotation(degrees) == 90 || normalRotation(degrees) == 270;
+  outW = sideways ? h : w;
+  outH = sideways ? w : h;
+}
+
+// The part `cw` × `ch` at (`cx`, `cy`) of a picture `w` × `h` (`channels` bytes a pixel, rows
+// without padding) turned clockwise by a multiple of 90 degrees, into `dst` (rows without padding);
+// the part is given in the turned picture. Only the part kept is turned, row by row of the result,
+// into a buffer the caller keeps from picture to picture: a whole picture turned pixel by pixel into
+// a new buffer was most of the time a recording took to join.
+void turnInto(const uint8_t* src, int w, int h, int channels, int degrees, int cx, int cy, int cw, int ch,
+              std::vector<uint8_t>& dst) {
   degrees = normalRotation(degrees);
-  outW = (degrees == 90 || degrees == 270) ? h : w;
-  outH = (degrees == 90 || degrees == 270) ? w : h;
-  if (degrees == 0) return src;
-  std::vector<uint8_t> dst(src.size());
-  const auto ch = static_cast<size_t>(channels);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int nx = x, ny = y;
-      if (degrees == 90) nx = h - 1 - y, ny = x;
-      if (degrees == 180) nx = w - 1 - x, ny = h - 1 - y;
-      if (degrees == 270) nx = y, ny = w - 1 - x;
-      std::copy_n(&src[(static_cast<size_t>(y) * w + x) * ch], ch, &dst[(static_cast<size_t>(ny) * outW + nx) * ch]);
+  const auto c = static_cast<ptrdiff_t>(channels), width = static_cast<ptrdiff_t>(w);
+  dst.resize(static_cast<size_t>(cw) * static_cast<size_t>(ch) * static_cast<size_t>(channels));
+  uint8_t* out = dst.data();
+  for (int uy = cy; uy < cy + ch; ++uy) {
+    // Where the row starts in the source, and how far apart its pixels lie there.
+    ptrdiff_t start = 0, step = c;
+    if (degrees == 0) start = (uy * width + cx) * c;
+    if (degrees == 90) start = ((h - 1 - cx) * width + uy) * c, step = -width * c;
+    if (degrees == 180) start = ((h - 1 - uy) * width + (w - 1 - cx)) * c, step = -c;
+    if (degrees == 270) start = (cx * width + (w - 1 - uy)) * c, step = width * c;
+    if (degrees == 0) {
+      std::copy_n(src + start, cw * c, out);
+      out += cw * c;
+      continue;
     }
-  return dst;
+    const uint8_t* in = src + start;
+    for (int i = 0; i < cw; ++i, in += step)
+      for (ptrdiff_t k = 0; k < c; ++k) *out++ = in[k];
+  }
 }
 
 // --- Writing -------------------------------------------------------------------------------------
@@ -566,6 +584,7 @@ class FFmpegVideoCodec final : public VideoCodec {
     const auto frames = std::max<int64_t>(1, std::llround(request.duration * fps));
     const JoinPiece* current = nullptr;
     std::unique_ptr<PictureReader> reader;
+    std::vector<uint8_t> upright;
     for (int64_t k = 0; k < frames; ++k) {
       const double t = static_cast<double>(k) / fps;
       const JoinPiece* piece = nullptr;
@@ -588,13 +607,14 @@ class FFmpegVideoCodec final : public VideoCodec {
       if (reader) rgb = reader->at(piece->sourceStart + (t - piece->at), w, h, shown);
       if (rgb) {
         int uw = 0, uh = 0;
-        auto upright = rotated(*rgb, w, h, 3, request.rotation, uw, uh);
+        turnedSize(w, h, request.rotation, uw, uh);
         // Cover the frame and cut the rest away, centred, as the preview showed it.
         const double scale = std::max(double(request.renderWidth) / uw, double(request.renderHeight) / uh);
         const int cw = std::clamp(static_cast<int>(std::lround(request.renderWidth / scale)), 1, uw);
         const int ch = std::clamp(static_cast<int>(std::lround(request.renderHeight / scale)), 1, uh);
         const int cx = (uw - cw) / 2, cy = (uh - ch) / 2;
-        error = out.writePicture(&upright[(static_cast<size_t>(cy) * uw + cx) * 3], uw * 3, cw, ch, k);
+        turnInto(rgb->data(), w, h, 3, request.rotation, cx, cy, cw, ch, upright);
+        error = out.writePicture(upright.data(), cw * 3, cw, ch, k);
       } else {
         error = out.writeBlack(k);
       }
@@ -617,8 +637,11 @@ class FFmpegVideoCodec final : public VideoCodec {
       picture.error = path + " holds no picture";
       return picture;
     }
+    const int degrees = upright ? reader.rotation() : 0;
     int ow = w, oh = h;
-    std::vector<uint8_t> turned = upright ? rotated(*rgb, w, h, 3, reader.rotation(), ow, oh) : *rgb;
+    turnedSize(w, h, degrees, ow, oh);
+    std::vector<uint8_t> turned;
+    turnInto(rgb->data(), w, h, 3, degrees, 0, 0, ow, oh, turned);
     picture.width = ow;
     picture.height = oh;
     picture.rgba.resize(static_cast<size_t>(ow) * oh * 4);
