@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVAPP_TESTS=OFF >/dev/null
+# Batched like the test build: the same sources in the same batches compile here as in CI (a file
+# that only compiled alone could hide a missing include there), and a first build is much shorter.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVAPP_TESTS=OFF -DTVAPP_UNITY_BUILD=ON >/dev/null
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
 cmake --build build/release -j "$(nproc)" "${targets[@]}"

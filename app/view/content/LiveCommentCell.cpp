@@ -1,5 +1,6 @@
 #include "view/content/LiveCommentCell.h"
 
+#include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/content/CommentCell.h"
 
 #include "platform/ui/Nib.h"
