@@ -63,10 +63,7 @@ void SpecialCaterotyListController::loadMore() { paged_.more(); }
 
 SpecialCaterotyListController::Paged::Setup SpecialCaterotyListController::pagingSetup() {
   Paged::Setup setup;
-  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
-    param_["page"] = pull.request.page;
-    MobService::sharedInstance().requestWithInfo(param_, action_, "POST", std::move(done), std::move(failed));
-  };
+  setup.send = Paged::plainRequest(MobService::sharedInstance(), param_, action_);
   // A reply without a list reads as an empty page; the list has no end, so an empty page still
   // moves the counter on.
   setup.rows = &Paged::listOrEmpty<ContentModel>;
