@@ -11,6 +11,7 @@
 #include "platform/ui/TableView.h"
 
 #include <limits>
+#include <set>
 
 namespace news_test {
 namespace {
@@ -142,8 +143,9 @@ TEST_F(NewsListTest, OverlappingPullsAreKeptApart) {
   settle();
   sent = requests(kListsAction);
   ASSERT_EQ(sent.size(), 4u);
-  EXPECT_EQ(sent[2].params["page"], 3);
-  EXPECT_EQ(sent[3].params["page"], 1);
+  // The two are on their way together: the station may take them in either order.
+  std::set<int64_t> pages = {sent[2].params["page"].get<int64_t>(), sent[3].params["page"].get<int64_t>()};
+  EXPECT_EQ(pages, (std::set<int64_t>{1, 3}));
   EXPECT_EQ(list->datas().size(), 15u);
   EXPECT_EQ(list->currentPage(), 1);
   EXPECT_FALSE(ui::refreshFooter(*list->tableView())->isRefreshing());
