@@ -7,9 +7,11 @@
 #include "view/news/NewsListController.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 
 #include <limits>
+#include <set>
 
 namespace news_test {
 namespace {
@@ -121,6 +123,39 @@ TEST_F(NewsListTest, LoadMoreAdvancesOnAnEmptyPage) {
   auto sent = requests(kListsAction);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[2].params["page"], 3);
+}
+
+// Pulls that overlap are kept apart: a second pull-up while one waits asks nothing, a pull-up
+// answered after a newer pull-down adds nothing, and a first page that failed is asked again.
+TEST_F(NewsListTest, OverlappingPullsAreKeptApart) {
+  auto list = openList("14", "");
+  ASSERT_EQ(list->datas().size(), 15u);
+  list->loadMore();
+  list->loadMore();
+  settle();
+  auto sent = requests(kListsAction);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].params["page"], 2);
+  EXPECT_EQ(list->datas().size(), 22u);
+
+  ui::refreshFooter(*list->tableView())->beginRefreshing();
+  list->loadData();
+  settle();
+  sent = requests(kListsAction);
+  ASSERT_EQ(sent.size(), 4u);
+  // The two are on their way together: the station may take them in either order.
+  std::set<int64_t> pages = {sent[2].params["page"].get<int64_t>(), sent[3].params["page"].get<int64_t>()};
+  EXPECT_EQ(pages, (std::set<int64_t>{1, 3}));
+  EXPECT_EQ(list->datas().size(), 15u);
+  EXPECT_EQ(list->currentPage(), 1);
+  EXPECT_FALSE(ui::refreshFooter(*list->tableView())->isRefreshing());
+
+  station.addAction("mob", kListsAction, [](const station::Request&) { return station::Reply::failure(7, "维护"); });
+  auto fresh = openList("15", "");
+  EXPECT_TRUE(fresh->datas().empty());
+  fresh->loadMore();
+  settle();
+  EXPECT_EQ(requests(kListsAction).back().params["page"], 1) << "page 1 never came, so a pull-up asks for it";
 }
 
 TEST_F(NewsListTest, ServerFailureShowsItsMessageAndKeepsTheRows) {

@@ -2,8 +2,11 @@
 #include "PointsFixture.h"
 
 #include "lib/DataCenter/models/store/StoreModel.h"
+#include "view/common/BaseViewController.h"
 #include "view/store/StoreListCell.h"
 #include "view/store/StoreListController.h"
+
+#include "support/ReplyGate.h"
 
 #include <atomic>
 
@@ -128,6 +131,37 @@ TEST_F(StoreListTest, RowsShowTheItemAndATapTellsTheDelegateAndReports) {
   list->tableView->setContentOffset({0, 30});
   ASSERT_FALSE(delegate.offsets.empty());
   EXPECT_EQ(delegate.offsets.back(), 30);
+}
+
+}  // namespace
+}  // namespace points_test
+
+namespace points_test {
+namespace {
+
+// The list's pages answer only while its screen is there: a pull-up answered after the screen has
+// gone shows nothing.
+TEST_F(StoreListTest, APullUpAnsweredAfterTheScreenHasGoneDoesNothing) {
+  auto list = openList(0);
+  waitFor("award/lists", 1);
+  auto gate = std::make_shared<testing_support::ReplyGate>();
+  station.addAction("fun", "award/lists", [gate](const station::Request&) {
+    gate->wait();
+    station::Reply refused = station::Reply::failure(1, "稍后再试");
+    refused.body["data"] = {{"message", "稍后再试"}};
+    return refused;
+  });
+  list->loadMore();
+  ASSERT_TRUE(sb.loop.runUntil([&] { return gate->waiting() == 1; }, 10));
+  std::weak_ptr<StoreListController> gone = list;
+  sb.window->setRootViewController(std::make_shared<BaseViewController>());
+  nav.reset();
+  list.reset();
+  ASSERT_TRUE(gone.expired());
+  gate->open();
+  settle();
+  EXPECT_EQ(requests("award/lists").size(), 2u);
+  EXPECT_EQ(alertText(), "");
 }
 
 }  // namespace

@@ -72,6 +72,15 @@ class PagedList {
                                                              std::move(done), std::move(failed));
     };
   }
+  // The request of a list read as the reply comes (no model mapping): the page, as a number, into the
+  // screen's `params`, then `action` asked of `service` (all read as the request goes).
+  static Send plainRequest(NetService& service, Json& params, const std::string& action) {
+    return
+        [&service, &params, &action](const Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+          params["page"] = pull.request.page;
+          service.requestWithInfo(params, action, "POST", std::move(done), std::move(failed));
+        };
+  }
   // The rows of `data.lists`, a reply without a list read as an empty page.
   template <class Model>
   static std::optional<Rows> listOrEmpty(const ResponseModel& reply, const Pull&) {

@@ -65,11 +65,8 @@ void NewsCenterController::viewDidLoad() {
     rssAddBtn()->setBackgroundColor(ui::Color::white());
   }
   categorys_.clear();
-  setDataSource(this);
-  setDelegate(this);
-  useHouseTabColours();
+  useHouseTabs(this, this);
   setTopHeight(0);
-  setEdgesForExtendedLayout(ui::RectEdgeNone);
   fetchCategorys();
 
   std::weak_ptr<NewsCenterController> weak = sharedAs<NewsCenterController>();

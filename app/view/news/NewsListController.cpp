@@ -50,26 +50,6 @@ ui::Nib::Objects buildNewsListController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kNewsListControllerRegistrar(NewsListController::kInterfaceFile, buildNewsListController);
 
-// The rows of a reply: only a dictionary `data` whose `lists` is a list has any; anything else
-// leaves the caller's rows as they were.
-bool newsListRows(const ResponseModel& reply, std::vector<std::shared_ptr<ContentModel>>& out) {
-  const Json& data = reply.data();
-  if (!data.is_object()) return false;
-  auto lists = data.find("lists");
-  if (lists == data.end() || !lists->is_array()) return false;
-  out = modelsFromArray<ContentModel>(*lists);
-  return true;
-}
-
-std::string newsListMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object()) {
-    auto message = data.find("message");
-    if (message != data.end() && message->is_string()) return message->get<std::string>();
-  }
-  return reply.message().value_or("");
-}
-
 double screenWidth() { return ui::Screen::mainBounds().width(); }
 
 }  // namespace
@@ -103,7 +83,6 @@ void NewsListController::viewDidLoad() {
   keys_ = kKeys;
   datas_.clear();
   slides_.clear();
-  currentPage_ = 1;
   action_ = kListsAction;
   param_ = {{"pagesize", kPageSize}, {"catid", catid_}, {"_lk", keys_}};
   if (auto* table = tableView()) {
@@ -157,9 +136,10 @@ void NewsListController::loadData() {
     requestGuess({{"uuid", device::Device::current().vendorIdentifier()}, {"_lk", keys_}});
     return;
   }
+  // Shown here rather than by the paging: with a banner the HUD waits for the banner first.
   showHUD(std::string());
   if (slideid_.empty()) {
-    requestFirstPage(true);
+    paged_.refresh(true);
     return;
   }
   Json banner = {{"catid", slideid_}, {"_lk", keys_}, {"pagesize", kBannerSize}};
@@ -170,9 +150,8 @@ void NewsListController::loadData() {
         auto self = weak.lock();
         if (!self) return;
         // The banner's code is not looked at: a failing banner keeps the old slides.
-        std::vector<std::shared_ptr<ContentModel>> slides;
-        if (newsListRows(reply, slides)) self->slides_ = std::move(slides);
-        self->requestFirstPage(false);
+        if (auto slides = pageReplyRows<ContentModel>(reply)) self->slides_ = std::move(*slides);
+        self->paged_.refresh(true);
       },
       [weak](const std::string&) {
         auto self = weak.lock();
@@ -182,69 +161,36 @@ void NewsListController::loadData() {
       });
 }
 
-void NewsListController::requestFirstPage(bool plain) {
-  currentPage_ = 1;
-  param_["page"] = 1;
-  param_["catid"] = catid_;
-  std::weak_ptr<NewsListController> weak = sharedAs<NewsListController>();
-  auto done = [weak](const ResponseModel& reply) {
-    if (auto self = weak.lock()) self->onFirstPage(reply);
-  };
-  auto failed = [weak](const std::string&) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->dismissHUD();
-    self->endHeader();
-  };
-  auto& mob = MobService::sharedInstance();
-  if (plain)
-    mob.modelArrayRequestWithInfo(param_, action_, "POST", modelClass<ContentModel>(), done, failed);
-  else
-    mob.requestWithInfo(param_, action_, "POST", done, failed);
-}
+void NewsListController::loadMore() { paged_.more(); }
 
-void NewsListController::onFirstPage(const ResponseModel& reply) {
-  dismissHUD();
-  endHeader();
-  if (reply.code() != 0) {
-    AlertTool::showMessage(newsListMessage(reply));
-    return;
-  }
-  std::vector<std::shared_ptr<ContentModel>> rows;
-  if (newsListRows(reply, rows)) {
-    datas_ = std::move(rows);
-    if (isHeadlines_)
+NewsListController::Paged::Setup NewsListController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    param_["page"] = pull.request.page;
+    param_["catid"] = catid_;
+    auto& mob = MobService::sharedInstance();
+    // The first page that follows a banner is read without the model mapping, as the banner is.
+    if (pull.more || slideid_.empty())
+      mob.modelArrayRequestWithInfo(param_, action_, "POST", modelClass<ContentModel>(), std::move(done),
+                                    std::move(failed));
+    else
+      mob.requestWithInfo(param_, action_, "POST", std::move(done), std::move(failed));
+  };
+  // A reply without a list leaves the rows as they were; lists have no end, so an empty page
+  // still moves the counter on.
+  setup.rows = &Paged::listOnly<ContentModel>;
+  setup.emptyPageCounts = true;
+  setup.list = [this] { return tableView(); };
+  setup.dismissHud = [this] { dismissHUD(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) {
+    AlertTool::showMessage(pageReplyMessage(reply));
+  };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
+    if (!pull.more && listed && isHeadlines_)
       for (size_t i = 0; i < datas_.size() && i < static_cast<size_t>(kTopCount); ++i) datas_[i]->isTop = true;
-  }
-  reloadTable();
-}
-
-void NewsListController::loadMore() {
-  param_["page"] = currentPage_ + 1;
-  std::weak_ptr<NewsListController> weak = sharedAs<NewsListController>();
-  MobService::sharedInstance().modelArrayRequestWithInfo(
-      param_, action_, "POST", modelClass<ContentModel>(),
-      [weak](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->onMore(reply);
-      },
-      [weak](const std::string&) {
-        if (auto self = weak.lock()) self->endFooter();
-      });
-}
-
-void NewsListController::onMore(const ResponseModel& reply) {
-  endFooter();
-  if (reply.code() != 0) {
-    AlertTool::showMessage(newsListMessage(reply));
-    return;
-  }
-  std::vector<std::shared_ptr<ContentModel>> rows;
-  if (newsListRows(reply, rows)) {
-    // Lists have no end: an empty page still moves the counter on.
-    ++currentPage_;
-    datas_.insert(datas_.end(), rows.begin(), rows.end());
-  }
-  reloadTable();
+    reloadTable();
+  };
+  return setup;
 }
 
 void NewsListController::refreshGuessData(ui::Control*) { loadRefreshGuessData(); }
@@ -263,11 +209,10 @@ void NewsListController::requestGuess(Json params) {
         if (!self) return;
         self->dismissHUD();
         if (reply.code() != 0) {
-          AlertTool::showMessage(newsListMessage(reply));
+          AlertTool::showMessage(pageReplyMessage(reply));
           return;
         }
-        std::vector<std::shared_ptr<ContentModel>> rows;
-        if (newsListRows(reply, rows)) self->datas_ = std::move(rows);
+        if (auto rows = pageReplyRows<ContentModel>(reply)) self->datas_ = std::move(*rows);
         self->reloadTable();
       },
       [weak](const std::string&) {
@@ -281,10 +226,6 @@ void NewsListController::reloadTable() {
 
 void NewsListController::endHeader() {
   if (auto* table = tableView()) headerEndRefreshing(*table);
-}
-
-void NewsListController::endFooter() {
-  if (auto* table = tableView()) footerEndRefreshing(*table);
 }
 
 void NewsListController::scrollToTop() {

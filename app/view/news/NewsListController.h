@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/PagedList.h"
 #include "view/common/SlideViewDelegate.h"
 #include "view/news/NewsListControllerDelegate.h"
 
@@ -62,7 +63,7 @@ class NewsListController : public BaseViewController,
   // State.
   const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
   const std::vector<std::shared_ptr<ContentModel>>& slides() const { return slides_; }
-  int currentPage() const { return currentPage_; }
+  int currentPage() const { return static_cast<int>(paged_.loadedPage()); }
   const Json& param() const { return param_; }
   RssNoticeModalView* rssNoticeModalView() const { return rssNoticeModalView_.get(); }
 
@@ -100,23 +101,21 @@ class NewsListController : public BaseViewController,
   void slideViewTapSelectIndex(SlideView&, int64_t index) override;
 
  private:
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
   void requestGuess(Json params);
-  void requestFirstPage(bool plain);
-  void onFirstPage(const ResponseModel& reply);
-  void onMore(const ResponseModel& reply);
   void open(const std::shared_ptr<ContentModel>& item);
   void reloadTable();
   void endHeader();
-  void endFooter();
 
   std::string catid_, catname_, slideid_;
   bool isGuess_ = false, isHeadlines_ = false;
   std::weak_ptr<NewsListControllerDelegate> delegate_;
   std::vector<std::shared_ptr<ContentModel>> datas_, slides_;
-  int currentPage_ = 1;
   std::string action_;
   Json param_ = Json::object();
   std::string keys_;
+  Paged paged_{*this, datas_, pagingSetup()};
   std::shared_ptr<RssNoticeModalView> rssNoticeModalView_;
   std::weak_ptr<ui::TableView> tableView_;
   std::weak_ptr<ui::Button> refreshGuessBtn_;

@@ -20,14 +20,6 @@ const bool kSpecialCaterotyListRegistered = [] {
   return true;
 }();
 
-// The items of a successful reply; none when `data` is no object or holds no list.
-std::vector<std::shared_ptr<ContentModel>> caterotyListItems(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  auto lists = data.is_object() ? data.find("lists") : data.end();
-  if (!data.is_object() || lists == data.end() || !lists->is_array()) return {};
-  return modelsFromArray<ContentModel>(*lists);
-}
-
 }  // namespace
 
 SpecialCaterotyListController::SpecialCaterotyListController() : BaseViewController(kInterfaceFile) {}
@@ -53,7 +45,6 @@ void SpecialCaterotyListController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(titStr_);
   datas_.clear();
-  currentPage_ = 1;
   action_ = kListsAction;
   keys_ = kItemKeys;
   param_ = {{"pagesize", kPageSize}, {"catid", catId_}, {"_lk", keys_}, {"order", "n"}};
@@ -66,49 +57,27 @@ void SpecialCaterotyListController::viewDidLoad() {
   loadData();
 }
 
-void SpecialCaterotyListController::loadData() {
-  showHUD(std::string());
-  currentPage_ = 1;
-  param_["page"] = 1;
-  SpecialTopicController::requestFor(
-      *this, param_, action_, false, [this](const ResponseModel& reply) { onList(reply); },
-      [this](const std::string&) {
-        dismissHUD();
-        if (auto* table = tableView()) headerEndRefreshing(*table);
-      });
-}
+void SpecialCaterotyListController::loadData() { paged_.refresh(true); }
 
-void SpecialCaterotyListController::onList(const ResponseModel& reply) {
-  dismissHUD();
-  if (auto* table = tableView()) headerEndRefreshing(*table);
-  if (reply.code() != 0) {
+void SpecialCaterotyListController::loadMore() { paged_.more(); }
+
+SpecialCaterotyListController::Paged::Setup SpecialCaterotyListController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = Paged::plainRequest(MobService::sharedInstance(), param_, action_);
+  // A reply without a list reads as an empty page; the list has no end, so an empty page still
+  // moves the counter on.
+  setup.rows = &Paged::listOrEmpty<ContentModel>;
+  setup.emptyPageCounts = true;
+  setup.list = [this] { return tableView(); };
+  setup.showHud = [this] { showHUD(std::string()); };
+  setup.dismissHud = [this] { dismissHUD(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) {
     AlertTool::showMessage(SpecialTopicController::dataMessage(reply));
-    return;
-  }
-  datas_ = caterotyListItems(reply);
-  if (auto* table = tableView()) table->reloadData();
-}
-
-void SpecialCaterotyListController::loadMore() {
-  param_["page"] = currentPage_ + 1;
-  SpecialTopicController::requestFor(
-      *this, param_, action_, false, [this](const ResponseModel& reply) { onMore(reply); },
-      [this](const std::string&) {
-        if (auto* table = tableView()) footerEndRefreshing(*table);
-      });
-}
-
-void SpecialCaterotyListController::onMore(const ResponseModel& reply) {
-  if (auto* table = tableView()) footerEndRefreshing(*table);
-  if (reply.code() != 0) {
-    AlertTool::showMessage(SpecialTopicController::dataMessage(reply));
-    return;
-  }
-  // The list has no end: an empty page still moves the counter on.
-  ++currentPage_;
-  auto more = caterotyListItems(reply);
-  datas_.insert(datas_.end(), more.begin(), more.end());
-  if (auto* table = tableView()) table->reloadData();
+  };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull&, bool) {
+    if (auto* table = tableView()) table->reloadData();
+  };
+  return setup;
 }
 
 int64_t SpecialCaterotyListController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/PagedList.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Nib.h"
@@ -38,7 +39,7 @@ class SpecialCaterotyListController : public BaseViewController,
 
   ui::TableView* tableView() const { return tableView_.lock().get(); }
   const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
-  int64_t currentPage() const { return currentPage_; }
+  int64_t currentPage() const { return paged_.loadedPage(); }
   const Json& param() const { return param_; }
 
   void viewDidLoad() override;
@@ -53,14 +54,14 @@ class SpecialCaterotyListController : public BaseViewController,
   static ui::Nib::Objects buildPage(ui::Responder* owner);
 
  private:
-  void onList(const ResponseModel& reply);
-  void onMore(const ResponseModel& reply);
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
 
   std::string catId_, titStr_;
   std::vector<std::shared_ptr<ContentModel>> datas_;
-  int64_t currentPage_ = 1;
   std::string action_;
   std::string keys_;
   Json param_ = Json::object();
   std::weak_ptr<ui::TableView> tableView_;
+  Paged paged_{*this, datas_, pagingSetup()};
 };

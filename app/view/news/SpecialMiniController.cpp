@@ -47,7 +47,6 @@ void SpecialMiniController::viewDidLoad() {
   SpecialTopicController::viewDidLoad();
   datas_.clear();
   setupTopicPage();
-  currentPage_ = 1;
   action_ = kListsAction;
   param_ = {{"pagesize", kPageSize}, {"catid", catId()}, {"_nk", kCategoryKeys}, {"_lk", kItemKeys}};
   // In plain-list mode the opener's title is the only one the page will get: shown at once rather
@@ -60,52 +59,35 @@ void SpecialMiniController::viewDidLoad() {
   loadData();
 }
 
-void SpecialMiniController::loadData() {
-  currentPage_ = 1;
-  param_["page"] = 1;
-  loadPage(param_, action_, true, [this](const Json& data) { onList(data); });
-}
+void SpecialMiniController::loadData() { paged_.refresh(true); }
 
-void SpecialMiniController::onList(const Json& data) {
-  auto lists = data.is_object() ? data.find("lists") : data.end();
-  if (data.is_object() && lists != data.end() && lists->is_array())
-    datas_ = modelsFromArray<ContentModel>(*lists);
-  else
-    foundation::log::error("topic " + catId() + ": the list reply holds no item list; the items stay");
-  if (isOriginal_) {
-    setTitle(titles_);
-    refreshView();
-  } else {
-    loadTopImgeData();
-  }
-}
+void SpecialMiniController::loadMore() { paged_.more(true); }
 
-void SpecialMiniController::loadMore() {
-  showHUD(std::string());
-  param_["page"] = currentPage_ + 1;
-  requestFor(
-      *this, param_, action_, true, [this](const ResponseModel& reply) { onMore(reply); },
-      [this](const std::string&) {
-        endFooterRefreshing();
-        dismissHUD();
-      });
-}
-
-void SpecialMiniController::onMore(const ResponseModel& reply) {
-  dismissHUD();
-  endFooterRefreshing();
-  if (reply.code() != 0) {
-    AlertTool::showMessage(dataMessage(reply));
-    return;
-  }
-  const Json& data = reply.data();
-  auto lists = data.is_object() ? data.find("lists") : data.end();
-  if (!data.is_object() || lists == data.end() || !lists->is_array()) return;
-  // The list has no end: an empty page still moves the counter on.
-  ++currentPage_;
-  auto more = modelsFromArray<ContentModel>(*lists);
-  datas_.insert(datas_.end(), more.begin(), more.end());
-  refreshView();
+SpecialMiniController::Paged::Setup SpecialMiniController::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = Paged::modelListRequest<ContentModel>(param_, action_);
+  // A reply without a list leaves the items as they were; the list has no end, so an empty page
+  // still moves the counter on.
+  setup.rows = &Paged::listOnly<ContentModel>;
+  setup.emptyPageCounts = true;
+  setup.list = [this] { return scrollView(); };
+  setup.showHud = [this] { showHUD(std::string()); };
+  setup.dismissHud = [this] { dismissHUD(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { AlertTool::showMessage(dataMessage(reply)); };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
+    if (pull.more) {
+      if (listed) refreshView();
+      return;
+    }
+    if (!listed) foundation::log::error("topic " + catId() + ": the list reply holds no item list; the items stay");
+    if (isOriginal_) {
+      setTitle(titles_);
+      refreshView();
+    } else {
+      loadTopImgeData();
+    }
+  };
+  return setup;
 }
 
 void SpecialMiniController::refreshView() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/common/PagedList.h"
 #include "view/news/SpecialTopicController.h"
 
 #include "platform/foundation/Json.h"
@@ -35,7 +36,7 @@ class SpecialMiniController : public SpecialTopicController {
   void setTitles(const std::string& value) { titles_ = value; }
 
   const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
-  int64_t currentPage() const { return currentPage_; }
+  int64_t currentPage() const { return paged_.loadedPage(); }
   const Json& param() const { return param_; }
   // Whether the items show as two-item video rows (never in plain-list mode).
   bool isVideoStyle() const;
@@ -55,13 +56,13 @@ class SpecialMiniController : public SpecialTopicController {
   static ui::Nib::Objects buildPage(ui::Responder* owner);
 
  private:
-  void onList(const Json& data);
-  void onMore(const ResponseModel& reply);
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+  Paged::Setup pagingSetup();
 
   bool isOriginal_ = false;
   std::string titles_;
-  int64_t currentPage_ = 1;
   std::string action_;
   Json param_ = Json::object();
   std::vector<std::shared_ptr<ContentModel>> datas_;
+  Paged paged_{*this, datas_, pagingSetup()};
 };

@@ -81,10 +81,7 @@ void PrizeListController::loadMore() { paged_.more(); }
 
 PrizeListController::Paged::Setup PrizeListController::pagingSetup() {
   Paged::Setup setup;
-  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
-    param_["page"] = pull.request.page;
-    FunService::sharedInstance().requestWithInfo(param_, action_, "POST", std::move(done), std::move(failed));
-  };
+  setup.send = Paged::plainRequest(FunService::sharedInstance(), param_, action_);
   // A reply without a list keeps the rows on show.
   setup.rows = &Paged::listOnly<PrizeModel>;
   setup.list = [this]() -> ui::ScrollView* { return tableView.get(); };

@@ -38,9 +38,9 @@ Json StoreListController::listParameters(int64_t storeType) {
 
 void StoreListController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  pages_->reset();
-  pages_->setParameters(listParameters(storeType_));
-  pages_->setTable(tableView);
+  pages_.reset();
+  pages_.setParameters(listParameters(storeType_));
+  pages_.setTable(tableView);
   if (tableView) {
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->registerNib(StoreListCell::kInterfaceFile, kCellIdentifier);
@@ -50,15 +50,15 @@ void StoreListController::viewDidLoad() {
   loadData();
 }
 
-void StoreListController::loadData() { pages_->loadFirst(); }
+void StoreListController::loadData() { pages_.loadFirst(); }
 
-void StoreListController::loadMore() { pages_->loadMore(); }
+void StoreListController::loadMore() { pages_.loadMore(); }
 
-int64_t StoreListController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) { return pages_->rowCount(); }
+int64_t StoreListController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) { return pages_.rowCount(); }
 
 ui::TableViewCellRef StoreListController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                          const ui::IndexPath& path) {
-  return pages_->cellForRow(table, path, kCellIdentifier);
+  return pages_.cellForRow(table, path, kCellIdentifier);
 }
 
 double StoreListController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -67,7 +67,7 @@ double StoreListController::tableViewHeightForRowAtIndexPath(ui::TableView&, con
 
 void StoreListController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   table.deselectRow(path, true);
-  const auto item = pages_->item(path);
+  const auto item = pages_.item(path);
   if (!item) return;
   if (auto* d = delegate()) d->onDidTouchCellItem(item->fa_id.value_or(""), isCanExchange_);
   const std::string page = "Zolla掌柜_" + item->fa_title_short.value_or("");

@@ -43,9 +43,9 @@ class StoreListController : public BaseViewController, public ui::TableViewDataS
   void setIsCanExchange(bool value) { isCanExchange_ = value; }
   StoreListDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(StoreListDelegate* value) { delegate_.set(value); }
-  const std::vector<std::shared_ptr<StoreModel>>& datas() const { return pages_->datas(); }
-  int64_t currentPage() const { return pages_->currentPage(); }
-  const Json& param() const { return pages_->param(); }
+  const std::vector<std::shared_ptr<StoreModel>>& datas() const { return pages_.datas(); }
+  int64_t currentPage() const { return pages_.currentPage(); }
+  const Json& param() const { return pages_.param(); }
 
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t section) override;
   ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override;
@@ -56,7 +56,7 @@ class StoreListController : public BaseViewController, public ui::TableViewDataS
   std::shared_ptr<ui::TableView> tableView;
 
  private:
-  std::shared_ptr<StoreListPages> pages_ = std::make_shared<StoreListPages>();
+  StoreListPages pages_{*this};
   bool isCanExchange_ = false;
   int64_t storeType_ = 0;
   ui::DelegateRef<StoreListDelegate> delegate_;

@@ -4,20 +4,15 @@
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
 #include "view/common/ScrollViewRefresh.h"
-#include "view/store/StoreDisplay.h"
 #include "view/store/StoreListCell.h"
 
-void StoreListPages::reset() {
-  datas_.clear();
-  currentPage_ = 1;
-}
+StoreListPages::StoreListPages(const ui::Responder& owner) : paged_(owner, datas_, pagingSetup()) {}
 
-void StoreListPages::loadFirst() {
-  currentPage_ = 1;
-  request(1, true);
-}
+void StoreListPages::reset() { datas_.clear(); }
 
-void StoreListPages::loadMore() { request(currentPage_ + 1, false); }
+void StoreListPages::loadFirst() { paged_.refresh(); }
+
+void StoreListPages::loadMore() { paged_.more(); }
 
 std::shared_ptr<StoreModel> StoreListPages::item(const ui::IndexPath& path) const {
   if (path.row < 0 || static_cast<size_t>(path.row) >= datas_.size()) return nullptr;
@@ -32,40 +27,23 @@ ui::TableViewCellRef StoreListPages::cellForRow(ui::TableView& table, const ui::
   return cell ? cell : std::make_shared<ui::TableViewCell>();
 }
 
-void StoreListPages::request(int64_t page, bool refresh) {
-  param_["page"] = page;
-  std::weak_ptr<StoreListPages> weak = weak_from_this();
-  FunService::sharedInstance().modelArrayRequestWithInfo(
-      param_, kAction, "POST", modelClass<StoreModel>(),
-      [weak, page, refresh](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->showPage(reply, page, refresh);
-      },
-      [weak, refresh](const std::string&) {
-        if (auto self = weak.lock()) self->endRefreshing(refresh);
-      });
-}
-
-void StoreListPages::endRefreshing(bool refresh) const {
-  auto table = table_.lock();
-  if (!table) return;
-  if (refresh)
-    headerEndRefreshing(*table);
-  else
-    footerEndRefreshing(*table);
-}
-
-void StoreListPages::showPage(const ResponseModel& reply, int64_t page, bool refresh) {
-  endRefreshing(refresh);
-  if (reply.code() != 0) {
-    store_display::showRefusal(reply);
-    return;
-  }
-  auto items = reply.models<StoreModel>();
-  if (refresh) {
-    datas_ = std::move(items);
-  } else {
-    datas_.insert(datas_.end(), items.begin(), items.end());
-    currentPage_ = page;
-  }
-  if (auto table = table_.lock()) table->reloadData();
+StoreListPages::Paged::Setup StoreListPages::pagingSetup() {
+  Paged::Setup setup;
+  setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
+    param_["page"] = pull.request.page;
+    FunService::sharedInstance().modelArrayRequestWithInfo(param_, kAction, "POST", modelClass<StoreModel>(),
+                                                           std::move(done), std::move(failed));
+  };
+  // The items the request layer read from a `data` list (none without one); the list has no end, so
+  // an empty page still moves the counter on.
+  setup.rows = [](const ResponseModel& reply, const Paged::Pull&) -> std::optional<Paged::Rows> {
+    return reply.models<StoreModel>();
+  };
+  setup.emptyPageCounts = true;
+  setup.list = [this] { return table_.lock().get(); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { showPageRefusal(reply); };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull&, bool) {
+    if (auto table = table_.lock()) table->reloadData();
+  };
+  return setup;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "view/common/PagedList.h"
+
 #include "platform/foundation/Json.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -11,12 +14,15 @@ class ResponseModel;
 class StoreModel;
 
 // The rows of one paged "award/lists" list and the requests that fill them, for every screen that
-// shows one (the store lists and the store page). Page 1 replaces the rows, a later page appends them
-// and only then moves the counter; each reply ends the table's pull control and reloads it. Screens
-// hold it by shared pointer: a reply after the screen has gone finds nothing and does nothing.
-class StoreListPages : public std::enable_shared_from_this<StoreListPages> {
+// shows one (the store lists and the store page). The paging is PagedList's: page 1 replaces the
+// rows, a later page appends them (an empty one still counts); each answer ends the table's pull
+// control that asked and reloads it. The screen that shows the list owns it: a reply after the
+// screen has gone does nothing.
+class StoreListPages {
  public:
   static constexpr const char* kAction = "award/lists";
+
+  explicit StoreListPages(const ui::Responder& owner);
 
   void setParameters(Json parameters) { param_ = std::move(parameters); }
   void setTable(const std::shared_ptr<ui::TableView>& table) { table_ = table; }
@@ -26,7 +32,8 @@ class StoreListPages : public std::enable_shared_from_this<StoreListPages> {
   void loadMore();
 
   const std::vector<std::shared_ptr<StoreModel>>& datas() const { return datas_; }
-  int64_t currentPage() const { return currentPage_; }
+  // The last page that loaded (0 before one has).
+  int64_t currentPage() const { return paged_.loadedPage(); }
   const Json& param() const { return param_; }
   // The item of a row, or null for a row the list does not have.
   std::shared_ptr<StoreModel> item(const ui::IndexPath& path) const;
@@ -36,12 +43,11 @@ class StoreListPages : public std::enable_shared_from_this<StoreListPages> {
   ui::TableViewCellRef cellForRow(ui::TableView& table, const ui::IndexPath& path, const char* identifier) const;
 
  private:
-  void request(int64_t page, bool refresh);
-  void endRefreshing(bool refresh) const;
-  void showPage(const ResponseModel& reply, int64_t page, bool refresh);
+  using Paged = PagedList<std::shared_ptr<StoreModel>>;
+  Paged::Setup pagingSetup();
 
   std::weak_ptr<ui::TableView> table_;
   std::vector<std::shared_ptr<StoreModel>> datas_;
-  int64_t currentPage_ = 1;
   Json param_ = Json::object();
+  Paged paged_;
 };

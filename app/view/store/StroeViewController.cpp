@@ -102,8 +102,8 @@ void StroeViewController::viewDidLoad() {
   slideView_ = SlideView::initBottomScotchWithFrame(ui::Rect(0, 0, w, w / 2));
   slideView_->setBackgroundColor(ui::Color::white());
   slideView_->setDelegate(this);
-  pages_->setParameters(StoreListController::listParameters(0));
-  pages_->setTable(tabelView);
+  pages_.setParameters(StoreListController::listParameters(0));
+  pages_.setTable(tabelView);
   // Read once: the page does not follow the balance while it stays open.
   if (auto account = MymoneyModel::current(); account && numberLabel)
     numberLabel->setText(foundation::countText(account->fum_gold_total.value_or("")));
@@ -138,15 +138,15 @@ void StroeViewController::loadData() {
       });
 }
 
-void StroeViewController::loadListsData() { pages_->loadFirst(); }
+void StroeViewController::loadListsData() { pages_.loadFirst(); }
 
-void StroeViewController::loadMore() { pages_->loadMore(); }
+void StroeViewController::loadMore() { pages_.loadMore(); }
 
-int64_t StroeViewController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) { return pages_->rowCount(); }
+int64_t StroeViewController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) { return pages_.rowCount(); }
 
 ui::TableViewCellRef StroeViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                          const ui::IndexPath& path) {
-  return pages_->cellForRow(table, path, kCellIdentifier);
+  return pages_.cellForRow(table, path, kCellIdentifier);
 }
 
 double StroeViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -157,7 +157,7 @@ double StroeViewController::tableViewHeightForHeaderInSection(ui::TableView&, in
 
 void StroeViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   table.deselectRow(path, true);
-  const auto item = pages_->item(path);
+  const auto item = pages_.item(path);
   if (!item) return;
   if (auto detail = screenFromInterfaceFile<StoreDetailController>(); detail && navigationController()) {
     detail->setFaId(item->fa_id.value_or(""));

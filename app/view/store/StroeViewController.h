@@ -46,9 +46,9 @@ class StroeViewController : public BaseViewController,
   void tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override;
   void slideViewTapSelectIndex(SlideView&, int64_t index) override;
 
-  const std::vector<std::shared_ptr<StoreModel>>& datas() const { return pages_->datas(); }
-  int64_t currentPage() const { return pages_->currentPage(); }
-  const Json& param() const { return pages_->param(); }
+  const std::vector<std::shared_ptr<StoreModel>>& datas() const { return pages_.datas(); }
+  int64_t currentPage() const { return pages_.currentPage(); }
+  const Json& param() const { return pages_.param(); }
   const std::shared_ptr<CategoryModel>& categoryModel() const { return categoryModel_; }
   const std::shared_ptr<SlideView>& slideView() const { return slideView_; }
 
@@ -60,5 +60,5 @@ class StroeViewController : public BaseViewController,
   std::shared_ptr<SlideView> slideView_;
   std::shared_ptr<CategoryModel> categoryModel_;
   int64_t intoTime_ = 0;
-  std::shared_ptr<StoreListPages> pages_ = std::make_shared<StoreListPages>();
+  StoreListPages pages_{*this};
 };
