@@ -72,6 +72,11 @@ class PagedList {
                                                              std::move(done), std::move(failed));
     };
   }
+  // The screen's action is read as each request goes, so it must outlive the list: a temporary
+  // (a text constant turned into a string for the call) would be gone by then.
+  template <class Model>
+  static Send modelListRequest(Json& params, std::string&& action) = delete;
+  static Send plainRequest(NetService& service, Json& params, std::string&& action) = delete;
   // The request of a list read as the reply comes (no model mapping): the page, as a number, into the
   // screen's `params`, then `action` asked of `service` (all read as the request goes).
   static Send plainRequest(NetService& service, Json& params, const std::string& action) {
