@@ -205,8 +205,9 @@ void Station::installMediaRoutes() {
           auto from = queryValue(query, "wsStreamTimeABS");
           auto to = queryValue(query, "wsStreamTimeABSEnd");
           if (from || to) {
-            auto start = from ? parseStamp(*from) : std::nullopt;
-            auto end = to ? parseStamp(*to) : std::nullopt;
+            // A missing bound reads as an empty one, which is no time stamp either.
+            auto start = parseStamp(from.value_or(""));
+            auto end = parseStamp(to.value_or(""));
             if (!start || !end || *end <= *start || *end - *start > kMaxWindowSeconds) return notFound();
             int64_t count = static_cast<int64_t>(std::ceil((*end - *start) / kSegmentSeconds));
             return bytes(playlist(kind, 0, count, true), contentTypeFor(rest));

@@ -627,7 +627,8 @@ std::optional<std::string> WebController::shareImageUrlInPage(const std::string&
   if (candidate.rfind("//", 0) == 0) return parts->scheme + ":" + candidate;
   // The page's own port goes along: the picture lives where the page does. A path without its
   // leading "/" would otherwise run into the host's name.
-  std::string host = parts->host + (parts->port ? ":" + std::to_string(parts->port) : "");
+  std::string host = parts->host;
+  if (parts->port) host.append(":").append(std::to_string(parts->port));
   std::string newUrl = parts->scheme + "://" + host + (candidate.rfind('/', 0) == 0 ? "" : "/") + candidate;
   foundation::log::info("newUrl = " + newUrl);
   return newUrl;
@@ -661,7 +662,8 @@ std::string WebController::serializeURL(const std::string& address, const std::o
   for (auto it = query.begin(); it != query.end(); ++it)
     pairs.push_back(escapeQueryComponent(it.key()) + "=" +
                     escapeQueryComponent(it.value().is_string() ? it.value().get<std::string>() : it.value().dump()));
-  std::string host = parts->host + (parts->port ? ":" + std::to_string(parts->port) : "");
+  std::string host = parts->host;
+  if (parts->port) host.append(":").append(std::to_string(parts->port));
   return parts->scheme + "://" + host + parts->path + "?" + foundation::join(pairs, "&");
 }
 
