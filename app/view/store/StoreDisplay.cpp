@@ -1,6 +1,8 @@
 #include "view/store/StoreDisplay.h"
 
+#include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
+#include "view/common/PageReply.h"
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/Font.h"
@@ -57,26 +59,9 @@ ui::AttributedString priceText(const std::string& number, double fontSize, const
   return text;
 }
 
-}  // namespace store_display
+// The store's pages read and show a refusal as the paged lists do.
+std::string refusalText(const ResponseModel& reply) { return pageReplyMessage(reply); }
 
-#include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
-#include "view/common/AlertTool.h"
-
-namespace store_display {
-
-std::string refusalText(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object()) {
-    auto it = data.find("message");
-    if (it != data.end() && it->is_string()) return it->get<std::string>();
-  }
-  return reply.message().value_or("");
-}
-
-void showRefusal(const ResponseModel& reply) {
-  if (SingleUserService::isPushedOff(reply.code())) return;
-  AlertTool::showMessage(refusalText(reply));
-}
+void showRefusal(const ResponseModel& reply) { showPageRefusal(reply); }
 
 }  // namespace store_display
