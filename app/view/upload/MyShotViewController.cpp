@@ -293,12 +293,6 @@ Json MyShotViewController::listParameters(int64_t page) const {
   return {{"page", std::to_string(page)}, {"pagesize", shot_records::kPageSize}, {"article_status", paraStatusString_}};
 }
 
-void MyShotViewController::endRefreshing() {
-  if (!myShotTableView_) return;
-  headerEndRefreshing(*myShotTableView_);
-  footerEndRefreshing(*myShotTableView_);
-}
-
 void MyShotViewController::loadData() { paged_.refresh(true); }
 
 void MyShotViewController::loadMore() { paged_.more(); }

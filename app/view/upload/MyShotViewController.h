@@ -148,7 +148,6 @@ class MyShotViewController : public BaseViewController,
   void setupRefresh();
   void creatNavRightButton();
   Json listParameters(int64_t page) const;
-  void endRefreshing();
   using Paged = PagedList<std::shared_ptr<ShotListDetailModel>>;
   Paged::Setup pagingSetup();
 
