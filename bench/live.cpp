@@ -6,6 +6,8 @@
 
 #include "platform/foundation/Json.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -101,37 +103,12 @@ void BM_MapStationListTakingTheReply(benchmark::State& state) {
 }
 BENCHMARK(BM_MapStationListTakingTheReply)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's processor time per iteration to print the ratio afterwards.
-class LiveRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  LiveRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto parse = reporter.times.find("BM_ParseStationList");
-  auto copying = reporter.times.find("BM_MapStationListIntoLiveModels");
-  auto taking = reporter.times.find("BM_MapStationListTakingTheReply");
-  if (parse != reporter.times.end() && copying != reporter.times.end() && taking != reporter.times.end() &&
-      parse->second > 0) {
-    std::printf("parsing the station list (%d stations x %d days x %d programmes): %.2f ms\n", kStations, kDays,
-                kProgrammes, parse->second);
-    std::printf("parsing and mapping it, records copying the schedule days: %.2f ms (%.2f x parsing)\n",
-                copying->second, copying->second / parse->second);
-    std::printf(
-        "parsing and mapping it, records taking the schedule days over: %.2f ms (%.2f x parsing; goal: at "
-        "most 1.50)\n",
-        taking->second, taking->second / parse->second);
-  }
-  benchmark::Shutdown();
-  return 0;
+  bench::compare("live: parsing and mapping the station list, records copying the schedule days / parsing alone",
+                 "BM_MapStationListIntoLiveModels", "BM_ParseStationList", 0, bench::Clock::Cpu);
+  bench::compare("live: parsing and mapping the station list, records taking the schedule days over / parsing alone",
+                 "BM_MapStationListTakingTheReply", "BM_ParseStationList", 1.5, bench::Clock::Cpu);
+  return bench::runMain(argc, argv);
 }

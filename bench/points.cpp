@@ -7,6 +7,8 @@
 
 #include "platform/foundation/Json.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -78,28 +80,10 @@ void BM_MapStorePageIntoStoreModels(benchmark::State& state) {
 }
 BENCHMARK(BM_MapStorePageIntoStoreModels)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's processor time per iteration to print the ratio afterwards.
-class PointsRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  PointsRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto parse = reporter.times.find("BM_ParseStorePage");
-  auto map = reporter.times.find("BM_MapStorePageIntoStoreModels");
-  if (parse != reporter.times.end() && map != reporter.times.end() && parse->second > 0)
-    std::printf("parsing a store page of %d items: %.2f us; reading it into store items: %.2f us (%.2f x parsing)\n",
-                kItems, parse->second, map->second, map->second / parse->second);
-  benchmark::Shutdown();
-  return 0;
+  bench::compare("points: reading a store page into store items / parsing it", "BM_MapStorePageIntoStoreModels",
+                 "BM_ParseStorePage", 0, bench::Clock::Cpu);
+  return bench::runMain(argc, argv);
 }

@@ -4,6 +4,8 @@
 // rows read into plain structs.
 #include "platform/store/ObjectStore.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -242,37 +244,13 @@ static void BM_FindAllSorted_Raw(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAllSorted_Raw)->Unit(benchmark::kMicrosecond);
 
-namespace {
-
-// Prints every benchmark as usual and keeps each one's processor time per iteration for the
-// ratios (processor time, not wall time, so that other work on the machine does not tilt them).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-  }
-  std::map<std::string, double> times;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\nstore / raw SQLite (goal: at most 2.00)\n");
-  for (const auto& [name, time] : reporter.times) {
-    auto at = name.rfind("_Store");
-    if (at == std::string::npos) continue;
-    auto raw = reporter.times.find(name.substr(0, at) + "_Raw" + name.substr(at + 6));
-    if (raw == reporter.times.end() || raw->second <= 0) continue;
-    std::printf("  %-32s %5.2f\n", name.substr(3, at - 3).c_str(), time / raw->second);
-  }
+  // Each store benchmark has a raw twin doing the same work with SQLite's own calls.
+  for (const char* name : {"Insert1000AndSave", "FindFirstByField", "FindAllByField", "FindAllSorted"})
+    bench::compare(std::string("store: ") + name + " / raw SQLite", std::string("BM_") + name + "_Store",
+                   std::string("BM_") + name + "_Raw", 2.0, bench::Clock::Cpu);
+  const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid())), ec);
-  return 0;
+  return status;
 }

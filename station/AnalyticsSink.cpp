@@ -134,7 +134,7 @@ struct AnalyticsSink::Impl : std::enable_shared_from_this<Impl> {
   uint64_t connections = 0;
   std::string logPath;
   std::ostream* logStream = nullptr;
-  std::chrono::milliseconds idleTimeout{2000};
+  std::chrono::milliseconds idleTimeout{std::chrono::minutes(2)};
 
   std::unique_ptr<asio::io_context> io;
   std::unique_ptr<asio::ip::tcp::acceptor> acceptor;

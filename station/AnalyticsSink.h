@@ -34,9 +34,10 @@ class AnalyticsSink {
   void setLogFile(const std::string& path);
   // ... or to this stream (which must outlive the sink); with neither, to the station's logger.
   void setLogStream(std::ostream* stream);
-  // A client holds a connection open while it has nothing to send; closing such a connection after
-  // this long without a byte (2 seconds unless set) lets it reconnect and send what it queued
-  // meanwhile.
+  // A client holds a connection open while it has nothing to send, and reconnects at once when it
+  // ends. A log server keeps such a connection for minutes (2 minutes unless set): dropping it
+  // sooner only makes the client connect again and again, keeping a phone's radio awake for
+  // nothing. A connection idle that long is closed, so a client that vanished frees its slot.
   void setIdleTimeout(std::chrono::milliseconds timeout);
 
   // Listens on 127.0.0.1:port (0: a free port). False, logged, when the port cannot be bound.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Digests and codecs over OpenSSL.
+// Digests and codecs: MD5 and Base64 of our own (no library to load), AES through OpenSSL.
 namespace foundation {
 
 // Lower-case hexadecimal MD5 of the bytes (32 characters).

@@ -9,10 +9,10 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 namespace foundation::log {
 
@@ -41,6 +41,40 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
   void flush_() override {}
 };
 
+constexpr const char* kAsyncName = "tvapp-async";
+
+// Tells flush() when the writer thread has written and flushed the queued lines logged before it,
+// so that a flush waits exactly that long instead of polling the queue. It sits last among the
+// sinks: the sinks flush in order, so when its flush runs every sink before it has flushed too.
+class WrittenMark final : public spdlog::sinks::sink {
+ public:
+  void log(const spdlog::details::log_msg& msg) override {
+    if (msg.logger_name == kAsyncName) ++written_;
+  }
+  void flush() override {
+    {
+      std::lock_guard lock(mutex_);
+      flushed_ = written_;
+    }
+    changed_.notify_all();
+  }
+  void set_pattern(const std::string&) override {}
+  void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
+
+  // Waits until the first `count` queued lines are written and flushed (bounded: a writer that
+  // cannot write, say to a full disk, never holds the program's exit).
+  void waitFlushed(uint64_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(2), [&] { return flushed_ >= count; });
+  }
+
+ private:
+  std::atomic<uint64_t> written_{0};  // only the writer thread adds; flush() reads it under mutex_
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t flushed_ = 0;
+};
+
 // Slots of the asynchronous queue. Each slot is allocated up front (about 400 bytes), so the
 // queue costs its full size at start. The application logs a few lines per request or screen, in
 // bursts of tens at most, and the writer drains a line as fast as the console takes it; a full
@@ -63,16 +97,19 @@ struct Loggers {
   std::shared_ptr<spdlog::logger> sync;
   std::shared_ptr<spdlog::async_logger> async;
   std::atomic<bool> hasFile{false};
+  std::shared_ptr<WrittenMark> mark = std::make_shared<WrittenMark>();
+  std::atomic<uint64_t> queued{0};  // lines handed to the asynchronous logger
 
   Loggers() {
     auto console = std::make_shared<ConsoleSink>();
     console->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     sinks->add_sink(console);
     sinks->add_sink(std::make_shared<CaptureSink>());
+    sinks->add_sink(mark);
     sync = std::make_shared<spdlog::logger>("tvapp", sinks);
     sync->set_level(spdlog::level::info);
     pool = std::make_shared<spdlog::details::thread_pool>(kQueueSlots, 1);
-    async = std::make_shared<spdlog::async_logger>("tvapp-async", sinks, pool, spdlog::async_overflow_policy::block);
+    async = std::make_shared<spdlog::async_logger>(kAsyncName, sinks, pool, spdlog::async_overflow_policy::block);
     async->set_level(spdlog::level::info);
   }
   std::shared_ptr<spdlog::details::thread_pool> pool;
@@ -85,7 +122,15 @@ Loggers& loggers() {
 
 }  // namespace
 
-void info(const std::string& line) { loggers().async->info(line); }
+namespace {
+void queueLine(const std::string& line) {
+  auto& l = loggers();
+  ++l.queued;
+  l.async->info(line);
+}
+}  // namespace
+
+void info(const std::string& line) { queueLine(line); }
 
 void error(const std::string& line) {
   auto& l = loggers();
@@ -98,7 +143,7 @@ void console(const std::string& line) {
   if (g_consoleShown.load())
     std::fprintf(stderr, "%s\n", line.c_str());
   else if (l.hasFile)
-    l.async->info(line);  // the plain prints go where the log goes
+    queueLine(line);  // the plain prints go where the log goes
   deliverToCapture("console", line);
 }
 
@@ -133,10 +178,10 @@ void setConsoleShown(bool shown) { g_consoleShown = shown; }
 
 void flush() {
   auto& l = loggers();
-  // The async logger's flush is queued behind the lines already logged; wait for the queue.
+  // The async logger's flush is queued behind the lines already logged; wait until it has run.
+  const uint64_t queued = l.queued.load();
   l.async->flush();
-  for (int i = 0; i < 2000 && l.pool->queue_size() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  l.mark->waitFlushed(queued);
   l.sync->flush();
 }
 

@@ -245,21 +245,37 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeout) {
   }
 }
 
+namespace {
+constexpr double kTrackingPoll = 0.05;
+// Bounds one wait so that a far timer (kDistantFuture) never overflows the clock's duration type.
+constexpr double kLongestSleep = 3600.0;
+}  // namespace
+
 void RunLoop::run() {
   quit_ = false;
   while (!quit_) {
     drain();
     if (quit_) break;
     double now = time();
-    double until = nextFireDate();
+    double wait = nextFireDate() - now;
+    // While a touch is tracked, timers of the default mode are held back although due; the touch
+    // ends by an event, but look again now and then rather than spin on a due, held-back timer.
+    if (tracking_) wait = std::min(wait, kTrackingPoll);
     std::unique_lock lock(mutex_);
     if (!tasks_.empty() || quit_) continue;
-    wake_.wait_for(lock, std::chrono::duration<double>(std::clamp(until - now, 0.0, 0.05)));
+    // Nothing to do until the next timer or a posted task: a phone's loop sleeps, and so does this
+    // one (waking needlessly keeps the processor, and on a phone the radio, awake).
+    wake_.wait_for(lock, std::chrono::duration<double>(std::clamp(wait, 0.0, kLongestSleep)));
   }
 }
 
 void RunLoop::quit() {
-  quit_ = true;
+  {
+    // Set under the lock: the loop checks the flag under it before it sleeps, so the wake-up
+    // cannot fall between its check and its wait.
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
   wake_.notify_all();
 }
 

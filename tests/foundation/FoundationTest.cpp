@@ -253,8 +253,27 @@ TEST(Json, IntegerReadsOfOutOfRangeNumbers) {
 }
 
 TEST(Crypto, Md5AndBase64) {
-  EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
-  EXPECT_EQ(md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  // RFC 1321's test suite, and lengths around the 56-byte padding boundary checked against
+  // md5sum.
+  struct Case {
+    std::string text;
+    const char* digest;
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {"", "d41d8cd98f00b204e9800998ecf8427e"},
+           {"a", "0cc175b9c0f1b6a831c399e269772661"},
+           {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+           {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+           {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+           {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+           {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+            "57edf4a22be3c955ac49da2e2107b67a"},
+           {std::string(55, 'x'), "04364420e25c512fd958a70738aa8f72"},
+           {std::string(56, 'x'), "668a72d5ba17f08e62dabcafad6db14b"},
+           {std::string(64, 'x'), "c1bb4f81d892b2d57947682aeb252456"},
+           {"签名 \\x00 x", "463cb28725d140768de5059fe98c6f2a"},
+       })
+    EXPECT_EQ(md5Hex(c.text), c.digest) << c.text.size() << " bytes";
   EXPECT_EQ(base64Encode("ab"), "YWI=");
   EXPECT_EQ(*base64Decode("YWI="), "ab");
   EXPECT_FALSE(base64Decode("YWI").has_value());
