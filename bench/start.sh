@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Start-up figures of the release build, side by side with /bin/true in one run (so the ratios hold
 # on a loaded machine): `tvapp --help`, and a start to the first screen (the program launches against
-# a local station, prints its first screen and quits). Goals: --help at most 3 times /bin/true, the
-# first screen at most 10 times. Run by scripts/bench.sh after the release build; installs
-# hyperfine when it is missing. Takes free ports, so two runs at once do not collide. START_APP names
+# a local station, prints its first screen and quits). Goals, in wall and in processor time: --help
+# at most 3 times /bin/true, the first screen at most 8 times. Run by scripts/bench.sh after the
+# release build; installs hyperfine and jq when they are missing. Takes free ports, so two runs at once do not collide. START_APP names
 # another build of the program (an earlier one, to compare); START_ROUNDS and START_RUNS set how
 # many runs are made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! command -v hyperfine >/dev/null; then
+if ! command -v hyperfine >/dev/null || ! command -v jq >/dev/null; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine >/dev/null
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine jq >/dev/null
 fi
 app=${START_APP:-build/release/app/tvapp}
 station=build/release/station/tvstation
@@ -72,15 +72,27 @@ times() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .times
 round_median() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .median' "$work/start-$2.json"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 reference=$(times "/bin/true" | median)
-for pair in "tvapp --help|3" "tvapp to the first screen|10"; do
+# A round's mean processor time (user and system) of one command: steadier than wall time on a
+# loaded machine, and what a start costs the battery.
+round_cpu() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .user + .system' "$work/start-$2.json"; }
+for pair in "tvapp --help|3" "tvapp to the first screen|8"; do
   name=${pair%|*}
   goal=${pair#*|}
   ours=$(times "$name" | median)
   ratio=$(for round in $(seq "$rounds"); do
     awk -v o="$(round_median "$name" "$round")" -v r="$(round_median "/bin/true" "$round")" 'BEGIN { print o / r }'
   done | median)
+  cpu_ours=$(for round in $(seq "$rounds"); do round_cpu "$name" "$round"; done | median)
+  cpu_ref=$(for round in $(seq "$rounds"); do round_cpu "/bin/true" "$round"; done | median)
+  cpu_ratio=$(for round in $(seq "$rounds"); do
+    awk -v o="$(round_cpu "$name" "$round")" -v r="$(round_cpu "/bin/true" "$round")" 'BEGIN { print r > 0 ? o / r : 0 }'
+  done | median)
   awk -v name="$name" -v ours="$ours" -v ref="$reference" -v ratio="$ratio" -v goal="$goal" -v rounds="$rounds" -v runs="$runs" 'BEGIN {
     printf "ratio start, %s / /bin/true: ours %.3g ms, reference %.3g ms, ratio %.2f (wall time, medians of %d rounds of %d runs each, side by side; goal at most %.2f, %s)\n",
       name, ours * 1000, ref * 1000, ratio, rounds, runs, goal, ratio <= goal ? "met" : "missed"
+  }'
+  awk -v name="$name" -v ours="$cpu_ours" -v ref="$cpu_ref" -v ratio="$cpu_ratio" -v goal="$goal" -v rounds="$rounds" 'BEGIN {
+    printf "ratio start, %s / /bin/true, CPU: ours %.3g ms, reference %.3g ms, ratio %.2f (user and system time, medians of %d rounds; goal at most %.2f, %s)\n",
+      name, ours * 1000, ref * 1000, ratio, rounds, goal, ratio <= goal ? "met" : "missed"
   }'
 done
