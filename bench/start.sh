@@ -3,9 +3,9 @@
 # on a loaded machine): `tvapp --help`, and a start to the first screen (the program launches against
 # a local station, prints its first screen and quits). Goals, in wall and in processor time: --help
 # at most 3 times /bin/true, the first screen at most 8 times. Run by scripts/bench.sh after the
-# release build; installs hyperfine and jq when they are missing. Takes free ports, so two runs at once do not collide. START_APP names
-# another build of the program (an earlier one, to compare); START_ROUNDS and START_RUNS set how
-# many runs are made.
+# release build; installs hyperfine and jq when they are missing. Takes free ports, so two runs at
+# once do not collide. START_APP names another build of the program (an earlier one, to compare);
+# START_ROUNDS and START_RUNS set how many runs are made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v hyperfine >/dev/null || ! command -v jq >/dev/null; then
