@@ -144,6 +144,37 @@ TEST_F(CatalogueTest, TheOnDemandSideLoadsBannerAndBlocksAndFoldsTheEleventhBloc
   EXPECT_EQ(events("nav_click").size(), 2u);
 }
 
+// A large catalogue builds the cells of the rows in sight, not of every series at once; dragging
+// down the page brings the rows of the blocks that come into sight.
+TEST_F(CatalogueTest, ALargeCatalogueBuildsOnlyTheRowsInSight) {
+  setCatalogue(std::vector<int>(50, 60));
+  auto centre = openOnDemand();
+  auto* page = centre->videotapeView().get();
+  ASSERT_TRUE(page && page->scrollView);
+  ASSERT_EQ(page->channels().size(), 50u);
+  auto cells = [&] {
+    size_t count = 0;
+    std::function<void(const ui::View&)> walk = [&](const ui::View& v) {
+      if (dynamic_cast<const MediaVideotapeTableCell*>(&v)) ++count;
+      for (const auto& child : v.subviews()) walk(*child);
+    };
+    walk(*page->bottomView);
+    return count;
+  };
+  // 1,500 rows in all; a screen holds about nine.
+  EXPECT_LT(cells(), 120u);
+  auto* last = dynamic_cast<MediaVideotapeTableView*>(page->bottomView->subviews().back().get());
+  ASSERT_TRUE(last);
+  EXPECT_FALSE(last->rowsShown());
+  // Every block keeps its full height, so the page is as long as before.
+  EXPECT_DOUBLE_EQ(page->bottomView->frame().height(), 50 * last->getHeight());
+
+  for (int i = 0; i < 100 && !last->rowsShown(); ++i) ASSERT_TRUE(sb.driver.drag(page->scrollView.get(), 0, -5000));
+  EXPECT_TRUE(last->rowsShown());
+  EXPECT_EQ(last->tableView->numberOfRowsInSection(0), 30);
+  EXPECT_FALSE(last->tableView->visibleCells().empty());
+}
+
 TEST_F(CatalogueTest, SeriesAndTheMoreButtonOpenTopicPagesAndARefusalKeepsTheBlocks) {
   setCatalogue({2});
   auto centre = openOnDemand();

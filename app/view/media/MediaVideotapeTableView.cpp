@@ -55,7 +55,14 @@ float MediaVideotapeTableView::getHeight() const {
                             (hasFoldButton() ? kFoldFooterHeight : kPlainFooterHeight));
 }
 
+void MediaVideotapeTableView::setRowsShown(bool shown) {
+  if (rowsShown_ == shown) return;
+  rowsShown_ = shown;
+  if (tableView) tableView->reloadData();
+}
+
 void MediaVideotapeTableView::touchTvSection() {
+  rowsShown_ = true;
   const auto& all = channel_ ? channel_->children : showTvPrograms_;
   if (showTvPrograms_.size() < all.size())
     showTvPrograms_ = all;
@@ -78,7 +85,7 @@ void MediaVideotapeTableView::reloadRows() {
 }
 
 int64_t MediaVideotapeTableView::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {
-  return static_cast<int64_t>(rowCount());
+  return rowsShown_ ? static_cast<int64_t>(rowCount()) : 0;
 }
 
 ui::TableViewCellRef MediaVideotapeTableView::tableViewCellForRowAtIndexPath(ui::TableView&,

@@ -28,6 +28,12 @@ class MediaVideotapeTableView : public ui::View, public ui::TableViewDataSource,
   void load(const std::shared_ptr<ChannelModel>& channel);
   float getHeight() const;
   void touchTvSection();
+  // Whether the block's rows have cells. A block keeps its full height either way; a page of many
+  // blocks shows the rows only of those that come into sight (a catalogue of thousands of series
+  // would otherwise build every cell at once). Shown unless told; touching the fold button shows
+  // them.
+  bool rowsShown() const { return rowsShown_; }
+  void setRowsShown(bool shown);
 
   const std::shared_ptr<ChannelModel>& channel() const { return channel_; }
   const std::vector<std::shared_ptr<TVProgramModel>>& showTvPrograms() const { return showTvPrograms_; }
@@ -58,4 +64,5 @@ class MediaVideotapeTableView : public ui::View, public ui::TableViewDataSource,
   std::vector<std::shared_ptr<TVProgramModel>> showTvPrograms_;
   ui::DelegateRef<MediaVideotapeTableViewDelegate> delegate_;
   std::shared_ptr<ui::Button> foldBtn_;
+  bool rowsShown_ = true;
 };

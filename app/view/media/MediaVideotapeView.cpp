@@ -22,6 +22,8 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kMargin = 10;
@@ -57,8 +59,13 @@ const ui::Nib::Registrar kMediaVideotapeViewRegistrar(MediaVideotapeView::kInter
 
 }  // namespace
 
+MediaVideotapeView::~MediaVideotapeView() {
+  if (scrollView) scrollView->removeObserver(this);
+}
+
 void MediaVideotapeView::awakeFromNib() {
   ui::View::awakeFromNib();
+  if (scrollView) scrollView->addObserver(this);
   intoTime_ = static_cast<int64_t>(foundation::now());
   keys_ = kBannerKeys;
   if (scrollView) addHeaderWithTarget(*scrollView, this, &MediaVideotapeView::load);
@@ -161,6 +168,7 @@ void MediaVideotapeView::addTvTable() {
     if (!block) continue;
     block->setTag(blockTag(i));
     block->setDelegate(this);
+    block->setRowsShown(false);
     bottomView->addSubview(block);
     block->load(channels_[i]);
     const double height = block->getHeight();
@@ -194,6 +202,23 @@ void MediaVideotapeView::layoutPage() {
   if (!addRecommendBtn->isHidden()) y = addRecommendBtn->frame().maxY() + kMargin;
   bottomView->setFrame(ui::Rect(0, y, width, bottomViewHeightConstraint));
   scrollView->setContentSize({width, bottomView->frame().maxY()});
+  showBlocksInSight();
+}
+
+void MediaVideotapeView::observedScrollViewDidScroll(ui::ScrollView&) { showBlocksInSight(); }
+
+void MediaVideotapeView::showBlocksInSight() {
+  if (!scrollView || !bottomView) return;
+  // What is on screen and a screen's height either side, so a row is ready before it shows.
+  const double height = std::max(scrollView->frame().height(), ui::Screen::mainBounds().height());
+  const double top = scrollView->contentOffset().y - bottomView->frame().y() - height;
+  const double bottom = top + 3 * height;
+  for (const auto& view : bottomView->subviews()) {
+    auto* block = dynamic_cast<MediaVideotapeTableView*>(view.get());
+    if (!block || block->rowsShown()) continue;
+    const ui::Rect f = block->frame();
+    if (f.maxY() >= top && f.y() <= bottom) block->setRowsShown(true);
+  }
 }
 
 void MediaVideotapeView::endLoading() {

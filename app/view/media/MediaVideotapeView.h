@@ -18,7 +18,10 @@ class SlideView;
 
 // The on-demand side of the media centre: a banner of recommended items, a more button and one
 // block per catalogue category, all in one scrolling page that reloads when pulled down.
-class MediaVideotapeView : public ui::View, public MediaVideotapeTableViewDelegate, public SlideViewDelegate {
+class MediaVideotapeView : public ui::View,
+                           public MediaVideotapeTableViewDelegate,
+                           public SlideViewDelegate,
+                           public ui::ScrollViewObserver {
  public:
   static constexpr const char* kInterfaceFile = "MediaVideotapeView";
   static constexpr const char* kBannerAction = "mob.php?m=mobile&c=index&a=lists&_version=v2";
@@ -29,6 +32,7 @@ class MediaVideotapeView : public ui::View, public MediaVideotapeTableViewDelega
   static constexpr int kBannerPageSize = 5;
   static constexpr double kBannerRatio = 0.421875;
 
+  ~MediaVideotapeView() override;
   void awakeFromNib() override;
 
   const std::string& catId() const { return catId_; }
@@ -56,6 +60,8 @@ class MediaVideotapeView : public ui::View, public MediaVideotapeTableViewDelega
   void onDidTouchFlodBtn(MediaVideotapeTableView& block) override;
   // SlideViewDelegate
   void slideViewTapSelectIndex(SlideView&, int64_t index) override;
+  // ui::ScrollViewObserver: blocks that scroll into sight get their rows.
+  void observedScrollViewDidScroll(ui::ScrollView&) override;
 
   std::shared_ptr<ui::ScrollView> scrollView;
   std::shared_ptr<ui::View> slideCollectionView;
@@ -70,6 +76,7 @@ class MediaVideotapeView : public ui::View, public MediaVideotapeTableViewDelega
   void showCategories(const ResponseModel& reply);
   void endLoading();
   void layoutPage();
+  void showBlocksInSight();
 
   std::string catId_, bannerId_, vodMoreCatid_, keys_;
   std::vector<std::shared_ptr<ContentModel>> slides_;
