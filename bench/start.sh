@@ -40,7 +40,9 @@ work=$(mktemp -d)
 station_pid=""
 trap '[ -n "$station_pid" ] && kill "$station_pid" 2>/dev/null; rm -rf "$work"' EXIT
 : >"$work/station.log"
-"$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" >"$work/station.log" 2>&1 &
+# A state folder of its own: a station someone runs meanwhile keeps the default one.
+"$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" --state "$work/station" \
+  >"$work/station.log" 2>&1 &
 station_pid=$!
 base=""
 for _ in $(seq 100); do

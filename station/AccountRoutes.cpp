@@ -1,7 +1,9 @@
 // The user host's account actions, the uploads and the FTP account, with users and their sessions
-// kept in memory: a registration, a login and a profile request work end to end. The sample user
-// comes from data/users.json; pictures from data/pictures/.
+// kept in memory and written through to the station's kept state: a registration, a login and a
+// profile request work end to end, and survive a restart. The sample user comes from
+// data/users.json; pictures from data/pictures/.
 #include "station/AreaRegions.h"
+#include "station/StateStore.h"
 #include "station/Station.h"
 
 #include "platform/foundation/Crypto.h"
@@ -9,6 +11,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
+#include <openssl/sha.h>
 #include <stb/stb_image_write.h>
 
 #include <atomic>
@@ -70,6 +73,14 @@ std::string randomHex(size_t bytes) {
 
 std::string text(const Json& params, const char* key) { return foundation::jsonString(params, key); }
 
+// What the station keeps of a session token: its SHA-256, so that neither memory nor the kept
+// state holds a token that could be replayed.
+std::string tokenKey(const std::string& token) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest);
+  return foundation::toHex(std::string(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
 // The picture of a login code: the digits in a 5 × 7 dot font, drawn three times as large, dark on
 // light grey, as a PNG. Characters other than digits are left blank.
 std::string pictureCodePng(const std::string& code) {
@@ -117,15 +128,14 @@ std::string pictureCodePng(const std::string& code) {
 
 struct User {
   Json record;  // what the server shows of the user (no token, no plain password)
-  std::string plainPassword;
   Json addresses = Json::array();
 };
 
 struct Accounts {
   std::mutex mutex;
   std::vector<User> users;
-  std::map<std::string, std::string> sessions;      // token → userid
-  std::map<std::string, std::string> current;       // userid → its one valid token
+  std::map<std::string, std::string> sessions;      // token's key (tokenKey) → userid
+  std::map<std::string, std::string> current;       // userid → the key of its one valid token
   std::map<std::string, int> failures;              // login name → failed attempts
   std::map<std::string, std::string> pictures;      // uploaded picture name → bytes
   std::map<std::string, std::string> pictureCodes;  // login name → picture code asked
@@ -149,16 +159,48 @@ struct Accounts {
   static std::string passwordValue(const std::string& plain, const Json& record) {
     return foundation::md5Hex(plain + foundation::jsonString(record, "encrypt"));
   }
-  void setPassword(User& u, const std::string& plain) {
-    u.plainPassword = plain;
-    u.record["password"] = passwordValue(plain, u.record);
+  void setPassword(User& u, const std::string& plain) { u.record["password"] = passwordValue(plain, u.record); }
+  static bool hasPassword(const User& u, const std::string& plain) {
+    return passwordValue(plain, u.record) == foundation::jsonString(u.record, "password");
   }
   std::string startSession(User& u) {
     const std::string id = foundation::jsonString(u.record, "userid");
     std::string token = randomHex(16);
-    sessions[token] = id;
-    current[id] = token;  // an earlier device's token now reads as signed in elsewhere
+    sessions[tokenKey(token)] = id;
+    current[id] = tokenKey(token);  // an earlier device's token now reads as signed in elsewhere
     return token;
+  }
+
+  // Everything but the pictures, which are kept one by one.
+  Json kept() const {
+    Json out = {{"sessions", sessions},         {"current", current},       {"failures", failures},
+                {"pictureCodes", pictureCodes}, {"nextUserId", nextUserId}, {"nextAddressId", nextAddressId},
+                {"nextPicture", nextPicture},   {"users", Json::array()}};
+    for (const auto& u : users) out["users"].push_back({{"record", u.record}, {"addresses", u.addresses}});
+    return out;
+  }
+  // False when the kept value is not an accounts state (the sample users are read instead).
+  bool restore(const Json& kept) {
+    if (!kept.is_object() || !kept.contains("users") || !kept["users"].is_array()) return false;
+    try {
+      for (const auto& u : kept["users"])
+        if (u.is_object() && u.contains("record") && u["record"].is_object())
+          users.push_back(
+              {u["record"], u.contains("addresses") && u["addresses"].is_array() ? u["addresses"] : Json::array()});
+      sessions = kept.value("sessions", std::map<std::string, std::string>{});
+      current = kept.value("current", std::map<std::string, std::string>{});
+      failures = kept.value("failures", std::map<std::string, int>{});
+      pictureCodes = kept.value("pictureCodes", std::map<std::string, std::string>{});
+      nextUserId = kept.value("nextUserId", nextUserId);
+      nextAddressId = kept.value("nextAddressId", nextAddressId);
+      nextPicture = kept.value("nextPicture", nextPicture);
+    } catch (const nlohmann::json::exception&) {
+      users.clear();
+      sessions.clear();
+      current.clear();
+      return false;
+    }
+    return true;
   }
   Json withToken(const User& u, const std::string& token) {
     Json out = u.record;
@@ -176,12 +218,12 @@ struct Session {
 Session sessionOf(Accounts& accounts, const Json& params) {
   Session s;
   const std::string token = text(params, "auth");
-  auto it = accounts.sessions.find(token);
-  if (token.empty() || it == accounts.sessions.end()) {
+  auto it = token.empty() ? accounts.sessions.end() : accounts.sessions.find(tokenKey(token));
+  if (it == accounts.sessions.end()) {
     s.refusal = Reply::failure(kNotSignedIn, "请先登录");
     return s;
   }
-  if (accounts.current[it->second] != token) {
+  if (accounts.current[it->second] != it->first) {
     s.refusal = Reply::failure(kSignedInElsewhere, "你的账号已在其他设备上登录");
     return s;
   }
@@ -194,10 +236,13 @@ Session sessionOf(Accounts& accounts, const Json& params) {
 
 void Station::installAccountRoutes() {
   auto accounts = std::make_shared<Accounts>();
-  // The sample users are read on first use, so a test's data folder is the one that counts.
+  // The sample users are read on first use, so a test's data folder is the one that counts; a
+  // station that kept its accounts at an earlier run takes those instead.
   auto load = [this, accounts]() {
     if (accounts->loaded) return;
     accounts->loaded = true;
+    accounts->pictures = stateStore().pictures();
+    if (auto kept = keptState("accounts"); kept && accounts->restore(*kept)) return;
     Json sample = data("users");
     if (!sample.is_object() || !sample["users"].is_array()) return;
     for (const auto& u : sample["users"]) {
@@ -212,21 +257,25 @@ void Station::installAccountRoutes() {
       accounts->users.push_back(std::move(user));
     }
   };
-  // Runs a handler with the accounts locked and loaded.
-  auto locked = [accounts, load](auto handler) {
-    return [accounts, load, handler](const Request& request) {
+  // Runs a handler with the accounts locked and loaded, and keeps what it changed.
+  auto locked = [this, accounts, load](auto handler) {
+    return [this, accounts, load, handler](const Request& request) {
       std::lock_guard lock(accounts->mutex);
       load();
-      return handler(*accounts, request);
+      Reply reply = handler(*accounts, request);
+      if (stateStore().isOpen()) keepState("accounts", accounts->kept());
+      return reply;
     };
   };
 
-  accountAccess_ = [accounts, load](const Json& params, const AccountChange& change) {
+  accountAccess_ = [this, accounts, load](const Json& params, const AccountChange& change) {
     std::lock_guard lock(accounts->mutex);
     load();
     auto s = sessionOf(*accounts, params);
     if (s.refusal) return *s.refusal;
-    return change(s.user->record);
+    Reply reply = change(s.user->record);
+    if (stateStore().isOpen()) keepState("accounts", accounts->kept());
+    return reply;
   };
 
   addAction("user", "register/license", locked([this](Accounts&, const Request&) {
@@ -286,7 +335,7 @@ void Station::installAccountRoutes() {
                 return reply;
               }
               User* user = a.byName(name);
-              if (!user || user->plainPassword != (*parts)[1]) {
+              if (!user || !Accounts::hasPassword(*user, (*parts)[1])) {
                 if (++a.failures[name] >= kFailuresBeforePictureCode)
                   a.pictureCodes[name] = std::to_string(1000 + std::random_device{}() % 9000);
                 return Reply::failure(kBadCredentials, "用户名或密码错误");
@@ -377,7 +426,7 @@ void Station::installAccountRoutes() {
               auto s = sessionOf(a, r.params);
               if (s.refusal) return *s.refusal;
               auto parts = unscramble(text(r.params, "p_u_str"));
-              if (!parts || parts->size() != 2 || (*parts)[1] != s.user->plainPassword)
+              if (!parts || parts->size() != 2 || !Accounts::hasPassword(*s.user, (*parts)[1]))
                 return Reply::failure(kBadCredentials, "密码错误");
               if (foundation::jsonInt(s.user->record, "username_change_times") < 1)
                 return Reply::failure(kNoChangesLeft, "用户名修改次数已用完");
@@ -393,7 +442,7 @@ void Station::installAccountRoutes() {
               auto parts = unscramble(text(r.params, "password"));
               if (!parts || parts->size() != 3 || (*parts)[1] != (*parts)[2])
                 return Reply::failure(kBadRequest, "信息不完整");
-              if ((*parts)[0] != s.user->plainPassword) return Reply::failure(kBadCredentials, "原密码错误");
+              if (!Accounts::hasPassword(*s.user, (*parts)[0])) return Reply::failure(kBadCredentials, "原密码错误");
               a.setPassword(*s.user, (*parts)[1]);
               return Reply::ok(s.user->record, "修改成功");
             }));
@@ -409,6 +458,7 @@ void Station::installAccountRoutes() {
               const std::string name =
                   "avatar_" + text(s.user->record, "userid") + "_" + std::to_string(a.nextPicture++) + ".jpg";
               a.pictures[name] = file->content;
+              stateStore().savePicture(name, file->content);
               const std::string url = hostUrl("mob") + "pictures/" + name;
               s.user->record["avatar"] = url;
               Reply reply;
@@ -424,7 +474,7 @@ void Station::installAccountRoutes() {
             }));
   addPrefixAction(
       "mob", "pictures/",
-      [this, accounts](const Request& r) {
+      [this, accounts, load](const Request& r) {
         std::string name = r.action.substr(std::string("pictures/").size());
         if (auto q = name.find('?'); q != std::string::npos) name.resize(q);
         Reply reply;
@@ -432,6 +482,7 @@ void Station::installAccountRoutes() {
         if (isPlainFileName(name)) {
           {
             std::lock_guard lock(accounts->mutex);
+            load();
             if (auto it = accounts->pictures.find(name); it != accounts->pictures.end()) {
               reply.raw = it->second;
               return reply;
@@ -556,6 +607,7 @@ void Station::installAccountRoutes() {
         }
         const std::string name = "bbs_" + std::to_string(a.nextPicture++) + ".jpg";
         a.pictures[name] = file->content;
+        stateStore().savePicture(name, file->content);
         const std::string url = hostUrl("mob") + "pictures/" + name;
         // The forum page puts the thumbnail in its editor and links the full picture.
         reply.body = {{"status", 0}, {"message", "上传成功"}, {"url", url}, {"data", {{"thumb", url}, {"big", url}}}};

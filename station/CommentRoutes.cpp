@@ -1,6 +1,6 @@
 // Comment threads and picture sets on the content host. Threads (data/comments.json "threads")
 // are named "content_<catid>-<id>-1" and paged newest first; a post is added to the front of its
-// thread in memory, for as long as the station runs. Picture sets answer the item request for
+// thread and kept (Station::keepState), so it stays across restarts. Picture sets answer the item request for
 // their ids (data/picture_sets.json by "<catid>-<id>", else the picture-set rows of
 // data/lists.json and data/pub_service.json), and each set has a web page of its own; every other
 // id goes to the item handler installed before.
@@ -25,11 +25,21 @@ constexpr const char* kGuestName = "手机网友";
 // Where a picture set's own page lies on the content host: <catid>-<id>.html.
 constexpr const char* kPhotoPages = "html/photo/";
 
-// Posts added while the station runs, by thread, newest first; handlers run on server threads.
+// Posts added to the samples, by thread, newest first; handlers run on server threads.
 struct PostedComments {
   std::mutex mutex;
   std::map<std::string, Json> byThread;
   int64_t nextId = 900000;
+  bool restored = false;
+
+  Json kept() const { return {{"byThread", byThread}, {"nextId", nextId}}; }
+  void restore(const Json& kept) {
+    if (!kept.is_object()) return;
+    if (kept.contains("byThread") && kept["byThread"].is_object())
+      for (const auto& [thread, list] : kept["byThread"].items())
+        if (list.is_array()) byThread[thread] = list;
+    if (kept.contains("nextId") && kept["nextId"].is_number_integer()) nextId = kept["nextId"].get<int64_t>();
+  }
 };
 
 Json pointedAtMob(const Json& data, const std::string& mob) {
@@ -67,8 +77,16 @@ std::string htmlEscaped(std::string_view text) {
 void Station::installCommentRoutes() {
   using namespace comment_routes;
   auto posted = std::make_shared<PostedComments>();
+  // Under the posts' lock: the posts kept at an earlier run, read once.
+  auto restored = [this, posted]() -> PostedComments& {
+    if (!posted->restored) {
+      posted->restored = true;
+      if (auto kept = keptState("comments")) posted->restore(*kept);
+    }
+    return *posted;
+  };
 
-  addAction("mob", kPageAction, [this, posted](const Request& request) {
+  addAction("mob", kPageAction, [this, posted, restored](const Request& request) {
     const std::string thread = foundation::jsonString(request.params, "commentid");
     const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
     const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 15), 1, 100);
@@ -76,7 +94,7 @@ void Station::installCommentRoutes() {
     Json all = Json::array();
     {
       std::lock_guard lock(posted->mutex);
-      if (auto it = posted->byThread.find(thread); it != posted->byThread.end())
+      if (auto it = restored().byThread.find(thread); it != posted->byThread.end())
         for (const auto& c : it->second) all.push_back(c);
     }
     const int64_t now = nowTime();
@@ -89,7 +107,7 @@ void Station::installCommentRoutes() {
     return Reply::ok({{"lists", lists}, {"page", page}, {"pagesize", size}, {"total", all.size()}});
   });
 
-  addAction("mob", kPostAction, [this, posted](const Request& request) {
+  addAction("mob", kPostAction, [this, posted, restored](const Request& request) {
     const std::string thread = foundation::jsonString(request.params, "commentid");
     const std::string text = foundation::jsonString(request.params, "content");
     if (thread.empty()) {
@@ -112,7 +130,7 @@ void Station::installCommentRoutes() {
       return Reply::ok(Json::object());
     });
     std::lock_guard lock(posted->mutex);
-    Json comment = {{"id", std::to_string(++posted->nextId)},
+    Json comment = {{"id", std::to_string(++restored().nextId)},
                     {"commentid", thread},
                     {"content", htmlEscaped(text)},
                     {"username", name},
@@ -127,6 +145,7 @@ void Station::installCommentRoutes() {
     Json& list = posted->byThread[thread];
     if (!list.is_array()) list = Json::array();
     list.insert(list.begin(), comment);
+    keepState("comments", posted->kept());
     return Reply::ok({{"message", "评论成功"}, {"id", comment["id"]}}, "评论成功");
   });
 

@@ -1,7 +1,7 @@
-// Favourites on the content host: each signed-in user's marked items, kept with the user's record in
-// memory. "addfavorite" marks an item and hands back the mark's record id; "favorite" either lists a
-// page of marks (when asked for a page) or removes marks by record id ("7" or "7,9,12"). A listed
-// mark is the item it names, with the record id as its `id` and the item's id as `contentid`.
+// Favourites on the content host: each signed-in user's marked items, kept with the user's record
+// (and with it across restarts). "addfavorite" marks an item and hands back the mark's record id; "favorite" either
+// lists a page of marks (when asked for a page) or removes marks by record id ("7" or "7,9,12"). A listed mark is the
+// item it names, with the record id as its `id` and the item's id as `contentid`.
 #include "station/Station.h"
 
 #include "platform/foundation/Text.h"

@@ -4,11 +4,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,46 @@ bool portAnswers(int port) {
   const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return ok;
+}
+
+// The temporary folder of a server on a port starts with this; its configuration file, named on
+// vsftpd's command line, tells a server of a station that did not end it.
+std::string folderPrefix(int port) { return "tvstation-ftp-" + std::to_string(port) + "-"; }
+
+// The vsftpd started by a station for the port, still running; none when there is none. Stations
+// before the port was in the folder's name are known by the port their configuration names.
+std::optional<pid_t> earlierStationServer(int port) {
+  const std::string marker = "/" + folderPrefix(port);
+  const std::string listenLine = "\nlisten_port=" + std::to_string(port) + "\n";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string program = cmdline.substr(0, cmdline.find('\0'));
+    if (program.size() < 6 || program.compare(program.size() - 6, 6, "vsftpd") != 0) continue;
+    if (cmdline.find("/tvstation-ftp-") == std::string::npos) continue;
+    bool ours = cmdline.find(marker) != std::string::npos;
+    if (!ours && program.size() + 1 < cmdline.size()) {
+      std::string config = cmdline.substr(program.size() + 1);
+      config = config.substr(0, config.find('\0'));
+      std::ifstream file(config);
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      ours = text.find(listenLine) != std::string::npos;
+    }
+    if (ours) return static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
+  }
+  return std::nullopt;
+}
+
+// The folders of servers on the port that were killed before they could remove them: the port is
+// free, so no server of it runs any more.
+void removeLeftFolders(int port) {
+  std::error_code ec;
+  const std::string prefix = folderPrefix(port);
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(ec), ec))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) fs::remove_all(entry.path(), ec);
 }
 
 int freePort() {
@@ -74,7 +115,7 @@ std::optional<std::string> FtpServer::vsftpdPath() {
   return std::nullopt;
 }
 
-bool FtpServer::start(int port, long maxRate) {
+bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
   stop();
   startError_.clear();
   auto program = vsftpdPath();
@@ -88,10 +129,16 @@ bool FtpServer::start(int port, long maxRate) {
     return false;
   }
   if (portAnswers(port)) {
-    startError_ = "port " + std::to_string(port) + " is already in use";
+    if (auto earlier = earlierStationServer(port))
+      startError_ = "port " + std::to_string(port) + " is held by the FTP server (vsftpd, pid " +
+                    std::to_string(*earlier) + ") of an earlier station that did not end it; end it with: kill " +
+                    std::to_string(*earlier);
+    else
+      startError_ = "port " + std::to_string(port) + " is already in use";
     return false;
   }
-  std::string pattern = (fs::temp_directory_path() / "tvstation-ftp-XXXXXX").string();
+  removeLeftFolders(port);
+  std::string pattern = (fs::temp_directory_path() / (folderPrefix(port) + "XXXXXX")).string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) {
@@ -99,9 +146,15 @@ bool FtpServer::start(int port, long maxRate) {
     return false;
   }
   folder_ = buffer.data();
-  root_ = folder_ + "/root";
+  ownRoot_ = uploadRoot.empty();
+  root_ = ownRoot_ ? folder_ + "/root" : fs::absolute(uploadRoot).string();
   std::error_code ec;
   fs::create_directories(root_, ec);
+  if (!fs::is_directory(root_, ec)) {
+    startError_ = "cannot make the upload folder " + root_;
+    stop();
+    return false;
+  }
   const std::string config = folder_ + "/vsftpd.conf";
   {
     std::ofstream out(config);
@@ -124,25 +177,38 @@ bool FtpServer::start(int port, long maxRate) {
       return false;
     }
   }
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A group of its own, so that stop() also ends the per-connection processes.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   const std::string output = folder_ + "/vsftpd.out";
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> argv{const_cast<char*>(program->c_str()), const_cast<char*>(config.c_str()), nullptr};
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program->c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) {
-    startError_ = "cannot start " + *program + ": " + std::strerror(spawned);
+  const int outputFd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (outputFd < 0) {
+    startError_ = "cannot write " + output + ": " + std::strerror(errno);
     return false;
   }
+  std::vector<char*> argv{const_cast<char*>(program->c_str()), const_cast<char*>(config.c_str()), nullptr};
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec: the parent has other threads.
+    // A group of its own, so that stop() also ends the per-connection processes.
+    ::setpgid(0, 0);
+    // Ends with this thread even when the station is killed outright.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::dup2(outputFd, 1);
+    ::dup2(outputFd, 2);
+    ::execve(argv[0], argv.data(), environ);
+    ::_exit(127);
+  }
+  const int forkError = errno;
+  ::close(outputFd);
+  if (pid < 0) {
+    startError_ = "cannot start " + *program + ": " + std::strerror(forkError);
+    return false;
+  }
+  // Also here, so that a stop() right away finds the group made.
+  ::setpgid(pid, pid);
   pid_ = pid;
   port_ = port;
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
@@ -170,12 +236,14 @@ void FtpServer::stop() {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
   }
+  // An upload folder given to start() lies outside the temporary one and stays.
   if (!folder_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
     folder_.clear();
-    root_.clear();
   }
+  root_.clear();
+  ownRoot_ = false;
 }
 
 std::string FtpServer::transferLogText() const {

@@ -24,15 +24,12 @@ constexpr const char* kDayLimitMessage = "今日摇奖次数已用完，去Zolla
 
 std::string gameText(const Json& object, const char* key) { return foundation::jsonString(object, key); }
 
-// Where each user is in the cycle of results, per game (the channel draw, each room).
+// Where each user is in the cycle of results, per game (the channel draw, each room); kept across
+// restarts, so a restart gives no one a new day's draws.
 struct GameCycle {
   std::mutex mutex;
   std::map<std::string, int> next;
-
-  int step(const std::string& key) {
-    std::lock_guard lock(mutex);
-    return next[key]++ % kGameCycleLength;
-  }
+  bool restored = false;
 };
 
 int64_t gameNow() {
@@ -68,6 +65,18 @@ void Station::installGameRoutes() {
       [](const Request&) { return gamePage("Morvane游戏", "<p>更多游戏，敬请期待。</p>"); }, Signing::None);
 
   auto cycle = std::make_shared<GameCycle>();
+  auto step = [this, cycle](const std::string& key) {
+    std::lock_guard lock(cycle->mutex);
+    if (!cycle->restored) {
+      cycle->restored = true;
+      if (auto kept = keptState("game_cycle"); kept && kept->is_object())
+        for (const auto& [k, v] : kept->items())
+          if (v.is_number_integer()) cycle->next[k] = v.get<int>();
+    }
+    const int result = cycle->next[key]++ % kGameCycleLength;
+    keepState("game_cycle", cycle->next);
+    return result;
+  };
   auto game = [this] {
     auto text = foundation::parseJson(foundation::replaceAll(data("game").dump(), "{{mob}}", hostUrl("mob")));
     return text && text->is_object() ? *text : Json::object();
@@ -92,9 +101,9 @@ void Station::installGameRoutes() {
   });
 
   // One draw for the signed-in user: the next result of the user's cycle for that game.
-  auto draw = [this, cycle, game](Json& user, const std::string& gameKey) {
+  auto draw = [this, step, game](Json& user, const std::string& gameKey) {
     const std::string userid = gameText(user, "userid");
-    switch (cycle->step(userid + "|" + gameKey)) {
+    switch (step(userid + "|" + gameKey)) {
       case 0: {
         Json& account = goldAccount(user);
         for (const char* key : {"fum_gold", "fum_gold_total"})

@@ -35,11 +35,22 @@ constexpr int64_t kMaxPolled = 10;
 constexpr int64_t kStationUtcOffset = 8 * 3600;
 constexpr const char* kGuestName = "手机网友";
 
-// Comments posted while the station runs, by report, newest first; handlers run on server threads.
+// Comments posted to the reports, by report, newest first, kept across restarts; handlers run on
+// server threads.
 struct PostedLiveComments {
   std::mutex mutex;
   std::map<std::string, Json> byReport;
   int64_t nextId = 700000;
+  bool restored = false;
+
+  Json kept() const { return {{"byReport", byReport}, {"nextId", nextId}}; }
+  void restore(const Json& kept) {
+    if (!kept.is_object()) return;
+    if (kept.contains("byReport") && kept["byReport"].is_object())
+      for (const auto& [report, list] : kept["byReport"].items())
+        if (list.is_array()) byReport[report] = list;
+    if (kept.contains("nextId") && kept["nextId"].is_number_integer()) nextId = kept["nextId"].get<int64_t>();
+  }
 };
 
 Reply refused(const std::string& message) {
@@ -98,6 +109,14 @@ std::string quotedReply(const Json& replied, const std::string& text) {
 void Station::installLiveReportRoutes() {
   using namespace live_report_routes;
   auto posted = std::make_shared<PostedLiveComments>();
+  // Under the comments' lock: the comments kept at an earlier run, read once.
+  auto restored = [this, posted]() -> PostedLiveComments& {
+    if (!posted->restored) {
+      posted->restored = true;
+      if (auto kept = keptState("live_comments")) posted->restore(*kept);
+    }
+    return *posted;
+  };
   auto report = [this](const Json& params) -> Json {
     const Json all = data("live_reports");
     const std::string id = foundation::jsonString(params, "id");
@@ -107,11 +126,11 @@ void Station::installLiveReportRoutes() {
     return reports[id];
   };
   // The report's comments as the server sends them: posted ones first, then the samples.
-  auto thread = [posted, report](const std::string& id, int64_t now) {
+  auto thread = [posted, restored, report](const std::string& id, int64_t now) {
     Json all = Json::array();
     {
       std::lock_guard lock(posted->mutex);
-      if (auto it = posted->byReport.find(id); it != posted->byReport.end())
+      if (auto it = restored().byReport.find(id); it != posted->byReport.end())
         for (const auto& c : it->second) all.push_back(c);
     }
     const Json found = report({{"id", id}});
@@ -170,7 +189,7 @@ void Station::installLiveReportRoutes() {
     return Reply::ok(paged(thread(foundation::jsonString(found, "id"), nowTime()), request.params));
   });
 
-  addAction("microlive", kPostAction, [this, report, thread, posted](const Request& request) {
+  addAction("microlive", kPostAction, [this, report, thread, posted, restored](const Request& request) {
     const Json found = report(request.params);
     if (!found.is_object()) return refused("直播不存在");
     const std::string text = foundation::jsonString(request.params, "comment");
@@ -192,7 +211,7 @@ void Station::installLiveReportRoutes() {
           break;
         }
     std::lock_guard lock(posted->mutex);
-    Json comment = {{"id", std::to_string(++posted->nextId)},
+    Json comment = {{"id", std::to_string(++restored().nextId)},
                     {"username", name},
                     {"avatar", hostUrl("mob") + "pictures/avatar_default.png"},
                     {"content", content},
@@ -202,6 +221,7 @@ void Station::installLiveReportRoutes() {
     Json& list = posted->byReport[id];
     if (!list.is_array()) list = Json::array();
     list.insert(list.begin(), comment);
+    keepState("live_comments", posted->kept());
     return Reply::ok({{"message", "评论成功"}, {"id", comment["id"]}}, "评论成功");
   });
 }

@@ -42,6 +42,17 @@ Json* findRecord(Json& rows, const char* key, const std::string& id) {
 void PrizeBook::load() {
   if (loaded_) return;
   loaded_ = true;
+  if (kept_)
+    if (auto kept = kept_(); kept && kept->is_object() && kept->contains("users") && (*kept)["users"].is_object()) {
+      for (const auto& [userid, lists] : (*kept)["users"].items()) {
+        if (!lists.is_object()) continue;
+        Records& records = users_[userid];
+        records.exchanges = lists.value("exchanges", Json::array());
+        records.won = lists.value("won", Json::array());
+      }
+      if (kept->contains("nextId") && (*kept)["nextId"].is_number_integer()) nextId_ = (*kept)["nextId"].get<int64_t>();
+      return;
+    }
   if (!loader_) return;
   const Json sample = loader_();
   if (!sample.is_object() || !sample.contains("users") || !sample["users"].is_object()) return;
@@ -52,6 +63,13 @@ void PrizeBook::load() {
       records.exchanges = lists["exchangerecord"];
     if (lists.contains("itemgetrecord") && lists["itemgetrecord"].is_array()) records.won = lists["itemgetrecord"];
   }
+}
+
+void PrizeBook::changed() {
+  if (!keep_) return;
+  Json users = Json::object();
+  for (const auto& [userid, records] : users_) users[userid] = {{"exchanges", records.exchanges}, {"won", records.won}};
+  keep_({{"users", users}, {"nextId", nextId_}});
 }
 
 PrizeBook::Records& PrizeBook::recordsOf(const std::string& userid) {
@@ -88,6 +106,7 @@ std::string PrizeBook::addExchange(const std::string& userid, const Json& item, 
   record["fu_uid"] = userid;
   record["status"] = "1";
   records.exchanges.insert(records.exchanges.begin(), record);
+  changed();
   return id;
 }
 
@@ -108,6 +127,7 @@ std::string PrizeBook::addWonItem(const std::string& userid, const Json& item, c
   record["fu_uid"] = userid;
   record["status"] = "0";
   records.won.insert(records.won.begin(), record);
+  changed();
   return id;
 }
 
@@ -129,6 +149,7 @@ PrizeBook::Outcome PrizeBook::renewCode(const std::string& userid, const std::st
   if (prizeText(*record, "fre_ifget") == "1") return Outcome::Collected;
   if (prizeText(*record, "fre_return_code").empty()) return Outcome::NoCode;
   (*record)["fre_return_code"] = newCode();
+  changed();
   return Outcome::Done;
 }
 
@@ -153,6 +174,7 @@ PrizeBook::Claim PrizeBook::claim(const std::string& userid, const std::string& 
   record["frig_time"] = now;
   record["status"] = "1";
   records.exchanges.insert(records.exchanges.begin(), record);
+  changed();
   return {Outcome::Done, ""};
 }
 

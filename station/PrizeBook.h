@@ -21,6 +21,12 @@ class PrizeBook {
   // The sample records: {"users": {"<userid>": {"exchangerecord": [...], "itemgetrecord": [...]}}}.
   using SampleLoader = std::function<Json()>;
   void setSampleLoader(SampleLoader loader) { loader_ = std::move(loader); }
+  // Where the book is kept across restarts: `kept` answers what an earlier run kept (read instead of
+  // the samples when there is some), `keep` takes the whole book after every change.
+  void setKeeper(std::function<std::optional<Json>()> kept, std::function<void(const Json&)> keep) {
+    kept_ = std::move(kept);
+    keep_ = std::move(keep);
+  }
 
   // A new exchange record for a store item (`item` as the store lists it); answers its `fre_id`.
   std::string addExchange(const std::string& userid, const Json& item, const std::string& source, bool withCode,
@@ -54,6 +60,8 @@ class PrizeBook {
     Json won = Json::array();
   };
   void load();
+  // Hands the whole book to the keeper.
+  void changed();
   Records& recordsOf(const std::string& userid);
   std::string newCode();
   static Json page(const Json& rows, int64_t page, int64_t pageSize);
@@ -61,6 +69,8 @@ class PrizeBook {
   std::mutex mutex_;
   bool loaded_ = false;
   SampleLoader loader_;
+  std::function<std::optional<Json>()> kept_;
+  std::function<void(const Json&)> keep_;
   std::map<std::string, Records> users_;
   int64_t nextId_ = 50001;
   std::mt19937 codes_{std::random_device{}()};

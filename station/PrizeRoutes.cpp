@@ -37,6 +37,8 @@ void Station::installPrizeRoutes() {
     auto text = foundation::parseJson(foundation::replaceAll(data("prizes").dump(), "{{mob}}", hostUrl("mob")));
     return text ? *text : Json();
   });
+  prizeBook_->setKeeper([this] { return keptState("prizes"); },
+                        [this](const Json& book) { keepState("prizes", book); });
 
   auto listAction = [this](bool exchanges) {
     return [this, exchanges](const Request& request) {

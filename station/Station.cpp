@@ -1,6 +1,7 @@
 #include "station/Station.h"
 
 #include "station/PrizeBook.h"
+#include "station/StateStore.h"
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Paths.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -87,7 +89,10 @@ struct Station::Server {
 
 Station::Station() : Station(Options{}) {}
 
-Station::Station(Options options) : options_(std::move(options)), prizeBook_(std::make_shared<PrizeBook>()) {
+Station::Station(Options options)
+    : options_(std::move(options)), prizeBook_(std::make_shared<PrizeBook>()), state_(std::make_shared<StateStore>()) {
+  if (!options_.stateDir.empty() && !state_->open(options_.stateDir, options_.cleanState))
+    stateError_ = state_->error();
   if (options_.dataDir.empty()) options_.dataDir = TVSTATION_DATA_DIR;
   if (options_.editionsDir.empty()) options_.editionsDir = TVSTATION_EDITIONS_DIR;
   if (options_.picturesDir.empty()) options_.picturesDir = TVSTATION_PICTURES_DIR;
@@ -121,6 +126,28 @@ Station::Station(Options options) : options_(std::move(options)), prizeBook_(std
 }
 
 Station::~Station() { stop(); }
+
+std::string Station::uploadsFolder() const { return state_->uploadsFolder(); }
+
+std::optional<Json> Station::keptState(const std::string& name) const {
+  auto kept = state_->load(name);
+  if (!kept) return std::nullopt;
+  // Kept by a station on another port: its own addresses in the state point at this one now.
+  const std::string base = baseUrl();
+  auto value = foundation::parseJson(
+      kept->base.empty() || kept->base == base ? kept->text : foundation::replaceAll(kept->text, kept->base, base));
+  if (!value) {
+    std::fprintf(stderr, "tvstation: the kept state \"%s\" is not readable; it starts from the sample data\n",
+                 name.c_str());
+    return std::nullopt;
+  }
+  return value;
+}
+
+void Station::keepState(const std::string& name, const Json& value) const {
+  if (!state_->isOpen()) return;
+  state_->save(name, foundation::toCompactJson(value), baseUrl());
+}
 
 void Station::loadEditionKeys() {
   std::error_code ec;

@@ -21,6 +21,7 @@
 namespace station {
 
 class PrizeBook;
+class StateStore;
 
 // The hosts the station plays, by path prefix.
 inline constexpr const char* kHosts[] = {"config", "user", "mob", "fun", "bbs", "pai", "microlive", "maker", "store"};
@@ -103,6 +104,12 @@ class Station {
     // Each user starts with 20 favourites and 20 history items from the news samples, so the
     // user centre's lists page; tests start with none.
     bool sampleMarks = false;
+    // Where the station keeps what it was given (accounts, sessions, posts, comments, votes,
+    // points, prizes, uploaded pictures; see StateStore), so that a restart changes nothing a
+    // reader sees; empty: kept in memory only, a clean station at every start.
+    std::string stateDir;
+    // Forget what the state folder kept (its state file and uploads) and begin from the samples.
+    bool cleanState = false;
   };
 
   static constexpr int kDefaultPort = 18080;
@@ -112,6 +119,20 @@ class Station {
   ~Station();
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
+
+  // Why the state folder could not be opened (another station uses it, no room, …); empty when it
+  // was or none was asked for. Such a station keeps nothing.
+  const std::string& stateError() const { return stateError_; }
+  // The folder the submissions' FTP server should keep its files in (<stateDir>/uploads); empty
+  // when the station keeps nothing.
+  std::string uploadsFolder() const;
+
+  // The state a route kept under `name` at an earlier run (StateStore), its addresses moved to
+  // this station's; none when nothing was kept. Call after start(): the addresses need the port.
+  std::optional<Json> keptState(const std::string& name) const;
+  // Keeps a route's state under `name`; nothing happens when the station keeps nothing.
+  void keepState(const std::string& name, const Json& value) const;
+  StateStore& stateStore() const { return *state_; }
 
   // Starts serving on the port (0: a free port) in a thread of its own; false when it cannot bind,
   // also when another process already listens on the port.
@@ -263,6 +284,8 @@ class Station {
   std::function<bool(const Json& params)> isSignedIn_;
 
   std::shared_ptr<PrizeBook> prizeBook_;
+  std::shared_ptr<StateStore> state_;
+  std::string stateError_;
 
   std::unique_ptr<Server> server_;
 };

@@ -40,7 +40,8 @@ std::string htmlEscape(const std::string& text) {
   return out;
 }
 
-// The items with their stock as exchanges leave it. The exchanges made go to the prize book.
+// The items with their stock as exchanges leave it (the stock is kept across restarts). The
+// exchanges made go to the prize book.
 struct StoreState {
   std::mutex mutex;
   bool loaded = false;
@@ -73,6 +74,11 @@ void Station::installStoreRoutes() {
     if (!sample.is_object() || !sample["items"].is_array()) return;
     auto text = foundation::parseJson(foundation::replaceAll(sample["items"].dump(), "{{mob}}", hostUrl("mob")));
     if (text && text->is_array()) store->items = *text;
+    // Only the stock is kept: the samples may change between runs.
+    if (auto kept = keptState("store_stock"); kept && kept->is_object())
+      for (auto& item : store->items)
+        if (auto it = kept->find(storeText(item, "fa_id")); it != kept->end() && it->is_string())
+          item["fa_store"] = *it;
   };
 
   addAction("mob", "mob.php?m=mobile&c=index&a=category_index&_version=v2", [this](const Request& request) {
@@ -139,6 +145,9 @@ void Station::installStoreRoutes() {
       account["fum_exchange_times"] =
           std::to_string(foundation::integerValue(storeText(account, "fum_exchange_times")) + 1);
       (*item)["fa_store"] = std::to_string(stock - count);
+      Json stocks = Json::object();
+      for (const auto& it : store->items) stocks[storeText(it, "fa_id")] = storeText(it, "fa_store");
+      keepState("store_stock", stocks);
       prizeBook().addExchange(storeText(user, "userid"), shown(*item), "积分兑换", true, nowTime());
       return Reply::ok({{"message", "兑换成功"}}, "兑换成功");
     });

@@ -70,29 +70,42 @@ void Station::installSubmissionRoutes() {
   });
   addAction("pai", "api/article/channels/", [](const Request&) { return Reply::ok(submissionChannels()); });
 
-  // The files whose completion was reported and accepted; a post may name only these.
-  auto reported = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
+  // The files whose completion was reported and accepted; a post may name only these. Kept across
+  // restarts with the files themselves, so an upload finished before a restart can still be posted.
+  struct Reported {
+    std::mutex mutex;
+    std::set<std::string> paths;
+    bool restored = false;
+  };
+  auto reported = std::make_shared<Reported>();
+  auto isReported = [this, reported](const std::string* add, const std::string& path) {
+    std::lock_guard lock(reported->mutex);
+    if (!reported->restored) {
+      reported->restored = true;
+      if (auto kept = keptState("reported_uploads"); kept && kept->is_array())
+        for (const auto& p : *kept)
+          if (p.is_string()) reported->paths.insert(p.get<std::string>());
+    }
+    if (add && reported->paths.insert(*add).second) keepState("reported_uploads", reported->paths);
+    return reported->paths.count(path) > 0;
+  };
   Handler complete = existingAction("pai", "api/upload/complete");
-  addAction("pai", "api/upload/complete", [complete, reported](const Request& r) {
+  addAction("pai", "api/upload/complete", [complete, isReported](const Request& r) {
     Reply reply = complete ? complete(r) : Reply::failure(1, "文件不存在");
     if (reply.body.value("code", -1) == 0 && r.params.contains("filepath") && r.params["filepath"].is_string()) {
-      std::lock_guard lock(reported->first);
-      reported->second.insert(r.params["filepath"].get<std::string>());
+      const std::string path = r.params["filepath"].get<std::string>();
+      isReported(&path, path);
     }
     return reply;
   });
 
-  addAction("pai", "api/article/post/", [this, reported](const Request& r) {
+  addAction("pai", "api/article/post/", [this, isReported](const Request& r) {
     const Json& files = r.params.contains("files") ? r.params["files"] : Json();
     if (!files.is_null() && !files.is_array()) return Reply::failure(1, "附件不存在");
     Json stored = Json::array();
     for (const auto& file : files.is_array() ? files : Json::array()) {
       auto path = postedPath(file);
-      bool known = false;
-      if (path) {
-        std::lock_guard lock(reported->first);
-        known = reported->second.count(*path) > 0;
-      }
+      const bool known = path && isReported(nullptr, *path);
       std::error_code ec;
       if (!known || ftpRoot().empty() ||
           !std::filesystem::is_regular_file(std::filesystem::path(ftpRoot()) / *path, ec))

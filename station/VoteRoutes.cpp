@@ -1,6 +1,6 @@
 // The polls of the content host (data/votes.json, by poll id): "a=show" describes a poll for a
 // device, "a=result" adds every option's share of the votes, and "a=post" takes a device's vote
-// once, checking the poll's choice rules. Votes are kept in memory by device (`uuid`).
+// once, checking the poll's choice rules. Votes are kept by device (`uuid`), across restarts.
 #include "station/Station.h"
 
 #include "platform/foundation/Json.h"
@@ -23,6 +23,7 @@ constexpr const char* kPostAction = "mob.php?m=mobile&c=vote&a=post&_version=v2"
 struct VoteBook {
   std::mutex mutex;
   std::map<std::string, std::map<std::string, std::set<std::string>>> ballots;
+  bool restored = false;
 };
 
 Reply refused(const std::string& message) {
@@ -69,14 +70,26 @@ Json pollFor(const Json& sample, const std::set<std::string>* chosen, bool resul
 void Station::installVoteRoutes() {
   using namespace vote_routes;
   auto book = std::make_shared<VoteBook>();
+  // Under the book's lock: the ballots kept at an earlier run, read once.
+  auto restored = [this, book]() -> VoteBook& {
+    if (!book->restored) {
+      book->restored = true;
+      if (auto kept = keptState("votes"); kept && kept->is_object()) try {
+          kept->get_to(book->ballots);
+        } catch (const nlohmann::json::exception&) {
+          book->ballots.clear();
+        }
+    }
+    return *book;
+  };
 
-  auto answer = [this, book](const Request& request, bool result) {
+  auto answer = [this, book, restored](const Request& request, bool result) {
     const std::string id = foundation::jsonString(request.params, "subjectid");
     const Json polls = data("votes");
     if (id.empty() || !polls.is_object() || !polls.contains(id)) return refused("投票不存在");
     const std::string device = foundation::jsonString(request.params, "uuid");
     std::lock_guard lock(book->mutex);
-    const auto& ballots = book->ballots[id];
+    const auto& ballots = restored().ballots[id];
     auto mine = ballots.find(device);
     const std::set<std::string>* chosen = device.empty() || mine == ballots.end() ? nullptr : &mine->second;
     const Json sample =
@@ -86,7 +99,7 @@ void Station::installVoteRoutes() {
   addAction("mob", kShowAction, [answer](const Request& request) { return answer(request, false); });
   addAction("mob", kResultAction, [answer](const Request& request) { return answer(request, true); });
 
-  addAction("mob", kPostAction, [this, book](const Request& request) {
+  addAction("mob", kPostAction, [this, book, restored](const Request& request) {
     const std::string id = foundation::jsonString(request.params, "subjectid");
     const Json polls = data("votes");
     if (id.empty() || !polls.is_object() || !polls.contains(id)) return refused("投票不存在");
@@ -111,9 +124,10 @@ void Station::installVoteRoutes() {
     if (n > most) return refused("最多选择" + std::to_string(most) + "项");
     if (n < least) return refused("最少选择" + std::to_string(least) + "项");
     std::lock_guard lock(book->mutex);
-    auto& ballots = book->ballots[id];
+    auto& ballots = restored().ballots[id];
     if (ballots.count(device)) return refused("您已投过票");
     ballots[device] = picks;
+    keepState("votes", book->ballots);
     return Reply::ok({{"message", "投票成功"}}, "投票成功");
   });
 }

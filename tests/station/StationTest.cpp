@@ -8,6 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "station/FtpServer.h"
 #include "station/Station.h"
 #include "support/TempDir.h"
 
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -97,6 +99,14 @@ class StationProcess {
     }
     ::close(fd_);
   }
+  void signal(int number) { ::kill(pid_, number); }
+  // How it ended: its exit status, or 128 + the signal that ended it.
+  int waitForEnd() {
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
   // Its exit status once it has closed its output (call after readLine() answered ""); -1 while it
   // still runs or when killed by a signal.
   int exitStatus() {
@@ -150,13 +160,15 @@ class StationTest : public ::testing::Test {
 TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWronglySignedOne) {
   const int port = freePort();
   const int ftpPort = freePort();
-  StationProcess program(
-      {"--port", std::to_string(port), "--log-server-port", "19091", "--ftp-port", std::to_string(ftpPort)});
+  testing_support::TempDir state;
+  StationProcess program({"--port", std::to_string(port), "--log-server-port", "19091", "--ftp-port",
+                          std::to_string(ftpPort), "--state", state.path()});
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-  // The submissions' FTP server says where it is first, when vsftpd is there.
+  // The submissions' FTP server says where it is first, when vsftpd is there, then the state folder.
   std::string first = program.readLine();
   if (first.rfind("tvstation: FTP on 127.0.0.1:" + std::to_string(ftpPort), 0) == 0) first = program.readLine();
-  ASSERT_EQ(first, "tvstation: listening on " + base);
+  EXPECT_EQ(first, "tvstation: state kept in " + state.path());
+  ASSERT_EQ(program.readLine(), "tvstation: listening on " + base);
 
   // The very first request of a start: no keys yet, so it is signed with the empty ones.
   NetService config;
@@ -195,7 +207,8 @@ TEST_F(StationTest, AStationRefusesAPortAnotherStationListensOn) {
   EXPECT_EQ(second.startError(), "Address already in use");
 
   // The program: it says so and exits with a failure instead of sharing the port.
-  StationProcess program({"--port", port, "--log-server-port", "0"}, true);
+  testing_support::TempDir state;
+  StationProcess program({"--port", port, "--log-server-port", "0", "--state", state.path()}, true);
   EXPECT_EQ(program.readLine(), "tvstation: cannot listen on 127.0.0.1:" + port + ": Address already in use");
   EXPECT_EQ(program.readLine(), "");
   EXPECT_EQ(program.exitStatus(), 1);
@@ -208,6 +221,77 @@ TEST_F(StationTest, AStationRefusesAPortAnotherStationListensOn) {
     EXPECT_TRUE(net::HttpClient::shared().sendBlocking(request).ok);
   }
   EXPECT_EQ(first.requestLog().size(), 4u);
+}
+
+// Closing the terminal that runs the station hangs it up; a station that is killed outright cannot
+// clean up at all. Either way its vsftpd must not outlive it, or the next station starts without
+// FTP. The program also says where it keeps its state and that the FTP root lies there.
+TEST_F(StationTest, TheProgramEndsItsFtpServerWhateverSignalEndsIt) {
+  if (!station::FtpServer::vsftpdPath()) GTEST_SKIP() << "vsftpd is not installed";
+  testing_support::TempDir state;
+  auto answers = [](int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+  };
+  const int ftpPort = freePort();
+  for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    const int port = freePort();
+    StationProcess program({"--port", std::to_string(port), "--log-server-port", "0", "--ftp-port",
+                            std::to_string(ftpPort), "--state", state.path()},
+                           true);
+    ASSERT_EQ(program.readLine(),
+              "tvstation: FTP on 127.0.0.1:" + std::to_string(ftpPort) + ", files in " + state.path() + "/uploads");
+    ASSERT_EQ(program.readLine(), "tvstation: state kept in " + state.path());
+    ASSERT_EQ(program.readLine(), "tvstation: listening on http://127.0.0.1:" + std::to_string(port) + "/");
+    ASSERT_TRUE(answers(ftpPort));
+    program.signal(signal);
+    EXPECT_EQ(program.waitForEnd(), signal == SIGKILL ? 128 + SIGKILL : 0);
+    // A killed station's server is ended by the system, a moment later.
+    for (int i = 0; i < 250 && answers(ftpPort); ++i) ::usleep(20000);
+    EXPECT_FALSE(answers(ftpPort));
+  }
+  // The killed station could not remove its server's folder; the next server on the port does.
+  station::FtpServer next;
+  ASSERT_TRUE(next.start(ftpPort)) << next.startError();
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    folders += entry.path().filename().string().rfind("tvstation-ftp-" + std::to_string(ftpPort) + "-", 0) == 0;
+  EXPECT_EQ(folders, 1);
+}
+
+// A vsftpd of a station that did not end it holds the port; the next one names it.
+TEST_F(StationTest, AnFtpServerLeftBehindIsNamed) {
+  if (!station::FtpServer::vsftpdPath()) GTEST_SKIP() << "vsftpd is not installed";
+  station::FtpServer left;
+  ASSERT_TRUE(left.start()) << left.startError();
+  station::FtpServer next;
+  EXPECT_FALSE(next.start(left.port()));
+  EXPECT_TRUE(std::regex_match(next.startError(),
+                               std::regex("port " + std::to_string(left.port()) +
+                                          " is held by the FTP server \\(vsftpd, pid [0-9]+\\) of an earlier station "
+                                          "that did not end it; end it with: kill [0-9]+")))
+      << next.startError();
+  // Another program on the port is not taken for one.
+  left.stop();
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const int port = ntohs(address.sin_port);
+  EXPECT_FALSE(next.start(port));
+  EXPECT_EQ(next.startError(), "port " + std::to_string(port) + " is already in use");
+  ::close(fd);
 }
 
 class InProcessStationTest : public StationTest {

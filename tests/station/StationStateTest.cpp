@@ -1,0 +1,236 @@
+// What a station keeps in its state folder: a restart on the same folder serves what readers gave
+// the station before (a post with its picture, a comment, a vote, the points of a sign-in, the
+// session itself) exactly as before; a clean start forgets it; one station at a time uses a folder.
+#include "lib/DataCenter/DataEncrypt.h"
+#include "station/Station.h"
+#include "support/TempDir.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/Paths.h"
+#include "platform/net/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace station_state_test {
+namespace {
+
+constexpr int64_t kNow = 1765600000;
+constexpr const char* kFolder = "uploads/file/2026/1214/";
+constexpr const char* kCommentsAction = "mob.php?m=mobile&c=norvicomment&a=init2&_version=v2";
+constexpr const char* kVoteAction = "mob.php?m=mobile&c=vote&a=show&_version=v2";
+
+class StationState : public ::testing::Test {
+ protected:
+  // A station on the state folder, at a fixed clock, so that its replies can be compared.
+  std::unique_ptr<station::Station> startStation(int port = 0, bool clean = false) {
+    station::Station::Options options;
+    options.stateDir = state.path();
+    options.cleanState = clean;
+    auto s = std::make_unique<station::Station>(options);
+    EXPECT_EQ(s->stateError(), "");
+    s->setNowTime(kNow);
+    s->setFtpServer(s->uploadsFolder(), 0);
+    EXPECT_TRUE(s->start(port)) << s->startError();
+    return s;
+  }
+
+  // A request signed as the application signs it, with the session when there is one; the whole
+  // reply as the station sent it.
+  static std::string send(const station::Station& s, const std::string& host, const std::string& action, Json params,
+                          const std::string& auth = "") {
+    const auto& [encryptKey, funKey] = s.editionKeys().at("VelMora");
+    params["t"] = std::to_string(kNow);
+    params["v"] = foundation::md5Hex(std::to_string(kNow) + encryptKey);
+    params["client"] = "app";
+    if (!auth.empty() && !params.contains("auth")) params["auth"] = auth;
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = s.hostUrl(host) + action + (action.find('?') == std::string::npos ? "?" : "&") +
+                  "__=" + station::Station::sign(params, funKey);
+    request.body = params.dump();
+    const net::HttpResult result = net::HttpClient::shared().sendBlocking(request);
+    EXPECT_TRUE(result.ok) << result.error;
+    return result.response.body;
+  }
+  static Json ask(const station::Station& s, const std::string& host, const std::string& action, Json params,
+                  const std::string& auth = "") {
+    auto reply = foundation::parseJson(send(s, host, action, std::move(params), auth));
+    return reply ? *reply : Json();
+  }
+  static std::string signIn(const station::Station& s) {
+    const Json reply = ask(s, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}});
+    EXPECT_EQ(reply.value("code", -1), 0) << reply.dump();
+    return foundation::jsonString(reply["data"], "auth");
+  }
+  static net::HttpResult get(const std::string& url) {
+    net::HttpRequest request;
+    request.url = url;
+    return net::HttpClient::shared().sendBlocking(request);
+  }
+
+  testing_support::TempDir state;
+};
+
+TEST_F(StationState, ARestartOnTheSameFolderServesWhatReadersGaveExactlyAsBefore) {
+  auto first = startStation();
+  const int port = first->port();
+  // Signed in twice: the first session now reads as signed in elsewhere.
+  const std::string earlier = signIn(*first);
+  const Json login =
+      ask(*first, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}})["data"];
+  const std::string token = foundation::jsonString(login, "auth");
+  ASSERT_FALSE(token.empty());
+
+  // A reader posts a picture: the file lies in the FTP root, which is the state folder's.
+  EXPECT_EQ(first->ftpRoot(), state.file("uploads"));
+  std::string picture;
+  ASSERT_TRUE(foundation::paths::readFile(std::string(TVSTATION_DATA_DIR) + "/pictures/news_2.png", picture));
+  std::filesystem::create_directories(first->ftpRoot() + "/" + kFolder);
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(first->ftpRoot() + "/" + kFolder + "photo.png", picture));
+  ASSERT_EQ(ask(*first, "pai", "api/upload/complete", {{"filepath", std::string(kFolder) + "photo.png"}}, token)
+                .value("code", -1),
+            0);
+  const Json post =
+      ask(*first, "pai", "api/article/post/",
+          {{"article_title", "滨江步道的夜景很美"},
+           {"article_content", "今晚拍到的滨江步道。"},
+           {"channel_id", "2"},
+           {"files", Json::array({{{"filepath", "/" + std::string(kFolder) + "photo.png"}, {"filetype", "1"}}})}},
+          token);
+  ASSERT_EQ(post.value("code", -1), 0) << post.dump();
+  // A second picture is reported finished but not posted yet: it may still be posted afterwards.
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(first->ftpRoot() + "/" + kFolder + "later.png", picture));
+  ask(*first, "pai", "api/upload/complete", {{"filepath", std::string(kFolder) + "later.png"}}, token);
+  // And a comment, a vote, the day's sign-in (10 points).
+  ASSERT_EQ(ask(*first, "mob", "mob.php?m=mobile&c=norvicomment&a=post&_version=v2",
+                {{"commentid", "content_12-3401-1"}, {"content", "说得好"}}, token)
+                .value("code", -1),
+            0);
+  ASSERT_EQ(ask(*first, "mob", "mob.php?m=mobile&c=vote&a=post&_version=v2",
+                {{"subjectid", "501"}, {"uuid", "device-1"}, {"radio", Json::array({"5011"})}})
+                .value("code", -1),
+            0);
+  ASSERT_EQ(ask(*first, "fun", "usercenter/qiandao", Json::object(), token).value("code", -1), 0);
+
+  // What the reader sees of it all.
+  struct Seen {
+    const char* host;
+    std::string action;
+    Json params;
+  };
+  const Seen seen[] = {
+      {"pai", "api/article/lists/", {{"page", "1"}, {"pagesize", "5"}, {"article_status", "-1"}}},
+      {"pai", "api/article/get/", {{"article_id", post["data"]["article_id"]}}},
+      {"user", "profile/index/" + foundation::jsonString(login, "userid"), Json::object()},
+      {"mob", kCommentsAction, {{"commentid", "content_12-3401-1"}, {"page", 1}}},
+      {"mob", kVoteAction, {{"subjectid", "501"}, {"uuid", "device-1"}}},
+      {"fun", "usercenter/qiandaocheck", Json::object()},
+  };
+  std::vector<std::string> before;
+  for (const auto& s : seen) before.push_back(send(*first, s.host, s.action, s.params, token));
+  const Json list = foundation::parseJson(before[0]).value_or(Json());
+  ASSERT_EQ(list["data"]["list"][0]["article_title"], "滨江步道的夜景很美") << before[0];
+  EXPECT_EQ(foundation::parseJson(before[2]).value_or(Json())["data"]["mymoney"][0]["fum_gold"], "1290") << before[2];
+  const std::string pictureUrl =
+      foundation::jsonString(foundation::parseJson(before[1]).value_or(Json())["data"]["files"][0], "fileurl");
+  ASSERT_EQ(pictureUrl, first->hostUrl("pai") + kFolder + "photo.png");
+
+  first->stop();
+  first.reset();
+
+  // Started again on the same folder and port: the same replies, byte for byte.
+  auto second = startStation(port);
+  for (size_t i = 0; i < std::size(seen); ++i)
+    EXPECT_EQ(send(*second, seen[i].host, seen[i].action, seen[i].params, token), before[i]) << seen[i].action;
+  const net::HttpResult served = get(pictureUrl);
+  EXPECT_EQ(served.response.status, 200);
+  EXPECT_TRUE(served.response.body == picture);
+  // The earlier session still reads as signed in elsewhere; the upload reported before the restart
+  // can still be posted; a second vote of the device is still refused.
+  EXPECT_EQ(ask(*second, "fun", "usercenter/qiandaocheck", Json::object(), earlier).value("code", -1), 20004);
+  EXPECT_EQ(ask(*second, "pai", "api/article/post/",
+                {{"article_title", "滨江步道的夜景第二张"},
+                 {"article_content", "又一张。"},
+                 {"channel_id", "2"},
+                 {"files", Json::array({{{"filepath", "/" + std::string(kFolder) + "later.png"}, {"filetype", "1"}}})}},
+                token)
+                .value("code", -1),
+            0);
+  EXPECT_EQ(ask(*second, "mob", "mob.php?m=mobile&c=vote&a=post&_version=v2",
+                {{"subjectid", "501"}, {"uuid", "device-1"}, {"radio", Json::array({"5011"})}})
+                .value("message", ""),
+            "您已投过票");
+  second->stop();
+  second.reset();
+
+  // On another port the kept addresses move with the station.
+  auto third = startStation();
+  ASSERT_NE(third->port(), port);
+  const Json detail = ask(*third, "pai", "api/article/get/", {{"article_id", post["data"]["article_id"]}}, token);
+  EXPECT_EQ(foundation::jsonString(detail["data"]["files"][0], "fileurl"),
+            third->hostUrl("pai") + kFolder + "photo.png");
+}
+
+TEST_F(StationState, OneStationAtATimeUsesAFolderAndACleanStartForgetsIt) {
+  auto first = startStation();
+  const std::string token = signIn(*first);
+  std::filesystem::create_directories(first->ftpRoot() + "/" + kFolder);
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(first->ftpRoot() + "/" + kFolder + "photo.png", "picture"));
+
+  station::Station::Options options;
+  options.stateDir = state.path();
+  station::Station second(options);
+  EXPECT_EQ(second.stateError(), "the state folder " + state.path() + " is in use by another station");
+  EXPECT_EQ(second.uploadsFolder(), "");
+  // Nor may a clean start remove what a running station keeps.
+  options.cleanState = true;
+  station::Station cleaning(options);
+  EXPECT_NE(cleaning.stateError(), "");
+  EXPECT_TRUE(std::filesystem::exists(state.file(std::string("uploads/") + kFolder + "photo.png")));
+
+  first->stop();
+  first.reset();
+  auto clean = startStation(0, true);
+  EXPECT_EQ(ask(*clean, "fun", "usercenter/qiandaocheck", Json::object(), token).value("code", -1), 20001);
+  EXPECT_FALSE(std::filesystem::exists(state.file(std::string("uploads/") + kFolder + "photo.png")));
+  EXPECT_TRUE(std::filesystem::is_directory(state.file("uploads")));
+  EXPECT_FALSE(signIn(*clean).empty());
+}
+
+// Neither memory nor the state file holds a password or a session token in clear.
+TEST_F(StationState, TheStateFileHoldsNoPasswordOrTokenInClear) {
+  std::string token;
+  {
+    auto s = startStation();
+    token = signIn(*s);
+    ASSERT_EQ(ask(*s, "user", "profile/changePassword",
+                  {{"password", DataEncrypt::String2EncryptLogin("yu123456\tnew-secret-9\tnew-secret-9")}}, token)
+                  .value("code", -1),
+              0);
+  }
+  std::string bytes;
+  for (const char* name : {"station.sqlite", "station.sqlite-wal"}) {
+    std::string part;
+    foundation::paths::readFile(state.file(name), part);
+    bytes += part;
+  }
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find(token), std::string::npos);
+  EXPECT_EQ(bytes.find("new-secret-9"), std::string::npos);
+  EXPECT_EQ(bytes.find("yu123456"), std::string::npos);
+  // The new password signs in after a restart, the old one no longer does.
+  auto s = startStation();
+  EXPECT_EQ(ask(*s, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tnew-secret-9")}})
+                .value("code", -1),
+            0);
+  EXPECT_EQ(
+      ask(*s, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}).value("code", -1),
+      20203);
+}
+
+}  // namespace
+}  // namespace station_state_test
