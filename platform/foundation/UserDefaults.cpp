@@ -54,8 +54,11 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
     dirty_ = false;
   } else {
     // Keep the unreadable file for a person to look at rather than overwrite it silently.
-    log::error("user defaults file is not readable JSON, starting empty: " + path_);
-    paths::writeFileAtomically(path_ + ".corrupt", text);
+    startedFromDamagedFile_ = true;
+    if (paths::writeFileAtomically(path_ + ".corrupt", text))
+      log::error("user defaults file is not readable JSON, starting empty; it is kept as " + path_ + ".corrupt");
+    else
+      log::error("user defaults file is not readable JSON, starting empty; a copy could not be kept: " + path_);
   }
 }
 

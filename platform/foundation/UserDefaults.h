@@ -48,6 +48,10 @@ class UserDefaults {
   // Writes the stored values to the file; false (logged) when it cannot be written.
   bool synchronize();
   const std::string& path() const { return path_; }
+  // True when the file was there but could not be read as settings (kept beside it as
+  // "<path>.corrupt") and these defaults started empty: every key reads as missing although this
+  // is no first start, and a reader of a key that marks a first start must not take it as one.
+  bool startedFromDamagedFile() const { return startedFromDamagedFile_; }
 
  private:
   Json lookup(const std::string& key) const;
@@ -57,6 +61,7 @@ class UserDefaults {
   Json values_ = Json::object();
   Json registered_ = Json::object();
   bool dirty_ = false;
+  bool startedFromDamagedFile_ = false;
 };
 
 }  // namespace foundation

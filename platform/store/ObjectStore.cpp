@@ -8,7 +8,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -344,15 +347,33 @@ Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
   std::string folder = foundation::paths::applicationSupport();
   foundation::paths::createDirectories(folder);
   std::string path = foundation::paths::join(folder, fileName);
-  auto opened = defaultStore().open(path, entities);
-  if (opened || !foundation::paths::exists(path)) return opened;
+  auto& store = defaultStore();
+  auto opened = store.open(path, entities);
+  // Only a damaged file is beyond use. A full disk, an I/O error or a file that cannot be opened
+  // says nothing about the file: it stays where it is and is used again at the next start.
+  if (opened || store.fileProblem() != FileProblem::Damaged || !foundation::paths::exists(path)) return opened;
   // The application cannot work without its store: a damaged file is moved aside (kept for a
   // person to recover from) and a fresh store is made in its place.
   std::string aside = path + ".damaged-" + std::to_string(static_cast<long long>(foundation::now()));
-  for (const char* suffix : {"", "-wal", "-shm"})
-    if (foundation::paths::exists(path + suffix)) std::rename((path + suffix).c_str(), (aside + suffix).c_str());
-  foundation::log::error("the store file was moved aside to " + aside + "; starting with an empty store");
-  return defaultStore().open(path, entities);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string from = path + suffix;
+    if (!foundation::paths::exists(from)) continue;
+    if (std::rename(from.c_str(), (aside + suffix).c_str()) == 0) continue;
+    const std::string why = std::strerror(errno);
+    if (*suffix) {
+      // The file itself went aside; a journal left behind would be read into the fresh store.
+      std::error_code ec;
+      std::filesystem::remove(from, ec);
+      foundation::log::error("object store: the damaged store's " + from + " could not be moved aside (" + why + ")" +
+                             (ec ? "; it could not be removed either" : "; it was removed"));
+      continue;
+    }
+    return failure("the damaged store file " + path + " could not be moved aside (" + why +
+                   "); it is left as it is; keeping changes in memory only");
+  }
+  foundation::log::error("object store: the damaged store file was moved aside to " + aside +
+                         "; starting with an empty store");
+  return store.open(path, entities);
 }
 
 void ObjectStore::cleanUpDefaultStore() { defaultStore().close(); }
@@ -362,6 +383,11 @@ ObjectStore::ObjectStore() = default;
 ObjectStore::~ObjectStore() { close(); }
 
 std::string ObjectStore::lastError() const { return db_ ? sqlite3_errmsg(db_) : "the store is not open"; }
+
+ObjectStore::FileProblem ObjectStore::problemOfLastError() const {
+  const int code = db_ ? (sqlite3_errcode(db_) & 0xff) : SQLITE_CANTOPEN;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? FileProblem::Damaged : FileProblem::Unavailable;
+}
 
 Result<void> ObjectStore::exec(const std::string& sql) {
   char* message = nullptr;
@@ -394,11 +420,14 @@ void ObjectStore::finalizeStatements() {
 Result<void> ObjectStore::open(const std::string& path, const std::vector<EntityDescription>& entities) {
   close();
   path_ = path;
+  fileProblem_ = FileProblem::None;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
+    fileProblem_ =
+        (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB ? FileProblem::Damaged : FileProblem::Unavailable;
     return failure("could not open " + path + ": " + why + "; keeping changes in memory only");
   }
   db_ = db;
@@ -406,34 +435,50 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
   // A damaged or truncated file must be found now, before a half-read row can mislead anyone; the
   // file itself is left as it is.
   std::string problem;
+  FileProblem kind = FileProblem::None;
   {
     Statement check(db_, "PRAGMA quick_check");
     if (!check.ok()) {
       problem = lastError();
+      kind = problemOfLastError();
     } else {
       int step = check.step();
       if (step != SQLITE_ROW) {
         problem = lastError();
+        kind = problemOfLastError();
       } else if (const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
                  !t || std::string(t) != "ok") {
         // The first finding is enough for the log; the check may list hundreds.
         problem = t ? std::string(t) : "integrity check failed";
         problem = problem.substr(0, problem.find('\n', problem.find('\n') + 1));
         std::replace(problem.begin(), problem.end(), '\n', ' ');
+        kind = FileProblem::Damaged;
       }
     }
   }
   if (problem.empty()) {
-    if (auto r = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"); !r) problem = r.error();
+    if (auto r = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"); !r) {
+      problem = r.error();
+      kind = problemOfLastError();
+    } else if (sqlite3_db_readonly(db_, "main") == 1) {
+      // A file that can only be read takes no save; the run goes on in memory, the file kept.
+      problem = "the file can only be read";
+      kind = FileProblem::Unavailable;
+    }
   }
   if (!problem.empty()) {
     close();
     path_ = path;
-    return failure("the store file " + path + " is damaged or not a store (" + problem +
-                   "); it was not opened and is left untouched; keeping changes in memory only");
+    fileProblem_ = kind;
+    if (kind == FileProblem::Damaged)
+      return failure("the store file " + path + " is damaged or not a store (" + problem +
+                     "); it was not opened; keeping changes in memory only");
+    return failure("the store file " + path + " cannot be used now (" + problem +
+                   "); it is left as it is; keeping changes in memory only");
   }
   for (const auto& entity : entities) {
     if (auto r = declare(entity); !r) {
+      fileProblem_ = problemOfLastError();
       close();
       path_ = path;
       return Error{r.error()};

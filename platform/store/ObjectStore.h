@@ -37,12 +37,25 @@ struct Table;
 // reused and kept in the file); the related objects are then a findByField() away, in insertion
 // order, or in the order of a position field the user keeps.
 //
-// A store whose file cannot be opened (missing folder, a damaged or truncated file) logs why and
-// keeps working in memory only: fetches see what was created since, saves fail with an error.
+// A store whose file cannot be opened (missing folder, a damaged or truncated file, a full disk)
+// logs why and keeps working in memory only: fetches see what was created since, saves fail with
+// an error. fileProblem() tells the two kinds apart: only a file SQLite itself calls damaged or not
+// a database is beyond use; any other failure (no space, an I/O error, a read-only or unopenable
+// file) says nothing about the file, which must be used again once the cause is gone.
 //
 // The store and its objects belong to the main thread.
 class ObjectStore {
  public:
+  // What the last open() found wrong with the file.
+  enum class FileProblem {
+    None,
+    // SQLite calls it damaged or not a database (or its check finds damage): it cannot be used.
+    Damaged,
+    // It could not be opened or read for another reason (disk full, I/O error, read-only,
+    // missing permission or folder): the file may be whole and is left as it is.
+    Unavailable,
+  };
+
   using SaveCompletion = std::function<void(bool success, const std::string& error)>;
 
   // The store file's name for an edition: the part of `webUserAgent` before its first "_" (the
@@ -51,7 +64,10 @@ class ObjectStore {
 
   // The application's store. Until setupDefaultStore() it is closed (memory only).
   static ObjectStore& defaultStore();
-  // Opens the application's store <Application Support>/<fileName>, declaring `entities`.
+  // Opens the application's store <Application Support>/<fileName>, declaring `entities`. A file
+  // that is damaged is moved aside (kept for a person to recover from) and a fresh store made in
+  // its place; a file that is only unavailable is left where it is and the store stays in memory
+  // for this run (defaultStore().fileProblem() says so).
   static Result<void> setupDefaultStore(const std::string& fileName,
                                         const std::vector<EntityDescription>& entities = {});
   // Closes the application's store; unsaved changes are dropped.
@@ -67,6 +83,7 @@ class ObjectStore {
   Result<void> open(const std::string& path, const std::vector<EntityDescription>& entities = {});
   void close();
   bool isOpen() const { return db_ != nullptr; }
+  FileProblem fileProblem() const { return fileProblem_; }
   const std::string& path() const { return path_; }
 
   // Makes the entity's table, or adds the fields it lacks. Operations declare their entity on
@@ -146,8 +163,11 @@ class ObjectStore {
   sqlite3_stmt* prepared(const std::string& sql);
   void finalizeStatements();
   std::string lastError() const;
+  // The kind of problem behind the connection's last error.
+  FileProblem problemOfLastError() const;
 
   sqlite3* db_ = nullptr;
+  FileProblem fileProblem_ = FileProblem::None;
   std::string path_;
   std::map<std::string, std::shared_ptr<detail::Table>> tables_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;

@@ -70,6 +70,32 @@ TEST_F(SessionStoreTest, FirstStartOfAnInstallationDropsALeftoverRecordButKeepsT
   EXPECT_TRUE(UserService::sharedInstance().isLogin());
 }
 
+// A settings file that cannot be read (garbage, cut short, emptied) is set aside and the settings
+// start empty, but this is no new installation: the session in the keychain stays.
+TEST_F(SessionStoreTest, ADamagedSettingsFileIsNoFirstStartAndKeepsTheSession) {
+  const std::vector<std::string> spoiled = {std::string("\x00\x13garbage\xff{", 12), "{\"isInstall\": tr", ""};
+  for (const auto& bytes : spoiled) {
+    UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "kept"}});
+    restart();
+    ASSERT_TRUE(UserService::sharedInstance().isLogin());
+    const std::string path = foundation::UserDefaults::standard().path();
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path, bytes));
+    restart();
+    EXPECT_TRUE(foundation::UserDefaults::standard().startedFromDamagedFile());
+    auto& users = UserService::sharedInstance();
+    EXPECT_TRUE(users.isLogin()) << bytes.size();
+    EXPECT_EQ(users.auth(), "kept");
+    std::string aside;
+    EXPECT_TRUE(foundation::paths::readFile(path + ".corrupt", aside));
+    EXPECT_EQ(aside, bytes);
+    // The settings are whole again from now on: the next start is an ordinary one.
+    EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey("isInstall"));
+    restart();
+    EXPECT_FALSE(foundation::UserDefaults::standard().startedFromDamagedFile());
+    EXPECT_TRUE(UserService::sharedInstance().isLogin());
+  }
+}
+
 TEST_F(SessionStoreTest, SavedRecordDropsNullsAndKeepsEveryOtherKey) {
   UserService::sharedInstance().saveUserInfo(
       {{"userid", "1001"}, {"email", nullptr}, {"vip_level", 3}, {"avatars", {{"big", "http://a/b.jpg"}}}});

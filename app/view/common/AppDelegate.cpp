@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/PushHandleService.h"
+#include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/ui/SideMenuContainerViewController.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/CrashReporter.h"
@@ -73,8 +75,13 @@ std::string AppDelegate::storeName(const std::string& webUserAgent) {
 
 void AppDelegate::configCoreData() {
   std::string name = storeName(infoValue(ConfigService::sharedInstance().getWebUserAgent()));
-  if (auto opened = store::ObjectStore::setupDefaultStore(name); !opened)
-    foundation::log::error("AppDelegate: the local store " + name + " cannot be opened: " + opened.error());
+  auto opened = store::ObjectStore::setupDefaultStore(name);
+  if (opened) return;
+  foundation::log::error("AppDelegate: the local store " + name + " cannot be opened: " + opened.error());
+  // The file is kept for the next start; the reader hears once that this run stores nothing, after
+  // the launch has put the window up.
+  if (store::ObjectStore::defaultStore().fileProblem() == store::ObjectStore::FileProblem::Unavailable)
+    foundation::RunLoop::main().post([] { UserNotice::message(kStoreUnavailableText); });
 }
 
 void AppDelegate::configShareSDK() {
@@ -127,6 +134,11 @@ void AppDelegate::configWebUserAgent() {
 void AppDelegate::configWelcomePage(const Json& launchOptions) {
   auto& defaults = foundation::UserDefaults::standard();
   const std::string version = foundation::Bundle::main().shortVersion();
+  // Settings that started empty from a damaged file are no new installation: no welcome pages.
+  if (defaults.startedFromDamagedFile() && !defaults.boolForKey(version)) {
+    defaults.setBool(version, true);
+    defaults.synchronize();
+  }
   if (ConfigService::sharedInstance().isShowWelComePage() && !defaults.boolForKey(version)) {
     // The last page opens the start-up view, without the launch options.
     WelcomeView::setAdvertStartOpener([] {

@@ -32,9 +32,14 @@ void UserService::reloadSharedInstance() {
 UserService::UserService() {
   userInfo();
   // The first start of an installation drops a record an earlier installation left in the keychain.
+  // Settings that had to start empty because their file was damaged are no first start: the session
+  // in the keychain stays.
   auto& defaults = foundation::UserDefaults::standard();
   if (!defaults.boolForKey("isInstall")) {
-    removeUserInfo();
+    if (defaults.startedFromDamagedFile())
+      foundation::log::error("the settings file was damaged; keeping the signed-in user");
+    else
+      removeUserInfo();
     defaults.setBool("isInstall", true);
     defaults.synchronize();
   }

@@ -1,0 +1,256 @@
+// The store under faults of the disk, made as SQLite's own tests make them: a file layer (VFS)
+// wrapped around the default one fails writes with "disk full" or an I/O error on demand.
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
+#include "platform/store/ObjectStore.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+
+using store::EntityDescription;
+using store::FieldType;
+using store::ObjectStore;
+
+namespace {
+
+const EntityDescription kMessage{"DSChatMessage", {{"msg_id", FieldType::Integer64}, {"msg_content", FieldType::Text}}};
+
+// The code every write, truncation, sync and shared-memory mapping fails with; 0 lets them through.
+std::atomic<int> g_failWith{0};
+
+struct FaultFile {
+  sqlite3_file base;
+  sqlite3_file* real;
+};
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
+
+int faultClose(sqlite3_file* f) {
+  int rc = realOf(f)->pMethods ? realOf(f)->pMethods->xClose(realOf(f)) : SQLITE_OK;
+  sqlite3_free(realOf(f));
+  return rc;
+}
+int faultRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+  return realOf(f)->pMethods->xRead(realOf(f), buf, n, at);
+}
+int faultWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+  if (int code = g_failWith.load()) return code;
+  return realOf(f)->pMethods->xWrite(realOf(f), buf, n, at);
+}
+int faultTruncate(sqlite3_file* f, sqlite3_int64 size) {
+  if (int code = g_failWith.load()) return code;
+  return realOf(f)->pMethods->xTruncate(realOf(f), size);
+}
+int faultSync(sqlite3_file* f, int flags) {
+  if (int code = g_failWith.load()) return code;
+  return realOf(f)->pMethods->xSync(realOf(f), flags);
+}
+int faultFileSize(sqlite3_file* f, sqlite3_int64* size) { return realOf(f)->pMethods->xFileSize(realOf(f), size); }
+int faultLock(sqlite3_file* f, int level) { return realOf(f)->pMethods->xLock(realOf(f), level); }
+int faultUnlock(sqlite3_file* f, int level) { return realOf(f)->pMethods->xUnlock(realOf(f), level); }
+int faultCheckReservedLock(sqlite3_file* f, int* out) {
+  return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out);
+}
+int faultFileControl(sqlite3_file* f, int op, void* arg) {
+  return realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
+}
+int faultSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int faultDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+int faultShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+  // Making the shared-memory file writes it too: a full disk refuses it.
+  if (int code = g_failWith.load()) return code;
+  return realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, out);
+}
+int faultShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
+}
+void faultShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
+int faultShmUnmap(sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); }
+
+const sqlite3_io_methods kFaultMethods = {
+    2,
+    faultClose,
+    faultRead,
+    faultWrite,
+    faultTruncate,
+    faultSync,
+    faultFileSize,
+    faultLock,
+    faultUnlock,
+    faultCheckReservedLock,
+    faultFileControl,
+    faultSectorSize,
+    faultDeviceCharacteristics,
+    faultShmMap,
+    faultShmLock,
+    faultShmBarrier,
+    faultShmUnmap,
+    nullptr,
+    nullptr,
+};
+
+sqlite3_vfs* baseVfs() {
+  static sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+  return base;
+}
+
+int faultOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+  auto* wrapper = reinterpret_cast<FaultFile*>(file);
+  wrapper->base.pMethods = nullptr;
+  wrapper->real = static_cast<sqlite3_file*>(sqlite3_malloc(baseVfs()->szOsFile));
+  if (!wrapper->real) return SQLITE_NOMEM;
+  std::memset(wrapper->real, 0, static_cast<size_t>(baseVfs()->szOsFile));
+  int rc = baseVfs()->xOpen(baseVfs(), name, wrapper->real, flags, outFlags);
+  if (rc != SQLITE_OK) {
+    if (wrapper->real->pMethods) wrapper->real->pMethods->xClose(wrapper->real);
+    sqlite3_free(wrapper->real);
+    return rc;
+  }
+  wrapper->base.pMethods = &kFaultMethods;
+  return SQLITE_OK;
+}
+
+// The default file layer with faultOpen in front; every store opened meanwhile goes through it.
+class FaultVfs {
+ public:
+  FaultVfs() {
+    vfs_ = *baseVfs();
+    vfs_.zName = "fault";
+    vfs_.szOsFile = static_cast<int>(sizeof(FaultFile));
+    vfs_.xOpen = faultOpen;
+    vfs_.pNext = nullptr;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FaultVfs() {
+    g_failWith = 0;
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(baseVfs(), 1);
+  }
+
+ private:
+  sqlite3_vfs vfs_;
+};
+
+std::vector<std::string> contents(ObjectStore& store) {
+  std::vector<std::string> out;
+  for (const auto& row : store.findAll(kMessage).valueOr({})) out.push_back(row->text("msg_content").value_or(""));
+  return out;
+}
+
+bool damagedCopyIn(const std::string& folder, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(name + ".damaged-")) return true;
+  return false;
+}
+
+}  // namespace
+
+// A full disk or an I/O error at start says nothing about the file: it is not moved aside, the
+// run goes on in memory, and once the fault is gone the next start finds every row again.
+TEST(StoreFault, AFullDiskOrAnIoErrorAtStartLeavesTheStoreFileToBeUsedAgain) {
+  FaultVfs vfs;
+  struct Case {
+    const char* what;
+    int code;
+    const char* said;
+  };
+  const std::vector<Case> cases = {{"disk full", SQLITE_FULL, "full"}, {"I/O error", SQLITE_IOERR_WRITE, "I/O"}};
+  const std::string folder = foundation::paths::applicationSupport();
+  for (const auto& c : cases) {
+    const std::string name = std::string("Fault") + std::to_string(&c - cases.data()) + ".sqlite";
+    const std::string path = foundation::paths::join(folder, name);
+    ASSERT_TRUE(ObjectStore::setupDefaultStore(name, {kMessage})) << c.what;
+    auto& store = ObjectStore::defaultStore();
+    store.create(kMessage)->setText("msg_content", "聊天记录");
+    ASSERT_TRUE(store.saveAndWait()) << c.what;
+
+    // The disk fills while the program runs: the save fails, nothing is lost from memory, and it
+    // goes through once there is room again.
+    store.create(kMessage)->setText("msg_content", "收藏");
+    g_failWith = c.code;
+    {
+      foundation::log::ScopedCapture log;
+      auto saved = store.saveAndWait();
+      EXPECT_FALSE(saved) << c.what;
+      EXPECT_NE(saved.error().find(c.said), std::string::npos) << c.what << ": " << saved.error();
+    }
+    EXPECT_TRUE(store.hasChanges()) << c.what;
+    g_failWith = 0;
+    ASSERT_TRUE(store.saveAndWait()) << c.what;
+    ObjectStore::cleanUpDefaultStore();
+
+    std::string before;
+    ASSERT_TRUE(foundation::paths::readFile(path, before));
+    g_failWith = c.code;
+    {
+      foundation::log::ScopedCapture log;
+      auto opened = ObjectStore::setupDefaultStore(name, {kMessage});
+      EXPECT_FALSE(opened) << c.what;
+      EXPECT_EQ(store.fileProblem(), ObjectStore::FileProblem::Unavailable) << c.what;
+      EXPECT_TRUE(log.contains("left as it is")) << c.what << ": " << log.joined();
+      EXPECT_FALSE(log.contains("moved aside")) << c.what << ": " << log.joined();
+      // The run goes on in memory.
+      store.create(kMessage)->setText("msg_content", "本次");
+      EXPECT_EQ(contents(store), std::vector<std::string>{"本次"}) << c.what;
+      EXPECT_FALSE(store.saveAndWait()) << c.what;
+    }
+    g_failWith = 0;
+    EXPECT_FALSE(damagedCopyIn(folder, name)) << c.what;
+    std::string after;
+    ASSERT_TRUE(foundation::paths::readFile(path, after));
+    EXPECT_EQ(after, before) << c.what;
+
+    ASSERT_TRUE(ObjectStore::setupDefaultStore(name, {kMessage})) << c.what;
+    EXPECT_EQ(store.fileProblem(), ObjectStore::FileProblem::None);
+    EXPECT_EQ(contents(store), (std::vector<std::string>{"聊天记录", "收藏"})) << c.what;
+    ObjectStore::cleanUpDefaultStore();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  }
+}
+
+// A store file replaced by garbage is what SQLite calls not a database: it goes aside, kept as it
+// was, and a fresh store takes its place. When it cannot be moved, the log says so, and it is
+// neither reused nor overwritten.
+TEST(StoreFault, AGarbageStoreFileGoesAsideAndAFailedMoveIsSaidAsSuch) {
+  const std::string folder = foundation::paths::applicationSupport();
+  const std::string path = foundation::paths::join(folder, "Garbage.sqlite");
+  const std::string garbage(8192, '\x7f');
+  foundation::ManualClock clock(1.8e9);
+  foundation::Clock::install(&clock);
+
+  // The name it would go aside to is taken by a folder with something in it: rename fails.
+  const std::string aside = path + ".damaged-1800000000";
+  std::filesystem::create_directories(aside + "/held");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(path, garbage));
+  {
+    foundation::log::ScopedCapture log;
+    EXPECT_FALSE(ObjectStore::setupDefaultStore("Garbage.sqlite", {kMessage}));
+    EXPECT_EQ(ObjectStore::defaultStore().fileProblem(), ObjectStore::FileProblem::Damaged);
+    EXPECT_TRUE(log.contains("could not be moved aside")) << log.joined();
+    EXPECT_FALSE(log.contains("was moved aside")) << log.joined();
+  }
+  std::string bytes;
+  ASSERT_TRUE(foundation::paths::readFile(path, bytes));
+  EXPECT_EQ(bytes, garbage);
+  std::filesystem::remove_all(aside);
+
+  {
+    foundation::log::ScopedCapture log;
+    ASSERT_TRUE(ObjectStore::setupDefaultStore("Garbage.sqlite", {kMessage}));
+    EXPECT_TRUE(log.contains("was moved aside to " + aside)) << log.joined();
+  }
+  ObjectStore::defaultStore().create(kMessage)->setText("msg_content", "新的");
+  ASSERT_TRUE(ObjectStore::defaultStore().saveAndWait());
+  ObjectStore::cleanUpDefaultStore();
+  ASSERT_TRUE(foundation::paths::readFile(aside, bytes));
+  EXPECT_EQ(bytes, garbage);
+  foundation::Clock::install(nullptr);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  std::filesystem::remove(aside);
+}
