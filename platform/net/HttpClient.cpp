@@ -60,6 +60,29 @@ std::string transportErrorText(CURLcode code, const char* detail) {
   }
 }
 
+Failure failureKind(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return Failure::BadAddress;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return Failure::HostNotFound;
+    case CURLE_COULDNT_CONNECT: return Failure::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT: return Failure::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: return Failure::Secure;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return Failure::ConnectionLost;
+    case CURLE_TOO_MANY_REDIRECTS: return Failure::TooManyRedirects;
+    case CURLE_WRITE_ERROR: return Failure::File;
+    default: return Failure::Other;
+  }
+}
+
 const char* reasonPhrase(long status) {
   switch (status) {
     case 400: return "bad request";
@@ -359,13 +382,15 @@ struct HttpClient::Impl {
 
   // Sets up the easy handle (taken from the pool, or new); false with the error text when the
   // request cannot be made.
-  bool prepare(Transfer& t, std::string& error) {
+  bool prepare(Transfer& t, std::string& error, Failure& failure) {
+    failure = Failure::Other;
     HttpRequest& r = t.request;
     // Only absolute web addresses are sent; a relative one (a host not set yet) is refused here
     // rather than guessed at.
     const std::string scheme = foundation::toLower(r.url.substr(0, 8));
     if (!foundation::startsWith(scheme, "http://") && !foundation::startsWith(scheme, "https://")) {
       error = "unsupported URL";
+      failure = Failure::BadAddress;
       return false;
     }
     if (!t.easy) t.easy = curl().easy_init();
@@ -452,6 +477,7 @@ struct HttpClient::Impl {
       if (!t.file) {
         t.tempPath.clear();
         error = "The file could not be written.";
+        failure = Failure::File;
         return false;
       }
     }
@@ -470,8 +496,10 @@ struct HttpClient::Impl {
     if (rule == StatusRule::ByPath) rule = t.blocking ? StatusRule::AnyStatus : StatusRule::Only2xx;
     if (code != CURLE_OK) {
       result.error = t.fileFailed ? "The file could not be written." : transportErrorText(code, t.errorBuffer);
+      result.failure = t.fileFailed ? Failure::File : failureKind(code);
     } else if (rule == StatusRule::Only2xx && (t.response.status < 200 || t.response.status > 299)) {
       result.error = HttpClient::statusErrorText(t.response.status);
+      result.failure = Failure::Status;
     } else {
       result.ok = true;
     }
@@ -482,6 +510,7 @@ struct HttpClient::Impl {
         if (ec) {
           result.ok = false;
           result.error = "The file could not be written.";
+          result.failure = Failure::File;
         }
       }
       if (!result.ok) std::filesystem::remove(t.tempPath, ec);
@@ -621,15 +650,16 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
   state->completion = std::move(completion);
   state->client = impl_;
   RequestHandle handle(state);
-  auto fail = [&state](std::string text) {
+  auto fail = [&state](std::string text, Failure failure) {
     HttpResult failed;
     failed.error = std::move(text);
+    failed.failure = failure;
     foundation::RunLoop::main().post([state, failed = std::move(failed)] { RequestState::answer(state, failed); });
   };
   {
     std::lock_guard lock(impl_->liveMutex);
     if (impl_->closed) {
-      fail(kCancelledText);
+      fail(kCancelledText, Failure::Cancelled);
       return handle;
     }
     state->id = impl_->nextId++;
@@ -640,8 +670,9 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
   t->state = state;
   t->easy = impl_->takeEasy();
   std::string error;
-  if (!impl_->prepare(*t, error)) {
-    fail(error);
+  Failure failure = Failure::None;
+  if (!impl_->prepare(*t, error, failure)) {
+    fail(error, failure);
     return handle;
   }
   {
@@ -659,7 +690,7 @@ HttpResult HttpClient::sendBlocking(HttpRequest request) {
   t.easy = impl_->takeEasy();
   HttpResult result;
   std::string error;
-  if (!impl_->prepare(t, error))
+  if (!impl_->prepare(t, error, result.failure))
     result.error = error;
   else
     result = impl_->finish(t, curl().easy_perform(t.easy));
@@ -682,6 +713,7 @@ void HttpClient::shutdown() {
   }
   HttpResult cancelled;
   cancelled.error = kCancelledText;
+  cancelled.failure = Failure::Cancelled;
   for (const auto& state : running) RequestState::answer(state, cancelled);
   impl_->saveCookiesIfChanged();
 }

@@ -54,11 +54,28 @@ struct HttpResponse {
   std::string header(const std::string& name) const;
 };
 
-// The outcome of a request: a reply, or a transport failure with a text a person can read.
+// What kind of transport failure ended a request, so that a caller can say it in its own words.
+enum class Failure {
+  None,
+  BadAddress,        // not an http(s) address, or one the client cannot read
+  HostNotFound,      // the name did not resolve
+  NoConnection,      // nobody answered at the address
+  TimedOut,          // the whole transfer took longer than its time-out
+  Secure,            // the TLS handshake or the server's certificate failed
+  ConnectionLost,    // the connection broke, or closed before the whole reply
+  TooManyRedirects,  // a redirect loop
+  Status,            // a reply whose HTTP status the request does not accept
+  File,              // the reply could not be written to its file
+  Cancelled,         // the client's shutdown cut the request off
+  Other,
+};
+
+// The outcome of a request: a reply, or a transport failure with its kind and a text for the log.
 struct HttpResult {
   bool ok = false;
   HttpResponse response;  // also filled for a refused status, so callers may look at it
   std::string error;
+  Failure failure = Failure::None;
 };
 
 class HttpClient;

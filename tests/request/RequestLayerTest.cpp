@@ -443,7 +443,7 @@ TEST_F(StationRequestTest, A404FailsAsynchronouslyAndSucceedsWhenBlocking) {
                                                      recordError(async, loop));
   EXPECT_EQ(async->count, 0) << "the asynchronous path never answers before it returns";
   waitFor(loop, async);
-  EXPECT_EQ(async->error, "Request failed: not found (404)");
+  EXPECT_EQ(async->error, "服务器暂时无法处理请求（404），请稍后再试");
   EXPECT_TRUE(async->onMainThread);
 
   auto blocking = std::make_shared<Answers>();
@@ -465,14 +465,15 @@ TEST_F(StationRequestTest, UnknownMethodAndUnsetHostAnswerWithAClearError) {
                                                recordError(put, loop));
   EXPECT_EQ(put->count, 0);
   waitFor(loop, put);
-  EXPECT_NE(put->error.find("PUT"), std::string::npos) << put->error;
+  // The log names the method; the person reads a sentence.
+  EXPECT_EQ(put->error, NetService::kTransportFailureText);
   EXPECT_FALSE(put->gotResponse);
 
   NetService noHost;
   auto unset = std::make_shared<Answers>();
   noHost.requestWithInfo(nullptr, "login", "POST", recordResponse(unset, loop), recordError(unset, loop));
   waitFor(loop, unset);
-  EXPECT_EQ(unset->error, "unsupported URL");
+  EXPECT_EQ(unset->error, NetService::kTransportFailureText);
   EXPECT_TRUE(station_->requestLog().empty());
 }
 

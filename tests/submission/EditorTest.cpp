@@ -298,7 +298,7 @@ TEST_F(SubmissionWorld, TheChannelPickerSaysWhyItIsEmpty) {
   auto cases = testing_support::spoiledReplies(Json{{"channel_id", "1"}, {"name", "新闻爆料"}});
   station::Reply unreachable;
   unreachable.status = 502;
-  cases.push_back({"gateway failure", unreachable, "Request failed: bad gateway (502)"});
+  cases.push_back({"gateway failure", unreachable, "服务器暂时无法处理请求（502），请稍后再试"});
   for (const auto& spoiled : cases) {
     SCOPED_TRACE(spoiled.name);
     station.addAction("pai", "api/article/channels/",

@@ -71,10 +71,20 @@ std::string ResponseModel::failureText() const {
 }
 
 std::string ResponseModel::refusalText() const {
+  if (code_ != 0) {
+    if (data_.is_object())
+      if (auto it = data_.find("message"); it != data_.end() && it->is_string() && !isBlank(it->get<std::string>()))
+        return it->get<std::string>();
+    if (data_.is_string() && !isBlank(data_.get<std::string>())) return data_.get<std::string>();
+  }
+  return failureText();
+}
+
+std::string ResponseModel::replyText() const {
   if (data_.is_object())
     if (auto it = data_.find("message"); it != data_.end() && it->is_string() && !isBlank(it->get<std::string>()))
       return it->get<std::string>();
-  return failureText();
+  return message_.value_or("");
 }
 
 void ResponseModel::initWithDictionary(Json&& dictionary) {

@@ -43,9 +43,14 @@ class ResponseModel {
   // that says success but whose payload the screen could not read, kUnreadableText (never the
   // success message, such as "成功").
   std::string failureText() const;
-  // The same for the replies that carry a refusal's reason in `data.message` (the fun and content
-  // hosts'): that text when it is one, else failureText().
+  // The one rule for what a screen shows of a refused request: for a failed call (code not 0), the
+  // reason the payload carries (`data.message`, or `data` itself when it is a text), else the
+  // envelope's message, else kNoReasonText; for a success the screen could not use,
+  // kUnreadableText. Never empty, and never a success's own message ("成功").
   std::string refusalText() const;
+  // What a reply that went through says to a person (the confirmation of a favourite, a comment,
+  // a sign-in): `data.message` when it is a text, else the envelope's message; "" for neither.
+  std::string replyText() const;
 
   // After a model reader mapped `data`: the one model, or the list of models.
   bool hasModel() const { return model_ != nullptr; }

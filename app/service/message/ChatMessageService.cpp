@@ -99,8 +99,11 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
   FunService::sharedInstance().requestWithInfo(
       params, chat_message_service_detail::kPostTextAction, "POST",
       [messageId, succeeded](const ResponseModel& reply) {
+        // The station's answer to a sent text, or for a refusal, its reason.
         std::optional<std::string> answer;
-        if (reply.data().is_object()) {
+        if (reply.code() != 0) {
+          answer = reply.refusalText();
+        } else if (reply.data().is_object()) {
           auto found = reply.data().find("message");
           if (found != reply.data().end() && found->is_string()) answer = found->get<std::string>();
         }

@@ -24,15 +24,6 @@ const bool kNoticeControllerRegistered = registerScreen<NoticeController>();
 const ui::Nib::Registrar kNoticeControllerRegistrar(NoticeController::kInterfaceFile,
                                                     pageTableInterface<NoticeController>);
 
-// What a refusal shows: the reply's data when it is a text, else its message, else the envelope's.
-std::string refusalText(const Json& data, const Json& envelope) {
-  if (data.is_string()) return data.get<std::string>();
-  if (data.is_object() && data.contains("message") && data["message"].is_string())
-    return data["message"].get<std::string>();
-  if (envelope.is_string()) return envelope.get<std::string>();
-  return {};
-}
-
 }  // namespace notice_controller
 
 NoticeController::NoticeController() : ui::ViewController(kInterfaceFile) {}
@@ -59,10 +50,7 @@ void NoticeController::loadData() {
   FunService::sharedInstance().requestWithInfo(
       param_, kAction, "POST",
       [weak](const ResponseModel& response) {
-        if (auto page = weak.lock()) {
-          Json envelope = response.message() ? Json(*response.message()) : Json();
-          page->handleReply(response.code(), response.data(), envelope);
-        }
+        if (auto page = weak.lock()) page->handleReply(response);
       },
       [weak](const std::string&) {
         auto page = weak.lock();
@@ -71,13 +59,14 @@ void NoticeController::loadData() {
       });
 }
 
-void NoticeController::handleReply(int64_t code, const Json& data, const Json& envelope) {
+void NoticeController::handleReply(const ResponseModel& response) {
   auto table = tableView.lock();
   if (table) headerEndRefreshing(*table);
-  if (code != 0) {
-    AlertTool::showMessage(notice_controller::refusalText(data, envelope));
+  if (response.code() != 0) {
+    AlertTool::showMessage(response.refusalText());
     return;
   }
+  const Json& data = response.data();
   const Json* list = data.is_object() && data.contains("data") ? &data["data"] : nullptr;
   if (list && list->is_array()) {
     std::vector<std::shared_ptr<FMMessageModel>> received;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/models/chat/FMMessageModel.h"
 
 #include "platform/foundation/Json.h"
@@ -52,7 +53,7 @@ class NoticeController : public ui::ViewController, public ui::TableViewDataSour
   std::string className() const override { return "NoticeController"; }
 
  private:
-  void handleReply(int64_t code, const Json& data, const Json& envelope);
+  void handleReply(const ResponseModel& response);
   // The media type and content a notice shows as.
   static unsigned mediaTypeOf(const FMMessageModel& notice);
   static Json contentOf(const FMMessageModel& notice);

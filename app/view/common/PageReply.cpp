@@ -4,5 +4,5 @@
 #include "view/common/AlertTool.h"
 
 void showPageRefusal(const ResponseModel& reply) {
-  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
+  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
 }

@@ -125,7 +125,7 @@ void SingleWebController::loadContent() {
         if (!s) return;
         s->dismissHUD();
         if (response.code() != 0) {
-          AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
+          AlertTool::showMessage(response.refusalText());
           return;
         }
         auto model = response.model<ContentModel>();

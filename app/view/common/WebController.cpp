@@ -754,7 +754,7 @@ void WebController::saveImage(const ui::ImageRef& image) {
         if (!s) return;
         s->dismissHUD();
         if (response.code() != 0) {
-          AlertTool::showMessage(response.message().value_or(""));
+          AlertTool::showMessage(response.refusalText());
           return;
         }
         const Json& data = response.data();

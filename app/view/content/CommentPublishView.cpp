@@ -46,13 +46,6 @@ ui::Nib::Objects buildCommentPublishView(ui::Responder*) {
 
 const ui::Nib::Registrar kCommentPublishViewRegistrar(CommentPublishView::kInterfaceFile, buildCommentPublishView);
 
-std::string publishReplyMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
-
 }  // namespace
 
 CommentPublishView::~CommentPublishView() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -173,11 +166,11 @@ void CommentPublishView::onPosted(const ResponseModel& reply) {
   if (reply.code() != 0) {
     AlertTool::dismissHUD();
     // The request layer already speaks for an account signed in elsewhere.
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(publishReplyMessage(reply));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
     return;
   }
   if (isLiveImage_) {
-    AlertTool::showSuccessHUD(publishReplyMessage(reply));
+    AlertTool::showSuccessHUD(reply.replyText());
     if (commentTextView) commentTextView->setText(std::string());
     if (auto listener = delegate())
       listener->onDidPublishSuccess(commentid_, commentTextView ? commentTextView->text() : "");
@@ -186,7 +179,7 @@ void CommentPublishView::onPosted(const ResponseModel& reply) {
     return;
   }
   if (commentTextView) commentTextView->setText(std::string());
-  AlertTool::showSuccessHUD(publishReplyMessage(reply));
+  AlertTool::showSuccessHUD(reply.replyText());
   if (auto listener = delegate()) {
     listener->onDidPublishSuccess(commentid_, commentTextView ? commentTextView->text() : "");
     endEditing(true);

@@ -239,7 +239,7 @@ void GraphicLiveController::loadLiveData() {
         if (!self) return;
         self->dismissHUD();
         if (reply.code() != 0) {
-          AlertTool::showMessage(pageReplyMessage(reply));
+          AlertTool::showMessage(reply.refusalText());
         } else if (reply.data().is_object()) {
           self->contentTitleEntity_ = BaseModel::make<ContentModel>(reply.data());
           self->reloadData();

@@ -550,13 +550,13 @@ void NewsContentController::showFavourite(bool marked) {
 
 void NewsContentController::onContent(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::showMessage(pageReplyMessage(reply));
+    AlertTool::showMessage(reply.refusalText());
     return;
   }
   auto item = reply.model<ContentModel>();
   if (!item) {
     foundation::log::error("article reply without an item: " + catid_ + "-" + contentid_);
-    AlertTool::showMessage(pageReplyMessage(reply));
+    AlertTool::showMessage(reply.refusalText());
     return;
   }
   _contentEntity = item;
@@ -806,7 +806,7 @@ void NewsContentController::hanFav() {
           if (reply.code() != 0) {
             AlertTool::dismissHUD();
             // The request layer already speaks for an account signed in elsewhere.
-            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(pageReplyMessage(reply));
+            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
             return;
           }
           auto& entity = *self->_contentEntity;
@@ -816,7 +816,7 @@ void NewsContentController::hanFav() {
                 foundation::jsonText(data.is_object() ? data.value("ifinfavorite", Json("")) : Json(""));
             self->showFavourite(true);
           }
-          AlertTool::showSuccessHUD(pageReplyMessage(reply));
+          AlertTool::showSuccessHUD(reply.replyText());
         },
         failed);
     return;
@@ -829,7 +829,7 @@ void NewsContentController::hanFav() {
         if (!self) return;
         if (reply.code() != 0) {
           AlertTool::dismissHUD();
-          AlertTool::showMessage(pageReplyMessage(reply));
+          AlertTool::showMessage(reply.refusalText());
           return;
         }
         auto& entity = *self->_contentEntity;

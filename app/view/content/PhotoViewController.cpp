@@ -121,13 +121,6 @@ ui::Nib::Objects buildPhotoViewController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kPhotoViewControllerRegistrar(PhotoViewController::kInterfaceFile, buildPhotoViewController);
 
-std::string photoReplyMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
-
 int64_t photoNowSeconds() { return static_cast<int64_t>(foundation::now()); }
 
 // The page number the viewer last settled on, 1-based, for the whole run of the application.
@@ -253,7 +246,7 @@ void PhotoViewController::loadContent() {
 void PhotoViewController::onLoaded(const ResponseModel& reply) {
   dismissHUD();
   if (reply.code() != 0) {
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(photoReplyMessage(reply));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
     return;
   }
   auto entity = reply.model<ContentModel>();
@@ -430,7 +423,7 @@ void PhotoViewController::hanFav() {
           if (!self) return;
           if (reply.code() != 0) {
             AlertTool::dismissHUD();
-            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(photoReplyMessage(reply));
+            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
             return;
           }
           auto& entity = *self->contentEntity_;
@@ -442,7 +435,7 @@ void PhotoViewController::hanFav() {
           entity.ifinfavorite =
               foundation::jsonText(reply.data().is_object() ? reply.data().value("ifinfavorite", Json("")) : Json(""));
           showMark("video_fav_h");
-          AlertTool::showSuccessHUD(photoReplyMessage(reply));
+          AlertTool::showSuccessHUD(reply.replyText());
         },
         failed);
     return;
@@ -455,7 +448,7 @@ void PhotoViewController::hanFav() {
         if (!self) return;
         if (reply.code() != 0) {
           AlertTool::dismissHUD();
-          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(photoReplyMessage(reply));
+          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
           return;
         }
         auto& entity = *self->contentEntity_;

@@ -108,7 +108,7 @@ void VoteCustomView::takeDetail(const Json& data) {
 
 void VoteCustomView::onShow(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::showErrorHUD(pageReplyMessage(reply));
+    AlertTool::showErrorHUD(reply.refusalText());
     return;
   }
   infoArray_.clear();
@@ -154,7 +154,7 @@ void VoteCustomView::checkVoteResult() {
 
 void VoteCustomView::onResult(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::showErrorHUD(pageReplyMessage(reply));
+    AlertTool::showErrorHUD(reply.refusalText());
     return;
   }
   AlertTool::dismissHUD();
@@ -227,7 +227,7 @@ void VoteCustomView::commitVote() {
 void VoteCustomView::onPosted(const ResponseModel& reply) {
   if (reply.code() != 0) {
     AlertTool::dismissHUD();
-    AlertTool::showMessage(pageReplyMessage(reply));
+    AlertTool::showMessage(reply.refusalText());
     return;
   }
   // The thanks stay up while the panel redraws in its voted state.

@@ -83,13 +83,6 @@ std::string infoText(const model_mapping::Text& value) { return value.value_or("
 
 long long infoRecord(const model_mapping::Text& value) { return std::atoll(infoText(value).c_str()); }
 
-std::string infoDataMessage(const ResponseModel& response) {
-  const Json& data = response.data();
-  if (data.is_object() && data.contains("message") && data["message"].is_string())
-    return data["message"].get<std::string>();
-  return "";
-}
-
 }  // namespace
 
 MediaContentInfoController::~MediaContentInfoController() {
@@ -237,7 +230,7 @@ void MediaContentInfoController::handFav() {
         [content, page](const ResponseModel& response) {
           if (response.code() != 0) {
             AlertTool::dismissHUD();
-            if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(infoDataMessage(response));
+            if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
             return;
           }
           if (infoRecord(content->ifinfavorite) >= 1) {
@@ -251,7 +244,7 @@ void MediaContentInfoController::handFav() {
                                                       : data["ifinfavorite"].dump();
           content->ifinfavorite = record;
           if (auto self = page()) self->favStatus();
-          AlertTool::showSuccessHUD(infoDataMessage(response));
+          AlertTool::showSuccessHUD(response.replyText());
         },
         failed);
     return;
@@ -261,7 +254,7 @@ void MediaContentInfoController::handFav() {
       [content, page](const ResponseModel& response) {
         if (response.code() != 0) {
           AlertTool::dismissHUD();
-          AlertTool::showMessage(infoDataMessage(response));
+          AlertTool::showMessage(response.refusalText());
           return;
         }
         if (infoRecord(content->ifinfavorite) < 1) {

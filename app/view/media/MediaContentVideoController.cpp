@@ -115,7 +115,7 @@ void MediaContentVideoController::fetchContent() {
         if (!page) return;
         page->dismissHUD();
         if (response.code() != 0) {
-          AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
+          AlertTool::showMessage(response.refusalText());
           return;
         }
         auto item = response.model<ContentModel>();

@@ -82,13 +82,7 @@ void MediaLiveView::showReply(const ResponseModel& reply) {
   if (iShowHUD_) AlertTool::dismissHUD();
   if (tableView) headerEndRefreshing(*tableView);
   if (reply.code() != 0) {
-    const Json& data = reply.data();
-    std::string message;
-    if (data.is_object() && data.contains("message") && data["message"].is_string())
-      message = data["message"].get<std::string>();
-    else
-      message = reply.message().value_or("");
-    AlertTool::showMessage(message);
+    AlertTool::showMessage(reply.refusalText());
   } else {
     const Json& data = reply.data();
     const Json* lists = data.is_object() && data.contains("lists") ? &data["lists"] : nullptr;

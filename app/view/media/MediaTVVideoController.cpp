@@ -132,7 +132,7 @@ void MediaTVVideoController::fetchChannel() {
         if (!page) return;
         page->dismissHUD();
         if (response.code() != 0) {
-          AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
+          AlertTool::showMessage(response.refusalText());
           return;
         }
         auto channel = response.model<LiveModel>();

@@ -141,9 +141,7 @@ void MediaVideotapeView::showCategories(const ResponseModel& reply) {
   endLoading();
   const Json& data = reply.data();
   if (reply.code() != 0) {
-    std::string message = foundation::jsonString(data, "message");
-    if (message.empty()) message = reply.message().value_or("");
-    AlertTool::showMessage(message);
+    AlertTool::showMessage(reply.refusalText());
     return;
   }
   channels_.clear();

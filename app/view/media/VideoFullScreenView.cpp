@@ -38,13 +38,6 @@ std::string fullText(const model_mapping::Text& value) { return value.value_or("
 // A favourite record id as an integer ("0" or empty: none).
 long long favouriteRecord(const model_mapping::Text& value) { return std::atoll(fullText(value).c_str()); }
 
-std::string messageOf(const ResponseModel& response) {
-  const Json& data = response.data();
-  if (data.is_object() && data.contains("message") && data["message"].is_string())
-    return data["message"].get<std::string>();
-  return response.message().value_or("");
-}
-
 using video_landscape::longSide;
 using video_landscape::shortSide;
 
@@ -397,7 +390,7 @@ void VideoFullScreenView::fav() {
         Json{{"id", fullText(content->ifinfavorite)}}, kRemoveFavoriteAction, "POST",
         [self, content](const ResponseModel& response) {
           if (response.code() != 0) {
-            AlertTool::showMessage(messageOf(response));
+            AlertTool::showMessage(response.refusalText());
             return;
           }
           if (favouriteRecord(content->ifinfavorite) >= 1) {
@@ -413,7 +406,7 @@ void VideoFullScreenView::fav() {
       Json{{"id", fullText(content->id)}, {"catid", fullText(content->catid)}}, kAddFavoriteAction, "POST",
       [self, content](const ResponseModel& response) {
         if (response.code() != 0) {
-          if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(messageOf(response));
+          if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
           return;
         }
         if (favouriteRecord(content->ifinfavorite) <= 0) {

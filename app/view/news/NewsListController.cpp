@@ -182,9 +182,7 @@ NewsListController::Paged::Setup NewsListController::pagingSetup() {
   setup.emptyPageCounts = true;
   setup.list = [this] { return tableView(); };
   setup.dismissHud = [this] { dismissHUD(); };
-  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) {
-    AlertTool::showMessage(pageReplyMessage(reply));
-  };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { AlertTool::showMessage(reply.refusalText()); };
   setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
     if (!pull.more && listed && isHeadlines_)
       for (size_t i = 0; i < datas_.size() && i < static_cast<size_t>(kTopCount); ++i) datas_[i]->isTop = true;
@@ -209,7 +207,7 @@ void NewsListController::requestGuess(Json params) {
         if (!self) return;
         self->dismissHUD();
         if (reply.code() != 0) {
-          AlertTool::showMessage(pageReplyMessage(reply));
+          AlertTool::showMessage(reply.refusalText());
           return;
         }
         if (auto rows = pageReplyRows<ContentModel>(reply)) self->datas_ = std::move(*rows);

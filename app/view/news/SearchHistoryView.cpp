@@ -160,7 +160,7 @@ void SearchHistoryView::loadHotKeysWith(const std::string& type) {
         if (reply.code() == 0) {
           for (auto& key : hotKeysOf(reply)) self->searchHotKeys_.push_back(std::move(key));
         } else {
-          AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
+          AlertTool::showMessage(reply.refusalText());
         }
         self->refreshView();
       },

@@ -95,7 +95,7 @@ void SearchResultList::answered(bool first, const ResponseModel& reply) {
   if (!page) return;
   failed(first);
   if (reply.code() != 0) {
-    AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
+    AlertTool::showMessage(reply.refusalText());
     return;
   }
   std::vector<std::shared_ptr<ContentModel>> rows;

@@ -71,9 +71,7 @@ SpecialCaterotyListController::Paged::Setup SpecialCaterotyListController::pagin
   setup.list = [this] { return tableView(); };
   setup.showHud = [this] { showHUD(std::string()); };
   setup.dismissHud = [this] { dismissHUD(); };
-  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) {
-    AlertTool::showMessage(SpecialTopicController::dataMessage(reply));
-  };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { AlertTool::showMessage(reply.refusalText()); };
   setup.shown = [this](const ResponseModel&, const Paged::Pull&, bool) {
     if (auto* table = tableView()) table->reloadData();
   };

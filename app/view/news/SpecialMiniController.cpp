@@ -73,7 +73,7 @@ SpecialMiniController::Paged::Setup SpecialMiniController::pagingSetup() {
   setup.list = [this] { return scrollView(); };
   setup.showHud = [this] { showHUD(std::string()); };
   setup.dismissHud = [this] { dismissHUD(); };
-  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { AlertTool::showMessage(dataMessage(reply)); };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { AlertTool::showMessage(reply.refusalText()); };
   setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
     if (pull.more) {
       if (listed) refreshView();

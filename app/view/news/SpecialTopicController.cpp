@@ -48,15 +48,6 @@ std::optional<std::string> SpecialTopicController::detImgUrl(const CategoryModel
   return url;
 }
 
-std::string SpecialTopicController::dataMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object()) {
-    auto message = data.find("message");
-    if (message != data.end() && message->is_string()) return message->get<std::string>();
-  }
-  return std::string();
-}
-
 void SpecialTopicController::buildTopicViews(ui::View& root) {
   const double w = root.bounds().width();
   auto scroll = std::make_shared<ui::ScrollView>(root.bounds());
@@ -189,7 +180,7 @@ void SpecialTopicController::loadPage(const Json& params, const std::string& act
         dismissHUD();
         endHeaderRefreshing();
         if (reply.code() != 0)
-          AlertTool::showMessage(dataMessage(reply));
+          AlertTool::showMessage(reply.refusalText());
         else
           onData(reply.data());
       },
@@ -208,7 +199,7 @@ void SpecialTopicController::loadTopImgeData() {
 
 void SpecialTopicController::onCategory(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::showMessage(dataMessage(reply));
+    AlertTool::showMessage(reply.refusalText());
     return;
   }
   const Json& data = reply.data();

@@ -75,8 +75,6 @@ class SpecialTopicController : public BaseViewController,
   static bool isVideoStyle(const CategoryModel* category);
   // The header picture a category's options give: the `icon` of its last "det_img" option.
   static std::optional<std::string> detImgUrl(const CategoryModel* category);
-  // The text a refusing reply carries in `data["message"]`.
-  static std::string dataMessage(const ResponseModel& reply);
   static double headerHeight(double screenWidth) { return screenWidth / kHeaderRatio; }
   // A content-service request (POST) on behalf of a screen: the reply, or the transport failure's
   // text, reaches its handler only while the screen is alive. `models` maps a reply's array as

@@ -201,7 +201,7 @@ void PubServiceCenterController::onBanners(const ResponseModel& reply) {
     }
   } else {
     // A refusal says why; a reply without its banner list is one the page cannot read.
-    AlertTool::showMessage(reply.failureText());
+    AlertTool::showMessage(reply.refusalText());
   }
   refreshView();
 }

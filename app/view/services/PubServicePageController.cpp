@@ -140,7 +140,7 @@ void PubServicePageController::loadChlidMenu() {
         if (!self) return;
         self->dismissHUD();
         if (reply.code() != 0) {
-          AlertTool::showMessage(reply.message().value_or(""));
+          AlertTool::showMessage(reply.refusalText());
         } else if (reply.data().is_object()) {
           self->childMenus_.clear();
           auto children = reply.data().find("children");

@@ -46,7 +46,7 @@ void CycleNoticeView::loadWithRoom(const std::optional<std::string>& roomId) {
         auto self = weak.lock();
         if (!self) return;
         if (reply.code() != 0) {
-          AlertTool::showMessage(reply.message().value_or(""));
+          AlertTool::showMessage(reply.refusalText());
           return;
         }
         std::string text;

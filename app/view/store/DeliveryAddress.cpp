@@ -50,7 +50,7 @@ void loadDefault(const std::shared_ptr<BaseViewController>& form,
         if (!self) return;
         self->dismissHUD();
         if (reply.code() != 0) {
-          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.message().value_or(""));
+          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
           return;
         }
         for (const auto& address : reply.models<AddressModel>())

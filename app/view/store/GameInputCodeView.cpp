@@ -136,7 +136,7 @@ void GameInputCodeView::submit(ui::Button*) {
         auto self = weak.lock();
         if (!self) return;
         if (reply.code() != 0) {
-          AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
+          AlertTool::showMessage(reply.refusalText());
           return;
         }
         self->dismiss();

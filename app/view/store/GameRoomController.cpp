@@ -212,7 +212,7 @@ void GameRoomController::loadRoomInfo() {
           if (!self->gameRoomInfo_) {
             // A room that cannot be read is no room to shake in: said, and the page goes as for a
             // refusal.
-            AlertTool::showMessage(reply.failureText(), std::shared_ptr<ui::AlertViewDelegate>(self, self.get()));
+            AlertTool::showMessage(reply.refusalText(), std::shared_ptr<ui::AlertViewDelegate>(self, self.get()));
             return;
           }
           if (self->gameRoomInfo_->fc_isauth.value_or("") == "1" && self->gameInputCodeView_)

@@ -147,7 +147,7 @@ void PrizeListController::showRenewal(const ResponseModel& reply) {
   } else if (SingleUserService::isPushedOff(reply.code())) {
     dismissHUD();
   } else {
-    showErrorHUD(store_display::refusalText(reply));
+    showErrorHUD(reply.refusalText());
   }
 }
 

@@ -116,7 +116,7 @@ void ShakeDraw::takeReply(const ResponseModel& reply) {
     showAlert(DayLimit, "很遗憾！", reply.message().value_or(""), "去Zolla掌柜", std::string("取消"),
               ui::Image::named("game_shake_none"));
   } else {
-    AlertTool::showErrorHUD(foundation::jsonString(reply.data(), "message"));
+    AlertTool::showErrorHUD(reply.refusalText());
     isShakeing_ = false;
   }
   std::string channel;

@@ -59,9 +59,7 @@ ui::AttributedString priceText(const std::string& number, double fontSize, const
   return text;
 }
 
-// The store's pages read and show a refusal as the paged lists do.
-std::string refusalText(const ResponseModel& reply) { return pageReplyMessage(reply); }
-
+// The store's pages show a refusal as the paged lists do.
 void showRefusal(const ResponseModel& reply) { showPageRefusal(reply); }
 
 }  // namespace store_display

@@ -60,9 +60,6 @@ class ResponseModel;
 
 namespace store_display {
 
-// The text a store action's refusal carries under `data.message` (the envelope's `message` when
-// `data` holds none).
-std::string refusalText(const ResponseModel& reply);
 // Shows a refusal in the message alert, unless its code says the session was taken over by
 // another device: the request layer has dealt with that, and nothing more is shown.
 void showRefusal(const ResponseModel& reply);

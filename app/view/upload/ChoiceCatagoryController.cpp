@@ -61,7 +61,7 @@ void ChoiceCatagoryController::loadChannels() {
         if (!self) return;
         // A refusal, or a list that cannot be read, is said: an empty picker alone tells nothing.
         if (reply.code() != 0 || !reply.data().is_array()) {
-          AlertTool::showMessage(reply.failureText());
+          AlertTool::showMessage(reply.refusalText());
           return;
         }
         self->showChannels(reply.data());

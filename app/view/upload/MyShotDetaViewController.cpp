@@ -198,7 +198,7 @@ void MyShotDetaViewController::loadRequest() {
       Json{{"article_id", article_id_}}, shot_records::kDetailAction, "POST",
       [weak](const ResponseModel& reply) {
         if (reply.code() != 0) {
-          AlertTool::showErrorHUD(reply.message().value_or(""));
+          AlertTool::showErrorHUD(reply.refusalText());
           return;
         }
         AlertTool::dismissHUD();
@@ -227,7 +227,7 @@ void MyShotDetaViewController::loadVideoURL() {
       [weak](const ResponseModel& reply) {
         AlertTool::dismissHUD();
         if (reply.code() != 0) {
-          AlertTool::showMessage(reply.message().value_or(""));
+          AlertTool::showMessage(reply.refusalText());
           return;
         }
         auto self = weak.lock();

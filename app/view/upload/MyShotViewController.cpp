@@ -316,9 +316,7 @@ MyShotViewController::Paged::Setup MyShotViewController::pagingSetup() {
   setup.list = [this]() -> ui::ScrollView* { return myShotTableView_.get(); };
   // The first page's HUD ends with a reply's success, or turns into the failure's message.
   setup.showHud = [] { AlertTool::showHUD(std::string()); };
-  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) {
-    AlertTool::showErrorHUD(reply.message().value_or(""));
-  };
+  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { AlertTool::showErrorHUD(reply.refusalText()); };
   setup.undelivered = [](const std::string& error, const Paged::Pull&) { AlertTool::showErrorHUD(error); };
   setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
     AlertTool::dismissHUD();
@@ -341,7 +339,7 @@ void MyShotViewController::getArticleUserCountRequest() {
       [weak](const ResponseModel& reply) {
         if (reply.code() != 0) {
           AlertTool::dismissHUD();
-          AlertTool::showMessage(reply.message().value_or(""));
+          AlertTool::showMessage(reply.refusalText());
           return;
         }
         AlertTool::dismissHUD();

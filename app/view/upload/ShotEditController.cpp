@@ -291,7 +291,7 @@ void ShotEditController::requestConfig(bool thenSubmit) {
         // Asked again by "提交": a second refusal is said, not left to read as limits of 0.
         if (!self->shotConfigModel_) {
           // Never the envelope's own "成功" of a reply whose limits could not be read.
-          AlertTool::showErrorHUD(reply.failureText());
+          AlertTool::showErrorHUD(reply.refusalText());
           return;
         }
         self->runChecksAndPost();
@@ -747,7 +747,7 @@ void ShotEditController::post() {
       parameters, kPostAction, "POST",
       [weak](const ResponseModel& reply) {
         if (reply.code() != 0) {
-          AlertTool::showErrorHUD(reply.message().value_or(""));
+          AlertTool::showErrorHUD(reply.refusalText());
           if (auto self = weak.lock()) self->keepUnposted();
           return;
         }

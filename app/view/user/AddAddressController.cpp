@@ -150,7 +150,7 @@ void AddAddressController::didTouchFinishBtn() {
       [weak, label](const ResponseModel& reply) {
         if (reply.code() != 0) {
           AlertTool::dismissHUD();
-          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.message().value_or(""));
+          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
           return;
         }
         AlertTool::showSuccessHUD(reply.message().value_or(""));

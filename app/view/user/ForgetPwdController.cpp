@@ -102,7 +102,7 @@ void ForgetPwdController::didTouchRegBtn(ui::Control*) {
           if (auto self = weak.lock()) self->backBtnPre(nullptr);
         } else {
           AlertTool::dismissHUD();
-          AlertTool::showMessage(response.message().value_or(""));
+          AlertTool::showMessage(response.refusalText());
         }
       },
       [](const std::string& error) {

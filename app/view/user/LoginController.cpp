@@ -157,7 +157,7 @@ void LoginController::handleLoginReply(const ResponseModel& response) {
       if (!isInputCode_) showCodeView();
       showCodeImage(response);
     } else {
-      AlertTool::showMessage(response.message().value_or(""));
+      AlertTool::showMessage(response.refusalText());
     }
   } else {
     loginSucceeded();
@@ -207,7 +207,7 @@ void LoginController::refreshLoginCode() {
         auto self = weak.lock();
         if (!self) return;
         if (response.code() != 0)
-          AlertTool::showMessage(response.message().value_or(""));
+          AlertTool::showMessage(response.refusalText());
         else
           self->showCodeImage(response);
       },

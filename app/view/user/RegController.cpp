@@ -150,7 +150,7 @@ void RegController::didTouchRegBtn(ui::Control*) {
           self->showLoginOffer(response);
         } else {
           self->dismissHUD();
-          AlertTool::showMessage(response.message().value_or(""));
+          AlertTool::showMessage(response.refusalText());
         }
       },
       [self](const std::string& error) {
@@ -160,7 +160,7 @@ void RegController::didTouchRegBtn(ui::Control*) {
 }
 
 void RegController::showLoginOffer(const ResponseModel& response) {
-  alertView_->show(AlertTool::kAlertTitle, response.message().value_or(""), "去登陆", std::string("取消"));
+  alertView_->show(AlertTool::kAlertTitle, response.refusalText(), "去登陆", std::string("取消"));
 }
 
 void RegController::onDidTouchSubmit() { backBtnPre(nullptr); }

@@ -61,7 +61,7 @@ void SmsCodeCountdown::requestCode(const CodeRequest& send, std::function<bool(c
         }
         AlertTool::dismissHUD();
         if (refused && refused(response)) return;
-        AlertTool::showMessage(response.message().value_or(""));
+        AlertTool::showMessage(response.refusalText());
       },
       [](const std::string& error) {
         AlertTool::showMessage(error);

@@ -131,7 +131,7 @@ void UserAddressController::edit() {
 }
 
 void UserAddressController::showRefusal(const ResponseModel& reply) {
-  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.message().value_or(""));
+  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
 }
 
 void UserAddressController::fetchAddress() {

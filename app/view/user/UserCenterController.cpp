@@ -333,8 +333,7 @@ void UserCenterController::fetchSign() {
 
 void UserCenterController::showSignState(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    if (!SingleUserService::isPushedOff(reply.code()))
-      AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
+    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
     return;
   }
   const Json& data = reply.data();
@@ -358,15 +357,14 @@ void UserCenterController::didTouchSign(ui::Control*) {
   FunService::sharedInstance().requestWithInfo(
       kSignParams, kSignAction, "POST",
       [weak](const ResponseModel& reply) {
-        const std::string message = foundation::jsonString(reply.data(), "message");
         if (reply.code() == 0) {
-          AlertTool::showSuccessHUD(message);
+          AlertTool::showSuccessHUD(reply.replyText());
           if (auto self = weak.lock()) {
             self->fetchSign();
             self->updateGold();
           }
         } else {
-          AlertTool::showErrorHUD(message);
+          AlertTool::showErrorHUD(reply.refusalText());
         }
         StatisticsService::sharedInstance().actionBtnClick(kInterfaceFile, kPageName, centreNow(),
                                                            Json(reply.message().value_or("")));

@@ -169,8 +169,7 @@ void UserContentListController::edit() {
 }
 
 void UserContentListController::showRefusal(const ResponseModel& reply) {
-  if (!SingleUserService::isPushedOff(reply.code()))
-    AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
+  if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
 }
 
 void UserContentListController::loadData() {
@@ -346,7 +345,7 @@ void UserContentListController::deleteButtonClicked(ui::Control*) {
           return;
         }
         AlertTool::dismissHUD();
-        AlertTool::showMessage(foundation::jsonString(reply.data(), "message"));
+        AlertTool::showMessage(reply.refusalText());
       },
       [weak](const std::string& error) {
         AlertTool::dismissHUD();

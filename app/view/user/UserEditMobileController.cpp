@@ -148,9 +148,9 @@ void UserEditMobileController::handleCertifyReply(const ResponseModel& response)
     // A session taken over elsewhere has had its own alert from the request layer.
     if (SingleUserService::isPushedOff(response.code())) return;
     if (response.code() == kMobileOfAnotherAccount)
-      alertView_->show(AlertTool::kAlertTitle, response.message().value_or(""), "继续认证", std::string("取消认证"));
+      alertView_->show(AlertTool::kAlertTitle, response.refusalText(), "继续认证", std::string("取消认证"));
     else
-      AlertTool::showMessage(response.message().value_or(""));
+      AlertTool::showMessage(response.refusalText());
     return;
   }
   showSuccessHUD(response.message().value_or(""));

@@ -226,7 +226,7 @@ void UserInfoEditController::saveImage(const ui::ImageRef& image) {
         AlertTool::dismissHUD();
         if (reply.code() != 0) {
           if (!SingleUserService::isPushedOff(reply.code()))
-            ui::AlertView::make("", reply.message().value_or(""), nullptr, std::string("确定"))->show();
+            ui::AlertView::make("", reply.refusalText(), nullptr, std::string("确定"))->show();
           return;
         }
         foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);

@@ -124,7 +124,7 @@ void UserNameEditController::onDidTouchSubmit() {
         }
         AlertTool::dismissHUD();
         // A session taken over elsewhere has had its own alert from the request layer.
-        if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.message().value_or(""));
+        if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
       },
       [](const std::string& error) {
         AlertTool::dismissHUD();

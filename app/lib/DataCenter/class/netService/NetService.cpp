@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -33,29 +34,56 @@ const char* const kSecretKeys[] = {"auth",    "password", "change",          "ce
                                    "p_u_str", "code",     "fre_return_code", "ftp_password"};
 constexpr const char* kMask = "******";
 
-bool isSecretKey(const std::string& key) {
+bool isSecretKey(std::string_view key) {
   for (const char* k : kSecretKeys)
     if (key == k) return true;
   return false;
 }
 
-// Replaces the values of secret keys; true when it replaced any.
-bool maskValue(Json& value, bool topLevel, bool keepTopLevelCode) {
-  bool masked = false;
-  if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (isSecretKey(it.key()) && !(topLevel && keepTopLevelCode && it.key() == "code") && !it.value().is_object() &&
-          !it.value().is_array() && !it.value().is_null()) {
-        it.value() = kMask;
-        masked = true;
-      } else {
-        masked = maskValue(it.value(), false, keepTopLevelCode) || masked;
+// The log never shows more of a body than this; the rest is named by its size.
+constexpr size_t kLoggedBodyLimit = 4096;
+
+bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+size_t skipBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && isBlankByte(text[at])) ++at;
+  return at;
+}
+
+// Past the end of the JSON text that opens at `at` (a quote): past its closing quote, or the end
+// of a cut text.
+size_t stringEnd(std::string_view text, size_t at) {
+  for (size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] == '\\')
+      ++i;
+    else if (text[i] == '"')
+      return i + 1;
+  }
+  return text.size();
+}
+
+// Past the end of the value that starts at `at`: a text, an object or a list as a whole (to the end
+// of a cut body), or a bare word (number, true, false, null).
+size_t valueEnd(std::string_view text, size_t at) {
+  if (at >= text.size()) return at;
+  if (text[at] == '"') return stringEnd(text, at);
+  if (text[at] == '{' || text[at] == '[') {
+    size_t depth = 0;
+    for (size_t i = at; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '"') {
+        i = stringEnd(text, i) - 1;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if ((c == '}' || c == ']') && --depth == 0) {
+        return i + 1;
       }
     }
-  } else if (value.is_array()) {
-    for (auto& element : value) masked = maskValue(element, false, keepTopLevelCode) || masked;
+    return text.size();
   }
-  return masked;
+  size_t i = at;
+  while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && !isBlankByte(text[i])) ++i;
+  return i;
 }
 
 std::string format(const char* pattern, const std::string& value) {
@@ -65,11 +93,13 @@ std::string format(const char* pattern, const std::string& value) {
   return out;
 }
 
-// The text of a transport failure as the error callbacks hand it on. The client names every failure;
-// should a text ever come back empty, the screens still get a sentence rather than a blank alert.
-std::string transportFailureText(const net::HttpResult& result) {
+// What the log says of a transport failure: the client's own words, which name the cause exactly.
+std::string failureLogText(const net::HttpResult& result) {
   return foundation::trim(result.error).empty() ? std::string(NetService::kTransportFailureText) : result.error;
 }
+
+// What the error callbacks hand on for a transport failure: a sentence a person can read.
+std::string transportFailureText(const net::HttpResult& result) { return NetService::failureSentence(result); }
 
 std::string unsupportedMethodText(const std::string& method) {
   return "Unsupported request method \"" + foundation::stripControlCharacters(method) +
@@ -99,6 +129,25 @@ void checkKickedOff(const ResponseModel& response) {
 }
 
 }  // namespace
+
+std::string NetService::failureSentence(const net::HttpResult& result) {
+  switch (result.failure) {
+    case net::Failure::HostNotFound:
+    case net::Failure::NoConnection: return kNoConnectionText;
+    case net::Failure::TimedOut: return kTimedOutText;
+    case net::Failure::Status:
+      return "服务器暂时无法处理请求（" + std::to_string(result.response.status) + "），请稍后再试";
+    case net::Failure::TooManyRedirects: return kTooManyRedirectsText;
+    case net::Failure::ConnectionLost: return kConnectionLostText;
+    case net::Failure::Secure: return kSecureConnectionText;
+    case net::Failure::File: return kFileText;
+    case net::Failure::Cancelled: return kCancelledText;
+    case net::Failure::BadAddress:
+    case net::Failure::Other:
+    case net::Failure::None: break;
+  }
+  return kTransportFailureText;
+}
 
 NetService::NetService() = default;
 NetService::~NetService() = default;
@@ -181,15 +230,49 @@ void NetService::setHeaders(net::HttpRequest& request) {
   for (auto& [name, value] : headers) value = foundation::stripControlCharacters(value);
 }
 
+// Masks by key in the text itself, so it needs no parse and holds whatever the body looks like: a
+// cut reply, a secret whose value is an object or a list, a body that is not JSON at all.
 std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCode) {
-  bool mentionsSecret = false;
-  for (const char* k : kSecretKeys)
-    if (text.find(std::string("\"") + k + "\"") != std::string::npos) mentionsSecret = true;
-  if (!mentionsSecret) return text;
-  auto parsed = foundation::parseJson(text);
-  if (!parsed) return text;
-  if (!maskValue(*parsed, true, keepTopLevelCode)) return text;
-  return foundation::toPrettyJson(*parsed);
+  const std::string_view in(text);
+  std::string out;
+  out.reserve(in.size());
+  size_t depth = 0;
+  size_t i = 0;
+  while (i < in.size()) {
+    const char c = in[i];
+    if (c != '"') {
+      if (c == '{' || c == '[') ++depth;
+      if ((c == '}' || c == ']') && depth > 0) --depth;
+      out += c;
+      ++i;
+      continue;
+    }
+    const size_t end = stringEnd(in, i);
+    out.append(in.substr(i, end - i));
+    const size_t colon = skipBlanks(in, end);
+    const std::string_view key = end - i >= 2 ? in.substr(i + 1, end - i - 2) : std::string_view();
+    const bool keptCode = keepTopLevelCode && depth == 1 && key == "code";
+    if (colon < in.size() && in[colon] == ':' && isSecretKey(key) && !keptCode) {
+      const size_t value = skipBlanks(in, colon + 1);
+      out.append(in.substr(end, value - end));
+      out += '"';
+      out += kMask;
+      out += '"';
+      i = valueEnd(in, value);
+      continue;
+    }
+    i = end;
+  }
+  return out;
+}
+
+std::string NetService::loggedBody(const std::string& text, bool keepTopLevelCode) {
+  if (text.size() <= kLoggedBodyLimit) return maskSecrets(text, keepTopLevelCode);
+  // Cut on a character's first byte, so the log line stays valid UTF-8; the cut part is masked as
+  // a cut body.
+  size_t cut = kLoggedBodyLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return maskSecrets(text.substr(0, cut), keepTopLevelCode) + "…（共" + std::to_string(text.size()) + "字节）";
 }
 
 void NetService::commonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
@@ -197,10 +280,9 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   MAIN_THREAD_ONLY();
   if (httpMethod != "GET" && httpMethod != "POST") {
     // Every call answers: an unknown method is refused rather than left without a reply.
-    const std::string text = unsupportedMethodText(httpMethod);
-    foundation::log::error(format("----访问失败：%@----", text));
-    foundation::RunLoop::main().post([error = std::move(error), text] {
-      if (error) error(text);
+    foundation::log::error(format("----访问失败：%@----", unsupportedMethodText(httpMethod)));
+    foundation::RunLoop::main().post([error = std::move(error)] {
+      if (error) error(kTransportFailureText);
     });
     return;
   }
@@ -213,7 +295,7 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
     foundation::log::info(format("----GET 请求地址：%@-----", built.url));
   } else {
     foundation::log::info(format("----POST 请求地址：%@-----", built.url));
-    foundation::log::info(format("----POST 请求入参：%@-----", maskSecrets(built.body, false)));
+    foundation::log::info(format("----POST 请求入参：%@-----", loggedBody(built.body, false)));
     request.body = built.body;
   }
   setHeaders(request);
@@ -221,11 +303,11 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
                    if (!result.ok) {
-                     foundation::log::error(format("----访问失败：%@----", transportFailureText(result)));
+                     foundation::log::error(format("----访问失败：%@----", failureLogText(result)));
                      if (error) error(transportFailureText(result));
                      return;
                    }
-                   foundation::log::info(format("----请求响应：%@-----", maskSecrets(result.response.body, true)));
+                   foundation::log::info(format("----请求响应：%@-----", loggedBody(result.response.body, true)));
                    if (succeeded) succeeded(result.response.body);
                  });
 }
@@ -236,9 +318,8 @@ void NetService::syncCommonRequestWithInfo(const Json& info, const std::string& 
   for (auto& c : method)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (method != "POST" && method != "GET") {
-    const std::string text = unsupportedMethodText(httpMethod);
-    foundation::log::error(format("----访问失败：%@----", text));
-    if (error) error(text);
+    foundation::log::error(format("----访问失败：%@----", unsupportedMethodText(httpMethod)));
+    if (error) error(kTransportFailureText);
     return;
   }
   SignedRequest built = buildRequest(info, action);
@@ -257,9 +338,9 @@ void NetService::syncCommonRequestWithInfo(const Json& info, const std::string& 
     request.headers.emplace_back("Content-Type", "text/html");
   }
   net::HttpResult result = net::HttpClient::shared().sendBlocking(std::move(request));
-  foundation::log::info(format("---- 请求响应：%@-----", maskSecrets(result.response.body, true)));
+  foundation::log::info(format("---- 请求响应：%@-----", loggedBody(result.response.body, true)));
   if (!result.ok) {
-    foundation::log::error(format("----访问失败：%@----", transportFailureText(result)));
+    foundation::log::error(format("----访问失败：%@----", failureLogText(result)));
     if (error) error(transportFailureText(result));
     return;
   }
@@ -441,7 +522,7 @@ std::optional<Json> parseUploadReply(const std::string& bytes) {
                                          : std::string("the reply is not JSON")));
     return std::nullopt;
   }
-  foundation::log::info(format("---- 上传图片成功 响应数据：%@----", NetService::maskSecrets(bytes, true)));
+  foundation::log::info(format("---- 上传图片成功 响应数据：%@----", NetService::loggedBody(bytes, true)));
   return parsed;
 }
 
@@ -477,10 +558,11 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
     path = "/message/postpicture";
   if (path.empty()) {
     // Only voice and pictures have a message address; the caller still hears back once.
-    const std::string text = "Unsupported message media type \"" + foundation::stripControlCharacters(mediaType) + "\"";
-    foundation::log::error(format("----上传图片失败：%@----", text));
-    foundation::RunLoop::main().post([error = std::move(error), text] {
-      if (error) error(-1, text);
+    foundation::log::error(
+        format("----上传图片失败：%@----",
+               "Unsupported message media type \"" + foundation::stripControlCharacters(mediaType) + "\""));
+    foundation::RunLoop::main().post([error = std::move(error)] {
+      if (error) error(-1, kTransportFailureText);
     });
     return;
   }
@@ -496,7 +578,7 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
                    if (!result.ok) {
-                     foundation::log::error(format("----上传图片失败：%@----", transportFailureText(result)));
+                     foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
                      if (error) error(-1, transportFailureText(result));
                      return;
                    }
@@ -523,7 +605,7 @@ void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request,
                 [fillModel = std::move(fillModel), succeeded = std::move(succeeded),
                  error = std::move(error)](const net::HttpResult& result) {
                   if (!result.ok) {
-                    foundation::log::error(format("----上传图片失败：%@----", transportFailureText(result)));
+                    foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
                     if (error) error(transportFailureText(result));
                     return;
                   }
@@ -575,18 +657,19 @@ void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeede
   request.multipart = net::MultipartBody{};
   request.multipart->files.push_back({"userfile", "tmpBBSImage.jpg", "image/jpg", bytes});
   setHeaders(request);
-  requests_.send(net::HttpClient::shared(), std::move(request),
-                 [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
-                   if (!result.ok) {
-                     foundation::log::error(format("----上传图片失败：%@----", transportFailureText(result)));
-                     if (error) error(transportFailureText(result));
-                     return;
-                   }
-                   (void)parseUploadReply(result.response.body);  // the log line; the code rule reads it again
-                   ResponseModel response = responseFromReply(result.response.body);
-                   checkKickedOff(response);
-                   if (succeeded) succeeded(response);
-                 });
+  requests_.send(
+      net::HttpClient::shared(), std::move(request),
+      [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
+        if (!result.ok) {
+          foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
+          if (error) error(transportFailureText(result));
+          return;
+        }
+        foundation::log::info(format("---- 上传图片成功 响应数据：%@----", loggedBody(result.response.body, true)));
+        ResponseModel response = responseFromReply(result.response.body);
+        checkKickedOff(response);
+        if (succeeded) succeeded(response);
+      });
 }
 
 // ---- Picture cache -------------------------------------------------------------------------------

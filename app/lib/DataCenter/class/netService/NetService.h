@@ -28,8 +28,19 @@ class NetService {
   using DictionaryBlock = std::function<void(const Json& dictionary)>;
   using ResponseBlock = std::function<void(const ResponseModel& response)>;
 
-  // What the error callbacks hand on should a transport failure come without a text of its own.
+  // What the error callbacks hand on for a transport failure, one sentence per kind; the client's
+  // own (English) words go to the log only.
   static constexpr const char* kTransportFailureText = "网络请求失败，请稍后再试";
+  static constexpr const char* kNoConnectionText = "无法连接服务器，请检查网络后重试";
+  static constexpr const char* kTimedOutText = "网络请求超时，请稍后再试";
+  static constexpr const char* kTooManyRedirectsText = "服务器地址多次跳转，无法访问，请稍后再试";
+  static constexpr const char* kConnectionLostText = "网络连接中断，请稍后再试";
+  static constexpr const char* kSecureConnectionText = "无法与服务器建立安全连接，请稍后再试";
+  static constexpr const char* kFileText = "文件无法保存，请检查存储空间后重试";
+  static constexpr const char* kCancelledText = "请求已取消";
+  // The sentence for a failed result: a refused status names its code ("服务器暂时无法处理请求（500），
+  // 请稍后再试"); a failure of no known kind reads kTransportFailureText.
+  static std::string failureSentence(const net::HttpResult& result);
 
   NetService();
   virtual ~NetService();
@@ -151,9 +162,12 @@ class NetService {
   static ResponseModel responseFromReply(const std::string& bytes, Mapping mapping = Mapping::None,
                                          ModelClass modelClass = nullptr);
 
-  // The logged form of a body or reply: the values of secret keys are replaced by "******".
-  // `keepTopLevelCode` keeps a reply's envelope code readable.
+  // A body or reply with the value of every secret key replaced by "******", found by key in the
+  // text (no parse): a cut body, a non-JSON one and a secret holding an object or a list are masked
+  // too. `keepTopLevelCode` keeps a reply's envelope code readable.
   static std::string maskSecrets(const std::string& text, bool keepTopLevelCode);
+  // The form a body takes in the log: masked, and past a few kilobytes cut, with its full size.
+  static std::string loggedBody(const std::string& text, bool keepTopLevelCode);
 
  private:
   net::HttpRequest actionUploadRequest(const std::vector<std::string>& files, const std::string& mediaType,

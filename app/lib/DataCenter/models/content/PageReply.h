@@ -10,15 +10,6 @@
 
 // How the paged lists read a reply.
 
-// What a screen shows for a refused request: `data.message` when the payload holds one as text,
-// else the envelope's message.
-inline std::string pageReplyMessage(const ResponseModel& reply) {
-  const Json& data = reply.data();
-  if (data.is_object())
-    if (auto it = data.find("message"); it != data.end() && it->is_string()) return it->get<std::string>();
-  return reply.message().value_or("");
-}
-
 // The records of a page: the models of `data.lists`; none when `data` is no object or its `lists`
 // no list (elements that are no dictionaries are passed over).
 template <class M>
