@@ -19,9 +19,11 @@
 #include "platform/media/Player.h"
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Reachability.h"
 #include "platform/render/RenderLibrary.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
 #include "platform/window/WindowLibrary.h"
 
 #include <unistd.h>
@@ -34,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,9 @@ void usage() {
   for (const auto& [name, inputs] : OpenableScreens::list())
     std::printf("  open %s %s\n", name.c_str(), inputs.c_str());
 }
+
+// The edition's icon picture, drawn with its other pictures, as the desktop's window icon.
+constexpr const char* kWindowIconName = "share_icon_120";
 
 // The three outside addresses an edition names, by flag and environment variable.
 struct Override {
@@ -243,6 +249,14 @@ int main(int argc, char** argv) {
   for (const auto& [key, address] : addresses) info[key] = address;
   foundation::Bundle::main().setInfoDictionary(info);
   for (const auto& [key, address] : addresses) ConfigService::sharedInstance().setValue(key, address);
+  // The network is there when the hosts the edition talks to can be reached: a local station needs
+  // loopback only.
+  std::vector<std::string> hosts;
+  for (const auto& [key, value] : info.items())
+    if (value.is_string() && (value.get_ref<const std::string&>().starts_with("http://") ||
+                              value.get_ref<const std::string&>().starts_with("https://")))
+      hosts.push_back(value.get<std::string>());
+  net::Reachability::shared().setHostsInUse(hosts);
 
   std::ifstream scriptFile;
   if (script) {
@@ -282,6 +296,10 @@ int main(int argc, char** argv) {
   if (wantWindow) {
     window::WindowOptions options;
     options.scale = scale;
+    // The desktop shows the window as the phone shows the application: by the edition's name and icon.
+    options.title = foundation::jsonString(foundation::Bundle::main().infoDictionary(), "CFBundleDisplayName", "tvapp");
+    options.icon = ConfigService::sharedInstance().getCurrentBundleImage(kWindowIconName);
+    options.placeFile = foundation::paths::join(foundation::paths::preferences(), "window.json");
     if (auto problem = window::openWindow(options, [&shell] { shell.requestQuit(); })) {
       std::fprintf(stderr, "tvapp: %s; the shell goes on without a window\n", problem->c_str());
     } else {

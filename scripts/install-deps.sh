@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs from the distribution's packages. Idempotent: when every package
 # is present it does nothing and prints nothing. SDL2 is the window's and the sound's library; the
-# window tests run the application under Xvfb and click and type with xdotool.
+# window tests run the application under Xvfb, click and type with xdotool and fill and read the
+# clipboard with xclip.
 set -euo pipefail
 
 packages=(
@@ -15,7 +16,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libzbar-dev libqrencode-dev
   libsdl2-dev libx11-dev
-  xvfb xdotool
+  xvfb xdotool xclip
 )
 
 missing=()

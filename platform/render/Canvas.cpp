@@ -568,29 +568,28 @@ void Canvas::drawMissingImage(const ui::Rect& rect, std::string_view name) {
   drawText(name, r.insetBy(std::min(2.0, r.width() / 4), std::min(2.0, r.height() / 4)), style);
 }
 
-void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyle& style) {
-  if (text.empty() || !finite(box) || box.isEmpty()) return;
-  ui::Rect b = normalized(box);
-  cairo_t* cr = impl_->cr;
+namespace {
 
-  // Pango wants valid UTF-8: invalid bytes become U+FFFD.
-  std::string utf8;
+// Pango wants valid UTF-8: invalid bytes become U+FFFD.
+std::string validUtf8(std::string_view text) {
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
-      text.find('\0') == std::string_view::npos) {
-    utf8.assign(text);
-  } else {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    utf8 = valid;
-    g_free(valid);
-  }
+      text.find('\0') == std::string_view::npos)
+    return std::string(text);
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out = valid;
+  g_free(valid);
+  return out;
+}
 
-  pango_cairo_update_context(cr, impl_->pango);
-  PangoLayout* layout = pango_layout_new(impl_->pango);
+// The layout of a text in a box as drawText sets it (before any cut).
+PangoLayout* textLayout(PangoContext* pango, const std::string& utf8, const ui::Rect& b, const TextStyle& style) {
+  PangoLayout* layout = pango_layout_new(pango);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   PangoFontDescription* desc = fontDescription(style.font);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
-  pango_layout_set_width(layout, static_cast<int>(std::min(b.width(), kMaxTextExtent) * PANGO_SCALE));
+  const bool oneLine = style.editing && style.editing->singleLine;
+  pango_layout_set_width(layout, oneLine ? -1 : static_cast<int>(std::min(b.width(), kMaxTextExtent) * PANGO_SCALE));
   pango_layout_set_wrap(layout,
                         style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
   switch (style.alignment) {
@@ -615,9 +614,10 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   lineHeightAttr(style.font, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
   // A phone breaks a long word without adding a hyphen.
   pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+  std::vector<size_t> offsets;
+  if (!style.attributes.empty() || style.editing) offsets = utf16ToByteOffsets(utf8);
+  const size_t units = offsets.empty() ? 0 : offsets.size() - 1;
   if (!style.attributes.empty()) {
-    std::vector<size_t> offsets = utf16ToByteOffsets(utf8);
-    size_t units = offsets.size() - 1;
     for (const auto& attribute : style.attributes) {
       if (attribute.location >= units || attribute.length == 0) continue;
       auto start = static_cast<guint>(offsets[attribute.location]);
@@ -642,8 +642,120 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
       }
     }
   }
+  if (style.editing && style.editing->markedLength > 0 && style.editing->markedStart < units) {
+    PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    a->start_index = static_cast<guint>(offsets[style.editing->markedStart]);
+    a->end_index =
+        static_cast<guint>(offsets[std::min(units, style.editing->markedStart + style.editing->markedLength)]);
+    pango_attr_list_insert(attrs, a);
+  }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
+  return layout;
+}
+
+// The byte index of a UTF-16 offset in a text (its end past the text).
+int byteIndex(const std::string& utf8, size_t units) {
+  const std::vector<size_t> offsets = utf16ToByteOffsets(utf8);
+  return static_cast<int>(offsets[std::min(units, offsets.size() - 1)]);
+}
+
+// Where the layout of an edited text starts in its box: placed as the alignment says, and a single
+// line longer than the box moved sideways so that the caret stays in it.
+ui::Point editedTextOrigin(PangoLayout* layout, const std::string& utf8, const ui::Rect& b, const TextStyle& style) {
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const double height = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+  double y = b.y();
+  if (style.verticalAlignment == VerticalAlignment::Center)
+    y += (b.height() - height) / 2;
+  else if (style.verticalAlignment == VerticalAlignment::Bottom)
+    y += b.height() - height;
+  double x = b.x();
+  if (style.editing->singleLine) {
+    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+    if (width <= b.width()) {
+      if (style.alignment == TextAlignment::Center)
+        x += (b.width() - width) / 2;
+      else if (style.alignment == TextAlignment::Right)
+        x += b.width() - width;
+    } else {
+      PangoRectangle caret;
+      const TextEditing& e = *style.editing;
+      pango_layout_get_cursor_pos(layout, byteIndex(utf8, e.selectionStart + e.selectionLength), &caret, nullptr);
+      const double caretX = static_cast<double>(caret.x) / PANGO_SCALE;
+      // The caret's side stays in the box, a point from its edge.
+      x += std::min(0.0, b.width() - 1 - caretX);
+    }
+  }
+  return {x, y};
+}
+
+// How wide the caret of an edited text is drawn, in points.
+constexpr double kCaretWidth = 2;
+
+void drawEditedText(cairo_t* cr, PangoLayout* layout, const std::string& utf8, const ui::Rect& b,
+                    const TextStyle& style) {
+  const TextEditing& e = *style.editing;
+  const ui::Point origin = editedTextOrigin(layout, utf8, b, style);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+  cairo_clip(cr);
+  if (e.selectionLength > 0) {
+    // The selection lies behind the text, line by line.
+    const int from = byteIndex(utf8, e.selectionStart), to = byteIndex(utf8, e.selectionStart + e.selectionLength);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+      int* ranges = nullptr;
+      int count = 0;
+      pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
+      for (int i = 0; i < count; ++i) {
+        const double x0 = static_cast<double>(ranges[2 * i]) / PANGO_SCALE;
+        const double x1 = static_cast<double>(ranges[2 * i + 1]) / PANGO_SCALE;
+        cairo_rectangle(cr, origin.x + x0, origin.y + static_cast<double>(logical.y) / PANGO_SCALE, x1 - x0,
+                        static_cast<double>(logical.height) / PANGO_SCALE);
+      }
+      g_free(ranges);
+      setSource(cr, e.selectionColor);
+      cairo_fill(cr);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+  }
+  cairo_new_path(cr);
+  cairo_move_to(cr, origin.x, origin.y);
+  setSource(cr, style.color);
+  pango_cairo_show_layout(cr, layout);
+  if (e.selectionLength == 0 && e.caretShown) {
+    PangoRectangle caret;
+    pango_layout_get_cursor_pos(layout, byteIndex(utf8, e.selectionStart), &caret, nullptr);
+    const double x = origin.x + static_cast<double>(caret.x) / PANGO_SCALE;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, std::min(x, b.maxX() - kCaretWidth), origin.y + static_cast<double>(caret.y) / PANGO_SCALE,
+                    kCaretWidth, static_cast<double>(caret.height) / PANGO_SCALE);
+    setSource(cr, e.caretColor);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyle& style) {
+  if ((text.empty() && !style.editing) || !finite(box) || box.isEmpty()) return;
+  ui::Rect b = normalized(box);
+  cairo_t* cr = impl_->cr;
+  const std::string utf8 = validUtf8(text);
+  pango_cairo_update_context(cr, impl_->pango);
+  PangoLayout* layout = textLayout(impl_->pango, utf8, b, style);
+  if (style.editing) {
+    drawEditedText(cr, layout, utf8, b, style);
+    g_object_unref(layout);
+    return;
+  }
 
   // Lines that fit: their bottom inside the box (a tenth of the font size spare, as the layout's
   // own measure may round), at least one, at most numberOfLines.
@@ -731,6 +843,26 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
   g_object_unref(layout);
+}
+
+size_t Canvas::textOffsetAt(std::string_view text, const ui::Rect& box, const TextStyle& style, ui::Point point) {
+  if (text.empty() || !finite(box) || box.isEmpty()) return 0;
+  const ui::Rect b = normalized(box);
+  const std::string utf8 = validUtf8(text);
+  pango_cairo_update_context(impl_->cr, impl_->pango);
+  PangoLayout* layout = textLayout(impl_->pango, utf8, b, style);
+  ui::Point origin = b.origin;
+  if (style.editing) origin = editedTextOrigin(layout, utf8, b, style);
+  int index = 0, trailing = 0;
+  pango_layout_xy_to_index(layout, static_cast<int>((point.x - origin.x) * PANGO_SCALE),
+                           static_cast<int>((point.y - origin.y) * PANGO_SCALE), &index, &trailing);
+  // Past the middle of a character: the boundary after it.
+  const char* at = utf8.c_str() + index;
+  for (int i = 0; i < trailing && *at; ++i) at = g_utf8_next_char(at);
+  const size_t byte = static_cast<size_t>(at - utf8.c_str());
+  g_object_unref(layout);
+  const std::vector<size_t> offsets = utf16ToByteOffsets(utf8);
+  return static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
 }
 
 std::vector<CutText>& Canvas::cutTexts() { return impl_->cuts; }

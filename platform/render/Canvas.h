@@ -132,6 +132,9 @@ class Canvas {
   // A text (UTF-8) inside `box`: wrapped to its width, at most style.numberOfLines lines and never
   // more than the box holds, cut by the line-break mode, and clipped to the box.
   void drawText(std::string_view text, const ui::Rect& box, const TextStyle& style);
+  // Where a point falls in a text laid out as drawText lays it in `box`: the UTF-16 offset of the
+  // character boundary nearest to it (a click's place for the caret).
+  size_t textOffsetAt(std::string_view text, const ui::Rect& box, const TextStyle& style, ui::Point point);
   // The texts drawn so far that did not fit their boxes (where any of the box could show), in
   // drawing order, so that a screen picture can tell which texts a person sees cut.
   std::vector<CutText>& cutTexts();

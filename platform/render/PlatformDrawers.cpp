@@ -1,6 +1,7 @@
 // The drawers of the platform's own views.
 #include "platform/foundation/Text.h"
 #include "platform/render/Chrome.h"
+#include "platform/render/TextEditing.h"
 #include "platform/render/UiStyle.h"
 #include "platform/render/ViewDrawers.h"
 #include "platform/ui/Button.h"
@@ -85,6 +86,57 @@ VerticalAlignment toVertical(ui::ContentVerticalAlignment alignment) {
   }
 }
 
+bool textEditingShown = false;
+bool caretPhaseShown = true;
+
+// The text of a field or a view as it is edited: the composition at the caret, and where the
+// caret and the selection fall in what is drawn. None when the input is not being edited.
+std::optional<TextEditing> editingOf(const ui::TextInput& input, std::string& shown) {
+  auto* view = dynamic_cast<const ui::View*>(&input);
+  if (!textEditingShown || !view || !view->isFirstResponder()) return std::nullopt;
+  const ui::TextRange range = input.selectedRange();
+  TextEditing editing;
+  editing.caretShown = caretPhaseShown;
+  if (input.markedText().empty()) {
+    editing.selectionStart = range.location;
+    editing.selectionLength = range.length;
+    return editing;
+  }
+  // The composition takes the selection's place until it is committed.
+  shown = foundation::utf16Substring(shown, 0, range.location) + input.markedText() +
+          foundation::utf16Substring(shown, range.location + range.length);
+  editing.markedStart = range.location;
+  editing.markedLength = foundation::utf16Length(input.markedText());
+  editing.selectionStart = range.location + input.markedCursor();
+  return editing;
+}
+
+// What a text field draws its text with: the box inside its border and the style.
+struct FieldText {
+  ui::Rect box;
+  TextStyle style;
+};
+
+FieldText fieldText(const ui::TextField& field) {
+  const ui::Rect b = field.bounds();
+  const double inset = field.borderStyle() == 0 ? 0 : 7;
+  FieldText out;
+  out.box = ui::Rect(b.x() + inset, b.y(), std::max(0.0, b.width() - 2 * inset), b.height());
+  out.style.font = toFont(field.font());
+  out.style.alignment = toAlignment(field.textAlignment());
+  out.style.numberOfLines = 1;
+  out.style.lineBreakMode = LineBreakMode::TruncateTail;
+  out.style.verticalAlignment = toVertical(field.contentVerticalAlignment());
+  return out;
+}
+
+// A password's dots, one a character.
+std::string secureDots(const std::string& text) {
+  std::string dots;
+  for (size_t i = 0, n = foundation::utf16Length(text); i < n && i < 256; ++i) dots += "\u2022";
+  return dots;
+}
+
 void drawTextField(const ui::TextField& field, DrawContext& context) {
   Canvas& canvas = context.canvas;
   ui::Rect b = field.bounds();
@@ -98,58 +150,72 @@ void drawTextField(const ui::TextField& field, DrawContext& context) {
       break;
     default: break;
   }
-  double inset = field.borderStyle() == 0 ? 0 : 7;
-  ui::Rect box(b.x() + inset, b.y(), std::max(0.0, b.width() - 2 * inset), b.height());
-  TextStyle style;
-  style.font = toFont(field.font());
-  style.alignment = toAlignment(field.textAlignment());
-  style.numberOfLines = 1;
-  style.lineBreakMode = LineBreakMode::TruncateTail;
-  style.verticalAlignment = toVertical(field.contentVerticalAlignment());
-  if (field.text().empty()) {
+  auto [box, style] = fieldText(field);
+  std::string text = field.isSecureTextEntry() ? secureDots(field.text()) : field.text();
+  const auto editing = editingOf(field, text);
+  if (text.empty()) {
     style.color = kPlaceholderGrey;
     fitMeasuredLine(style, field.placeholder(), field.font(), box.width());
     canvas.drawText(field.placeholder(), box, style);
-    return;
+    if (!editing) return;
   }
   style.color = toColor(field.textColor());
-  if (field.isSecureTextEntry()) {
-    std::string dots;
-    for (size_t i = 0, n = foundation::utf16Length(field.text()); i < n && i < 256; ++i) dots += "\u2022";
-    canvas.drawText(dots, box, style);
-  } else {
-    fitMeasuredLine(style, field.text(), field.font(), box.width());
-    canvas.drawText(field.text(), box, style);
+  if (editing) {
+    style.editing = editing;
+    style.editing->singleLine = true;
+    canvas.drawText(text, box, style);
+    return;
   }
+  if (!field.isSecureTextEntry()) fitMeasuredLine(style, text, field.font(), box.width());
+  canvas.drawText(text, box, style);
+}
+
+// What a text view draws its text with: the text box of its content and the style.
+struct ViewText {
+  ui::Rect box;
+  TextStyle style;
+};
+
+ViewText viewText(const ui::TextView& view, const std::string& text) {
+  ViewText out;
+  const ui::Rect b = view.bounds();
+  const ui::EdgeInsets in = view.textContainerInset();
+  const double pad = ui::TextView::kLineFragmentPadding;
+  const double width = b.width() - in.left - in.right - 2 * pad;
+  out.style.font = toFont(view.font());
+  out.style.color = toColor(view.textColor());
+  out.style.alignment = toAlignment(view.textAlignment());
+  out.style.numberOfLines = 0;
+  out.style.lineBreakMode = LineBreakMode::WordWrap;
+  out.style.verticalAlignment = VerticalAlignment::Top;
+  if (const auto& attributed = view.attributedText()) {
+    out.style.attributes = toAttributes(*attributed);
+    out.style.lineSpacing = attributed->lineSpacing();
+  }
+  if (!(width > 0)) return out;
+  // The text is the content of a scrolling view: laid from the content's top, as tall as the model
+  // measures it, and seen through the bounds.
+  const double needed = ui::TextMeasurer::boundingSize(text, view.font(), width, 0, out.style.lineSpacing).height;
+  const double height = std::max(b.height() - in.top - in.bottom, needed + view.font().pointSize / 2);
+  out.box = ui::Rect(in.left + pad, in.top, width, height);
+  return out;
 }
 
 void drawTextView(const ui::TextView& view, DrawContext& context) {
-  const std::string& text = view.attributedText() ? view.attributedText()->string() : view.text();
-  if (text.empty()) return;
+  std::string text = view.attributedText() ? view.attributedText()->string() : view.text();
+  const auto editing = editingOf(view, text);
+  if (text.empty() && !editing) return;
   Canvas& canvas = context.canvas;
-  ui::Rect b = view.bounds();
-  ui::EdgeInsets in = view.textContainerInset();
-  const double pad = ui::TextView::kLineFragmentPadding;
-  double width = b.width() - in.left - in.right - 2 * pad;
-  if (!(width > 0)) return;
-  TextStyle style;
-  style.font = toFont(view.font());
-  style.color = toColor(view.textColor());
-  style.alignment = toAlignment(view.textAlignment());
-  style.numberOfLines = 0;
-  style.lineBreakMode = LineBreakMode::WordWrap;
-  style.verticalAlignment = VerticalAlignment::Top;
-  if (const auto& attributed = view.attributedText()) {
-    style.attributes = toAttributes(*attributed);
-    style.lineSpacing = attributed->lineSpacing();
+  auto [box, style] = viewText(view, text);
+  if (box.isEmpty()) return;
+  if (editing) {
+    // The composition is drawn in the text's place: attributes that counted the text no longer fit.
+    if (!view.markedText().empty()) style.attributes.clear();
+    style.editing = editing;
   }
-  // The text is the content of a scrolling view: laid from the content's top, as tall as the model
-  // measures it, and seen through the bounds.
-  double needed = ui::TextMeasurer::boundingSize(text, view.font(), width, 0, style.lineSpacing).height;
-  double height = std::max(b.height() - in.top - in.bottom, needed + view.font().pointSize / 2);
   CanvasScope scope(canvas);
-  canvas.clip(b);
-  canvas.drawText(text, ui::Rect(in.left + pad, in.top, width, height), style);
+  canvas.clip(view.bounds());
+  canvas.drawText(text, box, style);
 }
 
 void drawSwitch(const ui::Switch& control, DrawContext& context) {
@@ -260,6 +326,32 @@ void addPlatformDrawers(ViewDrawers& drawers) {
   drawers.add<ui::Toolbar>(drawToolbar);
   addWebViewDrawer(drawers);
   addPlayerLayerDrawer(drawers);
+}
+
+void setShowsTextEditing(bool shows) { textEditingShown = shows; }
+bool showsTextEditing() { return textEditingShown; }
+void setCaretShown(bool shown) { caretPhaseShown = shown; }
+bool caretShown() { return caretPhaseShown; }
+
+size_t textOffsetAt(const ui::TextInput& input, ui::Point point) {
+  Canvas probe(1, 1, 1);
+  if (auto* field = dynamic_cast<const ui::TextField*>(&input)) {
+    auto [box, style] = fieldText(*field);
+    const std::string text = field->isSecureTextEntry() ? secureDots(field->text()) : field->text();
+    TextEditing editing;
+    const ui::TextRange range = field->selectedRange();
+    editing.selectionStart = range.location + range.length;
+    editing.singleLine = true;
+    style.editing = editing;
+    return probe.textOffsetAt(text, box, style, point);
+  }
+  if (auto* view = dynamic_cast<const ui::TextView*>(&input)) {
+    const std::string& text = view->attributedText() ? view->attributedText()->string() : view->text();
+    auto [box, style] = viewText(*view, text);
+    style.editing = TextEditing{};
+    return probe.textOffsetAt(text, box, style, point);
+  }
+  return 0;
 }
 
 }  // namespace render

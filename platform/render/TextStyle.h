@@ -34,6 +34,22 @@ struct TextShadow {
 // A phone's system font sets lines about 1.2 × the font size apart.
 inline constexpr double kDefaultLineHeightMultiple = 1.2;
 
+// A text being edited, drawn with its caret, its selection and the input method's composition.
+// Offsets count UTF-16 units of the text drawn.
+struct TextEditing {
+  size_t selectionStart = 0;
+  size_t selectionLength = 0;  // 0: the caret at selectionStart
+  bool caretShown = true;      // the caret blinks
+  Color caretColor = Color::rgb8(0, 122, 255);
+  Color selectionColor = Color(0, 122.0 / 255, 1, 0.25);
+  // The composition, underlined.
+  size_t markedStart = 0;
+  size_t markedLength = 0;
+  // One line that scrolls sideways to keep the caret in sight (a text field), rather than lines
+  // wrapped to the box's width (a text view).
+  bool singleLine = false;
+};
+
 // How a text is drawn in its box. numberOfLines 0 means as many lines as the box holds; the last
 // line shown is cut by the line-break mode (an ellipsis at the end for TruncateTail).
 struct TextStyle {
@@ -49,6 +65,9 @@ struct TextStyle {
   double lineHeightMultiple = kDefaultLineHeightMultiple;
   std::vector<TextAttribute> attributes;
   std::optional<TextShadow> shadow;
+  // Drawn as a text being edited: nothing is cut or ellipsized (the box clips), an empty text
+  // still shows its caret.
+  std::optional<TextEditing> editing;
 };
 
 }  // namespace render

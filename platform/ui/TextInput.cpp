@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Pasteboard.h"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -18,15 +21,189 @@ std::vector<std::string> characters(const std::string& text) {
   return out;
 }
 
-std::string dropLastCharacter(const std::string& text) {
-  size_t len = foundation::utf16Length(text);
-  if (len == 0) return text;
-  std::string shorter = foundation::utf16Substring(text, 0, len - 1);
-  // A surrogate pair counts two units; drop the whole character.
-  if (foundation::utf16Length(shorter) == len - 1) return shorter;
-  return foundation::utf16Substring(text, 0, len - 2);
+// The UTF-16 offsets at which characters begin, the text's end included.
+std::vector<size_t> characterStarts(const std::string& text) {
+  std::vector<size_t> starts{0};
+  size_t units = 0;
+  for (const auto& ch : characters(text)) {
+    units += ch.size() == 4 ? 2 : 1;
+    starts.push_back(units);
+  }
+  return starts;
+}
+
+// The character start at or before an offset.
+size_t snapped(const std::vector<size_t>& starts, size_t offset) {
+  auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+  return it == starts.begin() ? 0 : *(it - 1);
+}
+
+std::string replaced(const std::string& text, TextRange range, const std::string& with) {
+  return foundation::utf16Substring(text, 0, range.location) + with +
+         foundation::utf16Substring(text, range.location + range.length);
 }
 }  // namespace
+
+// TextInput
+
+TextRange TextInput::selectedRange() const {
+  const auto starts = characterStarts(editedText());
+  const size_t end = starts.back();
+  const size_t a = anchor_ == std::string::npos ? end : snapped(starts, std::min(anchor_, end));
+  const size_t c = caret_ == std::string::npos ? end : snapped(starts, std::min(caret_, end));
+  return {std::min(a, c), a > c ? a - c : c - a};
+}
+
+void TextInput::setSelectedRange(TextRange range) {
+  anchor_ = range.location;
+  caret_ = range.location + range.length;
+  ++changes_;
+}
+
+std::string TextInput::selectedText() const {
+  const TextRange range = selectedRange();
+  return foundation::utf16Substring(editedText(), range.location, range.length);
+}
+
+void TextInput::selectAll() { setSelectedRange({0, foundation::utf16Length(editedText())}); }
+
+void TextInput::placeCaret(size_t offset, bool extend) {
+  if (!extend)
+    anchor_ = offset;
+  else if (anchor_ == std::string::npos)
+    anchor_ = selectedRange().location;
+  caret_ = offset;
+  ++changes_;
+}
+
+size_t TextInput::movedPlace(size_t from, CaretMove move) const {
+  const std::string& text = editedText();
+  const auto starts = characterStarts(text);
+  // The UTF-16 offsets of the line breaks, to find where lines begin and end.
+  std::vector<size_t> breaks;
+  {
+    const auto chars = characters(text);
+    for (size_t i = 0; i < chars.size(); ++i)
+      if (chars[i] == "\n") breaks.push_back(starts[i]);
+  }
+  auto lineStart = [&](size_t at) {
+    auto it = std::lower_bound(breaks.begin(), breaks.end(), at);
+    return it == breaks.begin() ? size_t(0) : *(it - 1) + 1;
+  };
+  auto lineEnd = [&](size_t at) {
+    auto it = std::lower_bound(breaks.begin(), breaks.end(), at);
+    return it == breaks.end() ? starts.back() : *it;
+  };
+  switch (move) {
+    case CaretMove::Left: {
+      auto it = std::lower_bound(starts.begin(), starts.end(), from);
+      return it == starts.begin() ? 0 : *(it - 1);
+    }
+    case CaretMove::Right: {
+      auto it = std::upper_bound(starts.begin(), starts.end(), from);
+      return it == starts.end() ? starts.back() : *it;
+    }
+    case CaretMove::LineStart: return lineStart(from);
+    case CaretMove::LineEnd: return lineEnd(from);
+    case CaretMove::Up:
+    case CaretMove::Down: {
+      // The same column on the line above or below (lines as the text breaks them); past the first
+      // or the last line, the text's start or end.
+      const size_t start = lineStart(from), column = from - start;
+      if (move == CaretMove::Up) {
+        if (start == 0) return 0;
+        const size_t above = lineStart(start - 1);
+        return snapped(starts, std::min(above + column, start - 1));
+      }
+      const size_t end = lineEnd(from);
+      if (end >= starts.back()) return starts.back();
+      return snapped(starts, std::min(end + 1 + column, lineEnd(end + 1)));
+    }
+  }
+  return from;
+}
+
+void TextInput::moveCaret(CaretMove move, bool extend) {
+  const TextRange range = selectedRange();
+  if (!extend && range.length > 0 && (move == CaretMove::Left || move == CaretMove::Right)) {
+    placeCaret(move == CaretMove::Left ? range.location : range.location + range.length);
+    return;
+  }
+  const size_t end = foundation::utf16Length(editedText());
+  const size_t caret = caret_ == std::string::npos ? end : std::min(caret_, end);
+  if (extend && anchor_ == std::string::npos) anchor_ = caret;
+  placeCaret(movedPlace(caret, move), extend);
+}
+
+bool TextInput::replaceSelection(const std::string& text) {
+  const TextRange range = selectedRange();
+  if (!replaceText(range, text)) return false;
+  placeCaret(range.location + foundation::utf16Length(text));
+  return true;
+}
+
+void TextInput::insertText(const std::string& text) {
+  // A commit ends the composition it came from.
+  if (!marked_.empty()) unmarkText();
+  for (const auto& ch : characters(text)) replaceSelection(ch);
+}
+
+void TextInput::deleteBackward() {
+  TextRange range = selectedRange();
+  if (range.length == 0) {
+    if (range.location == 0) return;
+    const size_t before = movedPlace(range.location, CaretMove::Left);
+    range = {before, range.location - before};
+  }
+  if (replaceText(range, "")) placeCaret(range.location);
+}
+
+void TextInput::deleteForward() {
+  TextRange range = selectedRange();
+  if (range.length == 0) {
+    const size_t after = movedPlace(range.location, CaretMove::Right);
+    if (after == range.location) return;
+    range.length = after - range.location;
+  }
+  if (replaceText(range, "")) placeCaret(range.location);
+}
+
+bool TextInput::copy() {
+  if (secure_ || selectedRange().length == 0) return false;
+  Pasteboard::generalPasteboard().setString(selectedText());
+  return true;
+}
+
+bool TextInput::cut() {
+  if (!copy()) return false;
+  return replaceSelection("");
+}
+
+bool TextInput::paste() {
+  const std::string text = Pasteboard::generalPasteboard().string();
+  if (text.empty()) return false;
+  // One change, as a phone pastes: the delegate sees the whole text.
+  return replaceSelection(text);
+}
+
+void TextInput::setMarkedText(std::string text, size_t cursor) {
+  marked_ = std::move(text);
+  markedCursor_ = std::min(cursor, foundation::utf16Length(marked_));
+  ++changes_;
+}
+
+void TextInput::unmarkText() {
+  marked_.clear();
+  markedCursor_ = 0;
+  ++changes_;
+}
+
+void TextInput::textWasSet() {
+  anchor_ = caret_ = std::string::npos;
+  marked_.clear();
+  markedCursor_ = 0;
+  ++changes_;
+}
 
 // TextField
 
@@ -52,23 +229,11 @@ bool TextField::resignFirstResponder() {
   return true;
 }
 
-void TextField::insertText(const std::string& text) {
-  for (const auto& ch : characters(text)) {
-    TextRange range{foundation::utf16Length(text_), 0};
-    if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRange(*this, range, ch)) continue;
-    text_ += ch;
-    sendActionsForControlEvents(ControlEventEditingChanged);
-  }
-}
-
-void TextField::deleteBackward() {
-  if (text_.empty()) return;
-  size_t len = foundation::utf16Length(text_);
-  std::string shorter = dropLastCharacter(text_);
-  TextRange range{foundation::utf16Length(shorter), len - foundation::utf16Length(shorter)};
-  if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRange(*this, range, "")) return;
-  text_ = shorter;
+bool TextField::replaceText(TextRange range, const std::string& text) {
+  if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRange(*this, range, text)) return false;
+  text_ = replaced(text_, range, text);
   sendActionsForControlEvents(ControlEventEditingChanged);
+  return true;
 }
 
 void TextField::pressReturn() {
@@ -88,12 +253,14 @@ std::string TextField::dumpDetails() const {
 void TextView::setText(std::string text) {
   text_ = std::move(text);
   attributed_.reset();
+  textWasSet();
   changed("text");
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {
   attributed_ = std::move(text);
   text_ = attributed_ ? attributed_->string() : std::string();
+  textWasSet();
   changed("text");
 }
 
@@ -138,26 +305,13 @@ bool TextView::resignFirstResponder() {
   return true;
 }
 
-void TextView::insertText(const std::string& text) {
-  for (const auto& ch : characters(text)) {
-    TextRange range{foundation::utf16Length(text_), 0};
-    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, ch)) continue;
-    text_ += ch;
-    if (attributed_) attributed_ = AttributedString(text_);
-    changed("text");
-    if (auto d = delegate()) d->textViewDidChange(*this);
-  }
-}
-
-void TextView::deleteBackward() {
-  if (text_.empty()) return;
-  size_t len = foundation::utf16Length(text_);
-  std::string shorter = dropLastCharacter(text_);
-  TextRange range{foundation::utf16Length(shorter), len - foundation::utf16Length(shorter)};
-  if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, "")) return;
-  text_ = shorter;
+bool TextView::replaceText(TextRange range, const std::string& text) {
+  if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, text)) return false;
+  text_ = replaced(text_, range, text);
+  if (attributed_) attributed_ = AttributedString(text_);
   changed("text");
   if (auto d = delegate()) d->textViewDidChange(*this);
+  return true;
 }
 
 Size TextView::sizeThatFits(Size size) const {

@@ -35,11 +35,18 @@ class TextFieldDelegate {
 
 // The keyboard's input: what a text field or text view does when the user types. Typing goes
 // through the delegate's should-change answer one character at a time, as a keyboard does.
+//
+// Text goes where the caret is, replacing the selection; the caret and the selection count UTF-16
+// units, as the delegates' ranges do, and never fall inside a character. A text set from outside
+// puts the caret at its end. What the input method composes (marked text) is shown at the caret
+// until it is committed (insertText) or dropped; the text itself holds it only once committed.
 class TextInput {
  public:
   virtual ~TextInput() = default;
-  virtual void insertText(const std::string& text) = 0;
-  virtual void deleteBackward() = 0;
+  virtual void insertText(const std::string& text);
+  virtual void deleteBackward();
+  // The character after the caret, or the selection.
+  void deleteForward();
   // The return key.
   virtual void pressReturn() = 0;
   const std::shared_ptr<View>& inputAccessoryView() const { return accessory_; }
@@ -51,10 +58,57 @@ class TextInput {
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool s) { secure_ = s; }
 
+  // The text as it is edited.
+  virtual const std::string& editedText() const = 0;
+
+  // The selection; an empty range is the caret. Both ends stay inside the text.
+  TextRange selectedRange() const;
+  void setSelectedRange(TextRange range);
+  std::string selectedText() const;
+  void selectAll();
+  enum class CaretMove { Left, Right, LineStart, LineEnd, Up, Down };
+  // Moves the caret; with `extend`, the selection's moving end (the other end stays). Without it a
+  // selection collapses towards the move (Left to its start, Right to its end).
+  void moveCaret(CaretMove move, bool extend);
+  // The place `offset` (UTF-16 units) as a click puts it; with `extend` the selection reaches it.
+  void placeCaret(size_t offset, bool extend = false);
+
+  // The general pasteboard: copy and cut take the selection (a secure entry gives nothing away),
+  // paste replaces it. False when there was nothing to do.
+  bool copy();
+  bool cut();
+  bool paste();
+
+  // The input method's composition, shown at the caret; `cursor` counts UTF-16 units into it.
+  const std::string& markedText() const { return marked_; }
+  size_t markedCursor() const { return markedCursor_; }
+  void setMarkedText(std::string text, size_t cursor);
+  void unmarkText();
+
+  // Counts every change of the text, the caret, the selection or the marked text: a caret blinks
+  // from its last change, and a picture of the field is stale when it moved.
+  uint64_t editingChanges() const { return changes_; }
+
+ protected:
+  // Replaces a range with a text when the delegate agrees (and tells whom the change concerns);
+  // false when refused.
+  virtual bool replaceText(TextRange range, const std::string& text) = 0;
+  // A text set from outside: the caret goes to its end.
+  void textWasSet();
+
  private:
+  // The place of the caret in the text after a move (UTF-16 units).
+  size_t movedPlace(size_t from, CaretMove move) const;
+  bool replaceSelection(const std::string& text);
+
   std::shared_ptr<View> accessory_;
   int keyboardType_ = 0, returnKeyType_ = 0;
   bool secure_ = false;
+  // The selection's fixed end and the caret's (moving) end; npos: the end of the text.
+  size_t anchor_ = std::string::npos, caret_ = std::string::npos;
+  std::string marked_;
+  size_t markedCursor_ = 0;
+  uint64_t changes_ = 0;
 };
 
 class TextField : public Control, public TextInput {
@@ -63,7 +117,10 @@ class TextField : public Control, public TextInput {
   explicit TextField(const Rect& frame) { setFrame(frame); }
 
   const std::string& text() const { return text_; }
-  void setText(std::string text) { text_ = std::move(text); }
+  void setText(std::string text) {
+    text_ = std::move(text);
+    textWasSet();
+  }
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
   const Font& font() const { return font_; }
@@ -83,9 +140,8 @@ class TextField : public Control, public TextInput {
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
-  void insertText(const std::string& text) override;
-  void deleteBackward() override;
   void pressReturn() override;
+  const std::string& editedText() const override { return text_; }
 
   // A password shows as dots, one a character, in a screen reading as on the screen.
   std::string displayedText() const override {
@@ -100,6 +156,7 @@ class TextField : public Control, public TextInput {
 
  protected:
   void touchUpInside(const Event& event) override { becomeFirstResponder(); }
+  bool replaceText(TextRange range, const std::string& text) override;
 
  private:
   std::string text_, placeholder_;
@@ -156,13 +213,15 @@ class TextView : public View, public TextInput {
   bool canBecomeFirstResponder() const override { return editable_; }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
-  void insertText(const std::string& text) override;
-  void deleteBackward() override;
   void pressReturn() override { insertText("\n"); }
+  const std::string& editedText() const override { return text_; }
 
   Size sizeThatFits(Size size) const override;
   std::string displayedText() const override { return text_; }
   void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override;
+
+ protected:
+  bool replaceText(TextRange range, const std::string& text) override;
 
  private:
   void changed(const std::string& key);

@@ -1,12 +1,22 @@
 // The desktop window on SDL2: the phone screen as the renderer draws it, the mouse and keyboard as a
 // person's finger and keys. Everything runs on the main run loop: a timer at the display's rate
 // takes the window system's events and draws the screen when it changed.
+//
+// The picture is drawn at the window's own size (nothing is scaled afterwards) into the window's
+// surface in memory, and only the part that differs from the picture on show goes to the display:
+// the screen is drawn in software, so the window needs no GPU stack (OpenGL and its drivers are
+// never loaded), and a blinking caret or a ticking clock sends a few pixels, not the whole window.
 #include "platform/window/WindowLibrary.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Canvas.h"
+#include "platform/render/TextEditing.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/window/ScreenSignature.h"
 #include "platform/window/WindowInput.h"
@@ -14,15 +24,54 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace window {
 
 namespace {
 
 constexpr int kDefaultRefreshRate = 60;
+// The caret is shown and hidden for this long each, from the last change of its field.
+constexpr double kCaretBlinkHalf = 0.53;
+// A kept place is taken again only when this much of the window lands on a display.
+constexpr int kLeastVisibleSide = 100;
+
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// The display the window would go to, as a person would name it.
+std::string displayName() {
+  if (isSet("WAYLAND_DISPLAY")) return std::string("\"") + std::getenv("WAYLAND_DISPLAY") + "\" (WAYLAND_DISPLAY)";
+  if (isSet("DISPLAY")) return std::string("\"") + std::getenv("DISPLAY") + "\" (DISPLAY)";
+  return "of this session";
+}
+
+// The window's size and place from the last start, when it still lands on a display.
+std::optional<SDL_Rect> keptPlace(const std::string& file) {
+  std::string text;
+  if (file.empty() || !foundation::paths::readFile(file, text)) return std::nullopt;
+  const auto json = foundation::parseJson(text);
+  if (!json || !json->is_object()) return std::nullopt;
+  SDL_Rect place{int(foundation::jsonInt(*json, "x")), int(foundation::jsonInt(*json, "y")),
+                 int(foundation::jsonInt(*json, "width")), int(foundation::jsonInt(*json, "height"))};
+  if (place.w < kLeastVisibleSide || place.h < kLeastVisibleSide) return std::nullopt;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect usable{}, seen{};
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0) continue;
+    if (place.w > usable.w || place.h > usable.h) continue;
+    if (SDL_IntersectRect(&place, &usable, &seen) && seen.w >= kLeastVisibleSide && seen.h >= kLeastVisibleSide)
+      return place;
+  }
+  return std::nullopt;
+}
 
 class DesktopWindow {
  public:
@@ -34,19 +83,30 @@ class DesktopWindow {
   DesktopWindow() = default;
   void tick();
   void handle(const SDL_Event& event);
+  void handleKey(const SDL_KeyboardEvent& key);
+  void compose(const char* text, int start);
+  void followCaret();
   void flushMotion();
   void draw();
-  void placePicture();
+  void turn(int quarterTurn);
+  void logFrameTimes() const;
   void followTextInput();
+  void keepPlace() const;
   ui::Point toScreen(int x, int y) const;
 
+  std::string placeFile_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  double scale_ = 2;
-  ui::Size screen_;                  // points
-  int pictureW_ = 0, pictureH_ = 0;  // pixels of the drawn picture
-  SDL_Rect dest_{};                  // where the picture goes in the window
+  ui::Size screen_;  // points
+  // How the application lies on its side (screenQuarterTurn(): 1 turned clockwise, -1
+  // counter-clockwise); the picture is shown turned back the other way, in a landscape window.
+  int turn_ = 0;
+  int uprightW_ = 0, uprightH_ = 0;  // the window's size and place while upright
+  int uprightX_ = 0, uprightY_ = 0;
+  double drawScale_ = 2;         // pixels per point the picture is drawn at
+  SDL_Rect dest_{};              // where the picture on show lies in the window
+  std::vector<uint32_t> shown_;  // the picture on show, as it lies (turned), dest_.w × dest_.h
+  std::vector<uint32_t> frame_;  // the next one
+  std::vector<double> frameMs_;  // how long each drawn frame took, for the log at the end
   WindowInput input_;
   std::function<void()> onClose_;
   foundation::TimerRef timer_;
@@ -54,6 +114,11 @@ class DesktopWindow {
   bool mustDraw_ = true;
   bool ticking_ = false;
   bool textInput_ = false;
+  bool composing_ = false;  // the input method holds a composition: the editing keys are its own
+  // The blinking caret: the field's change count it blinks from, when that changed, and the phase drawn.
+  uint64_t caretChanges_ = 0;
+  double caretSince_ = 0;
+  bool caretDrawn_ = true;
   std::optional<ui::Point> pendingMotion_;
 };
 
@@ -63,59 +128,93 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
     problem = "the scale must be between 0.25 and 8";
     return nullptr;
   }
-  // Linear filtering when the picture is shown smaller or larger than drawn.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   // A press that focuses the window is a press too, as a finger on a phone always is.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The input method's composition comes whole, however long, to be shown in the field.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   // Without a display SDL would fall back to drawing off screen, where nobody sees the window;
   // a video driver chosen by name (SDL_VIDEODRIVER) is taken as asked.
-  auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
-  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+  const bool driverAsked = isSet("SDL_VIDEODRIVER");
+  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !driverAsked) {
     problem = "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    problem = std::string("no display for a window: ") + SDL_GetError();
+    problem = "the display " + displayName() + " cannot be reached (" + SDL_GetError() + ")";
     return nullptr;
   }
+  // A display that has gone (a DISPLAY left over from an earlier login, over SSH or in tmux) makes
+  // SDL fall back to a driver that draws nowhere a person can see.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driverAsked && driver != "x11" && driver != "wayland") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    problem = "the display " + displayName() + " cannot be reached, and a window elsewhere would be seen by nobody";
+    return nullptr;
+  }
+  // X11 takes the window's pixels from memory as they are; without this SDL would send them through
+  // an OpenGL texture, loading the GPU stack (on a machine without a GPU, Mesa and LLVM) for a copy.
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<DesktopWindow> self(new DesktopWindow);
   self->onClose_ = std::move(onClose);
-  self->scale_ = options.scale;
   self->screen_ = ui::Screen::mainBounds().size;
-  self->pictureW_ = std::max(1, int(std::lround(self->screen_.width * self->scale_)));
-  self->pictureH_ = std::max(1, int(std::lround(self->screen_.height * self->scale_)));
+  self->drawScale_ = options.scale;
 
   // The window is the picture's size, or smaller (same shape) where the display is smaller.
-  int width = self->pictureW_, height = self->pictureH_;
+  int width = std::max(1, int(std::lround(self->screen_.width * options.scale)));
+  int height = std::max(1, int(std::lround(self->screen_.height * options.scale)));
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
     const double fit = std::min({1.0, double(usable.w) / width, double(usable.h) / height});
     width = std::max(1, int(width * fit));
     height = std::max(1, int(height * fit));
   }
-  self->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE);
-  if (self->window_) self->renderer_ = SDL_CreateRenderer(self->window_, -1, 0);
-  if (self->renderer_)
-    // The renderer's own pixel layout (cairo's native-endian ARGB): the picture goes over unconverted.
-    self->texture_ = SDL_CreateTexture(self->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       self->pictureW_, self->pictureH_);
-  if (!self->texture_) {
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  self->placeFile_ = options.placeFile;
+  if (auto kept = keptPlace(options.placeFile)) {
+    x = kept->x;
+    y = kept->y;
+    width = kept->w;
+    height = kept->h;
+  }
+  self->window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, SDL_WINDOW_RESIZABLE);
+  if (self->window_ && options.icon && !options.icon->isEmpty()) {
+    const auto& rgba = options.icon->rgba();
+    const int w = options.icon->pixelWidth(), h = options.icon->pixelHeight();
+    if (rgba.size() == size_t(w) * size_t(h) * 4)
+      if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
+                                                                 SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(self->window_, icon);
+        SDL_FreeSurface(icon);
+      }
+  }
+  if (!self->window_ || !SDL_GetWindowSurface(self->window_)) {
     problem = std::string("the window cannot be made: ") + SDL_GetError();
     return nullptr;
   }
-  SDL_SetTextureBlendMode(self->texture_, SDL_BLENDMODE_NONE);
+  SDL_GetWindowSize(self->window_, &self->uprightW_, &self->uprightH_);
   // Keys are keys until a text field is edited; then the input method turns them into text.
   SDL_StopTextInput();
-  self->placePicture();
 
   SDL_DisplayMode mode{};
   int refresh = kDefaultRefreshRate;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   render::Canvas::setShowsMissingImages(false);  // a person sees a blank where a picture is missing
-  foundation::log::info(std::string("window (") + SDL_GetCurrentVideoDriver() + "): " + std::to_string(width) + "x" +
-                        std::to_string(height) + " pixels, the screen drawn at scale " + std::to_string(self->scale_) +
-                        ", " + std::to_string(refresh) + " Hz");
+  render::setShowsTextEditing(true);
+  // Copy and paste reach the other programs of the desktop.
+  ui::Pasteboard::System clipboard;
+  clipboard.read = []() -> std::optional<std::string> {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out = text;
+    SDL_free(text);
+    return out;
+  };
+  clipboard.write = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  ui::Pasteboard::generalPasteboard().setSystem(std::move(clipboard));
+  foundation::log::info(std::string("window (") + SDL_GetCurrentVideoDriver() +
+                        ", drawn in software): " + std::to_string(width) + "x" + std::to_string(height) + " pixels, " +
+                        std::to_string(refresh) + " Hz");
   DesktopWindow* raw = self.get();
   // Common mode: the window keeps drawing and taking events while a scroll view tracks a drag and
   // while a shell command waits.
@@ -126,10 +225,25 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
 
 DesktopWindow::~DesktopWindow() {
   if (timer_) timer_->invalidate();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  keepPlace();
+  logFrameTimes();
+  ui::Pasteboard::generalPasteboard().setSystem({});
+  render::setShowsTextEditing(false);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The size and place a person gave the window, for the next start.
+void DesktopWindow::keepPlace() const {
+  if (!window_ || placeFile_.empty()) return;
+  SDL_Rect place{};
+  SDL_GetWindowPosition(window_, &place.x, &place.y);
+  SDL_GetWindowSize(window_, &place.w, &place.h);
+  // A window turned for the full-screen player comes back upright next time.
+  if (turn_ != 0) place = {uprightX_, uprightY_, uprightW_, uprightH_};
+  const Json json = {{"x", place.x}, {"y", place.y}, {"width", place.w}, {"height", place.h}};
+  if (!foundation::paths::writeFileAtomically(placeFile_, foundation::toCompactJson(json)))
+    foundation::log::error("window: its size and place cannot be kept in " + placeFile_);
 }
 
 void DesktopWindow::tick() {
@@ -148,7 +262,9 @@ void DesktopWindow::tick() {
     handle(event);
   }
   flushMotion();
+  if (const int quarterTurn = screenQuarterTurn(); quarterTurn != turn_) turn(quarterTurn);
   followTextInput();
+  followCaret();
   draw();
   ticking_ = false;
 }
@@ -171,7 +287,7 @@ void DesktopWindow::handle(const SDL_Event& event) {
           if (onClose_) onClose_();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          placePicture();
+          if (turn_ == 0) SDL_GetWindowSize(window_, &uprightW_, &uprightH_);
           mustDraw_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED: mustDraw_ = true; break;
@@ -204,9 +320,22 @@ void DesktopWindow::handle(const SDL_Event& event) {
       input_.wheel(toScreen(x, y), -sign * event.wheel.preciseX, sign * event.wheel.preciseY);
       break;
     }
-    case SDL_TEXTINPUT: input_.text(event.text.text); break;
+    case SDL_TEXTINPUT:
+      composing_ = false;
+      input_.text(event.text.text);
+      break;
+    case SDL_TEXTEDITING: compose(event.edit.text, event.edit.start); break;
+    case SDL_TEXTEDITING_EXT:
+      compose(event.editExt.text, event.editExt.start);
+      SDL_free(event.editExt.text);
+      break;
     case SDL_KEYDOWN: {
+      // While the input method composes, the keys that edit are its own (Return commits).
       const SDL_Keycode key = event.key.keysym.sym;
+      if (composing_ && (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_BACKSPACE || key == SDLK_DELETE ||
+                         key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN ||
+                         key == SDLK_HOME || key == SDLK_END || key == SDLK_TAB))
+        break;
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
       if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
         input_.key(WindowInput::Key::Return);
@@ -218,34 +347,129 @@ void DesktopWindow::handle(const SDL_Event& event) {
         input_.key(WindowInput::Key::Shake);
       else if (key == SDLK_F6 && !event.key.repeat)
         input_.key(WindowInput::Key::BackgroundToggle);
+      else
+        handleKey(event.key);
       break;
     }
     default: break;
   }
 }
 
-// The picture keeps its shape in the window, centred, with bars where the window is wider or taller.
-void DesktopWindow::placePicture() {
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
-  const double fit = std::min(double(w) / pictureW_, double(h) / pictureH_);
-  dest_.w = std::max(1, int(std::lround(pictureW_ * fit)));
-  dest_.h = std::max(1, int(std::lround(pictureH_ * fit)));
-  dest_.x = (w - dest_.w) / 2;
-  dest_.y = (h - dest_.h) / 2;
+// The keys of text editing, and outside a field those that scroll.
+void DesktopWindow::handleKey(const SDL_KeyboardEvent& event) {
+  using Edit = WindowInput::EditKey;
+  using Scroll = WindowInput::ScrollKey;
+  const SDL_Keycode key = event.keysym.sym;
+  const bool shift = (event.keysym.mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  const ui::Point pointer = toScreen(x, y);
+  auto editOrScroll = [&](Edit edit, Scroll scroll) {
+    if (!input_.editKey(edit, shift)) input_.scrollKey(scroll, pointer);
+  };
+  if (ctrl) {
+    if (key == SDLK_a) input_.editKey(Edit::SelectAll, false);
+    if (key == SDLK_c || key == SDLK_INSERT) input_.editKey(Edit::Copy, false);
+    if (key == SDLK_x) input_.editKey(Edit::Cut, false);
+    if (key == SDLK_v) input_.editKey(Edit::Paste, false);
+    return;
+  }
+  switch (key) {
+    case SDLK_LEFT: editOrScroll(Edit::Left, Scroll::Left); break;
+    case SDLK_RIGHT: editOrScroll(Edit::Right, Scroll::Right); break;
+    case SDLK_UP: editOrScroll(Edit::Up, Scroll::Up); break;
+    case SDLK_DOWN: editOrScroll(Edit::Down, Scroll::Down); break;
+    case SDLK_HOME: input_.editKey(Edit::Home, shift); break;
+    case SDLK_END: input_.editKey(Edit::End, shift); break;
+    case SDLK_DELETE:
+      if (shift)
+        input_.editKey(Edit::Cut, false);
+      else
+        input_.editKey(Edit::Delete, false);
+      break;
+    case SDLK_INSERT:
+      if (shift) input_.editKey(Edit::Paste, false);
+      break;
+    case SDLK_TAB: input_.editKey(Edit::Tab, shift); break;
+    case SDLK_PAGEUP: input_.scrollKey(Scroll::PageUp, pointer); break;
+    case SDLK_PAGEDOWN: input_.scrollKey(Scroll::PageDown, pointer); break;
+    default: break;
+  }
+}
+
+// The input method's composition: `start` counts characters into it.
+void DesktopWindow::compose(const char* text, int start) {
+  const std::string utf8 = text ? text : "";
+  composing_ = !utf8.empty();
+  size_t units = 0, bytes = 0;
+  for (int i = 0; i < start && bytes < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[bytes]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    units += n == 4 ? 2 : 1;
+    bytes += n;
+  }
+  input_.compose(utf8, units);
+}
+
+// The caret of the field being edited blinks from its last change, as a desktop's caret does.
+void DesktopWindow::followCaret() {
+  const uint64_t changes = input_.editingChanges();
+  const double now = foundation::RunLoop::main().time();
+  if (changes != caretChanges_) {
+    caretChanges_ = changes;
+    caretSince_ = now;
+  }
+  const bool shown = std::fmod(now - caretSince_, 2 * kCaretBlinkHalf) < kCaretBlinkHalf;
+  render::setCaretShown(shown);
+  if (shown != caretDrawn_ && input_.editedField()) mustDraw_ = true;
+}
+
+// The window turns with the application, as a person turns the phone: landscape while a view lies
+// across the screen on its side, upright again when it goes. The picture keeps its shape, centred.
+void DesktopWindow::turn(int quarterTurn) {
+  if (turn_ == 0) {
+    SDL_GetWindowSize(window_, &uprightW_, &uprightH_);
+    SDL_GetWindowPosition(window_, &uprightX_, &uprightY_);
+  }
+  turn_ = quarterTurn;
+  int width = quarterTurn == 0 ? uprightW_ : uprightH_, height = quarterTurn == 0 ? uprightH_ : uprightW_;
+  // The turned window stays on its display, whole: smaller (same shape) where the display is, and
+  // moved back where it would reach past an edge.
+  SDL_Rect usable{};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  const bool bounded = SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (bounded) {
+    const double fit = std::min({1.0, double(usable.w) / width, double(usable.h) / height});
+    width = std::max(1, int(width * fit));
+    height = std::max(1, int(height * fit));
+  }
+  SDL_SetWindowSize(window_, width, height);
+  if (quarterTurn == 0) {
+    // Upright again where it was.
+    SDL_SetWindowPosition(window_, uprightX_, uprightY_);
+  } else if (bounded) {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    x = std::clamp(x, usable.x, std::max(usable.x, usable.x + usable.w - width));
+    y = std::clamp(y, usable.y, std::max(usable.y, usable.y + usable.h - height));
+    SDL_SetWindowPosition(window_, x, y);
+  }
+  mustDraw_ = true;
 }
 
 ui::Point DesktopWindow::toScreen(int x, int y) const {
-  // Mouse positions are in the window's coordinates, which differ from the renderer's pixels on a
-  // display that scales windows.
-  int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
-  SDL_GetWindowSize(window_, &windowW, &windowH);
-  double px = x, py = y;
-  if (SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0 && windowW > 0 && windowH > 0) {
-    px = x * double(outputW) / windowW;
-    py = y * double(outputH) / windowH;
+  // Into the picture on show, then back from its turn to the upright screen.
+  const double px = x - dest_.x, py = y - dest_.y;
+  double u = px, v = py;
+  if (turn_ > 0) {
+    u = dest_.h - py;
+    v = px;
+  } else if (turn_ < 0) {
+    u = py;
+    v = dest_.w - px;
   }
-  return {(px - dest_.x) * screen_.width / dest_.w, (py - dest_.y) * screen_.height / dest_.h};
+  return {u / drawScale_, v / drawScale_};
 }
 
 void DesktopWindow::followTextInput() {
@@ -257,33 +481,111 @@ void DesktopWindow::followTextInput() {
     SDL_StopTextInput();
     textInput_ = false;
   }
-  if (field) {
+  if (field && turn_ == 0) {
     // The input method shows its candidates under the field.
-    SDL_Rect at{dest_.x + int(field->x() * dest_.w / screen_.width),
-                dest_.y + int(field->y() * dest_.h / screen_.height), int(field->width() * dest_.w / screen_.width),
-                int(field->height() * dest_.h / screen_.height)};
+    SDL_Rect at{dest_.x + int(field->x() * drawScale_), dest_.y + int(field->y() * drawScale_),
+                int(field->width() * drawScale_), int(field->height() * drawScale_)};
     SDL_SetTextInputRect(&at);
   }
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ; empty when
+// they are the same.
+SDL_Rect changedArea(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width, int height) {
+  int top = 0, bottom = height;
+  const size_t row = size_t(width) * sizeof(uint32_t);
+  while (top < height && std::memcmp(&before[size_t(top) * width], &after[size_t(top) * width], row) == 0) ++top;
+  if (top == height) return {0, 0, 0, 0};
+  while (bottom > top && std::memcmp(&before[size_t(bottom - 1) * width], &after[size_t(bottom - 1) * width], row) == 0)
+    --bottom;
+  int left = width, right = 0;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* a = &before[size_t(y) * width];
+    const uint32_t* b = &after[size_t(y) * width];
+    int x = 0;
+    while (x < left && a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    int end = width;
+    while (end > right && a[end - 1] == b[end - 1]) --end;
+    right = std::max(right, end);
+  }
+  return {left, top, std::max(0, right - left), bottom - top};
+}
+
+}  // namespace
+
 void DesktopWindow::draw() {
-  const uint64_t signature = screenSignature();
+  const uint64_t signature = screenSignature() ^ (caretChanges_ * 1099511628211ull);
   if (!mustDraw_ && signature == drawnSignature_) return;
+  const auto started = std::chrono::steady_clock::now();
+  // The surface is the window's size; a resize makes a new one.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  // Drawn at the size it is shown at: the upright screen fitted to the window (turned when the
+  // application lies on its side).
+  const double across = turn_ ? screen_.height : screen_.width, down = turn_ ? screen_.width : screen_.height;
+  drawScale_ = std::max(0.05, std::min(surface->w / across, surface->h / down));
   render::RenderOptions options;
-  options.scale = scale_;
+  options.scale = drawScale_;
   // Opaque: the screen lies over the black backdrop, so its premultiplied pixels are its colours.
   render::Canvas canvas = render::ViewRenderer(options).renderApplication();
-  if (canvas.pixelWidth() == pictureW_ && canvas.pixelHeight() == pictureH_) {
-    int stride = 0;
-    const uint8_t* pixels = canvas.premultipliedArgb(stride);
-    SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+  int stride = 0;
+  const auto* pixels = reinterpret_cast<const uint32_t*>(canvas.premultipliedArgb(stride));
+  const int cw = canvas.pixelWidth(), ch = canvas.pixelHeight(), words = stride / 4;
+  const int fw = turn_ ? ch : cw, fh = turn_ ? cw : ch;
+  frame_.resize(size_t(fw) * fh);
+  if (turn_ == 0) {
+    for (int y = 0; y < ch; ++y) std::memcpy(&frame_[size_t(y) * fw], pixels + size_t(y) * words, size_t(cw) * 4);
+  } else {
+    for (int y = 0; y < fh; ++y)
+      for (int x = 0; x < fw; ++x)
+        frame_[size_t(y) * fw + x] =
+            turn_ > 0 ? pixels[size_t(x) * words + (cw - 1 - y)] : pixels[size_t(ch - 1 - x) * words + y];
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
-  SDL_RenderPresent(renderer_);
+  const SDL_Rect place{(surface->w - fw) / 2, (surface->h - fh) / 2, fw, fh};
+  const bool whole = mustDraw_ || place.x != dest_.x || place.y != dest_.y || place.w != dest_.w ||
+                     place.h != dest_.h || shown_.size() != frame_.size();
+  const SDL_Rect changed = whole ? SDL_Rect{0, 0, fw, fh} : changedArea(shown_, frame_, fw, fh);
+  if (changed.w > 0 && changed.h > 0) {
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (SDL_Surface* picture =
+            SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), fw, fh, 32, fw * 4, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+      SDL_Rect from = changed;
+      SDL_Rect to{place.x + changed.x, place.y + changed.y, changed.w, changed.h};
+      SDL_BlitSurface(picture, &from, surface, &to);
+      SDL_FreeSurface(picture);
+      if (whole)
+        SDL_UpdateWindowSurface(window_);
+      else
+        SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    }
+  }
+  shown_.swap(frame_);
+  dest_ = place;
   drawnSignature_ = signature;
+  caretDrawn_ = render::caretShown();
   mustDraw_ = false;
+  constexpr size_t kMostFrameTimes = 1 << 20;
+  if (frameMs_.size() < kMostFrameTimes)
+    frameMs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+}
+
+// How long the frames took, drawn and shown, once at the end: the figure the frame-time benchmark
+// reads, and what tells a slow window from a slow application.
+void DesktopWindow::logFrameTimes() const {
+  if (frameMs_.empty()) return;
+  std::vector<double> sorted = frameMs_;
+  std::sort(sorted.begin(), sorted.end());
+  auto at = [&](double share) { return sorted[std::min(sorted.size() - 1, size_t(share * double(sorted.size())))]; };
+  const size_t late = size_t(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 1000.0 / 60; }));
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "window: %zu frames drawn, median %.1f ms, 95th percentile %.1f ms, slowest %.1f ms, %zu over 16.7 ms",
+                sorted.size(), at(0.5), at(0.95), sorted.back(), late);
+  foundation::log::info(line);
 }
 
 std::unique_ptr<DesktopWindow> openWindow_;

@@ -10,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 
 #include <cmath>
@@ -98,7 +99,31 @@ void addView(const ui::View& view, Hasher& h) {
     if (sub) addView(*sub, h);
 }
 
+// The quarter turn of a shown view that covers the screen on its side, searched front to back.
+int quarterTurnIn(const ui::View& view, ui::Size screen) {
+  if (view.isHidden() || view.alpha() <= 0.01) return 0;
+  const auto& t = view.transform();
+  constexpr double kTolerance = 0.01;
+  if (std::abs(t.a) < kTolerance && std::abs(std::abs(t.b) - 1) < kTolerance &&
+      std::abs(view.bounds().width() - screen.height) < 1 && std::abs(view.bounds().height() - screen.width) < 1)
+    return t.b > 0 ? 1 : -1;
+  const auto& subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (*it)
+      if (const int turn = quarterTurnIn(**it, screen)) return turn;
+  return 0;
+}
+
 }  // namespace
+
+int screenQuarterTurn() {
+  const ui::Size screen = ui::Screen::mainBounds().size;
+  const auto& windows = ui::Application::sharedApplication().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (*it)
+      if (const int turn = quarterTurnIn(**it, screen)) return turn;
+  return 0;
+}
 
 uint64_t screenSignature() {
   Hasher h;

@@ -10,4 +10,10 @@ namespace window {
 
 uint64_t screenSignature();
 
+// How the application lies on the upright phone: a view across the whole screen turned a quarter
+// (the full-screen player shows landscape on the phone held upright, and a person turns the phone).
+// 1 when that view is turned clockwise, -1 counter-clockwise, 0 when nothing is turned. The window
+// turns with it, as a person would turn the phone.
+int screenQuarterTurn();
+
 }  // namespace window

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Chrome.h"
+#include "platform/render/TextEditing.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/TextInput.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace window {
 
@@ -30,6 +32,40 @@ ui::ScrollView* scrollViewUnder(ui::Point point, bool vertical) {
     if (vertical ? scroll->canScrollVertically() : scroll->canScrollHorizontally()) return scroll;
   }
   return nullptr;
+}
+
+ui::View* viewOf(ui::TextInput* input) { return dynamic_cast<ui::View*>(input); }
+
+// Whether a view and its ancestors show.
+bool isShown(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview())
+    if (v->isHidden() || v->alpha() <= 0.01) return false;
+  return true;
+}
+
+// The fields of the key window that can be edited, in reading order (top to bottom, then left to
+// right), as Tab visits them.
+std::vector<ui::TextInput*> editableInputs() {
+  std::vector<std::pair<ui::Rect, ui::TextInput*>> found;
+  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  if (!window) return {};
+  std::vector<ui::View*> pending{window};
+  while (!pending.empty()) {
+    ui::View* view = pending.back();
+    pending.pop_back();
+    if (view->isHidden() || view->alpha() <= 0.01) continue;
+    if (auto* input = dynamic_cast<ui::TextInput*>(view); input && view->canBecomeFirstResponder())
+      found.emplace_back(view->convertRectToView(view->bounds(), nullptr), input);
+    for (const auto& sub : view->subviews())
+      if (sub) pending.push_back(sub.get());
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    if (a.first.y() != b.first.y()) return a.first.y() < b.first.y();
+    return a.first.x() < b.first.x();
+  });
+  std::vector<ui::TextInput*> inputs;
+  for (const auto& [frame, input] : found) inputs.push_back(input);
+  return inputs;
 }
 
 }  // namespace
@@ -57,6 +93,8 @@ void WindowInput::press(ui::Point point) {
   pressed_ = true;
   overlayPress_ = overlayButtonAt(point);
   if (overlayPress_) return;
+  editedBeforePress_ = editedInput();
+  if (pressInEditedField(point)) return;
   ui::Driver driver;
   touching_ = driver.touchDown(point);
   lastPoint_ = point;
@@ -64,6 +102,11 @@ void WindowInput::press(ui::Point point) {
 }
 
 void WindowInput::move(ui::Point point) {
+  if (selecting_) {
+    if (auto* input = editedInput())
+      input->placeCaret(render::textOffsetAt(*input, viewOf(input)->convertPointFromView(point, nullptr)), true);
+    return;
+  }
   if (!pressed_ || !touching_) return;
   ui::Driver().touchMove(point);
   lastPoint_ = point;
@@ -73,6 +116,11 @@ void WindowInput::move(ui::Point point) {
 void WindowInput::release(ui::Point point) {
   if (!pressed_) return;
   pressed_ = false;
+  if (selecting_) {
+    move(point);
+    selecting_ = false;
+    return;
+  }
   if (overlayPress_) {
     const OverlayPress began = *overlayPress_;
     overlayPress_.reset();
@@ -93,11 +141,37 @@ void WindowInput::release(ui::Point point) {
   if (foundation::RunLoop::main().time() - lastMoveTime_ > kStillBeforeRelease) ui::Driver().touchMove(point);
   touching_ = false;
   ui::Driver().touchUp(point);
+  if (editedInput() != editedBeforePress_) placeCaretAfterClick(point);
+}
+
+bool WindowInput::pressInEditedField(ui::Point point) {
+  auto* input = editedInput();
+  ui::View* view = viewOf(input);
+  if (!view || !view->window() || !isShown(*view)) return false;
+  const ui::Point local = view->convertPointFromView(point, nullptr);
+  if (!view->bounds().contains(local)) return false;
+  // Only when the field is what the press would reach (not covered by another view).
+  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  ui::View* hit = window ? window->hitTest(point, nullptr) : nullptr;
+  while (hit && hit != view) hit = hit->superview();
+  if (!hit) return false;
+  input->placeCaret(render::textOffsetAt(*input, local));
+  selecting_ = true;
+  return true;
+}
+
+void WindowInput::placeCaretAfterClick(ui::Point point) {
+  auto* input = editedInput();
+  ui::View* view = viewOf(input);
+  if (!view || !view->window()) return;
+  const ui::Point local = view->convertPointFromView(point, nullptr);
+  if (view->bounds().contains(local)) input->placeCaret(render::textOffsetAt(*input, local));
 }
 
 void WindowInput::cancel() {
   if (!pressed_) return;
   pressed_ = false;
+  selecting_ = false;
   overlayPress_.reset();
   if (touching_) ui::Driver().touchCancel();
   touching_ = false;
@@ -162,6 +236,70 @@ bool WindowInput::key(Key key) {
       return true;
   }
   return false;
+}
+
+bool WindowInput::editKey(EditKey key, bool shift) {
+  auto* input = editedInput();
+  if (!input) return false;
+  using Move = ui::TextInput::CaretMove;
+  switch (key) {
+    case EditKey::Left: input->moveCaret(Move::Left, shift); return true;
+    case EditKey::Right: input->moveCaret(Move::Right, shift); return true;
+    case EditKey::Up: input->moveCaret(Move::Up, shift); return true;
+    case EditKey::Down: input->moveCaret(Move::Down, shift); return true;
+    case EditKey::Home: input->moveCaret(Move::LineStart, shift); return true;
+    case EditKey::End: input->moveCaret(Move::LineEnd, shift); return true;
+    case EditKey::Delete: input->deleteForward(); return true;
+    case EditKey::SelectAll: input->selectAll(); return true;
+    case EditKey::Copy: return input->copy();
+    case EditKey::Cut: return input->cut();
+    case EditKey::Paste: return input->paste();
+    case EditKey::Tab: {
+      const auto inputs = editableInputs();
+      const auto at = std::find(inputs.begin(), inputs.end(), input);
+      if (at == inputs.end() || inputs.size() < 2) return false;
+      const size_t index = size_t(at - inputs.begin());
+      const size_t next = shift ? (index + inputs.size() - 1) % inputs.size() : (index + 1) % inputs.size();
+      auto* view = viewOf(inputs[next]);
+      return view && view->becomeFirstResponder();
+    }
+  }
+  return false;
+}
+
+bool WindowInput::compose(const std::string& utf8, size_t cursor) {
+  auto* input = editedInput();
+  if (!input) return false;
+  if (utf8.empty()) {
+    if (input->markedText().empty()) return false;
+    input->unmarkText();
+  } else {
+    input->setMarkedText(utf8, cursor);
+  }
+  return true;
+}
+
+bool WindowInput::scrollKey(ScrollKey key, ui::Point pointer) {
+  if (ui::AlertView::frontAlert() || !ui::ActionSheet::visibleSheets().empty()) return false;
+  const bool vertical = key != ScrollKey::Left && key != ScrollKey::Right;
+  ui::ScrollView* scroll = scrollViewUnder(pointer, vertical);
+  if (!scroll) return false;
+  // A page keeps a line of what was seen, as a desktop's page keys do.
+  const double page = std::max(kWheelStep, scroll->bounds().height() - kWheelStep) / kWheelStep;
+  switch (key) {
+    case ScrollKey::Up: return wheel(pointer, 0, 1);
+    case ScrollKey::Down: return wheel(pointer, 0, -1);
+    case ScrollKey::Left: return wheel(pointer, 1, 0);
+    case ScrollKey::Right: return wheel(pointer, -1, 0);
+    case ScrollKey::PageUp: return wheel(pointer, 0, page);
+    case ScrollKey::PageDown: return wheel(pointer, 0, -page);
+  }
+  return false;
+}
+
+uint64_t WindowInput::editingChanges() const {
+  auto* input = editedInput();
+  return input ? input->editingChanges() : 0;
 }
 
 std::optional<ui::Rect> WindowInput::editedField() const {

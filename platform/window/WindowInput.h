@@ -54,6 +54,22 @@ class WindowInput {
   // then takes text input and places the input method's candidates there.
   std::optional<ui::Rect> editedField() const;
 
+  // Keys of the field being edited, as on any desktop: the caret moves (with Shift the selection
+  // grows), Delete deletes forwards, Tab goes to the next field (Shift+Tab the one before), and
+  // the clipboard's keys act on the selection. False when no field is edited or the key did
+  // nothing.
+  enum class EditKey { Left, Right, Up, Down, Home, End, Delete, Tab, SelectAll, Copy, Cut, Paste };
+  bool editKey(EditKey key, bool shift);
+  // The input method's composition (empty: none), shown in the field at the caret until committed.
+  bool compose(const std::string& utf8, size_t cursor);
+  // Keys outside a field scroll the view under the pointer: a line (kWheelStep) by an arrow, a
+  // page less a line by Page Up and Page Down.
+  enum class ScrollKey { Up, Down, Left, Right, PageUp, PageDown };
+  bool scrollKey(ScrollKey key, ui::Point pointer);
+  // Changes to the text, caret or selection of the field being edited; the window draws its
+  // blinking caret from the last one.
+  uint64_t editingChanges() const;
+
  private:
   // Which overlay button the press began on (an alert's or a sheet's); the release inside it taps it.
   struct OverlayPress {
@@ -62,6 +78,13 @@ class WindowInput {
   };
   std::optional<OverlayPress> overlayButtonAt(ui::Point point) const;
 
+  // A press inside the field being edited places its caret, and a drag from there selects.
+  bool pressInEditedField(ui::Point point);
+  // After a click that began editing a field (or moved to another): the caret where the click was.
+  void placeCaretAfterClick(ui::Point point);
+
+  bool selecting_ = false;
+  const void* editedBeforePress_ = nullptr;  // the field edited when the press began (compared only)
   bool pressed_ = false;
   bool touching_ = false;  // the press went to the windows as a touch
   ui::Point lastPoint_;

@@ -79,6 +79,47 @@ TEST_F(OutsideServices, ReachabilityReportsAtEveryStartAndThenEveryChangeOnTheMa
   EXPECT_TRUE(reports.empty());
 }
 
+// A machine with loopback alone (offline, a container) reaches a station on loopback: the hosts in
+// use decide which interfaces count.
+TEST_F(OutsideServices, ReachabilityFollowsTheHostsInUse) {
+  using R = net::Reachability;
+  struct Case {
+    std::vector<R::Interface> interfaces;
+    bool local;
+    int status;
+  };
+  const R::Interface loopback{true, true}, loopbackDown{false, true}, ethernet{true, false};
+  for (const auto& c : std::vector<Case>{{{loopback}, true, R::ReachableViaWiFi},
+                                         {{loopback}, false, R::NotReachable},
+                                         {{loopbackDown}, true, R::NotReachable},
+                                         {{loopback, ethernet}, false, R::ReachableViaWiFi},
+                                         {{}, true, R::NotReachable}})
+    EXPECT_EQ(R::statusOf(c.interfaces, c.local), c.status) << c.interfaces.size() << " interfaces, local " << c.local;
+
+  for (const char* local : {"http://127.0.0.1:18080/config/", "127.0.0.1", "http://localhost/x", "https://[::1]:8443/",
+                            "http://127.8.0.3", "LOCALHOST:80", "http://user@127.0.0.1:1/"})
+    EXPECT_TRUE(R::isLoopbackHost(local)) << local;
+  for (const char* outside : {"http://10.0.0.1/", "https://example.org/", "http://127.example.org/", "http://[::2]/",
+                              "", "http://128.0.0.1:80/", "http://localhost.example.org/"})
+    EXPECT_FALSE(R::isLoopbackHost(outside)) << outside;
+
+  // The edition's hosts all on the local station: this machine's loopback reaches them, and
+  // monitoring reports so at once.
+  auto& r = R::shared();
+  std::vector<int> reports;
+  r.setStatusCallback([&](int s) { reports.push_back(s); });
+  r.setHostsInUse({"http://127.0.0.1:18080/config/", "http://127.0.0.1:18080/maker/"});
+  EXPECT_TRUE(r.hostsAreLocal());
+  r.startMonitoring();
+  loop_.drain();
+  EXPECT_EQ(reports, std::vector<int>{R::ReachableViaWiFi});
+  // One host elsewhere needs the network again.
+  r.setHostsInUse({"http://127.0.0.1:18080/config/", "https://example.org/"});
+  EXPECT_FALSE(r.hostsAreLocal());
+  r.setHostsInUse({});
+  EXPECT_FALSE(r.hostsAreLocal());
+}
+
 TEST_F(OutsideServices, ReachabilityRefusesUnknownStatesAndStartsFromTheInterfaces) {
   auto& r = net::Reachability::shared();
   std::vector<int> reports;

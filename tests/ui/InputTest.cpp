@@ -4,10 +4,14 @@
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextInput.h"
 #include "support/UiSandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace ui;
 using testing_support::UiSandbox;
@@ -256,6 +260,110 @@ TEST(TextInput, TypingGoesThroughTheDelegate) {
   EXPECT_EQ(field->text(), "1");
   sandbox.window->endEditing(true);
   EXPECT_FALSE(field->isFirstResponder());
+}
+
+// The caret and the selection as a person moves them: text goes where the caret is, a character
+// outside the basic plane is one step, and the delegate sees the range the change replaces.
+TEST(TextInput, TheCaretAndTheSelectionDecideWhereTextGoes) {
+  UiSandbox sandbox;
+  auto field = std::make_shared<TextField>(Rect(10, 100, 200, 30));
+  struct Ranges : TextFieldDelegate {
+    std::vector<std::pair<size_t, size_t>> seen;
+    bool textFieldShouldChangeCharactersInRange(TextField&, TextRange r, const std::string&) override {
+      seen.emplace_back(r.location, r.length);
+      return true;
+    }
+  };
+  auto ranges = std::make_shared<Ranges>();
+  field->setDelegate(ranges);
+  sandbox.window->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  using Move = TextInput::CaretMove;
+  struct Step {
+    std::function<void()> act;
+    const char* text;
+    size_t location, length;  // the selection after
+  };
+  const std::vector<Step> steps = {
+      {[&] { field->insertText("a😀中b"); }, "a😀中b", 5, 0},
+      {[&] { field->moveCaret(Move::Left, false); }, "a😀中b", 4, 0},
+      {[&] { field->moveCaret(Move::Left, true); }, "a😀中b", 3, 1},
+      {[&] { field->moveCaret(Move::Left, true); }, "a😀中b", 1, 3},  // the pair is one step
+      {[&] { field->moveCaret(Move::Right, true); }, "a😀中b", 3, 1},
+      {[&] { field->insertText("X"); }, "a😀Xb", 4, 0},  // typing replaces the selection
+      {[&] { field->moveCaret(Move::LineStart, false); }, "a😀Xb", 0, 0},
+      {[&] { field->deleteBackward(); }, "a😀Xb", 0, 0},
+      {[&] { field->deleteForward(); }, "😀Xb", 0, 0},
+      {[&] { field->moveCaret(Move::LineEnd, true); }, "😀Xb", 0, 4},
+      {[&] { field->moveCaret(Move::Right, false); }, "😀Xb", 4, 0},  // a selection collapses to its end
+      {[&] { field->placeCaret(2); }, "😀Xb", 2, 0},
+      {[&] { field->placeCaret(3, true); }, "😀Xb", 2, 1},
+      {[&] { field->deleteBackward(); }, "😀b", 2, 0},
+      {[&] { field->setText("new"); }, "new", 3, 0},  // a text set from outside: the caret at its end
+      {[&] {
+         field->setSelectedRange({9, 4});
+       },
+       "new", 3, 0},  // never past the text
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].act();
+    EXPECT_EQ(field->text(), steps[i].text) << "step " << i;
+    EXPECT_EQ(field->selectedRange().location, steps[i].location) << "step " << i;
+    EXPECT_EQ(field->selectedRange().length, steps[i].length) << "step " << i;
+  }
+  // Typed characters, the replaced selection, the deleted pair's two units, the forward delete.
+  EXPECT_EQ(ranges->seen,
+            (std::vector<std::pair<size_t, size_t>>{{0, 0}, {1, 0}, {3, 0}, {4, 0}, {3, 1}, {0, 1}, {2, 1}}));
+}
+
+// Copy, cut and paste go through the general pasteboard (the system's clipboard in the window);
+// lines of a text view are walked by Up and Down; a password gives nothing away.
+TEST(TextInput, ClipboardAndLinesAndComposition) {
+  UiSandbox sandbox;
+  auto view = std::make_shared<TextView>(Rect(10, 100, 200, 80));
+  sandbox.window->addSubview(view);
+  ASSERT_TRUE(view->becomeFirstResponder());
+  std::string clipboard;
+  Pasteboard::generalPasteboard().setSystem(
+      {[&]() -> std::optional<std::string> { return clipboard; }, [&](const std::string& text) { clipboard = text; }});
+  view->insertText("first line\nsecond");
+  using Move = TextInput::CaretMove;
+  view->moveCaret(Move::Up, false);  // column 6 of the first line
+  EXPECT_EQ(view->selectedRange().location, 6u);
+  view->moveCaret(Move::LineEnd, true);
+  EXPECT_EQ(view->selectedText(), "line");
+  EXPECT_TRUE(view->cut());
+  EXPECT_EQ(clipboard, "line");
+  EXPECT_EQ(view->text(), "first \nsecond");
+  view->moveCaret(Move::Down, false);
+  view->moveCaret(Move::LineEnd, false);
+  clipboard = "剪贴板";  // copied by another program
+  EXPECT_TRUE(view->paste());
+  EXPECT_EQ(view->text(), "first \nsecond剪贴板");
+  view->selectAll();
+  EXPECT_TRUE(view->copy());
+  EXPECT_EQ(clipboard, "first \nsecond剪贴板");
+
+  // The composition shows at the caret and is not text until committed.
+  view->moveCaret(Move::Right, false);
+  view->setMarkedText("zhong", 5);
+  EXPECT_EQ(view->markedText(), "zhong");
+  EXPECT_EQ(view->text(), "first \nsecond剪贴板");
+  view->insertText("中");
+  EXPECT_TRUE(view->markedText().empty());
+  EXPECT_EQ(view->text(), "first \nsecond剪贴板中");
+
+  auto password = std::make_shared<TextField>(Rect(10, 200, 200, 30));
+  password->setSecureTextEntry(true);
+  sandbox.window->addSubview(password);
+  ASSERT_TRUE(password->becomeFirstResponder());
+  password->insertText("secret");
+  password->selectAll();
+  EXPECT_FALSE(password->copy());
+  EXPECT_FALSE(password->cut());
+  EXPECT_EQ(clipboard, "first \nsecond剪贴板");
+  EXPECT_EQ(password->text(), "secret");
+  Pasteboard::generalPasteboard().setSystem({});
 }
 
 TEST(Controls, SwitchSliderPageControl) {

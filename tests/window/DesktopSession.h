@@ -108,6 +108,14 @@ class XServer {
     return readText(outputFile);
   }
 
+  // Runs a program of the desktop (xclip, xprop) on this display; its output.
+  std::string run(const std::vector<std::string>& args, const std::string& outputFile) const {
+    const pid_t pid = spawn(args, {environment()}, outputFile);
+    if (pid <= 0) return {};
+    waitExit(pid, 20);
+    return readText(outputFile);
+  }
+
   // The pixels of a window as RGBA rows, read from the server (what is on the screen).
   std::vector<uint8_t> capture(unsigned long windowId, int& width, int& height) const;
   // What a window manager sends when the window's close button is pressed.

@@ -14,6 +14,7 @@
 #include "platform/window/WindowInput.h"
 #include "support/UiWorld.h"
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,81 @@ TEST_F(WindowInputTest, KeysTypeReturnGoBackAndShake) {
   EXPECT_EQ(app.applicationState(), ui::ApplicationState::Background);
   EXPECT_TRUE(input.key(WindowInput::Key::BackgroundToggle));
   EXPECT_EQ(app.applicationState(), ui::ApplicationState::Active);
+}
+
+// Fields as on a desktop: a click puts the caret where it is, a drag from inside the field being
+// edited selects, Tab walks the fields in reading order; outside a field the arrows and the page
+// keys scroll what is under the pointer.
+TEST_F(WindowInputTest, FieldsTakeTheCaretAndTabAndKeysOutsideScroll) {
+  auto list = std::make_shared<ui::ScrollView>(ui::Rect(0, 300, 320, 300));
+  list->setContentSize({320, 2000});
+  window->addSubview(list);
+  auto lower = std::make_shared<ui::TextField>(ui::Rect(20, 160, 280, 30));
+  auto upper = std::make_shared<ui::TextField>(ui::Rect(20, 100, 280, 30));
+  window->addSubview(lower);  // added first, but below: Tab follows the screen, not the tree
+  window->addSubview(upper);
+  window->layoutIfNeeded();
+
+  using Edit = WindowInput::EditKey;
+  EXPECT_FALSE(input.editKey(Edit::Left, false)) << "nothing is being edited";
+  input.press({upper->frame().midX(), upper->frame().midY()});
+  input.release({upper->frame().midX(), upper->frame().midY()});
+  ASSERT_TRUE(upper->isEditing());
+  EXPECT_TRUE(input.text("abcdef"));
+  // A click at the field's left edge: the caret before the first letter.
+  input.press({upper->frame().x() + 1, upper->frame().midY()});
+  input.release({upper->frame().x() + 1, upper->frame().midY()});
+  EXPECT_EQ(upper->selectedRange().location, 0u);
+  EXPECT_EQ(upper->selectedRange().length, 0u);
+  EXPECT_FALSE(window->isTouching()) << "a press in the field being edited is no touch";
+  // A drag from there to the far right selects everything.
+  drag({upper->frame().x() + 1, upper->frame().midY()}, 270, 0, 4, 0.02);
+  EXPECT_EQ(upper->selectedText(), "abcdef");
+  EXPECT_TRUE(input.editKey(Edit::Right, false));
+  EXPECT_TRUE(input.editKey(Edit::Left, true));
+  EXPECT_TRUE(input.editKey(Edit::Copy, false));
+  EXPECT_TRUE(input.editKey(Edit::Delete, false));
+  EXPECT_EQ(upper->text(), "abcde");
+  EXPECT_TRUE(input.editKey(Edit::Home, false));
+  EXPECT_TRUE(input.editKey(Edit::Paste, false));
+  EXPECT_EQ(upper->text(), "fabcde");
+
+  EXPECT_TRUE(input.editKey(Edit::Tab, false));
+  EXPECT_TRUE(lower->isEditing());
+  EXPECT_TRUE(input.editKey(Edit::Tab, true));
+  EXPECT_TRUE(upper->isEditing());
+  upper->resignFirstResponder();
+
+  using Scroll = WindowInput::ScrollKey;
+  EXPECT_TRUE(input.scrollKey(Scroll::Down, {160, 400}));
+  EXPECT_EQ(list->contentOffset().y, WindowInput::kWheelStep);
+  EXPECT_TRUE(input.scrollKey(Scroll::PageDown, {160, 400}));
+  EXPECT_EQ(list->contentOffset().y, 300);  // a page keeps a line of what was seen
+  EXPECT_TRUE(input.scrollKey(Scroll::PageUp, {160, 400}));
+  EXPECT_TRUE(input.scrollKey(Scroll::Up, {160, 400}));
+  EXPECT_EQ(list->contentOffset().y, 0);
+  EXPECT_FALSE(input.scrollKey(Scroll::Down, {160, 50})) << "nothing scrolls above the list";
+}
+
+// The full-screen player lies across the upright screen turned a quarter: the window turns with it.
+TEST_F(WindowInputTest, AViewAcrossTheScreenOnItsSideTurnsTheWindow) {
+  const ui::Rect screen = window->bounds();
+  EXPECT_EQ(window::screenQuarterTurn(), 0);
+  auto player = std::make_shared<ui::View>();
+  player->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+  player->setFrame(ui::Rect((screen.width() - screen.height()) / 2, (screen.height() - screen.width()) / 2,
+                            screen.height(), screen.width()));
+  window->addSubview(player);
+  EXPECT_EQ(window::screenQuarterTurn(), 1);
+  player->setTransform(ui::AffineTransform::rotation(-std::numbers::pi / 2));
+  EXPECT_EQ(window::screenQuarterTurn(), -1);
+  player->setHidden(true);
+  EXPECT_EQ(window::screenQuarterTurn(), 0);
+  // A small turned view (a slider on its side) turns nothing.
+  auto slider = std::make_shared<ui::View>(ui::Rect(0, 0, 100, 20));
+  slider->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+  window->addSubview(slider);
+  EXPECT_EQ(window::screenQuarterTurn(), 0);
 }
 
 TEST_F(WindowInputTest, TheSignatureChangesWithWhatIsDrawnAndOnlyThen) {

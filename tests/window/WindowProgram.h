@@ -83,7 +83,7 @@ inline std::optional<ui::Rect> findView(const std::vector<Node>& nodes, const st
 class WindowProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool"})
+    for (const char* tool : {"Xvfb", "xdotool", "xclip", "xprop"})
       ASSERT_TRUE(desktop_session::haveProgram(tool)) << tool << " is missing: scripts/install-deps.sh installs it";
     ASSERT_TRUE(x.start(1000, 1400));
     station.setLogSink([](const std::string&) {});
@@ -104,13 +104,34 @@ class WindowProgramTest : public ::testing::Test {
   std::string waitForWindow() {
     for (int i = 0; i < 300; ++i) {
       // The window's number on a line of its own; xdotool may write a warning line besides.
-      std::istringstream found(x.xdotool({"search", "--name", "^tvapp$"}, dir.file("search.txt")));
+      std::istringstream found(x.xdotool({"search", "--class", "^tvapp$"}, dir.file("search.txt")));
       for (std::string line; std::getline(found, line);)
         if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
   }
+  // A key or a chord ("ctrl+c", "shift+End") on the window.
+  void key(const std::string& keys) { x.xdotool({"key", "--delay", "40", keys}, dir.file("xdotool.txt")); }
+  // The desktop's clipboard, read and filled by another program as a person's copy and paste. The
+  // keys reach the program a moment later on a loaded machine: what it holds once it holds `expected`
+  // (20 s at most).
+  std::string clipboardOnce(const std::string& expected) {
+    std::string text;
+    for (int i = 0; i < 40 && text != expected; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      text = x.run({"xclip", "-selection", "clipboard", "-o"}, dir.file("clipboard.txt"));
+    }
+    return text;
+  }
+  void setClipboard(const std::string& text) {
+    const std::string file = dir.file("clip-in.txt");
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(file, text));
+    // xclip stays behind to serve the clipboard, until another program takes it.
+    x.run({"xclip", "-selection", "clipboard", "-i", file}, dir.file("clip-out.txt"));
+  }
+  // The window's title as the window system holds it.
+  std::string windowTitle() { return x.run({"xprop", "-id", windowId, "_NET_WM_NAME"}, dir.file("xprop.txt")); }
   // The pointer at a point of the screen (points), inside the window.
   void pointAt(ui::Point p) {
     x.xdotool({"mousemove", "--window", windowId, std::to_string(int(p.x * kScale)), std::to_string(int(p.y * kScale))},

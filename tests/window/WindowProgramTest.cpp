@@ -16,6 +16,10 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   ASSERT_TRUE(startApp());
   windowId = waitForWindow();
   ASSERT_FALSE(windowId.empty()) << app.output();
+  // The desktop shows the edition's name, as the phone shows it under the icon.
+  EXPECT_NE(windowTitle().find("\"维尔莫拉新闻\""), std::string::npos) << windowTitle();
+  EXPECT_NE(x.run({"xprop", "-id", windowId, "_NET_WM_ICON"}, dir.file("icon.txt")).find("Icon ("), std::string::npos)
+      << "the window has the edition's icon";
 
   // The start-up advert goes by its skip button.
   auto nodes = pastTheAdvert();
@@ -65,6 +69,37 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   // The status bar's clock may turn a minute between the two pictures.
   EXPECT_LT(double(differing) / double(width * height), 0.005) << differing << " pixels differ";
 
+  // The caret moves by the arrows and text goes where it is; Shift selects, and the selection goes
+  // to the desktop's clipboard.
+  key("Left");
+  x.xdotool({"type", "--delay", "40", "X"}, dir.file("xdotool.txt"));
+  nodes = treeWhen([](const auto& n) { return shows(n, "\"buXs\""); });
+  ASSERT_TRUE(shows(nodes, "\"buXs\"")) << app.output();
+  key("Home");
+  key("shift+End");
+  key("ctrl+c");
+  ASSERT_EQ(clipboardOnce("buXs"), "buXs");
+  // What another program copied is pasted over the selection; a click puts the caret where it is.
+  setClipboard("粘贴");
+  key("ctrl+a");
+  key("ctrl+v");
+  nodes = treeWhen([](const auto& n) { return shows(n, "\"粘贴\""); });
+  ASSERT_TRUE(shows(nodes, "\"粘贴\"")) << app.output();
+  const auto box = findView(nodes, "\"粘贴\"");
+  ASSERT_TRUE(box);
+  click(ui::Rect(box->x() + 1, box->y(), 1, box->height()));
+  x.xdotool({"type", "--delay", "40", "Z"}, dir.file("xdotool.txt"));
+  key("End");
+  key("BackSpace");
+  nodes = treeWhen([](const auto& n) { return shows(n, "\"Z粘\""); });
+  ASSERT_TRUE(shows(nodes, "\"Z粘\"")) << app.output();
+  // A drag across the text selects it; Ctrl+X cuts it to the clipboard.
+  drag({box->x() + 2, box->midY()}, box->width() - 4, 0, 4);
+  key("ctrl+x");
+  EXPECT_EQ(clipboardOnce("Z粘"), "Z粘");
+  nodes = treeWhen([](const auto& n) { return shows(n, "TextField") && !shows(n, "\"Z粘\""); });
+  EXPECT_FALSE(shows(nodes, "\"Z粘\"")) << "the cut text left the field";
+
   // The end of standard input leaves the window open; its close button quits in order.
   app.closeInput();
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -86,6 +121,20 @@ TEST_F(WindowProgramTest, WithoutADisplayTheShellGoesOn) {
   const std::string output = app.output();
   EXPECT_NE(output.find("the shell goes on without a window"), std::string::npos) << output;
   EXPECT_NE(output.find("> dump"), std::string::npos) << output;
+}
+
+// A display that has gone (a DISPLAY left from another login) is named and refused within seconds;
+// the shell goes on, and ends with its input.
+TEST_F(WindowProgramTest, AStaleDisplayIsNamedAndTheShellGoesOn) {
+  startedBefore();
+  ASSERT_TRUE(app.start({"--window", "--home", home, "--config-host", station.hostUrl("config")},
+                        {"DISPLAY=:7391", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")));
+  app.send("quit");
+  app.closeInput();
+  EXPECT_EQ(app.waitExit(30), 0) << app.output();
+  const std::string output = app.output();
+  EXPECT_NE(output.find("the display \":7391\" (DISPLAY) cannot be reached"), std::string::npos) << output;
+  EXPECT_NE(output.find("the shell goes on without a window"), std::string::npos) << output;
 }
 
 }  // namespace window_program

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Frame times of the desktop window while a person scrolls the news with the wheel: the release
+# build on an X server of its own (Xvfb), against a local station on free ports, the wheel turned
+# by xdotool. Prints the window's own figure (each frame drawn and sent to the display: median, 95th
+# percentile, slowest, and how many took longer than a frame at 60 Hz, 16.7 ms) and the program's
+# peak memory. WINDOW_NOTCHES sets how many wheel notches each way (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+app=build/release/app/tvapp
+station=build/release/station/tvstation
+[ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
+notches=${WINDOW_NOTCHES:-60}
+
+free_port() {
+  local port
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return
+    fi
+  done
+  echo "bench/window.sh: no free port found" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An X server on a free display: Xvfb writes the display's number when it is ready.
+Xvfb -displayfd 3 -screen 0 1000x1400x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+"$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" >"$work/station.log" 2>&1 &
+pids+=($!)
+base=""
+for _ in $(seq 100); do
+  base=$(sed -n 's/^tvstation: listening on \(.*\)$/\1/p' "$work/station.log")
+  [ -n "$base" ] && break
+  sleep 0.1
+done
+[ -n "$base" ] || { echo "bench/window.sh: the station did not start" >&2; exit 1; }
+
+# A home past the welcome pages, as every start after the first.
+printf 'swipe left\nswipe left\nswipe left\ntap #3\nquit\n' >"$work/first.txt"
+"$app" --home "$work/home" --config-host "${base}config/" --script "$work/first.txt" >/dev/null 2>&1
+
+mkfifo "$work/input"
+/usr/bin/time -f 'peak memory %M KB' -o "$work/memory" \
+  "$app" --window --home "$work/home" --config-host "${base}config/" --log-stderr <"$work/input" \
+  >"$work/out" 2>"$work/log" &
+pids+=($!)
+exec 4>"$work/input"
+window=""
+for _ in $(seq 200); do
+  window=$(xdotool search --class '^tvapp$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "bench/window.sh: no window" >&2; cat "$work/log" >&2; exit 1; }
+# Past the start-up advert, onto the news list.
+printf 'wait 1\ntap 跳过\nidle 5\n' >&4
+sleep 4
+xdotool mousemove --window "$window" 375 900
+for button in 5 4; do xdotool click --repeat "$notches" --delay 30 "$button"; done
+printf 'quit\n' >&4
+exec 4>&-
+wait "${pids[-1]}" || true
+grep -o 'window: .*' "$work/log" | tail -n 1
+cat "$work/memory"
