@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs from the distribution's packages. Idempotent: when every package
 # is present it does nothing and prints nothing. SDL2 is the window's and the sound's library; the
-# window tests run the application under Xvfb and click and type with xdotool.
+# window tests run the application under Xvfb and click and type with xdotool. WebKitGTK is the web
+# views' engine (without a display it draws on a private Xvfb).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   libzbar-dev libqrencode-dev
   libsdl2-dev libx11-dev
   xvfb xdotool
+  libwebkit2gtk-4.1-dev
 )
 
 missing=()
