@@ -159,4 +159,53 @@ TEST_F(KickedOffTest, WithoutALoginScreenTheSessionStillEndsAndTheGapIsLogged) {
   EXPECT_EQ(posted.size(), 2u);
 }
 
+// "请先登录" (20001) ends the session only when it answers a request sent with the session's own
+// token: not the login's own `auth`, not a session replaced while the request was out, not while
+// signed out.
+TEST_F(KickedOffTest, NotSignedInEndsOnlyTheSessionTheRequestCarried) {
+  wire.setReply(200, R"({"code":20001,"message":"请先登录","data":{"message":"请先登录"}})");
+  struct Case {
+    const char* title;
+    Json params;
+    bool replacedMeanwhile;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"the session's token", Json::object(), false, true},
+      {"the caller's own auth", {{"auth", "scrambled-credentials"}}, false, false},
+      {"a session replaced meanwhile", Json::object(), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ui::AlertView::resetAll();
+    posted.clear();
+    signIn("tok-sent");
+    auto a = std::make_shared<Answers>();
+    MobService::sharedInstance().requestWithInfo(c.params, "any", "POST", recordResponse(a, ui.loop),
+                                                 recordError(a, ui.loop));
+    if (c.replacedMeanwhile) {
+      UserService::sharedInstance().removeUserInfo();
+      signIn("tok-new");
+    }
+    waitFor(ui.loop, a);
+    // The screen still gets the reply.
+    EXPECT_EQ(a->response.code(), 20001);
+    EXPECT_EQ(UserService::sharedInstance().isLogin(), !c.ends);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), c.ends ? 1u : 0u);
+    if (c.ends) {
+      EXPECT_EQ(ui::AlertView::frontAlert()->message(), "登录已失效，请重新登录");
+      EXPECT_EQ(posted, (std::vector<std::string>{"userInfoChangeNotification", "pushedOffNotification"}));
+      // Signed out, the next refusal changes nothing.
+      kickedOffReply();
+    }
+  }
+  UserService::sharedInstance().removeUserInfo();
+  ui::AlertView::resetAll();
+  auto a = std::make_shared<Answers>();
+  MobService::sharedInstance().requestWithInfo(Json::object(), "any", "POST", recordResponse(a, ui.loop),
+                                               recordError(a, ui.loop));
+  waitFor(ui.loop, a);
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
 }  // namespace

@@ -18,6 +18,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace usercenter_screen_test {
 namespace {
 
@@ -200,6 +205,51 @@ TEST_F(UserCenterScreen, SignInStateRepliesColourTheDaysAndKickedOffCodesStaySil
   waitFor(UserCenterController::kCheckAction, 3);
   EXPECT_NE(alertText(), "被踢");
   EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领12天");
+}
+
+// A station restarted without the session it handed out refuses it with "请先登录" (20001). The
+// program then no longer shows the reader signed in: the session ends as on logout and the login is
+// offered once, however many replies refuse it.
+TEST_F(UserCenterScreen, ASessionTheStationNoLongerKnowsEndsOnceAndTheLoginIsOffered) {
+  request_test::signIn("tok-of-an-earlier-station");
+  // The station answers only once both requests below are in, so that the second goes out with the
+  // session before the first refusal arrives.
+  auto arrived = std::make_shared<std::atomic<int>>(0);
+  station.addAction("fun", UserCenterController::kCheckAction, [arrived](const station::Request&) {
+    ++*arrived;
+    for (int i = 0; i < 500 && *arrived < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return station::Reply::failure(20001, "请先登录");
+  });
+  auto centre = std::make_shared<UserCenterController>();
+  showInNavigation(centre);
+  centre->fetchSign();
+  waitFor(UserCenterController::kCheckAction, 2);
+  waitForIdle();
+  for (const auto& r : onHost("fun", UserCenterController::kCheckAction))
+    EXPECT_EQ(r.params["auth"], "tok-of-an-earlier-station");
+
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+  EXPECT_FALSE(centre->noLoginView->isHidden());
+  EXPECT_TRUE(centre->userInfoView->isHidden());
+  EXPECT_TRUE(centre->loginBtn->isEnabled());
+  // The screen's own refusals come first, then the one offer.
+  std::vector<std::string> shown;
+  for (const auto& alert : ui::AlertView::visibleAlerts()) shown.push_back(alert->message());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "登录已失效，请重新登录"), 1) << ::testing::PrintToString(shown);
+  while (sb.driver.alert() && sb.driver.alert()->message() == "请先登录") ASSERT_TRUE(sb.driver.tapAlertButton("好的"));
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), "登录已失效，请重新登录");
+  EXPECT_EQ(sb.driver.alert()->buttonTitles(), (std::vector<std::string>{"取消", "重新登录"}));
+  ASSERT_TRUE(sb.driver.tapAlertButton("重新登录"));
+  pass();
+  // As after a session taken over elsewhere: the login screen comes up from the screen in front.
+  auto* presented = dynamic_cast<PzNavigationController*>(nav->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  ASSERT_FALSE(presented->viewControllers().empty());
+  EXPECT_NE(dynamic_cast<LoginController*>(presented->viewControllers()[0].get()), nullptr);
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  // Signed out, nothing asks the station with the forgotten session again.
+  EXPECT_EQ(onHost("fun", UserCenterController::kCheckAction).size(), 2u);
 }
 
 TEST_F(UserCenterScreen, OtherEditionsShowOneSectionAndNoPoints) {

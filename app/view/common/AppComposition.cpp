@@ -27,13 +27,14 @@
 namespace {
 
 // The request layer's session is the account's: the session store's tokens, and the kicked-off
-// handler for a session signed in elsewhere. Both are asked afresh each time (the store's shared
-// instance can be made anew).
+// handler for a session signed in elsewhere or forgotten by the servers. Both are asked afresh each
+// time (the store's shared instance can be made anew).
 class AccountRequestSession final : public RequestSession {
  public:
   std::optional<std::string> auth() override { return UserService::sharedInstance().auth(); }
   std::string deviceToken() override { return UserService::sharedInstance().deviceToken(); }
   void endedElsewhere() override { SingleUserService::sharedInstance().handPushedOff(); }
+  void forgottenByServer() override { SingleUserService::sharedInstance().sessionForgotten(); }
 };
 
 // Screens report their page views to the usage reporter, which turns each into a "pageview"

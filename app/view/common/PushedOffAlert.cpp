@@ -28,6 +28,17 @@ void PushedOffAlert::pushedOffSignedOut(bool logInAgain) {
     AlertTool::showSuccessHUD(kSignedOutText);
 }
 
+void PushedOffAlert::offerLoginAgain() {
+  if (auto up = offer_.lock(); up && up->isVisible()) return;
+  auto alert = ui::AlertView::make(AlertTool::kAlertTitle, kForgottenMessage, offerDelegate_, "取消", {"重新登录"});
+  offer_ = alert;
+  alert->show();
+}
+
+void PushedOffAlert::LoginOffer::alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t buttonIndex) {
+  if (buttonIndex == 1) openLoginScreen();
+}
+
 void PushedOffAlert::openLoginScreen() {
   auto login = ui::Nib::instantiateController(SingleUserService::kLoginInterfaceFile);
   if (!login) {

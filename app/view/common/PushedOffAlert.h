@@ -7,7 +7,7 @@
 #include <memory>
 
 // The screen side of a kicked-off session: the logged-in-elsewhere alert, then the login screen or
-// the sign-out confirmation.
+// the sign-out confirmation; and the offer to sign in again after the servers forgot the session.
 //
 // One alert at a time: replies that arrive while it is up add nothing, so the session is ended
 // once and at most one login screen opens.
@@ -17,9 +17,11 @@ class PushedOffAlert : public SingleUserServiceDelegate,
  public:
   static constexpr const char* kMessage = "你的账号已在其他设备上登录";
   static constexpr const char* kSignedOutText = "退出登录成功";
+  static constexpr const char* kForgottenMessage = "登录已失效，请重新登录";
 
   void askPushedOff() override;
   void pushedOffSignedOut(bool logInAgain) override;
+  void offerLoginAgain() override;
   void alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int64_t buttonIndex) override;
 
   // The alert on screen, if any.
@@ -30,5 +32,13 @@ class PushedOffAlert : public SingleUserServiceDelegate,
   // from it inside a pan-back navigation controller when it has none.
   static void openLoginScreen();
 
+  // Answers the offer to sign in again.
+  class LoginOffer : public ui::AlertViewDelegate {
+   public:
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int64_t buttonIndex) override;
+  };
+
   std::weak_ptr<ui::AlertView> alert_;
+  std::weak_ptr<ui::AlertView> offer_;
+  std::shared_ptr<LoginOffer> offerDelegate_ = std::make_shared<LoginOffer>();
 };

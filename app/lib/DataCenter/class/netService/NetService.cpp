@@ -117,6 +117,23 @@ std::optional<std::string> sessionAuth() {
   return session ? session->auth() : std::nullopt;
 }
 
+// The session token a request goes out with: the caller's own `auth`, else the session's.
+std::optional<std::string> sentAuth(const Json& info) {
+  if (info.is_object() && info.contains("auth"))
+    return info["auth"].is_string() ? std::optional(info["auth"].get<std::string>()) : std::nullopt;
+  return sessionAuth();
+}
+
+// "请先登录" to a request sent with the session's own token tells the session that the servers
+// forgot it. A request sent with another token (the login's own `auth`, or a session since
+// replaced) says nothing about the session held now.
+void checkForgotten(const ResponseModel& response, const std::optional<std::string>& sent) {
+  if (response.code() != RequestSession::kNotSignedIn || !sent) return;
+  auto session = installedSession();
+  if (!session || session->auth() != sent) return;
+  session->forgottenByServer();
+}
+
 // A reply with one of the reserved codes tells the session, before the caller hears the reply.
 void checkKickedOff(const ResponseModel& response) {
   if (!RequestSession::isEndedElsewhere(response.code())) return;
@@ -400,9 +417,11 @@ void NetService::readResponse(bool blocking, const char* entryLine, const Json& 
                               const std::string& httpMethod, Mapping mapping, ModelClass modelClass,
                               ResponseBlock succeeded, ErrorBlock error) {
   foundation::log::info(entryLine);
-  auto onReply = [mapping, modelClass, succeeded = std::move(succeeded)](const std::string& bytes) {
+  auto onReply = [mapping, modelClass, sent = sentAuth(info),
+                  succeeded = std::move(succeeded)](const std::string& bytes) {
     ResponseModel response = responseFromReply(bytes, mapping, modelClass);
     checkKickedOff(response);
+    checkForgotten(response, sent);
     if (succeeded) succeeded(response);
   };
   if (blocking)
@@ -598,11 +617,11 @@ namespace {
 // Sends an action-based upload and reads its envelope: a transport failure reaches the error
 // callback; a reply that cannot be read is failure code 1 (nothing says the file was stored); on
 // code 0 `fillModel` makes the result model from the reply.
-void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request,
+void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request, std::optional<std::string> sent,
                       std::function<void(const Json& reply, ResponseModel&)> fillModel,
                       NetService::ResponseBlock succeeded, NetService::ErrorBlock error) {
   requests.send(net::HttpClient::shared(), std::move(request),
-                [fillModel = std::move(fillModel), succeeded = std::move(succeeded),
+                [sent = std::move(sent), fillModel = std::move(fillModel), succeeded = std::move(succeeded),
                  error = std::move(error)](const net::HttpResult& result) {
                   if (!result.ok) {
                     foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
@@ -619,6 +638,7 @@ void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request,
                   }
                   response.fillFailureMessage();
                   checkKickedOff(response);
+                  checkForgotten(response, sent);
                   if (succeeded) succeeded(response);
                 });
 }
@@ -628,7 +648,7 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
                             const std::string& action, const std::string& serverFileName, const std::string&,
                             ResponseBlock succeeded, ErrorBlock error) {
   sendActionUpload(
-      requests_, actionUploadRequest({bytes}, mediaType, param, action, serverFileName),
+      requests_, actionUploadRequest({bytes}, mediaType, param, action, serverFileName), sentAuth(param),
       [](const Json& reply, ResponseModel& response) {
         auto info = std::make_shared<FileInfo>();
         if (auto url = reply.find("avatar_url"); url != reply.end() && url->is_string())
@@ -643,7 +663,7 @@ void NetService::uploadFiles(const std::vector<std::string>& files, const std::s
                              const std::string& action, const std::string& serverFileName, const std::string&,
                              ResponseBlock succeeded, ErrorBlock error) {
   sendActionUpload(
-      requests_, actionUploadRequest(files, mediaType, param, action, serverFileName),
+      requests_, actionUploadRequest(files, mediaType, param, action, serverFileName), sentAuth(param),
       [](const Json&, ResponseModel& response) {
         if (response.data().is_object()) response.setModel(BaseModel::make<FileInfo>(response.data()));
       },

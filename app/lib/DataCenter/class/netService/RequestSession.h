@@ -19,7 +19,14 @@ class RequestSession {
   // A reply has said that the account meanwhile signed in on another device; told before the
   // caller hears the reply.
   virtual void endedElsewhere() = 0;
+  // A reply to a request sent with this session's token said "请先登录" (kNotSignedIn): the servers
+  // no longer know the session (restarted without it, or it lapsed), so every request of it would
+  // be refused while the program still shows the reader signed in. Told before the caller hears
+  // the reply; nothing by default.
+  virtual void forgottenByServer() {}
 
   // The servers answer exactly these two codes for a session signed in on another device.
   static bool isEndedElsewhere(int64_t code) { return code == 20004 || code == 10003; }
+  // The user host's refusal of a request whose session it does not know.
+  static constexpr int64_t kNotSignedIn = 20001;
 };

@@ -22,6 +22,18 @@ void SingleUserService::handPushedOff() {
   delegate_->askPushedOff();
 }
 
+void SingleUserService::sessionForgotten() {
+  if (!UserService::sharedInstance().isLogin()) return;
+  foundation::log::info("the servers no longer know the session: signed out, the login is offered");
+  if (resendPushTags_) resendPushTags_();
+  UserService::sharedInstance().removeUserInfo();
+  if (resendPushTags_) resendPushTags_();
+  if (delegate_) delegate_->offerLoginAgain();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.post(notifications::kUserInfoChangeNotification);
+  center.post(notifications::kPushedOffNotification);
+}
+
 void SingleUserService::pushedOffAnswered(int64_t buttonIndex) {
   // The tags are built from the session, which is still the signed-in one here.
   if (resendPushTags_) resendPushTags_();

@@ -16,6 +16,9 @@ class SingleUserServiceDelegate {
   virtual void askPushedOff() = 0;
   // The local session has ended: the login screen opens (logInAgain) or the sign-out is confirmed.
   virtual void pushedOffSignedOut(bool logInAgain) = 0;
+  // The local session has ended because the servers forgot it: offer to sign in again; the login
+  // screen opens only when the user takes the offer.
+  virtual void offerLoginAgain() {}
 };
 
 // The kicked-off session handler: the servers answer 20004 or 10003 when the account has meanwhile
@@ -37,6 +40,12 @@ class SingleUserService {
   // The user's answer, by the alert's button: the logout steps; button 1 signs in again, button 0
   // only signs out.
   void pushedOffAnswered(int64_t buttonIndex);
+  // The servers answered "请先登录" to the session's own token: they no longer know it. Unlike a
+  // session taken over elsewhere there is nothing to ask first (every request of it is refused
+  // already), so the local session ends at once as on logout (the push tags, the sign-out, the
+  // notifications) and the delegate offers the login. Ending it at once makes it happen once: the
+  // replies still on their way find nobody signed in. Nothing happens while nobody is.
+  void sessionForgotten();
 
   const std::shared_ptr<SingleUserServiceDelegate>& delegate() const { return delegate_; }
   void setDelegate(std::shared_ptr<SingleUserServiceDelegate> delegate) { delegate_ = std::move(delegate); }
