@@ -393,15 +393,16 @@ TEST_F(SubmissionWorld, BackAfterAFailedUploadOffersToKeepOrDiscardTheManuscript
     std::function<void()> spoil;
     const char* choice;
   };
+  // The kept manuscript comes last: the editor's next opening would offer it.
   const std::vector<Case> cases = {
-      {"an FTP port with nothing behind it",
-       [] { foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:1"); }, ShotEditController::kKeepTitle},
       {"a refused completion report",
        [this] {
          station.addAction("pai", "api/upload/complete",
                            [](const station::Request&) { return station::Reply::failure(1, "文件校验失败"); });
        },
        ShotEditController::kDiscardTitle},
+      {"an FTP port with nothing behind it",
+       [] { foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:1"); }, ShotEditController::kKeepTitle},
   };
   readyToUpload();
   for (const auto& c : cases) {

@@ -75,6 +75,23 @@ std::vector<ActivitesStoreModel> ActivitiesStoreService::fetchAll() {
   return manuscripts;
 }
 
+ActivitesStoreModel ActivitiesStoreService::keptManuscript() {
+  ActivitesStoreModel kept;
+  bool removed = false;
+  for (auto& manuscript : fetchAll()) {
+    if (manuscript.status() != 1) continue;
+    if (manuscript.title().value_or("").empty() && manuscript.content().value_or("").empty() &&
+        manuscript.relationship().empty()) {
+      activitiesStore().remove(manuscript.object());
+      removed = true;
+      continue;
+    }
+    if (!kept) kept = manuscript;
+  }
+  if (removed) saveActivitiesStore();
+  return kept;
+}
+
 void ActivitiesStoreService::storeChange() { saveActivitiesStore(); }
 
 std::vector<FileUploadModelRef> ActivitiesStoreService::convertUploadModel(

@@ -22,6 +22,10 @@ class ActivitiesStoreService {
   ActivitesStoreModel createActivities();
   // The signed-in user's manuscripts with status 1, 2 or 3, newest first.
   std::vector<ActivitesStoreModel> fetchAll();
+  // The newest of the signed-in user's manuscripts left unposted (status 1) with something in it
+  // (a title, a text or a file), for the editor to offer; none when there is none. Manuscripts
+  // left with nothing in them (every opening of the editor makes one) are removed on the way.
+  ActivitesStoreModel keptManuscript();
   void storeChange();
   std::vector<FileUploadModelRef> convertUploadModel(const std::vector<UploadFileStoreModel>& records);
   // Deletes the manuscript's video records (the pictures' records keep the remote paths the post

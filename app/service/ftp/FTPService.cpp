@@ -251,6 +251,16 @@ void FTPService::addRelation(const FileUploadModelRef& file, const ActivitesStor
   });
 }
 
+void FTPService::resumeManuscript(const ActivitesStoreModel& manuscript, bool start) {
+  later([manuscript, start](FTPService& self) {
+    for (const auto& record : manuscript.relationship()) {
+      if (record.status() == kDone || !record.taskId() || self.indexOfTask(*record.taskId())) continue;
+      self.unfinishedTasks_.push_back(record);
+    }
+    if (start) self.startAllTasks();
+  });
+}
+
 void FTPService::deleteFile(const FileUploadModelRef& file, const ActivitesStoreModel& manuscript) {
   (void)manuscript;  // the record names its manuscript itself
   later([file](FTPService& self) {

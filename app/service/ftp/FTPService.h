@@ -56,6 +56,10 @@ class FTPService : public net::FtpRequestQueueDelegate {
   void upload(const std::vector<FileUploadModelRef>& files, const ActivitesStoreModel& manuscript);
   // At a later turn: the attachment's record when it has none; nothing starts.
   void addRelation(const FileUploadModelRef& file, const ActivitesStoreModel& manuscript);
+  // At a later turn: the unfinished records of a kept manuscript (read back from the store after a
+  // restart, when records that had failed were not loaded) join the unfinished tasks; with `start`
+  // the queue then starts as startAllTasks() does.
+  void resumeManuscript(const ActivitesStoreModel& manuscript, bool start);
   // At a later turn: deletes the attachment's record and drops its task.
   void deleteFile(const FileUploadModelRef& file, const ActivitesStoreModel& manuscript);
   // The unfinished tasks as attachments.

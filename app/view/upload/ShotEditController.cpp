@@ -170,6 +170,64 @@ void ShotEditController::viewDidLoad() {
   setup();
   setupNav();
   requestConfig(false);
+  if (keptManuscript_) later([](ShotEditController& self) { self.offerKeptManuscript(); });
+}
+
+void ShotEditController::offerKeptManuscript() {
+  const std::string title = keptManuscript_.title().value_or("");
+  const std::string text = title.empty() ? kContinueText : foundation::replaceAll(kContinueTitledText, "%@", title);
+  AlertTool::showMessage(text, std::shared_ptr<ui::AlertViewDelegate>(shared_from_this(), this),
+                         static_cast<int32_t>(kContinueTag), {kDiscardTitle, kContinueTitle});
+}
+
+void ShotEditController::continueManuscript(const ActivitesStoreModel& kept) {
+  activitesStoreModel_ = kept;
+  titleField->setText(kept.title().value_or(""));
+  contentTextView->setText(kept.content().value_or(""));
+  noticeLabel->setHidden(!contentTextView->text().empty());
+  bool started = false;
+  for (const auto& record : kept.relationship()) {
+    auto converted = ActivitiesStoreService::sharedInstance().convertUploadModel({record});
+    if (converted.empty()) continue;
+    auto file = converted.front();
+    file->remoteFilePath = record.remoteFilePath();
+    file->percent = record.percent();
+    // An attachment that waits was never sent: its upload starts with the upload button as before.
+    if (file->status != kShotWaiting) started = true;
+    if (file->fileType == kShotVideo) {
+      file->tag = 0;
+      files_.front() = Item{file, nullptr};
+    } else {
+      file->tag = static_cast<int32_t>(files_.size() - 1);
+      files_.insert(files_.end() - 1, Item{file, nullptr});
+    }
+  }
+  if (started) {
+    for (const auto& file : attachments())
+      if (file->status != kShotDone) file->status = kShotUploading;
+    isUploading_ = true;
+    isTouchUpload_ = true;
+    uploadBtn->setUserInteractionEnabled(false);
+  }
+  FTPService::sharedInstance().resumeManuscript(kept, started);
+  collectionView->reloadData();
+  reloadView();
+}
+
+void ShotEditController::titleDidChange(ui::Control*) { storeTypedText(); }
+
+void ShotEditController::storeTypedText() {
+  if (!activitesStoreModel_ || activitesStoreModel_.isDeleted()) return;
+  activitesStoreModel_.setTitle(titleField->text());
+  activitesStoreModel_.setContent(contentTextView->text());
+  // One save for a burst of changes, at the next turn, whether or not the editor is still there.
+  static bool saveQueued = false;
+  if (saveQueued) return;
+  saveQueued = true;
+  foundation::RunLoop::main().post([] {
+    saveQueued = false;
+    ActivitiesStoreService::sharedInstance().storeChange();
+  });
 }
 
 void ShotEditController::setup() {
@@ -180,7 +238,10 @@ void ShotEditController::setup() {
   collectionView->registerNib(UploadStatusCell::kInterfaceFile, kCellIdentifier);
   collectionView->setDataSource(this);
   collectionView->setCollectionDelegate(this);
-  activitesStoreModel_ = ActivitiesStoreService::sharedInstance().createActivities();
+  // A manuscript kept from before is offered first; a new one is made only when there is none or
+  // the reader lets it go.
+  keptManuscript_ = ActivitiesStoreService::sharedInstance().keptManuscript();
+  if (!keptManuscript_) activitesStoreModel_ = ActivitiesStoreService::sharedInstance().createActivities();
   isShakeing_ = false;
   FTPService::sharedInstance().setDelegate(std::shared_ptr<FTPServiceDelegate>(shared_from_this(), this));
   submitBtn->layer().cornerRadius = 4;
@@ -204,6 +265,7 @@ void ShotEditController::setupNav() {
                        ui::ControlEventTouchUpInside);
   navigationItem().setRightBarButtonItem(ui::BarButtonItem::withCustomView(rightBtn_));
   addCloseKeyBoardGes();
+  titleField->addTarget(this, &ShotEditController::titleDidChange, ui::ControlEventEditingChanged);
   ViewTool::addKeyBoardCloseControl(
       titleField.get(), [this] { closeKeyBoard(); }, this);
   ViewTool::addKeyBoardCloseControl(
@@ -237,7 +299,10 @@ void ShotEditController::requestConfig(bool thenSubmit) {
       [](const std::string& error) { AlertTool::showErrorHUD(error); });
 }
 
-void ShotEditController::textViewDidChange(ui::TextView& textView) { noticeLabel->setHidden(!textView.text().empty()); }
+void ShotEditController::textViewDidChange(ui::TextView& textView) {
+  noticeLabel->setHidden(!textView.text().empty());
+  storeTypedText();
+}
 
 std::optional<ui::Size> ShotEditController::collectionViewSizeForItemAtIndexPath(ui::CollectionView&,
                                                                                  const ui::IndexPath&) {
@@ -683,6 +748,7 @@ void ShotEditController::post() {
       [weak](const ResponseModel& reply) {
         if (reply.code() != 0) {
           AlertTool::showErrorHUD(reply.message().value_or(""));
+          if (auto self = weak.lock()) self->keepUnposted();
           return;
         }
         AlertTool::showSuccessHUD(kPostedText);
@@ -693,13 +759,38 @@ void ShotEditController::post() {
           if (auto* nav = self->navigationController()) nav->popViewController(true);
         });
       },
-      [](const std::string& error) { AlertTool::showErrorHUD(error); });
+      [weak](const std::string& error) {
+        AlertTool::showErrorHUD(error);
+        if (auto self = weak.lock()) self->keepUnposted();
+      });
+}
+
+void ShotEditController::keepUnposted() {
+  // A post that did not go through leaves a manuscript to offer again, not one marked posted.
+  if (!activitesStoreModel_ || activitesStoreModel_.isDeleted()) return;
+  activitesStoreModel_.setStatus(1);
+  ActivitiesStoreService::sharedInstance().storeChange();
 }
 
 void ShotEditController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) {
+  if (alert.tag() == kContinueTag && keptManuscript_) {
+    const ActivitesStoreModel kept = keptManuscript_;
+    keptManuscript_ = {};
+    if (buttonIndex == 1 && !kept.isDeleted()) {
+      continueManuscript(kept);
+      return;
+    }
+    for (const auto& record : kept.relationship())
+      if (auto taskId = record.taskId()) FTPService::sharedInstance().removeTask(*taskId);
+    ActivitiesStoreService::sharedInstance().removeManuscriptAndFiles(kept);
+    activitesStoreModel_ = ActivitiesStoreService::sharedInstance().createActivities();
+    return;
+  }
   if (alert.tag() != kKeepOrDiscardTag) return;
   if (buttonIndex == 1) {
     activitesStoreModel_.setStatus(1);
+    activitesStoreModel_.setTitle(titleField->text());
+    activitesStoreModel_.setContent(contentTextView->text());
     ActivitiesStoreService::sharedInstance().storeChange();
   } else if (buttonIndex == 0) {
     for (const auto& file : attachments())

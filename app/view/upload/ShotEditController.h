@@ -58,6 +58,12 @@ class ShotEditController : public BaseViewController,
   static constexpr const char* kKeepOrDiscardText = "有附件上传失败，是否保留本次投稿，稍后再传？";
   static constexpr const char* kDiscardTitle = "放弃";
   static constexpr const char* kKeepTitle = "保留";
+  // Opening the editor with a kept manuscript offers it (tag kContinueTag): button 0 discards it,
+  // 1 goes on with its title, text and attachments.
+  static constexpr int64_t kContinueTag = 102;
+  static constexpr const char* kContinueText = "你有一份未完成的投稿，是否继续编辑？";
+  static constexpr const char* kContinueTitledText = "你有一份未完成的投稿“%@”，是否继续编辑？";
+  static constexpr const char* kContinueTitle = "继续";
   static constexpr double kUploadAreaHeight = 40;
   static constexpr double kBottomAreaHeight = 84;
   // The pause between "发布成功" and closing, so the success can be read.
@@ -126,7 +132,9 @@ class ShotEditController : public BaseViewController,
     return 0;
   }
   void textViewDidChange(ui::TextView& textView) override;
-  // The keep-or-discard choice for the manuscript (tag kKeepOrDiscardTag).
+  void titleDidChange(ui::Control* sender);
+  // The keep-or-discard choice for the manuscript (tag kKeepOrDiscardTag), and the offer of a kept
+  // one (tag kContinueTag).
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) override;
 
   // What the editor holds.
@@ -174,9 +182,17 @@ class ShotEditController : public BaseViewController,
   std::optional<size_t> positionOfTask(const std::string& taskId) const;
   UploadStatusCell* cellAt(size_t position) const;
   void later(std::function<void(ShotEditController&)> work);
+  // The manuscript is stored as it is typed: a process ended at any moment loses no word of it.
+  void storeTypedText();
+  void offerKeptManuscript();
+  // Goes on with the kept manuscript: its text, its attachments, and the uploads it had started.
+  void continueManuscript(const ActivitesStoreModel& kept);
+  void keepUnposted();
 
   std::vector<Item> files_;
   ActivitesStoreModel activitesStoreModel_;
+  // A manuscript kept from an earlier editor, offered until the reader answers.
+  ActivitesStoreModel keptManuscript_;
   std::shared_ptr<GetConfigModel> shotConfigModel_;
   std::shared_ptr<ChoiceChannelsModel> choiceChannelsModel_;
   int32_t collectionViewCellHeight_ = 100;
