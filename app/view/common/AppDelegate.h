@@ -27,7 +27,7 @@ class AppDelegate : public ui::ApplicationDelegate {
  public:
   // Said once when the local store's file cannot be used this run (no space, not writable).
   static constexpr const char* kStoreUnavailableText =
-      "存储空间不足或无法写入，本次使用中的聊天记录、收藏等内容将不会保存；空间恢复后重新打开即可继续使用原有内容。";
+      "存储空间不足或无法写入，本次使用中的聊天记录等内容将不会保存；空间恢复后重新打开即可继续使用原有内容。";
   static constexpr const char* kAppBackgroundNotification = notifications::kAppBackgroundNotification;
   static constexpr const char* kWillEnterForegroundNotification = notifications::kWillEnterForegroundNotification;
   static constexpr const char* kAddCycNoticeNotification = notifications::kAddCycNoticeNotification;
