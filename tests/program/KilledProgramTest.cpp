@@ -81,11 +81,7 @@ class KilledProgramTest : public ::testing::Test {
   }
   // What the shell printed after the echo of a script line, up to the next command.
   std::string shownAfter(const std::string& name, const std::string& line) const {
-    const std::string text = output(name);
-    auto at = text.find("> " + line + "\n");
-    if (at == std::string::npos) return {};
-    auto end = text.find("\n> ", at + 1);
-    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    return program_support::shownAfter(output(name), line);
   }
 
   testing_support::TempDir dir;

@@ -40,4 +40,12 @@ inline int runTvapp(std::vector<std::string> args, const std::vector<std::string
   return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
 }
 
+// What the shell printed after the echo of a script line, up to the next command.
+inline std::string shownAfter(const std::string& output, const std::string& line) {
+  auto at = output.find("> " + line + "\n");
+  if (at == std::string::npos) return {};
+  auto end = output.find("\n> ", at + 1);
+  return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 }  // namespace program_support

@@ -55,13 +55,7 @@ class SubmissionRoadProgramTest : public ::testing::Test {
     return text;
   }
   // What the shell printed after the echo of a script line, up to the next command.
-  std::string shownAfter(const std::string& line) const {
-    const std::string text = output();
-    auto at = text.find("> " + line + "\n");
-    if (at == std::string::npos) return {};
-    auto end = text.find("\n> ", at + 1);
-    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  }
+  std::string shownAfter(const std::string& line) const { return program_support::shownAfter(output(), line); }
 
   testing_support::TempDir dir;
   station::Station station;

@@ -12,7 +12,9 @@ class KeptManuscriptTest : public SubmissionWorld {
  protected:
   // Types as a person does: the title field, then the body.
   void typeManuscript(const std::string& title, const std::string& body) {
-    if (!title.empty()) ASSERT_TRUE(sb.driver.typeInto(editor->titleField.get(), title));
+    if (!title.empty()) {
+      ASSERT_TRUE(sb.driver.typeInto(editor->titleField.get(), title));
+    }
     ASSERT_TRUE(sb.driver.typeInto(editor->contentTextView.get(), body));
     sb.loop.drain();
   }
