@@ -759,6 +759,15 @@ void WebView::deleteBackward() {
 void WebView::pressReturn() {
   if (engine_) engine_->key(webengine::Key::Return);
 }
+const std::string& WebView::editedText() const {
+  static const std::string kNone;
+  return kNone;
+}
+bool WebView::replaceText(TextRange, const std::string& text) {
+  // Whatever the range, the page's focused field takes the text where its own caret is.
+  insertText(text);
+  return true;
+}
 
 void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion done) {
   if (engine_) {

@@ -207,12 +207,19 @@ class WebView : public View, public TextInput {
   void insertText(const std::string& text) override;
   void deleteBackward() override;
   void pressReturn() override;
+  // The page's own fields hold what is typed, with their own caret and selection: the view edits
+  // no text of its own.
+  const std::string& editedText() const override;
 
   void layoutSubviews() override;
   // The page's title; a page without one shows the start of its text.
   std::string displayedText() const override;
   std::string dumpDetails() const override;
 
+ protected:
+  bool replaceText(TextRange range, const std::string& text) override;
+
+ public:
  private:
   struct Entry {
     WebRequest request;

@@ -747,7 +747,7 @@ void ShotEditController::post() {
       parameters, kPostAction, "POST",
       [weak](const ResponseModel& reply) {
         if (reply.code() != 0) {
-          AlertTool::showErrorHUD(reply.message().value_or(""));
+          AlertTool::showErrorHUD(reply.refusalText());
           if (auto self = weak.lock()) self->keepUnposted();
           return;
         }
