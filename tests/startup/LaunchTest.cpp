@@ -6,6 +6,8 @@
 
 #include "platform/foundation/Paths.h"
 
+#include <filesystem>
+
 namespace boot_test {
 namespace {
 
@@ -106,6 +108,40 @@ TEST_F(LaunchTest, WelcomePagesDecideByEditionAndVersion) {
   launch();
   EXPECT_TRUE(startView());  // an edition without pages never shows them
   EXPECT_FALSE(foundation::UserDefaults::standard().boolForKey(kVersion));
+}
+
+// Settings that had to start empty because their file was damaged are no new installation: the
+// start-up view comes, not the welcome pages.
+TEST_F(LaunchTest, ADamagedSettingsFileShowsNoWelcomePages) {
+  foundation::UserDefaults::standard().synchronize();
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(foundation::UserDefaults::standard().path(), "{\"3.2.0\": tr"));
+  foundation::UserDefaults::reloadStandard();
+  ASSERT_TRUE(foundation::UserDefaults::standard().startedFromDamagedFile());
+  launch();
+  EXPECT_TRUE(startView());
+  for (const auto& view : delegate->window()->subviews()) EXPECT_FALSE(std::dynamic_pointer_cast<WelcomeView>(view));
+  EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(kVersion));
+}
+
+// A store file that cannot be opened now (a folder stands in its place) is left where it is, and
+// the reader hears once that this run stores nothing.
+TEST_F(LaunchTest, AStoreThatCannotBeOpenedIsLeftInPlaceAndSaidOnce) {
+  const std::string folder = foundation::paths::applicationSupport();
+  const std::string path = foundation::paths::join(
+      folder, store::ObjectStore::storeFileName(ConfigService::sharedInstance().getWebUserAgent().value_or("")));
+  // The store an earlier launch of this process made goes first.
+  store::ObjectStore::cleanUpDefaultStore();
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  ASSERT_TRUE(foundation::paths::createDirectories(path + "/held"));
+  launch();
+  loop.drain();
+  EXPECT_EQ(alertsShowing(AppDelegate::kStoreUnavailableText), 1);
+  EXPECT_EQ(store::ObjectStore::defaultStore().fileProblem(), store::ObjectStore::FileProblem::Unavailable);
+  EXPECT_TRUE(foundation::paths::exists(path + "/held"));
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+  store::ObjectStore::cleanUpDefaultStore();
+  std::filesystem::remove_all(path);
 }
 
 TEST_F(LaunchTest, LifeCycleEffects) {
