@@ -602,6 +602,9 @@ int Shell::run(std::istream& in, bool echo) {
         }
         if (echo && !foundation::trim(line).empty()) out_ << "> " << line << "\n";
         bool keep = execute(line);
+        // What a command printed is out before the next one runs, also into a file or a pipe:
+        // whoever reads along sees each command's answer as it comes.
+        out_.flush();
         std::lock_guard done(state->mutex);
         state->goOn = keep;
         state->ran = true;

@@ -186,6 +186,24 @@ TEST_F(LoginScreen, SuccessRunsItsStepsInOrderThenClosesAndRunsTheBlock) {
   EXPECT_EQ(next->usernameField->text(), kName);
 }
 
+// A success that hands out no session token signs nobody in: kept, every later request of the
+// "signed-in" user would be refused. The screen says the reply could not be read and stays.
+TEST_F(LoginScreen, ASuccessWithoutASessionTokenSignsNobodyIn) {
+  for (const Json& token : {Json(nullptr), Json(""), Json(7), Json::array({"x"})}) {
+    SCOPED_TRACE(token.dump());
+    station.addAction("user", "login", [token](const station::Request&) {
+      return station::Reply::ok({{"userid", "1001"}, {"auth", token}, {"username", kName}});
+    });
+    fill(kName, kPassword);
+    tapLogin();
+    EXPECT_FALSE(UserService::sharedInstance().isLogin());
+    EXPECT_EQ(nav->topViewController(), login.get());
+    ASSERT_NE(ui.driver.alert(), nullptr);
+    EXPECT_EQ(ui.driver.alert()->message(), ResponseModel::kUnreadableText);
+    ui::AlertView::resetAll();
+  }
+}
+
 TEST_F(LoginScreen, PresentedAsARootItDismissesWithoutAnimation) {
   nav->popViewController(false);
   ui.advance(1);

@@ -47,6 +47,8 @@ class AudioPageTest : public RadioWorld {
     page->setContentid(id);
     page->setPlayCurrentTime(resumeAt);
     push(page);
+    // The item is asked for without holding the page; its reply is in before the test looks.
+    settle();
     return page;
   }
   // The seeks the player was asked for, as positions after each half-second tick.

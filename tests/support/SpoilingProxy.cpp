@@ -257,7 +257,8 @@ void SpoilingProxy::serve(int fd) {
       case Attack::Reset: return resetConnection(fd);
       case Attack::Stall: {
         const unsigned releases = releases_;
-        while (!stop_ && releases_ == releases) std::this_thread::sleep_for(std::chrono::milliseconds(kProxyWatchInterval));
+        while (!stop_ && releases_ == releases)
+          std::this_thread::sleep_for(std::chrono::milliseconds(kProxyWatchInterval));
         return resetConnection(fd);
       }
       default: break;  // the others spoil the station's own reply

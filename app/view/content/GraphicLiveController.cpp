@@ -232,7 +232,7 @@ void GraphicLiveController::setUI() {
 void GraphicLiveController::loadLiveData() {
   const Json params = {{"_ck", "*"}, {"id", catid_}, {"comment_recent", "1"}, {"relation", "1"}};
   std::weak_ptr<GraphicLiveController> weak = sharedAs<GraphicLiveController>();
-  LiveImageService::sharedInstance().syncRequestWithInfo(
+  LiveImageService::sharedInstance().requestWithInfo(
       params, kDetailAction, "POST",
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();

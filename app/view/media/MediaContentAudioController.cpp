@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "service/AudioService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
@@ -114,24 +115,34 @@ void MediaContentAudioController::viewDidLoad() {
 
 void MediaContentAudioController::loadItem() {
   showHUD(std::string());
-  // The blocking variant: the page is built with the item, or without it after a failure.
-  MobService::sharedInstance().syncModelRequestWithInfo(
+  // The page is built with the item when it comes; until then the page answers touches, and a
+  // failure says why (back and open the item again to try again).
+  std::weak_ptr<MediaContentAudioController> weak = sharedAs<MediaContentAudioController>();
+  MobService::sharedInstance().modelRequestWithInfo(
       {{"_ck", "*"}, {"catid", catid_}, {"id", contentid_}}, kShowAction, "POST", modelClass<ContentModel>(),
-      [this](const ResponseModel& response) {
-        dismissHUD();
-        if (response.code() != 0) {
-          AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
-          return;
-        }
-        auto item = response.model<ContentModel>();
-        if (!item) return;
-        contentEntity_ = item;
-        reloadData();
-        startPlayback();
-        reportContentView();
-        startAnimation();
+      [weak](const ResponseModel& response) {
+        if (auto self = weak.lock()) self->showItem(response);
       },
-      [this](const std::string&) { dismissHUD(); });
+      [weak](const std::string& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->dismissHUD();
+        AlertTool::showMessage(error);
+      });
+}
+
+void MediaContentAudioController::showItem(const ResponseModel& response) {
+  dismissHUD();
+  auto item = response.code() == 0 ? response.model<ContentModel>() : nullptr;
+  if (!item) {
+    if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
+    return;
+  }
+  contentEntity_ = item;
+  reloadData();
+  startPlayback();
+  reportContentView();
+  startAnimation();
 }
 
 void MediaContentAudioController::startPlayback() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/DataCenter/ResponseModel.h"
 #include "service/AudioServiceDelegate.h"
 #include "view/common/ContentEntry.h"
 #include "view/common/ViewPagerController.h"
@@ -103,6 +104,7 @@ class MediaContentAudioController : public ViewPagerController,
 
  private:
   void loadItem();
+  void showItem(const ResponseModel& response);
   void startPlayback();
   void restartPlayer(const std::string& address);
   void refreshAddress();

@@ -121,12 +121,16 @@ void MediaContentVideoController::fetchContent() {
         auto item = response.model<ContentModel>();
         if (!item) {
           foundation::log::info("vod: the item of " + page->catid_ + "/" + page->contentid_ + " is no record");
+          AlertTool::showMessage(response.refusalText());
           return;
         }
         page->showContent(item);
       },
-      [weak](const std::string&) {
-        if (auto page = weak.lock()) page->dismissHUD();
+      [weak](const std::string& error) {
+        auto page = weak.lock();
+        if (!page) return;
+        page->dismissHUD();
+        AlertTool::showMessage(error);
       });
 }
 

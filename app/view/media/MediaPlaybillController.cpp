@@ -1,6 +1,7 @@
 #include "view/media/MediaPlaybillController.h"
 
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/models/media/LiveModel.h"
 #include "lib/DataCenter/models/media/ReplayModel.h"
 #include "view/common/AlertTool.h"
@@ -29,23 +30,27 @@ void MediaPlaybillController::viewDidLoad() {
 void MediaPlaybillController::fetchPlaybill() {
   playbillid_ = liveModel_ ? liveModel_->playbillid.value_or("") : "";
   showHUD(std::string());
-  // The blocking variant: the answer has been handled when this returns.
-  MobService::sharedInstance().syncRequestWithInfo(
+  std::weak_ptr<MediaPlaybillController> weak = sharedAs<MediaPlaybillController>();
+  MobService::sharedInstance().requestWithInfo(
       {{"playbillid", playbillid_}}, kPlaybillAction, "POST",
-      [this](const ResponseModel& response) {
-        dismissHUD();
-        if (response.code() != 0) return;
+      [weak](const ResponseModel& response) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->dismissHUD();
         const Json& data = response.data();
-        if (!data.is_object() || !data.contains("lists") || !data["lists"].is_array()) return;
+        if (response.code() != 0 || !data.is_object() || !data.contains("lists") || !data["lists"].is_array()) {
+          if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
+          return;
+        }
         for (const auto& day : data["lists"])
-          if (day.is_object()) playbills_.push_back(BaseModel::make<PlaybillModel>(day));
-        if (!playbills_.empty()) {
-          playbillModel_ = playbills_.back();
-          reloadData();
+          if (day.is_object()) self->playbills_.push_back(BaseModel::make<PlaybillModel>(day));
+        if (!self->playbills_.empty()) {
+          self->playbillModel_ = self->playbills_.back();
+          self->reloadData();
         }
       },
-      [this](const std::string& error) {
-        dismissHUD();
+      [weak](const std::string& error) {
+        if (auto self = weak.lock()) self->dismissHUD();
         AlertTool::showMessage(error);
       });
 }
@@ -94,7 +99,7 @@ void MediaPlaybillController::onDidTouchPlaybill(const std::shared_ptr<Billconte
         auto page = weak.lock();
         if (!page) return;
         if (response.code() != 0) {
-          AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
+          AlertTool::showMessage(response.refusalText());
           return;
         }
         auto replay = response.model<ReplayModel>();

@@ -85,8 +85,11 @@ void SearchResultList::request(bool first) {
       [weak, first](const ResponseModel& reply) {
         if (auto self = weak.lock()) self->answered(first, reply);
       },
-      [weak, first](const std::string&) {
-        if (auto self = weak.lock()) self->failed(first);
+      [weak, first](const std::string& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->failed(first);
+        AlertTool::showMessage(error);
       });
 }
 

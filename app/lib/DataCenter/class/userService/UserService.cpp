@@ -217,18 +217,35 @@ void UserService::login(const std::string& username, const std::string& password
                         ResponseBlock success, ErrorBlock errorBlock) {
   Json parameters = {{"auth", scramble({username, password})}};
   if (!code.empty()) parameters["code"] = code;
+  // A success without a session token signs nobody in: kept, it would be a signed-in user whose
+  // every request is refused. The login screen hears of it as an unreadable reply.
+  auto usable = [](const ResponseModel& response) {
+    const Json& data = response.data();
+    auto token = data.is_object() ? data.find("auth") : data.end();
+    return data.is_object() && token != data.end() && token->is_string() && !token->get<std::string>().empty();
+  };
+  auto checked = [usable, success = std::move(success)](const ResponseModel& response) {
+    if (response.code() != 0 || usable(response)) {
+      if (success) success(response);
+      return;
+    }
+    ResponseModel unusable = response;
+    unusable.setCode(1);
+    unusable.setMessage(std::string(ResponseModel::kUnreadableText));
+    if (success) success(unusable);
+  };
   send(
       {"----登录 开始-----", "----用户登录结束 通道成功-----", "----用户登录结束 失败-----"}, parameters, "login",
       kPost, Reader::Plain, nullptr,
-      [](const ResponseModel& response) {
+      [usable](const ResponseModel& response) {
         auto& self = sharedInstance();
-        if (!response.data().is_object()) return;
+        if (!usable(response)) return;
         self.saveUserInfo(response.data());
         // A login over a held session makes the new account the one held.
         self.userInfo_.reset();
         self.userInfo();
       },
-      std::move(success), std::move(errorBlock));
+      std::move(checked), std::move(errorBlock));
 }
 
 void UserService::getLoginCode(const std::string& username, ResponseBlock success, ErrorBlock errorBlock) {
