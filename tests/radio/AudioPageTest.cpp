@@ -47,6 +47,8 @@ class AudioPageTest : public RadioWorld {
     page->setContentid(id);
     page->setPlayCurrentTime(resumeAt);
     push(page);
+    // The item comes a moment after the page: it is asked for without waiting.
+    settle();
     return page;
   }
   // The seeks the player was asked for, as positions after each half-second tick.

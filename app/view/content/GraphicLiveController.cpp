@@ -232,7 +232,7 @@ void GraphicLiveController::setUI() {
 void GraphicLiveController::loadLiveData() {
   const Json params = {{"_ck", "*"}, {"id", catid_}, {"comment_recent", "1"}, {"relation", "1"}};
   std::weak_ptr<GraphicLiveController> weak = sharedAs<GraphicLiveController>();
-  LiveImageService::sharedInstance().syncRequestWithInfo(
+  LiveImageService::sharedInstance().requestWithInfo(
       params, kDetailAction, "POST",
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();
@@ -250,12 +250,10 @@ void GraphicLiveController::loadLiveData() {
         // from that detail, so they are not built a second time.
         if (self->isVideoReport()) self->startReportVideo(false);
       },
-      [weak](const std::string&) {
+      [weak](const std::string& error) {
         auto self = weak.lock();
-        if (!self) return;
-        auto retry = self->changeLoadingView(std::string(kReloadText));
-        self->setIsReLoading(true);
-        if (retry) retry->addTarget(self.get(), &GraphicLiveController::loadLiveData, ui::ControlEventTouchUpInside);
+        if (!self || !self->loadingBGView()) return;
+        self->showLoadFailure(error, self->loadingBGView()->frame());
       });
 }
 

@@ -114,24 +114,31 @@ void MediaContentAudioController::viewDidLoad() {
 
 void MediaContentAudioController::loadItem() {
   showHUD(std::string());
-  // The blocking variant: the page is built with the item, or without it after a failure.
-  MobService::sharedInstance().syncModelRequestWithInfo(
+  // The page is built at once and filled when the item comes (a failure leaves it without one).
+  std::weak_ptr<MediaContentAudioController> weak = sharedAs<MediaContentAudioController>();
+  MobService::sharedInstance().modelRequestWithInfo(
       {{"_ck", "*"}, {"catid", catid_}, {"id", contentid_}}, kShowAction, "POST", modelClass<ContentModel>(),
-      [this](const ResponseModel& response) {
-        dismissHUD();
-        if (response.code() != 0) {
-          AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
-          return;
-        }
-        auto item = response.model<ContentModel>();
-        if (!item) return;
-        contentEntity_ = item;
-        reloadData();
-        startPlayback();
-        reportContentView();
-        startAnimation();
+      [weak](const ResponseModel& response) {
+        if (auto self = weak.lock()) self->showItem(response);
       },
-      [this](const std::string&) { dismissHUD(); });
+      [weak](const std::string&) {
+        if (auto self = weak.lock()) self->dismissHUD();
+      });
+}
+
+void MediaContentAudioController::showItem(const ResponseModel& response) {
+  dismissHUD();
+  if (response.code() != 0) {
+    AlertTool::showMessage(foundation::jsonString(response.data(), "message"));
+    return;
+  }
+  auto item = response.model<ContentModel>();
+  if (!item) return;
+  contentEntity_ = item;
+  reloadData();
+  startPlayback();
+  reportContentView();
+  startAnimation();
 }
 
 void MediaContentAudioController::startPlayback() {

@@ -21,6 +21,7 @@ class CommentController;
 class ContentModel;
 class MediaContentInfoController;
 class MediaProgressView;
+class ResponseModel;
 
 // The page of one on-demand audio item: it fetches the item, plays its audio through the
 // process-wide audio player with a turning disc, a progress bar and play/pause, and shows the
@@ -103,6 +104,7 @@ class MediaContentAudioController : public ViewPagerController,
 
  private:
   void loadItem();
+  void showItem(const ResponseModel& response);
   void startPlayback();
   void restartPlayer(const std::string& address);
   void refreshAddress();

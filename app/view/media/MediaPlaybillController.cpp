@@ -29,25 +29,31 @@ void MediaPlaybillController::viewDidLoad() {
 void MediaPlaybillController::fetchPlaybill() {
   playbillid_ = liveModel_ ? liveModel_->playbillid.value_or("") : "";
   showHUD(std::string());
-  // The blocking variant: the answer has been handled when this returns.
-  MobService::sharedInstance().syncRequestWithInfo(
+  std::weak_ptr<MediaPlaybillController> weak = sharedAs<MediaPlaybillController>();
+  MobService::sharedInstance().requestWithInfo(
       {{"playbillid", playbillid_}}, kPlaybillAction, "POST",
-      [this](const ResponseModel& response) {
-        dismissHUD();
-        if (response.code() != 0) return;
-        const Json& data = response.data();
-        if (!data.is_object() || !data.contains("lists") || !data["lists"].is_array()) return;
-        for (const auto& day : data["lists"])
-          if (day.is_object()) playbills_.push_back(BaseModel::make<PlaybillModel>(day));
-        if (!playbills_.empty()) {
-          playbillModel_ = playbills_.back();
-          reloadData();
-        }
+      [weak](const ResponseModel& response) {
+        if (auto self = weak.lock()) self->showPlaybill(response);
       },
-      [this](const std::string& error) {
-        dismissHUD();
+      [weak](const std::string& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->dismissHUD();
         AlertTool::showMessage(error);
       });
+}
+
+void MediaPlaybillController::showPlaybill(const ResponseModel& response) {
+  dismissHUD();
+  if (response.code() != 0) return;
+  const Json& data = response.data();
+  if (!data.is_object() || !data.contains("lists") || !data["lists"].is_array()) return;
+  for (const auto& day : data["lists"])
+    if (day.is_object()) playbills_.push_back(BaseModel::make<PlaybillModel>(day));
+  if (!playbills_.empty()) {
+    playbillModel_ = playbills_.back();
+    reloadData();
+  }
 }
 
 uint64_t MediaPlaybillController::numberOfTabsForViewPager(ViewPagerController&) { return playbills_.size(); }
