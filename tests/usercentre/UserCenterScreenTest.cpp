@@ -18,6 +18,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
+#include <limits>
+
 namespace usercenter_screen_test {
 namespace {
 
@@ -200,6 +202,35 @@ TEST_F(UserCenterScreen, SignInStateRepliesColourTheDaysAndKickedOffCodesStaySil
   waitFor(UserCenterController::kCheckAction, 3);
   EXPECT_NE(alertText(), "被踢");
   EXPECT_EQ(centre->signLabel->attributedText()->string(), "已领12天");
+}
+
+// A run of sign-ins is a count: never below 0, and one longer than anyone can have is no count.
+TEST_F(UserCenterScreen, TheSignInDaysReadAsACount) {
+  signIn();
+  struct Case {
+    const char* name;
+    Json days;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"a count", 12, "已领12天"},
+      {"negative", -5, "已领0天"},
+      {"the largest integer", std::numeric_limits<int64_t>::max(), "已领天"},
+      {"as text", "9223372036854775807", "已领天"},
+      {"the longest run", UserCenterController::kMostSignDays, "已领36500天"},
+  };
+  std::shared_ptr<UserCenterController> centre;
+  size_t asked = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveSignState({{"code", 0}, {"message", "ok"}, {"data", {{"lianxu", c.days}, {"message", "连续签到"}}}});
+    if (asked++ == 0)
+      centre = openCentre();
+    else
+      centre->fetchSign();
+    waitFor(UserCenterController::kCheckAction, asked);
+    EXPECT_EQ(centre->signLabel->attributedText()->string(), c.shown);
+  }
 }
 
 TEST_F(UserCenterScreen, OtherEditionsShowOneSectionAndNoPoints) {
