@@ -31,6 +31,10 @@ std::shared_ptr<MoviePlayerController> MoviePlayerController::initWithContentURL
       if (!self) return;
       if (change.newValue == static_cast<int>(PlayerItemStatus::ReadyToPlay))
         self->setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
+      else if (change.newValue == static_cast<int>(PlayerItemStatus::Failed)) {
+        const auto item = self->player_ ? self->player_->currentItem() : nullptr;
+        self->finishWithError(item && item->error() ? item->error()->localizedDescription : std::string());
+      }
     });
   };
   if (auto item = controller->player_->currentItem()) controller->statusToken_ = track(item);
@@ -73,6 +77,14 @@ void MoviePlayerController::setLoadState(unsigned state) {
   loadState_ = state;
   foundation::NotificationCenter::defaultCenter().post(kMoviePlayerLoadStateDidChangeNotification, nullptr, nullptr,
                                                        this);
+}
+
+void MoviePlayerController::finishWithError(const std::string& text) {
+  foundation::NotificationCenter::defaultCenter().post(
+      kMoviePlayerPlaybackDidFinishNotification, nullptr,
+      Json{{kMoviePlayerPlaybackDidFinishReasonUserInfoKey, static_cast<int>(MovieFinishReasonPlaybackError)},
+           {"error", text}},
+      this);
 }
 
 }  // namespace media

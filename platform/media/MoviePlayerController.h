@@ -11,12 +11,22 @@
 namespace media {
 
 inline constexpr const char* kMoviePlayerLoadStateDidChangeNotification = "MPMoviePlayerLoadStateDidChangeNotification";
+// Posted when the movie cannot be played; its user info holds the reason (MovieFinishReason) under
+// kMoviePlayerPlaybackDidFinishReasonUserInfoKey, and the player's error text under "error".
+inline constexpr const char* kMoviePlayerPlaybackDidFinishNotification = "MPMoviePlayerPlaybackDidFinishNotification";
+inline constexpr const char* kMoviePlayerPlaybackDidFinishReasonUserInfoKey =
+    "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
 
 enum MovieLoadState : unsigned {
   MovieLoadStateUnknown = 0,
   MovieLoadStatePlayable = 1,
   MovieLoadStatePlaythroughOK = 2,
   MovieLoadStateStalled = 4,
+};
+enum MovieFinishReason : int {
+  MovieFinishReasonPlaybackEnded = 0,
+  MovieFinishReasonPlaybackError = 1,
+  MovieFinishReasonUserExited = 2,
 };
 enum class MovieScalingMode { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 };
 enum class MovieControlStyle { None = 0, Embedded = 1, Fullscreen = 2, Default = 3 };
@@ -46,6 +56,7 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
 
  private:
   void setLoadState(unsigned state);
+  void finishWithError(const std::string& text);
 
   std::string url_;
   std::shared_ptr<ui::View> view_;

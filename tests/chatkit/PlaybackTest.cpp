@@ -3,9 +3,11 @@
 #include "lib/amr/AmrWaveConvert.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/ClockMedia.h"
 #include "platform/media/Microphone.h"
+#include "platform/ui/ProgressHUD.h"
 #include "support/TempDir.h"
 #include "view/chat/AudioRecordPlay.h"
 
@@ -129,6 +131,8 @@ TEST_F(PlaybackTest, TheDecoderJudgesTheFileAndItsReasonIsLogged) {
     SCOPED_TRACE(c.name);
     foundation::log::ScopedCapture log;
     collector->tags.clear();
+    ui::ProgressHUD::shared().reset();
+    foundation::UserDefaults::standard().setBool("isCanShowOtherWindow", true);
     std::string path = audioFile(c.name, c.bytes, 1.0);
     if (c.decoderRefusal) {
       media::ClockMediaDescription refused;
@@ -146,12 +150,16 @@ TEST_F(PlaybackTest, TheDecoderJudgesTheFileAndItsReasonIsLogged) {
                        "processing input)"))
           << log.joined();
       EXPECT_TRUE(collector->tags.empty());
+      // The person who tapped the clip is told it cannot be played.
+      EXPECT_EQ(ui::ProgressHUD::shared().display(), ui::ProgressHUD::Display::Error);
+      EXPECT_EQ(ui::ProgressHUD::shared().status(), AudioRecordPlay::kUnplayableText);
     } else {
       EXPECT_FALSE(log.contains("ERror creating player")) << log.joined();
       EXPECT_EQ(collector->tags, std::vector<int64_t>{tag});
     }
     EXPECT_FALSE(player.isPlaying());
   }
+  foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow");
 }
 
 TEST(MicrophoneTest, WritesGrowingFilesWithExactSizesWhenStopped) {

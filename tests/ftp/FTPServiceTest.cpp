@@ -468,6 +468,7 @@ TEST_F(FTPServiceTest, AManuscriptIsSentAsAnActivityWithItsFilesOrWithNothing) {
   auto token = foundation::NotificationCenter::defaultCenter().addObserver(
       kReLoadActivitiesListNotification, [&](const foundation::Notification&) { ++reloads; });
   activities.sendManuscript(empty);
+  ASSERT_TRUE(waitFor([] { return ShotService::sharedInstance().requestsInFlight() == 0; }));
   auto sent = requestsFor("pai", "api/activity/create");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_FALSE(sent[0].params.contains("files"));
@@ -481,6 +482,7 @@ TEST_F(FTPServiceTest, AManuscriptIsSentAsAnActivityWithItsFilesOrWithNothing) {
   station.addAction("pai", "api/activity/create",
                     [](const station::Request&) { return station::Reply::failure(3, "活动已结束"); });
   activities.sendManuscript(full);
+  ASSERT_TRUE(waitFor([] { return ShotService::sharedInstance().requestsInFlight() == 0; }));
   loop.drain();
   EXPECT_EQ(full.status(), 3);
   EXPECT_TRUE(std::filesystem::exists(media + "/" + *video->filePath));

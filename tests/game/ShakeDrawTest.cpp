@@ -10,6 +10,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextInput.h"
 
+#include <limits>
+
 namespace game_test {
 namespace {
 
@@ -246,6 +248,41 @@ TEST_F(ShakeDrawTest, AnErrorCodeShowsTheDataMessageAndEndsTheDraw) {
   EXPECT_FALSE(draw.isShakeing());
   EXPECT_FALSE(alertUp(draw));
   EXPECT_EQ(events("shake").size(), 1u);
+}
+
+// A count of coins no shake could give is a reply that cannot be read: no win is announced and the
+// draw ends; the largest sane prize is still announced.
+TEST_F(ShakeDrawTest, APrizeBeyondAnySaneAmountIsRefusedAsUnreadable) {
+  auto page = openGamePage();
+  auto& draw = drawOf(*page);
+  struct Case {
+    const char* name;
+    Json num;
+    bool announced;
+  };
+  const Case cases[] = {
+      {"the largest integer", std::numeric_limits<int64_t>::max(), false},
+      {"as text", "9223372036854775807", false},
+      {"one past the most", ShakeDraw::kMostGoldPrize + 1, false},
+      {"the most", ShakeDraw::kMostGoldPrize, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::ProgressHUD::shared().reset();
+    serveDraw(GameShakeView::kAction, {{"code", 0}, {"message", "ok"}, {"data", {{"num", c.num}, {"type", "gold"}}}});
+    sb.clock.advance(11);
+    shakeAndWait(*page);
+    if (c.announced) {
+      ASSERT_TRUE(alertUp(draw));
+      EXPECT_EQ(draw.alertModalView()->contentLabel->text(),
+                "恭喜获得" + std::to_string(ShakeDraw::kMostGoldPrize) + "个小Pemmo");
+      ASSERT_TRUE(sb.driver.tap("继续摇奖"));
+    } else {
+      EXPECT_FALSE(alertUp(draw));
+      EXPECT_EQ(hudError(), ResponseModel::kUnreadableText);
+    }
+    EXPECT_FALSE(draw.isShakeing());
+  }
 }
 
 TEST_F(ShakeDrawTest, ShakesReachTheDrawOnlyWhileThePageIsOnScreen) {

@@ -108,10 +108,10 @@ TEST_F(StationLiveTest, LiveWithoutCategoryIsRefusedWithAMessage) {
 
 TEST_F(StationLiveTest, PlaybillGivesSevenDaysEndingToday) {
   auto a = std::make_shared<request_test::Answers>();
-  // The schedule pager asks with the blocking variant.
-  MobService::sharedInstance().syncRequestWithInfo({{"playbillid", "101"}}, kPlaybillAction, "POST",
-                                                   request_test::recordResponse(a, loop),
-                                                   request_test::recordError(a, loop));
+  MobService::sharedInstance().requestWithInfo({{"playbillid", "101"}}, kPlaybillAction, "POST",
+                                               request_test::recordResponse(a, loop),
+                                               request_test::recordError(a, loop));
+  request_test::waitFor(loop, a);
   ASSERT_EQ(a->count, 1) << a->error;
   ASSERT_EQ(a->response.code(), 0) << a->response.message().value_or("");
   auto days = modelsFromArray<PlaybillModel>(a->response.data()["lists"]);

@@ -84,15 +84,27 @@ TEST_F(NewsListTest, AnItemTimeThatIsNoDateShowsNothing) {
   }
 }
 
-TEST_F(NewsListTest, NoPageAfterTheBannerFailsInTransport) {
-  station.addAction("mob", kListsAction, [](const station::Request&) {
-    station::Reply r;
-    r.status = 502;
-    return r;
+// A banner that fails in transport keeps the channel's list coming: its first page is asked for
+// all the same and shown, and no HUD is left waiting.
+TEST_F(NewsListTest, ABannerThatFailsInTransportStillBringsThePage) {
+  station.addAction("mob", kListsAction, [](const station::Request& request) {
+    if (request.params.value("catid", "") == "101") {
+      station::Reply r;
+      r.status = 502;
+      return r;
+    }
+    const Json item = {{"id", "1"}, {"catid", "12"}, {"title", "横幅之外的新闻"}, {"contenttype", "2"}};
+    return station::Reply::ok({{"lists", Json::array({item})}, {"page", 1}, {"pagesize", 15}});
   });
   auto list = openList("12", "101");
-  EXPECT_EQ(requests(kListsAction).size(), 1u);
-  EXPECT_TRUE(list->datas().empty());
+  auto sent = requests(kListsAction);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].params["catid"], "101");
+  EXPECT_EQ(sent[1].params["catid"], "12");
+  EXPECT_EQ(sent[1].params["page"], 1);
+  EXPECT_TRUE(list->slides().empty());
+  ASSERT_EQ(list->datas().size(), 1u);
+  EXPECT_TRUE(sb.driver.isShowing("横幅之外的新闻"));
   EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
 }
 

@@ -134,6 +134,50 @@ TEST_F(StoreFiguresTest, TheBalanceReadsAsACountOnEveryScreen) {
   }
 }
 
+// A price below 0 is no price: the list, the detail and the order form show it as 0, and the
+// order counts with 0.
+TEST_F(StoreFiguresTest, APriceReadsAsACountOnEveryScreen) {
+  signIn();
+  spoilAccount(1e20);
+  struct Case {
+    const char* name;
+    Json price;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"digits", "20", "20"},
+      {"negative text", "-5", "0"},
+      {"negative number", -5, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    station.clearRequestLog();
+    serveItem({{"fa_gold", c.price}});
+    auto list = std::make_shared<StoreListController>();
+    list->setStoreType(0);
+    showInNavigation(list);
+    waitFor("award/lists", 1);
+    auto* cell = dynamic_cast<StoreListCell*>(list->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell && cell->numLabel);
+    EXPECT_EQ(attributed(*cell->numLabel), std::string(c.shown) + " 小Pemmo");
+
+    auto detail = std::make_shared<StoreDetailController>();
+    detail->setFaId("301");
+    showInNavigation(detail);
+    waitFor("award/info", 1);
+    ASSERT_TRUE(detail->goldLabel);
+    EXPECT_EQ(detail->goldLabel->text(), "需要" + std::string(c.shown) + " 小Pemmo");
+    ASSERT_TRUE(sb.driver.tap("立即兑换"));
+    sb.loop.advance(0.6);
+    settle();
+    auto* form = dynamic_cast<StoreExchangeController*>(nav->topViewController());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(attributed(*form->totalLabel), std::string(c.shown) + " 小Pemmo");
+    EXPECT_EQ(form->totalLabel->text().find('-'), std::string::npos);
+    station.clearRequestLog();
+  }
+}
+
 // The order form and its confirmation show one total, in 64 bits; an order the balance does not
 // cover is refused on the form, and nothing is sent.
 TEST_F(StoreFiguresTest, AnOrderShowsOneTotalAndOneTheUserCannotAffordIsNotSent) {

@@ -6,8 +6,10 @@
 #include "view/upload/LibraryService.h"
 #include "view/upload/VideoPlayViewController.h"
 
+#include "platform/foundation/Paths.h"
 #include "platform/media/ClockMedia.h"
 #include "platform/media/Player.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 
@@ -49,9 +51,51 @@ TEST_F(RecorderWorld, ThePreviewPlaysALocalRecordingAndTheProgressGoesOnceItCanP
   media::setBackend(previous);
 }
 
+// A file the player cannot open: the progress goes and the preview says so with its retry, which
+// plays the file once it is a movie.
+TEST_F(RecorderWorld, AnUnplayableFileShowsAFailureInsteadOfSpinningAndARetryPlaysIt) {
+  const auto previous = media::backend();
+  media::setBackend(media::BackendKind::FFmpeg);
+  sb.setHudAllowed(true);
+  const std::string path = home.file("broken.mp4");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(path, std::string(4096, 'x')));
+  auto screen = std::make_shared<VideoPlayViewController>();
+  screen->setVideoUrl(path);
+  nav->pushViewController(screen, false);
+  sb.loop.drain();
+  ASSERT_TRUE(sb.loop.runUntil([&] { return screen->isShowingLoadFailure(); }, 20));
+  sb.loop.drain();
+  EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
+  auto* label = dynamic_cast<ui::Label*>(sb.driver.find(BaseViewController::kReloadText));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(screen->loadFailureText(), VideoPlayViewController::kUnplayableText);
+  EXPECT_TRUE(sb.driver.isShowing(VideoPlayViewController::kUnplayableText));
+
+  makeMovie(*codec, path, 1);
+  {
+    // Where the message is drawn: the whole failure area takes the tap.
+    const ui::Rect drawnAt = label->convertRectToView(label->bounds(), nullptr);
+    ASSERT_TRUE(sb.driver.tapAt({drawnAt.midX(), drawnAt.midY()}));
+  }
+  ASSERT_TRUE(sb.loop.runUntil(
+      [&] { return screen->player() && (screen->player()->loadState() & media::MovieLoadStatePlayable); }, 20));
+  sb.loop.drain();
+  EXPECT_FALSE(screen->isShowingLoadFailure());
+  EXPECT_FALSE(screen->loadingBGView());
+  EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
+  EXPECT_GT(screen->player()->player()->rate(), 0);
+  screen->backBtnPre(nullptr);
+  sb.loop.drain();
+  media::setBackend(previous);
+}
+
 TEST_F(RecorderWorld, LeavingAPreviewThatNeverLoadsTakesTheProgressAway) {
   sb.setHudAllowed(true);
   media::ClockMedia::reset();
+  // An address whose movie never opens, neither playing nor failing.
+  media::ClockMediaDescription never;
+  never.openDelay = 1e9;
+  media::ClockMedia::describe("http://127.0.0.1:9/never.mp4", never);
   auto screen = std::make_shared<VideoPlayViewController>();
   screen->setVideoUrl("http://127.0.0.1:9/never.mp4");
   nav->pushViewController(screen, false);

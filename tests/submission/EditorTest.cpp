@@ -7,6 +7,7 @@
 #include "support/SpoiledReplies.h"
 
 #include <algorithm>
+#include <limits>
 #include <regex>
 
 namespace submission_test {
@@ -287,6 +288,65 @@ TEST_F(SubmissionWorld, UnreadableLimitsAreSaidAndAskedForAgainAtTheNextSubmit) 
     EXPECT_EQ(requests("api/common/config").size(), 3u);
     ASSERT_NE(editor->shotConfigModel(), nullptr);
     EXPECT_EQ(requests("api/article/post/").size(), 1u);
+    sb.advance(1);
+  }
+}
+
+// Limits the service sends as nulls, below 1 or beyond any sane size do not refuse every post:
+// each falls back to its default (three pictures, five to thirty characters of title).
+TEST_F(SubmissionWorld, UnusableLimitsFallBackToTheDefaults) {
+  signIn();
+  const int64_t huge = std::numeric_limits<int64_t>::max();
+  struct Case {
+    const char* name;
+    Json limits;
+    const char* title;
+    const char* refusal;  // what the HUD says at "提交"; none: the post goes
+  };
+  const std::vector<Case> cases = {
+      {"nulls",
+       {{"article_title_minlen", nullptr}, {"article_title_maxlen", nullptr}, {"article_img_num", nullptr}},
+       "五个字标题",
+       nullptr},
+      {"huge",
+       {{"article_title_minlen", huge}, {"article_title_maxlen", huge}, {"article_img_num", huge}},
+       "五个字标题",
+       nullptr},
+      {"negative",
+       {{"article_title_minlen", -1}, {"article_title_maxlen", -30}, {"article_img_num", -3}},
+       "五个字标题",
+       nullptr},
+      {"least above greatest",
+       {{"article_title_minlen", 40}, {"article_title_maxlen", 10}, {"article_img_num", 3}},
+       "五个字标题",
+       nullptr},
+      {"the defaults still hold",
+       {{"article_title_minlen", nullptr}, {"article_title_maxlen", "2147483647"}},
+       "四字标题",
+       "标题长度最少支需要5个字!"},
+      {"usable limits are kept",
+       {{"article_title_minlen", 2}, {"article_title_maxlen", 4}, {"article_img_num", 3}},
+       "五个字标题",
+       "标题长度最多支持4个字!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    station.addAction("pai", "api/common/config",
+                      [limits = c.limits](const station::Request&) { return station::Reply::ok(limits); });
+    station.clearRequestLog();
+    ui::ProgressHUD::shared().reset();
+    openEditor();
+    ASSERT_NE(editor->shotConfigModel(), nullptr);
+    fill(c.title, "正文");
+    chooseChannel(0);
+    ASSERT_TRUE(sb.driver.tap("提交"));
+    settleShots();
+    if (c.refusal) {
+      EXPECT_EQ(lastError(), c.refusal);
+      EXPECT_TRUE(requests("api/article/post/").empty());
+    } else {
+      EXPECT_EQ(requests("api/article/post/").size(), 1u);
+    }
     sb.advance(1);
   }
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace usercenter_screen_test {
@@ -250,6 +251,35 @@ TEST_F(UserCenterScreen, ASessionTheStationNoLongerKnowsEndsOnceAndTheLoginIsOff
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
   // Signed out, nothing asks the station with the forgotten session again.
   EXPECT_EQ(onHost("fun", UserCenterController::kCheckAction).size(), 2u);
+}
+
+// A run of sign-ins is a count: never below 0, and one longer than anyone can have is no count.
+TEST_F(UserCenterScreen, TheSignInDaysReadAsACount) {
+  signIn();
+  struct Case {
+    const char* name;
+    Json days;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"a count", 12, "已领12天"},
+      {"negative", -5, "已领0天"},
+      {"the largest integer", std::numeric_limits<int64_t>::max(), "已领天"},
+      {"as text", "9223372036854775807", "已领天"},
+      {"the longest run", UserCenterController::kMostSignDays, "已领36500天"},
+  };
+  std::shared_ptr<UserCenterController> centre;
+  size_t asked = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveSignState({{"code", 0}, {"message", "ok"}, {"data", {{"lianxu", c.days}, {"message", "连续签到"}}}});
+    if (asked++ == 0)
+      centre = openCentre();
+    else
+      centre->fetchSign();
+    waitFor(UserCenterController::kCheckAction, asked);
+    EXPECT_EQ(centre->signLabel->attributedText()->string(), c.shown);
+  }
 }
 
 TEST_F(UserCenterScreen, OtherEditionsShowOneSectionAndNoPoints) {

@@ -211,6 +211,8 @@ TEST_F(LivePagesTest, TheScheduleOpensOnTheLastDayReplaysAPastProgrammeAndGoesBa
   settle();
   auto* schedule = dynamic_cast<MediaPlaybillController*>(nav->topViewController());
   ASSERT_TRUE(schedule);
+  // The schedule comes a moment after its page.
+  waitForRequests(MediaPlaybillController::kPlaybillAction, 1);
   EXPECT_TRUE(schedule->isLiveToBill());
   EXPECT_EQ(page->videoView(), nullptr);
   EXPECT_EQ(events("live_cast").size(), 1u);
@@ -302,6 +304,7 @@ TEST_F(LivePagesTest, MalformedListsAndSchedulesGiveEmptyLists) {
     auto schedule = std::make_shared<MediaPlaybillController>();
     schedule->setLiveModel(live(kLiveUrl));
     schedule->view();
+    waitForRequests(MediaPlaybillController::kPlaybillAction, 1);
     EXPECT_EQ(schedule->playbills().size(), c.days);
     EXPECT_EQ(schedule->numberOfTabsForViewPager(*schedule), c.days);
     if (c.days) {

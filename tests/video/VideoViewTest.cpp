@@ -3,6 +3,8 @@
 // time-shift address, the hand-over to full screen and back, the volume drag and the usage reports.
 #include "VideoWorld.h"
 
+#include <atomic>
+
 #include "platform/foundation/Json.h"
 #include "platform/ui/Nib.h"
 
@@ -152,6 +154,53 @@ TEST_F(VideoViewTest, AStreamThatKeepsFailingBacksOffAndAGoodOneResetsIt) {
   ASSERT_TRUE(view->playerItem());
   EXPECT_EQ(view->playerItem()->status(), media::PlayerItemStatus::ReadyToPlay);
   EXPECT_DOUBLE_EQ(view->nextRefreshDelay(), 5.2);
+  view->cansuo();
+}
+
+// A station that is down answers no refresh (a server error, a refusal, a reply without an
+// address, as it comes back up): the overlay keeps saying the retries go on, no alert stops them,
+// each waits longer than the one before, and the stream plays once an address comes.
+TEST_F(VideoViewTest, ARefreshThatFailsIsTriedAgainWithALongerPauseUntilTheStreamIsBack) {
+  describeUnplayable(kLiveUrl);
+  auto answered = std::make_shared<std::atomic<int>>(0);
+  refreshReply = [answered](const station::Request&) {
+    switch ((*answered)++) {
+      case 0: {
+        station::Reply down = station::Reply::failure(1, "Internal Server Error");
+        down.status = 500;
+        return down;
+      }
+      case 1: return station::Reply::failure(9, "频道维护中");
+      case 2: return station::Reply::ok({{"other", 1}});
+      // The station is back and hands out the address that failed.
+      default: return station::Reply::ok({{"url", kLiveUrl}});
+    }
+  };
+  auto view = makeView();
+  view->playLive(live(kLiveUrl));
+  for (double delay : {5.2, 10.4, 20.8, 41.6}) {
+    SCOPED_TRACE(delay);
+    if (delay > 40) describeLive(kLiveUrl);
+    const size_t before = refreshRequests();
+    ASSERT_TRUE(sb.loop.runUntil(
+        [&] { return MobService::sharedInstance().requestsInFlight() == 0u && view->isRecoveryScheduled(); }, 10));
+    sb.loop.runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(sb.driver.alert(), nullptr);
+    EXPECT_TRUE(view->isLoadingShown());
+    EXPECT_EQ(view->loadingText(), VideoView::kLoadFailedText);
+    const double due = view->recoveryTime() + VideoView::kRefreshDelay;
+    EXPECT_NEAR(due - sb.loop.time(), delay, 0.1 + 1e-9);
+    sb.advance(due - sb.loop.time() - 0.05);
+    EXPECT_EQ(refreshRequests(), before);
+    sb.advance(0.1);
+    waitForRequests(VideoView::kRefreshLiveAction, before + 1);
+  }
+  sb.advance(0.5);
+  ASSERT_TRUE(view->playerItem());
+  EXPECT_EQ(view->playerItem()->status(), media::PlayerItemStatus::ReadyToPlay);
+  EXPECT_FALSE(view->isLoadingShown());
+  EXPECT_EQ(view->getCurrentPlayUrl(), kLiveUrl);
+  EXPECT_EQ(sb.driver.alert(), nullptr);
   view->cansuo();
 }
 

@@ -171,7 +171,7 @@ void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscrip
       saveActivitiesStore();
     });
   };
-  ShotService::sharedInstance().syncRequestWithInfo(
+  ShotService::sharedInstance().requestWithInfo(
       params, "api/activity/create", "POST",
       [this, manuscript, markFailed](const ResponseModel& response) {
         if (response.code() == 0) {

@@ -1,5 +1,7 @@
 #include "view/chat/AudioRecordPlay.h"
 
+#include "view/common/AlertTool.h"
+
 #include "platform/foundation/Logger.h"
 #include "platform/media/AudioSession.h"
 
@@ -83,6 +85,8 @@ int AudioRecordPlay::play(const std::string& fileUrl, int64_t tag) {
       if (!failed || failed->status() != media::PlayerItemStatus::Failed) return;
       foundation::log::error(kqFilled(kPlayerFailedFormat, failureText(failed->error().get())));
       ended_ = true;
+      // A tap that plays nothing is told why.
+      AlertTool::showErrorHUD(kUnplayableText);
     });
   }
   player_->setVolume(1.0f);

@@ -20,6 +20,8 @@ class AudioRecordPlayDelegate {
 class AudioRecordPlay {
  public:
   static constexpr const char* kPlayerFailedFormat = "ERror creating player: %@";
+  // What the HUD says of a clip the decoder cannot read.
+  static constexpr const char* kUnplayableText = "语音无法播放";
 
   static AudioRecordPlay& sharedInstance();
 
@@ -29,7 +31,7 @@ class AudioRecordPlay {
   bool isRecording() const;
 
   // Plays the file's contents in whatever format the decoder reads (WAV, CAF, MP3, AMR and the
-  // rest); a file it cannot read is logged with its reason. Always 0.
+  // rest); a file it cannot read is logged with its reason and said in the HUD. Always 0.
   int play(const std::string& fileUrl, int64_t tag);
   bool isPlaying() const;
   void stopPlay();

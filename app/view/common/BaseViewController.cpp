@@ -7,14 +7,18 @@
 #include "platform/ui/Screen.h"
 #include "view/common/AlertTool.h"
 #include "view/common/PageViewReporter.h"
+#include "view/common/ScrollViewRefresh.h"
 #include "view/common/SideMenuAccess.h"
 
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace {
 int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
+// The line "点击屏幕重新加载" under a failure's reason; next to the loading view's own tags.
+constexpr int64_t kReloadLabelTag = 1105;
 }  // namespace
 
 void BaseViewController::viewDidLoad() {
@@ -152,11 +156,14 @@ void BaseViewController::showLoadingView(const std::string& text, const ui::Rect
   label->setText(text);
   container->addSubview(label);
 
-  auto button = std::make_shared<ui::Button>(frame);
+  auto button = std::make_shared<ui::Button>(loadingBGView_->bounds());
   button->setBackgroundColor(ui::Color::clear());
   button->setTag(kReloadButtonTag);
+  // The texts lie on the button that covers the whole view: a finger on "点击屏幕重新加载" (or
+  // anywhere else) reaches the button.
+  container->setUserInteractionEnabled(false);
+  button->addSubview(container);
 
-  loadingBGView_->addSubview(container);
   loadingBGView_->addSubview(button);
   view()->addSubview(loadingBGView_);
 }
@@ -206,6 +213,83 @@ void BaseViewController::reloadDataR() {
   changeLoadingView(std::nullopt);
   loadData();
   isReLoading_ = false;
+}
+
+void BaseViewController::showLoadFailure(const std::string& sentence, const ui::Rect& frame) {
+  if (!loadingBGView_) showLoadingView(std::string(), frame);
+  // Above whatever the screen built meanwhile (a tab strip, an empty list).
+  view()->bringSubviewToFront(loadingBGView_.get());
+  auto* scroll = dynamic_cast<ui::ScrollView*>(loadingBGView_->viewWithTag(kLoadFailureScrollTag));
+  if (!scroll) {
+    // The message and its button ride on a scroll view of their own, so that a pull down asks
+    // again as it does on every list.
+    auto made = std::make_shared<ui::ScrollView>(loadingBGView_->bounds());
+    made->setTag(kLoadFailureScrollTag);
+    made->setBackgroundColor(ui::Color::clear());
+    made->setAlwaysBounceVertical(true);
+    for (const auto& part : std::vector<std::shared_ptr<ui::View>>(loadingBGView_->subviews())) {
+      part->removeFromSuperview();
+      made->addSubview(part);
+    }
+    loadingBGView_->addSubview(made);
+    std::weak_ptr<BaseViewController> weak = sharedAs<BaseViewController>();
+    addHeaderWithCallback(*made, [weak] {
+      if (auto self = weak.lock()) self->retryLoad();
+    });
+    scroll = made.get();
+  }
+  if (auto* spinner = view()->viewWithTag(kLoadingSpinnerTag)) {
+    spinner->setHidden(true);
+    spinner->layer().removeAnimationForKey(kRotationAnimationKey);
+  }
+  if (auto* label = dynamic_cast<ui::Label*>(view()->viewWithTag(kLoadingLabelTag))) {
+    // The reason on its own line or two, and under it, in a line of its own, what to do.
+    label->setNumberOfLines(0);
+    label->setFrame(ui::Rect(label->frame().x(), label->frame().y(), label->frame().width(), 36));
+    label->setText(sentence.empty() ? std::string(kReloadText) : sentence);
+    auto* reload = dynamic_cast<ui::Label*>(view()->viewWithTag(kReloadLabelTag));
+    if (!reload && label->superview()) {
+      auto made = std::make_shared<ui::Label>(
+          ui::Rect(label->frame().x(), label->frame().maxY() + 2, label->frame().width(), 18));
+      made->setTag(kReloadLabelTag);
+      made->setFont(ui::Font::systemFont(14));
+      made->setTextColor(ui::Color::rgb255(200, 200, 200));
+      made->setTextAlignment(ui::TextAlignment::Center);
+      label->superview()->addSubview(made);
+      reload = made.get();
+    }
+    if (reload) {
+      reload->setText(kReloadText);
+      reload->setHidden(sentence.empty());
+    }
+  }
+  if (auto button = std::dynamic_pointer_cast<ui::Button>(view()->viewWithTagRef(kReloadButtonTag))) {
+    button->removeTarget(this, ui::ControlEventTouchUpInside);
+    button->addTarget(this, &BaseViewController::retryLoad, ui::ControlEventTouchUpInside);
+  }
+  isReLoading_ = true;
+}
+
+std::string BaseViewController::loadFailureText() const {
+  if (!isShowingLoadFailure()) return {};
+  auto* label = dynamic_cast<ui::Label*>(loadingBGView_->viewWithTag(kLoadingLabelTag));
+  return label && label->text() != kReloadText ? label->text() : std::string();
+}
+
+void BaseViewController::retryLoad() {
+  if (!isReLoading_ || !loadingBGView_) return;
+  // Cleared first: a load that fails at once shows its failure again.
+  isReLoading_ = false;
+  if (auto* scroll = dynamic_cast<ui::ScrollView*>(loadingBGView_->viewWithTag(kLoadFailureScrollTag)))
+    headerEndRefreshing(*scroll);
+  if (auto* spinner = dynamic_cast<ui::ImageView*>(loadingBGView_->viewWithTag(kLoadingSpinnerTag))) {
+    spinner->setHidden(false);
+    startLoadingViewAnimation(spinner);
+  }
+  if (auto* label = dynamic_cast<ui::Label*>(loadingBGView_->viewWithTag(kLoadingLabelTag)))
+    label->setText(std::string());
+  if (auto* reload = loadingBGView_->viewWithTag(kReloadLabelTag)) reload->setHidden(true);
+  loadData();
 }
 
 void BaseViewController::addCloseKeyBoardGes() {

@@ -21,6 +21,7 @@ class BaseViewController : public ui::ViewController {
   static constexpr int64_t kLoadingSpinnerTag = 1101;
   static constexpr int64_t kLoadingLabelTag = 1102;
   static constexpr int64_t kReloadButtonTag = 1103;
+  static constexpr int64_t kLoadFailureScrollTag = 1104;
   static constexpr const char* kReloadText = "点击屏幕重新加载";
   static constexpr const char* kRotationAnimationKey = "rotationAnimation";
 
@@ -59,6 +60,16 @@ class BaseViewController : public ui::ViewController {
   // The screen's first request.
   virtual void loadData() {}
   void reloadDataR();
+  // A load that failed: the loading view (laid over `frame` when none is shown) stops its spinner
+  // and says why above "点击屏幕重新加载"; a tap on it, or a pull down on it, asks again through
+  // loadData() with the spinner back. Every screen whose load can fail shows its failure this
+  // way, so none is left black, blank or spinning.
+  void showLoadFailure(const std::string& sentence, const ui::Rect& frame);
+  // Whether the failure state is on show (a retry has not yet been asked for).
+  bool isShowingLoadFailure() const { return loadingBGView_ && isReLoading_; }
+  // What the failure state says; empty when none is shown.
+  std::string loadFailureText() const;
+  void retryLoad();
 
   void addCloseKeyBoardGes();
   void closeKeyBoard();

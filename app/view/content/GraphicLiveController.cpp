@@ -250,12 +250,10 @@ void GraphicLiveController::loadLiveData() {
         // from that detail, so they are not built a second time.
         if (self->isVideoReport()) self->startReportVideo(false);
       },
-      [weak](const std::string&) {
+      [weak](const std::string& error) {
         auto self = weak.lock();
-        if (!self) return;
-        auto retry = self->changeLoadingView(std::string(kReloadText));
-        self->setIsReLoading(true);
-        if (retry) retry->addTarget(self.get(), &GraphicLiveController::loadLiveData, ui::ControlEventTouchUpInside);
+        if (!self || !self->loadingBGView()) return;
+        self->showLoadFailure(error, self->loadingBGView()->frame());
       });
 }
 

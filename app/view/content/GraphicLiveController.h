@@ -106,6 +106,7 @@ class GraphicLiveController : public ViewPagerController,
   void viewDidLayoutSubviews() override;
 
   void loadLiveData();
+  void loadData() override { loadLiveData(); }
   void data();
   void setUI();
   void setupViedoPlayView();

@@ -524,8 +524,8 @@ void NewsContentController::loadContent() {
       [weak](const ResponseModel& reply) {
         if (auto self = weak.lock()) self->onContent(reply);
       },
-      [weak](const std::string&) {
-        if (auto self = weak.lock()) self->onContentFailed();
+      [weak](const std::string& error) {
+        if (auto self = weak.lock()) self->onContentFailed(error);
       });
 }
 
@@ -534,11 +534,10 @@ void NewsContentController::reloadData() {
   loadContent();
 }
 
-void NewsContentController::onContentFailed() {
-  if (auto retry = changeLoadingView(std::string(kReloadText))) {
-    setIsReLoading(true);
-    retry->addTarget(this, &BaseViewController::reloadDataR, ui::ControlEventTouchUpInside);
-  }
+void NewsContentController::onContentFailed(const std::string& sentence) {
+  // A refresh over an article on show keeps it; the HUD says why.
+  if (!loadingBGView()) return showErrorHUD(sentence);
+  showLoadFailure(sentence, loadingBGView()->frame());
 }
 
 void NewsContentController::showFavourite(bool marked) {
@@ -549,15 +548,11 @@ void NewsContentController::showFavourite(bool marked) {
 }
 
 void NewsContentController::onContent(const ResponseModel& reply) {
-  if (reply.code() != 0) {
-    AlertTool::showMessage(reply.refusalText());
-    return;
-  }
+  if (reply.code() != 0) return onContentFailed(reply.refusalText());
   auto item = reply.model<ContentModel>();
   if (!item) {
     foundation::log::error("article reply without an item: " + catid_ + "-" + contentid_);
-    AlertTool::showMessage(reply.refusalText());
-    return;
+    return onContentFailed(reply.refusalText());
   }
   _contentEntity = item;
   showFavourite(foundation::integerValue(item->ifinfavorite.value_or("0")) > 0);

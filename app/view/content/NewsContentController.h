@@ -171,7 +171,8 @@ class NewsContentController : public BaseViewController,
  private:
   void setUp();
   void onContent(const ResponseModel& reply);
-  void onContentFailed();
+  // A load that brought no article: the failure state with the reason and its retry.
+  void onContentFailed(const std::string& sentence);
   void showFavourite(bool marked);
   void onRelation(const ResponseModel& reply);
   void measureLater();

@@ -22,6 +22,7 @@ class CommentController;
 class ContentModel;
 class MediaContentInfoController;
 class MediaProgressView;
+class ResponseModel;
 
 // The page of one on-demand audio item: it fetches the item, plays its audio through the
 // process-wide audio player with a turning disc, a progress bar and play/pause, and shows the

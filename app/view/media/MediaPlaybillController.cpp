@@ -34,25 +34,29 @@ void MediaPlaybillController::fetchPlaybill() {
   MobService::sharedInstance().requestWithInfo(
       {{"playbillid", playbillid_}}, kPlaybillAction, "POST",
       [weak](const ResponseModel& response) {
+        if (auto self = weak.lock()) self->showPlaybill(response);
+      },
+      [weak](const std::string& error) {
         auto self = weak.lock();
         if (!self) return;
         self->dismissHUD();
-        const Json& data = response.data();
-        if (response.code() != 0 || !data.is_object() || !data.contains("lists") || !data["lists"].is_array()) {
-          if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
-          return;
-        }
-        for (const auto& day : data["lists"])
-          if (day.is_object()) self->playbills_.push_back(BaseModel::make<PlaybillModel>(day));
-        if (!self->playbills_.empty()) {
-          self->playbillModel_ = self->playbills_.back();
-          self->reloadData();
-        }
-      },
-      [weak](const std::string& error) {
-        if (auto self = weak.lock()) self->dismissHUD();
         AlertTool::showMessage(error);
       });
+}
+
+void MediaPlaybillController::showPlaybill(const ResponseModel& response) {
+  dismissHUD();
+  const Json& data = response.data();
+  if (response.code() != 0 || !data.is_object() || !data.contains("lists") || !data["lists"].is_array()) {
+    if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
+    return;
+  }
+  for (const auto& day : data["lists"])
+    if (day.is_object()) playbills_.push_back(BaseModel::make<PlaybillModel>(day));
+  if (!playbills_.empty()) {
+    playbillModel_ = playbills_.back();
+    reloadData();
+  }
 }
 
 uint64_t MediaPlaybillController::numberOfTabsForViewPager(ViewPagerController&) { return playbills_.size(); }

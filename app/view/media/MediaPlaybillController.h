@@ -10,6 +10,7 @@
 #include <vector>
 
 class LiveModel;
+class ResponseModel;
 
 // The programme schedule of one TV channel ("回放节目单"): one tab per broadcast day (the last day
 // first on show), each a list of the day's programmes. A past programme opens the channel's page
@@ -52,6 +53,7 @@ class MediaPlaybillController : public ViewPagerController,
 
  private:
   void fetchPlaybill();
+  void showPlaybill(const ResponseModel& response);
 
   std::shared_ptr<LiveModel> liveModel_;
   bool isLiveToBill_ = false;

@@ -112,12 +112,28 @@ void RadioStationViewController::loadLists() {
       Json(), kRadioAction, "POST",
       [weak](const ResponseModel& response) {
         auto page = weak.lock();
-        if (!page || response.code() != 0) return;
+        if (!page) return;
+        if (response.code() != 0) return page->showListFailure(response.refusalText());
+        const Json* list = radioReplyList(response);
         page->lists_.clear();
-        if (const Json* list = radioReplyList(response)) page->lists_ = modelsFromArray<LiveModel>(*list);
+        if (!list) {
+          // A list that cannot be read is no list: none is shown, and the failure says so.
+          if (auto* table = page->tableVIew()) table->reloadData();
+          return page->showListFailure(response.failureText());
+        }
+        page->lists_ = modelsFromArray<LiveModel>(*list);
+        page->dismissLoadingView();
         if (auto* table = page->tableVIew()) table->reloadData();
       },
-      [](const std::string&) {});
+      [weak](const std::string& error) {
+        if (auto page = weak.lock()) page->showListFailure(error);
+      });
+}
+
+void RadioStationViewController::showListFailure(const std::string& sentence) {
+  // Stations already listed stay; the HUD says why the refresh brought none.
+  if (!lists_.empty()) return showErrorHUD(sentence);
+  showLoadFailure(sentence, view()->bounds());
 }
 
 bool RadioStationViewController::getXiaShiWith(const LiveModel& station) { return station.hasReplayableSchedule(); }

@@ -53,6 +53,8 @@ class RadioStationViewController : public BaseViewController,
   void viewDidLoad() override;
   void loadSlides();
   void loadLists();
+  // The retry of the failure state asks for the stations again.
+  void loadData() override { loadLists(); }
   // The replay button of a row: the row's index is the button's tag.
   void replay(ui::Button* sender);
   // Whether some day of the station's schedule has a programme.
@@ -68,6 +70,8 @@ class RadioStationViewController : public BaseViewController,
 
  private:
   void refresh();
+  // A station list that could not be had: the failure state with its retry over an empty list.
+  void showListFailure(const std::string& sentence);
 
   Json dictInfo_ = Json::object();
   std::weak_ptr<ui::NavigationController> nav_;

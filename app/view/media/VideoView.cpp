@@ -6,7 +6,6 @@
 #include "lib/DataCenter/models/media/ReplayModel.h"
 #include "service/AudioService.h"
 #include "service/StatisticsService.h"
-#include "view/common/AlertTool.h"
 #include "view/common/ViewTool.h"
 
 #include "platform/foundation/Clock.h"
@@ -199,7 +198,10 @@ void VideoView::playShotLive(const std::string& address) {
 
 void VideoView::setURL(const std::string& address) {
   if (stopped_) return;
-  if (address == mURL_ && !isFullBack_) return;
+  // An address that failed is opened afresh when it comes again: a station that went down and came
+  // back hands out the same address to the refresh.
+  const bool failed = loadFailedLabel_ && !loadFailedLabel_->isHidden();
+  if (address == mURL_ && !isFullBack_ && !failed) return;
   awake();
   showOrHiddenLoadingView(true);
   mURL_ = address;
@@ -393,6 +395,15 @@ void VideoView::scheduleRecovery(double delay, bool refresh) {
   });
 }
 
+void VideoView::refreshFailed(const std::string& reason) {
+  // A station that is down or restarting answers no refresh for a while: the overlay says the
+  // retries go on, and they do, each after a longer pause, until the page goes or a stream plays.
+  foundation::log::info("video: no fresh address: " + reason);
+  showLoadFailed(true);
+  if (videoPlayControlView_) videoPlayControlView_->setPlayPaused();
+  scheduleRecovery(nextRefreshDelay() - kRefreshDelay, true);
+}
+
 void VideoView::playBackEmpty() {
   timerRestar_.reset();
   if (!mPlayer_) return;
@@ -437,14 +448,16 @@ void VideoView::getNewVideoUrl() {
         [view, apply, done](const ResponseModel& response) {
           done();
           // A page that has gone stops its player for good: a late answer starts nothing.
-          if (view->stopped_ || response.code() != 0) return;
+          if (view->stopped_) return;
           const Json& data = response.data();
-          if (!data.is_object() || !data.contains("url") || !data["url"].is_string()) return;
+          if (response.code() != 0) return view->refreshFailed(response.refusalText());
+          if (!data.is_object() || !data.contains("url") || !data["url"].is_string())
+            return view->refreshFailed(response.failureText());
           apply(data["url"].get<std::string>());
         },
         [view, done](const std::string& error) {
           done();
-          if (!view->stopped_) AlertTool::showMessage(error);
+          if (!view->stopped_) view->refreshFailed(error);
         });
   };
   if (replayModel_ && !text(replayModel_->ios_url).empty()) {

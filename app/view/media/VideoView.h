@@ -116,6 +116,8 @@ class VideoView : public ui::View,
   bool isStopped() const { return stopped_; }
   // Seconds from a failure until its address refresh is asked for.
   double nextRefreshDelay() const;
+  // The address refresh brought no address (no reply, a refusal, a reply without one).
+  void refreshFailed(const std::string& reason);
   // Whether a failure's restart or refresh is waiting for its time.
   bool isRecoveryScheduled() const { return timerRestar_ && timerRestar_->isValid(); }
   // When that recovery starts, on the run loop's time line.

@@ -74,17 +74,32 @@ void ZhiBoViewController::loadListsWith(int) {
       pamer_, kLiveAction, "POST",
       [weak](const ResponseModel& response) {
         auto page = weak.lock();
-        if (!page || response.code() != 0) return;
-        page->lists_.clear();
+        if (!page) return;
+        if (response.code() != 0) return page->showListFailure(response.refusalText());
         const Json& data = response.data();
-        if (data.is_object() && data.contains("lists") && data["lists"].is_array() && !data["lists"].empty()) {
+        page->lists_.clear();
+        if (!data.is_object() || !data.contains("lists") || !data["lists"].is_array()) {
+          // A list that cannot be read is no list: none is shown, and the failure says so.
+          if (auto* table = page->tableView()) table->reloadData();
+          return page->showListFailure(response.failureText());
+        }
+        if (!data["lists"].empty()) {
           const Json& first = data["lists"][0];
           if (first.is_object() && first.contains("data") && first["data"].is_array())
             page->lists_ = modelsFromArray<LiveModel>(first["data"]);
         }
+        page->dismissLoadingView();
         if (auto* table = page->tableView()) table->reloadData();
       },
-      [](const std::string&) {});
+      [weak](const std::string& error) {
+        if (auto page = weak.lock()) page->showListFailure(error);
+      });
+}
+
+void ZhiBoViewController::showListFailure(const std::string& sentence) {
+  // Channels already listed stay; the HUD says why the refresh brought none.
+  if (!lists_.empty()) return showErrorHUD(sentence);
+  showLoadFailure(sentence, view()->bounds());
 }
 
 int64_t ZhiBoViewController::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {

@@ -42,6 +42,8 @@ class ZhiBoViewController : public BaseViewController, public ui::TableViewDataS
   void viewDidLoad() override;
   // Requests the list (the argument is not used).
   void loadListsWith(int page);
+  // The retry of the failure state asks for the list again.
+  void loadData() override { loadListsWith(0); }
 
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t section) override;
   ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override;
@@ -51,6 +53,8 @@ class ZhiBoViewController : public BaseViewController, public ui::TableViewDataS
 
  private:
   void refresh();
+  // A list that could not be had: the failure state with its retry over an empty list.
+  void showListFailure(const std::string& sentence);
 
   Json dictInfo_ = Json::object();
   std::weak_ptr<ui::NavigationController> nav_;

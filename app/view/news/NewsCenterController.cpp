@@ -67,6 +67,10 @@ void NewsCenterController::viewDidLoad() {
   categorys_.clear();
   useHouseTabs(this, this);
   setTopHeight(0);
+  // The area under the bar waits for the channels with the house's loading view, and keeps it as
+  // the failure state (with its retry) should they not come.
+  const ui::Rect screen = ui::Screen::mainBounds();
+  showLoadingView(std::string(), ui::Rect(0, 0, screen.width(), screen.height() - 64));
   fetchCategorys();
 
   std::weak_ptr<NewsCenterController> weak = sharedAs<NewsCenterController>();
@@ -92,16 +96,27 @@ void NewsCenterController::fetchCategorys() {
                  {"_ck", "catid,catname,child,full_path,itv_other"},
                  {"_nk", "catid,catname,full_path,itv_setting,itv_other"}};
   std::weak_ptr<NewsCenterController> weak = sharedAs<NewsCenterController>();
-  MobService::sharedInstance().syncRequestWithInfo(
+  MobService::sharedInstance().requestWithInfo(
       params, kCategoryAction, "POST",
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();
-        if (!self || reply.code() != 0) return;
+        if (!self) return;
+        if (reply.code() != 0) return self->showCategoryFailure(reply.refusalText());
         const Json& data = reply.data();
-        if (!data.is_object() || !data.contains("children") || !data["children"].is_array()) return;
-        self->showCategorys(data["children"]);
+        const Json* children = data.is_object() && data.contains("children") ? &data["children"] : nullptr;
+        if (!children || !children->is_array()) return self->showCategoryFailure(reply.failureText());
+        self->showCategorys(*children);
       },
-      [](const std::string&) {});
+      [weak](const std::string& error) {
+        if (auto self = weak.lock()) self->showCategoryFailure(error);
+      });
+}
+
+void NewsCenterController::showCategoryFailure(const std::string& sentence) {
+  const std::string text = sentence.empty() ? std::string(NetService::kTransportFailureText) : sentence;
+  if (!categorys_.empty()) return showErrorHUD(text);
+  const ui::Rect screen = ui::Screen::mainBounds();
+  showLoadFailure(text, ui::Rect(0, 0, screen.width(), screen.height() - 64));
 }
 
 void NewsCenterController::showCategorys(const Json& children) {
@@ -129,6 +144,9 @@ void NewsCenterController::showCategorys(const Json& children) {
     guess->isGuess = true;
     categorys_.push_back(guess);
   }
+  // A reply that names no channel leaves nothing to show: it is a failure like any other.
+  if (categorys_.empty()) return showCategoryFailure(ResponseModel::kUnreadableText);
+  dismissLoadingView();
   reloadData();
   if (rssAddBtn()) rssAddBtn()->setHidden(!cityHome);
 }

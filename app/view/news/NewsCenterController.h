@@ -44,6 +44,8 @@ class NewsCenterController : public ViewPagerController,
   void viewWillDisappear(bool animated) override;
 
   void fetchCategorys();
+  // The retry of the failure state asks for the channels again.
+  void loadData() override { fetchCategorys(); }
   void setupUserAvatar();
   void onDidiTouchAvatar();
   void touchTitleClick(ui::Control* sender);
@@ -68,6 +70,9 @@ class NewsCenterController : public ViewPagerController,
 
  private:
   void showCategorys(const Json& children);
+  // A channel request that failed: before any tab, the failure state under the bar; over tabs
+  // already shown (a refresh after the subscription editor), they stay and the HUD says why.
+  void showCategoryFailure(const std::string& sentence);
   // A city news home keeps the catalogue and the subscription store in step with the server.
   void syncSubscriptions(const std::vector<std::shared_ptr<CategoryModel>>& server, const std::string& parent);
 

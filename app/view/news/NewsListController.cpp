@@ -154,10 +154,8 @@ void NewsListController::loadData() {
         self->paged_.refresh(true);
       },
       [weak](const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        self->endHeader();
+        // A banner that could not be had keeps the old slides; the list is asked for all the same.
+        if (auto self = weak.lock()) self->paged_.refresh(true);
       });
 }
 

@@ -14,6 +14,7 @@
 #include "view/store/StoreCenterController.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
@@ -133,10 +134,17 @@ void ShakeDraw::scheduleCoinCue() {
 }
 
 void ShakeDraw::processGameResult() {
-  scheduleCoinCue();
   const GameResult empty;
   const GameResult& result = gameResult_ ? *gameResult_ : empty;
   const bool gold = result.type.value_or("") == "gold";
+  if (gold && result.num > kMostGoldPrize) {
+    foundation::log::error("shake: a prize of " + std::to_string(result.num) + " coins is no prize");
+    AlertTool::showErrorHUD(ResponseModel::kUnreadableText);
+    isShakeing_ = false;
+    updateGold();
+    return;
+  }
+  scheduleCoinCue();
   // Nothing is won by a count of 0, nor by a count below it, which no draw can give.
   const bool won = result.num > 0;
   const std::string message = result.message.value_or("");

@@ -58,6 +58,9 @@ class ShakeDraw : public GameResultAlertDelegate, public std::enable_shared_from
     DayLimit = 106
   };
   static constexpr int64_t kDayLimitCode = 25000;
+  // More coins than one shake could ever give: a count above it is a reply that cannot be read,
+  // not a prize to announce.
+  static constexpr int64_t kMostGoldPrize = 1000000;
   static constexpr double kRateLimitSeconds = 10;
   static constexpr double kAnimationStopDelay = 1.0;
   static constexpr double kCoinCueDelay = 0.5;

@@ -7,6 +7,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/Font.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace store_display {
@@ -40,9 +41,13 @@ bool isExchangeable(const StoreModel& item) {
   return item.fa_exchange.value_or("") == "1" && item.fa_hide.value_or("") != "1";
 }
 
-std::string listPriceText(const StoreModel& item) { return item.fa_gold.value_or("") + " " + kCurrency; }
+std::string priceFigure(const StoreModel& item) { return foundation::countText(item.fa_gold.value_or("")); }
 
-std::string detailPriceText(const StoreModel& item) { return "需要" + item.fa_gold.value_or("") + " " + kCurrency; }
+int64_t price(const StoreModel& item) { return std::max<int64_t>(0, integerValue(item.fa_gold)); }
+
+std::string listPriceText(const StoreModel& item) { return priceFigure(item) + " " + kCurrency; }
+
+std::string detailPriceText(const StoreModel& item) { return "需要" + priceFigure(item) + " " + kCurrency; }
 
 std::optional<std::string> firstPicture(const StoreModel& item) {
   if (!item.fa_pics || item.fa_pics->empty()) return std::nullopt;

@@ -42,7 +42,11 @@ std::string wayImage(const StoreModel& item);
 // The item may be exchanged when `fa_exchange` is "1" and `fa_hide` is not "1".
 bool isExchangeable(const StoreModel& item);
 
-// "%@ 小Pemmo" (lists) and "需要%@ 小Pemmo" (the detail's bottom bar) with `fa_gold`.
+// The price `fa_gold` as a count (foundation::countText): its digits however long, and no price
+// below 0 ("0"), on every screen that shows it; price() is the figure an order counts with.
+std::string priceFigure(const StoreModel& item);
+int64_t price(const StoreModel& item);
+// "%@ 小Pemmo" (lists) and "需要%@ 小Pemmo" (the detail's bottom bar) with the price figure.
 std::string listPriceText(const StoreModel& item);
 std::string detailPriceText(const StoreModel& item);
 

@@ -171,8 +171,8 @@ void StoreExchangeController::setupData() {
   }
   const StoreModel& item = *store_;
   if (titLabel) titLabel->setText(item.fa_title_short.value_or(""));
-  if (unitLabel) unitLabel->setText(item.fa_gold.value_or(""));
-  setTotalText(item.fa_gold.value_or(""));
+  if (unitLabel) unitLabel->setText(store_display::priceFigure(item));
+  setTotalText(store_display::priceFigure(item));
   storeTransType_ = store_display::isPickUp(item) ? 1 : 0;
   delivery_address::showWay(storeTransType_ == 1, operView.get(), phoneView, phoneField.get(), addressView);
   if (storeTransType_ == 0) loadDefultAdress();
@@ -209,7 +209,7 @@ void StoreExchangeController::setTotalText(const std::string& total) {
 }
 
 std::optional<int64_t> StoreExchangeController::totalFor(int64_t quantity) const {
-  const int64_t price = store_ ? store_display::integerValue(store_->fa_gold) : 0;
+  const int64_t price = store_ ? store_display::price(*store_) : 0;
   int64_t total = 0;
   if (quantity < std::numeric_limits<int32_t>::min() || quantity > std::numeric_limits<int32_t>::max())
     return std::nullopt;
@@ -304,7 +304,7 @@ void StoreExchangeController::submit() {
   const std::string title = store_->fa_title_short.value_or("");
   const std::string content =
       storeTransType_ == 1 ? "手机号：" + phone : "收货地址：" + (addressLabel ? addressLabel->text() : std::string());
-  const std::string unit = store_->fa_gold.value_or("");
+  const std::string unit = store_display::priceFigure(*store_);
   const std::string total = std::to_string(total_);
   const std::string num = std::to_string(num_);
   if (overlay) {

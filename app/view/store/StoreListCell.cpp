@@ -72,5 +72,5 @@ void StoreListCell::updateCell(const StoreModel& item, bool isShowGold) {
   numLabel->setHidden(!isShowGold);
   if (isShowGold)
     numLabel->setAttributedText(
-        store_display::priceText(item.fa_gold.value_or(""), kPriceFontSize, kPriceRed, kPriceGrey));
+        store_display::priceText(store_display::priceFigure(item), kPriceFontSize, kPriceRed, kPriceGrey));
 }

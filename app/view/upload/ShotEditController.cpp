@@ -707,14 +707,14 @@ void ShotEditController::runChecksAndPost() {
   if (contentTextView->text().empty()) return AlertTool::showErrorHUD("请输入正文内容");
   if (!choiceChannelsModel_ || choiceChannelsModel_->channel_id.value_or("").empty())
     return AlertTool::showErrorHUD("请先选择分类");
-  const GetConfigModel& limits = shotConfigModel_ ? *shotConfigModel_ : GetConfigModel();
-  if (static_cast<int64_t>(files_.size()) > static_cast<int64_t>(limits.article_img_num) + 2)
-    return AlertTool::showErrorHUD(shotFormatted("最多支持上传%d张图片!", limits.article_img_num));
+  const auto limits = shotConfigModel_ ? shotConfigModel_->editorLimits() : GetConfigModel().editorLimits();
+  if (static_cast<int64_t>(files_.size()) > static_cast<int64_t>(limits.imageCount) + 2)
+    return AlertTool::showErrorHUD(shotFormatted("最多支持上传%d张图片!", limits.imageCount));
   const auto length = static_cast<int64_t>(foundation::utf16Length(title));
-  if (length < limits.article_title_minlen)
-    return AlertTool::showErrorHUD(shotFormatted("标题长度最少支需要%d个字!", limits.article_title_minlen));
-  if (length > limits.article_title_maxlen)
-    return AlertTool::showErrorHUD(shotFormatted("标题长度最多支持%d个字!", limits.article_title_maxlen));
+  if (length < limits.titleMinLength)
+    return AlertTool::showErrorHUD(shotFormatted("标题长度最少支需要%d个字!", limits.titleMinLength));
+  if (length > limits.titleMaxLength)
+    return AlertTool::showErrorHUD(shotFormatted("标题长度最多支持%d个字!", limits.titleMaxLength));
   if (!attachments().empty() && !isTouchUpload_) {
     AlertTool::showErrorHUD("请先上传附件!");
     upload(nullptr);

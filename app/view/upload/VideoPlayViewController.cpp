@@ -4,6 +4,8 @@
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenRegistration.h"
 
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Logger.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
@@ -55,15 +57,32 @@ VideoPlayViewController::~VideoPlayViewController() {
 
 void VideoPlayViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
+  loadData();
+}
+
+void VideoPlayViewController::loadData() {
   if (videoUrl_.empty()) return;
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  if (player_) {
+    center.removeObserver(this);
+    player_->stop();
+    player_->view()->removeFromSuperview();
+  }
   player_ = media::MoviePlayerController::initWithContentURL(videoUrl_);
   std::weak_ptr<VideoPlayViewController> weak = sharedAs<VideoPlayViewController>();
   const void* sender = player_.get();
-  foundation::NotificationCenter::defaultCenter().addObserver(
+  center.addObserver(
       media::kMoviePlayerLoadStateDidChangeNotification,
       [weak, sender](const foundation::Notification& note) {
         if (note.sender != sender) return;
         if (auto self = weak.lock()) self->moviePlayerLoadStateDidChange();
+      },
+      this);
+  center.addObserver(
+      media::kMoviePlayerPlaybackDidFinishNotification,
+      [weak, sender](const foundation::Notification& note) {
+        if (note.sender != sender) return;
+        if (auto self = weak.lock()) self->moviePlayerPlaybackDidFinish(note);
       },
       this);
   player_->setScalingMode(media::MovieScalingMode::None);
@@ -72,6 +91,24 @@ void VideoPlayViewController::viewDidLoad() {
   player_->view()->setFrame(ui::Rect(0, 0, screen.width(), screen.height() - 64));
   player_->setInitialPlaybackTime(-1);
   view()->addSubview(player_->view());
+  // A retry plays at once; the first load waits for the screen to appear.
+  if (loadingBGView()) {
+    view()->bringSubviewToFront(loadingBGView().get());
+    showHUD(std::string());
+    player_->play();
+  }
+}
+
+void VideoPlayViewController::moviePlayerPlaybackDidFinish(const foundation::Notification& note) {
+  const Json& info = note.userInfo;
+  if (!info.is_object() || info.value(media::kMoviePlayerPlaybackDidFinishReasonUserInfoKey, -1) !=
+                               static_cast<int>(media::MovieFinishReasonPlaybackError))
+    return;
+  foundation::log::info("video preview: the movie cannot be played: " + info.value("error", std::string()));
+  // Nothing comes after a movie that cannot be played: the spinner goes, the failure stays.
+  dismissHUD();
+  const ui::Rect screen = ui::Screen::mainBounds();
+  showLoadFailure(kUnplayableText, ui::Rect(0, 0, screen.width(), screen.height() - 64));
 }
 
 void VideoPlayViewController::setBarImage(const char* name) {
@@ -80,7 +117,7 @@ void VideoPlayViewController::setBarImage(const char* name) {
 
 void VideoPlayViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
-  showHUD(std::string());
+  if (!isShowingLoadFailure()) showHUD(std::string());
   setBarImage(kBarImage);
 }
 
@@ -91,7 +128,10 @@ void VideoPlayViewController::viewDidAppear(bool animated) {
 
 void VideoPlayViewController::moviePlayerLoadStateDidChange() {
   if (!player_) return;
-  if (player_->loadState() & (media::MovieLoadStatePlayable | media::MovieLoadStatePlaythroughOK)) dismissHUD();
+  if (player_->loadState() & (media::MovieLoadStatePlayable | media::MovieLoadStatePlaythroughOK)) {
+    dismissHUD();
+    dismissLoadingView();
+  }
 }
 
 void VideoPlayViewController::backBtnPre(ui::Control* sender) {

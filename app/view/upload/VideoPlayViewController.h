@@ -15,6 +15,8 @@ class VideoPlayViewController : public BaseViewController {
   static constexpr const char* kInterfaceFile = "VideoPlayViewController";
   static constexpr const char* kBarImage = "video_camera_bg_64.png";
   static constexpr const char* kDefaultBarImage = "navi_bg_64.png";
+  // What the preview says of a movie the player cannot open.
+  static constexpr const char* kUnplayableText = "视频无法播放";
 
   VideoPlayViewController() : BaseViewController(kInterfaceFile) {}
   ~VideoPlayViewController() override;
@@ -31,6 +33,9 @@ class VideoPlayViewController : public BaseViewController {
   const std::shared_ptr<media::MoviePlayerController>& player() const { return player_; }
 
   void moviePlayerLoadStateDidChange();
+  void moviePlayerPlaybackDidFinish(const foundation::Notification& note);
+  // Makes the movie player and, on a retry, plays.
+  void loadData() override;
 
  private:
   void setBarImage(const char* name);

@@ -338,8 +338,10 @@ void UserCenterController::showSignState(const ResponseModel& reply) {
   }
   const Json& data = reply.data();
   if (!data.is_object()) return;
-  const std::string days =
+  std::string days =
       data.contains("lianxu") ? foundation::countText(foundation::jsonText(data["lianxu"])) : std::string();
+  // A run of daily sign-ins longer than anyone can have is no count: none is shown.
+  if (foundation::integerValue(days) > kMostSignDays) days.clear();
   const std::string text = "已领" + days + "天";
   const size_t n = foundation::utf16Length(days);
   ui::AttributedString styled(text);

@@ -28,6 +28,8 @@ class UserCenterController : public BaseViewController, public ui::TableViewData
   static constexpr const char* kLoginLabel = "登陆";
   static constexpr const char* kCheckAction = "usercenter/qiandaocheck";
   static constexpr const char* kSignAction = "usercenter/qiandao";
+  // A hundred years of daily sign-ins: a longer run is a reply that cannot be read.
+  static constexpr int64_t kMostSignDays = 36500;
   static constexpr double kRowHeight = 44;
   static constexpr double kHeaderHeight = 18;
   static constexpr double kFooterHeight = 0.5;

@@ -25,3 +25,17 @@ const ModelFields<GetConfigModel>& GetConfigModel::fields() {
                                                       });
   return table;
 }
+
+GetConfigModel::EditorLimits GetConfigModel::editorLimits() const {
+  auto usable = [](int32_t value, int32_t sane, int32_t fallback) {
+    return value >= 1 && value <= sane ? value : fallback;
+  };
+  EditorLimits limits{usable(article_img_num, kSaneImageCount, kDefaultEditorLimits.imageCount),
+                      usable(article_title_minlen, kSaneTitleLength, kDefaultEditorLimits.titleMinLength),
+                      usable(article_title_maxlen, kSaneTitleLength, kDefaultEditorLimits.titleMaxLength)};
+  if (limits.titleMinLength > limits.titleMaxLength) {
+    limits.titleMinLength = kDefaultEditorLimits.titleMinLength;
+    limits.titleMaxLength = kDefaultEditorLimits.titleMaxLength;
+  }
+  return limits;
+}
