@@ -237,6 +237,32 @@ std::vector<Group> tourGroups(const station::Station& station) {
   user.stops.push_back({"user-我的奖品", "tap 我的奖品\n", "tap 我知道了\n" + back});
   user.stops.push_back({"user-签到", "tap 签到\n"});
   groups.push_back(user);
+
+  // A back with each kind of thing over a screen closes that thing and leaves the screen, and a
+  // picture taken while a screen slides away shows the screen coming back. (The tour's players
+  // play no stream, so the full-screen player is left to the video tests.)
+  Group backs{"back", {}};
+  const std::string article = pushSteps("new", "12;;3400") + "idle\n";
+  auto sheetBack = [&](const std::string& name, const std::string& steps, const std::string& shows,
+                       const std::string& hides, const std::string& leave) {
+    Stop stop{"back-" + name, steps + "wait 0.5\nback\n", leave};
+    stop.shows = shows;
+    stop.hides = hides;
+    backs.stops.push_back(stop);
+  };
+  sheetBack("comment-sheet", article + "tap 写评论...\n", "写评论...", "发送", back);
+  sheetBack("editor-picture-sheet", "open ShotEditController {}\nidle\ntap #attachment1\n", "请输入标题",
+            "从相册中选择", back);
+  sheetBack("sleep-timer",
+            "tap menu_toggle\nwait 0.5\ntap 直播\nidle\ntap 广播直播\nidle\ntap 交通广播\nidle\ntap fm_timing\n",
+            "交通广播", "定时停止播放", back);
+  // An article of the news list, pushed onto the list's navigation, slides away.
+  Stop sliding{
+      "back-during-the-slide",
+      "tap menu_toggle\nwait 0.5\ntap 新闻\nidle\ntap 市政府召开常务会议 研究部署今冬明春保供稳价工作\nidle\nback\n"};
+  sliding.settle = false;
+  backs.stops.push_back(sliding);
+  groups.push_back(backs);
   return groups;
 }
 
