@@ -95,7 +95,8 @@ std::vector<Group> tourGroups(const station::Station& station) {
   addEntries("生活", {"积分商城", "便民热线", "办事指南", "活动报名", "会员专区"});
   // The mini page's sub-menu pop-up, over the guide page.
   entries.stops[2].leave.clear();
-  entries.stops.insert(entries.stops.begin() + 3, Stop{"生活-办事指南-热门服务", "tap 热门服务\n", back});
+  // The first back closes the pop-up, the second leaves the guide page.
+  entries.stops.insert(entries.stops.begin() + 3, Stop{"生活-办事指南-热门服务", "tap 热门服务\n", back + back});
   addEntries("便民服务", {"办事指南", "民生视频", "服务集锦", "生活提示", "活动报名", "便民热线", "政务办事",
                           "新闻资讯", "出行提示", "服务热线"});
   groups.push_back(entries);
