@@ -20,7 +20,6 @@
 #include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/SideMenuContainerViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -44,34 +43,6 @@ ui::Window* screenWindow() {
   for (const auto& window : app.windows())
     if (window->rootViewController()) return window.get();
   return app.keyWindow();
-}
-
-// The navigation controller whose screen is on top of the screens' window, following presented
-// screens.
-ui::NavigationController* topNavigation() {
-  ui::Window* window = screenWindow();
-  if (!window) return nullptr;
-  ui::ViewController* screen = window->rootViewController();
-  ui::NavigationController* found = nullptr;
-  while (screen) {
-    if (auto* nav = dynamic_cast<ui::NavigationController*>(screen)) found = nav;
-    if (auto* presented = screen->presentedViewController()) {
-      screen = presented;
-      continue;
-    }
-    if (auto* nav = dynamic_cast<ui::NavigationController*>(screen)) {
-      screen = nav->topViewController();
-      if (screen == nav) break;
-      continue;
-    }
-    // The side-menu shell's screens live in the navigation controller at its centre.
-    if (auto* side = dynamic_cast<ui::SideMenuContainerViewController*>(screen)) {
-      screen = side->centerViewController();
-      continue;
-    }
-    break;
-  }
-  return found;
 }
 
 // The name a picture was loaded by, without a scale suffix or extension ("menu_toggle@2x.png" is
@@ -155,21 +126,7 @@ const char* kCommandList =
 
 }  // namespace
 
-bool goBack() {
-  ui::NavigationController* nav = topNavigation();
-  if (nav && nav->viewControllers().size() > 1) {
-    nav->popViewController(true);
-    return true;
-  }
-  ui::Window* window = screenWindow();
-  if (!window || !window->rootViewController() || !window->rootViewController()->presentedViewController())
-    return false;
-  ui::ViewController* presenter = window->rootViewController();
-  while (presenter->presentedViewController()->presentedViewController())
-    presenter = presenter->presentedViewController();
-  presenter->dismissViewController(true);
-  return true;
-}
+bool goBack() { return ui::goBack() != ui::BackOutcome::Nothing; }
 
 Shell::Shell(std::ostream& out, Hooks hooks) : out_(out), hooks_(std::move(hooks)) {
   // The person at the shell has allowed the camera and the microphone.
@@ -274,7 +231,11 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     return true;
   }
   if (command == "back") {
-    if (!goBack()) out_ << "back: there is no screen to go back from\n";
+    switch (ui::goBack()) {
+      case ui::BackOutcome::Nothing: out_ << "back: there is no screen to go back from\n"; break;
+      case ui::BackOutcome::Kept: out_ << "back: what is on top waits for one of its buttons\n"; break;
+      default: break;
+    }
     return true;
   }
   if (command == "hold") {
@@ -307,8 +268,9 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
   if (command == "idle") {
     // "idle [SECONDS]": the loop turns until no request has been in flight for a moment (every
     // reply in and shown, every picture fetched, every upload sent, every movie written, joined
-    // and saved), SECONDS at most; a script then takes its picture of a settled screen as soon as
-    // it is settled rather than after a pause long enough for the slowest machine.
+    // and saved) and no animation runs, SECONDS at most; a script then takes its picture of a
+    // settled screen as soon as it is settled rather than after a pause long enough for the
+    // slowest machine.
     const double most = argument.empty() ? kIdleSeconds : foundation::doubleValue(argument);
     if (!(most > 0)) {
       out_ << "idle: usage: idle [SECONDS]\n";
@@ -319,8 +281,10 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
     int quiet = 0;
     auto& client = net::HttpClient::shared();
     auto& loop = foundation::RunLoop::main();
+    // A running animation (a screen sliding away after a back) is not a settled screen either.
     auto settled = [&] {
-      return client.pendingRequests() == 0 && net::FtpRequestQueue::transfersInFlight() == 0 &&
+      return client.pendingRequests() == 0 && ui::View::runningViewAnimations() == 0 &&
+             ui::NavigationController::runningTransitions() == 0 && net::FtpRequestQueue::transfersInFlight() == 0 &&
              media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
              ui::PhotoLibrary::pendingWrites() == 0 && ui::WebView::pagesInProgress() == 0;
     };
@@ -330,7 +294,11 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
       if (loop.clock().isManual()) loop.runUntil(settled, kStep);
       quiet = settled() ? quiet + 1 : 0;
     }
-    if (quiet < kQuietSteps) out_ << "idle: requests still in flight after " << most << " seconds\n";
+    if (quiet < kQuietSteps && ui::View::runningViewAnimations() + ui::NavigationController::runningTransitions() > 0 &&
+        client.pendingRequests() == 0)
+      out_ << "idle: animations still running after " << most << " seconds\n";
+    else if (quiet < kQuietSteps)
+      out_ << "idle: requests still in flight after " << most << " seconds\n";
     return true;
   }
   if (command == "push") {

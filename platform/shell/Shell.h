@@ -25,8 +25,7 @@ struct Hooks {
   std::function<std::string(const std::string& name, const Json& inputs)> open = {};
 };
 
-// The shell's `back`: the screen on top of the key window's navigation goes (or the front presented
-// screen is dismissed). False when there is no screen to go back from.
+// The shell's `back`, the one way back of ui::goBack: false when there is nothing to go back from.
 bool goBack();
 
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
@@ -44,8 +43,8 @@ bool goBack();
 // open are printed. `pick FILE…` answers the camera or photo-library picker on top with picture
 // files (the camera takes the first); `pick cancel` closes it without a picture.
 // `idle [SECONDS]` waits (five seconds at most unless told) until no request has been in flight for
-// a moment (nor an upload, nor a movie being written, joined or saved): the screen shows what its
-// replies brought.
+// a moment (nor an upload, nor a movie being written, joined or saved) and no animation runs: the
+// screen shows what its replies brought, settled.
 // `check` looks over the screen as it stands (ScreenCheck.h): the touch targets in sight that a
 // finger cannot reach, and where pictures and videos are drawn.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then

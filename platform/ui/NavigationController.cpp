@@ -1,11 +1,21 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SideMenuContainerViewController.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 
 namespace ui {
+
+namespace {
+int g_runningTransitions = 0;
+}  // namespace
+
+int NavigationController::runningTransitions() { return g_runningTransitions; }
 
 NavigationController::NavigationController(ViewControllerRef root) {
   if (root) stack_.push_back(std::move(root));
@@ -21,7 +31,7 @@ NavigationBar& NavigationController::navigationBar() {
     bar_ = std::make_shared<NavigationBar>();
     std::weak_ptr<ViewController> weak = std::static_pointer_cast<ViewController>(shared_from_this());
     bar_->setBackAction([weak] {
-      if (auto nav = std::static_pointer_cast<NavigationController>(weak.lock())) nav->popViewController(true);
+      if (auto nav = std::static_pointer_cast<NavigationController>(weak.lock())) ui::goBack(nav->topViewController());
     });
   }
   return *bar_;
@@ -167,10 +177,15 @@ void NavigationController::transition(std::vector<ViewControllerRef> stack, bool
     if (auto d = nav->delegate(); d && newTop && stillTop && seq == nav->transitionSeq_)
       d->navigationControllerDidShowViewController(*nav, *newTop, animated);
   };
-  if (animated)
-    foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
-  else
+  if (animated) {
+    ++g_runningTransitions;
+    foundation::RunLoop::main().performAfter(kTransitionDuration, [finish] {
+      --g_runningTransitions;
+      finish();
+    });
+  } else {
     finish();
+  }
 }
 
 void NavigationController::beginAppearanceTransition(bool appearing, bool animated) {
@@ -185,6 +200,74 @@ void NavigationController::endAppearanceTransition() {
 
 StatusBarStyle NavigationController::preferredStatusBarStyle() const {
   return bar_ && bar_->barStyle() == 1 ? StatusBarStyle::LightContent : StatusBarStyle::Default;
+}
+
+namespace {
+
+// The window whose screens a person sees: the key window when it holds screens, else the front-most
+// shown window that does (an overlay window made key, as the now-playing strip, holds none).
+Window* screensWindow() {
+  auto& app = Application::sharedApplication();
+  if (Window* key = app.keyWindow(); key && !key->isHidden() && key->rootViewController()) return key;
+  for (const auto& window : app.windows())
+    if (window->rootViewController()) return window.get();
+  return nullptr;
+}
+
+// The front-most shown view that a back closes, in `view`'s tree.
+View* frontClosing(View& view) {
+  if (view.isHidden() || view.alpha() <= 0.01) return nullptr;
+  const auto& subs = view.subviews();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+    if (auto* found = frontClosing(**it)) return found;
+  auto* closing = dynamic_cast<ClosesOnBack*>(&view);
+  return closing && closing->standsBeforeBack() ? &view : nullptr;
+}
+
+}  // namespace
+
+ViewController* screenOnTop() {
+  Window* window = screensWindow();
+  ViewController* screen = window ? window->rootViewController() : nullptr;
+  while (screen) {
+    if (auto* presented = screen->presentedViewController()) {
+      screen = presented;
+    } else if (auto* nav = dynamic_cast<NavigationController*>(screen); nav && nav->topViewController()) {
+      screen = nav->topViewController();
+    } else if (auto* side = dynamic_cast<SideMenuContainerViewController*>(screen);
+               side && side->centerViewController()) {
+      screen = side->centerViewController();
+    } else {
+      break;
+    }
+  }
+  return screen;
+}
+
+BackOutcome goBack(ViewController* screen) {
+  if (auto alert = AlertView::frontAlert()) {
+    if (alert->cancelButtonIndex() < 0) return BackOutcome::Kept;
+    alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), true);
+    return BackOutcome::Closed;
+  }
+  if (auto sheets = ActionSheet::visibleSheets(); !sheets.empty()) {
+    if (sheets.back()->cancelButtonIndex() < 0) return BackOutcome::Kept;
+    sheets.back()->dismissWithClickedButtonIndex(sheets.back()->cancelButtonIndex(), true);
+    return BackOutcome::Closed;
+  }
+  // Pop-ups lie over the screens (most on the screens' window); the front-most goes first.
+  for (const auto& window : Application::sharedApplication().windows())
+    if (View* closing = frontClosing(*window)) {
+      // The window may hold the last reference: the view lives to the end of its own closing.
+      auto keep = closing->weak_from_this().lock();
+      return dynamic_cast<ClosesOnBack*>(closing)->closeOnBack() ? BackOutcome::Closed : BackOutcome::Kept;
+    }
+  if (!screen) screen = screenOnTop();
+  if (!screen) return BackOutcome::Nothing;
+  // The screen stays alive to the end of its own going, whatever it takes away.
+  auto keep = screen->weak_from_this().lock();
+  if (!screen->mayGoBack()) return BackOutcome::Refused;
+  return screen->goBack() ? BackOutcome::Left : BackOutcome::Nothing;
 }
 
 }  // namespace ui

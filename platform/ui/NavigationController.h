@@ -44,6 +44,9 @@ class NavigationController : public ViewController {
   void setDelegate(const std::shared_ptr<NavigationControllerDelegate>& d) { delegate_ = d; }
   std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
 
+  // Animated pushes and pops under way, in every navigation controller.
+  static int runningTransitions();
+
   // The frame a child's view gets.
   Rect contentFrameFor(const ViewController& child) const;
 
@@ -65,5 +68,35 @@ class NavigationController : public ViewController {
   uint64_t transitionSeq_ = 0;
   bool barHidden_ = false;
 };
+
+// A view over the screens that a back takes away before any screen goes: a pop-up, a sheet, a
+// full-screen player.
+class ClosesOnBack {
+ public:
+  virtual ~ClosesOnBack() = default;
+  // Goes as its own cancel or close would take it (a full-screen player leaves full screen). False
+  // when it waits for an answer and stays; the back then goes no further.
+  virtual bool closeOnBack() = 0;
+  // False for a notice that goes by itself and covers nothing a back would reach: a back passes it.
+  virtual bool standsBeforeBack() const { return true; }
+};
+
+enum class BackOutcome {
+  Closed,   // an alert, a sheet or a pop-up went
+  Kept,     // an alert or a pop-up that needs an answer stays, and so does everything under it
+  Refused,  // the screen on top said no (and told the person why, or asked)
+  Left,     // the screen on top goes
+  Nothing,  // there is no screen to go back from
+};
+
+// The one way back, for the navigation bar's back button, the pan-back, the shell's `back` and the
+// window's keys: the front alert or action sheet goes by its cancel button, else the front-most
+// shown ClosesOnBack view closes; only with none of them up is the screen (the screen on top when
+// none is given) asked whether it may go (mayGoBack) and then made to go (goBack).
+BackOutcome goBack(ViewController* screen = nullptr);
+
+// The screen a person sees on top of the screens' window: through presented screens, the top of a
+// navigation stack and the centre of the side-menu shell.
+ViewController* screenOnTop();
 
 }  // namespace ui

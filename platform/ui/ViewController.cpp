@@ -260,3 +260,17 @@ Responder* ViewController::nextResponder() const {
 }
 
 }  // namespace ui
+
+namespace ui {
+
+bool ViewController::goBack() {
+  if (auto* nav = navigationController(); nav && nav->viewControllers().size() > 1) {
+    nav->popViewController(true);
+    return true;
+  }
+  if (!presentingViewController()) return false;
+  dismissViewController(true);
+  return true;
+}
+
+}  // namespace ui

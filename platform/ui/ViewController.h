@@ -106,6 +106,13 @@ class ViewController : public Responder {
   void setHidesBottomBarWhenPushed(bool v) { hidesBottomBar_ = v; }
   virtual bool shouldAutorotate() const { return true; }
 
+  // The back road (ui::goBack) asks the screen on top whether it may be left now; a screen that
+  // says no has told the person why, or asked them what to do.
+  virtual bool mayGoBack() { return true; }
+  // Leaves this screen as its back button does: popped when its navigation holds a screen below it,
+  // else dismissed when it was presented. False when there is nothing to go back to.
+  virtual bool goBack();
+
   // Appearance, run by containers. Calls that would repeat the current state are ignored.
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
   Appearance appearance() const { return appearance_; }

@@ -3,10 +3,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Chrome.h"
 #include "platform/render/TextEditing.h"
-#include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
@@ -215,18 +215,9 @@ bool WindowInput::key(Key key) {
       }
       return false;
     case Key::Back:
-      // An alert or a sheet goes by its cancel button, as the back gesture would leave it.
-      if (auto alert = ui::AlertView::frontAlert()) {
-        if (alert->cancelButtonIndex() < 0) return false;
-        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), true);
-        return true;
-      }
-      if (auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
-        if (sheets.back()->cancelButtonIndex() < 0) return false;
-        sheets.back()->dismissWithClickedButtonIndex(sheets.back()->cancelButtonIndex(), true);
-        return true;
-      }
-      return shell::goBack();
+      // Escape, Alt+Left and the mouse's back button take the one way back the screens' own back
+      // button takes: what lies over the screen first, then the screen through its guard.
+      return ui::goBack() != ui::BackOutcome::Nothing;
     case Key::Shake: driver.shake(); return true;
     case Key::BackgroundToggle:
       if (app.applicationState() == ui::ApplicationState::Background)

@@ -1,3 +1,4 @@
+#include "platform/render/ViewRenderer.h"
 #include "platform/ui/Button.h"
 #include "support/UiSandbox.h"
 #include "view/common/BaseViewController.h"
@@ -186,4 +187,72 @@ TEST_F(PanBack, ASecondBackDuringTheSlideIsIgnored) {
   nav->popViewController(true);
   sandbox.advance(PzNavigationController::kPopSlideDuration);
   EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+// The model draws no snapshot: during a slide the snapshot view shows the uncovered screen itself,
+// under a bar with its items, and gives both back when the slide ends, whichever way it ends.
+TEST_F(PanBack, TheSlideShowsTheScreenBelowUnderItsBar) {
+  auto first = std::make_shared<BaseViewController>();
+  first->setTitle("要闻");
+  nav = std::make_shared<PzNavigationController>(first);
+  sandbox.window->setRootViewController(nav);
+  first->view()->setBackgroundColor(ui::Color::white());
+  const ui::Rect shownFrame = first->view()->frame();
+  nav->pushViewController(screenTitled("二"), false);
+  sandbox.advance(0.5);
+  ASSERT_EQ(first->view()->window(), nullptr);
+
+  // A pan that falls back: the screen below shows while the finger drags, and leaves again.
+  sandbox.driver.touchDown({40, 300});
+  sandbox.driver.touchMove({40, 300});
+  sandbox.driver.touchMove({190, 300});
+  ASSERT_TRUE(nav->belowBar());
+  EXPECT_EQ(first->view()->superview(), nav->mLastScreenShotView().get());
+  EXPECT_EQ(first->view()->frame(), shownFrame);
+  EXPECT_EQ(nav->belowBar()->topItem().get(), &first->navigationItem());
+  EXPECT_EQ(first->titleLabel()->superview(), nav->belowBar().get());
+  sandbox.driver.touchUp({100, 300});
+  sandbox.advance(PzNavigationController::kPanSlideDuration);
+  EXPECT_EQ(nav->belowBar(), nullptr);
+  EXPECT_EQ(first->view()->window(), nullptr);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+
+  // A back in code: the same, and at the end the screen and its title are the navigation's again.
+  nav->popViewController(true);
+  EXPECT_EQ(first->view()->superview(), nav->mLastScreenShotView().get());
+  sandbox.advance(PzNavigationController::kPopSlideDuration);
+  EXPECT_EQ(nav->topViewController(), first.get());
+  EXPECT_EQ(first->view()->superview(), nav->view());
+  EXPECT_EQ(nav->belowBar(), nullptr);
+  EXPECT_EQ(first->titleLabel()->superview(), &nav->navigationBar());
+}
+
+// A picture taken while a screen slides away shows the screen coming back, not a black backdrop.
+TEST_F(PanBack, APictureTakenDuringABackIsNotBlack) {
+  auto whiteScreen = [](const std::string& title) {
+    auto screen = std::make_shared<BaseViewController>();
+    screen->setTitle(title);
+    screen->view()->setBackgroundColor(ui::Color::white());
+    return screen;
+  };
+  nav = std::make_shared<PzNavigationController>(whiteScreen("要闻"));
+  sandbox.window->setRootViewController(nav);
+  nav->pushViewController(whiteScreen("二"), true);
+  sandbox.advance(1);
+  nav->popViewController(true);
+  sandbox.advance(0.1);
+  ASSERT_TRUE(nav->isSliding());
+  const render::Canvas picture = render::ViewRenderer().renderApplication();
+  const auto rgba = picture.rgba();
+  size_t black = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    black += rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0 && rgba[i + 3] == 255;
+  EXPECT_LT(static_cast<double>(black), 0.01 * static_cast<double>(rgba.size() / 4));
+  const render::Color middle = picture.pixelAtPoint(180, 300);
+  EXPECT_EQ(middle.red8() + middle.green8() + middle.blue8(), 3 * 255);
+  // The bar over the screen coming back is drawn too.
+  const render::Color bar = picture.pixelAtPoint(180, 40);
+  EXPECT_GT(bar.red8() + bar.green8() + bar.blue8(), 0);
+  sandbox.advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
 }

@@ -69,7 +69,7 @@ std::string tourScript(const std::vector<Stop>& stops, const std::string& pictur
   for (const auto& stop : stops) {
     script += "# stop " + stop.name + "\n" + stop.steps;
     if (!stop.steps.empty() && stop.steps.back() != '\n') script += "\n";
-    script += settle;
+    if (stop.settle) script += settle;
     script += "screenshot " + pictureFolder + "/" + stop.name + ".png\ncheck\n" + stop.leave;
     if (!stop.leave.empty() && stop.leave.back() != '\n') script += "\n";
   }
@@ -154,10 +154,19 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
   std::map<std::string, std::vector<ui::Rect>> pictures, videos;
   std::map<std::string, std::string> expectedAlert;
   for (const auto& s : stops) expectedAlert[s.name] = s.alert;
+  // What the shell printed after the command before each stop's picture: the screen it shows.
+  std::map<std::string, std::string> shown;
+  std::string sinceCommand;
   std::string stop = "start";
   std::istringstream lines(output);
   std::string line;
   while (std::getline(lines, line)) {
+    if (foundation::startsWith(line, "> screenshot ")) shown[stop] = sinceCommand;
+    if (foundation::startsWith(line, "> ")) {
+      sinceCommand.clear();
+    } else {
+      sinceCommand += line + "\n";
+    }
     if (foundation::startsWith(line, "> # stop ")) {
       stop = line.substr(9);
       continue;
@@ -202,6 +211,10 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
   }
 
   for (const auto& s : stops) {
+    if (!s.shows.empty() && shown[s.name].find(s.shows) == std::string::npos)
+      findings.push_back({s.name, "screen", "\"" + s.shows + "\" is not on the screen"});
+    if (!s.hides.empty() && shown[s.name].find(s.hides) != std::string::npos)
+      findings.push_back({s.name, "screen", "\"" + s.hides + "\" is still on the screen"});
     const std::string path = pictureFolder + "/" + s.name + ".png";
     auto picture = ui::Image::withContentsOfFile(path);
     if (!picture || picture->isEmpty()) {

@@ -24,11 +24,18 @@ struct Stop {
   std::string leave = {};
   // The alert the screen is meant to raise (a hotline asks before it calls), by a part of its text.
   std::string alert = {};
+  // False: the picture is taken as soon as the steps are done (a screen sliding away after a back),
+  // without waiting for the screen to settle.
+  bool settle = true;
+  // A text the screen must show when its picture is taken, and one it must not (a sheet that a back
+  // was to close), each by a part of a line of the view tree.
+  std::string shows = {};
+  std::string hides = {};
 };
 
 // What the tour finds, by kind: "step" (a command of the tour missed), "missing picture", "cut text",
 // "covered", "black", "blank", "web page" (a page that did not load), "alert" (one the stop does not
-// expect).
+// expect), "screen" (a text the stop expects is missing, or one it must not show is there).
 struct Finding {
   std::string stop;
   std::string kind;

@@ -95,7 +95,8 @@ std::vector<Group> tourGroups(const station::Station& station) {
   addEntries("生活", {"积分商城", "便民热线", "办事指南", "活动报名", "会员专区"});
   // The mini page's sub-menu pop-up, over the guide page.
   entries.stops[2].leave.clear();
-  entries.stops.insert(entries.stops.begin() + 3, Stop{"生活-办事指南-热门服务", "tap 热门服务\n", back});
+  // The first back closes the pop-up, the second leaves the guide page.
+  entries.stops.insert(entries.stops.begin() + 3, Stop{"生活-办事指南-热门服务", "tap 热门服务\n", back + back});
   addEntries("便民服务", {"办事指南", "民生视频", "服务集锦", "生活提示", "活动报名", "便民热线", "政务办事",
                           "新闻资讯", "出行提示", "服务热线"});
   groups.push_back(entries);
@@ -237,6 +238,32 @@ std::vector<Group> tourGroups(const station::Station& station) {
   user.stops.push_back({"user-我的奖品", "tap 我的奖品\n", "tap 我知道了\n" + back});
   user.stops.push_back({"user-签到", "tap 签到\n"});
   groups.push_back(user);
+
+  // A back with each kind of thing over a screen closes that thing and leaves the screen, and a
+  // picture taken while a screen slides away shows the screen coming back. (The tour's players
+  // play no stream, so the full-screen player is left to the video tests.)
+  Group backs{"back", {}};
+  const std::string article = pushSteps("new", "12;;3400") + "idle\n";
+  auto sheetBack = [&](const std::string& name, const std::string& steps, const std::string& shows,
+                       const std::string& hides, const std::string& leave) {
+    Stop stop{"back-" + name, steps + "wait 0.5\nback\n", leave};
+    stop.shows = shows;
+    stop.hides = hides;
+    backs.stops.push_back(stop);
+  };
+  sheetBack("comment-sheet", article + "tap 写评论...\n", "写评论...", "发送", back);
+  sheetBack("editor-picture-sheet", "open ShotEditController {}\nidle\ntap #attachment1\n", "请输入标题",
+            "从相册中选择", back);
+  sheetBack("sleep-timer",
+            "tap menu_toggle\nwait 0.5\ntap 直播\nidle\ntap 广播直播\nidle\ntap 交通广播\nidle\ntap fm_timing\n",
+            "交通广播", "定时停止播放", back);
+  // An article of the news list, pushed onto the list's navigation, slides away.
+  Stop sliding{
+      "back-during-the-slide",
+      "tap menu_toggle\nwait 0.5\ntap 新闻\nidle\ntap 市政府召开常务会议 研究部署今冬明春保供稳价工作\nidle\nback\n"};
+  sliding.settle = false;
+  backs.stops.push_back(sliding);
+  groups.push_back(backs);
   return groups;
 }
 

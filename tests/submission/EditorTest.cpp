@@ -4,6 +4,7 @@
 #include "view/upload/ShotPicture.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/ui/NavigationController.h"
 #include "support/SpoiledReplies.h"
 
 #include <algorithm>
@@ -445,7 +446,7 @@ TEST_F(SubmissionWorld, BackIsRefusedWhileAnUploadIsUnfinished) {
   EXPECT_EQ(nav->topViewController(), below.get());
 }
 
-// An upload that failed will not finish by waiting: back, by the button or by the pan, offers to
+// An upload that failed will not finish by waiting: back, by the button, the pan or the keys, offers to
 // keep the manuscript for later or to discard it, and goes back either way.
 TEST_F(SubmissionWorld, BackAfterAFailedUploadOffersToKeepOrDiscardTheManuscript) {
   struct Case {
@@ -483,6 +484,16 @@ TEST_F(SubmissionWorld, BackAfterAFailedUploadOffersToKeepOrDiscardTheManuscript
     EXPECT_EQ(sb.driver.alert()->message(), ShotEditController::kKeepOrDiscardText);
     EXPECT_EQ(sb.driver.alert()->buttonTitles(),
               (std::vector<std::string>{ShotEditController::kDiscardTitle, ShotEditController::kKeepTitle}));
+    ui::AlertView::resetAll();
+
+    // Escape, Alt+Left, the mouse's back button and the shell's back ask the same question; while
+    // it is up (it has no cancel button) a back goes no further.
+    EXPECT_EQ(ui::goBack(), ui::BackOutcome::Refused);
+    ASSERT_TRUE(sb.driver.alert());
+    EXPECT_EQ(sb.driver.alert()->message(), ShotEditController::kKeepOrDiscardText);
+    EXPECT_EQ(ui::goBack(), ui::BackOutcome::Kept);
+    sb.advance(1);
+    EXPECT_EQ(nav->topViewController(), editor.get());
     ui::AlertView::resetAll();
 
     ASSERT_TRUE(sb.driver.tap(editor->backBtn().get()));

@@ -324,7 +324,8 @@ TEST_F(LivePagesTest, MalformedListsAndSchedulesGiveEmptyLists) {
 
 // The full-screen player, turned a quarter turn over the TV page, is worked by taps at the drawn
 // places of its controls (as the shell taps them by picture name): pause, the volume slider, and
-// back, which hands the player back to the page. Leaving the page while it is up takes it along.
+// back, which hands the player back to the page (a back of the shell or the window's keys does the
+// same, and the page stays). Leaving the page while it is up takes it along.
 TEST_F(LivePagesTest, TheFullScreenPlayerIsTouchedWhereItIsDrawnAndLeavesWithThePage) {
   auto channels = stationChannels();
   ASSERT_FALSE(channels.empty());
@@ -362,11 +363,22 @@ TEST_F(LivePagesTest, TheFullScreenPlayerIsTouchedWhereItIsDrawnAndLeavesWithThe
   EXPECT_FALSE(ui::Application::sharedApplication().isStatusBarHidden());
   EXPECT_EQ(out.str().find("covered"), std::string::npos) << out.str();
 
-  // Open again and leave the page with the overlay up: nothing of it stays on the window.
+  // A back (the shell's, Escape in the window) leaves full screen first, as the player's own back
+  // does: the page stays.
+  ASSERT_TRUE(shell.execute("tap video_screen_switch_hs"));
+  ASSERT_TRUE(page->videoView()->fullScreenView()) << out.str();
+  shell.execute("back");
+  EXPECT_EQ(nav->topViewController(), page.get());
+  EXPECT_EQ(page->videoView()->fullScreenView(), nullptr);
+  EXPECT_EQ(overlays(), 0);
+  EXPECT_EQ(page->videoView()->player(), player);
+
+  // Open again and leave the page with the overlay up (it goes another way than back): nothing of
+  // it stays on the window.
   ASSERT_TRUE(shell.execute("tap video_screen_switch_hs"));
   ASSERT_TRUE(page->videoView()->fullScreenView()) << out.str();
   std::weak_ptr<ui::View> overlay = page->videoView()->fullScreenView()->sharedAs<ui::View>();
-  shell.execute("back");
+  nav->popViewController(true);
   settle();
   EXPECT_EQ(nav->topViewController(), root.get());
   EXPECT_EQ(overlays(), 0);

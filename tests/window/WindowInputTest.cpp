@@ -305,6 +305,54 @@ TEST_F(WindowInputTest, AViewAcrossTheScreenOnItsSideTurnsTheWindow) {
   EXPECT_EQ(window::screenQuarterTurn(), 0);
 }
 
+// The back keys take the one way back: a pop-up over the screen goes first, a pop-up waiting for an
+// answer holds everything, and the screen's guard is asked before it goes.
+TEST_F(WindowInputTest, TheBackKeysCloseWhatLiesOverTheScreenFirstAndAskTheScreen) {
+  struct Guarded : ui::ViewController {
+    bool allowed = false;
+    int asked = 0;
+    bool mayGoBack() override {
+      ++asked;
+      return allowed;
+    }
+  };
+  struct PopUp : ui::View, ui::ClosesOnBack {
+    bool closes = true;
+    bool closeOnBack() override {
+      if (closes) removeFromSuperview();
+      return closes;
+    }
+  };
+  auto root = std::make_shared<ui::ViewController>();
+  auto nav = std::make_shared<ui::NavigationController>(root);
+  show(nav);
+  auto guarded = std::make_shared<Guarded>();
+  nav->pushViewController(guarded, false);
+  loop.drain();
+
+  auto popUp = std::make_shared<PopUp>();
+  popUp->setFrame(window->bounds());
+  window->addSubview(popUp);
+  popUp->closes = false;
+  EXPECT_TRUE(input.key(WindowInput::Key::Back));
+  EXPECT_TRUE(popUp->superview()) << "a pop-up that waits for its answer stays";
+  popUp->closes = true;
+  EXPECT_TRUE(input.key(WindowInput::Key::Back));
+  loop.advance(1);
+  EXPECT_FALSE(popUp->superview());
+  EXPECT_EQ(guarded->asked, 0) << "the screen is not asked while something lies over it";
+  EXPECT_EQ(nav->topViewController(), guarded.get());
+
+  EXPECT_TRUE(input.key(WindowInput::Key::Back));
+  loop.advance(1);
+  EXPECT_EQ(guarded->asked, 1);
+  EXPECT_EQ(nav->topViewController(), guarded.get()) << "the guard said no";
+  guarded->allowed = true;
+  EXPECT_TRUE(input.key(WindowInput::Key::Back));
+  loop.advance(1);
+  EXPECT_EQ(nav->topViewController(), root.get());
+}
+
 TEST_F(WindowInputTest, TheSignatureChangesWithWhatIsDrawnAndOnlyThen) {
   auto list = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 320, 400));
   list->setContentSize({320, 1000});

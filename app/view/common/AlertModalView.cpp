@@ -67,3 +67,10 @@ void AlertModalView::didTouchCancelBtn(ui::Control*) {
   if (auto d = delegate()) d->onDidTouchCancel();
   hide(false);
 }
+
+bool AlertModalView::closeOnBack() {
+  // A one-button dialog waits for its button, as an alert without a cancel button does.
+  if (!cancelBtn || cancelBtn->isHidden()) return false;
+  didTouchCancelBtn(nullptr);
+  return true;
+}

@@ -32,6 +32,8 @@ class AlertModalView : public ModalWindowView {
   using ModalWindowView::show;
   void didTouchSubmitBtn(ui::Control* sender);
   void didTouchCancelBtn(ui::Control* sender);
+  // A back cancels; a dialog without a cancel button stays.
+  bool closeOnBack() override;
 
   // The submit button's frame as laid out in the interface file.
   const ui::Rect& frameOfSubmit() const { return frame_; }

@@ -34,7 +34,7 @@ void BaseViewController::viewDidLoad() {
   backBtn_->setImage(ui::Image::named("back_btn_normal.png"), ui::ControlStateNormal);
   backBtn_->setImage(ui::Image::named("back_btn_selected.png"), ui::ControlStateHighlighted);
   backBtn_->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-  backBtn_->addTarget(this, &BaseViewController::backBtnPre, ui::ControlEventTouchUpInside);
+  backBtn_->addTarget(this, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
   navigationItem().setLeftBarButtonItems(
       {ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(backBtn_)});
 
@@ -84,6 +84,15 @@ void BaseViewController::backBtnPre(ui::Control*) {
     dismissViewController(false);
   else
     nav->popViewController(true);
+}
+
+void BaseViewController::backTapped(ui::Control*) { ui::goBack(this); }
+
+bool BaseViewController::goBack() {
+  auto* nav = navigationController();
+  if ((!nav || nav->viewControllers().size() < 2) && !presentingViewController()) return false;
+  backBtnPre(nullptr);
+  return true;
 }
 
 void BaseViewController::setBackBtnHidden(bool hidden) {

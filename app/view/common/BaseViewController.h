@@ -37,9 +37,14 @@ class BaseViewController : public ui::ViewController {
   // The back action: dismisses a screen whose navigation stack holds fewer than two screens
   // (without animation), otherwise pops it with animation.
   virtual void backBtnPre(ui::Control* sender);
-  // Whether the screen may be left now by back or by the navigation's pan-back. A screen that says
-  // no has already told the user why (or offered a choice); the pan then settles where it began.
-  virtual bool mayGoBack() { return true; }
+  // The back button: the one way back (ui::goBack), which closes what lies over the screen first
+  // and asks mayGoBack before the screen's back action runs.
+  void backTapped(ui::Control* sender);
+  // Whether the screen may be left now by any back. A screen that says no has already told the
+  // user why (or offered a choice); the pan then settles where it began.
+  bool mayGoBack() override { return true; }
+  // The last step of the way back: the screen's back action, when there is somewhere to go back to.
+  bool goBack() override;
   void setBackBtnHidden(bool hidden);
   void setBackBtnGrey();
   void resetBackBtn();

@@ -51,7 +51,7 @@ ui::Nib::Objects buildImageZoomViewController(ui::Responder* owner) {
     screen->currentPageLabel = current;
     screen->toalPageLabel = total;
     screen->spLine = line;
-    back->addTarget(screen, &ImageZoomViewController::back, ui::ControlEventTouchUpInside);
+    back->addTarget(screen, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
     save->addTarget(screen, &ImageZoomViewController::download, ui::ControlEventTouchUpInside);
   }
   return {root};

@@ -40,3 +40,8 @@ void ModalWindowView::exChangeOut(ui::View* view, double dur) {
   animation.delegate = std::shared_ptr<ui::AnimationDelegate>(sharedAs<ModalWindowView>(), this);
   view->layer().addAnimation(animation, "");
 }
+
+bool ModalWindowView::closeOnBack() {
+  hide(false);
+  return true;
+}

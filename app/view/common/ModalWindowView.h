@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
 // The base of overlays that cover the whole application window: shown on the application
 // delegate's window over a translucent dark backdrop, optionally zooming in; hidden by leaving the
-// window at once.
-class ModalWindowView : public ui::View, public ui::AnimationDelegate {
+// window at once. A back closes the front-most overlay before any screen goes.
+class ModalWindowView : public ui::View, public ui::AnimationDelegate, public ui::ClosesOnBack {
  public:
   static constexpr double kZoomDuration = 0.3;
 
@@ -17,4 +18,7 @@ class ModalWindowView : public ui::View, public ui::AnimationDelegate {
   virtual void hide(bool animated);
   void exChangeIn(ui::View* view, double dur);
   void exChangeOut(ui::View* view, double dur);
+
+  // Hides the overlay; overlays with a cancel or close of their own take that way instead.
+  bool closeOnBack() override;
 };

@@ -3,10 +3,12 @@
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "view/common/PzNavigationControllerDelegate.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The navigation controller with the pan-back: a pan anywhere on it drags the whole navigation
@@ -17,7 +19,13 @@
 //
 // The snapshot list holds one picture per screen below the top and follows the stack through every
 // kind of change (pops without animation, pops to a screen or the root, replacement of the stack),
-// so a slide always shows the screen it uncovers.
+// so a slide always shows the screen it uncovers. The model renders no pixels, so the snapshot view
+// shows the uncovered screen itself during a slide: its view, under a bar of the look the bar had
+// when that screen was last on top, showing its items.
+//
+// A pan released past the commit distance goes back by the one way back (ui::goBack): a pop-up over
+// the screen closes and the screen's guard is asked first, and the screen's own back action runs;
+// the slide then goes on from where the finger left it.
 class PzNavigationController : public ui::NavigationController {
  public:
   static constexpr double kParallax = 0.65;
@@ -51,6 +59,8 @@ class PzNavigationController : public ui::NavigationController {
   const std::vector<ui::ImageRef>& mScreenShots() const { return screenShots_; }
   const std::shared_ptr<ui::View>& mBgView() const { return bgView_; }
   const std::shared_ptr<ui::ImageView>& mLastScreenShotView() const { return lastScreenShotView_; }
+  // The bar over the uncovered screen during a slide (null between slides).
+  const std::shared_ptr<ui::NavigationBar>& belowBar() const { return belowBar_; }
   ui::Point mStartPoint() const { return startPoint_; }
   bool mIsMoving() const { return isMoving_; }
   // A slide runs on its own: an animated pop, or a released pan settling.
@@ -63,12 +73,33 @@ class PzNavigationController : public ui::NavigationController {
   void setPzDelegate(const std::shared_ptr<PzNavigationControllerDelegate>& d) { pzDelegate_ = d; }
 
  private:
+  // How the bar looked over a screen.
+  struct BarLook {
+    bool hidden = false;
+    ui::ImageRef background, shadow;
+    std::optional<ui::Color> barTint, tint;
+    ui::Color titleColor = ui::Color::black();
+    ui::Font titleFont = ui::Font::boldSystemFont(17);
+    int barStyle = 0;
+    bool translucent = true;
+  };
   ui::ImageRef snapshotOf(ui::ViewController* controller) const;
+  BarLook currentBarLook();
   // Drops snapshots of screens no longer below the top.
   void trimScreenShots();
+  // Puts the screen below the top, under its bar, into the snapshot view; and takes it out again
+  // (before the stack changes, so that the real bar and the stack get it back).
+  void showScreenBelow();
+  void takeScreenBelowAway();
+  // A committed pan goes on sliding the screen away, and pops it at the end.
+  void slideAwayAfterPan();
 
   std::shared_ptr<ui::PanGestureRecognizer> recognizer_;
   std::vector<ui::ImageRef> screenShots_;
+  // The bar's look over each screen of screenShots_, in step with it.
+  std::vector<BarLook> barLooks_;
+  std::shared_ptr<ui::NavigationBar> belowBar_;
+  std::weak_ptr<ui::View> belowView_;
   std::shared_ptr<ui::View> bgView_;
   std::shared_ptr<ui::ImageView> lastScreenShotView_;
   ui::Point startPoint_;
@@ -76,6 +107,8 @@ class PzNavigationController : public ui::NavigationController {
   bool isSliding_ = false;
   // The current pan began while no slide ran, so it drives the view.
   bool isFollowingPan_ = false;
+  // A released pan is going back: an animated pop asked meanwhile continues the pan's slide.
+  bool committingPan_ = false;
   std::weak_ptr<ui::NavigationControllerDelegate> delegate_;
   std::weak_ptr<PzNavigationControllerDelegate> pzDelegate_;
 };

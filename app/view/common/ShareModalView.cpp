@@ -142,3 +142,8 @@ void ShareModalView::link(ui::Control*) {
 }
 
 void ShareModalView::hideSelf(ui::Control*) { hide(false); }
+
+bool ShareModalView::closeOnBack() {
+  hideSelf(nullptr);
+  return true;
+}

@@ -49,4 +49,6 @@ class ShareModalView : public ModalWindowView {
   void sms(ui::Control* sender);
   void link(ui::Control* sender);
   void hideSelf(ui::Control* sender);
+  // A back closes the sheet as its cancel does.
+  bool closeOnBack() override;
 };

@@ -155,3 +155,8 @@ void WelcomeView::onPan(ui::PanGestureRecognizer* pan) {
     default: break;
   }
 }
+
+bool WelcomeView::closeOnBack() {
+  // The pages are gone through to their last one: there is no screen beneath to go back to yet.
+  return false;
+}

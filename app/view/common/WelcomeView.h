@@ -40,6 +40,8 @@ class WelcomeView : public ModalWindowView {
   std::shared_ptr<ui::View> cellForItem(int64_t row);
 
   void onDidTouchBannerCell(ui::TapGestureRecognizer* sender);
+  // A back leaves the pages up.
+  bool closeOnBack() override;
 
   // Paging: the scroll offset, the page whose left edge is nearest it, and a jump to a page.
   double contentOffset() const;

@@ -73,6 +73,10 @@ void CommentPublishView::show(bool animated) {
   const ui::Rect screen = ui::Screen::mainBounds();
   setFrame(ui::Rect(0, 0, screen.width(), screen.height()));
   if (bgView) bgView->setFrame(bounds());
+  // The page the comment is written on: a sheet left behind by that page sends nothing.
+  auto* page = ui::screenOnTop();
+  page_ = page ? std::dynamic_pointer_cast<ui::ViewController>(page->weak_from_this().lock()) : nullptr;
+  hasPage_ = page_.lock() != nullptr;
   ModalWindowView::show(animated);
   if (!observing_) {
     observing_ = true;
@@ -144,6 +148,12 @@ Json CommentPublishView::publishParameters(const std::string& text) const {
 }
 
 void CommentPublishView::publish(ui::Control*) {
+  if (auto page = page_.lock(); hasPage_ && (!page || !page->isViewLoaded() || !page->view()->window())) {
+    // The page may have been the sheet's last owner but for the window.
+    auto keep = shared_from_this();
+    hideSelf(nullptr);
+    return;
+  }
   const std::string text = commentTextView ? commentTextView->text() : std::string();
   if (text.empty()) return;
   AlertTool::showHUD(std::string());
@@ -190,4 +200,9 @@ void CommentPublishView::onPosted(const ResponseModel& reply) {
 void CommentPublishView::onFailed(const std::string& error) {
   AlertTool::dismissHUD();
   AlertTool::showMessage(error);
+}
+
+bool CommentPublishView::closeOnBack() {
+  hideSelf(nullptr);
+  return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ViewController.h"
 #include "view/common/ModalWindowView.h"
 #include "view/content/CommentPublishViewDelegate.h"
 
@@ -64,6 +65,8 @@ class CommentPublishView : public ModalWindowView {
   void show(bool animated) override;
   void hide(bool animated) override;
   void hideSelf(ui::Control* sender);
+  // A back closes the sheet as a tap on the dimmed background does; nothing is sent.
+  bool closeOnBack() override;
   void publish(ui::Control* sender);
   void keyboardWillShow(double keyboardHeight);
   void changeCommentViewTop();
@@ -78,5 +81,7 @@ class CommentPublishView : public ModalWindowView {
   std::string commentid_, id_, pid_;
   double keyHeight_ = 0;
   bool observing_ = false;
+  std::weak_ptr<ui::ViewController> page_;
+  bool hasPage_ = false;
   std::weak_ptr<CommentPublishViewDelegate> delegate_;
 };

@@ -115,8 +115,8 @@ ui::Nib::Objects buildGraphicLiveController(ui::Responder* owner) {
     page->titleBarLabel = barTitle;
     page->videoMuHeigH = GraphicLiveController::coverHeight(w);
     page->addLiveVHigh = GraphicLiveController::videoHeight(w);
-    back->addTarget(page, &GraphicLiveController::back, ui::ControlEventTouchUpInside);
-    barBack->addTarget(page, &GraphicLiveController::backRed, ui::ControlEventTouchUpInside);
+    back->addTarget(page, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
+    barBack->addTarget(page, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
     closeButton->addTarget(page, &GraphicLiveController::closeVideo, ui::ControlEventTouchUpInside);
     toggle->addTarget(page, &GraphicLiveController::setHidDescript, ui::ControlEventTouchUpInside);
     share->addTarget(page, &GraphicLiveController::touchShare, ui::ControlEventTouchUpInside);
@@ -432,9 +432,11 @@ void GraphicLiveController::closeVideo(ui::Control*) {
   isCloseVideo_ = true;
 }
 
-void GraphicLiveController::back(ui::Control* sender) {
+void GraphicLiveController::back(ui::Control* sender) { backBtnPre(sender); }
+
+void GraphicLiveController::backBtnPre(ui::Control* sender) {
   stopHeaderPlayer();
-  backBtnPre(sender);
+  BaseViewController::backBtnPre(sender);
 }
 
 void GraphicLiveController::backRed(ui::Control* sender) { back(sender); }

@@ -116,6 +116,7 @@ class GraphicLiveController : public ViewPagerController,
 
   // Interface actions.
   void back(ui::Control* sender);
+  void backBtnPre(ui::Control* sender) override;
   void backRed(ui::Control* sender);
   void closeVideo(ui::Control* sender);
   void setHidDescript(ui::Control* sender);

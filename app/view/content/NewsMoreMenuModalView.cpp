@@ -71,3 +71,8 @@ void NewsMoreMenuModalView::onDidTouchSnapping(ui::Control*) {
   hide(false);
   if (delegate_) delegate_->touchSnapping();
 }
+
+bool NewsMoreMenuModalView::closeOnBack() {
+  tap();
+  return true;
+}

@@ -39,6 +39,8 @@ class NewsMoreMenuModalView : public ModalWindowView {
   void show(bool animated) override;
   void onDidTouchSnapping(ui::Control* sender);
   void tap();
+  // A back closes the menu as a tap does.
+  bool closeOnBack() override;
   // The capture view's picture, blurred; null without a capture view or a drawing library.
   ui::ImageRef blurCaptureImage() const;
 

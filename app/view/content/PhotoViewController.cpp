@@ -110,7 +110,7 @@ ui::Nib::Objects buildPhotoViewController(ui::Responder* owner) {
     page->conmentBu = field;
     page->favBtn = fav;
     page->searchBut = share;
-    back->addTarget(page, &PhotoViewController::back, ui::ControlEventTouchUpInside);
+    back->addTarget(page, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
     commentList->addTarget(page, &PhotoViewController::comment, ui::ControlEventTouchUpInside);
     field->addTarget(page, &PhotoViewController::touchComment, ui::ControlEventTouchUpInside);
     fav->addTarget(page, &PhotoViewController::fav, ui::ControlEventTouchUpInside);

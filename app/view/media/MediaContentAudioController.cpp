@@ -66,7 +66,7 @@ ui::Nib::Objects buildMediaContentAudioController(ui::Responder* owner) {
   page->backButton->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
   header->addSubview(page->backButton);
   page->playOrPauseBtn->addTarget(page, &MediaContentAudioController::playOrdPause, ui::ControlEventTouchUpInside);
-  page->backButton->addTarget(page, &MediaContentAudioController::back, ui::ControlEventTouchUpInside);
+  page->backButton->addTarget(page, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
   return {root};
 }
 

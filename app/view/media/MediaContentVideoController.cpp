@@ -38,7 +38,7 @@ ui::Nib::Objects buildMediaContentVideoController(ui::Responder* owner) {
   VideoPageFrame frame = buildVideoPageFrame();
   if (auto* page = dynamic_cast<MediaContentVideoController*>(owner)) {
     page->setVideoCollectionView(frame.video);
-    frame.back->addTarget(page, &MediaContentVideoController::back, ui::ControlEventTouchUpInside);
+    frame.back->addTarget(page, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
   }
   return {frame.root};
 }
@@ -165,7 +165,9 @@ void MediaContentVideoController::alertViewDidDismissWithButtonIndex(ui::AlertVi
   back();
 }
 
-void MediaContentVideoController::back() {
+void MediaContentVideoController::back() { backBtnPre(nullptr); }
+
+void MediaContentVideoController::backBtnPre(ui::Control* sender) {
   if (videoView_) {
     // The bookmark on leaving reads this: the player is gone by then.
     leftAt_ = videoView_->getCurrentPlaybackTime();
@@ -173,7 +175,7 @@ void MediaContentVideoController::back() {
     videoView_->removeFromSuperview();
     videoView_.reset();
   }
-  backBtnPre(nullptr);
+  BaseViewController::backBtnPre(sender);
 }
 
 void MediaContentVideoController::viewWillDisappear(bool animated) {

@@ -71,6 +71,7 @@ class MediaContentVideoController : public ViewPagerController,
   void viewWillDisappear(bool animated) override;
   // The back button, and declining playback over mobile data.
   void back();
+  void backBtnPre(ui::Control* sender) override;
 
   // Episodes.
   void onManualTouchEpisode(int64_t index) override;

@@ -96,7 +96,7 @@ ui::Nib::Objects buildMediaFMLiveController(ui::Responder* owner) {
   page->shareBtn->addTarget(page, &MediaFMLiveController::share, ui::ControlEventTouchUpInside);
   page->commentBtn->addTarget(page, &MediaFMLiveController::comment, ui::ControlEventTouchUpInside);
   page->adButton->addTarget(page, &MediaFMLiveController::btnClick, ui::ControlEventTouchUpInside);
-  page->backBtnView->addTarget(page, &MediaFMLiveController::back, ui::ControlEventTouchUpInside);
+  page->backBtnView->addTarget(page, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
   return {root};
 }
 

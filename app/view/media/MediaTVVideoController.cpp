@@ -30,7 +30,7 @@ ui::Nib::Objects buildMediaTVVideoController(ui::Responder* owner) {
   VideoPageFrame frame = buildVideoPageFrame();
   if (auto* page = dynamic_cast<MediaTVVideoController*>(owner)) {
     page->setVideoCollectionView(frame.video);
-    frame.back->addTarget(page, &MediaTVVideoController::back, ui::ControlEventTouchUpInside);
+    frame.back->addTarget(page, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
   }
   return {frame.root};
 }
@@ -168,13 +168,15 @@ void MediaTVVideoController::alertViewDidDismissWithButtonIndex(ui::AlertView& a
   if (replayModel_) videoView_->playReplay(replayModel_);
 }
 
-void MediaTVVideoController::back() {
+void MediaTVVideoController::back() { backBtnPre(nullptr); }
+
+void MediaTVVideoController::backBtnPre(ui::Control* sender) {
   if (videoView_) {
     videoView_->cansuo();
     videoView_->removeFromSuperview();
     videoView_.reset();
   }
-  backBtnPre(nullptr);
+  BaseViewController::backBtnPre(sender);
 }
 
 uint64_t MediaTVVideoController::numberOfTabsForViewPager(ViewPagerController&) {

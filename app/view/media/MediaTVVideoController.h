@@ -59,6 +59,7 @@ class MediaTVVideoController : public ViewPagerController,
   void viewWillDisappear(bool animated) override;
   // Stops the player and leaves the page.
   void back();
+  void backBtnPre(ui::Control* sender) override;
 
   // ViewPagerDataSource
   uint64_t numberOfTabsForViewPager(ViewPagerController&) override;

@@ -469,3 +469,13 @@ void VideoFullScreenView::back() {
   auto self = sharedAs<VideoFullScreenView>();
   close(true);
 }
+
+bool VideoFullScreenView::closeOnBack() {
+  // The share panel is the front-most part of the player: it goes first.
+  if (operView_ && operView_->superview() && !operView_->isHidden()) {
+    operView_->setHidden(true);
+    return true;
+  }
+  back();
+  return true;
+}

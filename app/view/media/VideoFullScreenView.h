@@ -92,6 +92,8 @@ class VideoFullScreenView : public ModalWindowView, public KeepsVideoTimeline<Vi
   // User actions.
   void back();
   void quit() { back(); }
+  // A back leaves full screen as the top bar's back does; the page stays.
+  bool closeOnBack() override;
   void fav();
   void share();
   void chooseShareRow(int row);

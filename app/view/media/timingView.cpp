@@ -152,3 +152,8 @@ void timingView::changed(ui::Button* sender) {
 }
 
 void timingView::hideSelf() { hide(false); }
+
+bool timingView::closeOnBack() {
+  hideSelf();
+  return true;
+}

@@ -45,6 +45,8 @@ class timingView : public ModalWindowView, public ui::TableViewDataSource, publi
   void changed(ui::Button* sender);
   // A tap on the background.
   void hideSelf();
+  // A back closes the sheet without a choice, as a tap on the background does.
+  bool closeOnBack() override;
 
   const std::vector<std::string>& mutableArr() const { return mutableArr_; }
   ui::TableView* tableView() const { return tableView_.lock().get(); }

@@ -19,4 +19,6 @@ class RssNoticeModalView : public ModalWindowView {
   void awakeFromNib() override;
   void show(bool animated) override;
   void tap();
+  // The notice goes by itself: a back passes it by.
+  bool standsBeforeBack() const override { return false; }
 };

@@ -157,3 +157,8 @@ void GameChannelView::hideSelf() {
   if (auto d = delegate()) d->onDidHidden();
   hide(false);
 }
+
+bool GameChannelView::closeOnBack() {
+  hideSelf();
+  return true;
+}

@@ -33,6 +33,8 @@ class GameChannelView : public ModalWindowView,
   void show(bool animated) override;
   void loadData();
   void hideSelf();
+  // A back closes the chooser without a pick.
+  bool closeOnBack() override;
   void tap(ui::TapGestureRecognizer* recognizer);
 
   int64_t tableViewNumberOfRowsInSection(ui::TableView& table, int64_t section) override;

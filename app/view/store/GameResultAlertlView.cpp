@@ -125,3 +125,9 @@ void GameResultAlertlView::didTouchCancelBtn(ui::Button*) {
   if (auto d = delegate()) d->onDidTouchCancel();
   hide(false);
 }
+
+bool GameResultAlertlView::closeOnBack() {
+  if (!cancelBtn || cancelBtn->isHidden()) return false;
+  didTouchCancelBtn(cancelBtn.get());
+  return true;
+}

@@ -32,6 +32,8 @@ class GameResultAlertlView : public ModalWindowView {
   using ModalWindowView::show;
   void didTouchSubmitBtn(ui::Button* sender);
   void didTouchCancelBtn(ui::Button* sender);
+  // A back cancels; a one-button result stays for its button.
+  bool closeOnBack() override;
 
   std::shared_ptr<GameResultAlertDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<GameResultAlertDelegate>& d) { delegate_ = d; }

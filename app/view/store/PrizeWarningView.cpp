@@ -88,3 +88,5 @@ void PrizeWarningView::submit() {
   hide(false);
   if (auto* d = delegate()) d->onDidHide();
 }
+
+bool PrizeWarningView::closeOnBack() { return false; }

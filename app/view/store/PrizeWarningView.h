@@ -25,6 +25,8 @@ class PrizeWarningView : public ModalWindowView {
   // Loads the edition's page into the web view, then shows the overlay.
   void show(bool animated) override;
   void submit();
+  // The notice is confirmed by its button: a back leaves it up.
+  bool closeOnBack() override;
 
   PrizeWarningDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(PrizeWarningDelegate* value) { delegate_.set(value); }

@@ -103,3 +103,8 @@ void StoreSubmitModalView::didTouchCancelBtn() {
   if (auto* d = delegate()) d->onDidTouchCancel();
   hide(false);
 }
+
+bool StoreSubmitModalView::closeOnBack() {
+  didTouchCancelBtn();
+  return true;
+}

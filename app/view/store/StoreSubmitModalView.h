@@ -30,6 +30,8 @@ class StoreSubmitModalView : public ModalWindowView {
             const std::string& num);
   void didTouchSubmitBtn();
   void didTouchCancelBtn();
+  // A back cancels the order, as the cancel button does.
+  bool closeOnBack() override;
 
   StoreSubmitModalViewDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(StoreSubmitModalViewDelegate* value) { delegate_.set(value); }

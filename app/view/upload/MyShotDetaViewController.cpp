@@ -49,7 +49,7 @@ ui::Nib::Objects buildShotVideoScreen(ui::Responder* owner) {
   auto back = std::make_shared<ui::Button>(ui::Rect(10, 24, 44, 36));
   back->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
   back->setAccessibilityIdentifier("back");
-  back->addTarget(page, &MyShotDetailVideoController::backClick, ui::ControlEventTouchUpInside);
+  back->addTarget(page, &BaseViewController::backTapped, ui::ControlEventTouchUpInside);
   root->addSubview(back);
   return {root};
 }
@@ -459,9 +459,11 @@ void MyShotDetailVideoController::stopPlayer() {
   videoView_.reset();
 }
 
-void MyShotDetailVideoController::backClick(ui::Control* sender) {
+void MyShotDetailVideoController::backClick(ui::Control* sender) { backBtnPre(sender); }
+
+void MyShotDetailVideoController::backBtnPre(ui::Control* sender) {
   stopPlayer();
-  backBtnPre(sender);
+  BaseViewController::backBtnPre(sender);
 }
 
 void MyShotDetailVideoController::viewWillDisappear(bool animated) {

@@ -153,6 +153,7 @@ class MyShotDetailVideoController : public BaseViewController {
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void backClick(ui::Control* sender);
+  void backBtnPre(ui::Control* sender) override;
 
   const std::shared_ptr<VideoView>& videoView() const { return videoView_; }
 

@@ -636,13 +636,13 @@ void VideoRecordingViewController::toggleAspectOrRatio(ui::Control*) {
 
 // --- Leaving -------------------------------------------------------------------------------------
 
-void VideoRecordingViewController::back(ui::Control*) {
-  if (totalSecond_ > 0) {
-    AlertTool::showMessage(kDiscardText, sharedAs<VideoRecordingViewController>(),
-                           static_cast<int32_t>(kDiscardAlertTag), {"取消", "确定"});
-    return;
-  }
-  backBtnPre(nullptr);
+void VideoRecordingViewController::back(ui::Control*) { ui::goBack(this); }
+
+bool VideoRecordingViewController::mayGoBack() {
+  if (totalSecond_ <= 0) return true;
+  AlertTool::showMessage(kDiscardText, sharedAs<VideoRecordingViewController>(), static_cast<int32_t>(kDiscardAlertTag),
+                         {"取消", "确定"});
+  return false;
 }
 
 void VideoRecordingViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) {

@@ -53,6 +53,8 @@ class VideoRecordingViewController : public BaseViewController,
   void didCaptureButton(ui::Control* sender);
   void didTouchFinishBtn(ui::Control* sender);
   void back(ui::Control* sender);
+  // Recorded seconds are lost by leaving: the person is asked first.
+  bool mayGoBack() override;
   void flashChange(ui::Control* sender);
   void swapFrontAndBackCamera(ui::Control* sender);
   void toggleAspectOrRatio(ui::Control* sender);
