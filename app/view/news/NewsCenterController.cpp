@@ -130,7 +130,11 @@ void NewsCenterController::showCategorys(const Json& children) {
     categorys_.push_back(guess);
   }
   reloadData();
-  if (rssAddBtn()) rssAddBtn()->setHidden(!cityHome);
+  if (rssAddBtn()) {
+    rssAddBtn()->setHidden(!cityHome);
+    // The strip takes the hidden button's place.
+    view()->setNeedsLayout();
+  }
 }
 
 void NewsCenterController::syncSubscriptions(const std::vector<std::shared_ptr<CategoryModel>>& server,
