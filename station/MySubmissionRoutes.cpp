@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +56,10 @@ struct Submission {
 
 // `paiBase` is the pai host's address: a posted file's path ("/uploads/file/…") lies under it as
 // the FTP server keeps it, so the path after its "/" is the file's address there.
+// `coverOf` names the cover the station made of an uploaded video (a path under the pai host).
 std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::string& picturesBase,
-                                      const std::string& paiBase) {
+                                      const std::string& paiBase,
+                                      const std::function<std::optional<std::string>(const std::string&)>& coverOf) {
   std::vector<Submission> out;
   const std::string userId = textOf(user, "userid");
   const Json& posted = user.contains("submissions") && user["submissions"].is_array() ? user["submissions"] : Json();
@@ -64,6 +68,11 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
       if (!s.is_object()) continue;
       Json files = Json::array();
       int pictures = 0, videos = 0;
+      // A video whose first picture could not be had keeps the stock cover.
+      auto videoCover = [&](const std::string& path) {
+        const auto cover = coverOf ? coverOf(path) : std::nullopt;
+        return cover ? paiBase + *cover : picturesBase + "news_3.png";
+      };
       for (const Json& f : s.contains("files") && s["files"].is_array() ? s["files"] : Json::array()) {
         const std::string path = textOf(f, "filepath"), kind = textOf(f, "filetype");
         const std::string address = paiBase + (path.empty() ? path : path.substr(1));
@@ -75,7 +84,7 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
                          {"description", textOf(f, "description")},
                          {"filesize", textOf(f, "filesize")},
                          {"fileurl", address},
-                         {"imgurl", kind == "1" ? address : picturesBase + "news_3.png"}});
+                         {"imgurl", kind == "1" ? address : videoCover(path)}});
       }
       const std::string state = textOf(s, "status").empty() ? "6" : textOf(s, "status");
       const int64_t time =
@@ -108,6 +117,8 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
     const std::string picture2 = picturesBase + "news_" + std::to_string(1 + (i + 3) % 8) + ".png";
     const std::string video = std::string(kSampleVideoPrefix) + "shot_" + id + ".mp4";
     const char* message = state == "7" ? "感谢爆料，已转交相关部门" : state == "8" ? "内容与频道不符，未予采用" : "";
+    // Every fourth sample is pictures only, as a reader without a video posts it.
+    const bool withVideo = i % 4 != 3;
     Json files = Json::array({{{"filepath", "/samples/shot_" + id + "_1.jpg"},
                                {"status", "1"},
                                {"filetype", "1"},
@@ -129,6 +140,7 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
                                {"filesize", "1048576"},
                                {"fileurl", ""},
                                {"imgurl", picture1}}});
+    if (!withVideo) files.erase(files.size() - 1);
     out.push_back(
         {{{"article_id", id},
           {"channel_id", channel},
@@ -142,7 +154,7 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
           {"article_addtime", std::to_string(time)},
           {"article_updatetime", std::to_string(time)},
           {"article_img_num", "2"},
-          {"article_video_num", "1"},
+          {"article_video_num", withVideo ? "1" : "0"},
           {"user_id", userId},
           {"real_name", textOf(user, "realname")},
           {"operating_real_name", state == "6" ? "" : "编辑部"},
@@ -175,7 +187,8 @@ int64_t numberParam(const Json& params, const char* key, int64_t fallback) {
 
 void Station::installMySubmissionRoutes() {
   auto all = [this](const Json& user) {
-    return submissionsOf(user, nowTime(), hostUrl("mob") + "pictures/", hostUrl("pai"));
+    return submissionsOf(user, nowTime(), hostUrl("mob") + "pictures/", hostUrl("pai"),
+                         [this](const std::string& path) { return uploadedVideoCover(path); });
   };
 
   addAction("pai", "api/article/lists/", [this, all](const Request& r) {

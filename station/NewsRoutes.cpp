@@ -50,12 +50,14 @@ Json articleRecord(const Json& item, const Json& extra, const std::string& mob) 
   return article;
 }
 
-// The list item of an article: in its own category's list first, then in any list.
-Json findListItem(const Json& lists, const std::string& catid, const std::string& id) {
+// The list item of an article (or of another content type): in its own category's list first,
+// then in any list.
+Json findListItem(const Json& lists, const std::string& catid, const std::string& id,
+                  const std::string& contenttype = "2") {
   if (!lists.is_object() || id.empty()) return nullptr;
   auto matches = [&](const Json& item) {
     return item.is_object() && foundation::jsonString(item, "id") == id &&
-           foundation::jsonString(item, "contenttype") == "2";
+           foundation::jsonString(item, "contenttype") == contenttype;
   };
   if (lists.contains(catid) && lists[catid].is_array())
     for (const auto& item : lists[catid])
@@ -156,7 +158,17 @@ void Station::installNewsRoutes() {
     // The public-service pages list articles of their own categories.
     if (!item.is_object())
       item = news_routes::findListItem(news_routes::pubServiceLists(sampleOrNull(sample("pub_service"))), catid, id);
-    if (!item.is_object()) return earlier ? earlier(request) : Reply::failure(1, "内容不存在");
+    // The people of the hall of fame open as articles of their own.
+    if (!item.is_object()) item = news_routes::findListItem(sampleOrNull(sample("fame")), catid, id);
+    if (!item.is_object()) {
+      Reply other = earlier ? earlier(request) : Reply::failure(1, "内容不存在");
+      if (foundation::jsonInt(other.body, "code", -1) == 0 || other.raw) return other;
+      // An audio item of a news list that no other record holds opens the audio page with the
+      // item as listed.
+      const Json audio = news_routes::findListItem(sampleOrNull(sample("lists")), catid, id, "4");
+      if (audio.is_object()) return Reply::ok(news_routes::replyItem(audio, nowTime(), hostUrl("mob")));
+      return other;
+    }
     const std::string mob = hostUrl("mob");
     const Json extras = data("articles");
     const std::string key = foundation::jsonString(item, "catid") + "-" + id;

@@ -176,6 +176,9 @@ class Station {
   void setFtpServer(std::string root, int port);
   int ftpPort() const;
   std::string ftpRoot() const;
+  // The cover of an uploaded video, by the path a post names it with ("/uploads/…/clip.mp4"): its
+  // path under the pai host when the completion notice made one.
+  std::optional<std::string> uploadedVideoCover(const std::string& filepath) const;
 
   // The signing keys of the editions, by kAppType: (kEncryptKey, kGameKey).
   const std::map<std::string, std::pair<std::string, std::string>>& editionKeys() const { return editionKeys_; }

@@ -1,9 +1,11 @@
 // The submissions' upload actions on the pai host: the completion notice of an FTP upload, the
 // activity made of a stored manuscript, and the uploaded files served back over HTTP.
 #include "station/Station.h"
+#include "station/VideoCover.h"
 
 #include "platform/foundation/Json.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +24,22 @@ std::optional<std::filesystem::path> fileUnderRoot(const std::string& root, cons
   return std::filesystem::path(root) / path;
 }
 
+bool isVideoFile(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".mp4" || extension == ".mov" || extension == ".m4v" || extension == ".3gp";
+}
+
 }  // namespace
+
+std::optional<std::string> Station::uploadedVideoCover(const std::string& filepath) const {
+  std::string relative = filepath;
+  if (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+  auto file = fileUnderRoot(ftpRoot(), relative);
+  std::error_code ec;
+  if (!file || !std::filesystem::is_regular_file(videoCoverPath(file->string()), ec)) return std::nullopt;
+  return relative + ".jpg";
+}
 
 void Station::setFtpServer(std::string root, int port) {
   std::lock_guard lock(mutex_);
@@ -50,6 +67,10 @@ void Station::installUploadRoutes() {
     auto file = fileUnderRoot(ftpRoot(), relative);
     std::error_code ec;
     if (!file || !std::filesystem::is_regular_file(*file, ec)) return Reply::failure(1, "文件不存在");
+    // A video's cover is its first picture, made once the file is all there; a file without one
+    // keeps the stock cover.
+    if (isVideoFile(*file) && !std::filesystem::exists(videoCoverPath(file->string()), ec))
+      makeVideoCover(file->string());
     return Reply::ok(Json::object());
   });
 

@@ -16,6 +16,13 @@ void ImageLoader::reset() {
   fetches_ = 0;
 }
 
+int64_t ImageLoader::cachedBytes() const {
+  int64_t total = 0;
+  for (const auto& [url, image] : cache_)
+    if (image) total += static_cast<int64_t>(image->pixelWidth()) * image->pixelHeight() * 4;
+  return total;
+}
+
 ImageRef ImageLoader::cachedImage(const std::string& url) const {
   auto it = cache_.find(url);
   return it == cache_.end() ? nullptr : it->second;

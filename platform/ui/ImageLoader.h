@@ -3,6 +3,7 @@
 #include "platform/ui/Image.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,8 @@ class ImageLoader {
   void load(const std::string& url, const Headers& headers, Done done);
   ImageRef cachedImage(const std::string& url) const;
   void clearCache() { cache_.clear(); }
+  // What the cached pictures take, decoded (four bytes a pixel).
+  int64_t cachedBytes() const;
   // Fetches started (cache hits do not count).
   size_t fetchCount() const { return fetches_; }
   // Tests start from a loader without fetch or cache.

@@ -17,6 +17,9 @@
 #include "platform/ui/RichTextView.h"
 #include "platform/ui/Screen.h"
 
+#include <cmath>
+#include <vector>
+
 using namespace chat_test;
 
 namespace conversation_screen_test {
@@ -122,11 +125,16 @@ TEST(HibubbleMessageCell, TheTimeAndTheSenderNameShareTheHeadLineWithoutOverlapp
       width *= std::max(label.minimumScaleFactor(), label.bounds().width() / width);
     return width;
   };
+  // Text bubbles of two widths and the narrow voice bubble.
+  const std::vector<std::pair<unsigned, Json>> contents = {
+      {HibubbleMessageCell::Text, "好"},
+      {HibubbleMessageCell::Text, "主持人好，想点一首歌，送给我的家人"},
+      {HibubbleMessageCell::Voice, 3}};
   for (unsigned type : {HibubbleMessageCell::Outgoing, HibubbleMessageCell::Incoming})
-    for (const char* message : {"好", "主持人好，想点一首歌，送给我的家人"})
+    for (const auto& [media, content] : contents)
       for (const char* name : {"", "江", "江小鱼", "江小鱼儿", "jiangxiaoyu"}) {
-        SCOPED_TRACE(std::to_string(type) + " " + message + " " + name);
-        auto cell = cellFor(type, HibubbleMessageCell::Text, message);
+        SCOPED_TRACE(std::to_string(type) + " " + content.dump() + " " + name);
+        auto cell = cellFor(type, media, content);
         cell->setSendName(name);
         cell->setRecvTime("2026-12-14 11:20:19");
         const ui::Label& time = *cell->timeLabel();
@@ -134,8 +142,12 @@ TEST(HibubbleMessageCell, TheTimeAndTheSenderNameShareTheHeadLineWithoutOverlapp
         const double timeEnd = time.frame().x() + drawnWidth(time);
         const double nameStart = sender.frame().maxX() - std::min(sender.bounds().width(), drawnWidth(sender));
         EXPECT_LT(timeEnd, nameStart);
-        // The whole time shows: it fits its label at a font it may shrink to.
+        // The time shows whole, or where the name leaves too little room its time of day alone;
+        // never cut: it fits its label at a font it may shrink to.
         EXPECT_LE(drawnWidth(time), time.bounds().width() + 0.001);
+        EXPECT_TRUE(time.text() == "2026-12-14 11:20:19" || time.text() == "11:20:19" || time.text().empty())
+            << time.text();
+        if (std::string(name).size() <= std::string("江小鱼").size()) EXPECT_FALSE(time.text().empty());
         EXPECT_GE(time.frame().x(), 0);
         EXPECT_LE(sender.frame().maxX(), cell->bubbleView()->bounds().width());
       }
@@ -252,14 +264,14 @@ TEST_F(ConversationScreenTest, PagesOfTwentyFromTheNewestEnd) {
   EXPECT_EQ(shown(*screen), range(1, 45));
   EXPECT_EQ(screen->currentPage(), page);
 
-  // Every fifth row carries a stamp; only incoming rows grow by 50 for it.
+  // All of one day: the first incoming row alone carries the date, and grows by 50 for it.
   auto& table = *screen->tableView();
   const double plain = HibubbleMessageCell::neededSizeForContent(1, "m1").height + 64;
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(0, 0)), plain + 50);   // m1 in
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(1, 0)), plain);        // m2 out
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(2, 0)), plain);        // m3 in
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(5, 0)), plain);        // m6 out
-  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(10, 0)), plain + 50);  // m11 in
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(0, 0)), plain + 50);  // m1 in
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(1, 0)), plain);       // m2 out
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(2, 0)), plain);       // m3 in
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(5, 0)), plain);       // m6 out
+  EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath::forRow(10, 0)), plain);      // m11 in
 
   // A send drops back to the newest page.
   screen->reloadFromStart();
@@ -267,10 +279,43 @@ TEST_F(ConversationScreenTest, PagesOfTwentyFromTheNewestEnd) {
 }
 
 // Older pages go in above the rows shown without measuring those again; whatever the page's size,
-// the table ends as a full reload would have left it (every fifth row stamped), and the cells in
+// the table ends as a full reload would have left it (each day's first incoming row stamped), and the cells in
 // sight show, and answer taps for, the messages of their rows.
+// A date divider opens each day's messages, on its first incoming row (outgoing rows show none);
+// two messages of one day never have one between them.
+TEST_F(ConversationScreenTest, ADateDividerOpensEachDayAndNoneFallsInsideADay) {
+  const double day = 86400, noon = 1.7e9 - std::fmod(1.7e9, day) + day / 2;
+  struct Row {
+    int direction;  // 2 incoming, 1 outgoing
+    double at;
+    bool stamped;
+  };
+  const std::vector<Row> rows = {{2, noon, true},           {1, noon + 60, false},         {2, noon + 120, false},
+                                 {1, noon + day, false},    {2, noon + day + 60, true},    {2, noon + day + 90, false},
+                                 {2, noon + 3 * day, true}, {1, noon + 3 * day + 1, false}};
+  auto chat = conversationOfUser();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    auto m = DSChatMessage::insertNew();
+    m->setMsg_id(3000 + static_cast<int64_t>(i));
+    m->setDirectionType(rows[i].direction);
+    m->setMsg_type(1);
+    m->setLocalFileType(0);
+    m->setMsg_content("d" + std::to_string(i));
+    m->setSender_name("江小鱼");
+    m->setReceive_datetime(rows[i].at);
+    m->setConversation(chat);
+  }
+  ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+  auto screen = open();
+  ASSERT_EQ(screen->messageArray().size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(screen->shouldHaveTimestampForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int64_t>(i), 0)),
+              rows[i].stamped)
+        << "row " << i;
+}
+
 TEST_F(ConversationScreenTest, PulledPagesLeaveTheTableAsAReloadWould) {
-  storeMessages(47);  // pages of 20, 20 and a last one of 7, which moves every row's stamp
+  storeMessages(47);  // pages of 20, 20 and 7, all of one day
   auto screen = open();
   auto& table = *screen->tableView();
   auto check = [&](size_t rows) {

@@ -55,6 +55,10 @@ TEST_F(MyShotDetailTest, SectionFlagsFollowStateCountsAndFiles) {
     const double w = ui::Screen::mainBounds().width();
     EXPECT_EQ(detail->tableViewHeightForRowAtIndexPath(table, ui::IndexPath{2, 0}), c.video ? (w - 30) * 3 / 4 : 0);
     EXPECT_EQ(detail->tableViewHeightForHeaderInSection(table, 1), 15);
+    // Without a video the folded row's play button shows nowhere: it would hang over the pictures.
+    sb.window->layoutIfNeeded();
+    const ui::View* play = sb.driver.findPath("#myshot_play");
+    EXPECT_EQ(play && !play->isHidden(), c.video) << c.name << c.imgNum;
   }
 }
 

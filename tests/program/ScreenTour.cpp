@@ -205,8 +205,11 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
           findings.push_back({stop, "alert", alert.empty() ? "an action sheet" : alert});
       }
     } else {
+      // "pick: 1 picture" is the picker answered, not a step missed.
+      const bool picked = foundation::startsWith(line, "pick: ") &&
+                          (foundation::endsWith(line, " picture") || foundation::endsWith(line, " pictures"));
       for (const char* message : kStepMessages)
-        if (foundation::startsWith(line, message)) findings.push_back({stop, "step", line});
+        if (foundation::startsWith(line, message) && !picked) findings.push_back({stop, "step", line});
     }
   }
 

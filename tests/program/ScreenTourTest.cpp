@@ -110,6 +110,8 @@ std::vector<Group> tourGroups(const station::Station& station) {
   addMenuTabs("新闻", {"要闻", "本地", "社会", "文娱", "体育", "视频"});
   addMenuTabs("直播", {"电视直播", "广播直播"});
   addMenuTabs("名人堂", {"本土名人", "道德模范", "非遗传人"});
+  // A person of the hall of fame opens a page of their own.
+  tabs.stops.push_back({"名人堂-person", "tap 赵丽华\n", back});
   addMenuTabs("专题", {"本地新闻", "精彩专题", "趣味视频", "更多"});
   groups.push_back(tabs);
 
@@ -173,6 +175,17 @@ std::vector<Group> tourGroups(const station::Station& station) {
   for (const auto& [screen, inputs] : screens)
     open.stops.push_back({"open-" + screen, "open " + screen + " " + inputs,
                           (screen == "PrizeCenerController" ? "tap 我知道了\n" : "") + back});
+  // The detail of a post of pictures only: no empty video row over them.
+  open.stops.push_back(
+      {"myshot-pictures-only", "open MyShotViewController {}\nidle\ntap 滨江公园的樱花开了\n", back + back});
+  // Last, as it cannot be left while its upload runs: the editor after a picture is picked, the
+  // text typed and the upload started (this station runs no FTP server), the attachment's state
+  // in sight.
+  open.stops.push_back({"editor-typed",
+                        "open ShotEditController {}\nidle\ntap #attachment1\nwait 0.5\ntap 从相册中选择\nwait 0.5\n"
+                        "pick " TVSTATION_DATA_DIR "/pictures/news_2.png\nwait 1\ntap 请输入标题\ntype 滨江步道的夜景\n"
+                        "tap #contentTextView\ntype 今晚在滨江步道拍到的灯光和江面。\ntap 上传附件\nwait 1\n",
+                        ""});
   groups.push_back(open);
 
   // The television page's tabs and the seven days of its schedule.

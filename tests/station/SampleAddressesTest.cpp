@@ -1,7 +1,7 @@
 // The station's sample data leads somewhere: every address the station hands out, in its sample
 // files and in the replies that build addresses of their own (episodes, streams, avatars, a reader's
-// uploads after a post), answers from a station on a port other than the default, and no sample
-// names a fixed port.
+// uploads after a post and its video's cover), answers from a station on a port other than the
+// default, no sample names a fixed port, and every row of every list opens what it leads to.
 #include "points/PointsFixture.h"
 #include "support/TempDir.h"
 
@@ -9,6 +9,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,49 @@ class SampleAddresses : public points_test::PointsWorld {
     return fetched.size();
   }
 
+  // Opens a row of a list as the jump dispatcher does, asking the station for what the page it
+  // opens asks for first: an article, picture set or audio item by its content id; a row that
+  // leads elsewhere by its switch type. `where` names the list in a failure.
+  void openRow(const Json& row, const std::string& where) {
+    const std::string type = foundation::jsonString(row, "contenttype");
+    const std::string title = where + " row " + foundation::jsonString(row, "title");
+    if (type == "2" || type == "3" || type == "4") {
+      const std::string contentid = foundation::jsonString(row, "contentid");
+      const Json item = ask("mob", kShowAction,
+                            {{"catid", foundation::jsonString(row, "catid")},
+                             {"id", contentid.empty() ? foundation::jsonString(row, "id") : contentid}});
+      EXPECT_TRUE(item.is_object()) << title;
+      return;
+    }
+    ASSERT_EQ(type, "1") << title;
+    const std::string kind = foundation::jsonString(row, "switch_type");
+    const std::string value = foundation::jsonString(row, "switch_value_iphone");
+    const std::vector<std::string> parts = foundation::split(value, ";;");
+    if (kind == "new" || kind == "vod" || kind == "live") {
+      // Without both parts the dispatcher opens nothing.
+      ASSERT_GE(parts.size(), 2u) << title << ": " << kind << " " << value;
+      if (kind == "live") {
+        // The channel's own record, as the live page asks for it.
+        EXPECT_TRUE(ask("mob", kShowAction, {{"catid", parts[0]}, {"id", parts[1]}}).is_object()) << title;
+      } else {
+        EXPECT_TRUE(ask("mob", kShowAction, {{"catid", parts[0]}, {"id", parts[1]}}).is_object()) << title;
+      }
+    } else if (kind == "microlive") {
+      ask("microlive", "api/live/detail", {{"id", value}});
+    } else if (kind == "cat_big") {
+      // A topic collection opens by its category index.
+      ask("mob", "mob.php?m=mobile&c=index&a=category_index&_version=v2", {{"catid", value}});
+    } else if (kind == "cat_small" || kind == "cat_list") {
+      ask("mob", kListsAction, {{"catid", value}, {"page", 1}, {"pagesize", 15}});
+    } else if (kind == "url") {
+      note(value, title);
+      EXPECT_FALSE(addressesIn(value).empty()) << title << ": " << value;
+    } else {
+      // The shake game opens on the device; nothing to ask the station.
+      EXPECT_EQ(kind, "shake") << title;
+    }
+  }
+
   std::multimap<std::string, std::string> found;  // address → where it was handed out
   std::set<std::string> expired;
 };
@@ -153,19 +197,28 @@ TEST_F(SampleAddresses, AddressesTheRepliesMakeAnswerToo) {
   const Json lists = station.data("lists"), services = station.data("pub_service"), vod = station.data("vod");
   for (const auto& [catid, list] : lists.items()) catids.insert(catid);
   for (const auto& [catid, category] : services["lists"].items()) catids.insert(catid);
-  // An article or picture set opens with addresses of its own (its page, its body's pictures): the
-  // first of each kind in every list, and every one with a body or pictures of its own.
-  const Json articles = station.data("articles"), sets = station.data("picture_sets");
+  // Every row opens its page, which carries addresses of its own (an article's page and its body's
+  // pictures, a picture set's pictures).
+  size_t rows = 0;
   for (const auto& catid : catids) {
     const Json page = ask("mob", kListsAction, {{"catid", catid}, {"page", 1}, {"pagesize", 100}});
-    std::set<std::string> kinds;
     for (const auto& item : page.value("lists", Json::array())) {
-      const std::string type = foundation::jsonString(item, "contenttype");
-      const std::string key = catid + "-" + foundation::jsonString(item, "id");
-      if ((type == "2" || type == "3") && (kinds.insert(type).second || articles.contains(key) || sets.contains(key)))
-        ask("mob", kShowAction, {{"catid", catid}, {"id", foundation::jsonString(item, "id")}});
+      openRow(item, "list " + catid);
+      ++rows;
     }
   }
+  // The people of the hall of fame, listed by the older list action.
+  const Json fame = station.data("fame");
+  for (const auto& [catid, people] : fame.items()) {
+    const Json page =
+        ask("mob", "mob.php?m=mobile&c=index&a=lists", {{"catid", catid}, {"page", 1}, {"pagesize", 100}});
+    EXPECT_EQ(page.value("lists", Json::array()).size(), people.size()) << "hall of fame " << catid;
+    for (const auto& person : page.value("lists", Json::array())) {
+      openRow(person, "hall of fame " + catid);
+      ++rows;
+    }
+  }
+  EXPECT_GT(rows, 350u);
   for (const auto& item : vod["items"])
     ask("mob", kShowAction, {{"catid", "40"}, {"id", foundation::jsonString(item, "id")}});
 
@@ -248,7 +301,12 @@ TEST_F(SampleAddresses, AddressesTheRepliesMakeAnswerToo) {
     if (address.rfind(station.hostUrl("pai") + "uploads/", 0) == 0) uploads.push_back(address);
   EXPECT_EQ(std::set<std::string>(uploads.begin(), uploads.end()),
             (std::set<std::string>{station.hostUrl("pai") + folder + "photo.png",
-                                   station.hostUrl("pai") + folder + "clip.mp4"}));
+                                   station.hostUrl("pai") + folder + "clip.mp4",
+                                   station.hostUrl("pai") + folder + "clip.mp4.jpg"}));
+  // The video's cover is its first picture, not the stock one.
+  const auto cover = ui::Image::withContentsOfFile(ftpRoot.file(folder + "clip.mp4.jpg"));
+  ASSERT_TRUE(cover && !cover->isEmpty());
+  EXPECT_GT(cover->size().width, 100);
   EXPECT_GT(fetchAll(), 500u);
 }
 

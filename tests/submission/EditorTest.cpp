@@ -513,6 +513,84 @@ TEST_F(SubmissionWorld, BackAfterAFailedUploadOffersToKeepOrDiscardTheManuscript
   }
 }
 
+// An upload that failed, the file unsent or its completion refused, says so on its cell (never
+// "100%") and at "提交", and stays so when the grid is drawn again.
+TEST_F(SubmissionWorld, AFailedUploadSaysSoOnItsCellAndAtSubmit) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  // The completion refused first: its file was all sent, the percentage at 100.
+  const std::vector<Case> cases = {
+      {"a refused completion report",
+       [this] {
+         station.addAction("pai", "api/upload/complete",
+                           [](const station::Request&) { return station::Reply::failure(1, "文件校验失败"); });
+       }},
+      {"an FTP port with nothing behind it",
+       [] { foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:1"); }},
+  };
+  readyToUpload();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    openEditor();
+    fill("滨江步道的夜景", "今晚拍到的滨江步道。");
+    chooseChannel(1);
+    addPictures({picture(100, 80)});
+    ASSERT_TRUE(sb.driver.tap("上传附件"));
+    ASSERT_TRUE(waitUntil([&] { return editor->files()[1].file->status == 5; }));
+    settleShots();
+    for (bool redrawn : {false, true}) {
+      SCOPED_TRACE(redrawn ? "redrawn" : "as it failed");
+      if (redrawn) {
+        editor->collectionView->reloadData();
+        sb.window->layoutIfNeeded();
+      }
+      auto* failed = cell(1);
+      ASSERT_NE(failed, nullptr);
+      EXPECT_EQ(failed->statusLabel->text(), UploadStatusCell::kFailedText);
+      EXPECT_EQ(failed->percentLabel->text(), "");
+    }
+    editor->onDidTouchSubmit(nullptr);
+    EXPECT_EQ(lastError(), ShotEditController::kUploadFailedText);
+    EXPECT_TRUE(requests("api/article/post/").empty());
+    // Left with its manuscript kept, for the next case.
+    ASSERT_TRUE(sb.driver.tap(editor->backBtn().get()));
+    ASSERT_TRUE(sb.driver.tapAlertButton(ShotEditController::kKeepTitle));
+    sb.advance(0.5);
+    sb.loop.drain();
+  }
+}
+
+// Typing scrolls the form to the field; when the keyboard goes the form is back at its top, the
+// attachments' states in sight under the navigation bar.
+TEST_F(SubmissionWorld, TheFormGoesBackToItsTopWhenTheKeyboardCloses) {
+  readyToUpload();
+  openEditor();
+  addPictures({picture(100, 80), picture(100, 80), picture(100, 80)});
+  auto& form = *editor->scrollView;
+  ASSERT_GT(form.contentSize().height, form.bounds().height()) << "the form must be taller than the screen";
+  ASSERT_TRUE(sb.driver.tap(editor->contentTextView.get()));
+  sb.advance(0.5);
+  ASSERT_TRUE(editor->contentTextView->isFirstResponder());
+  // Where typing in the body leaves the form.
+  form.setContentOffset({0, form.contentSize().height - form.bounds().height()});
+  // The keyboard put away by its own key, and by the editor's tap beside the fields.
+  sb.driver.dismissKeyboard();
+  sb.advance(1);
+  EXPECT_EQ(form.contentOffset().y, form.minimumContentOffset().y);
+  editor->closeKeyBoard();
+  sb.advance(0.5);
+  ASSERT_TRUE(sb.driver.tap(editor->contentTextView.get()));
+  sb.advance(0.5);
+  form.setContentOffset({0, form.contentSize().height - form.bounds().height()});
+  editor->closeKeyBoard();
+  sb.advance(1);
+  EXPECT_EQ(form.contentOffset().y, form.minimumContentOffset().y);
+  EXPECT_FALSE(editor->contentTextView->isFirstResponder());
+}
+
 TEST_F(SubmissionWorld, DiscardingTheManuscriptRemovesItsFilesAndGoesBackWithoutTheUploadCheck) {
   readyToUpload();
   openEditor();

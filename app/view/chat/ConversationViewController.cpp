@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace conversation_screen {
 
@@ -193,13 +194,23 @@ void ConversationViewController::loadMessages() {
                                                                 static_cast<size_t>(kPageSize))
                             : std::vector<std::shared_ptr<DSChatMessage>>();
   if (!page.empty()) {
+    // The first incoming row shown may lose its date divider to an earlier row of its day; no
+    // other row's divider depends on the rows before the shown ones.
+    int64_t firstIncoming = -1;
+    for (size_t i = 0; i < messageArray_.size() && firstIncoming < 0; ++i)
+      if (messageTypeForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int64_t>(i), 0)) ==
+          HibubbleMessageCell::Incoming)
+        firstIncoming = static_cast<int64_t>(i);
+    const bool wasStamped =
+        firstIncoming >= 0 && shouldHaveTimestampForRowAtIndexPath(ui::IndexPath::forRow(firstIncoming, 0));
     messageArray_.insert(messageArray_.begin(), page.begin(), page.end());
     ++currentPage_;
     if (auto* table = tableView()) {
-      // An older page goes in above the rows shown, which keep their measures. Every fifth row
-      // carries a time stamp: a page of a multiple of five rows leaves each shown row's stamp as it
-      // was; a shorter last page moves them, and the table is then measured anew.
-      if (currentPage_ > 2 && page.size() % 5 == 0) {
+      // An older page goes in above the rows shown, which keep their measures, unless that row
+      // lost its divider: the table is then measured anew.
+      const bool stillStamped = firstIncoming >= 0 && shouldHaveTimestampForRowAtIndexPath(ui::IndexPath::forRow(
+                                                          firstIncoming + static_cast<int64_t>(page.size()), 0));
+      if (currentPage_ > 2 && wasStamped == stillStamped) {
         std::vector<ui::IndexPath> rows;
         rows.reserve(page.size());
         for (size_t i = 0; i < page.size(); ++i) rows.push_back(ui::IndexPath::forRow(static_cast<int64_t>(i), 0));
@@ -323,6 +334,25 @@ double ConversationViewController::contentHeightForRow(const ui::IndexPath& inde
   const bool awaitingMedium = (std::get<0>(key) == 2 || std::get<0>(key) == 3) && std::get<1>(key) == 0;
   if (!awaitingMedium) contentHeights_[id] = {std::move(key), h};
   return h;
+}
+
+std::optional<bool> ConversationViewController::hasTimestampForRowAtIndexPath(const ui::IndexPath& indexPath) {
+  // Only incoming rows show the divider: the first incoming row of a day carries it.
+  if (messageTypeForRowAtIndexPath(indexPath) != HibubbleMessageCell::Incoming) return false;
+  auto message = messageAt(indexPath);
+  if (!message) return false;
+  auto dayOf = [](const DSChatMessage& m) {
+    const auto date = foundation::calendarDate(m.receive_datetime().value_or(0));
+    return std::tuple(date.year, date.month, date.day);
+  };
+  const auto day = dayOf(*message);
+  for (int64_t row = indexPath.row - 1; row >= 0; --row) {
+    const auto earlier = ui::IndexPath::forRow(row, 0);
+    auto before = messageAt(earlier);
+    if (!before || dayOf(*before) != day) break;
+    if (messageTypeForRowAtIndexPath(earlier) == HibubbleMessageCell::Incoming) return false;
+  }
+  return true;
 }
 
 double ConversationViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
@@ -490,6 +520,11 @@ std::string ConversationViewController::pictureForSending(const ui::ImageRef& im
 }
 
 // ---- Panels -----------------------------------------------------------------------------------
+
+void ConversationViewController::finishSend() {
+  KqMessagesViewController::finishSend();
+  closeKeyBoard();
+}
 
 void ConversationViewController::closeKeyBoard() {
   if (auto* root = view())

@@ -100,9 +100,14 @@ class ConversationViewController : public KqMessagesViewController,
 
   // KqMessagesViewDelegate
   void didSendText(const std::string& text, const std::optional<std::string>& mId) override;
+  // A text sent, the box is emptied and the keyboard goes: the bar returns to the foot of the
+  // screen instead of floating over the keyboard's place.
+  void finishSend() override;
   unsigned messageTypeForRowAtIndexPath(const ui::IndexPath& indexPath) override;
   std::shared_ptr<ui::ImageView> bubbleImageViewWithType(unsigned, const ui::IndexPath&) override { return nullptr; }
-  unsigned timestampPolicy() override { return KqMessagesViewTimestampPolicyEveryFive; }
+  // A date divider opens each day's messages, never between two of one day.
+  unsigned timestampPolicy() override { return KqMessagesViewTimestampPolicyCustom; }
+  std::optional<bool> hasTimestampForRowAtIndexPath(const ui::IndexPath& indexPath) override;
   unsigned avatarPolicy() override { return KqMessagesViewAvatarPolicyIncomingOnly; }
   unsigned subtitlePolicy() override { return KqMessagesViewAvatarPolicyNone; }
   unsigned inputViewStyle() override { return 1; }

@@ -281,6 +281,7 @@ void HibubbleMessageCell::setSendName(const std::string& name) {
 
 void HibubbleMessageCell::setRecvTime(const std::string& time) {
   if (!timeLabel_) return;
+  recvTime_ = time;
   timeLabel_->setText(time);
   timeLabel_->setFont(ui::Font::systemFont(11));
   fitHeadLine();
@@ -293,10 +294,24 @@ void HibubbleMessageCell::fitHeadLine() {
   // text begins and shrinks its font to that room, so neither is printed over the other.
   const ui::Rect name = nameLabel_->frame(), time = timeLabel_->frame();
   const double nameText = std::min(name.width(), ui::TextMeasurer::lineWidth(nameLabel_->text(), nameLabel_->font()));
-  const double room = name.maxX() - nameText - hibubble::kHeadLineGap - time.x();
-  timeLabel_->setFrame(ui::Rect(time.x(), time.y(), std::clamp(room, 0.0, hibubble::kTimeLabelWidth), time.height()));
+  const double room =
+      std::clamp(name.maxX() - nameText - hibubble::kHeadLineGap - time.x(), 0.0, hibubble::kTimeLabelWidth);
+  timeLabel_->setFrame(ui::Rect(time.x(), time.y(), room, time.height()));
   timeLabel_->setAdjustsFontSizeToFitWidth(true);
   timeLabel_->setMinimumScaleFactor(hibubble::kTimeMinimumScale);
+  // A long name leaves too little room even for the smallest time: the time of day alone is shown
+  // (the date is on the day's divider), and nothing rather than a time cut into the name.
+  auto fits = [&](const std::string& text) {
+    return ui::TextMeasurer::lineWidth(text, timeLabel_->font()) * hibubble::kTimeMinimumScale <= room;
+  };
+  const std::string full = recvTime_.empty() ? timeLabel_->text() : recvTime_;
+  const auto space = full.rfind(' ');
+  if (fits(full))
+    timeLabel_->setText(full);
+  else if (space != std::string::npos && fits(full.substr(space + 1)))
+    timeLabel_->setText(full.substr(space + 1));
+  else
+    timeLabel_->setText("");
 }
 
 void HibubbleMessageCell::ShowReSubmitView() {
@@ -336,6 +351,7 @@ void HibubbleMessageCell::resetCell() {
   bubbleImage_.reset();
   nameLabel_.reset();
   timeLabel_.reset();
+  recvTime_.clear();
   separatorLine_.reset();
   messageTextView_.reset();
   voiceAnimate_.reset();

@@ -105,6 +105,8 @@ class HibubbleMessageCell : public ui::TableViewCell {
   void resetCell();
   // Keeps the time clear of the sender's name on the head line.
   void fitHeadLine();
+  // The receive time as given, before the head line shortened it.
+  std::string recvTime_;
 
   unsigned type_ = Incoming;
   unsigned mediaType_ = Text;

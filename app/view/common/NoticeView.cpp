@@ -5,7 +5,13 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+constexpr double kOneLineHeight = 36;
+constexpr double kTextMargin = 8;
 
 // The interface file: a 300 × 36 dark strip with a white one-line label.
 ui::Nib::Objects buildNoticeView(ui::Responder*) {
@@ -38,10 +44,15 @@ void NoticeView::awakeFromNib() {
 void NoticeView::show(const std::string& text, float topLocation, int32_t time) {
   double width = ui::Screen::mainBounds().width() - 20;
   setAlpha(1);
-  setFrame(ui::Rect(10, topLocation, width, noticeView->frame().height()));
-  noticeView->setFrame(ui::Rect(0, 0, width, noticeView->frame().height()));
-  ui::Rect label = noticeLabel->frame();
-  noticeLabel->setFrame(ui::Rect(label.x(), label.y(), noticeView->frame().width() - label.x() - 10, label.height()));
+  // A notice longer than a line wraps and the strip grows to hold it: a cut notice loses its point.
+  const double labelX = noticeLabel->frame().x();
+  const double labelWidth = width - labelX - 10;
+  const double textHeight = std::ceil(ui::TextMeasurer::boundingSize(text, noticeLabel->font(), labelWidth).height);
+  const double height = std::max(kOneLineHeight, textHeight + 2 * kTextMargin);
+  setFrame(ui::Rect(10, topLocation, width, height));
+  noticeView->setFrame(ui::Rect(0, 0, width, height));
+  noticeLabel->setNumberOfLines(0);
+  noticeLabel->setFrame(ui::Rect(labelX, 0, labelWidth, height));
   noticeLabel->setText(text);
   setBackgroundColor(ui::Color::clear());
   std::weak_ptr<NoticeView> weak = sharedAs<NoticeView>();
@@ -50,4 +61,8 @@ void NoticeView::show(const std::string& text, float topLocation, int32_t time) 
   });
 }
 
-void NoticeView::tap() { removeFromSuperview(); }
+void NoticeView::tap() {
+  const bool shown = superview() != nullptr;
+  removeFromSuperview();
+  if (shown && onDismiss) onDismiss();
+}

@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,4 +24,7 @@ class NoticeView : public ui::View {
   // the time is not positive). The caller adds it to its screen's view.
   void show(const std::string& text, float topLocation, int32_t time);
   void tap();
+  // Told when the notice goes (its time is up or it was tapped), so a screen can take back the
+  // room it made for it.
+  std::function<void()> onDismiss;
 };

@@ -11,12 +11,16 @@
 namespace {
 
 constexpr const char* kDefaultHead = "uc_default_head";
+constexpr const char* kAvatarName = "userAvatar";
 // Named rather than included: the shared views do not depend on the user pages.
 constexpr const char* kUserCenterInterfaceFile = "UserCenterController";
 
 }  // namespace
 
 void showUserAvatar(ui::Button& button, std::optional<ui::Color> signedInBorder) {
+  // Signed in, the button shows a picture from an address, which names nothing a person or an
+  // assistive tool could ask for.
+  button.setAccessibilityIdentifier(kAvatarName);
   button.layer().cornerRadius = button.frame().width() / 2;
   button.setClipsToBounds(true);
   auto placeholder = ui::Image::named(kDefaultHead);

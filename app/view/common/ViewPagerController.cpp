@@ -200,7 +200,7 @@ void ViewPagerController::viewWillLayoutSubviews() {
 double ViewPagerController::stripWidth(double viewWidth) const {
   // The subscription button sits on the strip's right end: the strip stops at its left edge, so no
   // tab lies under it where a touch would reach the button instead.
-  if (!rssAddBtn_) return viewWidth;
+  if (!rssAddBtn_ || rssAddBtn_->isHidden()) return viewWidth;
   return std::max(0.0, std::min(viewWidth, ui::Screen::mainBounds().width() - kRssButtonWidth) - leftOffset_);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -83,4 +84,31 @@ void ViewTool::addKeyBoardCloseControl(ui::View* view, std::function<void()> act
   if (auto* input = dynamic_cast<ui::TextInput*>(view);
       input && (dynamic_cast<ui::TextField*>(view) || dynamic_cast<ui::TextView*>(view)))
     input->setInputAccessoryView(bar);
+}
+
+namespace {
+
+// Bands of the top shade; together they read as a gradient without one of the drawing library.
+constexpr int kShadeBands = 12;
+constexpr double kShadeTopAlpha = 0.45;
+
+}  // namespace
+
+std::shared_ptr<ui::View> ViewTool::topShade(const ui::Rect& frame) {
+  auto shade = std::make_shared<ui::View>(frame);
+  shade->setBackgroundColor(ui::Color::clear());
+  shade->setUserInteractionEnabled(false);
+  shade->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+  const double band = frame.height() / kShadeBands;
+  for (int i = 0; i < kShadeBands; ++i) {
+    // Each band a step lighter than the one above, to nothing at the bottom.
+    const double alpha = kShadeTopAlpha * (1.0 - static_cast<double>(i) / kShadeBands);
+    const double top = std::round(i * band), bottom = std::round((i + 1) * band);
+    auto strip = std::make_shared<ui::View>(ui::Rect(0, top, frame.width(), bottom - top));
+    strip->setBackgroundColor(ui::Color::black().withAlpha(std::clamp(alpha, 0.0, 1.0)));
+    strip->setUserInteractionEnabled(false);
+    strip->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    shade->addSubview(strip);
+  }
+  return shade;
 }

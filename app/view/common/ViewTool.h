@@ -16,6 +16,10 @@
 class ViewTool {
  public:
   static ui::ImageRef imageFromColor(const ui::Color& color, ui::Size size);
+  // The shade players lay under the white controls at the top of a video or a bright picture (the
+  // back arrow, the title, share): dark at the top, fading out downwards, so the controls read on
+  // any picture. It takes no touches.
+  static std::shared_ptr<ui::View> topShade(const ui::Rect& frame);
   // The first screen found walking up from the view's superview, by next responders.
   static ui::ViewController* viewController(const ui::View* view);
   static float heightNSString(const std::string& text, float width, const ui::Font& font);

@@ -85,6 +85,8 @@ ui::Nib::Objects buildGraphicLiveController(ui::Responder* owner) {
   auto closeButton = liveHeaderButton(ui::Rect(w - 44, 0, 44, 44), "web_close_while");
   closeButton->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
   video->addSubview(closeButton);
+  // The white back and share buttons read on a bright cover or video over a shade.
+  root->addSubview(ViewTool::topShade(ui::Rect(0, 20, w, 56)));
   auto back = liveHeaderButton(ui::Rect(0, 20, 44, 44), "back_white");
   root->addSubview(back);
   auto share = liveHeaderButton(ui::Rect(w - 44, 20, 44, 44), "store_share");

@@ -16,6 +16,7 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -195,6 +196,13 @@ void MediaCenterController::touchVideotape() {
   changeContent();
 }
 
+void MediaCenterController::placeContent(double noticeRoom) {
+  if (!contentView || !isViewLoaded()) return;
+  const ui::Rect bounds = view()->bounds();
+  const double top = kTopBarHeight + noticeRoom;
+  contentView->setFrame(ui::Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)));
+}
+
 void MediaCenterController::changeContent() {
   if (!contentView) return;
   if (isShowLive_) {
@@ -207,10 +215,18 @@ void MediaCenterController::changeContent() {
     }
     if (!isShowNotice_ && noticeView_) {
       noticeView_->show(kDelayNotice, kNoticeTop, kNoticeSeconds);
+      // The list moves down under the notice for its seconds rather than lying beneath it: the
+      // "电视直播" header and the rows stay in sight and within reach.
+      const double room = noticeView_->frame().height() + 2 * (kNoticeTop - kTopBarHeight);
+      placeContent(room);
+      std::weak_ptr<MediaCenterController> weak = sharedAs<MediaCenterController>();
+      noticeView_->onDismiss = [weak] {
+        if (auto self = weak.lock()) self->placeContent(0);
+      };
       view()->addSubview(noticeView_);
     }
   } else {
-    if (noticeView_) noticeView_->removeFromSuperview();
+    if (noticeView_) noticeView_->tap();
     if (videotapeView_) {
       contentView->bringSubviewToFront(videotapeView_.get());
     } else if ((videotapeView_ = ui::Nib::loadFirst<MediaVideotapeView>(MediaVideotapeView::kInterfaceFile))) {

@@ -49,6 +49,8 @@ class MediaCenterController : public BaseViewController {
 
  private:
   void changeContent();
+  // Lays the live or on-demand content out below the top bar and the room a notice takes.
+  void placeContent(double noticeRoom);
   void styleSwitch();
 
   std::string live_catid_, vod_catlist_catid_, vod_banner_catid_, vodMoreCatid_;

@@ -1,11 +1,19 @@
 #include "view/media/VideoPageParts.h"
 
 #include "view/common/ViewPagerController.h"
+#include "view/common/ViewTool.h"
 #include "view/media/VideoView.h"
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+
+namespace {
+
+// The shade under the back arrow and the player's title at the top of the video.
+constexpr double kControlShadeHeight = 56;
+
+}  // namespace
 
 VideoPageFrame buildVideoPageFrame() {
   const ui::Rect screen = ui::Screen::mainBounds();
@@ -23,6 +31,7 @@ VideoPageFrame buildVideoPageFrame() {
   frame.back->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
   frame.root->addSubview(top);
   frame.root->addSubview(frame.video);
+  frame.root->addSubview(ViewTool::topShade(ui::Rect(0, 20, screen.width(), kControlShadeHeight)));
   frame.root->addSubview(frame.back);
   return frame;
 }

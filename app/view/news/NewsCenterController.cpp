@@ -148,7 +148,11 @@ void NewsCenterController::showCategorys(const Json& children) {
   if (categorys_.empty()) return showCategoryFailure(ResponseModel::kUnreadableText);
   dismissLoadingView();
   reloadData();
-  if (rssAddBtn()) rssAddBtn()->setHidden(!cityHome);
+  if (rssAddBtn()) {
+    rssAddBtn()->setHidden(!cityHome);
+    // The strip takes the hidden button's place.
+    view()->setNeedsLayout();
+  }
 }
 
 void NewsCenterController::syncSubscriptions(const std::vector<std::shared_ptr<CategoryModel>>& server,

@@ -53,7 +53,10 @@ ui::ViewControllerRef ScreenPageViewController::viewPagerContentViewControllerFo
     }
     case TabKind::Empty: break;
   }
-  return std::make_shared<ui::ViewController>();
+  // White like every other page: the pager's grey behind an empty page reads as a load that failed.
+  auto empty = std::make_shared<ui::ViewController>();
+  empty->view()->setBackgroundColor(ui::Color::white());
+  return empty;
 }
 
 void ScreenPageViewController::onDidTouchContent(const std::shared_ptr<ContentModel>& item) {

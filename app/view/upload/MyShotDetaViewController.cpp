@@ -343,6 +343,9 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
         playIcon_->setImage(ui::Image::named("video_play.png"));
         playerButton_->addSubview(playIcon_);
       }
+      // The row is folded to nothing without a video; its button would still hang over the
+      // pictures below it.
+      if (playerButton_) playerButton_->setHidden(!isShowVideo_);
       if (playIcon_) playIcon_->setHidden(!isShowVideo_);
       if (const auto* video = firstFileOfKind(shot_records::kVideoKind); video && playerButton_) {
         const std::string cover = shot_records::text(video->imgurl);

@@ -21,12 +21,14 @@
 #include "view/upload/VideoRecordingViewController.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -155,7 +157,9 @@ const bool kShotEditRegistered = [] {
 
 }  // namespace
 
-ShotEditController::~ShotEditController() = default;
+ShotEditController::~ShotEditController() {
+  foundation::NotificationCenter::defaultCenter().removeObserver(this, ui::Keyboard::kWillHideNotification);
+}
 
 void ShotEditController::later(std::function<void(ShotEditController&)> work) {
   std::weak_ptr<ShotEditController> weak = sharedAs<ShotEditController>();
@@ -270,6 +274,14 @@ void ShotEditController::setupNav() {
       titleField.get(), [this] { closeKeyBoard(); }, this);
   ViewTool::addKeyBoardCloseControl(
       contentTextView.get(), [this] { closeKeyBoard(); }, this);
+  // Typing scrolls the form to the field; once the keyboard goes, the form goes back to its top so
+  // the attachments' upload states are in sight again.
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      ui::Keyboard::kWillHideNotification,
+      [this](const foundation::Notification&) {
+        if (scrollView) scrollView->setContentOffset(scrollView->minimumContentOffset(), true);
+      },
+      this);
 }
 
 void ShotEditController::viewWillAppear(bool animated) {
@@ -720,6 +732,7 @@ void ShotEditController::runChecksAndPost() {
     upload(nullptr);
     return;
   }
+  if (hasFailedAttachment()) return AlertTool::showErrorHUD(kUploadFailedText);
   if (hasUnfinishedAttachment()) return AlertTool::showErrorHUD(kWaitText);
   post();
 }

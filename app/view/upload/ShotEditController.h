@@ -50,6 +50,8 @@ class ShotEditController : public BaseViewController,
   static constexpr const char* kConfigAction = "api/common/config";
   static constexpr const char* kPostAction = "api/article/post/";
   static constexpr const char* kWaitText = "请等待上传完成后再试";
+  // "提交" with an attachment whose upload failed: waiting will not finish it.
+  static constexpr const char* kUploadFailedText = "有附件上传失败，请点击重试";
   static constexpr const char* kPostedText = "发布成功";
   static constexpr int64_t kPictureSheetTag = 201;
   static constexpr int64_t kVideoSheetTag = 202;

@@ -155,7 +155,10 @@ void UploadStatusCell::updateCell(const FileUploadModelRef& model, const ui::Ima
   } else {
     zoom->setImage(ui::Image::withContentsOfFile(foundation::paths::join(media, path)));
   }
-  percentLabel->setText(formatted("%.0f%%", static_cast<double>(model_->percent) * 100));
+  // A failed upload shows no percentage: "100%" over "失败 点击重试" reads as sent.
+  percentLabel->setText(model_->status == kStatusFailed
+                            ? std::string()
+                            : formatted("%.0f%%", static_cast<double>(model_->percent) * 100));
   fileSizeLabel->setText(sizeText(model_->fileSize));
 }
 
@@ -183,6 +186,7 @@ void UploadStatusCell::showUploadStatus() {
       break;
     case kStatusFailed:
       statusLabel->setText(kFailedText);
+      percentLabel->setText("");
       isPause_ = true;
       break;
     default: break;
@@ -204,6 +208,8 @@ void UploadStatusCell::showFinishStatus() {
 
 void UploadStatusCell::showErrorStatus() {
   statusLabel->setText(kFailedText);
+  // The file may be all sent and its completion refused: the percentage would still say 100%.
+  percentLabel->setText("");
   isPause_ = true;
 }
 

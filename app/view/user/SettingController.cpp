@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
@@ -115,7 +116,11 @@ void SettingController::viewWillDisappear(bool animated) {
 }
 
 void SettingController::loadCache() {
-  if (cacheLabel) cacheLabel->setText(cacheSizeText(cachedPictureBytes(MobService::getFilePath(""))));
+  // The pictures of the pages' image views are held by the picture loader; the article pages'
+  // pictures lie in the cache folder. Both are the picture cache a person clears here.
+  if (cacheLabel)
+    cacheLabel->setText(
+        cacheSizeText(cachedPictureBytes(MobService::getFilePath("")) + ui::ImageLoader::shared().cachedBytes()));
   if (switchControl) switchControl->setOn(foundation::UserDefaults::standard().boolForKey(kWwanKey));
 }
 
@@ -128,6 +133,7 @@ void SettingController::clearCache(ui::Control*) {
     std::error_code removeError;
     std::filesystem::remove(it->path(), removeError);
   }
+  ui::ImageLoader::shared().clearCache();
   AlertTool::showSuccessHUD(kClearedText);
   loadCache();
 }

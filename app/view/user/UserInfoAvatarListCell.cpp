@@ -15,6 +15,8 @@ ui::Nib::Objects buildUserInfoAvatarListCell(ui::Responder*) {
   cell->setFrame(ui::Rect(0, 0, w, kAvatarCellRowHeight));
   cell->setTag(UserInfoAvatarListCell::kCellTag);
   cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+  // The row shows only the picture: it is reached by name.
+  cell->setAccessibilityIdentifier("avatarRow");
   auto& content = cell->contentView();
   content.setFrame(cell->bounds());
   cell->avatarView = std::make_shared<ui::ImageView>(ui::Rect(15, 4, 36, 36));
