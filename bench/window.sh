@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build=${WINDOW_BUILD:-build/release}
 app=$build/app/tvapp
 station=$build/station/tvstation
-[ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
+if [ ! -x "$app" ] || [ ! -x "$station" ]; then bash scripts/build.sh tvapp tvstation >/dev/null; fi
 notches=${WINDOW_NOTCHES:-60}
 
 free_port() {
@@ -30,7 +30,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "${WINDOW_KEEP:-}" ] && echo "bench/window.sh: kept $work" || rm -rf "$work"
+  if [ -n "${WINDOW_KEEP:-}" ]; then echo "bench/window.sh: kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -41,7 +41,8 @@ for _ in $(seq 100); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
-export DISPLAY=":$(head -n 1 "$work/display")"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
 
 : >"$work/station.log"
 "$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" >"$work/station.log" 2>&1 &
