@@ -3,12 +3,14 @@
 # build on an X server of its own (Xvfb), against a local station on free ports, the wheel turned
 # by xdotool. Prints the window's own figure (each frame drawn and sent to the display: median, 95th
 # percentile, slowest, and how many took longer than a frame at 60 Hz, 16.7 ms) and the program's
-# peak memory. WINDOW_NOTCHES sets how many wheel notches each way (default 60).
+# peak memory. WINDOW_NOTCHES sets how many wheel notches each way (default 60); WINDOW_BUILD names
+# another build folder (build/test: the sanitized test build, far slower than the release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-app=build/release/app/tvapp
-station=build/release/station/tvstation
-[ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
+build=${WINDOW_BUILD:-build/release}
+app=$build/app/tvapp
+station=$build/station/tvstation
+if [ ! -x "$app" ] || [ ! -x "$station" ]; then bash scripts/build.sh tvapp tvstation >/dev/null; fi
 notches=${WINDOW_NOTCHES:-60}
 
 free_port() {
@@ -28,7 +30,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
+  if [ -n "${WINDOW_KEEP:-}" ]; then echo "bench/window.sh: kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -39,8 +41,10 @@ for _ in $(seq 100); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
-export DISPLAY=":$(head -n 1 "$work/display")"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
 
+: >"$work/station.log"
 "$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" >"$work/station.log" 2>&1 &
 pids+=($!)
 base=""

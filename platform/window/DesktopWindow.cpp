@@ -106,7 +106,8 @@ class DesktopWindow {
   SDL_Rect dest_{};              // where the picture on show lies in the window
   std::vector<uint32_t> shown_;  // the picture on show, as it lies (turned), dest_.w × dest_.h
   std::vector<uint32_t> frame_;  // the next one
-  std::vector<double> frameMs_;  // how long each drawn frame took, for the log at the end
+  // How long each drawn frame took, and of that the sending to the display, for the log at the end.
+  std::vector<double> frameMs_, presentMs_;
   WindowInput input_;
   std::function<void()> onClose_;
   foundation::TimerRef timer_;
@@ -544,6 +545,7 @@ void DesktopWindow::draw() {
         frame_[size_t(y) * fw + x] =
             turn_ > 0 ? pixels[size_t(x) * words + (cw - 1 - y)] : pixels[size_t(ch - 1 - x) * words + y];
   }
+  const auto drawn = std::chrono::steady_clock::now();
   const SDL_Rect place{(surface->w - fw) / 2, (surface->h - fh) / 2, fw, fh};
   const bool whole = mustDraw_ || place.x != dest_.x || place.y != dest_.y || place.w != dest_.w ||
                      place.h != dest_.h || shown_.size() != frame_.size();
@@ -569,22 +571,30 @@ void DesktopWindow::draw() {
   caretDrawn_ = render::caretShown();
   mustDraw_ = false;
   constexpr size_t kMostFrameTimes = 1 << 20;
-  if (frameMs_.size() < kMostFrameTimes)
-    frameMs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  if (frameMs_.size() < kMostFrameTimes) {
+    const auto now = std::chrono::steady_clock::now();
+    frameMs_.push_back(std::chrono::duration<double, std::milli>(now - started).count());
+    presentMs_.push_back(std::chrono::duration<double, std::milli>(now - drawn).count());
+  }
 }
 
 // How long the frames took, drawn and shown, once at the end: the figure the frame-time benchmark
 // reads, and what tells a slow window from a slow application.
 void DesktopWindow::logFrameTimes() const {
   if (frameMs_.empty()) return;
-  std::vector<double> sorted = frameMs_;
+  std::vector<double> sorted = frameMs_, present = presentMs_;
   std::sort(sorted.begin(), sorted.end());
-  auto at = [&](double share) { return sorted[std::min(sorted.size() - 1, size_t(share * double(sorted.size())))]; };
+  std::sort(present.begin(), present.end());
+  auto at = [](const std::vector<double>& v, double share) {
+    return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
+  };
   const size_t late = size_t(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 1000.0 / 60; }));
-  char line[256];
+  char line[320];
   std::snprintf(line, sizeof line,
-                "window: %zu frames drawn, median %.1f ms, 95th percentile %.1f ms, slowest %.1f ms, %zu over 16.7 ms",
-                sorted.size(), at(0.5), at(0.95), sorted.back(), late);
+                "window: %zu frames drawn, median %.1f ms, 95th percentile %.1f ms, slowest %.1f ms, %zu over 16.7 ms; "
+                "sending to the display: median %.2f ms, 95th percentile %.2f ms",
+                sorted.size(), at(sorted, 0.5), at(sorted, 0.95), sorted.back(), late, at(present, 0.5),
+                at(present, 0.95));
   foundation::log::info(line);
 }
 
