@@ -96,6 +96,29 @@ TEST(ScreenTourChecks, OutputLinesBecomeFindingsOfTheirStop) {
   };
   EXPECT_EQ(said, expected);
 
+  // A stop that names what its screen shows and what it must not: read in the view tree printed
+  // after the command before its picture.
+  Stop sheet{"sheet", "tap 写评论...\nback"};
+  sheet.shows = "写评论...";
+  sheet.hides = "发送";
+  const std::string sheetOutput =
+      "> # stop sheet\n"
+      "> back\n"
+      "  Button {20, 620, 245, 34} \"写评论...\"\n"
+      "  Button {295, 92, 70, 30} \"发送\"\n"
+      "> screenshot /nowhere/sheet.png\n"
+      "  Button {295, 92, 70, 30} \"不算\"\n";
+  said.clear();
+  for (const auto& f : readTour(sheetOutput, {sheet}, "/nowhere")) said.push_back(toString(f));
+  EXPECT_EQ(said, (std::vector<std::string>{"[sheet] screen: \"发送\" is still on the screen",
+                                            "[sheet] step: no picture was taken"}));
+  sheet.shows = "评论成功";
+  sheet.hides = "不算";
+  said.clear();
+  for (const auto& f : readTour(sheetOutput, {sheet}, "/nowhere")) said.push_back(toString(f));
+  EXPECT_EQ(said, (std::vector<std::string>{"[sheet] screen: \"评论成功\" is not on the screen",
+                                            "[sheet] step: no picture was taken"}));
+
   // Known faults let their findings pass and say which were met.
   const std::vector<Known> known = {{"covered", "", "TabView \"体育\"", "the \"+\" button"},
                                     {"blank", "traffic", "", "white tables"}};
