@@ -148,7 +148,10 @@ std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::
           {"article_title", kSampleTitles[i]},
           {"article_content",
            std::string(kSampleTitles[i]) +
-               "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片和视频，请记者帮忙关注。"},
+               (withVideo
+                    ? "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片和视频，请记者帮忙关注"
+                      "。"
+                    : "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片，请记者帮忙关注。")},
           {"article_status", state},
           {"article_status_name", stateName(state)},
           {"article_addtime", std::to_string(time)},
