@@ -140,7 +140,8 @@ void PubServicePageController::loadChlidMenu() {
         if (!self) return;
         self->dismissHUD();
         if (reply.code() != 0) {
-          AlertTool::showMessage(reply.refusalText());
+          // The maker host's refusal speaks in its envelope; its payload's text is no reason.
+          AlertTool::showMessage(reply.failureText());
         } else if (reply.data().is_object()) {
           self->childMenus_.clear();
           auto children = reply.data().find("children");
