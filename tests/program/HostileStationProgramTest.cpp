@@ -102,14 +102,8 @@ struct Group {
 // Cases known to fail until the change that mends their screen is in, by name ("screen / attack"),
 // each with what it waits for. They are not run; the run names them.
 const std::map<std::string, std::string> kKnownFailing = {
-    {"news home / status", "screens: the home's failure state, a sentence and a retry under the bar"},
-    {"news home / stall", "screens: the categories asked for without blocking"},
-    {"article / empty", "screens: the refusal branch's \"点击屏幕重新加载\""},
-    {"live player / status", "screens: the live player's failure state and retries (the player stays black)"},
-    {"live player / wrong types", "screens: the live player's failure state and retries (the player stays black)"},
     {"on-demand page / cut", "open: the player area stays black once the item failed"},
     {"on-demand page / stall", "open: the player area stays black once the item failed"},
-    {"editor / huge numbers", "screens: unusable submission limits fall back to the defaults"},
     {"search / status", "open: the results stay blank under the query after a failed search (the alert says why)"},
     {"search / deep", "open: the results stay blank under the query after a failed search (the alert says why)"},
 };
