@@ -101,12 +101,7 @@ struct Group {
 
 // Cases known to fail until the change that mends their screen is in, by name ("screen / attack"),
 // each with what it waits for. They are not run; the run names them.
-const std::map<std::string, std::string> kKnownFailing = {
-    {"on-demand page / cut", "open: the player area stays black once the item failed"},
-    {"on-demand page / stall", "open: the player area stays black once the item failed"},
-    {"search / status", "open: the results stay blank under the query after a failed search (the alert says why)"},
-    {"search / deep", "open: the results stay blank under the query after a failed search (the alert says why)"},
-};
+const std::map<std::string, std::string> kKnownFailing = {};
 
 std::string caseName(const Case& c) { return c.screen + " / " + testing_support::SpoilingProxy::name(c.attack); }
 

@@ -114,24 +114,30 @@ void MediaContentVideoController::fetchContent() {
         auto page = weak.lock();
         if (!page) return;
         page->dismissHUD();
-        if (response.code() != 0) {
-          AlertTool::showMessage(response.refusalText());
-          return;
-        }
+        if (response.code() != 0) return page->showItemFailure(response.refusalText());
         auto item = response.model<ContentModel>();
         if (!item) {
           foundation::log::info("vod: the item of " + page->catid_ + "/" + page->contentid_ + " is no record");
-          AlertTool::showMessage(response.refusalText());
-          return;
+          return page->showItemFailure(response.refusalText());
         }
+        page->dismissLoadingView();
         page->showContent(item);
       },
       [weak](const std::string& error) {
         auto page = weak.lock();
         if (!page) return;
         page->dismissHUD();
-        AlertTool::showMessage(error);
+        page->showItemFailure(error);
       });
+}
+
+// Without its item the page has nothing to play: over the player, which would stay black, it says
+// why and offers to ask again (tap or pull).
+void MediaContentVideoController::showItemFailure(const std::string& sentence) {
+  if (contentEntity_) return AlertTool::showMessage(sentence);
+  auto* player = videoCollectionView();
+  const ui::Rect frame = player ? player->frame() : view()->bounds();
+  showLoadFailure(sentence, ui::Rect(frame.x(), frame.y(), frame.width(), view()->bounds().height() - frame.y()));
 }
 
 void MediaContentVideoController::showContent(const std::shared_ptr<ContentModel>& item) {

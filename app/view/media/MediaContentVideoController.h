@@ -56,6 +56,8 @@ class MediaContentVideoController : public ViewPagerController,
   static Json bookmark(const std::string& catid, const std::string& contentid, double position);
 
   // The interface file's video area (held weakly, as the view tree owns it).
+  // A retry of the failure state asks for the item again.
+  void loadData() override { fetchContent(); }
   ui::View* videoCollectionView() const { return videoCollectionView_.lock().get(); }
   void setVideoCollectionView(const std::shared_ptr<ui::View>& v) { videoCollectionView_ = v; }
   // The player of this appearance; none while the page is out of view.
@@ -93,6 +95,7 @@ class MediaContentVideoController : public ViewPagerController,
   void setupVideoPlayView();
   void fetchContent();
   void showContent(const std::shared_ptr<ContentModel>& item);
+  void showItemFailure(const std::string& sentence);
   void recordContentView(const ContentModel& item);
   void stopPlayer();
   bool hasEpisodes() const;

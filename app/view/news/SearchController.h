@@ -36,6 +36,8 @@ class SearchController : public BaseViewController, public SearchHistoryViewDele
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  // A retry of the failure state asks for the first page again.
+  void loadData() override { reloadResults(); }
 
   // Runs a search with the keyword (nothing for an empty one); also the overlay's choice.
   void searchKey(const std::string& keyword) override;

@@ -56,6 +56,10 @@ void SearchRelatonController::viewDidLoad() {
   results_->reload();
 }
 
+void SearchRelatonController::loadData() {
+  if (results_) results_->reload();
+}
+
 void SearchRelatonController::touched(const std::shared_ptr<ContentModel>& item) {
   item->isRelation = true;
   if (auto* listener = delegate()) {

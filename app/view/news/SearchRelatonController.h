@@ -39,6 +39,8 @@ class SearchRelatonController : public BaseViewController {
   static std::optional<std::string> sortOrder(int32_t order);
 
   void viewDidLoad() override;
+  // A retry of the failure state asks for the first page again.
+  void loadData() override;
 
   const std::vector<std::shared_ptr<ContentModel>>& datas() const;
   int64_t currentPage() const;

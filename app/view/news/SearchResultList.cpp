@@ -89,8 +89,21 @@ void SearchResultList::request(bool first) {
         auto self = weak.lock();
         if (!self) return;
         self->failed(first);
-        AlertTool::showMessage(error);
+        self->showFailure(first, error);
       });
+}
+
+// A first page that could not be had leaves no empty white list: with no rows to keep, the page
+// says why under the query and offers to ask again (tap or pull); over rows already shown, or for
+// a further page, the alert says it.
+void SearchResultList::showFailure(bool first, const std::string& sentence) {
+  auto page = page_.lock();
+  auto* table = tableView();
+  if (first && datas_.empty() && page && table) {
+    page->showLoadFailure(sentence, table->frame());
+    return;
+  }
+  AlertTool::showMessage(sentence);
 }
 
 void SearchResultList::answered(bool first, const ResponseModel& reply) {
@@ -98,9 +111,10 @@ void SearchResultList::answered(bool first, const ResponseModel& reply) {
   if (!page) return;
   failed(first);
   if (reply.code() != 0) {
-    AlertTool::showMessage(reply.refusalText());
+    showFailure(first, reply.refusalText());
     return;
   }
+  if (first) page->dismissLoadingView();
   std::vector<std::shared_ptr<ContentModel>> rows;
   if (rowsOf(reply, rows)) {
     if (first) {

@@ -62,6 +62,7 @@ class SearchResultList : public std::enable_shared_from_this<SearchResultList>,
   void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
  private:
+  void showFailure(bool first, const std::string& sentence);
   void request(bool first);
   void answered(bool first, const ResponseModel& reply);
   void failed(bool first);
