@@ -134,7 +134,10 @@ void MediaContentVideoController::fetchContent() {
 // Without its item the page has nothing to play: over the player, which would stay black, it says
 // why and offers to ask again (tap or pull).
 void MediaContentVideoController::showItemFailure(const std::string& sentence) {
-  if (contentEntity_) return AlertTool::showMessage(sentence);
+  if (contentEntity_) {
+    AlertTool::showMessage(sentence);
+    return;
+  }
   auto* player = videoCollectionView();
   const ui::Rect frame = player ? player->frame() : view()->bounds();
   showLoadFailure(sentence, ui::Rect(frame.x(), frame.y(), frame.width(), view()->bounds().height() - frame.y()));
