@@ -147,7 +147,9 @@ TEST(HibubbleMessageCell, TheTimeAndTheSenderNameShareTheHeadLineWithoutOverlapp
         EXPECT_LE(drawnWidth(time), time.bounds().width() + 0.001);
         EXPECT_TRUE(time.text() == "2026-12-14 11:20:19" || time.text() == "11:20:19" || time.text().empty())
             << time.text();
-        if (std::string(name).size() <= std::string("江小鱼").size()) EXPECT_FALSE(time.text().empty());
+        if (std::string(name).size() <= std::string("江小鱼").size()) {
+          EXPECT_FALSE(time.text().empty());
+        }
         EXPECT_GE(time.frame().x(), 0);
         EXPECT_LE(sender.frame().maxX(), cell->bubbleView()->bounds().width());
       }
