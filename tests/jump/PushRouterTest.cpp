@@ -138,8 +138,11 @@ TEST_F(JumpFixture, PushPayloadsRouteToScreensOrTheMessage) {
     if (c.message) {
       ASSERT_NE(sandbox.driver.alert(), nullptr);
       EXPECT_EQ(sandbox.driver.alert()->message(), PushHandleService::kUnsupportedText);
-    } else {
-      EXPECT_EQ(sandbox.driver.alert(), nullptr);
+    } else if (auto alert = sandbox.driver.alert()) {
+      // A page opened here may say why its own item could not be had (this world serves none);
+      // the push itself is no unsupported one.
+      EXPECT_NE(alert->message(), PushHandleService::kUnsupportedText);
+      EXPECT_FALSE(c.screen.empty()) << alert->message();
     }
   }
   // Nothing of it was reported as a navigation click.

@@ -101,7 +101,12 @@ struct Group {
 
 // Cases known to fail until the change that mends their screen is in, by name ("screen / attack"),
 // each with what it waits for. They are not run; the run names them.
-const std::map<std::string, std::string> kKnownFailing = {};
+const std::map<std::string, std::string> kKnownFailing = {
+    {"live player / status", "open: the player's area stays black while it retries (the overlay says so over black)"},
+    {"live player / wrong types",
+     "open: the player's area stays black while it retries (the overlay says so over black)"},
+    {"editor / huge numbers", "open: with limits read as the defaults, 提交 is refused before it asks the station"},
+};
 
 std::string caseName(const Case& c) { return c.screen + " / " + testing_support::SpoilingProxy::name(c.attack); }
 

@@ -359,10 +359,10 @@ TEST_F(InProcessStationTest, ServiceHostsRefuseTheEmptyKeysAndUnknownActionsAre4
   EXPECT_EQ(unsigned_.response.code(), 40001);
 
   Outcome missing = ask(loop, mob, "mob.php?m=mobile&c=nothing");
-  EXPECT_EQ(missing.error, "Request failed: not found (404)");
+  EXPECT_EQ(missing.error, "服务器暂时无法处理请求（404），请稍后再试");
   NetService elsewhere;
   elsewhere.setHostName(station.baseUrl() + "nohost/");
-  EXPECT_EQ(ask(loop, elsewhere, "x").error, "Request failed: not found (404)");
+  EXPECT_EQ(ask(loop, elsewhere, "x").error, "服务器暂时无法处理请求（404），请稍后再试");
 }
 
 TEST_F(InProcessStationTest, ACountyGetsItsOwnMenuTree) {

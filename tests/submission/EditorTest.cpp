@@ -535,6 +535,10 @@ TEST_F(SubmissionWorld, AFailedUploadSaysSoOnItsCellAndAtSubmit) {
     SCOPED_TRACE(c.name);
     c.spoil();
     openEditor();
+    // The case before left its manuscript unposted: the editor offers it; this case starts anew.
+    if (sb.driver.alert()) {
+      ASSERT_TRUE(sb.driver.tapAlertButton("放弃"));
+    }
     fill("滨江步道的夜景", "今晚拍到的滨江步道。");
     chooseChannel(1);
     addPictures({picture(100, 80)});
