@@ -306,7 +306,9 @@ TEST_F(VodPageTest, AFailedFetchLeavesTheEmptyPage) {
   EXPECT_TRUE(sb.driver.isShowing("内容不存在"));
   EXPECT_EQ(page->contentEntity(), nullptr);
   EXPECT_EQ(tabTexts(), (std::vector<std::string>{"详情", "相关", "评论"}));
-  ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(0, false);
+  // The reason stands over the player's area with a way to ask again, not in an alert over black.
+  EXPECT_EQ(ui::AlertView::frontAlert(), nullptr);
+  EXPECT_TRUE(sb.driver.isShowing("点击屏幕重新加载"));
   // A record that is no dictionary.
   station.addAction("mob", kShow, [](const station::Request&) { return station::Reply::ok(Json::array({1, 2})); });
   open("40", "9003");
