@@ -86,14 +86,14 @@ for pair in "tvapp --help|3" "tvapp to the first screen|8"; do
   done | median)
   cpu_ours=$(for round in $(seq "$rounds"); do round_cpu "$name" "$round"; done | median)
   cpu_ref=$(for round in $(seq "$rounds"); do round_cpu "/bin/true" "$round"; done | median)
-  cpu_ratio=$(for round in $(seq "$rounds"); do
-    awk -v o="$(round_cpu "$name" "$round")" -v r="$(round_cpu "/bin/true" "$round")" 'BEGIN { print r > 0 ? o / r : 0 }'
-  done | median)
+  # A round of /bin/true can read as no time at all, so the ratio is of the rounds' medians.
+  cpu_ratio=$(awk -v o="$cpu_ours" -v r="$cpu_ref" 'BEGIN { print r > 0 ? o / r : -1 }')
   awk -v name="$name" -v ours="$ours" -v ref="$reference" -v ratio="$ratio" -v goal="$goal" -v rounds="$rounds" -v runs="$runs" 'BEGIN {
     printf "ratio start, %s / /bin/true: ours %.3g ms, reference %.3g ms, ratio %.2f (wall time, medians of %d rounds of %d runs each, side by side; goal at most %.2f, %s)\n",
       name, ours * 1000, ref * 1000, ratio, rounds, runs, goal, ratio <= goal ? "met" : "missed"
   }'
   awk -v name="$name" -v ours="$cpu_ours" -v ref="$cpu_ref" -v ratio="$cpu_ratio" -v goal="$goal" -v rounds="$rounds" 'BEGIN {
+    if (ratio < 0) { printf "ratio start, %s / /bin/true, CPU: not measured (/bin/true read as no time)\n", name; exit }
     printf "ratio start, %s / /bin/true, CPU: ours %.3g ms, reference %.3g ms, ratio %.2f (user and system time, medians of %d rounds; goal at most %.2f, %s)\n",
       name, ours * 1000, ref * 1000, ratio, rounds, goal, ratio <= goal ? "met" : "missed"
   }'
