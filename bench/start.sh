@@ -21,20 +21,7 @@ station=build/release/station/tvstation
 rounds=${START_ROUNDS:-5}
 runs=${START_RUNS:-10}  # per command and round
 
-# A port nothing listens on, for the log server and the FTP server (the HTTP port is the station's
-# own choice: --port 0).
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  echo "bench/start.sh: no free port found" >&2
-  exit 1
-}
+source bench/free-port.sh
 
 work=$(mktemp -d)
 station_pid=""

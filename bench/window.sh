@@ -13,18 +13,7 @@ station=$build/station/tvstation
 if [ ! -x "$app" ] || [ ! -x "$station" ]; then bash scripts/build.sh tvapp tvstation >/dev/null; fi
 notches=${WINDOW_NOTCHES:-60}
 
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  echo "bench/window.sh: no free port found" >&2
-  exit 1
-}
+source bench/free-port.sh
 
 work=$(mktemp -d)
 pids=()

@@ -30,18 +30,6 @@ namespace fs = std::filesystem;
 // vsftpd takes a moment to bind; a loaded test machine needs more than a fast one.
 constexpr auto kStartTimeout = std::chrono::seconds(10);
 
-bool portAnswers(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // The temporary folder of a server on a port starts with this; its configuration file, named on
 // vsftpd's command line, tells a server of a station that did not end it.
 std::string folderPrefix(int port) { return "tvstation-ftp-" + std::to_string(port) + "-"; }
@@ -101,6 +89,18 @@ int freePort() {
 
 FtpServer::~FtpServer() { stop(); }
 
+bool FtpServer::portAnswers(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
 std::optional<std::string> FtpServer::vsftpdPath() {
   for (const char* candidate : {"/usr/sbin/vsftpd", "/usr/local/sbin/vsftpd"})
     if (::access(candidate, X_OK) == 0) return std::string(candidate);
@@ -128,7 +128,7 @@ bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
     startError_ = "no free port for the FTP server";
     return false;
   }
-  if (portAnswers(port)) {
+  if (FtpServer::portAnswers(port)) {
     if (auto earlier = earlierStationServer(port))
       startError_ = "port " + std::to_string(port) + " is held by the FTP server (vsftpd, pid " +
                     std::to_string(*earlier) + ") of an earlier station that did not end it; end it with: kill " +
@@ -213,7 +213,7 @@ bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
   port_ = port;
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (portAnswers(port)) return true;
+    if (FtpServer::portAnswers(port)) return true;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;

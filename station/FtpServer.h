@@ -26,6 +26,8 @@ class FtpServer {
 
   // The vsftpd program, when installed.
   static std::optional<std::string> vsftpdPath();
+  // Whether something accepts a connection on the loopback port.
+  static bool portAnswers(int port);
 
   // Starts vsftpd on the port (0: a free port) and waits until it listens; false with startError()
   // when vsftpd is missing, the port is taken (naming the vsftpd of an earlier station when that is

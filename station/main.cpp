@@ -40,7 +40,7 @@ void usage() {
 // $XDG_DATA_HOME/tvstation, else ~/.local/share/tvstation; empty without a home.
 std::string defaultStateFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
-  // The base directory specification ignores a relative value.
+  // A relative XDG_DATA_HOME is to be ignored, as desktop programs do.
   if (data && data[0] == '/') return std::string(data) + "/tvstation";
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.local/share/tvstation";

@@ -229,16 +229,7 @@ TEST_F(StationTest, AStationRefusesAPortAnotherStationListensOn) {
 TEST_F(StationTest, TheProgramEndsItsFtpServerWhateverSignalEndsIt) {
   if (!station::FtpServer::vsftpdPath()) GTEST_SKIP() << "vsftpd is not installed";
   testing_support::TempDir state;
-  auto answers = [](int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-  };
+  auto answers = station::FtpServer::portAnswers;
   const int ftpPort = freePort();
   for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
