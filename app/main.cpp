@@ -2,9 +2,9 @@
 // hosts (the local station by default); the shell prints the screen on top and takes commands from
 // a script or from standard input.
 #include "lib/DataCenter/ConfigService.h"
+#include "program/AppComposition.h"
+#include "program/AppDelegate.h"
 #include "service/StatisticsService.h"
-#include "view/common/AppComposition.h"
-#include "view/common/AppDelegate.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/WebController.h"
 

@@ -11,8 +11,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "program/AppComposition.h"
 #include "station/Station.h"
-#include "view/common/AppComposition.h"
 
 #include "Ratios.h"
 

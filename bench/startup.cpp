@@ -3,8 +3,8 @@
 // the delegate's launch), and the whole program (from process start, tvapp started as a person
 // would start it).
 #include "lib/DataCenter/ConfigService.h"
-#include "view/common/AdvertStartView.h"
-#include "view/common/AppDelegate.h"
+#include "program/AdvertStartView.h"
+#include "program/AppDelegate.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"

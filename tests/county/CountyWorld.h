@@ -6,7 +6,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "view/common/AppDelegate.h"
+#include "program/AppDelegate.h"
 #include "view/common/CustomWindow.h"
 #include "view/common/PzNavigationController.h"
 

@@ -3,7 +3,7 @@
 #include "GameFixture.h"
 
 #include "lib/DataCenter/models/store/GameChannelModel.h"
-#include "view/common/MainViewController.h"
+#include "program/MainViewController.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/SideMenuAccess.h"
 #include "view/common/SingleWebController.h"

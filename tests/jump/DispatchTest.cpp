@@ -4,7 +4,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/common/WebController.h"
 
 #include <vector>

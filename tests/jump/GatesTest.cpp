@@ -3,8 +3,8 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "program/JumpService.h"
 #include "view/common/CallPhoneHelper.h"
-#include "view/common/JumpService.h"
 #include "view/common/WebController.h"
 #include "view/services/PubServiceMiniController.h"
 #include "view/store/GameRoomController.h"

@@ -7,8 +7,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
+#include "program/JumpService.h"
 #include "view/common/AES128Tool.h"
-#include "view/common/JumpService.h"
 
 #include <gtest/gtest.h>
 

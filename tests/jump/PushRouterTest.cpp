@@ -4,7 +4,7 @@
 #include "lib/DataCenter/PushHandleService.h"
 #include "platform/foundation/Logger.h"
 #include "platform/ui/Application.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/common/WebController.h"
 #include "view/user/LoginController.h"
 

@@ -1,7 +1,7 @@
 #include "mainscreen/ShellFixture.h"
 
 #include "lib/DataCenter/ConfigService.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/common/MenuCell.h"
 #include "view/common/PzNavigationController.h"
 

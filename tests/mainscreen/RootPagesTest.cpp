@@ -4,7 +4,7 @@
 
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NotificationNames.h"
-#include "view/common/MainViewController.h"
+#include "program/MainViewController.h"
 #include "view/common/SideMenuAccess.h"
 #include "view/common/WebController.h"
 #include "view/news/NewsCenterController.h"

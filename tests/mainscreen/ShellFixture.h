@@ -5,9 +5,9 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "program/LeftViewController.h"
+#include "program/MainViewController.h"
 #include "view/common/BaseViewController.h"
-#include "view/common/LeftViewController.h"
-#include "view/common/MainViewController.h"
 #include "view/common/MenuScreenInputs.h"
 #include "view/common/SideMenuAccess.h"
 

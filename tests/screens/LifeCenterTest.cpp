@@ -1,7 +1,7 @@
 // The life page: the icon grid's geometry and what a tap on each kind of entry opens.
 #include "ScreensWorld.h"
 
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/services/LifeCenterController.h"
 #include "view/services/PubServiceMiniController.h"
 

@@ -13,9 +13,9 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
-#include "view/common/AdvertStartView.h"
-#include "view/common/AppDelegate.h"
-#include "view/common/MainViewController.h"
+#include "program/AdvertStartView.h"
+#include "program/AppDelegate.h"
+#include "program/MainViewController.h"
 #include "view/common/WelcomeView.h"
 
 #include "platform/device/Device.h"

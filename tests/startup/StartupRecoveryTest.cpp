@@ -6,7 +6,7 @@
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "platform/net/HttpClient.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/common/PzNavigationController.h"
 
 #include "platform/ui/SideMenuContainerViewController.h"

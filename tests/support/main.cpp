@@ -1,6 +1,6 @@
 #include "platform/foundation/Paths.h"
-#include "view/common/AppComposition.h"
-#include "view/common/ServiceListeners.h"
+#include "program/AppComposition.h"
+#include "program/ServiceListeners.h"
 
 #include <gtest/gtest.h>
 

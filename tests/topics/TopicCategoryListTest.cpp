@@ -3,7 +3,7 @@
 #include "TopicFixture.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/news/SpecialCaterotyListCell.h"
 #include "view/news/SpecialCaterotyListController.h"
 

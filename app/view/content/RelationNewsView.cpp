@@ -1,7 +1,7 @@
 #include "view/content/RelationNewsView.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/common/ViewTool.h"
 #include "view/content/RelationNewsCell.h"
 

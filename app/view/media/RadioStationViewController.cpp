@@ -2,9 +2,9 @@
 
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "program/JumpService.h"
 #include "service/StatisticsService.h"
 #include "view/common/ContentSlide.h"
-#include "view/common/JumpService.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/SlideItem.h"

@@ -1,8 +1,8 @@
 #include "view/news/SearchController.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "program/JumpService.h"
 #include "service/StatisticsService.h"
-#include "view/common/JumpService.h"
 #include "view/news/SearchHistoryView.h"
 #include "view/news/SearchResultList.h"
 

@@ -1,7 +1,7 @@
 #include "view/news/SearchRelatonController.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/news/SearchResultList.h"
 

@@ -2,8 +2,8 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
+#include "program/JumpService.h"
 #include "view/common/AlertTool.h"
-#include "view/common/JumpService.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/news/SpecialCaterotyListCell.h"

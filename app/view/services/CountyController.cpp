@@ -4,7 +4,7 @@
 #include "lib/DataCenter/DataCenter.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/class/netService/NetService.h"
-#include "view/common/AppDelegate.h"
+#include "program/AppDelegate.h"
 #include "view/services/CountyCell.h"
 #include "view/services/CountyDetailController.h"
 

@@ -2,8 +2,8 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/MenuModel.h"
-#include "view/common/AppDelegate.h"
-#include "view/common/JumpService.h"
+#include "program/AppDelegate.h"
+#include "program/JumpService.h"
 #include "view/common/WebController.h"
 #include "view/media/ZhiBoPageViewController.h"
 #include "view/news/NewsCenterController.h"

@@ -1,7 +1,7 @@
 #include "view/services/LifeCenterController.h"
 
 #include "lib/DataCenter/MenuModel.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/store/StroeViewController.h"
 
 #include "platform/foundation/Json.h"

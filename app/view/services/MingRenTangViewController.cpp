@@ -2,8 +2,8 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "program/JumpService.h"
 #include "view/common/AutoZoomImageView.h"
-#include "view/common/JumpService.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/MingRenBaseTableViewCell.h"
 

@@ -5,9 +5,9 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "program/JumpService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
-#include "view/common/JumpService.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 

@@ -1,7 +1,7 @@
 #include "view/services/PubServiceMenuBar.h"
 
 #include "lib/DataCenter/MenuModel.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/common/PubMenuView.h"
 
 #include "platform/ui/Image.h"

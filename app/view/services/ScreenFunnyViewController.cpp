@@ -3,9 +3,9 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "program/JumpService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AutoZoomImageView.h"
-#include "view/common/JumpService.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/ScreenFunnyTableViewCell.h"
 

@@ -1,7 +1,7 @@
 #include "view/services/ScreenPageViewController.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/news/NewsListController.h"
 #include "view/services/ScreenFunnyViewController.h"
 #include "view/services/ScreenSpecialViewController.h"

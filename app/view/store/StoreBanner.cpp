@@ -3,8 +3,8 @@
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
+#include "program/JumpService.h"
 #include "service/StatisticsService.h"
-#include "view/common/JumpService.h"
 #include "view/common/SlideItem.h"
 
 namespace store_banner {

@@ -1,7 +1,7 @@
 #include "view/user/QrCodeController.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "view/common/JumpService.h"
+#include "program/JumpService.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenRegistration.h"
 

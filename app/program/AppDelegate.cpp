@@ -1,4 +1,4 @@
-#include "view/common/AppDelegate.h"
+#include "program/AppDelegate.h"
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
@@ -7,9 +7,9 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/ui/SideMenuContainerViewController.h"
+#include "program/AdvertStartView.h"
+#include "program/MainViewController.h"
 #include "service/StatisticsService.h"
-#include "view/common/AdvertStartView.h"
-#include "view/common/MainViewController.h"
 #include "view/common/WelcomeView.h"
 
 #include "platform/device/Device.h"

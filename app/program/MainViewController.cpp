@@ -1,9 +1,9 @@
-#include "view/common/MainViewController.h"
+#include "program/MainViewController.h"
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/NotificationNames.h"
-#include "view/common/JumpService.h"
-#include "view/common/LeftViewController.h"
+#include "program/JumpService.h"
+#include "program/LeftViewController.h"
 #include "view/common/MenuScreenInputs.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/SideMenuAccess.h"

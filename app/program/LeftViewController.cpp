@@ -1,9 +1,9 @@
-#include "view/common/LeftViewController.h"
+#include "program/LeftViewController.h"
 
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "program/MainViewController.h"
 #include "service/StatisticsService.h"
 #include "view/common/AutoZoomImageView.h"
-#include "view/common/MainViewController.h"
 #include "view/common/MenuCell.h"
 #include "view/common/MenuScreenInputs.h"
 #include "view/common/PzNavigationController.h"

@@ -1,15 +1,15 @@
-#include "view/common/AppComposition.h"
+#include "program/AppComposition.h"
 
 #include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/netService/RequestSession.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "program/AdvertStartView.h"
+#include "program/ServiceListeners.h"
 #include "service/StatisticsService.h"
 #include "service/ftp/FTPService.h"
-#include "view/common/AdvertStartView.h"
 #include "view/common/PageViewReporter.h"
-#include "view/common/ServiceListeners.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/html/PageFetch.h"

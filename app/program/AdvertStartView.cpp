@@ -1,4 +1,4 @@
-#include "view/common/AdvertStartView.h"
+#include "program/AdvertStartView.h"
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataCenter.h"
@@ -12,9 +12,9 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "program/AppDelegate.h"
+#include "program/MainViewController.h"
 #include "service/StatisticsService.h"
-#include "view/common/AppDelegate.h"
-#include "view/common/MainViewController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
