@@ -429,9 +429,27 @@ struct HttpClient::Impl {
     }
     curl().easy_setopt(e, CURLOPT_COOKIEFILE, "");  // turns the cookie engine on for this handle
 
-    // Header values never carry line breaks; an empty value needs curl's "Name;" form to be sent.
+    setHeaders(t);
+    setMethodAndBody(t);
+
+    if (!r.downloadPath.empty()) {
+      foundation::paths::createDirectories(std::filesystem::path(r.downloadPath).parent_path().string());
+      t.tempPath = r.downloadPath + ".download";
+      t.file = std::fopen(t.tempPath.c_str(), "wb");
+      if (!t.file) {
+        t.tempPath.clear();
+        error = "The file could not be written.";
+        failure = Failure::File;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Header values never carry line breaks; an empty value needs curl's "Name;" form to be sent.
+  void setHeaders(Transfer& t) {
     bool hasExpect = false;
-    for (const auto& [name, value] : r.headers) {
+    for (const auto& [name, value] : t.request.headers) {
       std::string n = foundation::stripControlCharacters(name);
       std::string v = foundation::stripControlCharacters(value);
       if (n.empty()) continue;
@@ -440,8 +458,13 @@ struct HttpClient::Impl {
       t.headerList = curl().slist_append(t.headerList, line.c_str());
     }
     if (!hasExpect) t.headerList = curl().slist_append(t.headerList, "Expect:");
-    curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+    curl().easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
+  }
 
+  // The method, and the body as a form of parts or as the bytes given.
+  void setMethodAndBody(Transfer& t) {
+    const HttpRequest& r = t.request;
+    CURL* e = t.easy;
     const std::string method = r.method.empty() ? std::string("GET") : r.method;
     if (r.multipart) {
       t.mime = curl().mime_init(e);
@@ -469,19 +492,6 @@ struct HttpClient::Impl {
       curl().easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
       if (method != "POST") curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
-
-    if (!r.downloadPath.empty()) {
-      foundation::paths::createDirectories(std::filesystem::path(r.downloadPath).parent_path().string());
-      t.tempPath = r.downloadPath + ".download";
-      t.file = std::fopen(t.tempPath.c_str(), "wb");
-      if (!t.file) {
-        t.tempPath.clear();
-        error = "The file could not be written.";
-        failure = Failure::File;
-        return false;
-      }
-    }
-    return true;
   }
 
   HttpResult finish(Transfer& t, CURLcode code) {

@@ -742,6 +742,61 @@ void drawEditedText(cairo_t* cr, PangoLayout* layout, const std::string& utf8, c
   cairo_restore(cr);
 }
 
+struct FittedLines {
+  int shown = 0;
+  int bottom = 0;  // pango units
+};
+
+// Lines that fit: their bottom inside the box (a tenth of the font size spare, as the layout's own
+// measure may round), at least one, at most numberOfLines.
+FittedLines linesThatFit(PangoLayout* layout, const ui::Rect& b, const TextStyle& style) {
+  const int maxLines = style.numberOfLines > 0 ? style.numberOfLines : INT32_MAX;
+  const double spare = fontSize(style.font) / 10;
+  FittedLines fit;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    int bottom = logical.y + logical.height;
+    if (fit.shown > 0 &&
+        (fit.shown >= maxLines || bottom > (std::min(b.height(), kMaxTextExtent) + spare) * PANGO_SCALE))
+      break;
+    ++fit.shown;
+    fit.bottom = bottom;
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  return fit;
+}
+
+// A text cut to the lines that fit ends its last one with an ellipsis where the style's line break
+// mode truncates. False for a mode that cuts the lines off without one.
+bool ellipsizeLastLine(PangoLayout* layout, const std::string& utf8, const TextStyle& style, FittedLines fit) {
+  PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+  switch (style.lineBreakMode) {
+    case LineBreakMode::TruncateHead: ellipsize = PANGO_ELLIPSIZE_START; break;
+    case LineBreakMode::TruncateMiddle: ellipsize = PANGO_ELLIPSIZE_MIDDLE; break;
+    case LineBreakMode::TruncateTail: ellipsize = PANGO_ELLIPSIZE_END; break;
+    default: break;
+  }
+  if (ellipsize == PANGO_ELLIPSIZE_NONE) return false;
+  // A positive height keeps the lines that fit in it and ends the last with the ellipsis.
+  pango_layout_set_ellipsize(layout, ellipsize);
+  pango_layout_set_height(layout, fit.bottom + PANGO_SCALE / 4);
+  if (ellipsize == PANGO_ELLIPSIZE_END && !pango_layout_is_ellipsized(layout)) {
+    // The text left out starts after a line break, where pango adds no ellipsis: the shown text
+    // gets one, as a label ends a cut text.
+    PangoLayoutLine* last =
+        pango_layout_get_line_readonly(layout, std::min(fit.shown, pango_layout_get_line_count(layout)) - 1);
+    if (last) {
+      std::string shortened = utf8.substr(0, static_cast<size_t>(last->start_index + last->length));
+      while (!shortened.empty() && (shortened.back() == '\n' || shortened.back() == '\r')) shortened.pop_back();
+      shortened += "\u2026";
+      pango_layout_set_text(layout, shortened.data(), static_cast<int>(shortened.size()));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyle& style) {
@@ -757,54 +812,13 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
     return;
   }
 
-  // Lines that fit: their bottom inside the box (a tenth of the font size spare, as the layout's
-  // own measure may round), at least one, at most numberOfLines.
-  int maxLines = style.numberOfLines > 0 ? style.numberOfLines : INT32_MAX;
-  double spare = fontSize(style.font) / 10;
-  int lineCount = pango_layout_get_line_count(layout);
-  int shown = 0;
-  int shownBottom = 0;  // pango units
-  PangoLayoutIter* iter = pango_layout_get_iter(layout);
-  do {
-    PangoRectangle logical;
-    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-    int bottom = logical.y + logical.height;
-    if (shown > 0 && (shown >= maxLines || bottom > (std::min(b.height(), kMaxTextExtent) + spare) * PANGO_SCALE))
-      break;
-    ++shown;
-    shownBottom = bottom;
-  } while (pango_layout_iter_next_line(iter));
-  pango_layout_iter_free(iter);
-
-  bool cut = shown < lineCount;
+  const FittedLines fit = linesThatFit(layout, b, style);
+  const int shown = fit.shown, shownBottom = fit.bottom;
+  bool cut = shown < pango_layout_get_line_count(layout);
   const bool seen = cut && isVisible(b);
-  if (cut) {
-    PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
-    switch (style.lineBreakMode) {
-      case LineBreakMode::TruncateHead: ellipsize = PANGO_ELLIPSIZE_START; break;
-      case LineBreakMode::TruncateMiddle: ellipsize = PANGO_ELLIPSIZE_MIDDLE; break;
-      case LineBreakMode::TruncateTail: ellipsize = PANGO_ELLIPSIZE_END; break;
-      default: break;
-    }
-    if (ellipsize != PANGO_ELLIPSIZE_NONE) {
-      // A positive height keeps the lines that fit in it and ends the last with the ellipsis.
-      pango_layout_set_ellipsize(layout, ellipsize);
-      pango_layout_set_height(layout, shownBottom + PANGO_SCALE / 4);
-      if (ellipsize == PANGO_ELLIPSIZE_END && !pango_layout_is_ellipsized(layout)) {
-        // The text left out starts after a line break, where pango adds no ellipsis: the shown
-        // text gets one, as a label ends a cut text.
-        PangoLayoutLine* last =
-            pango_layout_get_line_readonly(layout, std::min(shown, pango_layout_get_line_count(layout)) - 1);
-        if (last) {
-          std::string shortened = utf8.substr(0, static_cast<size_t>(last->start_index + last->length));
-          while (!shortened.empty() && (shortened.back() == '\n' || shortened.back() == '\r')) shortened.pop_back();
-          shortened += "\u2026";
-          pango_layout_set_text(layout, shortened.data(), static_cast<int>(shortened.size()));
-        }
-      }
-      cut = false;
-      if (seen) impl_->cuts.push_back({utf8, {}, impl_->onCanvas(b), true, {}});
-    }
+  if (cut && ellipsizeLastLine(layout, utf8, style, fit)) {
+    cut = false;
+    if (seen) impl_->cuts.push_back({utf8, {}, impl_->onCanvas(b), true, {}});
   }
   if (cut && seen) {
     PangoLayoutLine* last = pango_layout_get_line_readonly(layout, shown - 1);

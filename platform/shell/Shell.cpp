@@ -117,11 +117,6 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 // How long `idle` waits at most unless told.
 constexpr double kIdleSeconds = 5;
 
-const char* kCommandList =
-    "dump, tap TEXT|#TAG, type TEXT, return, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
-    "hold TEXT SECONDS, idle [SECONDS], push JSON, network -1|0|1|2, remote play|pause, background, foreground, "
-    "screenshot FILE, js [EXPR], bridge JSON, open NAME [JSON], camera FILE, pick FILE…|cancel, check, quit";
-
 }  // namespace
 
 bool goBack() { return ui::goBack() != ui::BackOutcome::Nothing; }
@@ -148,232 +143,253 @@ bool Shell::execute(const std::string& rawLine) {
   return goOn;
 }
 
+// The commands, in the order the list of commands names them. A command without a handler ends
+// the shell; one without usage is an alias the list leaves out.
+struct Shell::Command {
+  const char* name;
+  const char* usage;
+  void (Shell::*run)(const std::string& argument);
+};
+
+const std::vector<Shell::Command>& Shell::commands() {
+  static const std::vector<Command> kCommands = {
+      {"dump", "dump", &Shell::dump},
+      {"tap", "tap TEXT|#TAG", &Shell::tap},
+      {"type", "type TEXT", &Shell::type},
+      {"return", "return", &Shell::pressReturn},
+      {"pan", "pan DX DY", &Shell::pan},
+      {"swipe", "swipe left|right|up|down", &Shell::swipe},
+      {"shake", "shake", &Shell::shake},
+      {"back", "back", &Shell::back},
+      {"wait", "wait SECONDS", &Shell::wait},
+      {"hold", "hold TEXT SECONDS", &Shell::hold},
+      {"idle", "idle [SECONDS]", &Shell::idle},
+      {"push", "push JSON", &Shell::push},
+      {"network", "network -1|0|1|2", &Shell::network},
+      {"remote", "remote play|pause", &Shell::remote},
+      {"background", "background", &Shell::background},
+      {"foreground", "foreground", &Shell::foreground},
+      {"screenshot", "screenshot FILE", &Shell::screenshot},
+      {"js", "js [EXPR]", &Shell::javaScript},
+      {"bridge", "bridge JSON", &Shell::bridge},
+      {"open", "open NAME [JSON]", &Shell::openScreen},
+      {"camera", "camera FILE", &Shell::showToCamera},
+      {"pick", "pick FILE…|cancel", &Shell::pick},
+      {"check", "check", &Shell::check},
+      {"quit", "quit", nullptr},
+      {"exit", nullptr, nullptr},
+  };
+  return kCommands;
+}
+
 bool Shell::dispatch(const std::string& command, const std::string& argument) {
-  ui::Driver driver;
-  auto& app = ui::Application::sharedApplication();
-  if (command == "quit" || command == "exit") return false;
-  if (command == "dump") {
-    if (!printAfter_) printScreen();
+  const auto& table = commands();
+  auto found = std::find_if(table.begin(), table.end(), [&](const Command& c) { return command == c.name; });
+  if (found == table.end()) {
+    std::string list;
+    for (const auto& c : table)
+      if (c.usage) list += (list.empty() ? "" : ", ") + std::string(c.usage);
+    out_ << "unknown command \"" << command << "\"; commands: " << list << "\n";
     return true;
   }
-  if (command == "tap") {
-    if (argument.empty()) {
-      out_ << "tap: say what to tap: a text shown on screen, or #TAG\n";
-      return true;
-    }
-    // An alert takes the tap first: its buttons are what the finger can reach.
-    if (driver.alert() && driver.tapAlertButton(argument)) return true;
-    if (driver.tapSheetButton(argument)) return true;
-    bool tapped = false;
-    if (argument[0] == '#' && argument.size() > 1 && std::isdigit(static_cast<unsigned char>(argument[1]))) {
-      tapped = driver.tapTag(foundation::integerValue(argument.substr(1)));
-      if (!tapped) out_ << "tap: no view with tag " << argument.substr(1) << " can be tapped\n";
-    } else {
-      ui::View* view = driver.find(argument);
-      if (!view && argument[0] == '#') view = driver.findPath(argument);
-      // A link of the page on show, by its text.
-      if (!view)
-        if (ui::WebView* web = webViewOnShow())
-          for (const auto& link : web->page().links)
-            if (!link.text.empty() && link.text.find(argument) != std::string::npos) {
-              web->clickLink(html::resolveAddress(web->pageAddress(), link.href));
-              return true;
-            }
-      if (!view) view = driver.findContaining(argument);
-      if (!view) view = findPictureButton(argument);
-      if (!view) {
-        out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
-        return true;
-      }
-      scrollIntoSight(*view);
-      if (ui::Window* window = view->window()) window->layoutIfNeeded();
-      tapped = driver.tap(view);
-      if (!tapped) out_ << "tap: \"" << argument << "\" is covered by another view\n";
-    }
-    return true;
-  }
-  if (command == "type") {
-    if (!driver.type(argument)) out_ << "type: no text field is being edited; tap one first\n";
-    return true;
-  }
-  if (command == "return") {
-    if (!driver.pressReturn()) out_ << "return: no text field is being edited; tap one first\n";
-    return true;
-  }
-  if (command == "pan") {
-    auto parts = foundation::split(argument, " ");
-    if (parts.size() != 2) {
-      out_ << "pan: usage: pan DX DY\n";
-      return true;
-    }
-    // From the middle of the screen, on whatever is drawn there.
-    ui::Rect bounds = ui::Screen::mainBounds();
-    driver.pan(ui::Point{bounds.midX(), bounds.midY()}, foundation::doubleValue(parts[0]),
-               foundation::doubleValue(parts[1]));
-    return true;
-  }
-  if (command == "swipe") {
-    static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
-        {"left", ui::SwipeLeft}, {"right", ui::SwipeRight}, {"up", ui::SwipeUp}, {"down", ui::SwipeDown}};
-    ui::Window* window = screenWindow();
-    for (const auto& [name, direction] : kDirections)
-      if (argument == name && window) {
-        driver.swipe(window, direction);
-        return true;
-      }
-    out_ << "swipe: usage: swipe left|right|up|down\n";
-    return true;
-  }
-  if (command == "shake") {
-    driver.shake();
-    return true;
-  }
-  if (command == "back") {
-    switch (ui::goBack()) {
-      case ui::BackOutcome::Nothing: out_ << "back: there is no screen to go back from\n"; break;
-      case ui::BackOutcome::Kept: out_ << "back: what is on top waits for one of its buttons\n"; break;
-      default: break;
-    }
-    return true;
-  }
-  if (command == "hold") {
-    // "hold TEXT SECONDS": the finger rests on the view for that long and lifts inside it.
-    const size_t cut = argument.find_last_of(' ');
-    const double seconds = cut == std::string::npos ? -1 : foundation::doubleValue(argument.substr(cut + 1));
-    const std::string target = cut == std::string::npos ? std::string() : argument.substr(0, cut);
-    if (target.empty() || seconds <= 0) {
-      out_ << "hold: usage: hold TEXT SECONDS\n";
-      return true;
-    }
-    ui::View* view = driver.find(target);
-    if (!view) view = driver.findContaining(target);
-    if (!view) {
-      out_ << "hold: nothing on screen shows \"" << target << "\"\n";
-      return true;
-    }
-    if (!driver.longPress(view, seconds)) out_ << "hold: \"" << target << "\" is covered by another view\n";
-    return true;
-  }
-  if (command == "wait") {
-    double seconds = foundation::doubleValue(argument);
-    if (seconds < 0 || argument.empty()) {
-      out_ << "wait: usage: wait SECONDS\n";
-      return true;
-    }
-    driver.wait(seconds);
-    return true;
-  }
-  if (command == "idle") {
-    // "idle [SECONDS]": the loop turns until no request has been in flight for a moment (every
-    // reply in and shown, every picture fetched, every upload sent, every movie written, joined
-    // and saved) and no animation runs, SECONDS at most; a script then takes its picture of a
-    // settled screen as soon as it is settled rather than after a pause long enough for the
-    // slowest machine.
-    const double most = argument.empty() ? kIdleSeconds : foundation::doubleValue(argument);
-    if (!(most > 0)) {
-      out_ << "idle: usage: idle [SECONDS]\n";
-      return true;
-    }
-    constexpr double kStep = 0.1;
-    constexpr int kQuietSteps = 3;
-    int quiet = 0;
-    auto& client = net::HttpClient::shared();
-    auto& loop = foundation::RunLoop::main();
-    // A running animation (a screen sliding away after a back) is not a settled screen either.
-    auto settled = [&] {
-      return client.pendingRequests() == 0 && ui::View::runningViewAnimations() == 0 &&
-             ui::NavigationController::runningTransitions() == 0 && net::FtpRequestQueue::transfersInFlight() == 0 &&
-             media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
-             ui::PhotoLibrary::pendingWrites() == 0;
-    };
-    for (int step = 0; step * kStep < most && quiet < kQuietSteps; ++step) {
-      driver.wait(kStep);
-      // On a manual clock the wait takes no real time: replies get a real moment to come in.
-      if (loop.clock().isManual()) loop.runUntil(settled, kStep);
-      quiet = settled() ? quiet + 1 : 0;
-    }
-    if (quiet < kQuietSteps && ui::View::runningViewAnimations() + ui::NavigationController::runningTransitions() > 0 &&
-        client.pendingRequests() == 0)
-      out_ << "idle: animations still running after " << most << " seconds\n";
-    else if (quiet < kQuietSteps)
-      out_ << "idle: requests still in flight after " << most << " seconds\n";
-    return true;
-  }
-  if (command == "push") {
-    auto payload = foundation::parseJson(argument);
-    if (!payload || !payload->is_object()) {
-      out_
-          << "push: the notification must be a JSON object, for example push {\"type\":\"vod\",\"value\":\"12;;34\"}\n";
-      return true;
-    }
-    if (hooks_.push)
-      hooks_.push(*payload);
-    else
-      app.receiveRemoteNotification(*payload);
-    return true;
-  }
-  if (command == "network") {
-    if (argument.empty() ||
-        !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
-      out_ << "network: usage: network -1|0|1|2 (unknown, none, mobile data, Wi-Fi)\n";
-    return true;
-  }
-  if (command == "remote") {
-    // The lock screen's and the control centre's play and pause commands.
-    int subtype = argument == "play" ? media::kRemoteControlPlay : argument == "pause" ? media::kRemoteControlPause : 0;
-    if (!subtype)
-      out_ << "remote: usage: remote play|pause\n";
-    else if (!media::sendRemoteControlEvent(subtype))
-      out_ << "remote: nothing receives remote commands now\n";
-    return true;
-  }
-  if (command == "background") {
-    app.enterBackground();
-    return true;
-  }
-  if (command == "foreground") {
-    app.enterForeground();
-    return true;
-  }
-  if (command == "screenshot") {
-    if (argument.empty()) {
-      out_ << "screenshot: usage: screenshot FILE\n";
-    } else if (!hooks_.screenshot) {
-      out_ << "screenshot: this build cannot draw screens\n";
-    } else if (!hooks_.screenshot(argument)) {
-      out_ << "screenshot: could not write " << argument << "\n";
-    } else {
-      out_ << "screenshot: " << argument << "\n";
-    }
-    return true;
-  }
-  if (command == "check") {
-    out_ << describe(checkScreen());
-    return true;
-  }
-  if (command == "open") {
-    openScreen(argument);
-    return true;
-  }
-  if (command == "camera") {
-    showToCamera(argument);
-    return true;
-  }
-  if (command == "pick") {
-    pick(argument);
-    return true;
-  }
-  if (command == "js") {
-    javaScript(argument);
-    return true;
-  }
-  if (command == "bridge") {
-    bridge(argument);
-    return true;
-  }
-  out_ << "unknown command \"" << command << "\"; commands: " << kCommandList << "\n";
+  if (!found->run) return false;
+  (this->*found->run)(argument);
   return true;
 }
+
+void Shell::dump(const std::string&) {
+  if (!printAfter_) printScreen();
+}
+
+void Shell::tap(const std::string& argument) {
+  if (argument.empty()) {
+    out_ << "tap: say what to tap: a text shown on screen, or #TAG\n";
+    return;
+  }
+  ui::Driver driver;
+  // An alert takes the tap first: its buttons are what the finger can reach.
+  if (driver.alert() && driver.tapAlertButton(argument)) return;
+  if (driver.tapSheetButton(argument)) return;
+  if (argument[0] == '#' && argument.size() > 1 && std::isdigit(static_cast<unsigned char>(argument[1]))) {
+    if (!driver.tapTag(foundation::integerValue(argument.substr(1))))
+      out_ << "tap: no view with tag " << argument.substr(1) << " can be tapped\n";
+    return;
+  }
+  ui::View* view = driver.find(argument);
+  if (!view && argument[0] == '#') view = driver.findPath(argument);
+  if (!view && tapLinkOnShow(argument)) return;
+  if (!view) view = driver.findContaining(argument);
+  if (!view) view = findPictureButton(argument);
+  if (!view) {
+    out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
+    return;
+  }
+  scrollIntoSight(*view);
+  if (ui::Window* window = view->window()) window->layoutIfNeeded();
+  if (!driver.tap(view)) out_ << "tap: \"" << argument << "\" is covered by another view\n";
+}
+
+// A link of the page on show, by its text.
+bool Shell::tapLinkOnShow(const std::string& text) {
+  ui::WebView* web = webViewOnShow();
+  if (!web) return false;
+  for (const auto& link : web->page().links)
+    if (!link.text.empty() && link.text.find(text) != std::string::npos) {
+      web->clickLink(html::resolveAddress(web->pageAddress(), link.href));
+      return true;
+    }
+  return false;
+}
+
+void Shell::type(const std::string& argument) {
+  if (!ui::Driver().type(argument)) out_ << "type: no text field is being edited; tap one first\n";
+}
+
+void Shell::pressReturn(const std::string&) {
+  if (!ui::Driver().pressReturn()) out_ << "return: no text field is being edited; tap one first\n";
+}
+
+void Shell::pan(const std::string& argument) {
+  auto parts = foundation::split(argument, " ");
+  if (parts.size() != 2) {
+    out_ << "pan: usage: pan DX DY\n";
+    return;
+  }
+  // From the middle of the screen, on whatever is drawn there.
+  ui::Rect bounds = ui::Screen::mainBounds();
+  ui::Driver().pan(ui::Point{bounds.midX(), bounds.midY()}, foundation::doubleValue(parts[0]),
+                   foundation::doubleValue(parts[1]));
+}
+
+void Shell::swipe(const std::string& argument) {
+  static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
+      {"left", ui::SwipeLeft}, {"right", ui::SwipeRight}, {"up", ui::SwipeUp}, {"down", ui::SwipeDown}};
+  ui::Window* window = screenWindow();
+  for (const auto& [name, direction] : kDirections)
+    if (argument == name && window) {
+      ui::Driver().swipe(window, direction);
+      return;
+    }
+  out_ << "swipe: usage: swipe left|right|up|down\n";
+}
+
+void Shell::shake(const std::string&) { ui::Driver().shake(); }
+
+void Shell::back(const std::string&) {
+  switch (ui::goBack()) {
+    case ui::BackOutcome::Nothing: out_ << "back: there is no screen to go back from\n"; break;
+    case ui::BackOutcome::Kept: out_ << "back: what is on top waits for one of its buttons\n"; break;
+    default: break;
+  }
+}
+
+// "hold TEXT SECONDS": the finger rests on the view for that long and lifts inside it.
+void Shell::hold(const std::string& argument) {
+  const size_t cut = argument.find_last_of(' ');
+  const double seconds = cut == std::string::npos ? -1 : foundation::doubleValue(argument.substr(cut + 1));
+  const std::string target = cut == std::string::npos ? std::string() : argument.substr(0, cut);
+  if (target.empty() || seconds <= 0) {
+    out_ << "hold: usage: hold TEXT SECONDS\n";
+    return;
+  }
+  ui::Driver driver;
+  ui::View* view = driver.find(target);
+  if (!view) view = driver.findContaining(target);
+  if (!view) {
+    out_ << "hold: nothing on screen shows \"" << target << "\"\n";
+    return;
+  }
+  if (!driver.longPress(view, seconds)) out_ << "hold: \"" << target << "\" is covered by another view\n";
+}
+
+void Shell::wait(const std::string& argument) {
+  double seconds = foundation::doubleValue(argument);
+  if (seconds < 0 || argument.empty()) {
+    out_ << "wait: usage: wait SECONDS\n";
+    return;
+  }
+  ui::Driver().wait(seconds);
+}
+
+// "idle [SECONDS]": the loop turns until no request has been in flight for a moment (every reply
+// in and shown, every picture fetched, every upload sent, every movie written, joined and saved)
+// and no animation runs, SECONDS at most; a script then takes its picture of a settled screen as
+// soon as it is settled rather than after a pause long enough for the slowest machine.
+void Shell::idle(const std::string& argument) {
+  const double most = argument.empty() ? kIdleSeconds : foundation::doubleValue(argument);
+  if (!(most > 0)) {
+    out_ << "idle: usage: idle [SECONDS]\n";
+    return;
+  }
+  constexpr double kStep = 0.1;
+  constexpr int kQuietSteps = 3;
+  int quiet = 0;
+  ui::Driver driver;
+  auto& client = net::HttpClient::shared();
+  auto& loop = foundation::RunLoop::main();
+  // A running animation (a screen sliding away after a back) is not a settled screen either.
+  auto settled = [&] {
+    return client.pendingRequests() == 0 && ui::View::runningViewAnimations() == 0 &&
+           ui::NavigationController::runningTransitions() == 0 && net::FtpRequestQueue::transfersInFlight() == 0 &&
+           media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
+           ui::PhotoLibrary::pendingWrites() == 0;
+  };
+  for (int step = 0; step * kStep < most && quiet < kQuietSteps; ++step) {
+    driver.wait(kStep);
+    // On a manual clock the wait takes no real time: replies get a real moment to come in.
+    if (loop.clock().isManual()) loop.runUntil(settled, kStep);
+    quiet = settled() ? quiet + 1 : 0;
+  }
+  if (quiet < kQuietSteps && ui::View::runningViewAnimations() + ui::NavigationController::runningTransitions() > 0 &&
+      client.pendingRequests() == 0)
+    out_ << "idle: animations still running after " << most << " seconds\n";
+  else if (quiet < kQuietSteps)
+    out_ << "idle: requests still in flight after " << most << " seconds\n";
+}
+
+void Shell::push(const std::string& argument) {
+  auto payload = foundation::parseJson(argument);
+  if (!payload || !payload->is_object()) {
+    out_ << "push: the notification must be a JSON object, for example push {\"type\":\"vod\",\"value\":\"12;;34\"}\n";
+    return;
+  }
+  if (hooks_.push)
+    hooks_.push(*payload);
+  else
+    ui::Application::sharedApplication().receiveRemoteNotification(*payload);
+}
+
+void Shell::network(const std::string& argument) {
+  if (argument.empty() || !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
+    out_ << "network: usage: network -1|0|1|2 (unknown, none, mobile data, Wi-Fi)\n";
+}
+
+// The lock screen's and the control centre's play and pause commands.
+void Shell::remote(const std::string& argument) {
+  int subtype = argument == "play" ? media::kRemoteControlPlay : argument == "pause" ? media::kRemoteControlPause : 0;
+  if (!subtype)
+    out_ << "remote: usage: remote play|pause\n";
+  else if (!media::sendRemoteControlEvent(subtype))
+    out_ << "remote: nothing receives remote commands now\n";
+}
+
+void Shell::background(const std::string&) { ui::Application::sharedApplication().enterBackground(); }
+
+void Shell::foreground(const std::string&) { ui::Application::sharedApplication().enterForeground(); }
+
+void Shell::screenshot(const std::string& argument) {
+  if (argument.empty()) {
+    out_ << "screenshot: usage: screenshot FILE\n";
+  } else if (!hooks_.screenshot) {
+    out_ << "screenshot: this build cannot draw screens\n";
+  } else if (!hooks_.screenshot(argument)) {
+    out_ << "screenshot: could not write " << argument << "\n";
+  } else {
+    out_ << "screenshot: " << argument << "\n";
+  }
+}
+
+void Shell::check(const std::string&) { out_ << describe(checkScreen()); }
 
 void Shell::openScreen(const std::string& argument) {
   const size_t space = argument.find(' ');

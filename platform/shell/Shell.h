@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -76,7 +77,28 @@ class Shell {
   void printScreen();
 
  private:
+  struct Command;
+  static const std::vector<Command>& commands();
   bool dispatch(const std::string& command, const std::string& argument);
+  void dump(const std::string& argument);
+  void tap(const std::string& argument);
+  bool tapLinkOnShow(const std::string& text);
+  void type(const std::string& argument);
+  void pressReturn(const std::string& argument);
+  void pan(const std::string& argument);
+  void swipe(const std::string& argument);
+  void shake(const std::string& argument);
+  void back(const std::string& argument);
+  void hold(const std::string& argument);
+  void wait(const std::string& argument);
+  void idle(const std::string& argument);
+  void push(const std::string& argument);
+  void network(const std::string& argument);
+  void remote(const std::string& argument);
+  void background(const std::string& argument);
+  void foreground(const std::string& argument);
+  void screenshot(const std::string& argument);
+  void check(const std::string& argument);
   void openScreen(const std::string& argument);
   void showToCamera(const std::string& path);
   void pick(const std::string& argument);

@@ -309,6 +309,65 @@ TEST_F(AccountApiTest, AddressesTravelWithBooleanFlagsAndComeBackAsModels) {
   EXPECT_NE(missing->response.code(), 0);
 }
 
+// An edit carries every field of the form, the default flag as a boolean, and answers with the
+// address as it now stands; an address the user does not have is refused.
+TEST_F(AccountApiTest, AnAddressEditSendsTheWholeFormAndComesBackAsTheEditedModel) {
+  loginAsSample();
+  auto& users = UserService::sharedInstance();
+  auto add = std::make_shared<Answers>();
+  users.addAddress("江瑜", "330102", "延安路 1 号", "310002", "13800138000", true, ok(add), fail(add));
+  waitFor(add);
+  auto added = add->response.model<AddressModel>();
+  ASSERT_TRUE(added && added->id);
+
+  auto edit = std::make_shared<Answers>();
+  users.editAddress(*added->id, "江小瑜", "330106", "文三路 2 号", "310012", false, ok(edit), fail(edit));
+  waitFor(edit);
+  ASSERT_EQ(edit->response.code(), 0) << edit->response.message().value_or("");
+  auto sent = requestsFor("user", "address/edit");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(sent[0].params["id"], *added->id);
+  EXPECT_EQ(sent[0].params["name"], "江小瑜");
+  EXPECT_EQ(sent[0].params["districtid"], "330106");
+  EXPECT_EQ(sent[0].params["address"], "文三路 2 号");
+  EXPECT_EQ(sent[0].params["postcode"], "310012");
+  EXPECT_TRUE(sent[0].params["is_default"].is_boolean());
+  auto edited = edit->response.model<AddressModel>();
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->name.value_or(""), "江小瑜");
+  EXPECT_EQ(edited->address.value_or(""), "文三路 2 号");
+
+  auto unknown = std::make_shared<Answers>();
+  users.editAddress("no-such-address", "江小瑜", "330106", "文三路 2 号", "310012", false, ok(unknown), fail(unknown));
+  waitFor(unknown);
+  ASSERT_TRUE(unknown->gotResponse) << unknown->error;
+  EXPECT_NE(unknown->response.code(), 0);
+}
+
+// The registration licence is read with a GET and its text comes back in `content`; deleting the
+// avatar is a POST under the user's session that gives the default picture back.
+TEST_F(AccountApiTest, TheLicenceIsAGetAndTheAvatarDeleteAPostUnderTheSession) {
+  auto& users = UserService::sharedInstance();
+  auto licence = std::make_shared<Answers>();
+  users.getRegisterLicense(ok(licence), fail(licence));
+  waitFor(licence);
+  ASSERT_EQ(licence->response.code(), 0) << licence->error;
+  ASSERT_EQ(requestsFor("user", "register/license").size(), 1u);
+  EXPECT_EQ(requestsFor("user", "register/license")[0].method, "GET");
+  EXPECT_TRUE(licence->response.data().contains("content")) << licence->response.data().dump();
+
+  loginAsSample();
+  auto removed = std::make_shared<Answers>();
+  users.deleteAvatar(ok(removed), fail(removed));
+  waitFor(removed);
+  ASSERT_EQ(removed->response.code(), 0) << removed->response.message().value_or("");
+  auto sent = requestsFor("user", "avatar/delete");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(removed->response.message().value_or(""), "头像已删除");
+}
+
 TEST_F(AccountApiTest, RegistrationCarriesTheReferrerOnlyWhenGiven) {
   auto a = std::make_shared<Answers>();
   UserService::sharedInstance().userRegister("13700000001", "123456", "pw", "13800138000", false, ok(a), fail(a));

@@ -30,9 +30,8 @@ class MessageSendHelper : public std::enable_shared_from_this<MessageSendHelper>
   void setRecipients(std::vector<std::string> recipients) { recipients_ = std::move(recipients); }
   const std::string& body() const { return body_; }
   void setBody(std::string body) { body_ = std::move(body); }
-  // Kept for callers that set it; the limit is kDailyLimit.
+  // Carried only; the limit is kDailyLimit.
   int32_t maxSendNum() const { return maxSendNum_; }
-  void setMaxSendNum(int32_t n) { maxSendNum_ = n; }
 
   // Presents the composer from the screen, or tells the user the device cannot send messages.
   void sendOnSender(ui::ViewController* sender);

@@ -25,8 +25,6 @@ class ActivitesStoreModel : public StoreRecord {
   std::optional<std::string> title() const { return text("title"); }
   std::optional<std::string> userId() const { return text("userId"); }
 
-  void setCategoryId(int64_t v) { setInteger("categoryId", v); }
-  void setCategoryName(const std::optional<std::string>& v) { setText("categoryName", v); }
   void setContent(const std::optional<std::string>& v) { setText("content", v); }
   void setIsBackSend(bool v) { setInteger("isBackSend", v ? 1 : 0); }
   void setStatus(int32_t v) { setInteger("status", v); }

@@ -53,8 +53,6 @@ FTPService& FTPService::sharedInstance() {
 
 void FTPService::destroySharedInstance() { sharedSlot().reset(); }
 
-bool FTPService::hasSharedInstance() { return sharedSlot() != nullptr; }
-
 FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
   loadedUserId_ = ActivitiesStoreService::currentUserId();
   if (auto& defaults = foundation::UserDefaults::standard(); defaults.hasKey("NetStatusKey"))

@@ -40,7 +40,6 @@ class FTPService : public net::FtpRequestQueueDelegate {
   // Ends the one service (its running upload stops, nothing is reported); the next
   // sharedInstance() starts afresh from the store, as a new process would.
   static void destroySharedInstance();
-  static bool hasSharedInstance();
 
   ~FTPService() override;
   FTPService(const FTPService&) = delete;

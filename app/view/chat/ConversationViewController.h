@@ -69,11 +69,7 @@ class ConversationViewController : public KqMessagesViewController,
   const std::shared_ptr<DSConversation>& conversation() const { return conversation_; }
   const std::deque<std::shared_ptr<DSChatMessage>>& messageArray() const { return messageArray_; }
   int32_t currentPage() const { return currentPage_; }
-  int64_t nextMessageType() const { return nextMessageType_; }
   void setNextMessage(int64_t type) { nextMessageType_ = type; }
-  HiRecordView* recordView() const { return recordView_.get(); }
-  HiEmojiView* emojiView() const { return emojiView_.get(); }
-  ui::View* richMsgBtnView() const { return richMsgBtnView_.get(); }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -91,8 +91,6 @@ class HibubbleMessageCell : public ui::TableViewCell {
   HiImageView* wavImageView() const { return voiceAnimate_.lock().get(); }
   const std::shared_ptr<HiImageView> wave() const { return voiceAnimate_.lock(); }
   ui::Label* voiceTimeLabel() const { return voiceTimeLable_.get(); }
-  ui::ImageView* reSubmitView() const { return reSubmit_.get(); }
-  ui::TapGestureRecognizer* tapRecognizer() const { return tap_.get(); }
 
   void layoutSubviews() override;
   std::string className() const override { return "HibubbleMessageCell"; }

@@ -24,10 +24,6 @@ const std::array<KqBubbleStyleRow, 5>& kqBubbleStyles() {
 ui::ImageRef kqNamedOrNone(const char* name) { return name ? ui::Image::named(name) : nullptr; }
 }  // namespace
 
-std::string KqBubbleImageViewFactory::classicBubbleImageNameForStyle(unsigned style) {
-  return style < kqBubbleStyles().size() ? kqBubbleStyles()[style].image : "";
-}
-
 ui::ImageRef KqBubbleImageViewFactory::classicHighlightedBubbleImageForStyle(unsigned style) {
   return style < kqBubbleStyles().size() ? kqNamedOrNone(kqBubbleStyles()[style].highlighted) : nullptr;
 }

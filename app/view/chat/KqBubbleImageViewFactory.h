@@ -23,6 +23,4 @@ class KqBubbleImageViewFactory {
   static std::shared_ptr<ui::ImageView> classicBubbleImageViewForStyle(unsigned style, bool isOutgoing);
   static ui::ImageRef classicHighlightedBubbleImageForStyle(unsigned style);
   static ui::EdgeInsets classicBubbleImageCapInsetsForStyle(unsigned style, bool isOutgoing);
-  // The style's picture name; empty for a style outside the table.
-  static std::string classicBubbleImageNameForStyle(unsigned style);
 };

@@ -45,13 +45,10 @@ class KqBubbleMessageCell : public ui::TableViewCell {
 
   // The copy menu: the owner of the table attaches a long-press recogniser with this as its action.
   bool canBecomeFirstResponder() const override { return true; }
-  bool canPerformCopy() const { return true; }
   void copy();
   void handleLongPressGesture(ui::LongPressGestureRecognizer* recognizer);
   void handleMenuWillShowNotification(const foundation::Notification& note);
   void handleMenuWillHideNotification(const foundation::Notification& note);
-  // Where the menu points, in the cell's coordinates (empty while no menu shows).
-  const std::optional<ui::Rect>& menuTargetRect() const { return menuTarget_; }
 
   void prepareForReuse() override;
   void layoutSubviews() override;

@@ -31,10 +31,7 @@ class KqDismissiveTextView : public ui::TextView {
   void setKeyboardDelegate(const std::shared_ptr<KqDismissiveTextViewDelegate>& d) { keyboardDelegate_ = d; }
   const std::shared_ptr<ui::PanGestureRecognizer>& dismissivePanGestureRecognizer() const { return pan_; }
   void setDismissivePanGestureRecognizer(std::shared_ptr<ui::PanGestureRecognizer> recognizer);
-  // Whether the keyboard has shown for this view (it hosts the keyboard from then on).
-  bool hasKeyboardView() const { return keyboardShown_; }
   double previousKeyboardY() const { return previousKeyboardY_; }
-  void setPreviousKeyboardY(double y) { previousKeyboardY_ = y; }
 
   void handleKeyboardWillShowHideNotification(const foundation::Notification& note);
   void handlePanGesture(ui::PanGestureRecognizer* recognizer);
@@ -45,11 +42,8 @@ class KqDismissiveTextView : public ui::TextView {
   void setContentOffset(ui::Point offset, bool animated = false);
   ui::EdgeInsets contentInset() const { return contentInset_; }
   virtual void setContentInset(ui::EdgeInsets insets) { contentInset_ = insets; }
-  ui::EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
   void setScrollIndicatorInsets(ui::EdgeInsets insets) { indicatorInsets_ = insets; }
-  bool showsVerticalScrollIndicator() const { return showsVertical_; }
   void setShowsVerticalScrollIndicator(bool v) { showsVertical_ = v; }
-  bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool v) { scrollsToTop_ = v; }
   // Observers of "contentSize", told the new size after each change of the text, font or width.
   void addContentSizeObserver(const void* owner, std::function<void(ui::Size)> observer);

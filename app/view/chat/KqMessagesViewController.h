@@ -88,9 +88,7 @@ class KqMessagesViewController : public ui::ViewController,
   ui::Button* voiceBtn() const { return voiceBtn_.lock().get(); }
   ui::Button* picBtn() const { return picBtn_.lock().get(); }
   ui::Button* emojiBtn() const { return emojiBtn_.lock().get(); }
-  void setEmojiBtn(const std::shared_ptr<ui::Button>& b) { emojiBtn_ = b; }
   ui::Button* toolsButton() const { return toolsButton_.lock().get(); }
-  void setToolsButton(const std::shared_ptr<ui::Button>& b) { toolsButton_ = b; }
   double previousTextViewContentHeight() const { return previousTextViewContentHeight_; }
   bool isUserScrolling() const { return isUserScrolling_; }
 
@@ -116,7 +114,6 @@ class KqMessagesViewController : public ui::ViewController,
   void setTableViewInsetsWithBottomValue(double bottom);
   ui::EdgeInsets tableViewInsetsWithBottomValue(double bottom);
   void onResetInputViewPosition(bool reset, bool isEditing);
-  bool isTextEditing() const { return isTextEditing_; }
   // Called before the input bar follows a keyboard animation; empty here.
   virtual void removeRichMsgBtnView() {}
   void layoutAndAnimateMessageInputTextView(ui::TextView& textView);

@@ -36,7 +36,6 @@ class AutoZoomImageView : public ui::ScrollView, public ui::ScrollViewDelegate {
   bool isTwiceTaping() const { return isTwiceTaping_; }
   bool isDoubleTapingForZoom() const { return isDoubleTapingForZoom_; }
   const std::any& action() const { return action_; }
-  void setAction(std::any action) { action_ = std::move(action); }
   ui::Size selfSize() const { return selfSize_; }
 
   void setImageUrl(const std::string& url, ui::ImageRef placeHolderImage);

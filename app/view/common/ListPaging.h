@@ -50,7 +50,6 @@ class ListPaging {
   void failed(const Request& request);
 
   int64_t loadedPage() const { return loadedPage_; }
-  bool isLoadingMore() const { return moreInFlight_.has_value(); }
 
  private:
   bool current(const Request& request) const { return request.generation == generation_; }

@@ -22,8 +22,6 @@ class MenuTabPagerController : public ViewPagerController, public ViewPagerDataS
 
   const std::shared_ptr<MenuModel>& menu() const { return menu_; }
   void setMenu(const std::shared_ptr<MenuModel>& value);
-  // The sub-menu entries that became tabs: the dictionaries of `sub_menu`, in order.
-  const Json& subMenus() const { return subMenus_; }
 
   void viewDidLoad() override;
   void setpage();

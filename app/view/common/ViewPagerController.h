@@ -83,19 +83,13 @@ class ViewPagerController : public BaseViewController,
   ViewPagerDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(ViewPagerDelegate* d) { delegate_.set(d); }
   double tabHeight() const { return tabHeight_; }
-  void setTabHeight(double v) { tabHeight_ = v; }
   double tabOffset() const { return tabOffset_; }
-  void setTabOffset(double v) { tabOffset_ = v; }
   double tabWidth() const { return tabWidth_; }
-  void setTabWidth(double v) { tabWidth_ = v; }
   double tabLocation() const { return tabLocation_; }
-  void setTabLocation(double v) { tabLocation_ = v; }
   double topHeight() const { return topHeight_; }
   void setTopHeight(double v) { topHeight_ = v; }
   int32_t startFromIndexTab() const { return startFromIndexTab_; }
-  void setStartFromIndexTab(int32_t v) { startFromIndexTab_ = v; }
   double centerCurrentTab() const { return centerCurrentTab_; }
-  void setCenterCurrentTab(double v) { centerCurrentTab_ = v; }
   double leftOffset() const { return leftOffset_; }
   void setLeftOffset(double v) { leftOffset_ = v; }
   int32_t tabViewWidthType() const { return tabViewWidthType_; }
@@ -108,9 +102,7 @@ class ViewPagerController : public BaseViewController,
   const ui::Color& indicatorColor() const { return indicatorColor_; }
   void setIndicatorColor(const ui::Color& c) { indicatorColor_ = c; }
   const ui::Color& tabsViewBackgroundColor() const { return tabsViewBackgroundColor_; }
-  void setTabsViewBackgroundColor(const ui::Color& c) { tabsViewBackgroundColor_ = c; }
   const ui::Color& contentViewBackgroundColor() const { return contentViewBackgroundColor_; }
-  void setContentViewBackgroundColor(const ui::Color& c) { contentViewBackgroundColor_ = c; }
   const std::optional<ui::Color>& selectTextColor() const { return selectTextColor_; }
   void setSelectTextColor(std::optional<ui::Color> c) { selectTextColor_ = std::move(c); }
   const std::optional<ui::Color>& unSelectTextColor() const { return unSelectTextColor_; }

@@ -84,7 +84,6 @@ class GraphicLiveController : public ViewPagerController,
   GraphicViewController* comment() const { return comment_.get(); }
   bool isCloseVideo() const { return isCloseVideo_; }
   bool isFinish() const { return isFinish_; }
-  bool hidDesc() const { return setHidDesc_; }
   double rollhigh() const { return rollhigh_; }
   double descriptionHigh() const { return descriptionHigh_; }
   double titleBlock() const { return hidTitleViewHeightConstaint; }

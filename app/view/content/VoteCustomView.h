@@ -51,7 +51,6 @@ class VoteCustomView : public ui::View, public ui::TableViewDataSource, public u
   ButtonBlock setButtonClick;
 
   const Json& dataDic() const { return dataDic_; }
-  void setDataDic(const Json& dic) { dataDic_ = dic; }
   const std::shared_ptr<VDVoteDetailInfoModel>& voteDetailModel() const { return voteDetailModel_; }
   const std::vector<std::shared_ptr<VOVoteOptionsModel>>& infoArray() const { return infoArray_; }
   const std::vector<std::string>& selectParaArray() const { return selectParaArray_; }

@@ -44,8 +44,6 @@ class MediaEpisodeController : public BaseViewController, public ui::TableViewDa
   void setEpisodeView(const std::shared_ptr<ui::View>& v) { episodeView_ = v; }
   ui::TableView* tableView() const { return tableView_.lock().get(); }
   void setTableView(const std::shared_ptr<ui::TableView>& v) { tableView_ = v; }
-  // The grid holder's height.
-  double episodeViewHeight() const { return episodeViewHeight_; }
 
   // The grid's cell width and holder height for a number of episodes at a screen width.
   static double cellWidth(double screenWidth);

@@ -29,8 +29,6 @@ class MediaLiveView : public ui::View, public ui::TableViewDataSource, public ui
   bool iShowHUD() const { return iShowHUD_; }
   const std::vector<std::shared_ptr<LiveModel>>& tvLives() const { return tvLives_; }
   const std::vector<std::shared_ptr<LiveModel>>& fmLives() const { return fmLives_; }
-  const std::vector<std::shared_ptr<LiveModel>>& showTvLives() const { return showTvLives_; }
-  const std::vector<std::shared_ptr<LiveModel>>& showFmLives() const { return showFmLives_; }
 
   // Requests the lists and refills both sections.
   void load();

@@ -44,7 +44,6 @@ class VideoPlayControlView : public VideoControlBar {
   // Tells the delegate only when the item is ready to play.
   void btnFullScreenTapping();
 
-  ui::Button& btnFullScreen() const { return *fullScreenButton_; }
   ui::Button& fullScreenButton() const { return *fullScreenButton_; }
   ui::Button& airPlayButton() const { return *airPlayButton_; }
   ui::Label& lineLabel() const { return *lineLabel_; }

@@ -113,7 +113,6 @@ class VideoView : public ui::View,
   int sitcomSelectIndex() const { return sitcomSelectIndex_; }
   int64_t intoTime() const { return intoTime_; }
   double nowTime() const { return nowTime_; }
-  bool isStopped() const { return stopped_; }
   // Seconds from a failure until its address refresh is asked for.
   double nextRefreshDelay() const;
   // The address refresh brought no address (no reply, a refusal, a reply without one).
@@ -129,10 +128,8 @@ class VideoView : public ui::View,
   // The interface file's parts.
   ui::View& videoPlayCollectionView() const { return *videoPlayCollectionView_; }
   ui::View& volumeControlView() const { return *volumeControlView_; }
-  ui::ImageView& volumeImageView() const { return *volumeImageView_; }
   ui::View& loadView() const { return *loadView_; }
   ui::ImageView& loadImageView() const { return *loadImageView_; }
-  ui::Label& loadFailedLabel() const { return *loadFailedLabel_; }
 
  private:
   std::shared_ptr<VideoView> self();

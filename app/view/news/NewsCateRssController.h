@@ -40,7 +40,6 @@ class NewsCateRssController : public BaseViewController,
 
   NewsCateRssController();
 
-  const std::vector<std::shared_ptr<RssCateModel>>& subscribed() const { return subscribed_; }
   const std::vector<RssSection>& catalogueSections() const { return sections_; }
   bool isChange() const { return isChange_; }
   const std::optional<ui::IndexPath>& fromIndexPath() const { return fromIndexPath_; }

@@ -220,10 +220,6 @@ void NewsListController::reloadTable() {
   if (auto* table = tableView()) table->reloadData();
 }
 
-void NewsListController::endHeader() {
-  if (auto* table = tableView()) headerEndRefreshing(*table);
-}
-
 void NewsListController::scrollToTop() {
   if (auto* table = tableView()) table->scrollRectToVisible(ui::Rect(0, 0, screenWidth(), 1), true);
 }

@@ -106,7 +106,6 @@ class NewsListController : public BaseViewController,
   void requestGuess(Json params);
   void open(const std::shared_ptr<ContentModel>& item);
   void reloadTable();
-  void endHeader();
 
   std::string catid_, catname_, slideid_;
   bool isGuess_ = false, isHeadlines_ = false;

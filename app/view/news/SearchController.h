@@ -58,7 +58,6 @@ class SearchController : public BaseViewController, public SearchHistoryViewDele
   const std::vector<std::shared_ptr<ContentModel>>& datas() const;
   int64_t currentPage() const;
   const Json& param() const;
-  int64_t loadTime() const { return loadTime_; }
   SearchHistoryView* searchHistoryView() const { return searchHistoryView_.get(); }
   ui::TextField* searchField() const { return searchField_.get(); }
   ui::View* searchBorderView() const { return searchBorderView_.get(); }

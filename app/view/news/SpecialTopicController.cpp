@@ -227,7 +227,3 @@ void SpecialTopicController::onDidTouchSecondItem(const std::shared_ptr<ContentM
 void SpecialTopicController::endHeaderRefreshing() {
   if (auto* scroll = scrollView()) headerEndRefreshing(*scroll);
 }
-
-void SpecialTopicController::endFooterRefreshing() {
-  if (auto* scroll = scrollView()) footerEndRefreshing(*scroll);
-}

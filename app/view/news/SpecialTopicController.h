@@ -107,7 +107,6 @@ class SpecialTopicController : public BaseViewController,
   // Opens an item with the page's push flag.
   void openItem(const std::shared_ptr<ContentModel>& item);
   void endHeaderRefreshing();
-  void endFooterRefreshing();
   // A load of the page (first load and pull-down): its answer ends the HUD and the header's
   // refresh, a refusal shows the server's message, and only an accepted reply's `data` reaches
   // `onData`; a transport failure shows nothing.

@@ -26,7 +26,6 @@ class CountyDetailController : public BaseViewController,
   void setSiteTitle(const std::string& value) { siteTitle_ = value; }
   // The site the county was entered under. The page sets it again each time it is about to show,
   // so what opens from it after a nested chooser has cleared the site still runs on the county.
-  const std::optional<std::string>& countySite() const { return countySite_; }
   void setCountySite(std::optional<std::string> value) { countySite_ = std::move(value); }
   const std::vector<std::shared_ptr<MenuModel>>& menuArr() const { return menuArr_; }
   int cellWidth() const { return cellWidth_; }

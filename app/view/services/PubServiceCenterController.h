@@ -56,11 +56,8 @@ class PubServiceCenterController : public BaseCenterController,
   void setBottomMenus(std::vector<std::shared_ptr<MenuModel>> v) { bottomMenus_ = std::move(v); }
 
   // State.
-  const std::vector<std::shared_ptr<MenuModel>>& topDatas() const { return topDatas_; }
   const std::vector<std::shared_ptr<ContentModel>>& middleDatas() const { return middleDatas_; }
-  const std::vector<std::shared_ptr<MenuModel>>& bottomDatas() const { return bottomDatas_; }
   int32_t currentIndex() const { return currentIndex_; }
-  int32_t middleCellHeight() const { return middleCellHeight_; }
   const foundation::TimerRef& timer() const { return timer_; }
 
   // Outlets of the interface file and the three heights.

@@ -72,7 +72,6 @@ class GameRoomController : public BaseViewController,
   bool isInputPassword() const { return isInputPassword_; }
   const std::optional<std::string>& code() const { return code_; }
   const std::shared_ptr<GameInputCodeView>& gameInputCodeView() const { return gameInputCodeView_; }
-  const std::shared_ptr<CycleNoticeView>& cycleNoticeView() const { return cycleNoticeView_; }
 
   // From the interface file.
   std::shared_ptr<ui::Button> avatarBtn, storeBtn, userPrizeBtn, ruleBtn;

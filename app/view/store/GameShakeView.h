@@ -50,7 +50,6 @@ class GameShakeView : public ui::View, public GameChannelDelegate, public ShakeD
 
   const std::shared_ptr<GameChannelModel>& channelModel() const { return channelModel_; }
   const std::shared_ptr<GameChannelView>& gameChannelView() const { return gameChannelView_; }
-  const std::shared_ptr<CycleNoticeView>& cycleNoticeView() const { return cycleNoticeView_; }
 
   // From the interface file.
   std::shared_ptr<ui::Label> currentChannel;

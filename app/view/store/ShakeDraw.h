@@ -83,12 +83,8 @@ class ShakeDraw : public GameResultAlertDelegate, public std::enable_shared_from
   bool isShakeing() const { return isShakeing_; }
   int64_t startShakeTime() const { return startShakeTime_; }
   int64_t intoTime() const { return intoTime_; }
-  const std::shared_ptr<GameResult>& gameResult() const { return gameResult_; }
   const std::shared_ptr<GameResultAlertlView>& alertModalView() const { return alertModalView_; }
   const std::shared_ptr<GameShakeAnimationView>& gameShakeAnimationView() const { return gameShakeAnimationView_; }
-  void setGameShakeAnimationView(std::shared_ptr<GameShakeAnimationView> view) {
-    gameShakeAnimationView_ = std::move(view);
-  }
   // Makes the draw's animation in the host's shake area: `smallSide` square on the smallest
   // screens, 200 on the next class, the area's bounds otherwise.
   void placeAnimation(ui::View* area, double smallSide);

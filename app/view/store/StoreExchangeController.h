@@ -71,7 +71,6 @@ class StoreExchangeController : public BaseViewController,
   const std::shared_ptr<AddressModel>& addressModel() const { return addressModel_; }
   int64_t total() const { return total_; }
   int32_t num() const { return num_; }
-  const std::string& actionInfo() const { return actionInfo_; }
 
   // Outlets.
   std::shared_ptr<ui::Label> titLabel, unitLabel, totalLabel, addressLabel;

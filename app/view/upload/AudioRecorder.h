@@ -27,7 +27,6 @@ class AudioRecorder {
   // The settings an encoding records with.
   static media::SoundRecorderSettings settingsFor(int64_t encoding);
   const std::unique_ptr<media::SoundRecorder>& audioRecorder() const { return audioRecorder_; }
-  const std::shared_ptr<media::Player>& audioPlayer() const { return audioPlayer_; }
 
  private:
   int64_t recordEncoding_ = ENC_AAC;

@@ -114,7 +114,6 @@ class VideoRecordingViewController : public BaseViewController,
   const std::shared_ptr<media::CaptureVideoPreviewView>& livePreView() const { return livePreView_; }
   const std::shared_ptr<media::MovieFileOutput>& captureOutput() const { return captureOutput_; }
   const std::shared_ptr<AudioRecorder>& audioRecorder() const { return audioRecorder_; }
-  bool isJoining() const { return isJoining_; }
 
  private:
   // The export's answer, on the main queue.

@@ -57,7 +57,6 @@ class RwAreaPickerView : public ui::View, public ui::PickerViewDataSource, publi
   int pickerStyle() const { return pickerStyle_; }
   void setPickerStyle(int value) { pickerStyle_ = value; }
   const std::shared_ptr<RwLocation>& locate();
-  void setLocate(std::shared_ptr<RwLocation> value) { locate_ = std::move(value); }
   const std::shared_ptr<ui::PickerView>& locatePicker() const { return locatePicker_; }
   void setLocatePicker(std::shared_ptr<ui::PickerView> value);
 

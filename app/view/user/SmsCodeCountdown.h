@@ -36,7 +36,6 @@ class SmsCodeCountdown {
   // Starts 60 seconds anew: the first tick comes at once, so the button reads 59 right away.
   void start();
   void stop();
-  int32_t downTime() const { return downTime_; }
 
   // Asks for a code the way every code screen does, once the button is ready: the HUD while the
   // request runs; on success "发送验证码成功" and the countdown (when its screen is still there);

@@ -58,6 +58,82 @@ std::shared_ptr<ui::Button> centreButton(const ui::Rect& frame, const std::strin
   return button;
 }
 
+// The signed-in block right of the avatar: name, number and the profile button (the name and the
+// number open the profile as well).
+void addUserInfo(ui::ScrollView& scroll, UserCenterController& page, double w) {
+  auto info = std::make_shared<ui::View>(ui::Rect(104, 70, w - 124, 70));
+  auto name = centreLabel(ui::Rect(0, 2, w - 124, 22), 17, ui::Color::white());
+  auto phone = centreLabel(ui::Rect(0, 27, w - 124, 18), 13, ui::Color::white(1, 0.85));
+  auto infoButton = centreButton(ui::Rect(0, 50, 72, 18), "个人资料", 11);
+  auto userAvatar = std::make_shared<ui::Button>(ui::Rect(0, 0, w - 124, 46));
+  info->addSubview(name);
+  info->addSubview(phone);
+  info->addSubview(userAvatar);
+  info->addSubview(infoButton);
+  scroll.addSubview(info);
+  page.userInfoView = info;
+  page.userNameLabel = name;
+  page.phoneLabel = phone;
+  page.infoBtn = infoButton;
+  infoButton->addTarget(&page, &UserCenterController::didTouchUserInfoBtn, ui::ControlEventTouchUpInside);
+  userAvatar->addTarget(&page, &UserCenterController::didTouchUserAvatar, ui::ControlEventTouchUpInside);
+}
+
+// The signed-out block in the same place: what signing in gives, and the button to do it.
+void addNoLogin(ui::ScrollView& scroll, UserCenterController& page, double w) {
+  auto noLogin = std::make_shared<ui::View>(ui::Rect(104, 70, w - 124, 70));
+  auto notice = centreLabel(ui::Rect(0, 2, w - 124, 20), 14, ui::Color::white());
+  notice->setText("登录后可查看收藏、历史等更多服务");
+  auto login = centreButton(ui::Rect(0, 32, 96, 28), "登录/注册", 14);
+  login->layer().cornerRadius = 4;
+  login->layer().borderWidth = 0.5;
+  login->layer().borderColor = ui::Color::white();
+  noLogin->addSubview(notice);
+  noLogin->addSubview(login);
+  scroll.addSubview(noLogin);
+  page.noLoginView = noLogin;
+  page.noticeLabel = notice;
+  page.loginBtn = login;
+  login->addTarget(&page, &UserCenterController::didTouchLogin, ui::ControlEventTouchUpInside);
+}
+
+// The header's last row: the balance, the sign-in state and the sign-in button.
+void addSignInRow(ui::ScrollView& scroll, UserCenterController& page, double w) {
+  auto gold = centreLabel(ui::Rect(20, 148, 110, 30), 14, ui::Color::white());
+  auto sign = centreLabel(ui::Rect(135, 146, w - 235, 18), 13, ui::Color::white());
+  auto signInfo = centreLabel(ui::Rect(135, 165, w - 235, 16), 11, ui::Color::white(1, 0.85));
+  // The server's sign-in text ("今日还未签到，签到可领10个积分") is wider than the room left of the
+  // button on a 375-pt screen: the label shrinks it to fit rather than cutting the points off.
+  signInfo->setAdjustsFontSizeToFitWidth(true);
+  signInfo->setMinimumScaleFactor(0.75);
+  auto signButton = centreButton(ui::Rect(w - 90, 150, 72, 28), "签到", 14);
+  signButton->setBackgroundColor(ui::Color::rgb255(255, 221, 1));
+  signButton->setTitleColor(ui::Color::rgb255(222, 62, 58), ui::ControlStateNormal);
+  signButton->layer().cornerRadius = 14;
+  signButton->setClipsToBounds(true);
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{gold, sign, signInfo, signButton})
+    scroll.addSubview(v);
+  page.fumGoldLabel = gold;
+  page.signLabel = sign;
+  page.signInfoLabel = signInfo;
+  page.qiandaoBtn = signButton;
+  signButton->addTarget(&page, &UserCenterController::didTouchSign, ui::ControlEventTouchUpInside);
+}
+
+// The back and search buttons, over the header on the page's root so they stay while it scrolls.
+void addTopButtons(ui::View& root, UserCenterController& page, double w) {
+  auto back = std::make_shared<ui::Button>(ui::Rect(10, 26, 34, 34));
+  back->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
+  auto search = std::make_shared<ui::Button>(ui::Rect(w - 44, 26, 34, 34));
+  search->setImage(ui::Image::named("uc_search_white"), ui::ControlStateNormal);
+  root.addSubview(back);
+  root.addSubview(search);
+  page.backParentBtn = back;
+  page.searchBtn = search;
+  back->addTarget(&page, &UserCenterController::didTouchBack, ui::ControlEventTouchUpInside);
+  search->addTarget(&page, &UserCenterController::didTouchSearch, ui::ControlEventTouchUpInside);
+}
+
 // The interface file: the scrolling page with the coloured header (avatar, the signed-in and the
 // signed-out blocks, the city edition's balance, sign-in state and button, the city picture) over
 // the menu table; the back and search buttons stay over the header while the page scrolls.
@@ -84,84 +160,24 @@ ui::Nib::Objects buildUserCenter(ui::Responder* owner) {
 
   auto avatar = AutoZoomImageView::initWithFrame(ui::Rect(20, 66, 70, 70));
   scroll->addSubview(avatar);
-
-  auto info = std::make_shared<ui::View>(ui::Rect(104, 70, w - 124, 70));
-  auto name = centreLabel(ui::Rect(0, 2, w - 124, 22), 17, ui::Color::white());
-  auto phone = centreLabel(ui::Rect(0, 27, w - 124, 18), 13, ui::Color::white(1, 0.85));
-  auto infoButton = centreButton(ui::Rect(0, 50, 72, 18), "个人资料", 11);
-  // The name and number open the profile as well.
-  auto userAvatar = std::make_shared<ui::Button>(ui::Rect(0, 0, w - 124, 46));
-  info->addSubview(name);
-  info->addSubview(phone);
-  info->addSubview(userAvatar);
-  info->addSubview(infoButton);
-  scroll->addSubview(info);
-
-  auto noLogin = std::make_shared<ui::View>(ui::Rect(104, 70, w - 124, 70));
-  auto notice = centreLabel(ui::Rect(0, 2, w - 124, 20), 14, ui::Color::white());
-  notice->setText("登录后可查看收藏、历史等更多服务");
-  auto login = centreButton(ui::Rect(0, 32, 96, 28), "登录/注册", 14);
-  login->layer().cornerRadius = 4;
-  login->layer().borderWidth = 0.5;
-  login->layer().borderColor = ui::Color::white();
-  noLogin->addSubview(notice);
-  noLogin->addSubview(login);
-  scroll->addSubview(noLogin);
-
-  auto gold = centreLabel(ui::Rect(20, 148, 110, 30), 14, ui::Color::white());
-  auto sign = centreLabel(ui::Rect(135, 146, w - 235, 18), 13, ui::Color::white());
-  auto signInfo = centreLabel(ui::Rect(135, 165, w - 235, 16), 11, ui::Color::white(1, 0.85));
-  // The server's sign-in text ("今日还未签到，签到可领10个积分") is wider than the room left of the
-  // button on a 375-pt screen: the label shrinks it to fit rather than cutting the points off.
-  signInfo->setAdjustsFontSizeToFitWidth(true);
-  signInfo->setMinimumScaleFactor(0.75);
-  auto signButton = centreButton(ui::Rect(w - 90, 150, 72, 28), "签到", 14);
-  signButton->setBackgroundColor(ui::Color::rgb255(255, 221, 1));
-  signButton->setTitleColor(ui::Color::rgb255(222, 62, 58), ui::ControlStateNormal);
-  signButton->layer().cornerRadius = 14;
-  signButton->setClipsToBounds(true);
-  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{gold, sign, signInfo, signButton})
-    scroll->addSubview(v);
+  addUserInfo(*scroll, *page, w);
+  addNoLogin(*scroll, *page, w);
+  addSignInRow(*scroll, *page, w);
 
   auto table = std::make_shared<ui::TableView>(ui::Rect(0, kCentreTableTop, w, UserCenterController::kTableHeight));
   table->setScrollEnabled(false);
   table->setBackgroundColor(ui::Color::rgb255(248, 248, 248));
   scroll->addSubview(table);
-
-  auto back = std::make_shared<ui::Button>(ui::Rect(10, 26, 34, 34));
-  back->setImage(ui::Image::named("back_white"), ui::ControlStateNormal);
-  auto search = std::make_shared<ui::Button>(ui::Rect(w - 44, 26, 34, 34));
-  search->setImage(ui::Image::named("uc_search_white"), ui::ControlStateNormal);
-  root->addSubview(back);
-  root->addSubview(search);
+  addTopButtons(*root, *page, w);
 
   page->scrollView = scroll;
   page->redBGView = red;
   page->velmorraImageView = city;
   page->avatarView = avatar;
-  page->userInfoView = info;
-  page->userNameLabel = name;
-  page->phoneLabel = phone;
-  page->infoBtn = infoButton;
-  page->noLoginView = noLogin;
-  page->noticeLabel = notice;
-  page->loginBtn = login;
-  page->fumGoldLabel = gold;
-  page->signLabel = sign;
-  page->signInfoLabel = signInfo;
-  page->qiandaoBtn = signButton;
   page->tableView = table;
-  page->backParentBtn = back;
-  page->searchBtn = search;
   scroll->setDelegate(page);
   table->setDataSource(page);
   table->setTableDelegate(page);
-  infoButton->addTarget(page, &UserCenterController::didTouchUserInfoBtn, ui::ControlEventTouchUpInside);
-  back->addTarget(page, &UserCenterController::didTouchBack, ui::ControlEventTouchUpInside);
-  search->addTarget(page, &UserCenterController::didTouchSearch, ui::ControlEventTouchUpInside);
-  login->addTarget(page, &UserCenterController::didTouchLogin, ui::ControlEventTouchUpInside);
-  signButton->addTarget(page, &UserCenterController::didTouchSign, ui::ControlEventTouchUpInside);
-  userAvatar->addTarget(page, &UserCenterController::didTouchUserAvatar, ui::ControlEventTouchUpInside);
   return {root};
 }
 

@@ -322,43 +322,16 @@ class FFmpegSource final : public ItemSource {
     return false;
   }
 
-  // The worker's loop. Packets are read ahead into a queue per stream, so a file that stores a
-  // second of pictures before the matching second of sound still has its sound ready in time.
-  // Sound is decoded up to kAudioLead ahead of the clock and handed to the audio output, which
-  // plays it where the clock stands; each picture waits for its time and is then handed over.
-  void play(AVFormatContext* fmt) {
-    double duration = fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0 ? fmt->duration / double(AV_TIME_BASE) : -1;
-    bool live = duration <= 0;
-    bool seekable = !live;
+  // What one item's playback keeps on the worker: its decoders, the picture waiting for its time,
+  // and how far the data has been read, decoded and reported.
+  struct Playback {
+    AVFormatContext* fmt;
+    double duration = -1;  // -1: live
+    bool live = false;
+    double startTime = 0;
+    bool liveStartKnown = true;
     Decoder video, audio;
-    openDecoder(fmt, AVMEDIA_TYPE_VIDEO, video);
-    openDecoder(fmt, AVMEDIA_TYPE_AUDIO, audio);
-    if (video.index < 0 && audio.index < 0) return fail("Cannot Open", "The media has neither picture nor sound.");
-    double startTime = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time / double(AV_TIME_BASE) : 0;
-    if (live) startTime = 0;  // set from the first packet
-
-    ReadyInfo info;
-    info.duration = live ? Time::indefinite() : Time::withSeconds(duration);
-    info.seekable = seekable;
-    if (video.ctx) {
-      info.width = video.ctx->width;
-      info.height = video.ctx->height;
-    }
-    info.metadata = readMetadata(fmt);
-    uint64_t seekId;
-    {
-      std::lock_guard lock(shared_->mutex);
-      shared_->duration = duration;
-      shared_->ready = true;
-      shared_->setRunningLocked(shared_->shouldRunLocked());
-      seekId = shared_->seekId;
-    }
-    toMain([info, duration, live](PlayerItem& item) {
-      ItemFeed::ready(item, info);
-      ItemFeed::buffer(item, false, true, false);
-      if (!live) ItemFeed::ranges(item, {TimeRange{Time::zero(), Time::zero()}});
-    });
-
+    uint64_t seekId = 0;
     SwsContext* sws = nullptr;
     SwrContext* swr = nullptr;
     AVPacket* packet = av_packet_alloc();
@@ -366,34 +339,30 @@ class FFmpegSource final : public ItemSource {
     AVFrame* pendingPicture = av_frame_alloc();  // the next picture, waiting for its time
     bool havePending = false;
     double pendingPts = 0;
-    bool liveStartKnown = !live;
     double rangeStart = 0, loadedEnd = 0, reportedEnd = -1;
     bool readEnded = false;  // the reads reached the end of the data (or failed)
     int readResult = 0;
     bool atEnd = false;   // played out: waits for a seek
     double soundEnd = 0;  // where the decoded sound ends on the item's time line
-
-    auto toSeconds = [&](int64_t pts, AVRational tb) { return pts * av_q2d(tb) - startTime; };
-    auto clockNow = [&] {
-      std::lock_guard lock(shared_->mutex);
-      return std::make_pair(shared_->positionLocked(), shared_->running);
-    };
-    auto noteData = [&](double pts) {
-      std::lock_guard lock(shared_->mutex);
-      shared_->lastDataPos = std::max(shared_->lastDataPos, pts);
-      if (shared_->stalled && shared_->lastDataPos > shared_->anchorPos) {
-        // Data is here again: the clock goes on.
-        shared_->stalled = false;
-        shared_->setRunningLocked(shared_->shouldRunLocked());
-        toMain([](PlayerItem& item) { ItemFeed::buffer(item, false, true, false); });
-      }
-    };
-
     // Pictures handed over earlier, taken again once nobody holds them: a fresh picture was a
     // zero-filled allocation of the whole picture each time, most of a decoded frame's cost. Three
     // cover the one shown, the one waiting and the one being written.
     std::vector<std::shared_ptr<VideoFrame>> spareFrames;
-    auto frameOfSize = [&](int width, int height) {
+
+    explicit Playback(AVFormatContext* f) : fmt(f) {}
+    ~Playback() {
+      av_packet_free(&packet);
+      av_frame_free(&frame);
+      av_frame_free(&pendingPicture);
+      sws_freeContext(sws);
+      swr_free(&swr);
+    }
+    Playback(const Playback&) = delete;
+    Playback& operator=(const Playback&) = delete;
+
+    double toSeconds(int64_t pts, AVRational tb) const { return pts * av_q2d(tb) - startTime; }
+
+    std::shared_ptr<VideoFrame> frameOfSize(int width, int height) {
       const size_t bytes = size_t(width) * height * 4;
       for (auto& spare : spareFrames)
         if (spare.use_count() == 1 && spare->rgba.size() == bytes) {
@@ -413,160 +382,28 @@ class FFmpegSource final : public ItemSource {
           }
       }
       return made;
-    };
+    }
+  };
 
-    auto deliverVideo = [&](AVFrame* f, double pts) {
-      int w = f->width, h = f->height;
-      if (w <= 0 || h <= 0) return;
-      int outW = w, outH = h;
-      if (outW > kMaxFrameWidth) {
-        outH = int(std::lround(double(h) * kMaxFrameWidth / w));
-        outW = kMaxFrameWidth;
-      }
-      sws = sws_getCachedContext(sws, w, h, AVPixelFormat(f->format), outW, outH, AV_PIX_FMT_RGBA, SWS_BILINEAR,
-                                 nullptr, nullptr, nullptr);
-      if (!sws) return;
-      auto out = frameOfSize(outW, outH);
-      out->width = outW;
-      out->height = outH;
-      out->time = pts;
-      uint8_t* dst[4] = {out->rgba.data(), nullptr, nullptr, nullptr};
-      int dstStride[4] = {outW * 4, 0, 0, 0};
-      sws_scale(sws, f->data, f->linesize, 0, h, dst, dstStride);
-      // One hand-over at a time carries the newest picture: a main loop that is busy (or a shell
-      // waiting for its next command) never finds a queue of pictures piled up.
-      bool post = false;
-      {
-        std::lock_guard lock(shared_->mutex);
-        shared_->pendingFrame = std::move(out);
-        post = !shared_->framePosted;
-        shared_->framePosted = true;
-      }
-      if (post)
-        toMain([shared = shared_](PlayerItem& item) {
-          VideoFrameRef newest;
-          {
-            std::lock_guard lock(shared->mutex);
-            newest = std::move(shared->pendingFrame);
-            shared->framePosted = false;
-          }
-          if (newest) ItemFeed::frame(item, std::move(newest));
-        });
-    };
-
-    // Decoded sound, converted to what the output mixes, goes to the output's stream.
-    auto deliverSound = [&](AVFrame* f, double pts) {
-      const double end = pts + double(f->nb_samples) / std::max(1, f->sample_rate);
-      soundEnd = std::max(soundEnd, end);
-      if (!sound_ || f->nb_samples <= 0) return;
-      if (!swr && !(swr = makeStereoResampler(*f))) return;
-      // What the converter still holds comes out first: the chunk starts that much earlier.
-      const double held = double(swr_get_delay(swr, kAudioSampleRate)) / kAudioSampleRate;
-      const int room = swr_get_out_samples(swr, f->nb_samples);
-      if (room <= 0) return;
-      std::vector<float> samples(size_t(room) * kAudioChannels);
-      uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(samples.data())};
-      const int got = swr_convert(swr, outData, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-      if (got <= 0) return;
-      samples.resize(size_t(got) * kAudioChannels);
-      sound_->push(pts - held, std::move(samples));
-    };
-
-    // One step of a decoder: a frame out, or a packet (or the end of the data) in. False when it
-    // can do nothing until more packets are read.
-    auto step = [&](Decoder& dec, bool isVideo) -> bool {
-      if (dec.done) return false;
-      int r = avcodec_receive_frame(dec.ctx, isVideo ? pendingPicture : frame);
-      if (r == 0) {
-        AVFrame* f = isVideo ? pendingPicture : frame;
-        int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-        double pts;
-        {
-          std::lock_guard lock(shared_->mutex);
-          pts = ts != AV_NOPTS_VALUE ? toSeconds(ts, dec.timeBase) : shared_->lastDataPos;
-        }
-        noteData(pts);
-        if (isVideo) {
-          havePending = true;
-          pendingPts = pts;
-        } else {
-          deliverSound(frame, pts);
-          av_frame_unref(frame);
-        }
-        return true;
-      }
-      if (r == AVERROR_EOF) {
-        dec.done = true;
-        return true;
-      }
-      // Otherwise the decoder wants input (or skipped a damaged frame).
-      if (!dec.queue.empty()) {
-        AVPacket* p = dec.queue.front();
-        dec.queue.pop_front();
-        dec.queuedBytes -= size_t(std::max(0, p->size));
-        avcodec_send_packet(dec.ctx, p);
-        av_packet_free(&p);
-        return true;
-      }
-      if (readEnded && !dec.flushSent) {
-        dec.flushSent = true;
-        avcodec_send_packet(dec.ctx, nullptr);
-        return true;
-      }
-      if (readEnded) dec.done = true;  // flushed, and nothing more comes out
-      return false;
-    };
+  // The worker's loop. Packets are read ahead into a queue per stream, so a file that stores a
+  // second of pictures before the matching second of sound still has its sound ready in time.
+  // Sound is decoded up to kAudioLead ahead of the clock and handed to the audio output, which
+  // plays it where the clock stands; each picture waits for its time and is then handed over.
+  void play(AVFormatContext* fmt) {
+    Playback p(fmt);
+    p.duration = fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0 ? fmt->duration / double(AV_TIME_BASE) : -1;
+    p.live = p.duration <= 0;
+    p.liveStartKnown = !p.live;
+    openDecoder(fmt, AVMEDIA_TYPE_VIDEO, p.video);
+    openDecoder(fmt, AVMEDIA_TYPE_AUDIO, p.audio);
+    if (p.video.index < 0 && p.audio.index < 0) return fail("Cannot Open", "The media has neither picture nor sound.");
+    p.startTime = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time / double(AV_TIME_BASE) : 0;
+    if (p.live) p.startTime = 0;  // set from the first packet
+    announceReady(p);
 
     while (!shared_->abort) {
-      // Commands: a pending seek.
-      bool doSeek = false;
-      double target = 0;
-      {
-        std::lock_guard lock(shared_->mutex);
-        if (shared_->seekPending) {
-          doSeek = true;
-          target = shared_->seekTarget;
-          seekId = shared_->seekId;
-        }
-      }
-      if (doSeek) {
-        int64_t ts = int64_t((target + startTime) * AV_TIME_BASE);
-        setDeadline(kReadTimeout);
-        int r = seekable ? avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0) : -1;
-        setDeadline(0);
-        video.restart();
-        audio.restart();
-        av_frame_unref(pendingPicture);
-        havePending = false;
-        swr_free(&swr);
-        if (sound_) sound_->flush();
-        soundEnd = target;
-        readEnded = false;
-        readResult = 0;
-        atEnd = false;
-        rangeStart = target;
-        loadedEnd = target;
-        reportedEnd = -1;
-        std::function<void(bool)> doneSeek;
-        {
-          std::lock_guard lock(shared_->mutex);
-          if (shared_->seekId == seekId) {
-            shared_->seekPending = false;
-            shared_->lastDataPos = target;
-            shared_->anchorPos = target;
-            shared_->anchorTime = steadyNow();
-            shared_->stalled = false;
-            shared_->setRunningLocked(shared_->shouldRunLocked());
-            doneSeek = std::move(shared_->seekDone);
-          }
-        }
-        if (doneSeek) {
-          bool ok = r >= 0;
-          loop_->post([doneSeek, ok] { doneSeek(ok); });
-        }
-        continue;
-      }
-      if (atEnd) {
+      if (applyPendingSeek(p)) continue;
+      if (p.atEnd) {
         std::unique_lock lock(shared_->mutex);
         if (!shared_->seekPending && !shared_->abort) shared_->wake.wait_for(lock, std::chrono::milliseconds(100));
         continue;
@@ -574,110 +411,314 @@ class FFmpegSource final : public ItemSource {
 
       auto [now, running] = clockNow();
       // The picture whose time has come is handed over.
-      if (havePending && pendingPts <= now + 0.001) {
-        deliverVideo(pendingPicture, pendingPts);
-        av_frame_unref(pendingPicture);
-        havePending = false;
+      if (p.havePending && p.pendingPts <= now + 0.001) {
+        deliverVideo(p, p.pendingPicture, p.pendingPts);
+        av_frame_unref(p.pendingPicture);
+        p.havePending = false;
         continue;
       }
-      const bool wantSound = audio.ctx && !audio.done && soundEnd < now + kAudioLead;
-      const bool wantPicture = video.ctx && !video.done && !havePending;
-      if (wantSound && step(audio, false)) continue;
-      if (wantPicture && step(video, true)) continue;
+      const bool wantSound = p.audio.ctx && !p.audio.done && p.soundEnd < now + kAudioLead;
+      const bool wantPicture = p.video.ctx && !p.video.done && !p.havePending;
+      if (wantSound && step(p, p.audio, false)) continue;
+      if (wantPicture && step(p, p.video, true)) continue;
 
-      const bool starving = (wantSound && audio.queue.empty()) || (wantPicture && video.queue.empty());
-      if (starving && !readEnded && audio.queuedBytes + video.queuedBytes < kMaxQueuedBytes) {
-        setDeadline(kReadTimeout);
-        int r = readWatchingStall(fmt, packet);
-        setDeadline(0);
-        if (shared_->abort) break;
-        if (r < 0) {
-          readEnded = true;
-          readResult = r;
-          continue;
-        }
-        Decoder* dec = packet->stream_index == video.index   ? &video
-                       : packet->stream_index == audio.index ? &audio
-                                                             : nullptr;
-        if (dec) {
-          AVStream* st = fmt->streams[packet->stream_index];
-          if (!liveStartKnown && packet->pts != AV_NOPTS_VALUE) {
-            startTime = packet->pts * av_q2d(st->time_base);
-            liveStartKnown = true;
-          }
-          if (packet->pts != AV_NOPTS_VALUE) {
-            double end = toSeconds(packet->pts + std::max<int64_t>(packet->duration, 0), st->time_base);
-            loadedEnd = std::max(loadedEnd, end);
-            if (!live && loadedEnd - reportedEnd >= 0.5) {
-              reportedEnd = loadedEnd;
-              double s = rangeStart, d = std::min(loadedEnd, duration) - rangeStart;
-              toMain([s, d](PlayerItem& item) {
-                ItemFeed::ranges(item, {TimeRange{Time::withSeconds(s), Time::withSeconds(std::max(0.0, d))}});
-              });
-            }
-          }
-          dec->queuedBytes += size_t(std::max(0, packet->size));
-          dec->queue.push_back(av_packet_clone(packet));
-        }
-        av_packet_unref(packet);
+      const bool starving = (wantSound && p.audio.queue.empty()) || (wantPicture && p.video.queue.empty());
+      if (starving && !p.readEnded && p.audio.queuedBytes + p.video.queuedBytes < kMaxQueuedBytes) {
+        if (!readPacket(p)) break;
         continue;
       }
 
-      const bool drained = readEnded && !havePending && (!video.ctx || video.done) && (!audio.ctx || audio.done);
+      const bool drained =
+          p.readEnded && !p.havePending && (!p.video.ctx || p.video.done) && (!p.audio.ctx || p.audio.done);
       if (drained) {
-        // The end of the data: play out what was decoded, then tell how it ended.
-        double pos;
-        {
-          std::lock_guard lock(shared_->mutex);
-          pos = shared_->lastDataPos;
-        }
-        bool complete = readResult == AVERROR_EOF && (live ? false : pos >= duration - 0.6);
-        if (complete) {
-          if (!waitUntil(duration, seekId)) continue;
-          {
-            std::lock_guard lock(shared_->mutex);
-            shared_->ended = true;
-            shared_->anchorPos = duration;
-            shared_->setRunningLocked(false);
-          }
-          toMain([duration](PlayerItem& item) {
-            ItemFeed::ranges(item, {TimeRange{Time::zero(), Time::withSeconds(duration)}});
-            ItemFeed::ended(item);
-          });
-          atEnd = true;
-          continue;
-        }
-        // The sound decoded so far is heard before the failure is told.
-        if (audio.ctx && !waitUntil(soundEnd, seekId)) continue;
-        std::string reason = readResult != AVERROR_EOF ? avError(readResult)
-                             : live                    ? "The stream ended: the server stopped sending it."
-                                                       : "The data ended before the media did.";
-        if (readResult == AVERROR_EXIT) reason = "The server stopped answering.";
-        {
-          std::lock_guard lock(shared_->mutex);
-          shared_->setRunningLocked(false);
-        }
-        fail("The network connection was lost.", reason);
-        break;
+        if (!playOut(p)) break;
+        continue;
       }
+      waitForClock(p, now, running);
+    }
+  }
 
-      // Nothing to do until the clock moves on: the next picture's time, or the time more sound is
-      // wanted (or a command).
-      double wait = 0.05;
-      if (running) {
-        if (havePending) wait = std::min(wait, pendingPts - now);
-        if (audio.ctx && !audio.done) wait = std::min(wait, soundEnd - kAudioLead - now);
+  // Tells the item what it is (length, size, whether it seeks, its tags) and starts the clock.
+  void announceReady(Playback& p) {
+    ReadyInfo info;
+    info.duration = p.live ? Time::indefinite() : Time::withSeconds(p.duration);
+    info.seekable = !p.live;
+    if (p.video.ctx) {
+      info.width = p.video.ctx->width;
+      info.height = p.video.ctx->height;
+    }
+    info.metadata = readMetadata(p.fmt);
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->duration = p.duration;
+      shared_->ready = true;
+      shared_->setRunningLocked(shared_->shouldRunLocked());
+      p.seekId = shared_->seekId;
+    }
+    toMain([info, live = p.live](PlayerItem& item) {
+      ItemFeed::ready(item, info);
+      ItemFeed::buffer(item, false, true, false);
+      if (!live) ItemFeed::ranges(item, {TimeRange{Time::zero(), Time::zero()}});
+    });
+  }
+
+  std::pair<double, bool> clockNow() {
+    std::lock_guard lock(shared_->mutex);
+    return std::make_pair(shared_->positionLocked(), shared_->running);
+  }
+
+  void noteData(double pts) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->lastDataPos = std::max(shared_->lastDataPos, pts);
+    if (shared_->stalled && shared_->lastDataPos > shared_->anchorPos) {
+      // Data is here again: the clock goes on.
+      shared_->stalled = false;
+      shared_->setRunningLocked(shared_->shouldRunLocked());
+      toMain([](PlayerItem& item) { ItemFeed::buffer(item, false, true, false); });
+    }
+  }
+
+  // A seek asked for since the last turn: the data is read again from the target, everything
+  // decoded or queued is dropped, and the seek's completion hears whether the data could move
+  // there. False when no seek is pending.
+  bool applyPendingSeek(Playback& p) {
+    double target = 0;
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (!shared_->seekPending) return false;
+      target = shared_->seekTarget;
+      p.seekId = shared_->seekId;
+    }
+    int64_t ts = int64_t((target + p.startTime) * AV_TIME_BASE);
+    setDeadline(kReadTimeout);
+    int r = !p.live ? avformat_seek_file(p.fmt, -1, INT64_MIN, ts, ts, 0) : -1;
+    setDeadline(0);
+    p.video.restart();
+    p.audio.restart();
+    av_frame_unref(p.pendingPicture);
+    p.havePending = false;
+    swr_free(&p.swr);
+    if (sound_) sound_->flush();
+    p.soundEnd = target;
+    p.readEnded = false;
+    p.readResult = 0;
+    p.atEnd = false;
+    p.rangeStart = target;
+    p.loadedEnd = target;
+    p.reportedEnd = -1;
+    std::function<void(bool)> doneSeek;
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (shared_->seekId == p.seekId) {
+        shared_->seekPending = false;
+        shared_->lastDataPos = target;
+        shared_->anchorPos = target;
+        shared_->anchorTime = steadyNow();
+        shared_->stalled = false;
+        shared_->setRunningLocked(shared_->shouldRunLocked());
+        doneSeek = std::move(shared_->seekDone);
       }
-      std::unique_lock lock(shared_->mutex);
-      if (!shared_->seekPending && !shared_->abort)
-        shared_->wake.wait_for(lock, std::chrono::duration<double>(std::max(wait, 0.002)));
+    }
+    if (doneSeek) {
+      bool ok = r >= 0;
+      loop_->post([doneSeek, ok] { doneSeek(ok); });
+    }
+    return true;
+  }
+
+  void deliverVideo(Playback& p, AVFrame* f, double pts) {
+    int w = f->width, h = f->height;
+    if (w <= 0 || h <= 0) return;
+    int outW = w, outH = h;
+    if (outW > kMaxFrameWidth) {
+      outH = int(std::lround(double(h) * kMaxFrameWidth / w));
+      outW = kMaxFrameWidth;
+    }
+    p.sws = sws_getCachedContext(p.sws, w, h, AVPixelFormat(f->format), outW, outH, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
+    if (!p.sws) return;
+    auto out = p.frameOfSize(outW, outH);
+    out->width = outW;
+    out->height = outH;
+    out->time = pts;
+    uint8_t* dst[4] = {out->rgba.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {outW * 4, 0, 0, 0};
+    sws_scale(p.sws, f->data, f->linesize, 0, h, dst, dstStride);
+    // One hand-over at a time carries the newest picture: a main loop that is busy (or a shell
+    // waiting for its next command) never finds a queue of pictures piled up.
+    bool post = false;
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->pendingFrame = std::move(out);
+      post = !shared_->framePosted;
+      shared_->framePosted = true;
+    }
+    if (post)
+      toMain([shared = shared_](PlayerItem& item) {
+        VideoFrameRef newest;
+        {
+          std::lock_guard lock(shared->mutex);
+          newest = std::move(shared->pendingFrame);
+          shared->framePosted = false;
+        }
+        if (newest) ItemFeed::frame(item, std::move(newest));
+      });
+  }
+
+  // Decoded sound, converted to what the output mixes, goes to the output's stream.
+  void deliverSound(Playback& p, AVFrame* f, double pts) {
+    const double end = pts + double(f->nb_samples) / std::max(1, f->sample_rate);
+    p.soundEnd = std::max(p.soundEnd, end);
+    if (!sound_ || f->nb_samples <= 0) return;
+    if (!p.swr && !(p.swr = makeStereoResampler(*f))) return;
+    // What the converter still holds comes out first: the chunk starts that much earlier.
+    const double held = double(swr_get_delay(p.swr, kAudioSampleRate)) / kAudioSampleRate;
+    const int room = swr_get_out_samples(p.swr, f->nb_samples);
+    if (room <= 0) return;
+    std::vector<float> samples(size_t(room) * kAudioChannels);
+    uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(samples.data())};
+    const int got = swr_convert(p.swr, outData, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    if (got <= 0) return;
+    samples.resize(size_t(got) * kAudioChannels);
+    sound_->push(pts - held, std::move(samples));
+  }
+
+  // One step of a decoder: a frame out, or a packet (or the end of the data) in. False when it
+  // can do nothing until more packets are read.
+  bool step(Playback& p, Decoder& dec, bool isVideo) {
+    if (dec.done) return false;
+    AVFrame* f = isVideo ? p.pendingPicture : p.frame;
+    int r = avcodec_receive_frame(dec.ctx, f);
+    if (r == 0) {
+      int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+      double pts;
+      {
+        std::lock_guard lock(shared_->mutex);
+        pts = ts != AV_NOPTS_VALUE ? p.toSeconds(ts, dec.timeBase) : shared_->lastDataPos;
+      }
+      noteData(pts);
+      if (isVideo) {
+        p.havePending = true;
+        p.pendingPts = pts;
+      } else {
+        deliverSound(p, f, pts);
+        av_frame_unref(f);
+      }
+      return true;
+    }
+    if (r == AVERROR_EOF) {
+      dec.done = true;
+      return true;
+    }
+    // Otherwise the decoder wants input (or skipped a damaged frame).
+    if (!dec.queue.empty()) {
+      AVPacket* packet = dec.queue.front();
+      dec.queue.pop_front();
+      dec.queuedBytes -= size_t(std::max(0, packet->size));
+      avcodec_send_packet(dec.ctx, packet);
+      av_packet_free(&packet);
+      return true;
+    }
+    if (p.readEnded && !dec.flushSent) {
+      dec.flushSent = true;
+      avcodec_send_packet(dec.ctx, nullptr);
+      return true;
+    }
+    if (p.readEnded) dec.done = true;  // flushed, and nothing more comes out
+    return false;
+  }
+
+  // Reads one packet into its stream's queue and reports how far the data has loaded. False when
+  // the source went while the read blocked.
+  bool readPacket(Playback& p) {
+    setDeadline(kReadTimeout);
+    int r = readWatchingStall(p.fmt, p.packet);
+    setDeadline(0);
+    if (shared_->abort) return false;
+    if (r < 0) {
+      p.readEnded = true;
+      p.readResult = r;
+      return true;
+    }
+    AVPacket* packet = p.packet;
+    Decoder* dec = packet->stream_index == p.video.index   ? &p.video
+                   : packet->stream_index == p.audio.index ? &p.audio
+                                                           : nullptr;
+    if (dec) {
+      AVStream* st = p.fmt->streams[packet->stream_index];
+      if (!p.liveStartKnown && packet->pts != AV_NOPTS_VALUE) {
+        p.startTime = packet->pts * av_q2d(st->time_base);
+        p.liveStartKnown = true;
+      }
+      if (packet->pts != AV_NOPTS_VALUE)
+        noteLoaded(p, p.toSeconds(packet->pts + std::max<int64_t>(packet->duration, 0), st->time_base));
+      dec->queuedBytes += size_t(std::max(0, packet->size));
+      dec->queue.push_back(av_packet_clone(packet));
     }
     av_packet_unref(packet);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    av_frame_free(&pendingPicture);
-    sws_freeContext(sws);
-    swr_free(&swr);
+    return true;
+  }
+
+  // The loaded range grows to `end`; the item hears of it each half second of data.
+  void noteLoaded(Playback& p, double end) {
+    p.loadedEnd = std::max(p.loadedEnd, end);
+    if (p.live || p.loadedEnd - p.reportedEnd < 0.5) return;
+    p.reportedEnd = p.loadedEnd;
+    double s = p.rangeStart, d = std::min(p.loadedEnd, p.duration) - p.rangeStart;
+    toMain([s, d](PlayerItem& item) {
+      ItemFeed::ranges(item, {TimeRange{Time::withSeconds(s), Time::withSeconds(std::max(0.0, d))}});
+    });
+  }
+
+  // The end of the data: plays out what was decoded, then tells how it ended. False when the
+  // playback failed and the worker stops; true to go on (played to the end, or a command came).
+  bool playOut(Playback& p) {
+    double pos;
+    {
+      std::lock_guard lock(shared_->mutex);
+      pos = shared_->lastDataPos;
+    }
+    bool complete = p.readResult == AVERROR_EOF && (p.live ? false : pos >= p.duration - 0.6);
+    if (complete) {
+      if (!waitUntil(p.duration, p.seekId)) return true;
+      {
+        std::lock_guard lock(shared_->mutex);
+        shared_->ended = true;
+        shared_->anchorPos = p.duration;
+        shared_->setRunningLocked(false);
+      }
+      toMain([duration = p.duration](PlayerItem& item) {
+        ItemFeed::ranges(item, {TimeRange{Time::zero(), Time::withSeconds(duration)}});
+        ItemFeed::ended(item);
+      });
+      p.atEnd = true;
+      return true;
+    }
+    // The sound decoded so far is heard before the failure is told.
+    if (p.audio.ctx && !waitUntil(p.soundEnd, p.seekId)) return true;
+    std::string reason = p.readResult != AVERROR_EOF ? avError(p.readResult)
+                         : p.live                    ? "The stream ended: the server stopped sending it."
+                                                     : "The data ended before the media did.";
+    if (p.readResult == AVERROR_EXIT) reason = "The server stopped answering.";
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->setRunningLocked(false);
+    }
+    fail("The network connection was lost.", reason);
+    return false;
+  }
+
+  // Nothing to do until the clock moves on: the next picture's time, or the time more sound is
+  // wanted (or a command).
+  void waitForClock(const Playback& p, double now, bool running) {
+    double wait = 0.05;
+    if (running) {
+      if (p.havePending) wait = std::min(wait, p.pendingPts - now);
+      if (p.audio.ctx && !p.audio.done) wait = std::min(wait, p.soundEnd - kAudioLead - now);
+    }
+    std::unique_lock lock(shared_->mutex);
+    if (!shared_->seekPending && !shared_->abort)
+      shared_->wake.wait_for(lock, std::chrono::duration<double>(std::max(wait, 0.002)));
   }
 
   // av_read_frame, noticing while it blocks that the clock has run past the data (a stall).
