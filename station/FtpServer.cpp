@@ -85,6 +85,52 @@ int freePort() {
   return port;
 }
 
+// The server's configuration: anonymous uploads into `root` on the loopback port, passive mode,
+// one transfer log line per finished file in `folder`, at most `maxRate` bytes a second when set.
+bool writeConfig(const std::string& config, int port, long maxRate, const std::string& root,
+                 const std::string& folder) {
+  std::ofstream out(config);
+  out << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port
+      << "\nbackground=NO\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
+         "anonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\nanon_upload_enable=YES\n"
+         "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\nanon_world_readable_only=NO\n"
+         // Logged in at USER, so the per-user password the client holds never reaches this
+         // server or its transfer log.
+         "no_anon_password=YES\n"
+         "anon_umask=022\nallow_writeable_chroot=YES\nanon_root="
+      << root
+      << "\npasv_enable=YES\npasv_address=127.0.0.1\nconnect_from_port_20=NO\n"
+         // Transfers only, in the wu-ftpd format, one line per finished file.
+         "xferlog_enable=YES\nxferlog_std_format=YES\nxferlog_file="
+      << folder << "/xferlog\ndual_log_enable=NO\nsyslog_enable=NO\n";
+  if (maxRate > 0) out << "anon_max_rate=" << maxRate << "\n";
+  return static_cast<bool>(out);
+}
+
+// Starts the program with the configuration, its output into `outputFd`, in a process group of its
+// own; the pid, or -1 with errno set.
+pid_t spawnInOwnGroup(const std::string& program, const std::string& config, int outputFd) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(config.c_str()), nullptr};
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec: the parent has other threads.
+    // A group of its own, so that stop() also ends the per-connection processes.
+    ::setpgid(0, 0);
+    // Ends with this thread even when the station is killed outright.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::dup2(outputFd, 1);
+    ::dup2(outputFd, 2);
+    ::execve(argv[0], argv.data(), environ);
+    ::_exit(127);
+  }
+  return pid;
+}
+
 }  // namespace
 
 FtpServer::~FtpServer() { stop(); }
@@ -156,26 +202,9 @@ bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
     return false;
   }
   const std::string config = folder_ + "/vsftpd.conf";
-  {
-    std::ofstream out(config);
-    out << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port
-        << "\nbackground=NO\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
-           "anonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\nanon_upload_enable=YES\n"
-           "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\nanon_world_readable_only=NO\n"
-           // Logged in at USER, so the per-user password the client holds never reaches this
-           // server or its transfer log.
-           "no_anon_password=YES\n"
-           "anon_umask=022\nallow_writeable_chroot=YES\nanon_root="
-        << root_
-        << "\npasv_enable=YES\npasv_address=127.0.0.1\nconnect_from_port_20=NO\n"
-           // Transfers only, in the wu-ftpd format, one line per finished file.
-           "xferlog_enable=YES\nxferlog_std_format=YES\nxferlog_file="
-        << folder_ << "/xferlog\ndual_log_enable=NO\nsyslog_enable=NO\n";
-    if (maxRate > 0) out << "anon_max_rate=" << maxRate << "\n";
-    if (!out) {
-      startError_ = "cannot write " + config;
-      return false;
-    }
+  if (!writeConfig(config, port, maxRate, root_, folder_)) {
+    startError_ = "cannot write " + config;
+    return false;
   }
   const std::string output = folder_ + "/vsftpd.out";
   const int outputFd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -183,24 +212,7 @@ bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
     startError_ = "cannot write " + output + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<char*> argv{const_cast<char*>(program->c_str()), const_cast<char*>(config.c_str()), nullptr};
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls until exec: the parent has other threads.
-    // A group of its own, so that stop() also ends the per-connection processes.
-    ::setpgid(0, 0);
-    // Ends with this thread even when the station is killed outright.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(127);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::dup2(outputFd, 1);
-    ::dup2(outputFd, 2);
-    ::execve(argv[0], argv.data(), environ);
-    ::_exit(127);
-  }
+  const pid_t pid = spawnInOwnGroup(*program, config, outputFd);
   const int forkError = errno;
   ::close(outputFd);
   if (pid < 0) {

@@ -54,117 +54,127 @@ struct Submission {
   int64_t time = 0;
 };
 
-// `paiBase` is the pai host's address: a posted file's path ("/uploads/file/…") lies under it as
-// the FTP server keeps it, so the path after its "/" is the file's address there.
-// `coverOf` names the cover the station made of an uploaded video (a path under the pai host).
+using CoverOf = std::function<std::optional<std::string>(const std::string&)>;
+
+// A submission the user posted, with the addresses of its files on the pai host. `paiBase` is the
+// pai host's address: a posted file's path ("/uploads/file/…") lies under it as the FTP server
+// keeps it, so the path after its "/" is the file's address there. `coverOf` names the cover the
+// station made of an uploaded video (a path under the pai host).
+Submission postedSubmission(const Json& s, const std::string& userId, int64_t now, const std::string& picturesBase,
+                            const std::string& paiBase, const CoverOf& coverOf) {
+  Json files = Json::array();
+  int pictures = 0, videos = 0;
+  // A video whose first picture could not be had keeps the stock cover.
+  auto videoCover = [&](const std::string& path) {
+    const auto cover = coverOf ? coverOf(path) : std::nullopt;
+    return cover ? paiBase + *cover : picturesBase + "news_3.png";
+  };
+  for (const Json& f : s.contains("files") && s["files"].is_array() ? s["files"] : Json::array()) {
+    const std::string path = textOf(f, "filepath"), kind = textOf(f, "filetype");
+    const std::string address = paiBase + (path.empty() ? path : path.substr(1));
+    if (kind == "1") ++pictures;
+    if (kind == "2") ++videos;
+    files.push_back({{"filepath", path},
+                     {"status", "1"},
+                     {"filetype", kind},
+                     {"description", textOf(f, "description")},
+                     {"filesize", textOf(f, "filesize")},
+                     {"fileurl", address},
+                     {"imgurl", kind == "1" ? address : videoCover(path)}});
+  }
+  const std::string state = textOf(s, "status").empty() ? "6" : textOf(s, "status");
+  const int64_t time =
+      s.contains("create_time") && s["create_time"].is_number_integer() ? s["create_time"].get<int64_t>() : now;
+  const std::string channel = textOf(s, "channel_id");
+  return {{{"article_id", textOf(s, "article_id")},
+           {"channel_id", channel},
+           {"channel_name", channelName(channel)},
+           {"article_title", textOf(s, "article_title")},
+           {"article_content", textOf(s, "article_content")},
+           {"article_status", state},
+           {"article_status_name", stateName(state)},
+           {"article_addtime", std::to_string(time)},
+           {"article_updatetime", std::to_string(time)},
+           {"article_img_num", std::to_string(pictures)},
+           {"article_video_num", std::to_string(videos)},
+           {"user_id", userId},
+           {"operating_message", ""},
+           {"files", files}},
+          time};
+}
+
+// The i-th of the samples every user has: states and channels in turn, seven hours apart.
+Submission sampleSubmission(int i, const Json& user, const std::string& userId, int64_t now,
+                            const std::string& picturesBase) {
+  const std::string state = std::to_string(6 + i % 3);
+  const std::string channel = std::to_string(1 + i % 3);
+  const std::string id = std::to_string(1001 + i);
+  const int64_t time = now - (i + 1) * kSampleSpacing;
+  const std::string picture1 = picturesBase + "news_" + std::to_string(1 + i % 8) + ".png";
+  const std::string picture2 = picturesBase + "news_" + std::to_string(1 + (i + 3) % 8) + ".png";
+  const std::string video = std::string(kSampleVideoPrefix) + "shot_" + id + ".mp4";
+  const char* message = state == "7" ? "感谢爆料，已转交相关部门" : state == "8" ? "内容与频道不符，未予采用" : "";
+  // Every fourth sample is pictures only, as a reader without a video posts it.
+  const bool withVideo = i % 4 != 3;
+  Json files = Json::array({{{"filepath", "/samples/shot_" + id + "_1.jpg"},
+                             {"status", "1"},
+                             {"filetype", "1"},
+                             {"description", ""},
+                             {"filesize", "48213"},
+                             {"fileurl", picture1},
+                             {"imgurl", picture1}},
+                            {{"filepath", "/samples/shot_" + id + "_2.jpg"},
+                             {"status", "1"},
+                             {"filetype", "1"},
+                             {"description", ""},
+                             {"filesize", "51377"},
+                             {"fileurl", picture2},
+                             {"imgurl", picture2}},
+                            {{"filepath", video},
+                             {"status", "1"},
+                             {"filetype", "2"},
+                             {"description", ""},
+                             {"filesize", "1048576"},
+                             {"fileurl", ""},
+                             {"imgurl", picture1}}});
+  if (!withVideo) files.erase(files.size() - 1);
+  return {
+      {{"article_id", id},
+       {"channel_id", channel},
+       {"channel_name", channelName(channel)},
+       {"article_title", kSampleTitles[i]},
+       {"article_content",
+        std::string(kSampleTitles[i]) +
+            (withVideo
+                 ? "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片和视频，请记者帮忙关注"
+                   "。"
+                 : "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片，请记者帮忙关注。")},
+       {"article_status", state},
+       {"article_status_name", stateName(state)},
+       {"article_addtime", std::to_string(time)},
+       {"article_updatetime", std::to_string(time)},
+       {"article_img_num", "2"},
+       {"article_video_num", withVideo ? "1" : "0"},
+       {"user_id", userId},
+       {"real_name", textOf(user, "realname")},
+       {"operating_real_name", state == "6" ? "" : "编辑部"},
+       {"operating_message", message},
+       {"files", files}},
+      time};
+}
+
+// The user's posts (newest first), then the samples.
 std::vector<Submission> submissionsOf(const Json& user, int64_t now, const std::string& picturesBase,
-                                      const std::string& paiBase,
-                                      const std::function<std::optional<std::string>(const std::string&)>& coverOf) {
+                                      const std::string& paiBase, const CoverOf& coverOf) {
   std::vector<Submission> out;
   const std::string userId = textOf(user, "userid");
   const Json& posted = user.contains("submissions") && user["submissions"].is_array() ? user["submissions"] : Json();
   if (posted.is_array()) {
-    for (const Json& s : posted) {
-      if (!s.is_object()) continue;
-      Json files = Json::array();
-      int pictures = 0, videos = 0;
-      // A video whose first picture could not be had keeps the stock cover.
-      auto videoCover = [&](const std::string& path) {
-        const auto cover = coverOf ? coverOf(path) : std::nullopt;
-        return cover ? paiBase + *cover : picturesBase + "news_3.png";
-      };
-      for (const Json& f : s.contains("files") && s["files"].is_array() ? s["files"] : Json::array()) {
-        const std::string path = textOf(f, "filepath"), kind = textOf(f, "filetype");
-        const std::string address = paiBase + (path.empty() ? path : path.substr(1));
-        if (kind == "1") ++pictures;
-        if (kind == "2") ++videos;
-        files.push_back({{"filepath", path},
-                         {"status", "1"},
-                         {"filetype", kind},
-                         {"description", textOf(f, "description")},
-                         {"filesize", textOf(f, "filesize")},
-                         {"fileurl", address},
-                         {"imgurl", kind == "1" ? address : videoCover(path)}});
-      }
-      const std::string state = textOf(s, "status").empty() ? "6" : textOf(s, "status");
-      const int64_t time =
-          s.contains("create_time") && s["create_time"].is_number_integer() ? s["create_time"].get<int64_t>() : now;
-      const std::string channel = textOf(s, "channel_id");
-      out.push_back({{{"article_id", textOf(s, "article_id")},
-                      {"channel_id", channel},
-                      {"channel_name", channelName(channel)},
-                      {"article_title", textOf(s, "article_title")},
-                      {"article_content", textOf(s, "article_content")},
-                      {"article_status", state},
-                      {"article_status_name", stateName(state)},
-                      {"article_addtime", std::to_string(time)},
-                      {"article_updatetime", std::to_string(time)},
-                      {"article_img_num", std::to_string(pictures)},
-                      {"article_video_num", std::to_string(videos)},
-                      {"user_id", userId},
-                      {"operating_message", ""},
-                      {"files", files}},
-                     time});
-    }
+    for (const Json& s : posted)
+      if (s.is_object()) out.push_back(postedSubmission(s, userId, now, picturesBase, paiBase, coverOf));
     std::reverse(out.begin(), out.end());
   }
-  for (int i = 0; i < kSampleSubmissions; ++i) {
-    const std::string state = std::to_string(6 + i % 3);
-    const std::string channel = std::to_string(1 + i % 3);
-    const std::string id = std::to_string(1001 + i);
-    const int64_t time = now - (i + 1) * kSampleSpacing;
-    const std::string picture1 = picturesBase + "news_" + std::to_string(1 + i % 8) + ".png";
-    const std::string picture2 = picturesBase + "news_" + std::to_string(1 + (i + 3) % 8) + ".png";
-    const std::string video = std::string(kSampleVideoPrefix) + "shot_" + id + ".mp4";
-    const char* message = state == "7" ? "感谢爆料，已转交相关部门" : state == "8" ? "内容与频道不符，未予采用" : "";
-    // Every fourth sample is pictures only, as a reader without a video posts it.
-    const bool withVideo = i % 4 != 3;
-    Json files = Json::array({{{"filepath", "/samples/shot_" + id + "_1.jpg"},
-                               {"status", "1"},
-                               {"filetype", "1"},
-                               {"description", ""},
-                               {"filesize", "48213"},
-                               {"fileurl", picture1},
-                               {"imgurl", picture1}},
-                              {{"filepath", "/samples/shot_" + id + "_2.jpg"},
-                               {"status", "1"},
-                               {"filetype", "1"},
-                               {"description", ""},
-                               {"filesize", "51377"},
-                               {"fileurl", picture2},
-                               {"imgurl", picture2}},
-                              {{"filepath", video},
-                               {"status", "1"},
-                               {"filetype", "2"},
-                               {"description", ""},
-                               {"filesize", "1048576"},
-                               {"fileurl", ""},
-                               {"imgurl", picture1}}});
-    if (!withVideo) files.erase(files.size() - 1);
-    out.push_back(
-        {{{"article_id", id},
-          {"channel_id", channel},
-          {"channel_name", channelName(channel)},
-          {"article_title", kSampleTitles[i]},
-          {"article_content",
-           std::string(kSampleTitles[i]) +
-               (withVideo
-                    ? "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片和视频，请记者帮忙关注"
-                      "。"
-                    : "。附近居民反映已经有一段时间了，希望有关部门尽快处理。我们拍下了现场的照片，请记者帮忙关注。")},
-          {"article_status", state},
-          {"article_status_name", stateName(state)},
-          {"article_addtime", std::to_string(time)},
-          {"article_updatetime", std::to_string(time)},
-          {"article_img_num", "2"},
-          {"article_video_num", withVideo ? "1" : "0"},
-          {"user_id", userId},
-          {"real_name", textOf(user, "realname")},
-          {"operating_real_name", state == "6" ? "" : "编辑部"},
-          {"operating_message", message},
-          {"files", files}},
-         time});
-  }
+  for (int i = 0; i < kSampleSubmissions; ++i) out.push_back(sampleSubmission(i, user, userId, now, picturesBase));
   return out;
 }
 
