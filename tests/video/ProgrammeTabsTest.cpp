@@ -56,7 +56,6 @@ class ProgrammeTabsTest : public VideoWorld {
     auto image = tab.favBtn()->imageForState(ui::ControlStateNormal);
     return image ? image->name() : "";
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(ProgrammeTabsTest, TimeAndSourceTakeTheLaterTimeAndAnOptionalSource) {
