@@ -54,17 +54,10 @@
 
 void NewsContentController::touchCollection(ui::Control*) {
   if (!_contentEntity) return;
-  if (UserService::sharedInstance().isLogin()) {
-    hanFav();
-    return;
-  }
-  auto login = screenFromInterfaceFile<LoginController>();
-  if (!login) return;
   std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  login->setLoginSuccessBlock([weak] {
+  LoginController::whenSignedIn(navigationController(), [weak] {
     if (auto self = weak.lock()) self->hanFav();
   });
-  if (auto* nav = navigationController()) nav->pushViewController(login, true);
 }
 
 void NewsContentController::hanFav() {

@@ -387,17 +387,10 @@ void PhotoViewController::onDidPublishSuccess(const std::string&, const std::str
 void PhotoViewController::fav(ui::Control*) {
   // Nothing to mark before the set has loaded.
   if (!contentEntity_) return;
-  if (UserService::sharedInstance().isLogin()) {
-    hanFav();
-    return;
-  }
-  auto login = screenFromInterfaceFile<LoginController>();
-  if (!login) return;
   std::weak_ptr<PhotoViewController> weak = sharedAs<PhotoViewController>();
-  login->setLoginSuccessBlock([weak] {
+  LoginController::whenSignedIn(navigationController(), [weak] {
     if (auto self = weak.lock()) self->hanFav();
   });
-  if (auto* nav = navigationController()) nav->pushViewController(login, true);
 }
 
 void PhotoViewController::hanFav() {

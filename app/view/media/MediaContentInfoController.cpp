@@ -185,14 +185,6 @@ void MediaContentInfoController::favStatus() {
 }
 
 void MediaContentInfoController::fav() {
-  if (UserService::sharedInstance().isLogin()) {
-    handFav();
-    return;
-  }
-  std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto then = [weak] {
-    if (auto self = std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock())) self->handFav();
-  };
   // The login screen goes on the stack this tab is shown in, or else on that of the screen in front
   // of the side-menu shell. (The shell's stack alone would hide it under a page that was presented
   // over the shell, as a page opened from a push is.)
@@ -206,10 +198,10 @@ void MediaContentInfoController::fav() {
       stack = nav ? nav : last->navigationController();
     }
   }
-  auto login = screenFromInterfaceFile<LoginController>();
-  if (!login || !stack) return;
-  login->setLoginSuccessBlock(then);
-  stack->pushViewController(login, true);
+  std::weak_ptr<ui::Responder> weak = weak_from_this();
+  LoginController::whenSignedIn(stack, [weak] {
+    if (auto self = std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock())) self->handFav();
+  });
 }
 
 void MediaContentInfoController::handFav() {
