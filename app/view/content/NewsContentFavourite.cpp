@@ -1,56 +1,16 @@
+// The article page's favourite button: behind a sign-in, one tap adds or removes the item.
 #include "view/content/NewsContentController.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/FavouriteService.h"
-#include "lib/DataCenter/NetStatusMonitor.h"
-#include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/netService/MobService.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
-#include "lib/DataCenter/class/userService/UserService.h"
-#include "lib/DataCenter/models/content/PageReply.h"
-#include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
-#include "view/common/AutoZoomImageView.h"
-#include "view/common/DateTool.h"
 #include "view/common/FavouriteAnswer.h"
-#include "view/common/ImageZoomViewController.h"
-#include "view/common/JumpService.h"
-#include "view/common/PzNavigationController.h"
-#include "view/common/ScreenFactory.h"
-#include "view/common/ScreenRegistration.h"
-#include "view/common/ShareModalView.h"
-#include "view/common/ShareService.h"
-#include "view/common/SingleWebController.h"
-#include "view/common/ViewTool.h"
-#include "view/common/WebController.h"
-#include "view/content/CommentController.h"
-#include "view/content/CommentPublishView.h"
-#include "view/content/CommentView.h"
-#include "view/content/PhotoViewController.h"
-#include "view/content/RelationNewsView.h"
-#include "view/content/VoteCustomView.h"
-#include "view/media/AudioPlayerView.h"
 #include "view/user/LoginController.h"
 
-#include "platform/device/Device.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Logger.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Text.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/html/HtmlDocument.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Nib.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/Image.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-
-// The article page's favourite button: behind a sign-in, one tap adds or removes the item.
+#include <memory>
+#include <string>
 
 void NewsContentController::touchCollection(ui::Control*) {
   if (!_contentEntity) return;
