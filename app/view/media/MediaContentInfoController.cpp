@@ -25,8 +25,6 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SideMenuContainerViewController.h"
 
-#include <cstdlib>
-
 namespace {
 
 // The interface file: a scrolling page with the header (title, time and source, the buttons) and

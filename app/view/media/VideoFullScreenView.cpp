@@ -25,7 +25,6 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <numbers>
 
 namespace {
