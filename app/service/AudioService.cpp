@@ -16,19 +16,6 @@ namespace {
 constexpr const char* kAutoCloseSelector = "autoCloseMedia:";
 constexpr double kLongestShownSeconds = 1e15;
 
-// Asks for background playback. Errors are only logged: playback goes on without it.
-void configureBackgroundAudio() {
-  if (!media::isMultitaskingSupported()) return;
-  foundation::log::info("background supported");
-  auto& session = media::AudioSession::sharedInstance();
-  std::shared_ptr<const media::Error> error;
-  if (!session.setCategory(media::kAudioSessionCategoryPlayback, &error))
-    foundation::log::error("set Category error:" + (error ? error->localizedDescription : std::string("(none)")));
-  error.reset();
-  if (!session.setActive(true, &error))
-    foundation::log::error("active Category error:" + (error ? error->localizedDescription : std::string("(none)")));
-}
-
 double atLeastZero(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
 
 }  // namespace
@@ -62,51 +49,37 @@ void AudioService::tell(const std::function<void(AudioServiceDelegate&)>& messag
 // Playing.
 
 void AudioService::createPlayer() {
-  configureBackgroundAudio();
+  activatePlaybackSession();
   avPlayer_ = media::Player::playerWithURL(URL_);
   isConfigPlayInfo_ = false;
-  auto player = avPlayer_;
-  observedItem_ = player->currentItem();
-
+  observedItem_ = avPlayer_->currentItem();
   // Three of the observations report their current value at once, so the listener hears from
   // the new player already while it is being set up.
-  using media::ObservingOptionInitial;
-  using media::ObservingOptionNew;
-  currentItemObservation_ =
-      player->addObserver("currentItem", ObservingOptionInitial | ObservingOptionNew, [this](const media::Change& c) {
-        if (c.newValue.is_null())
-          isLoading_ = true;
-        else
-          synchronizePlayState();
-      });
-  rateObservation_ = player->addObserver("rate", ObservingOptionInitial | ObservingOptionNew,
-                                         [this](const media::Change&) { synchronizePlayState(); });
-  if (observedItem_) {
-    statusObservation_ = observedItem_->addObserver("status", ObservingOptionInitial | ObservingOptionNew,
-                                                    [this](const media::Change&) { onStatusChange(); });
-    rangesObservation_ = observedItem_->addObserver("loadedTimeRanges", ObservingOptionNew,
-                                                    [this](const media::Change&) { onLoadedTimeRangesChange(); });
-    endObserver_ = media::observeItemNotification(
-        media::kPlayerItemDidPlayToEndTimeNotification, observedItem_,
-        [this](const foundation::Notification&) { onItemEnd(); }, this);
-    stallObserver_ = media::observeItemNotification(
-        media::kPlayerItemPlaybackStalledNotification, observedItem_,
-        [this](const foundation::Notification&) { onStall(); }, this);
-  }
+  PlayerObservations::Handlers handlers;
+  handlers.currentItem = [this](const media::Change& c) {
+    if (c.newValue.is_null())
+      isLoading_ = true;
+    else
+      synchronizePlayState();
+  };
+  handlers.rate = [this] { synchronizePlayState(); };
+  handlers.status = [this] { onStatusChange(); };
+  handlers.loadedTimeRanges = [this] { onLoadedTimeRangesChange(); };
+  handlers.playedToEnd = [this] { onItemEnd(); };
+  handlers.stalled = [this] { onStall(); };
+  observations_.watch(avPlayer_, std::move(handlers));
 }
 
 void AudioService::playOrPause() {
   MAIN_THREAD_ONLY();
   if (!avPlayer_) createPlayer();
   if (!avPlayer_) return;
-  if (isPlaying()) {
-    tell([](AudioServiceDelegate& d) { d.onAudioPlay(); });
-    avPlayer_->pause();
-  } else {
-    tell([](AudioServiceDelegate& d) { d.onAudioStop(); });
-    playState_.rewindIfEnded(*avPlayer_);
-    avPlayer_->play();
-  }
+  playState_.toggle(*avPlayer_, [this](bool willPlay) {
+    if (willPlay)
+      tell([](AudioServiceDelegate& d) { d.onAudioStop(); });
+    else
+      tell([](AudioServiceDelegate& d) { d.onAudioPlay(); });
+  });
 }
 
 void AudioService::play() {
@@ -119,25 +92,7 @@ void AudioService::pause() {
 
 bool AudioService::isPlaying() const { return playState_.isPlaying(avPlayer_.get()); }
 
-void AudioService::stopObserving() {
-  if (avPlayer_) {
-    avPlayer_->removeObserver(currentItemObservation_);
-    avPlayer_->removeObserver(rateObservation_);
-  }
-  if (observedItem_) {
-    observedItem_->removeObserver(statusObservation_);
-    observedItem_->removeObserver(rangesObservation_);
-  }
-  currentItemObservation_.reset();
-  rateObservation_.reset();
-  statusObservation_.reset();
-  rangesObservation_.reset();
-  auto& center = foundation::NotificationCenter::defaultCenter();
-  if (stallObserver_) center.removeObserver(stallObserver_);
-  if (endObserver_) center.removeObserver(endObserver_);
-  stallObserver_.reset();
-  endObserver_.reset();
-}
+void AudioService::stopObserving() { observations_.stop(); }
 
 void AudioService::quitPlayer() {
   removePeriodicObserver();

@@ -116,8 +116,7 @@ class AudioService {
   std::shared_ptr<NowPlayingStrip> topView_;
   StripFactory stripFactory_;
   std::shared_ptr<media::Observation> mTimeObserver_;
-  std::shared_ptr<media::Observation> currentItemObservation_, rateObservation_, statusObservation_, rangesObservation_;
-  foundation::ObserverToken endObserver_, stallObserver_;
+  PlayerObservations observations_;
   double totalDuration_ = 0;
   bool isConfigPlayInfo_ = false;
   PlayerPlayState playState_;

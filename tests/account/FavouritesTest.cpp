@@ -1,5 +1,8 @@
 #include "account/AccountSupport.h"
 
+#include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/FavouriteService.h"
+#include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +64,91 @@ TEST_F(FavouritesTest, MarksArePerUserAndRemovedByRecord) {
   EXPECT_EQ(favourite({{"id", r502 + "," + r503}}).code(), 0);
   EXPECT_EQ(station.favouriteRecord(params, "503"), "");
   EXPECT_TRUE(favourite({{"page", 1}}).data()["lists"].empty());
+}
+
+class FavouriteToggleTest : public FavouritesTest {
+ protected:
+  void SetUp() override {
+    FavouritesTest::SetUp();
+    MobService::sharedInstance().setHostName(station.hostUrl("mob"));
+    item->id = "501";
+    item->catid = "12";
+    item->ifinfavorite = "0";
+  }
+  void TearDown() override {
+    MobService::sharedInstance().setHostName(std::nullopt);
+    FavouritesTest::TearDown();
+  }
+  // One toggle of the item, to its one answer; and the request it put on the wire.
+  FavouriteService::Outcome toggle(station::Request* sent = nullptr) {
+    station.clearRequestLog();
+    auto outcomes = std::make_shared<std::vector<FavouriteService::Outcome>>();
+    FavouriteService::toggle(item, [outcomes](const FavouriteService::Outcome& o) { outcomes->push_back(o); });
+    EXPECT_TRUE(loop.runUntil([&] { return !outcomes->empty(); }, 10)) << "no answer";
+    loop.drain();
+    EXPECT_EQ(outcomes->size(), 1u);
+    const auto log = station.requestLog();
+    EXPECT_EQ(log.size(), 1u);
+    if (sent && !log.empty()) *sent = log.back();
+    return outcomes->empty() ? FavouriteService::Outcome{} : outcomes->front();
+  }
+  std::shared_ptr<ContentModel> item = std::make_shared<ContentModel>();
+};
+
+// The one toggle every item page uses: it adds by the item's id and catid, keeps the record the
+// server hands back on the item, removes by that record, and tells the page what happened.
+TEST_F(FavouriteToggleTest, AddsByItemAndRemovesByRecord) {
+  loginAsSample();
+  station::Request sent;
+  auto added = toggle(&sent);
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(sent.action, FavouriteService::kAddAction);
+  EXPECT_EQ(sent.params["id"], "501");
+  EXPECT_EQ(sent.params["catid"], "12");
+  EXPECT_TRUE(added.accepted && added.adding && added.changed);
+  const std::string record = item->ifinfavorite.value_or("");
+  EXPECT_GE(std::stoll(record), 1);
+  EXPECT_TRUE(FavouriteService::isFavourite(*item));
+
+  auto removed = toggle(&sent);
+  EXPECT_EQ(sent.action, FavouriteService::kRemoveAction);
+  EXPECT_EQ(sent.params["id"], record);
+  EXPECT_FALSE(sent.params.contains("catid"));
+  EXPECT_TRUE(removed.accepted && !removed.adding && removed.changed);
+  EXPECT_EQ(item->ifinfavorite.value_or(""), "0");
+
+  // A refusal changes nothing and carries the server's reason.
+  item->ifinfavorite = "999999";
+  auto refused = toggle();
+  EXPECT_FALSE(refused.accepted);
+  EXPECT_FALSE(refused.changed);
+  EXPECT_FALSE(refused.text.empty());
+  EXPECT_EQ(item->ifinfavorite.value_or(""), "999999");
+}
+
+// A reply whose record is null, missing or a container leaves the item no favourite, so the next
+// tap adds again; it never keeps a record that reads "null".
+TEST_F(FavouriteToggleTest, ANullRecordIsNoFavourite) {
+  loginAsSample();
+  const Json replies[] = {
+      {{"message", "收藏成功"}, {"ifinfavorite", nullptr}},
+      {{"message", "收藏成功"}},
+      {{"message", "收藏成功"}, {"ifinfavorite", {{"id", 3}}}},
+  };
+  for (const Json& data : replies) {
+    SCOPED_TRACE(data.dump());
+    station.addAction("mob", FavouriteService::kAddAction,
+                      [data](const station::Request&) { return station::Reply::ok(data); });
+    item->ifinfavorite = "0";
+    auto outcome = toggle();
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.text, "收藏成功");
+    EXPECT_NE(item->ifinfavorite.value_or(""), "null");
+    EXPECT_FALSE(FavouriteService::isFavourite(*item));
+    station::Request sent;
+    toggle(&sent);
+    EXPECT_EQ(sent.action, FavouriteService::kAddAction) << "the next tap adds again";
+  }
 }
 
 }  // namespace favourites_test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/class/netService/LiveImageService.h"
@@ -29,7 +30,7 @@ inline constexpr const char* kSetId = "3402";
 inline constexpr const char* kSetThread = "content_12-3402-1";
 
 // The sample station on a free port, virtual time and a window.
-class CommentsWorld : public ::testing::Test {
+class CommentsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -51,34 +52,14 @@ class CommentsWorld : public ::testing::Test {
     services::AnalyticsMirror::shared().reset();
   }
 
-  void settle() {
-    ASSERT_TRUE(sb.loop.runUntil(
-        [&] {
-          return MobService::sharedInstance().requestsInFlight() == 0 &&
-                 LiveImageService::sharedInstance().requestsInFlight() == 0;
-        },
-        10));
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-  }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
+  std::vector<const NetService*> settledServices() const override {
+    return {&MobService::sharedInstance(), &LiveImageService::sharedInstance()};
   }
   // The parameters a screen sent, without the signed common ones the request layer adds.
   static Json sentParams(const station::Request& r) {
     Json p = r.params;
     for (const char* common : {"client", "t", "v"}) p.erase(common);
     return p;
-  }
-  std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
-    nav = std::make_shared<PzNavigationController>(screen);
-    sb.window->setRootViewController(nav);
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-    return nav;
   }
   void signInAsSample() {
     bool done = false;
@@ -88,10 +69,6 @@ class CommentsWorld : public ::testing::Test {
     ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
     ASSERT_TRUE(UserService::sharedInstance().isLogin());
   }
-
-  testing_support::UiSandbox sb;
-  station::Station station;
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 }  // namespace comments_test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/ContentModel.h"
@@ -42,7 +43,7 @@ inline constexpr const char* kVideo = "804";
 
 // The sample station on a free port with its clock pinned to the test's, virtual time, a window,
 // the clock media back end.
-class LiveReportWorld : public ::testing::Test {
+class LiveReportWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -86,17 +87,7 @@ class LiveReportWorld : public ::testing::Test {
     sb.advance(seconds);
     settle();
   }
-  void settle() {
-    ASSERT_TRUE(sb.loop.runUntil([] { return LiveImageService::sharedInstance().requestsInFlight() == 0; }, 10));
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-  }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
-  }
+  std::vector<const NetService*> settledServices() const override { return {&LiveImageService::sharedInstance()}; }
   // The parameters a screen sent, without the signed common ones the request layer adds.
   static Json sentParams(const station::Request& r) {
     Json p = r.params;
@@ -119,9 +110,6 @@ class LiveReportWorld : public ::testing::Test {
   }
   static std::shared_ptr<ContentModel> item(const Json& fields) { return BaseModel::make<ContentModel>(fields); }
 
-  testing_support::UiSandbox sb;
-  station::Station station;
-  std::shared_ptr<PzNavigationController> nav;
   // The screen under the report page.
   std::shared_ptr<ui::ViewController> base;
 };

@@ -59,7 +59,6 @@ class CatalogueTest : public MediaCentreWorld {
     waitForRequests(kCategoryAction, 1);
     return centre;
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(CatalogueTest, BlockGeometryFollowsTheNumberOfSeries) {

@@ -26,7 +26,6 @@ class LiveListTest : public MediaCentreWorld {
   int64_t rows(const MediaCenterController& c, int64_t section) const {
     return c.liveView()->tableView->numberOfRowsInSection(section);
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(LiveListTest, SectionsFoldToSixUnfoldOnATapAndAShorterReplyFoldsAnew) {

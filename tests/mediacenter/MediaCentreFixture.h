@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/class/netService/MobService.h"
@@ -26,7 +27,7 @@ inline constexpr const char* kListsAction = "mob.php?m=mobile&c=index&a=lists&_v
 
 // A station on a free port whose live list the test sets, virtual time at a fixed moment, a
 // window, and the mob service pointed at the station.
-class MediaCentreWorld : public ::testing::Test {
+class MediaCentreWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -72,12 +73,6 @@ class MediaCentreWorld : public ::testing::Test {
     sb.loop.drain();
     sb.window->layoutIfNeeded();
   }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
-  }
   std::vector<services::AnalyticsMirror::Event> events(const std::string& id) const {
     std::vector<services::AnalyticsMirror::Event> out;
     for (auto& e : services::AnalyticsMirror::shared().events())
@@ -85,16 +80,7 @@ class MediaCentreWorld : public ::testing::Test {
     return out;
   }
   // A screen as the root of a navigation stack on the window.
-  std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
-    auto nav = std::make_shared<PzNavigationController>(screen);
-    sb.window->setRootViewController(nav);
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-    return nav;
-  }
 
-  testing_support::UiSandbox sb;
-  station::Station station;
   std::mutex mutex;
   station::Reply liveReply = station::Reply::failure(1, "暂无直播");
 };

@@ -77,7 +77,6 @@ class NewsCateRssTest : public NewsWorld {
     sb.window->layoutIfNeeded();
   }
 
-  std::shared_ptr<PzNavigationController> nav;
   foundation::ObserverToken updates;
   int posted = 0;
 };

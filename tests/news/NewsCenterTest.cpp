@@ -31,7 +31,6 @@ class NewsCenterTest : public NewsWorld {
     for (const auto& c : home.categorys()) out.push_back(c->catname.value_or("?"));
     return out;
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(NewsCenterTest, TabsFromTheServerWithTheGuessTabLast) {

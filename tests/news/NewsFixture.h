@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/MenuRssStore.h"
@@ -27,7 +28,7 @@ inline constexpr const char* kInterestAction = "mob.php?m=mobile&c=index&a=inter
 
 // The sample station on a free port, virtual time, a window, an empty subscription store of its
 // own and no catalogue.
-class NewsWorld : public ::testing::Test {
+class NewsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -48,28 +49,7 @@ class NewsWorld : public ::testing::Test {
     services::AnalyticsMirror::shared().reset();
   }
 
-  void settle() {
-    ASSERT_TRUE(sb.loop.runUntil([&] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10));
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-  }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
-  }
-  std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
-    auto nav = std::make_shared<PzNavigationController>(screen);
-    sb.window->setRootViewController(nav);
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-    return nav;
-  }
-
   static constexpr const char* kStoreFile = "news-test.sqlite";
-  testing_support::UiSandbox sb;
-  station::Station station;
 };
 
 }  // namespace news_test

@@ -67,7 +67,6 @@ class NewsHomeFailureTest : public NewsWorld {
   std::mutex mutex;
   std::optional<station::Reply> reply;
   ReplyGate* gate = nullptr;
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(NewsHomeFailureTest, EveryFailureSaysWhyUnderTheBarAndATapBringsTheTabs) {

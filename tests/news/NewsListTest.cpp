@@ -28,7 +28,6 @@ class NewsListTest : public NewsWorld {
     settle();
     return list;
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(NewsListTest, BannerFirstThenPageOne) {

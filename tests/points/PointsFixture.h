@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/class/netService/FunService.h"
@@ -24,7 +25,7 @@ inline constexpr const char* kBannerAction = "mob.php?m=mobile&c=index&a=categor
 // The station on a free port with the fun, mob and user hosts pointed at it, virtual time, a
 // window, and a clean request state. Tests sign in as the station's sample user when they need a
 // session.
-class PointsWorld : public ::testing::Test {
+class PointsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -63,27 +64,14 @@ class PointsWorld : public ::testing::Test {
   }
 
   // Requests the station saw for an action (path after the host prefix, query included).
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
-  }
   // Turns the loop until the station has answered `count` requests of the action and nothing is
   // in flight any more.
   void waitFor(const std::string& action, size_t count) {
     ASSERT_TRUE(sb.loop.runUntil([&] { return requests(action).size() >= count; }, 10)) << action;
     settle();
   }
-  void settle() {
-    ASSERT_TRUE(sb.loop.runUntil(
-        [] {
-          return FunService::sharedInstance().requestsInFlight() == 0 &&
-                 MobService::sharedInstance().requestsInFlight() == 0;
-        },
-        10));
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
+  std::vector<const NetService*> settledServices() const override {
+    return {&FunService::sharedInstance(), &MobService::sharedInstance()};
   }
   std::vector<services::AnalyticsMirror::Event> events(const std::string& id) const {
     std::vector<services::AnalyticsMirror::Event> out;
@@ -96,21 +84,10 @@ class PointsWorld : public ::testing::Test {
     auto parsed = foundation::parseJson(e.properties.value("extendinfo", std::string("{}")));
     return parsed ? *parsed : Json::object();
   }
-  std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
-    nav = std::make_shared<PzNavigationController>(screen);
-    sb.window->setRootViewController(nav);
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-    return nav;
-  }
   std::string alertText() const {
     auto alert = sb.driver.alert();
     return alert ? alert->message() : std::string();
   }
-
-  testing_support::UiSandbox sb;
-  station::Station station;
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 }  // namespace points_test

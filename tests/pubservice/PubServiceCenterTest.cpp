@@ -52,7 +52,6 @@ class PubServiceCenterTest : public PubServiceWorld {
     sb.advance(seconds);
     sb.loop.drain();
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(PubServiceCenterTest, GridsStripDotsAndTheAdvance) {

@@ -22,7 +22,6 @@ class PubServiceCollectTest : public PubServiceWorld {
     settle(&page->netService());
     return page;
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(PubServiceCollectTest, SectionsHeadersAndMore) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/ConfigService.h"
@@ -24,7 +25,7 @@ inline constexpr const char* kMenuTreeAction = "api/menu/tree";
 
 // The sample station on a free port as the content and maker's hosts, virtual time, a window of
 // the width the test asks for.
-class PubServiceWorld : public ::testing::Test {
+class PubServiceWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -63,22 +64,7 @@ class PubServiceWorld : public ::testing::Test {
     }
     sb.window->layoutIfNeeded();
   }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
-  }
-  std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
-    auto nav = std::make_shared<PzNavigationController>(screen);
-    sb.window->setRootViewController(nav);
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-    return nav;
-  }
 
-  testing_support::UiSandbox sb;
-  station::Station station;
   std::optional<std::string> makerHost_;
 };
 

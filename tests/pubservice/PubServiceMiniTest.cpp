@@ -38,7 +38,6 @@ class PubServiceMiniTest : public PubServiceWorld {
     }
     return out;
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(PubServiceMiniTest, ListRequestBannerAndPages) {

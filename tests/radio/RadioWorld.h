@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/ConfigService.h"
@@ -66,7 +67,7 @@ inline Json stationRecord(const std::string& id, const std::string& name, const 
 // A station on a free port whose "program/radio" reply the test sets, virtual time, the clock
 // media back end with the test's addresses described, a clean audio service, the fun and mob
 // services pointed at the station, and a navigation stack on the window.
-class RadioWorld : public ::testing::Test {
+class RadioWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -150,25 +151,11 @@ class RadioWorld : public ::testing::Test {
     for (const char* common : {"t", "v", "client", "auth"}) params.erase(common);
     return params;
   }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
-  }
   // Turns the loop until nothing is in flight any more.
-  void settle() {
-    ASSERT_TRUE(sb.loop.runUntil(
-        [] {
-          return FunService::sharedInstance().requestsInFlight() == 0 &&
-                 MobService::sharedInstance().requestsInFlight() == 0;
-        },
-        10))
-        << "fun " << FunService::sharedInstance().requestsInFlight() << ", mob "
-        << MobService::sharedInstance().requestsInFlight();
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
+  std::vector<const NetService*> settledServices() const override {
+    return {&FunService::sharedInstance(), &MobService::sharedInstance()};
   }
+
   void push(const ui::ViewControllerRef& page) {
     nav->pushViewController(page, false);
     sb.loop.drain();
@@ -193,12 +180,9 @@ class RadioWorld : public ::testing::Test {
     return s && s->contentLabel() ? s->contentLabel()->text() : std::string();
   }
 
-  testing_support::UiSandbox sb;
-  station::Station station;
   std::mutex mutex;
   station::Reply radioReply = station::Reply::failure(1, "暂无电台");
   std::shared_ptr<BaseViewController> root;
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 }  // namespace radio_test

@@ -32,7 +32,6 @@ class RelatedListTest : public SearchWorld {
     return list;
   }
   std::shared_ptr<BaseViewController> root;
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(RelatedListTest, TheOrderChoosesTheSortAndTheFirstPageLoadsWithTheView) {

@@ -2,6 +2,7 @@
 // a search from the keyboard and from the overlay, the request on the wire, paging, failures and
 // malformed replies, and the history as stored.
 #include "SearchWorld.h"
+#include "support/ReplyGate.h"
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
@@ -11,7 +12,12 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Responder.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace search_page_test {
 namespace {
@@ -40,8 +46,15 @@ class SearchPageTest : public SearchWorld {
     for (const auto& item : p.datas()) out.push_back(item->title.value_or(""));
     return out;
   }
+  // The list's pull-up control starts, as when a reader drags the list up past its end.
+  void pullUp() {
+    auto* table = page->tableView();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(ui::refreshFooter(*table), nullptr);
+    ui::refreshFooter(*table)->beginRefreshing();
+    sb.loop.drain();
+  }
   std::shared_ptr<SearchController> page;
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(SearchPageTest, AKeyboardSearchSendsTheKeywordClosesTheOverlayAndIsRemembered) {
@@ -263,6 +276,52 @@ TEST_F(SearchPageTest, PullsPageOnAndAnEmptyPageStillMovesTheCounter) {
   page->searchKey("zzqxv");
   settle();
   EXPECT_TRUE(page->datas().empty());
+}
+
+// Pulls that overlap: while a further page waits, another pull-up asks nothing, and a new search
+// made meanwhile is not followed by the old search's page when that comes at last.
+TEST_F(SearchPageTest, OverlappingPullsKeepTheRowsOfTheLatestSearch) {
+  openSearch();
+  page->searchKey("公交");
+  settle();
+  ASSERT_EQ(page->datas().size(), 15u);
+  auto gate = std::make_shared<testing_support::ReplyGate>();
+  station.addAction("mob", kSearchAction, [gate](const station::Request& request) {
+    const std::string keyword = foundation::jsonString(request.params, "q");
+    const int64_t number = foundation::jsonInt(request.params, "page");
+    if (keyword == "公交") gate->wait();
+    Json lists = Json::array();
+    for (int64_t i = 0; i < 15; ++i)
+      lists.push_back({{"id", std::to_string(number * 100 + i)},
+                       {"catid", "12"},
+                       {"contenttype", 2},
+                       {"title", keyword + " 第" + std::to_string(number) + "页"}});
+    return station::Reply::ok({{"lists", lists}});
+  });
+  station.clearRequestLog();
+
+  pullUp();
+  ASSERT_TRUE(sb.loop.runUntil([&] { return gate->waiting() == 1; }, 10));
+  page->loadMoreResults();  // a second pull-up while the first waits asks nothing
+  EXPECT_FALSE(sb.loop.runUntil([&] { return gate->waiting() > 1; }, 1));
+
+  page->searchKey("地铁");
+  ASSERT_TRUE(sb.loop.runUntil([&] { return !titles(*page).empty() && titles(*page)[0] == "地铁 第1页"; }, 10));
+  gate->open();
+  settle();
+  EXPECT_EQ(titles(*page), std::vector<std::string>(15, "地铁 第1页")) << "the old search's page 2 was dropped";
+  EXPECT_EQ(page->currentPage(), 1);
+
+  pullUp();
+  settle();
+  // The station saw the one page 2 of the old search, page 1 of the new one and now its page 2.
+  std::vector<std::pair<std::string, int64_t>> asked;
+  for (const auto& r : requests(kSearchAction))
+    asked.emplace_back(foundation::jsonString(r.params, "q"), foundation::jsonInt(r.params, "page"));
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, int64_t>>{{"公交", 2}, {"地铁", 1}, {"地铁", 2}}));
+  ASSERT_EQ(page->datas().size(), 30u);
+  EXPECT_EQ(titles(*page).back(), "地铁 第2页");
 }
 
 TEST_F(SearchPageTest, FailuresKeepTheRowsAndMalformedRepliesChangeNothing) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/class/netService/MobService.h"
@@ -26,7 +27,7 @@ inline constexpr const char* kSearchAction = SearchResultList::kAction;
 inline constexpr const char* kHotKeysAction = SearchHistoryView::kHotKeysAction;
 
 // The sample station on a free port, virtual time, a window, an empty search history.
-class SearchWorld : public ::testing::Test {
+class SearchWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -50,37 +51,16 @@ class SearchWorld : public ::testing::Test {
   }
 
   // Turns the loop until no request is on its way and the answers are shown.
-  void settle() {
-    ASSERT_TRUE(sb.loop.runUntil([&] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10));
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-  }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
-  }
   // What the screen asked, without the common parameters the request layer adds.
   static Json own(const station::Request& request) {
     Json params = request.params;
     for (const char* common : {"client", "t", "v"}) params.erase(common);
     return params;
   }
-  std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& screen) {
-    auto nav = std::make_shared<PzNavigationController>(screen);
-    sb.window->setRootViewController(nav);
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-    return nav;
-  }
   // Answers the search action with the given reply instead of the sample search.
   void answerSearchWith(station::Reply reply) {
     station.addAction("mob", kSearchAction, [reply](const station::Request&) { return reply; });
   }
-
-  testing_support::UiSandbox sb;
-  station::Station station;
 };
 
 }  // namespace search_test

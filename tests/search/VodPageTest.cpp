@@ -53,11 +53,6 @@ class VodPageTest : public VideoWorld {
     settle();
     return page;
   }
-  void settle() {
-    ASSERT_TRUE(sb.loop.runUntil([&] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10));
-    sb.loop.drain();
-    sb.window->layoutIfNeeded();
-  }
   std::string film(const std::string& which) const { return station.hostUrl("mob") + "media/pattern.mp4?" + which; }
   std::vector<std::string> tabTexts() const {
     std::vector<std::string> out;
@@ -70,7 +65,6 @@ class VodPageTest : public VideoWorld {
 
   std::shared_ptr<MediaContentVideoController> page;
   std::shared_ptr<BaseViewController> root;
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(VodPageTest, TabTitlesFollowTheEpisodes) {

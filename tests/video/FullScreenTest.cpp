@@ -4,6 +4,7 @@
 
 #include "view/media/VideoFullScreenView.h"
 
+#include "lib/DataCenter/FavouriteService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/ShareService.h"
 
@@ -270,12 +271,12 @@ TEST_F(FullScreenTest, FavouriteAgainstTheStation) {
   ASSERT_TRUE(sb.driver.alert());
   EXPECT_EQ(sb.driver.alert()->message(), "请登录！");
   sb.driver.tapAlertButton(0);
-  EXPECT_TRUE(requests(VideoFullScreenView::kAddFavoriteAction).empty());
+  EXPECT_TRUE(requests(FavouriteService::kAddAction).empty());
 
   signInAtStation();
   full->fav();
-  waitForRequests(VideoFullScreenView::kAddFavoriteAction, 1);
-  auto sent = requests(VideoFullScreenView::kAddFavoriteAction)[0].params;
+  waitForRequests(FavouriteService::kAddAction, 1);
+  auto sent = requests(FavouriteService::kAddAction)[0].params;
   EXPECT_EQ(sent["id"], "88");
   EXPECT_EQ(sent["catid"], "12");
   const std::string record = item->ifinfavorite.value_or("");
@@ -285,8 +286,8 @@ TEST_F(FullScreenTest, FavouriteAgainstTheStation) {
   EXPECT_EQ(announced, 1);
 
   full->fav();
-  waitForRequests(VideoFullScreenView::kRemoveFavoriteAction, 1);
-  EXPECT_EQ(requests(VideoFullScreenView::kRemoveFavoriteAction)[0].params["id"], record);
+  waitForRequests(FavouriteService::kRemoveAction, 1);
+  EXPECT_EQ(requests(FavouriteService::kRemoveAction)[0].params["id"], record);
   EXPECT_EQ(item->ifinfavorite.value_or(""), "0");
   EXPECT_EQ(full->videoPlayFullScreenTopView()->topFavButton().imageForState(ui::ControlStateNormal)->name(),
             "video_fav");

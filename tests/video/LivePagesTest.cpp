@@ -57,8 +57,6 @@ class LivePagesTest : public VideoWorld {
     return list->lists();
   }
   MediaTVVideoController* tvPage() const { return dynamic_cast<MediaTVVideoController*>(nav->topViewController()); }
-
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(LivePagesTest, TabsByHowThePageWasOpened) {

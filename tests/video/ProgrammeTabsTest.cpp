@@ -3,6 +3,7 @@
 // on the full-screen player's change, and the episode grid and list.
 #include "VideoWorld.h"
 
+#include "lib/DataCenter/FavouriteService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "lib/DataCenter/models/media/SeriesModel.h"
 #include "view/common/PzNavigationController.h"
@@ -55,7 +56,6 @@ class ProgrammeTabsTest : public VideoWorld {
     auto image = tab.favBtn()->imageForState(ui::ControlStateNormal);
     return image ? image->name() : "";
   }
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 TEST_F(ProgrammeTabsTest, TimeAndSourceTakeTheLaterTimeAndAnOptionalSource) {
@@ -103,8 +103,8 @@ TEST_F(ProgrammeTabsTest, FavouriteSignedInAddsThenRemoves) {
   auto item = content({{"ifinfavorite", "0"}});
   auto tab = infoTab(item);
   tab->fav();
-  waitForRequests(MediaContentInfoController::kAddFavoriteAction, 1);
-  auto sent = requests(MediaContentInfoController::kAddFavoriteAction)[0].params;
+  waitForRequests(FavouriteService::kAddAction, 1);
+  auto sent = requests(FavouriteService::kAddAction)[0].params;
   EXPECT_EQ(sent["id"], "88");
   EXPECT_EQ(sent["catid"], "12");
   const std::string record = item->ifinfavorite.value_or("");
@@ -112,14 +112,14 @@ TEST_F(ProgrammeTabsTest, FavouriteSignedInAddsThenRemoves) {
   EXPECT_EQ(tab->favBtn()->currentTitle(), "已收藏");
   EXPECT_EQ(favImage(*tab), "video_fav_h");
   tab->fav();
-  waitForRequests(MediaContentInfoController::kRemoveFavoriteAction, 1);
-  EXPECT_EQ(requests(MediaContentInfoController::kRemoveFavoriteAction)[0].params["id"], record);
+  waitForRequests(FavouriteService::kRemoveAction, 1);
+  EXPECT_EQ(requests(FavouriteService::kRemoveAction)[0].params["id"], record);
   EXPECT_EQ(item->ifinfavorite.value_or(""), "0");
   EXPECT_EQ(tab->favBtn()->currentTitle(), "收藏");
   EXPECT_TRUE(sb.driver.isShowing("取消收藏成功"));
   // A second tap adds again.
   tab->fav();
-  waitForRequests(MediaContentInfoController::kAddFavoriteAction, 2);
+  waitForRequests(FavouriteService::kAddAction, 2);
   EXPECT_EQ(tab->favBtn()->currentTitle(), "已收藏");
 }
 
@@ -132,11 +132,11 @@ TEST_F(ProgrammeTabsTest, FavouriteSignedOutLogsInFirst) {
   sb.loop.drain();
   auto* login = dynamic_cast<LoginController*>(nav->topViewController());
   ASSERT_TRUE(login);
-  EXPECT_TRUE(requests(MediaContentInfoController::kAddFavoriteAction).empty());
+  EXPECT_TRUE(requests(FavouriteService::kAddAction).empty());
   signInAtStation();
   ASSERT_TRUE(login->loginSuccessBlock());
   login->loginSuccessBlock()();
-  waitForRequests(MediaContentInfoController::kAddFavoriteAction, 1);
+  waitForRequests(FavouriteService::kAddAction, 1);
   EXPECT_GE(std::atoi(item->ifinfavorite.value_or("").c_str()), 1);
   EXPECT_EQ(tab->favBtn()->currentTitle(), "已收藏");
 }

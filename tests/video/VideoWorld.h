@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/StationScreenWorld.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/ContentModel.h"
@@ -60,7 +61,7 @@ class PinnedTimeZone {
 // A station on a free port that answers the three address refreshes as the test says (and can
 // hold a reply back until the test lets it go), virtual time, the clock back end, the mob service
 // pointed at the station and the analytics mirror empty.
-class VideoWorld : public ::testing::Test {
+class VideoWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
@@ -178,12 +179,6 @@ class VideoWorld : public ::testing::Test {
     std::lock_guard lock(mutex);
     return arrived.size();
   }
-  std::vector<station::Request> requests(const std::string& action) const {
-    std::vector<station::Request> out;
-    for (auto& r : station.requestLog())
-      if (r.action == action) out.push_back(r);
-    return out;
-  }
   size_t refreshRequests() const {
     return requests(VideoView::kRefreshLiveAction).size() + requests(VideoView::kRefreshReplayAction).size() +
            requests(VideoView::kRefreshVideoAction).size();
@@ -206,8 +201,6 @@ class VideoWorld : public ::testing::Test {
     ASSERT_TRUE(UserService::sharedInstance().isLogin());
   }
 
-  testing_support::UiSandbox sb;
-  station::Station station;
   std::mutex mutex;
   std::condition_variable released;
   bool holding = false;

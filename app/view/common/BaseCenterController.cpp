@@ -12,13 +12,7 @@ BaseCenterController::~BaseCenterController() {
 
 void BaseCenterController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  std::weak_ptr<BaseCenterController> weak = sharedAs<BaseCenterController>();
-  foundation::NotificationCenter::defaultCenter().addObserver(
-      notifications::kPushedOffNotification,
-      [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->setupUserAvatar();
-      },
-      this);
+  observePushedOffForAvatar(*this, &BaseCenterController::setupUserAvatar);
 }
 
 void BaseCenterController::viewWillAppear(bool animated) {
@@ -29,8 +23,7 @@ void BaseCenterController::viewWillAppear(bool animated) {
 }
 
 void BaseCenterController::setupUserAvatar() {
-  avatar_ = installNavigationAvatar(*this);
-  avatar_->addTarget(this, &BaseCenterController::onDidiTouchAvatar, ui::ControlEventTouchUpInside);
+  avatar_ = installNavigationAvatar(*this, &BaseCenterController::onDidiTouchAvatar);
 }
 
 void BaseCenterController::onDidiTouchAvatar() { pushUserCenter(navigationController()); }

@@ -100,7 +100,11 @@ class PagedList {
   // `owner` is the screen that holds this list and `shown` its rows; an answer that comes after the
   // screen has gone is dropped.
   PagedList(const ui::Responder& owner, Rows& shown, Setup setup)
-      : owner_(owner), shown_(shown), setup_(std::move(setup)), paging_(setup_.emptyPageCounts) {}
+      : owner_(&owner), shown_(shown), setup_(std::move(setup)), paging_(setup_.emptyPageCounts) {}
+  // The same for a list kept by something other than a screen: an answer that comes after `owner`
+  // has gone is dropped.
+  PagedList(std::weak_ptr<const void> owner, Rows& shown, Setup setup)
+      : alive_(std::move(owner)), shown_(shown), setup_(std::move(setup)), paging_(setup_.emptyPageCounts) {}
 
   // The pull-down (and the first load).
   void refresh(bool hud = false) { send({paging_.refresh(), false, hud}); }
@@ -121,7 +125,7 @@ class PagedList {
 
   void send(const Pull& pull) {
     if (pull.hud && setup_.showHud) setup_.showHud();
-    std::weak_ptr<const void> weak = ui::weakTarget(&owner_);
+    std::weak_ptr<const void> weak = owner_ ? ui::weakTarget(owner_) : alive_;
     setup_.send(
         pull,
         [weak, this, pull](const ResponseModel& reply) {
@@ -163,7 +167,8 @@ class PagedList {
     if (setup_.shown) setup_.shown(reply, pull, rows.has_value());
   }
 
-  const ui::Responder& owner_;
+  const ui::Responder* owner_ = nullptr;
+  std::weak_ptr<const void> alive_;
   Rows& shown_;
   Setup setup_;
   ListPaging paging_;

@@ -33,25 +33,6 @@ Json linkValue(const std::string& url) {
   return url;
 }
 
-Json entry(const Json& dic, const char* key) {
-  auto it = dic.find(key);
-  return it == dic.end() ? Json(nullptr) : *it;
-}
-
-std::string textOf(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
-  if (value.is_number()) return std::to_string(static_cast<int64_t>(value.get<double>()));
-  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
-  return {};
-}
-
-int64_t integerOf(const Json& value) {
-  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_number()) return static_cast<int64_t>(value.get<double>());
-  return foundation::integerValue(textOf(value));
-}
-
 }  // namespace
 
 ShareService& ShareService::sharedInstance() {
@@ -185,12 +166,13 @@ void ShareService::report(const std::string& title, const std::string& content, 
     default: break;
   }
   const Json& d = dic_;
-  stats.actionShare(kContext, textOf(entry(d, "pageName")), now, textOf(entry(d, "contentId")), title,
-                    textOf(entry(d, "catId")), textOf(entry(d, "contentType")), textOf(entry(d, "switchType")),
-                    integerOf(entry(d, "isPush")) != 0, integerOf(entry(d, "viewTime")),
-                    integerOf(entry(d, "istop")) != 0, textOf(entry(d, "ppage")), textOf(entry(d, "fromlocal")),
-                    integerOf(entry(d, "isFromInterest")) != 0, integerOf(entry(d, "isRelation")) != 0,
-                    static_cast<int32_t>(integerOf(entry(d, "source"))), shareChannel_);
+  stats.actionShare(kContext, foundation::jsonString(d, "pageName"), now, foundation::jsonString(d, "contentId"), title,
+                    foundation::jsonString(d, "catId"), foundation::jsonString(d, "contentType"),
+                    foundation::jsonString(d, "switchType"), foundation::jsonInt(d, "isPush") != 0,
+                    foundation::jsonInt(d, "viewTime"), foundation::jsonInt(d, "istop") != 0,
+                    foundation::jsonString(d, "ppage"), foundation::jsonString(d, "fromlocal"),
+                    foundation::jsonInt(d, "isFromInterest") != 0, foundation::jsonInt(d, "isRelation") != 0,
+                    static_cast<int32_t>(foundation::jsonInt(d, "source")), shareChannel_);
   // The dictionary belongs to the share its opener started: a later share without one must not
   // be reported as this content.
   dic_ = Json::object();

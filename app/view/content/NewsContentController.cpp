@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/FavouriteService.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
@@ -187,181 +188,7 @@ double articleScreenWidth() { return ui::Screen::mainBounds().width(); }
 
 int64_t articleNowSeconds() { return static_cast<int64_t>(foundation::now()); }
 
-// Every occurrence of `needle` removed, letters compared without case.
-std::string removedCaseless(std::string text, const std::string& needle) {
-  if (needle.empty()) return text;
-  std::string lower = foundation::toLower(text);
-  const std::string lowerNeedle = foundation::toLower(needle);
-  std::string out;
-  size_t from = 0;
-  for (size_t at = lower.find(lowerNeedle); at != std::string::npos; at = lower.find(lowerNeedle, from)) {
-    out.append(text, from, at - from);
-    from = at + needle.size();
-  }
-  out.append(text, from, std::string::npos);
-  return out;
-}
-
-// The number between the last "<name>:" of a spaceless style and the first "px" after it.
-std::optional<float> articleStyleNumber(const std::string& style, const std::string& name) {
-  size_t at = style.rfind(name + ":");
-  if (at == std::string::npos) return std::nullopt;
-  at += name.size() + 1;
-  size_t px = style.find("px", at);
-  if (px == std::string::npos) return std::nullopt;
-  const std::string number = style.substr(at, px - at);
-  char* end = nullptr;
-  const float v = std::strtof(number.c_str(), &end);
-  if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 }  // namespace
-
-// ---- The page and its pictures -------------------------------------------------------------
-
-std::optional<int32_t> NewsContentController::scaledStyleHeight(const std::string& style, double screenWidth) {
-  std::string compact;
-  for (char c : style)
-    if (c != ' ') compact += c;
-  auto w = articleStyleNumber(compact, "width");
-  auto h = articleStyleNumber(compact, "height");
-  if (!w || !h || *w <= 0 || *h < 0) return std::nullopt;
-  // Single precision, as the pictures' boxes have always been sized.
-  const float scaled = *h / *w * static_cast<float>(screenWidth - kPictureMargin);
-  if (!std::isfinite(scaled) || scaled > 1e6f) return std::nullopt;
-  return static_cast<int32_t>(scaled);
-}
-
-NewsContentController::ImagePass NewsContentController::imagePass(std::string_view page, double screenWidth) {
-  ImagePass pass;
-  html::HtmlDocument document(page);
-  if (!document.isValid()) {
-    pass.page = std::string(page);
-    return pass;
-  }
-  const int32_t boxWidth = static_cast<int32_t>(screenWidth) - kPictureMargin;
-  auto pictures = document.searchWithXPathQuery("//img");
-  bool styled = false;
-  for (const auto& picture : pictures)
-    if (picture.attribute("style") && !removedCaseless(picture.attribute("src").value_or(""), "http://null").empty())
-      styled = true;
-  for (auto& picture : pictures) {
-    const std::string address = removedCaseless(picture.attribute("src").value_or(""), "http://null");
-    if (address.empty()) {
-      // The page's script pairs pictures and addresses by position: a picture without an address
-      // would take the next picture's, and every later picture would land one place early.
-      picture.remove();
-      continue;
-    }
-    pass.addresses.push_back(address);
-    // The web view never fetches a body picture: the page hands each one in once it is here.
-    picture.removeAttribute("src");
-    if (!styled) {
-      char style[64];
-      std::snprintf(style, sizeof style, "width:%fpx;align=center", screenWidth - kPictureMargin);
-      picture.setAttribute("style", style);
-      continue;
-    }
-    std::optional<int32_t> height;
-    if (auto style = picture.attribute("style")) height = scaledStyleHeight(*style, screenWidth);
-    const std::string heightText = std::to_string(height.value_or(kDefaultPictureHeight));
-    const std::string value = "width:" + std::to_string(boxWidth) + "px; height:" + heightText + "px;";
-    // A picture without a style of its own gets the attribute with a leading blank, as it always has.
-    picture.setAttribute("style", picture.attribute("style") ? value : " " + value);
-  }
-  pass.page = document.htmlText();
-  return pass;
-}
-
-const std::string& NewsContentController::pageScript() {
-  static const std::string script = R"(<script type="text/javascript">
-function articlePictureBoxStyle(placeImage, width, height) {
-  return "background-color:#f0f0f0;background-image:url('" + placeImage + "');background-size:80px 56px; background-repeat: no-repeat; background-position: center center; width:" + width + "px;height:" + height + "px;";
-}
-function setAllImagesWidth(wid, placeImage, images) {
-  var found = document.getElementsByTagName("img");
-  var olds = [];
-  for (var k = 0; k < found.length; k++) { found[k].id = "img" + k; olds.push(found[k]); }
-  var list = images.split(",");
-  for (var i = 0; i < olds.length; i++) {
-    var old = olds[i];
-    var imgstr = list[i];
-    var link = document.createElement("a");
-    link.href = "imgClick|" + imgstr;
-    var name = imgstr.substring(imgstr.lastIndexOf("/") + 1);
-    var picture = document.createElement("img");
-    picture.width = wid;
-    picture.alt = old.alt;
-    picture.id = name;
-    var box = document.createElement("div");
-    box.id = name + "div";
-    var height = old.height > 0 ? wid * old.height / old.width : 200;
-    picture.height = height;
-    box.setAttribute("style", articlePictureBoxStyle(placeImage, wid, height));
-    box.appendChild(picture);
-    link.appendChild(box);
-    old.parentNode.replaceChild(link, old);
-  }
-}
-function displayImage(url, strId, width, height, placeImage) {
-  var picture = document.getElementById(strId);
-  if (!picture) return;
-  picture.src = url;
-  picture.height = height;
-  picture.width = width;
-  var box = document.getElementById(strId + "div");
-  if (box) { box.removeAttribute("style"); box.setAttribute("style", articlePictureBoxStyle(placeImage, width, height)); }
-}
-</script>)";
-  return script;
-}
-
-std::string NewsContentController::escapedHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string NewsContentController::videoBlock(const std::string& thumb, const std::string& videourl) {
-  if (videourl.empty()) return {};
-  return "<p><video width=\"100%\" height=\"225\" poster=\"" + escapedHtml(thumb) +
-         "\"  controls='controls'  onplaying=onPlayVideo() style=\"background:black\"><source src=\"" +
-         escapedHtml(videourl) + "\" type=\"video/mp4\" /></video></p>";
-}
-
-std::string NewsContentController::assemblePage(const std::string& videoHtml, const std::string& body) {
-  return SingleWebController::fillTemplate({pageScript(), videoHtml, body, ""});
-}
-
-std::string NewsContentController::setAllImagesWidthScript(double screenWidth, const std::string& placeholder,
-                                                           const std::vector<std::string>& addresses) {
-  return "setAllImagesWidth(" + std::to_string(static_cast<int32_t>(screenWidth) - kPictureMargin) + ",'" +
-         WebController::javaScriptStringContent(placeholder) + "','" +
-         WebController::javaScriptStringContent(foundation::join(addresses, ",")) + "')";
-}
-
-std::string NewsContentController::displayImageScript(const std::string& path, const std::string& name,
-                                                      double screenWidth, double pictureWidth, double pictureHeight,
-                                                      const std::string& placeholder) {
-  const double boxWidth = screenWidth - kPictureMargin;
-  const float ratio = pictureWidth > 0 ? static_cast<float>(pictureHeight) / static_cast<float>(pictureWidth) : 0.f;
-  char numbers[96];
-  std::snprintf(numbers, sizeof numbers, "%f,%f", boxWidth, static_cast<double>(ratio * static_cast<float>(boxWidth)));
-  return "displayImage('" + WebController::javaScriptStringContent(path) + "','" +
-         WebController::javaScriptStringContent(name) + "'," + numbers + ",'" +
-         WebController::javaScriptStringContent(placeholder) + "');";
-}
 
 // ---- The screen ------------------------------------------------------------------------------
 
@@ -540,13 +367,6 @@ void NewsContentController::onContentFailed(const std::string& sentence) {
   showLoadFailure(sentence, loadingBGView()->frame());
 }
 
-void NewsContentController::showFavourite(bool marked) {
-  if (!collectionBtn) return;
-  const char* picture = marked ? "news_collection_h" : "news_collection";
-  collectionBtn->setImage(ui::Image::named(picture), ui::ControlStateNormal);
-  collectionBtn->setAccessibilityIdentifier(picture);
-}
-
 void NewsContentController::onContent(const ResponseModel& reply) {
   if (reply.code() != 0) return onContentFailed(reply.refusalText());
   auto item = reply.model<ContentModel>();
@@ -555,7 +375,7 @@ void NewsContentController::onContent(const ResponseModel& reply) {
     return onContentFailed(reply.refusalText());
   }
   _contentEntity = item;
-  showFavourite(foundation::integerValue(item->ifinfavorite.value_or("0")) > 0);
+  showFavourite(FavouriteService::isFavourite(*item));
   if (!_isReloadData) {
     if (_commentRightBtn && foundation::boolValue(item->allow_comment.value_or(""))) {
       _commentRightBtn->setHidden(false);
@@ -767,185 +587,6 @@ void NewsContentController::addStatistics() {
 
 // ---- Actions ---------------------------------------------------------------------------------
 
-void NewsContentController::touchCollection(ui::Control*) {
-  if (!_contentEntity) return;
-  if (UserService::sharedInstance().isLogin()) {
-    hanFav();
-    return;
-  }
-  auto login = screenFromInterfaceFile<LoginController>();
-  if (!login) return;
-  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  login->setLoginSuccessBlock([weak] {
-    if (auto self = weak.lock()) self->hanFav();
-  });
-  if (auto* nav = navigationController()) nav->pushViewController(login, true);
-}
-
-void NewsContentController::hanFav() {
-  if (!_contentEntity) return;
-  AlertTool::showHUD(std::string());
-  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  auto failed = [weak](const std::string& error) {
-    if (!weak.lock()) return;
-    AlertTool::dismissHUD();
-    AlertTool::showMessage(error);
-  };
-  if (foundation::integerValue(_contentEntity->ifinfavorite.value_or("0")) < 1) {
-    const Json params = {{"id", _contentEntity->id.value_or("")}, {"catid", _contentEntity->catid.value_or("")}};
-    MobService::sharedInstance().requestWithInfo(
-        params, kAddFavouriteAction, "POST",
-        [weak](const ResponseModel& reply) {
-          auto self = weak.lock();
-          if (!self) return;
-          if (reply.code() != 0) {
-            AlertTool::dismissHUD();
-            // The request layer already speaks for an account signed in elsewhere.
-            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
-            return;
-          }
-          auto& entity = *self->_contentEntity;
-          if (foundation::integerValue(entity.ifinfavorite.value_or("0")) < 1) {
-            const Json& data = reply.data();
-            entity.ifinfavorite =
-                foundation::jsonText(data.is_object() ? data.value("ifinfavorite", Json("")) : Json(""));
-            self->showFavourite(true);
-          }
-          AlertTool::showSuccessHUD(reply.replyText());
-        },
-        failed);
-    return;
-  }
-  const Json params = {{"id", _contentEntity->ifinfavorite.value_or("")}};
-  MobService::sharedInstance().requestWithInfo(
-      params, kFavouriteAction, "POST",
-      [weak](const ResponseModel& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (reply.code() != 0) {
-          AlertTool::dismissHUD();
-          AlertTool::showMessage(reply.refusalText());
-          return;
-        }
-        auto& entity = *self->_contentEntity;
-        if (foundation::integerValue(entity.ifinfavorite.value_or("0")) >= 1) {
-          entity.ifinfavorite = std::string("0");
-          self->showFavourite(false);
-        }
-        AlertTool::showSuccessHUD("取消收藏成功");
-      },
-      failed);
-}
-
-void NewsContentController::touchShare(ui::Control*) { handShareData(4); }
-
-Json NewsContentController::shareStatisticsData() const {
-  Json stats = {{"pageName", "新闻"},
-                {"contentId", contentid_},
-                {"catId", catid_},
-                {"isPush", isFromPush_ ? 1 : 0},
-                {"viewTime", std::to_string(articleNowSeconds())},
-                {"source", "1"}};
-  const ContentModel* opener = contentModel_.get();
-  stats["contentType"] = std::to_string(opener ? opener->contenttype : 0);
-  stats["istop"] = opener && opener->isTop ? 1 : 0;
-  stats["isFromInterest"] = opener && opener->isGuess ? 1 : 0;
-  stats["isRelation"] = opener && opener->isRelation ? 1 : 0;
-  if (opener) {
-    if (opener->switch_type) stats["switchType"] = *opener->switch_type;
-    const std::string fullPath = opener->full_path.value_or("");
-    stats["ppage"] = ViewTool::parentPath(fullPath);
-    stats["fromlocal"] = fullPath;
-  }
-  return stats;
-}
-
-void NewsContentController::handShareData(int32_t type) {
-  if (!_contentEntity || type < 1 || type > 4) return;
-  const std::string thumb = _contentEntity->thumb.value_or("");
-  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  auto share = [weak, type](const std::shared_ptr<ui::Image>& image) {
-    auto self = weak.lock();
-    if (!self || !self->_contentEntity) return;
-    const std::string title = self->_contentEntity->title.value_or("");
-    const std::string url = self->_contentEntity->url.value_or("");
-    const std::string text = title + " 网站：" + url;
-    auto& service = ShareService::sharedInstance();
-    switch (type) {
-      case 1: service.shareWeixiSession(title, text, url, image); break;
-      case 2: service.shareWeixiTimeline(title, text, url, image); break;
-      case 3: service.shareWeibo(title, text, url, image); break;
-      default: self->openShareSheet(image);
-    }
-  };
-  if (thumb.empty()) {
-    share(nullptr);
-    return;
-  }
-  // From the picture cache (at once when it is there); a picture that cannot be had leaves the
-  // share without one.
-  MobService::sharedInstance().downloadImg(
-      thumb, [share](const std::string&, const std::string&, std::shared_ptr<ui::Image> image) { share(image); });
-}
-
-void NewsContentController::openShareSheet(const std::shared_ptr<ui::Image>& image) {
-  if (!_shareModalView || !_contentEntity) return;
-  const std::string title = _contentEntity->title.value_or("");
-  const std::string url = _contentEntity->url.value_or("");
-  _shareModalView->content = title + " 网站：" + url;
-  _shareModalView->url = url;
-  _shareModalView->title = title;
-  _shareModalView->image = image;
-  _shareModalView->show(false);
-  ShareService::sharedInstance().shareAndStatisticsData(shareStatisticsData());
-}
-
-void NewsContentController::touchCommentBtn() {
-  auto list = screenFromInterfaceFile<CommentController>();
-  if (!list) return;
-  list->setIsShowWhiteStyle(true);
-  list->setCommentid(CommentController::threadId(catid_, contentid_));
-  list->setIsTopic(isTopic_);
-  if (isTopic_ && _contentEntity) {
-    list->setZheng_per(_contentEntity->zheng_per);
-    list->setFan_per(_contentEntity->fan_per);
-  }
-  if (auto* nav = navigationController()) nav->pushViewController(list, true);
-}
-
-void NewsContentController::touchComment(ui::Control*) {
-  if (_commentPublishView) _commentPublishView->show(false);
-}
-
-void NewsContentController::touchTopicA(ui::Control*) { chooseSide(topicABtn, topicBBtn, 1); }
-
-void NewsContentController::touchTopicB(ui::Control*) { chooseSide(topicBBtn, topicABtn, 2); }
-
-void NewsContentController::chooseSide(const std::shared_ptr<ui::Button>& chosen,
-                                       const std::shared_ptr<ui::Button>& other, int32_t direction) {
-  if (chosen) {
-    chosen->setBackgroundColor(ui::Color::rgb255(230, 74, 70));
-    chosen->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    chosen->layer().borderWidth = 0;
-  }
-  if (other) {
-    other->setBackgroundColor(ui::Color::white());
-    other->setTitleColor(ui::Color::rgb255(63, 92, 169), ui::ControlStateNormal);
-    other->layer().borderWidth = 0.5;
-  }
-  // The sheet opens once the button shows the choice.
-  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  foundation::RunLoop::main().performAfter(CommentController::kSideChoiceDelay, [weak, direction] {
-    if (auto self = weak.lock()) self->showCommentPublishView(direction);
-  });
-}
-
-void NewsContentController::showCommentPublishView(int32_t direction) {
-  if (!_commentPublishView) return;
-  _commentPublishView->setDirection(direction);
-  _commentPublishView->show(false);
-}
-
 void NewsContentController::touchImages(ui::Control*) {
   auto photos = screenFromInterfaceFile<PhotoViewController>();
   if (!photos) return;
@@ -955,49 +596,7 @@ void NewsContentController::touchImages(ui::Control*) {
   if (auto* nav = navigationController()) nav->pushViewController(photos, true);
 }
 
-void NewsContentController::touchVote() {
-  if (!_contentEntity || !_contentEntity->voteInfo) return;
-  const VoteInfoModel& vote = *_contentEntity->voteInfo;
-  auto* nav = navigationController();
-  if (!nav) return;
-  if (foundation::integerValue(vote.allowguest.value_or("0")) != 0 || UserService::sharedInstance().isLogin()) {
-    if (auto web = screenFromInterfaceFile<WebController>()) {
-      web->setUrl(vote.mob_url.value_or(""));
-      web->setTitStr(vote.subject.value_or(""));
-      nav->pushViewController(web, true);
-    }
-    return;
-  }
-  if (auto login = screenFromInterfaceFile<LoginController>()) nav->pushViewController(login, true);
-}
-
 // ---- Lower sections ----------------------------------------------------------------------------
-
-void NewsContentController::creatVoteView() {
-  if (!_contentEntity || !voteView) return;
-  const std::string voteid = _contentEntity->voteid.value_or("");
-  if (voteid.empty() || voteid == "0") return;
-  // One panel per page: a later load replaces the one before.
-  if (voteCustomView_) voteCustomView_->removeFromSuperview();
-  voteHeight = kVoteProvisionalHeight;
-  const double w = articleScreenWidth();
-  const Json dic = {{"stringId", _contentEntity->id.value_or("")},
-                    {"stringCatid", _contentEntity->catid.value_or("")},
-                    {"subjectid", voteid}};
-  voteCustomView_ = VoteCustomView::initWithDic(dic, ui::Rect(0, 0, w, voteHeight));
-  std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  std::weak_ptr<VoteCustomView> weakPanel = voteCustomView_;
-  voteCustomView_->tableViewDidLoadFinishWithBlock([weak, weakPanel](double height) {
-    auto self = weak.lock();
-    auto panel = weakPanel.lock();
-    if (!self || !panel) return;
-    const ui::Rect f = panel->frame();
-    panel->setFrame(ui::Rect(f.x(), f.y(), f.width(), height));
-    self->voteViewHeightConstraint = height;
-    self->layoutSections();
-  });
-  voteView->addSubview(voteCustomView_);
-}
 
 void NewsContentController::loadrelationNewsView() {
   const Json params = {{"_ck", "*"}, {"catid", catid_}, {"id", contentid_}};
@@ -1067,21 +666,6 @@ void NewsContentController::onDidTouchAdvert(ui::Control*) {
   if (!_contentEntity) return;
   auto target = BaseModel::make<ContentModel>(_contentEntity->ad_);
   JumpService::sharedInstance().direct(target, navigationController());
-}
-
-void NewsContentController::addCommentListView() {
-  if (!_contentEntity || _contentEntity->commentList.empty() || !commentBaseView) return;
-  if (_commentListView) _commentListView->removeFromSuperview();
-  _commentListView = CommentView::loadFromNib();
-  if (!_commentListView) return;
-  const double w = articleScreenWidth();
-  commentBaseView->addSubview(_commentListView);
-  _commentListView->setDelegate(sharedAs<NewsContentController>());
-  _commentListView->setComments(_contentEntity->commentList);
-  const double height = _commentListView->getCommtentViewHeight();
-  _commentListView->setFrame(ui::Rect(0, 0, w, height));
-  commentBaseViewHeightConstraint = height;
-  layoutSections();
 }
 
 // ---- Leaving -----------------------------------------------------------------------------------

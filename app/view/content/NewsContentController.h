@@ -44,8 +44,6 @@ class NewsContentController : public BaseViewController,
   static constexpr const char* kInterfaceFile = "NewsContentController";
   static constexpr const char* kShowAction = "mob.php?m=mobile&c=index&a=show&_version=v2";
   static constexpr const char* kRelationAction = "mob.php?m=mobile&c=index&a=relation&_version=v2";
-  static constexpr const char* kAddFavouriteAction = "mob.php?m=mobile&c=member&a=addfavorite&_version=v2";
-  static constexpr const char* kFavouriteAction = "mob.php?m=mobile&c=member&a=favorite&_version=v2";
   static constexpr const char* kTemplateName = "content.html";
   // The body's pictures are this much narrower than the screen (the page's side margins).
   static constexpr int32_t kPictureMargin = 28;
@@ -169,6 +167,8 @@ class NewsContentController : public BaseViewController,
   void onDidPanBack() override;
 
  private:
+  // Every occurrence of `needle` removed, letters compared without case.
+  static std::string removedCaseless(std::string text, const std::string& needle);
   void setUp();
   void onContent(const ResponseModel& reply);
   // A load that brought no article: the failure state with the reason and its retry.

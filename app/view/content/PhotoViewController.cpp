@@ -1,12 +1,14 @@
 #include "view/content/PhotoViewController.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/FavouriteService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/FavouriteAnswer.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
@@ -269,7 +271,7 @@ void PhotoViewController::refreshView() {
   if (spLine) spLine->setHidden(false);
   if (mainScrollView) mainScrollView->setContentSize({w * static_cast<double>(count), h - 108});
   if (favBtn) {
-    const bool marked = foundation::integerValue(contentEntity_->ifinfavorite.value_or("0")) >= 1;
+    const bool marked = FavouriteService::isFavourite(*contentEntity_);
     favBtn->setImage(ui::Image::named(marked ? "news_collection_h" : "news_collection"), ui::ControlStateNormal);
     favBtn->setAccessibilityIdentifier(marked ? "news_collection_h" : "news_collection");
   }
@@ -385,82 +387,25 @@ void PhotoViewController::onDidPublishSuccess(const std::string&, const std::str
 void PhotoViewController::fav(ui::Control*) {
   // Nothing to mark before the set has loaded.
   if (!contentEntity_) return;
-  if (UserService::sharedInstance().isLogin()) {
-    hanFav();
-    return;
-  }
-  auto login = screenFromInterfaceFile<LoginController>();
-  if (!login) return;
   std::weak_ptr<PhotoViewController> weak = sharedAs<PhotoViewController>();
-  login->setLoginSuccessBlock([weak] {
+  LoginController::whenSignedIn(navigationController(), [weak] {
     if (auto self = weak.lock()) self->hanFav();
   });
-  if (auto* nav = navigationController()) nav->pushViewController(login, true);
 }
 
 void PhotoViewController::hanFav() {
   if (!contentEntity_) return;
   showHUD(std::string());
   std::weak_ptr<PhotoViewController> weak = sharedAs<PhotoViewController>();
-  auto failed = [weak](const std::string& error) {
-    if (!weak.lock()) return;
-    AlertTool::dismissHUD();
-    AlertTool::showMessage(error);
-  };
-  auto showMark = [this](const char* picture) {
-    if (!favBtn) return;
-    favBtn->setImage(ui::Image::named(picture), ui::ControlStateNormal);
-    favBtn->setAccessibilityIdentifier(picture);
-  };
-  const int64_t mark = foundation::integerValue(contentEntity_->ifinfavorite.value_or("0"));
-  if (mark < 1) {
-    const Json params = {{"id", contentEntity_->id.value_or(contentid_)},
-                         {"catid", contentEntity_->catid.value_or(catid_)}};
-    MobService::sharedInstance().requestWithInfo(
-        params, kAddFavouriteAction, "POST",
-        [weak, showMark](const ResponseModel& reply) {
-          auto self = weak.lock();
-          if (!self) return;
-          if (reply.code() != 0) {
-            AlertTool::dismissHUD();
-            if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
-            return;
-          }
-          auto& entity = *self->contentEntity_;
-          if (foundation::integerValue(entity.ifinfavorite.value_or("0")) >= 1) {
-            // Already marked meanwhile: nothing changes, and the HUD goes.
-            AlertTool::dismissHUD();
-            return;
-          }
-          entity.ifinfavorite =
-              foundation::jsonText(reply.data().is_object() ? reply.data().value("ifinfavorite", Json("")) : Json(""));
-          showMark("video_fav_h");
-          AlertTool::showSuccessHUD(reply.replyText());
-        },
-        failed);
-    return;
-  }
-  const Json params = {{"id", contentEntity_->ifinfavorite.value_or("")}};
-  MobService::sharedInstance().requestWithInfo(
-      params, kFavouriteAction, "POST",
-      [weak, showMark](const ResponseModel& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (reply.code() != 0) {
-          AlertTool::dismissHUD();
-          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
-          return;
-        }
-        auto& entity = *self->contentEntity_;
-        if (foundation::integerValue(entity.ifinfavorite.value_or("0")) < 1) {
-          AlertTool::dismissHUD();
-          return;
-        }
-        entity.ifinfavorite = std::string("0");
-        showMark("video_fav");
-        AlertTool::showSuccessHUD("取消收藏成功");
-      },
-      failed);
+  FavouriteAnswerRules rules;
+  rules.sayRefusedRemovalWhenPushedOff = false;
+  FavouriteService::toggle(contentEntity_, favouriteAnswer(rules, weak, [weak](bool favourite) {
+                             auto self = weak.lock();
+                             if (!self || !self->favBtn) return;
+                             const char* picture = favourite ? "video_fav_h" : "video_fav";
+                             self->favBtn->setImage(ui::Image::named(picture), ui::ControlStateNormal);
+                             self->favBtn->setAccessibilityIdentifier(picture);
+                           }));
 }
 
 void PhotoViewController::share(ui::Control*) {

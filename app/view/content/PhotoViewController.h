@@ -32,8 +32,6 @@ class PhotoViewController : public BaseViewController,
  public:
   static constexpr const char* kInterfaceFile = "PhotoViewController";
   static constexpr const char* kShowAction = "mob.php?m=mobile&c=index&a=show&_version=v2";
-  static constexpr const char* kAddFavouriteAction = "mob.php?m=mobile&c=member&a=addfavorite&_version=v2";
-  static constexpr const char* kFavouriteAction = "mob.php?m=mobile&c=member&a=favorite&_version=v2";
   static constexpr int64_t kPagerTag = 10001;
   static constexpr int64_t kPageTagBase = 500001;
   // A caption this high or higher scrolls inside this height.

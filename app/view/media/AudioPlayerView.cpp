@@ -64,15 +64,7 @@ std::shared_ptr<AudioPlayerView> AudioPlayerView::loadFromNib() {
 
 AudioPlayerView::~AudioPlayerView() {
   if (player_ && mTimeObserver_) player_->removeTimeObserver(mTimeObserver_);
-  if (player_) {
-    player_->removeObserver(currentItemObservation_);
-    player_->removeObserver(rateObservation_);
-  }
-  if (item_) {
-    item_->removeObserver(statusObservation_);
-    item_->removeObserver(rangesObservation_);
-  }
-  if (endObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(endObserver_);
+  observations_.stop();
   if (player_) player_->pause();
   if (isFirstResponder()) resignFirstResponder();
 }
@@ -81,16 +73,7 @@ void AudioPlayerView::awakeFromNib() {
   ui::View::awakeFromNib();
   ui::Application::sharedApplication().beginReceivingRemoteControlEvents();
   becomeFirstResponder();
-  if (media::isMultitaskingSupported()) {
-    foundation::log::info("background supported");
-    auto& session = media::AudioSession::sharedInstance();
-    std::shared_ptr<const media::Error> error;
-    if (!session.setCategory(media::kAudioSessionCategoryPlayback, &error))
-      foundation::log::error("set Category error:" + (error ? error->localizedDescription : std::string("(none)")));
-    error.reset();
-    if (!session.setActive(true, &error))
-      foundation::log::error("active Category error:" + (error ? error->localizedDescription : std::string("(none)")));
-  }
+  activatePlaybackSession();
   if (auto* border = borderView()) {
     border->layer().borderColor = ui::Color::rgb255(196, 196, 196, 1);
     border->layer().borderWidth = 0.5;
@@ -111,37 +94,28 @@ void AudioPlayerView::createPlayer() {
   player_ = media::Player::playerWithURL(URL_);
   item_ = player_->currentItem();
   auto weak = weakAs<AudioPlayerView>();
-  using media::ObservingOptionInitial;
-  using media::ObservingOptionNew;
-  currentItemObservation_ =
-      player_->addObserver("currentItem", ObservingOptionInitial | ObservingOptionNew, [weak](const media::Change& c) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (c.newValue.is_null()) {
-          self->enablePlayerControls(false);
-          self->setSliderEnabled(false);
-        } else {
-          self->syncPlayPauseButtons();
-        }
-      });
-  rateObservation_ =
-      player_->addObserver("rate", ObservingOptionInitial | ObservingOptionNew, [weak](const media::Change&) {
-        if (auto self = weak.lock()) self->syncPlayPauseButtons();
-      });
-  if (!item_) return;
-  statusObservation_ =
-      item_->addObserver("status", ObservingOptionInitial | ObservingOptionNew, [weak](const media::Change&) {
-        if (auto self = weak.lock()) self->onStatusChange();
-      });
-  rangesObservation_ = item_->addObserver("loadedTimeRanges", ObservingOptionNew, [weak](const media::Change&) {
-    if (auto self = weak.lock()) self->onLoadedTimeRangesChange();
-  });
-  endObserver_ = media::observeItemNotification(
-      media::kPlayerItemDidPlayToEndTimeNotification, item_,
-      [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->onItemEnd();
-      },
-      this);
+  // Each handler asks for the view again: the player may report after the view has gone.
+  auto on = [weak](void (AudioPlayerView::*step)()) {
+    return [weak, step] {
+      if (auto self = weak.lock()) (self.get()->*step)();
+    };
+  };
+  PlayerObservations::Handlers handlers;
+  handlers.currentItem = [weak](const media::Change& c) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (c.newValue.is_null()) {
+      self->enablePlayerControls(false);
+      self->setSliderEnabled(false);
+    } else {
+      self->syncPlayPauseButtons();
+    }
+  };
+  handlers.rate = on(&AudioPlayerView::syncPlayPauseButtons);
+  handlers.status = on(&AudioPlayerView::onStatusChange);
+  handlers.loadedTimeRanges = on(&AudioPlayerView::onLoadedTimeRangesChange);
+  handlers.playedToEnd = on(&AudioPlayerView::onItemEnd);
+  observations_.watch(player_, std::move(handlers));
 }
 
 void AudioPlayerView::playOrPause(ui::Control*) {
@@ -153,14 +127,13 @@ void AudioPlayerView::playOrPause(ui::Control*) {
     service.dismissAudioTopGlobalView();
   }
   if (!player_) createPlayer();
-  if (isPlaying()) {
-    showPlayControl();
-    pause();
-  } else {
-    showPauseControl();
-    playState_.rewindIfEnded(*player_);
-    play();
-  }
+  if (!player_) return;
+  playState_.toggle(*player_, [this](bool willPlay) {
+    if (willPlay)
+      showPauseControl();
+    else
+      showPlayControl();
+  });
 }
 
 void AudioPlayerView::play() {

@@ -116,9 +116,8 @@ class AudioPlayerView : public ui::View, public media::RemoteControlReceiver {
   ui::DelegateRef<AudioPlayerDelegate> delegate_;
   std::shared_ptr<media::Player> player_;
   std::shared_ptr<media::PlayerItem> item_;
-  std::shared_ptr<media::Observation> currentItemObservation_, rateObservation_, statusObservation_, rangesObservation_,
-      mTimeObserver_;
-  foundation::ObserverToken endObserver_;
+  std::shared_ptr<media::Observation> mTimeObserver_;
+  PlayerObservations observations_;
   double totalDuration_ = 0;
   bool isConfigPlayInfo_ = false;
   PlayerPlayState playState_;

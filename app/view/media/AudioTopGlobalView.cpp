@@ -55,8 +55,6 @@ ui::Nib::Objects buildAudioTopGlobalView(ui::Responder*) {
 
 const ui::Nib::Registrar kAudioTopGlobalViewRegistrar(AudioTopGlobalView::kInterfaceFile, buildAudioTopGlobalView);
 
-std::string stripText(const model_mapping::Text& value) { return value.value_or(""); }
-
 int64_t stripNow() { return static_cast<int64_t>(std::floor(foundation::now())); }
 
 }  // namespace
@@ -95,7 +93,7 @@ void AudioTopGlobalView::awakeFromNib() {
 }
 
 std::string AudioTopGlobalView::displayName() const {
-  if (HF_) return liveModel_ ? stripText(liveModel_->fc_name) : std::string();
+  if (HF_) return liveModel_ ? liveModel_->fc_name.value_or("") : std::string();
   return title_;
 }
 
@@ -248,14 +246,15 @@ void AudioTopGlobalView::reStartPlay() {
             std::string address;
             if (self->HF_) {
               // A replay has no station id: the station by its name, the programme's window.
-              if (!self->liveModel_ || stripText(station->fc_name) != stripText(self->liveModel_->fc_name)) continue;
+              if (!self->liveModel_ || station->fc_name.value_or("") != self->liveModel_->fc_name.value_or(""))
+                continue;
               self->liveModel_ = station;
-              address = MediaFMLiveController::replayAddress(stripText(station->fc_ios_replayurl),
+              address = MediaFMLiveController::replayAddress(station->fc_ios_replayurl.value_or(""),
                                                              LiveModel::programmeStart(self->dict_),
                                                              LiveModel::programmeEnd(self->dict_));
             } else {
-              if (stripText(station->fc_id) != self->contentId_) continue;
-              address = stripText(station->fc_ios_liveurl);
+              if (station->fc_id.value_or("") != self->contentId_) continue;
+              address = station->fc_ios_liveurl.value_or("");
             }
             audio.quitPlayer();
             audio.setURL(address);

@@ -6,6 +6,7 @@
 #include "view/common/NoticeView.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenRegistration.h"
+#include "view/common/UserAvatar.h"
 #include "view/media/MediaLiveView.h"
 #include "view/media/MediaVideotapeView.h"
 
@@ -123,13 +124,7 @@ void MediaCenterController::viewDidLoad() {
   }
   styleSwitch();
   noticeView_ = NoticeView::loadFromNib();
-  std::weak_ptr<MediaCenterController> weak = sharedAs<MediaCenterController>();
-  foundation::NotificationCenter::defaultCenter().addObserver(
-      notifications::kPushedOffNotification,
-      [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->refreshAvatar();
-      },
-      this);
+  observePushedOffForAvatar(*this, &MediaCenterController::refreshAvatar);
   refreshAvatar();
   changeContent();
 }
@@ -150,27 +145,10 @@ void MediaCenterController::viewWillDisappear(bool animated) {
 }
 
 void MediaCenterController::refreshAvatar() {
-  if (!avatarBtn) return;
-  avatarBtn->layer().cornerRadius = avatarBtn->frame().width() / 2;
-  avatarBtn->setClipsToBounds(true);
-  avatarBtn->layer().borderWidth = 0.5;
-  auto placeholder = ui::Image::named("uc_default_head");
-  auto& users = UserService::sharedInstance();
-  auto info = users.isLogin() ? users.userInfo() : nullptr;
-  if (info) {
-    avatarBtn->layer().borderColor = ui::Color::white();
-    avatarBtn->setBackgroundImageWithUrl(info->avatar.value_or(""), ui::ControlStateNormal, placeholder);
-  } else {
-    avatarBtn->layer().borderColor = ui::Color::clear();
-    avatarBtn->setBackgroundImage(placeholder, ui::ControlStateNormal);
-  }
+  if (avatarBtn) showUserAvatar(*avatarBtn, ui::Color::white());
 }
 
-void MediaCenterController::onDidiTouchAvatar() {
-  auto userCenter = ui::Nib::instantiateController("UserCenterController");
-  auto* nav = navigationController();
-  if (userCenter && nav) nav->pushViewController(userCenter, true);
-}
+void MediaCenterController::onDidiTouchAvatar() { pushUserCenter(navigationController()); }
 
 void MediaCenterController::styleSwitch() {
   auto style = [](ui::Button* button, bool chosen) {

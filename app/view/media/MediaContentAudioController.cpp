@@ -75,8 +75,6 @@ const ui::Nib::Registrar kMediaContentAudioControllerRegistrar(MediaContentAudio
 
 const bool kMediaContentAudioControllerRegistered = registerScreen<MediaContentAudioController>();
 
-std::string audioText(const model_mapping::Text& value) { return value.value_or(""); }
-
 int64_t audioNow() { return static_cast<int64_t>(std::floor(foundation::now())); }
 
 }  // namespace
@@ -149,7 +147,7 @@ void MediaContentAudioController::startPlayback() {
   if (!contentEntity_) return;
   if (thumbImageView_) {
     thumbImageView_->setType(2);
-    thumbImageView_->setImageUrl(audioText(contentEntity_->thumb),
+    thumbImageView_->setImageUrl(contentEntity_->thumb.value_or(""),
                                  ConfigService::sharedInstance().getCurrentBundleFileImage("audio_mr"));
   }
   // A new bar takes the place of the one before.
@@ -159,7 +157,7 @@ void MediaContentAudioController::startPlayback() {
   progressView_->setDelegate(this);
   progressView_->setHidden(true);
   if (progressCollView) progressCollView->addSubview(progressView_);
-  restartPlayer(audioText(contentEntity_->audiourl));
+  restartPlayer(contentEntity_->audiourl.value_or(""));
 }
 
 void MediaContentAudioController::restartPlayer(const std::string& address) {
@@ -172,12 +170,12 @@ void MediaContentAudioController::restartPlayer(const std::string& address) {
 
 void MediaContentAudioController::reportContentView() {
   const auto& item = *contentEntity_;
-  const std::string path = audioText(item.full_path);
+  const std::string path = item.full_path.value_or("");
   const int64_t now = audioNow();
   StatisticsService::sharedInstance().actionContentView(
-      "MediaContentAudioController", path + "_" + audioText(item.title), now, audioText(item.id), audioText(item.title),
-      catid_, std::to_string(item.contenttype), audioText(item.switch_type), isFromPush_, now, isTop_,
-      ViewTool::parentPath(path), path, isGuess_, isRelation_, 2);
+      "MediaContentAudioController", path + "_" + item.title.value_or(""), now, item.id.value_or(""),
+      item.title.value_or(""), catid_, std::to_string(item.contenttype), item.switch_type.value_or(""), isFromPush_,
+      now, isTop_, ViewTool::parentPath(path), path, isGuess_, isRelation_, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,7 +244,7 @@ void MediaContentAudioController::refreshAddress() {
   std::weak_ptr<MediaContentAudioController> weak =
       std::static_pointer_cast<MediaContentAudioController>(shared_from_this());
   MobService::sharedInstance().requestWithInfo(
-      {{"videourl", audioText(contentEntity_->audiourl)}}, kRefreshAction, "POST",
+      {{"videourl", contentEntity_->audiourl.value_or("")}}, kRefreshAction, "POST",
       [weak](const ResponseModel& response) {
         auto page = weak.lock();
         if (!page || response.code() != 0 || !page->contentEntity_) return;
@@ -272,16 +270,16 @@ void MediaContentAudioController::onNetStatusChange(const foundation::Notificati
 
 void MediaContentAudioController::onDidTouchSearchContent(const std::shared_ptr<ContentModel>& item) {
   if (!item) return;
-  if (contentEntity_ && audioText(item->catid) == audioText(contentEntity_->catid) &&
-      audioText(item->id) == audioText(contentEntity_->id))
+  if (contentEntity_ && item->catid.value_or("") == contentEntity_->catid.value_or("") &&
+      item->id.value_or("") == contentEntity_->id.value_or(""))
     return;
-  const std::string address = audioText(item->audiourl);
+  const std::string address = item->audiourl.value_or("");
   if (address.empty()) {
     JumpService::sharedInstance().direct(item, navigationController());
     return;
   }
   contentEntity_ = item;
-  if (comment_) comment_->loadCommentWithId(commentIdFor(audioText(item->catid), audioText(item->id)));
+  if (comment_) comment_->loadCommentWithId(commentIdFor(item->catid.value_or(""), item->id.value_or("")));
   if (info_) info_->loadInfoWithContent(item);
   if (address != AudioService::sharedInstance().URL()) startPlayback();
 }
@@ -314,7 +312,7 @@ ui::ViewControllerRef MediaContentAudioController::viewPagerContentViewControlle
   if (index == 1) {
     auto related = std::make_shared<SearchRelatonController>();
     related->setOrder(3);
-    related->setKeywords(contentEntity_ ? audioText(contentEntity_->keywords_str) : std::string());
+    related->setKeywords(contentEntity_ ? contentEntity_->keywords_str.value_or("") : std::string());
     related->setDelegate(this);
     return related;
   }
@@ -374,8 +372,8 @@ void MediaContentAudioController::viewWillDisappear(bool animated) {
   auto& audio = AudioService::sharedInstance();
   if (audio.isPlaying() && contentEntity_) {
     audio.setDelegate(nullptr);
-    audio.showAudioTopGlobalView(audioText(contentEntity_->catid), audioText(contentEntity_->id),
-                                 audioText(contentEntity_->title), false, audioText(contentEntity_->full_path));
+    audio.showAudioTopGlobalView(contentEntity_->catid.value_or(""), contentEntity_->id.value_or(""),
+                                 contentEntity_->title.value_or(""), false, contentEntity_->full_path.value_or(""));
   } else {
     audio.dismissAudioTopGlobalView();
   }

@@ -1,12 +1,14 @@
 #include "view/media/MediaContentInfoController.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/FavouriteService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/DateTool.h"
+#include "view/common/FavouriteAnswer.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
@@ -22,8 +24,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SideMenuContainerViewController.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -79,10 +79,6 @@ ui::Nib::Objects buildMediaContentInfoController(ui::Responder* owner) {
 const ui::Nib::Registrar kMediaContentInfoControllerRegistrar(MediaContentInfoController::kInterfaceFile,
                                                               buildMediaContentInfoController);
 
-std::string infoText(const model_mapping::Text& value) { return value.value_or(""); }
-
-long long infoRecord(const model_mapping::Text& value) { return std::atoll(infoText(value).c_str()); }
-
 }  // namespace
 
 MediaContentInfoController::~MediaContentInfoController() {
@@ -118,7 +114,7 @@ void MediaContentInfoController::viewDidLoad() {
 
 std::string MediaContentInfoController::timeAndSource(const ContentModel& content) {
   const int64_t time = content.updatetime > content.inputtime ? content.updatetime : content.inputtime;
-  const std::string from = infoText(content.copyfrom);
+  const std::string from = content.copyfrom.value_or("");
   return DateTool::formatNewsDate(time) + "  " + (from.empty() ? std::string() : "来源：" + from);
 }
 
@@ -127,7 +123,7 @@ void MediaContentInfoController::loadInfoWithContent(const std::shared_ptr<Conte
   if (auto* text = textView()) text->setEditable(false);
   if (!content) return;
   const double width = ui::Screen::mainBounds().width();
-  const std::string title = infoText(content->title);
+  const std::string title = content->title.value_or("");
   if (auto* label = titLabel()) {
     label->setText(title);
     const double measured = ViewTool::heightNSString(title, static_cast<float>(width - 20), label->font());
@@ -142,7 +138,7 @@ void MediaContentInfoController::loadInfoWithContent(const std::shared_ptr<Conte
   }
   if (auto* line = copyform()) line->setText(timeAndSource(*content));
   if (auto* text = textView()) {
-    const std::string description = infoText(content->description);
+    const std::string description = content->description.value_or("");
     text->setText(description);
     textViewHeight_ = ViewTool::heightNSString(description, text, 5, ui::Font::systemFont(16),
                                                ui::Color::rgb255(110, 110, 110), static_cast<float>(width - 10)) +
@@ -181,20 +177,12 @@ void MediaContentInfoController::layoutParts() {
 void MediaContentInfoController::favStatus() {
   auto* button = favBtn();
   if (!button) return;
-  const bool favourite = contentModel_ && infoRecord(contentModel_->ifinfavorite) >= 1;
+  const bool favourite = contentModel_ && FavouriteService::isFavourite(*contentModel_);
   button->setImage(ui::Image::named(favourite ? "video_fav_h" : "video_fav"), ui::ControlStateNormal);
   button->setTitle(favourite ? "已收藏" : "收藏", ui::ControlStateNormal);
 }
 
 void MediaContentInfoController::fav() {
-  if (UserService::sharedInstance().isLogin()) {
-    handFav();
-    return;
-  }
-  std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto then = [weak] {
-    if (auto self = std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock())) self->handFav();
-  };
   // The login screen goes on the stack this tab is shown in, or else on that of the screen in front
   // of the side-menu shell. (The shell's stack alone would hide it under a page that was presented
   // over the shell, as a page opened from a push is.)
@@ -208,65 +196,20 @@ void MediaContentInfoController::fav() {
       stack = nav ? nav : last->navigationController();
     }
   }
-  auto login = screenFromInterfaceFile<LoginController>();
-  if (!login || !stack) return;
-  login->setLoginSuccessBlock(then);
-  stack->pushViewController(login, true);
+  std::weak_ptr<ui::Responder> weak = weak_from_this();
+  LoginController::whenSignedIn(stack, [weak] {
+    if (auto self = std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock())) self->handFav();
+  });
 }
 
 void MediaContentInfoController::handFav() {
-  auto content = contentModel_;
-  if (!content) return;
+  if (!contentModel_) return;
   showHUD("");
   std::weak_ptr<ui::Responder> weak = weak_from_this();
-  auto page = [weak] { return std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock()); };
-  auto failed = [](const std::string& error) {
-    AlertTool::dismissHUD();
-    AlertTool::showMessage(error);
-  };
-  if (infoRecord(content->ifinfavorite) < 1) {
-    MobService::sharedInstance().requestWithInfo(
-        Json{{"id", infoText(content->id)}, {"catid", infoText(content->catid)}}, kAddFavoriteAction, "POST",
-        [content, page](const ResponseModel& response) {
-          if (response.code() != 0) {
-            AlertTool::dismissHUD();
-            if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
-            return;
-          }
-          if (infoRecord(content->ifinfavorite) >= 1) {
-            AlertTool::dismissHUD();
-            return;
-          }
-          const Json& data = response.data();
-          std::string record;
-          if (data.is_object() && data.contains("ifinfavorite"))
-            record = data["ifinfavorite"].is_string() ? data["ifinfavorite"].get<std::string>()
-                                                      : data["ifinfavorite"].dump();
-          content->ifinfavorite = record;
-          if (auto self = page()) self->favStatus();
-          AlertTool::showSuccessHUD(response.replyText());
-        },
-        failed);
-    return;
-  }
-  MobService::sharedInstance().requestWithInfo(
-      Json{{"id", infoText(content->ifinfavorite)}}, kRemoveFavoriteAction, "POST",
-      [content, page](const ResponseModel& response) {
-        if (response.code() != 0) {
-          AlertTool::dismissHUD();
-          AlertTool::showMessage(response.refusalText());
-          return;
-        }
-        if (infoRecord(content->ifinfavorite) < 1) {
-          AlertTool::dismissHUD();
-          return;
-        }
-        AlertTool::showSuccessHUD(response.message().value_or(""));
-        content->ifinfavorite = "0";
-        if (auto self = page()) self->favStatus();
-        AlertTool::showSuccessHUD("取消收藏成功");
-      },
-      failed);
+  FavouriteService::toggle(contentModel_, favouriteAnswer({}, weak, [weak](bool) {
+                             if (auto self = std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock()))
+                               self->favStatus();
+                           }));
 }
 
 void MediaContentInfoController::share() {
@@ -274,7 +217,7 @@ void MediaContentInfoController::share() {
   auto sheet = ShareModalView::loadFromNib();
   if (!sheet) return;
   shareView_ = sheet;
-  const std::string title = infoText(contentModel_->title), url = infoText(contentModel_->url);
+  const std::string title = contentModel_->title.value_or(""), url = contentModel_->url.value_or("");
   sheet->content = title + " 网站：" + url;
   sheet->url = url;
   sheet->title = title;
@@ -294,7 +237,7 @@ void MediaContentInfoController::share() {
     report["fromlocal"] = *contentModel_->full_path;
   }
   ShareService::sharedInstance().shareAndStatisticsData(report);
-  const std::string thumb = infoText(contentModel_->thumb);
+  const std::string thumb = contentModel_->thumb.value_or("");
   if (thumb.empty()) {
     sheet->show(false);
     return;

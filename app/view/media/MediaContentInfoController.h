@@ -23,8 +23,6 @@ class ShareModalView;
 class MediaContentInfoController : public BaseViewController, public ContentEntry {
  public:
   static constexpr const char* kInterfaceFile = "MediaContentInfoController";
-  static constexpr const char* kAddFavoriteAction = "mob.php?m=mobile&c=member&a=addfavorite&_version=v2";
-  static constexpr const char* kRemoveFavoriteAction = "mob.php?m=mobile&c=member&a=favorite&_version=v2";
   static constexpr double kHeaderHeight = 66;
 
   MediaContentInfoController() : BaseViewController(kInterfaceFile) {}

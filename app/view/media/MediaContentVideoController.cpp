@@ -48,8 +48,6 @@ const ui::Nib::Registrar kMediaContentVideoControllerRegistrar(MediaContentVideo
 
 const bool kMediaContentVideoControllerRegistered = registerScreen<MediaContentVideoController>();
 
-std::string vodText(const model_mapping::Text& value) { return value.value_or(""); }
-
 std::string vodThreadId(const std::string& catid, const std::string& contentid) {
   return "content_" + catid + "-" + contentid + "-1";
 }
@@ -158,11 +156,11 @@ void MediaContentVideoController::showContent(const std::shared_ptr<ContentModel
 
 void MediaContentVideoController::recordContentView(const ContentModel& item) {
   const int64_t now = static_cast<int64_t>(foundation::now());
-  const std::string path = vodText(item.full_path);
+  const std::string path = item.full_path.value_or("");
   StatisticsService::sharedInstance().actionContentView(
-      className(), path + "_" + vodText(item.title), now, vodText(item.id), vodText(item.title), catid_,
-      std::to_string(item.contenttype), vodText(item.switch_type), isFromPush_, now, isTop_, ViewTool::parentPath(path),
-      path, isGuess_, isRelation_, 1);
+      className(), path + "_" + item.title.value_or(""), now, item.id.value_or(""), item.title.value_or(""), catid_,
+      std::to_string(item.contenttype), item.switch_type.value_or(""), isFromPush_, now, isTop_,
+      ViewTool::parentPath(path), path, isGuess_, isRelation_, 1);
 }
 
 void MediaContentVideoController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) {
@@ -215,13 +213,14 @@ void MediaContentVideoController::onDidPlaySeries(int index) {
 
 void MediaContentVideoController::onDidTouchSearchContent(const std::shared_ptr<ContentModel>& item) {
   if (!item) return;
-  if (contentEntity_ && vodText(item->catid) == vodText(contentEntity_->catid) &&
-      vodText(item->id) == vodText(contentEntity_->id))
+  if (contentEntity_ && item->catid.value_or("") == contentEntity_->catid.value_or("") &&
+      item->id.value_or("") == contentEntity_->id.value_or(""))
     return;
-  const std::string url = vodText(item->videourl);
+  const std::string url = item->videourl.value_or("");
   if (!url.empty()) {
     contentEntity_ = item;
-    if (auto tab = comments_.lock()) tab->loadCommentWithId(vodThreadId(vodText(item->catid), vodText(item->id)));
+    if (auto tab = comments_.lock())
+      tab->loadCommentWithId(vodThreadId(item->catid.value_or(""), item->id.value_or("")));
     if (auto tab = info_.lock()) tab->loadInfoWithContent(item);
     // The player holds the escaped address of what it plays.
     if (videoView_ && foundation::percentEscapeAddress(url) != videoView_->getCurrentPlayUrl())
@@ -269,7 +268,7 @@ ui::ViewControllerRef MediaContentVideoController::viewPagerContentViewControlle
   if (title == "相关") {
     auto tab = std::make_shared<SearchRelatonController>();
     tab->setOrder(kRelatedOrder);
-    tab->setKeywords(contentEntity_ ? vodText(contentEntity_->keywords_str) : std::string());
+    tab->setKeywords(contentEntity_ ? contentEntity_->keywords_str.value_or("") : std::string());
     tab->setDelegate(this);
     related_ = tab;
     return tab;

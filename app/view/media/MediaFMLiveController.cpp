@@ -105,8 +105,6 @@ const ui::Nib::Registrar kMediaFMLiveControllerRegistrar(MediaFMLiveController::
 
 const bool kMediaFMLiveControllerRegistered = registerScreen<MediaFMLiveController>();
 
-std::string fmText(const model_mapping::Text& value) { return value.value_or(""); }
-
 std::vector<std::shared_ptr<LiveModel>> fmStations(const ResponseModel& response) {
   const Json& data = response.data();
   if (!data.is_object()) return {};
@@ -265,7 +263,7 @@ void MediaFMLiveController::setupData() {
   }
   requestStations([](MediaFMLiveController& page, const std::vector<std::shared_ptr<LiveModel>>& stations) {
     for (const auto& station : stations) {
-      if (!station || fmText(station->fc_id) != page.contentid_) continue;
+      if (!station || station->fc_id.value_or("") != page.contentid_) continue;
       page.liveModel_ = station;
       page.palyAudio();
       page.refreshView();
@@ -275,12 +273,12 @@ void MediaFMLiveController::setupData() {
 
 void MediaFMLiveController::refreshView() {
   if (!liveModel_) return;
-  if (audioName) audioName->setText(fmText(liveModel_->fc_name));
+  if (audioName) audioName->setText(liveModel_->fc_name.value_or(""));
   if (audioDesTextView) {
-    audioDesTextView->setText(fmText(liveModel_->description));
-    const float height =
-        ViewTool::heightNSString(fmText(liveModel_->description), audioDesTextView.get(), 5, ui::Font::systemFont(15),
-                                 ui::Color::white(), static_cast<float>(audioDesTextView->frame().width()));
+    audioDesTextView->setText(liveModel_->description.value_or(""));
+    const float height = ViewTool::heightNSString(liveModel_->description.value_or(""), audioDesTextView.get(), 5,
+                                                  ui::Font::systemFont(15), ui::Color::white(),
+                                                  static_cast<float>(audioDesTextView->frame().width()));
     audioDesTextViewHeightConstraint = height + 10;
     layoutOutlets();
   }
@@ -291,8 +289,8 @@ void MediaFMLiveController::refreshView() {
     if (zhuBoLabel) zhuBoLabel->setText("主播:" + LiveModel::programmeText(contentDic_, "host_name"));
     picture = LiveModel::programmeText(contentDic_, "host_avatar");
   } else {
-    if (nameLabel) nameLabel->setText("正在直播:" + fmText(liveModel_->programnow));
-    picture = fmText(liveModel_->fc_icon);
+    if (nameLabel) nameLabel->setText("正在直播:" + liveModel_->programnow.value_or(""));
+    picture = liveModel_->fc_icon.value_or("");
   }
   if (imageView_)
     imageView_->setImageUrl(picture, ConfigService::sharedInstance().getCurrentBundleFileImage("videodesc_loading"));
@@ -301,8 +299,8 @@ void MediaFMLiveController::refreshView() {
 
 std::string MediaFMLiveController::streamAddress() const {
   if (!liveModel_) return {};
-  if (!isLive_) return fmText(liveModel_->fc_ios_liveurl);
-  return replayAddress(fmText(liveModel_->fc_ios_replayurl), LiveModel::programmeStart(contentDic_),
+  if (!isLive_) return liveModel_->fc_ios_liveurl.value_or("");
+  return replayAddress(liveModel_->fc_ios_replayurl.value_or(""), LiveModel::programmeStart(contentDic_),
                        LiveModel::programmeEnd(contentDic_));
 }
 
@@ -324,11 +322,11 @@ void MediaFMLiveController::palyAudio() {
 
 void MediaFMLiveController::reStartPlay() {
   if (!liveModel_) return;
-  if (!isLive_ && fmText(liveModel_->fc_ios_liveurl).empty()) return;
-  const std::string name = fmText(liveModel_->fc_name);
+  if (!isLive_ && liveModel_->fc_ios_liveurl.value_or("").empty()) return;
+  const std::string name = liveModel_->fc_name.value_or("");
   requestStations([name](MediaFMLiveController& page, const std::vector<std::shared_ptr<LiveModel>>& stations) {
     for (const auto& station : stations) {
-      if (!station || fmText(station->fc_name) != name) continue;
+      if (!station || station->fc_name.value_or("") != name) continue;
       page.liveModel_ = station;
       if (page.isLive_) {
         // A fresh list without the day or the row keeps the programme the page plays.
@@ -415,16 +413,16 @@ void MediaFMLiveController::resumeSoccer() {
 void MediaFMLiveController::timingBtnClick() {
   auto sheet = timingView::loadFromNib();
   if (!sheet) return;
-  sheet->setTitle(liveModel_ ? fmText(liveModel_->fc_name) : "");
+  sheet->setTitle(liveModel_ ? liveModel_->fc_name.value_or("") : "");
   sheet->show(false);
 }
 
 void MediaFMLiveController::share() {
   if (!shareModalView_) shareModalView_ = ShareModalView::loadFromNib();
   if (!shareModalView_) return;
-  const std::string name = liveModel_ ? fmText(liveModel_->fc_name) : "";
-  shareModalView_->content = name + " 网站：" + (liveModel_ ? fmText(liveModel_->fc_ios_liveurl) : "");
-  shareModalView_->url = liveModel_ ? fmText(liveModel_->shareurl) : "";
+  const std::string name = liveModel_ ? liveModel_->fc_name.value_or("") : "";
+  shareModalView_->content = name + " 网站：" + (liveModel_ ? liveModel_->fc_ios_liveurl.value_or("") : "");
+  shareModalView_->url = liveModel_ ? liveModel_->shareurl.value_or("") : "";
   shareModalView_->title = name;
   shareModalView_->image = nullptr;
   Json statistics = {{"pageName", kSharePageName},
@@ -445,7 +443,7 @@ void MediaFMLiveController::comment() {
   if (!nav) return;
   if (UserService::sharedInstance().isLogin()) {
     auto centre = std::make_shared<ConversationCenterController>();
-    const std::string id = liveModel_ ? fmText(liveModel_->fc_id) : "";
+    const std::string id = liveModel_ ? liveModel_->fc_id.value_or("") : "";
     centre->setChannel(static_cast<int32_t>(foundation::integerValue(id)));
     nav->pushViewController(centre, true);
   } else if (auto login = screenFromInterfaceFile<LoginController>()) {
@@ -457,7 +455,7 @@ void MediaFMLiveController::btnClick() {
   auto* nav = navigationController();
   if (!nav) return;
   auto web = std::make_shared<WebController>();
-  web->setUrl(liveModel_ ? fmText(liveModel_->fc_adurl) : "");
+  web->setUrl(liveModel_ ? liveModel_->fc_adurl.value_or("") : "");
   nav->pushViewController(web, true);
 }
 
@@ -490,8 +488,8 @@ void MediaFMLiveController::viewWillDisappear(bool animated) {
     }
   } else if (audio.isPlaying() && liveModel_) {
     audio.setDelegate(nullptr);
-    audio.showAudioTopGlobalView(catid_, fmText(liveModel_->fc_id), fmText(liveModel_->fc_name), true,
-                                 fmText(liveModel_->full_path));
+    audio.showAudioTopGlobalView(catid_, liveModel_->fc_id.value_or(""), liveModel_->fc_name.value_or(""), true,
+                                 liveModel_->full_path.value_or(""));
   } else {
     audio.dismissAudioTopGlobalView();
   }

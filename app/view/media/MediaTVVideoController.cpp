@@ -40,8 +40,6 @@ const ui::Nib::Registrar kMediaTVVideoControllerRegistrar(MediaTVVideoController
 
 const bool kMediaTVVideoControllerRegistered = registerScreen<MediaTVVideoController>();
 
-std::string tvText(const model_mapping::Text& value) { return value.value_or(""); }
-
 }  // namespace
 
 MediaTVVideoController::MediaTVVideoController() : ViewPagerController(kInterfaceFile) {}
@@ -99,7 +97,7 @@ void MediaTVVideoController::setupViedoPlayView() {
     if (onMobileData()) {
       showMobilePrompt(false);
     } else {
-      playingChannelId_ = tvText(liveModel_->id);
+      playingChannelId_ = liveModel_->id.value_or("");
       videoView_->playLive(liveModel_);
     }
     reloadData();
@@ -145,8 +143,8 @@ void MediaTVVideoController::fetchChannel() {
           return;
         }
         // Played once per appearance: a refetch of the channel already started keeps it playing.
-        if (!page->playingChannelId_.empty() && page->playingChannelId_ == tvText(channel->id)) return;
-        page->playingChannelId_ = tvText(channel->id);
+        if (!page->playingChannelId_.empty() && page->playingChannelId_ == channel->id.value_or("")) return;
+        page->playingChannelId_ = channel->id.value_or("");
         page->videoView_->playLive(channel, page->isSSJT_);
       },
       [weak](const std::string&) {
@@ -162,7 +160,7 @@ void MediaTVVideoController::alertViewDidDismissWithButtonIndex(ui::AlertView& a
   }
   if (!videoView_) return;
   if (liveModel_) {
-    playingChannelId_ = tvText(liveModel_->id);
+    playingChannelId_ = liveModel_->id.value_or("");
     videoView_->playLive(liveModel_, isSSJT_);
   }
   if (replayModel_) videoView_->playReplay(replayModel_);
@@ -202,10 +200,10 @@ ui::ViewControllerRef MediaTVVideoController::viewPagerContentViewControllerForT
   if (index == 1) {
     auto comments = std::make_shared<CommentController>();
     if (liveModel_)
-      comments->setCommentid(CommentController::threadId(tvText(liveModel_->catid), tvText(liveModel_->id)));
+      comments->setCommentid(CommentController::threadId(liveModel_->catid.value_or(""), liveModel_->id.value_or("")));
     else if (replayModel_)
       comments->setCommentid(
-          CommentController::threadId(tvText(replayModel_->catid), std::to_string(replayModel_->id)));
+          CommentController::threadId(replayModel_->catid.value_or(""), std::to_string(replayModel_->id)));
     return comments;
   }
   return std::make_shared<ui::ViewController>();

@@ -36,14 +36,6 @@ ui::Nib::Objects buildRadioStationViewController(ui::Responder* owner) {
 const ui::Nib::Registrar kRadioStationViewControllerRegistrar(RadioStationViewController::kInterfaceFile,
                                                               buildRadioStationViewController);
 
-std::string radioEntryText(const Json& entry, const char* key) {
-  if (!entry.is_object() || !entry.contains(key)) return {};
-  const Json& v = entry[key];
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-  return {};
-}
-
 const Json* radioReplyList(const ResponseModel& response) {
   const Json& data = response.data();
   if (!data.is_object()) return nullptr;
@@ -78,7 +70,7 @@ void RadioStationViewController::viewDidLoad() {
   }
   loadSlides();
   loadLists();
-  setTitle(radioEntryText(dictInfo_, "name"));
+  setTitle(foundation::jsonString(dictInfo_, "name"));
   if (auto* table = tableVIew()) addHeaderWithTarget(*table, this, &RadioStationViewController::refresh);
 }
 
@@ -92,7 +84,9 @@ void RadioStationViewController::loadSlides() {
   std::weak_ptr<RadioStationViewController> weak =
       std::static_pointer_cast<RadioStationViewController>(shared_from_this());
   MobService::sharedInstance().requestWithInfo(
-      {{"catid", radioEntryText(dictInfo_, "type_value")}, {"_lk", kSlidesFields}, {"pagesize", kSlidesPageSize}},
+      {{"catid", foundation::jsonString(dictInfo_, "type_value")},
+       {"_lk", kSlidesFields},
+       {"pagesize", kSlidesPageSize}},
       kSlidesAction, "POST",
       [weak](const ResponseModel& response) {
         auto page = weak.lock();

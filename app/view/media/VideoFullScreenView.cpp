@@ -1,6 +1,7 @@
 #include "view/media/VideoFullScreenView.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/FavouriteService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -32,11 +32,6 @@ namespace {
 ui::Nib::Objects buildVideoFullScreenView(ui::Responder*) { return {VideoFullScreenView::create()}; }
 
 const ui::Nib::Registrar kVideoFullScreenViewRegistrar(VideoFullScreenView::kInterfaceFile, buildVideoFullScreenView);
-
-std::string fullText(const model_mapping::Text& value) { return value.value_or(""); }
-
-// A favourite record id as an integer ("0" or empty: none).
-long long favouriteRecord(const model_mapping::Text& value) { return std::atoll(fullText(value).c_str()); }
 
 using video_landscape::longSide;
 using video_landscape::shortSide;
@@ -222,7 +217,7 @@ void VideoFullScreenView::playContentOnFullScreen(const std::shared_ptr<ContentM
       static_cast<size_t>(sitcomSelectIndex_) < content->series_list.size()) {
     if (videoPlayControlView_) videoPlayControlView_->reset();
     const auto& episode = content->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-    const std::string episodeUrl = episode ? fullText(episode->url) : std::string();
+    const std::string episodeUrl = episode ? episode->url.value_or("") : std::string();
     const auto& item = mPlayer_ ? mPlayer_->currentItem() : nullptr;
     const std::string playing = item ? item->asset()->absoluteString() : std::string();
     // The episode already playing goes on without a gap.
@@ -235,7 +230,7 @@ void VideoFullScreenView::playContentOnFullScreen(const std::shared_ptr<ContentM
     if (delegate_) delegate_->onDidPlaySeriesOnFullScreen(sitcomSelectIndex_);
   }
   addVideoControl(false, false);
-  if (topBar_ && content) setFavImage(favouriteRecord(content->ifinfavorite) >= 1);
+  if (topBar_ && content) setFavImage(FavouriteService::isFavourite(*content));
 }
 
 void VideoFullScreenView::addVideoControl(bool isLive, bool isProgressUrl) {
@@ -250,9 +245,9 @@ void VideoFullScreenView::addVideoControl(bool isLive, bool isProgressUrl) {
     bar->setPlayDelegate(this);
     bar->setIsLive(isLive, isProgressUrl);
     if (topBar_) {
-      if (liveModel_) topBar_->titleLabel().setText(fullText(liveModel_->title));
-      if (replayModel_) topBar_->titleLabel().setText(fullText(replayModel_->title));
-      if (contentModel_) topBar_->titleLabel().setText(fullText(contentModel_->title));
+      if (liveModel_) topBar_->titleLabel().setText(liveModel_->title.value_or(""));
+      if (replayModel_) topBar_->titleLabel().setText(replayModel_->title.value_or(""));
+      if (contentModel_) topBar_->titleLabel().setText(contentModel_->title.value_or(""));
     }
     bar->setMoviePlayerController(mPlayer_);
     std::weak_ptr<VideoFullScreenView> weak = sharedAs<VideoFullScreenView>();
@@ -347,7 +342,7 @@ void VideoFullScreenView::chooseShareRow(int row) {
   reloadShareRows();
   operView_->setHidden(true);
   if (!contentModel_) return;
-  const std::string title = fullText(contentModel_->title), url = fullText(contentModel_->url);
+  const std::string title = contentModel_->title.value_or(""), url = contentModel_->url.value_or("");
   const std::string content = title + " 网站：" + url;
   auto send = [title, content, url, row](const ui::ImageRef& image) {
     auto& service = ShareService::sharedInstance();
@@ -358,7 +353,7 @@ void VideoFullScreenView::chooseShareRow(int row) {
     else
       service.shareWeixiTimeline(title, content, url, image);
   };
-  const std::string thumb = fullText(contentModel_->thumb);
+  const std::string thumb = contentModel_->thumb.value_or("");
   if (thumb.empty()) {
     send(nullptr);
     return;
@@ -383,44 +378,14 @@ void VideoFullScreenView::fav() {
     return;
   }
   auto self = sharedAs<VideoFullScreenView>();
-  auto content = contentModel_;
-  auto failed = [](const std::string& error) { AlertTool::showMessage(error); };
-  if (favouriteRecord(content->ifinfavorite) >= 1) {
-    MobService::sharedInstance().requestWithInfo(
-        Json{{"id", fullText(content->ifinfavorite)}}, kRemoveFavoriteAction, "POST",
-        [self, content](const ResponseModel& response) {
-          if (response.code() != 0) {
-            AlertTool::showMessage(response.refusalText());
-            return;
-          }
-          if (favouriteRecord(content->ifinfavorite) >= 1) {
-            content->ifinfavorite = "0";
-            self->setFavImage(false);
-          }
-          foundation::NotificationCenter::defaultCenter().post(kVideoFullFavNotification);
-        },
-        failed);
-    return;
-  }
-  MobService::sharedInstance().requestWithInfo(
-      Json{{"id", fullText(content->id)}, {"catid", fullText(content->catid)}}, kAddFavoriteAction, "POST",
-      [self, content](const ResponseModel& response) {
-        if (response.code() != 0) {
-          if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
-          return;
-        }
-        if (favouriteRecord(content->ifinfavorite) <= 0) {
-          const Json& data = response.data();
-          std::string record;
-          if (data.is_object() && data.contains("ifinfavorite"))
-            record = data["ifinfavorite"].is_string() ? data["ifinfavorite"].get<std::string>()
-                                                      : data["ifinfavorite"].dump();
-          content->ifinfavorite = record;
-          self->setFavImage(true);
-        }
-        foundation::NotificationCenter::defaultCenter().post(kVideoFullFavNotification);
-      },
-      failed);
+  FavouriteService::toggle(contentModel_, [self](const FavouriteService::Outcome& outcome) {
+    if (!outcome.accepted) {
+      if (!(outcome.adding && outcome.pushedOff)) AlertTool::showMessage(outcome.text);
+      return;
+    }
+    if (outcome.changed) self->setFavImage(outcome.adding);
+    foundation::NotificationCenter::defaultCenter().post(kVideoFullFavNotification);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,7 +396,7 @@ int VideoFullScreenView::handBackIndex(const std::string& address) const {
   const auto& list = contentModel_->series_list;
   auto matches = [&](size_t i) {
     if (!list[i]) return false;
-    const std::string url = fullText(list[i]->url);
+    const std::string url = list[i]->url.value_or("");
     return url == address || foundation::percentEscapeAddress(url) == address;
   };
   // The inline player may have moved on to the next episode meanwhile: the one playing wins.

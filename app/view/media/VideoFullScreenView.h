@@ -46,8 +46,6 @@ class VideoFullScreenView : public ModalWindowView, public KeepsVideoTimeline<Vi
   static constexpr const char* kInterfaceFile = "VideoFullScreenView";
   // Posted when the favourite of the item changed here (no object).
   static constexpr const char* kVideoFullFavNotification = "videoFullFavNotification";
-  static constexpr const char* kAddFavoriteAction = "mob.php?m=mobile&c=member&a=addfavorite&_version=v2";
-  static constexpr const char* kRemoveFavoriteAction = "mob.php?m=mobile&c=member&a=favorite&_version=v2";
   static constexpr double kTickInterval = 0.2;
   static constexpr double kHideDelay = 1.5;
   static constexpr double kToggleDuration = 0.3;

@@ -32,10 +32,8 @@ const ui::Nib::Registrar kVideoViewRegistrar(VideoView::kInterfaceFile, buildVid
 
 int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }
 
-std::string text(const model_mapping::Text& value) { return value.value_or(""); }
-
 bool isSeriesMode(const ContentModel& content) {
-  return text(content.videourl).empty() && !content.series_list.empty();
+  return content.videourl.value_or("").empty() && !content.series_list.empty();
 }
 
 }  // namespace
@@ -129,9 +127,9 @@ std::string VideoView::escaped(const std::string& address) const { return founda
 void VideoView::playLive(const std::shared_ptr<LiveModel>& live) { playLive(live, false); }
 
 void VideoView::playLive(const std::shared_ptr<LiveModel>& live, bool hidePlayButton) {
-  if (stopped_ || !live || text(live->ios_url).empty()) return;
+  if (stopped_ || !live || live->ios_url.value_or("").empty()) return;
   liveModel_ = live;
-  setURL(escaped(text(live->ios_url)));
+  setURL(escaped(live->ios_url.value_or("")));
   if (!mPlayer_) return;
   mPlayer_->play();
   addVideoControl(true, false, hidePlayButton);
@@ -143,9 +141,9 @@ std::string VideoView::putTogetherReplayURL(const std::string& base, int64_t sta
 }
 
 void VideoView::playReplay(const std::shared_ptr<ReplayModel>& replay) {
-  if (stopped_ || !replay || text(replay->ios_url).empty()) return;
+  if (stopped_ || !replay || replay->ios_url.value_or("").empty()) return;
   replayModel_ = replay;
-  setURL(putTogetherReplayURL(escaped(text(replay->ios_url)), replay->start_time, replay->end_time));
+  setURL(putTogetherReplayURL(escaped(replay->ios_url.value_or("")), replay->start_time, replay->end_time));
   if (!mPlayer_) return;
   mPlayer_->play();
   addVideoControl(false, true, false);
@@ -155,8 +153,8 @@ void VideoView::playContent(const std::shared_ptr<ContentModel>& content) {
   if (stopped_ || !content) return;
   isNOFullSC_ = content->isNOFullSC;
   contentModel_ = content;
-  if (!text(content->videourl).empty()) {
-    setURL(escaped(text(content->videourl)));
+  if (!content->videourl.value_or("").empty()) {
+    setURL(escaped(content->videourl.value_or("")));
     if (!mPlayer_) return;
     mPlayer_->play();
     addVideoControl(false, false, false);
@@ -168,7 +166,7 @@ void VideoView::playContent(const std::shared_ptr<ContentModel>& content) {
     return;
   const auto& episode = content->series_list[static_cast<size_t>(sitcomSelectIndex_)];
   if (videoPlayControlView_) videoPlayControlView_->reset();
-  setURL(escaped(episode ? text(episode->url) : std::string()));
+  setURL(escaped(episode ? episode->url.value_or("") : std::string()));
   if (!mPlayer_) return;
   mPlayer_->play();
   addVideoControl(false, false, false);
@@ -368,7 +366,7 @@ void VideoView::sitcomNext() {
   if (static_cast<size_t>(sitcomSelectIndex_) + 1 >= contentModel_->series_list.size()) return;
   ++sitcomSelectIndex_;
   const auto& episode = contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-  if (episode && !text(episode->url).empty()) playContent(contentModel_);
+  if (episode && !episode->url.value_or("").empty()) playContent(contentModel_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,23 +458,25 @@ void VideoView::getNewVideoUrl() {
           if (!view->stopped_) view->refreshFailed(error);
         });
   };
-  if (replayModel_ && !text(replayModel_->ios_url).empty()) {
+  if (replayModel_ && !replayModel_->ios_url.value_or("").empty()) {
     auto model = replayModel_;
-    send({{"hfurl", text(model->ios_url)}, {"type", "1"}}, kRefreshReplayAction, [this, model](const std::string& url) {
-      model->ios_url = url;
-      playReplay(model);
-    });
+    send({{"hfurl", model->ios_url.value_or("")}, {"type", "1"}}, kRefreshReplayAction,
+         [this, model](const std::string& url) {
+           model->ios_url = url;
+           playReplay(model);
+         });
   }
-  if (liveModel_ && !text(liveModel_->ios_url).empty()) {
+  if (liveModel_ && !liveModel_->ios_url.value_or("").empty()) {
     auto model = liveModel_;
-    send({{"liveurl", text(model->ios_url)}, {"type", "1"}}, kRefreshLiveAction, [this, model](const std::string& url) {
-      model->ios_url = url;
-      playLive(model);
-    });
+    send({{"liveurl", model->ios_url.value_or("")}, {"type", "1"}}, kRefreshLiveAction,
+         [this, model](const std::string& url) {
+           model->ios_url = url;
+           playLive(model);
+         });
   }
-  if (contentModel_ && !text(contentModel_->videourl).empty()) {
+  if (contentModel_ && !contentModel_->videourl.value_or("").empty()) {
     auto model = contentModel_;
-    send({{"videourl", text(model->videourl)}}, kRefreshVideoAction, [this, model](const std::string& url) {
+    send({{"videourl", model->videourl.value_or("")}}, kRefreshVideoAction, [this, model](const std::string& url) {
       model->videourl = url;
       playContent(model);
     });
@@ -485,10 +485,11 @@ void VideoView::getNewVideoUrl() {
              contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)]) {
     auto model = contentModel_;
     auto episode = model->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-    send({{"videourl", text(episode->url)}}, kRefreshVideoAction, [this, model, episode](const std::string& url) {
-      episode->url = url;
-      playContent(model);
-    });
+    send({{"videourl", episode->url.value_or("")}}, kRefreshVideoAction,
+         [this, model, episode](const std::string& url) {
+           episode->url = url;
+           playContent(model);
+         });
   }
   if (pendingRefreshes_ == 0) isFetchingNewUrl_ = false;
 }
@@ -511,7 +512,7 @@ void VideoView::addVideoControl(bool isLive, bool isProgressUrl, bool hidePlayBu
     videoPlayCollectionView_->addSubview(bar);
     bar->setPlayDelegate(this);
     bar->setIsLive(isLive, isProgressUrl);
-    if (liveModel_) bar->titleLabel().setText(text(liveModel_->title));
+    if (liveModel_) bar->titleLabel().setText(liveModel_->title.value_or(""));
     bar->setMoviePlayerController(mPlayer_);
     syncPlayState();
     startTick();
@@ -696,32 +697,34 @@ void VideoView::addStatistics(int64_t videoLength, int64_t loadingLength) {
   auto& stats = StatisticsService::sharedInstance();
   const int64_t now = deviceSeconds();
   if (liveModel_) {
-    const std::string path = text(liveModel_->full_path);
-    stats.actionLiveCast("VideoView", path + "_" + text(liveModel_->title), intoTime_, "tv", text(liveModel_->id),
-                         text(liveModel_->title), videoLength, loadingLength, intoTime_, now,
-                         ViewTool::parentPath(path), path);
+    const std::string path = liveModel_->full_path.value_or("");
+    stats.actionLiveCast("VideoView", path + "_" + liveModel_->title.value_or(""), intoTime_, "tv",
+                         liveModel_->id.value_or(""), liveModel_->title.value_or(""), videoLength, loadingLength,
+                         intoTime_, now, ViewTool::parentPath(path), path);
   } else if (replayModel_) {
-    const std::string path = text(replayModel_->full_path);
-    const std::string programme = replayModel_->billcontentModel ? text(replayModel_->billcontentModel->title) : "";
-    const std::string day = replayModel_->playbillModel ? text(replayModel_->playbillModel->playdate) : "";
+    const std::string path = replayModel_->full_path.value_or("");
+    const std::string programme =
+        replayModel_->billcontentModel ? replayModel_->billcontentModel->title.value_or("") : "";
+    const std::string day = replayModel_->playbillModel ? replayModel_->playbillModel->playdate.value_or("") : "";
     const std::string start =
-        replayModel_->billcontentModel ? text(replayModel_->billcontentModel->start_time_str) : "";
-    stats.actionReliveCast("VideoView", programme + "_" + path + "_" + text(replayModel_->title), intoTime_,
+        replayModel_->billcontentModel ? replayModel_->billcontentModel->start_time_str.value_or("") : "";
+    stats.actionReliveCast("VideoView", programme + "_" + path + "_" + replayModel_->title.value_or(""), intoTime_,
                            std::to_string(replayModel_->id), day + " " + start, programme, videoLength, loadingLength,
                            intoTime_, now, ViewTool::parentPath(path), path);
   } else if (contentModel_) {
-    const std::string path = text(contentModel_->full_path);
-    std::string page = path + "_" + text(contentModel_->title);
+    const std::string path = contentModel_->full_path.value_or("");
+    std::string page = path + "_" + contentModel_->title.value_or("");
     if (isSeriesMode(*contentModel_)) {
       const bool inList = sitcomSelectIndex_ >= 0 &&
                           static_cast<size_t>(sitcomSelectIndex_) < contentModel_->series_list.size() &&
                           contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-      page = inList ? page + "_" + text(contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)]->title)
-                    : std::string();
+      page = inList
+                 ? page + "_" + contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)]->title.value_or("")
+                 : std::string();
     }
-    stats.actionVideoPlay("VideoView", page, intoTime_, text(contentModel_->id), text(contentModel_->title),
-                          text(contentModel_->catid), videoLength, loadingLength, intoTime_, now,
-                          ViewTool::parentPath(path), path, false);
+    stats.actionVideoPlay("VideoView", page, intoTime_, contentModel_->id.value_or(""),
+                          contentModel_->title.value_or(""), contentModel_->catid.value_or(""), videoLength,
+                          loadingLength, intoTime_, now, ViewTool::parentPath(path), path, false);
   }
 }
 
@@ -760,10 +763,10 @@ void VideoView::panPieceGesture(ui::PanGestureRecognizer* pan) {
 }
 
 bool VideoView::hasRefreshSource() const {
-  if (replayModel_ && !text(replayModel_->ios_url).empty()) return true;
-  if (liveModel_ && !text(liveModel_->ios_url).empty()) return true;
+  if (replayModel_ && !replayModel_->ios_url.value_or("").empty()) return true;
+  if (liveModel_ && !liveModel_->ios_url.value_or("").empty()) return true;
   if (!contentModel_) return false;
-  if (!text(contentModel_->videourl).empty()) return true;
+  if (!contentModel_->videourl.value_or("").empty()) return true;
   return isSeriesMode(*contentModel_) && sitcomSelectIndex_ >= 0 &&
          static_cast<size_t>(sitcomSelectIndex_) < contentModel_->series_list.size() &&
          contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];

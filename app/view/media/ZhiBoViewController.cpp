@@ -27,14 +27,6 @@ ui::Nib::Objects buildZhiBoViewController(ui::Responder* owner) {
 
 const ui::Nib::Registrar kZhiBoViewControllerRegistrar(ZhiBoViewController::kInterfaceFile, buildZhiBoViewController);
 
-std::string entryValue(const Json& entry, const char* key) {
-  if (!entry.is_object() || !entry.contains(key)) return {};
-  const Json& v = entry[key];
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-  return {};
-}
-
 }  // namespace
 
 ZhiBoViewController::ZhiBoViewController() : BaseViewController(kInterfaceFile) {}
@@ -57,7 +49,7 @@ void ZhiBoViewController::viewDidLoad() {
     table->setTableDelegate(this);
   }
   loadListsWith(0);
-  setTitle(entryValue(dictInfo_, "name"));
+  setTitle(foundation::jsonString(dictInfo_, "name"));
   if (auto* table = tableView()) addHeaderWithTarget(*table, this, &ZhiBoViewController::refresh);
 }
 
@@ -68,7 +60,7 @@ void ZhiBoViewController::refresh() {
 }
 
 void ZhiBoViewController::loadListsWith(int) {
-  pamer_["catid"] = entryValue(dictInfo_, "type_value");
+  pamer_["catid"] = foundation::jsonString(dictInfo_, "type_value");
   std::weak_ptr<ZhiBoViewController> weak = std::static_pointer_cast<ZhiBoViewController>(shared_from_this());
   MobService::sharedInstance().requestWithInfo(
       pamer_, kLiveAction, "POST",

@@ -33,8 +33,6 @@ const bool kNewsCenterRegistered = registerScreen<NewsCenterController>();
 
 constexpr const char* kHeadlinesName = "要闻";
 
-std::string categoryText(const model_mapping::Text& text) { return text.value_or(""); }
-
 // The banner category of a channel: the value of its last display option.
 std::string bannerCatid(const CategoryModel& category) {
   if (!category.itv_other || category.itv_other->empty()) return {};
@@ -81,12 +79,7 @@ void NewsCenterController::viewDidLoad() {
         if (auto self = weak.lock()) self->fetchCategorys();
       },
       this);
-  center.addObserver(
-      notifications::kPushedOffNotification,
-      [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->setupUserAvatar();
-      },
-      this);
+  observePushedOffForAvatar(*this, &NewsCenterController::setupUserAvatar);
   if (!isFromCounty()) addBackAndPanGenstureToTurnOnLeftView();
 }
 
@@ -228,8 +221,7 @@ void NewsCenterController::viewWillDisappear(bool animated) {
 }
 
 void NewsCenterController::setupUserAvatar() {
-  avatar_ = installNavigationAvatar(*this);
-  avatar_->addTarget(this, &NewsCenterController::onDidiTouchAvatar, ui::ControlEventTouchUpInside);
+  avatar_ = installNavigationAvatar(*this, &NewsCenterController::onDidiTouchAvatar);
 }
 
 void NewsCenterController::onDidiTouchAvatar() { pushUserCenter(navigationController()); }
@@ -250,7 +242,7 @@ void NewsCenterController::onDidTouchContent(const std::shared_ptr<ContentModel>
 uint64_t NewsCenterController::numberOfTabsForViewPager(ViewPagerController&) { return categorys_.size(); }
 
 std::shared_ptr<ui::View> NewsCenterController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {
-  return titleTab(index < categorys_.size() ? categoryText(categorys_[index]->catname) : std::string());
+  return titleTab(index < categorys_.size() ? categorys_[index]->catname.value_or("") : std::string());
 }
 
 ui::ViewControllerRef NewsCenterController::viewPagerContentViewControllerForTabAtIndex(ViewPagerController&,
@@ -259,7 +251,7 @@ ui::ViewControllerRef NewsCenterController::viewPagerContentViewControllerForTab
   if (index >= categorys_.size()) return list;
   const auto& category = *categorys_[index];
   if (category.itv_other && !category.itv_other->empty()) list->setSlideid(bannerCatid(category));
-  list->setCatid(categoryText(category.catid));
+  list->setCatid(category.catid.value_or(""));
   list->setIsGuess(category.isGuess);
   list->setIsHeadlines(category.catname && *category.catname == kHeadlinesName);
   list->setDelegate(sharedAs<NewsCenterController>());
@@ -277,7 +269,7 @@ double NewsCenterController::viewPagerValueForOption(ViewPagerController&, int64
 }
 
 void NewsCenterController::viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) {
-  const std::string path = index < categorys_.size() ? categoryText(categorys_[index]->full_path) : std::string();
+  const std::string path = index < categorys_.size() ? categorys_[index]->full_path.value_or("") : std::string();
   StatisticsService::sharedInstance().actionNavClick("NewsCenterController", path,
                                                      static_cast<int64_t>(foundation::now()), path);
 }

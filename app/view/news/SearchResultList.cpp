@@ -11,6 +11,8 @@
 
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
+
 SearchResultList::SearchResultList(BaseViewController& page, Json params, TapHandler onTap)
     : page_(page.weakAs<BaseViewController>()), onTap_(std::move(onTap)), param_(std::move(params)) {
   if (!param_.is_object()) param_ = Json::object();
@@ -57,41 +59,37 @@ double SearchResultList::rowHeight(const ContentModel& item, double screenWidth)
   return NewsContentListCell::kRowHeight;
 }
 
-bool SearchResultList::rowsOf(const ResponseModel& reply, std::vector<std::shared_ptr<ContentModel>>& rows) {
-  const Json& data = reply.data();
-  if (!data.is_object()) return false;
-  auto lists = data.find("lists");
-  if (lists == data.end() || !lists->is_array()) return false;
-  rows = modelsFromArray<ContentModel>(*lists);
-  return true;
+SearchResultList::Paged& SearchResultList::paging() {
+  if (paging_) return *paging_;
+  Paged::Setup setup;
+  setup.send = Paged::modelListRequest<ContentModel>(param_, action_);
+  setup.rows = Paged::listOnly<ContentModel>;
+  setup.list = [this] { return tableView(); };
+  // Lists have no end: an empty page still moves the counter on.
+  setup.emptyPageCounts = true;
+  setup.showHud = [this] {
+    if (auto page = page_.lock()) page->showHUD(std::string());
+  };
+  setup.dismissHud = [this] {
+    if (auto page = page_.lock()) page->dismissHUD();
+  };
+  setup.refused = [this](const ResponseModel& reply, const Paged::Pull& pull) {
+    showFailure(!pull.more, reply.refusalText());
+  };
+  setup.undelivered = [this](const std::string& error, const Paged::Pull& pull) { showFailure(!pull.more, error); };
+  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool) {
+    if (auto page = page_.lock(); page && !pull.more) page->dismissLoadingView();
+    if (auto* table = tableView()) table->reloadData();
+  };
+  paging_ = std::make_unique<Paged>(std::weak_ptr<const void>(weak_from_this()), datas_, std::move(setup));
+  return *paging_;
 }
 
-void SearchResultList::reload() {
-  if (auto page = page_.lock()) page->showHUD(std::string());
-  currentPage_ = 1;
-  param_["page"] = 1;
-  request(true);
-}
+void SearchResultList::reload() { paging().refresh(true); }
 
-void SearchResultList::loadMore() {
-  param_["page"] = currentPage_ + 1;
-  request(false);
-}
+void SearchResultList::loadMore() { paging().more(); }
 
-void SearchResultList::request(bool first) {
-  std::weak_ptr<SearchResultList> weak = weak_from_this();
-  MobService::sharedInstance().modelArrayRequestWithInfo(
-      param_, kAction, "POST", modelClass<ContentModel>(),
-      [weak, first](const ResponseModel& reply) {
-        if (auto self = weak.lock()) self->answered(first, reply);
-      },
-      [weak, first](const std::string& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->failed(first);
-        self->showFailure(first, error);
-      });
-}
+int64_t SearchResultList::currentPage() const { return paging_ ? std::max<int64_t>(1, paging_->loadedPage()) : 1; }
 
 // A first page that could not be had leaves no empty white list: with no rows to keep, the page
 // says why under the query and offers to ask again (tap or pull); over rows already shown, or for
@@ -104,44 +102,6 @@ void SearchResultList::showFailure(bool first, const std::string& sentence) {
     return;
   }
   AlertTool::showMessage(sentence);
-}
-
-void SearchResultList::answered(bool first, const ResponseModel& reply) {
-  auto page = page_.lock();
-  if (!page) return;
-  failed(first);
-  if (reply.code() != 0) {
-    showFailure(first, reply.refusalText());
-    return;
-  }
-  if (first) page->dismissLoadingView();
-  std::vector<std::shared_ptr<ContentModel>> rows;
-  if (rowsOf(reply, rows)) {
-    if (first) {
-      datas_ = std::move(rows);
-    } else {
-      // Lists have no end: an empty page still moves the counter on.
-      ++currentPage_;
-      datas_.insert(datas_.end(), rows.begin(), rows.end());
-    }
-  }
-  reloadTable();
-}
-
-// What every answer does first, and all that a transport failure does: the HUD and the pull
-// control stop.
-void SearchResultList::failed(bool first) {
-  auto* table = tableView();
-  if (first) {
-    if (auto page = page_.lock()) page->dismissHUD();
-    if (table) headerEndRefreshing(*table);
-  } else if (table) {
-    footerEndRefreshing(*table);
-  }
-}
-
-void SearchResultList::reloadTable() {
-  if (auto* table = tableView()) table->reloadData();
 }
 
 int64_t SearchResultList::tableViewNumberOfRowsInSection(ui::TableView&, int64_t) {

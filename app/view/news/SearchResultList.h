@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/common/PagedList.h"
+
 #include "platform/foundation/Json.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/TableView.h"
@@ -41,20 +43,20 @@ class SearchResultList : public std::enable_shared_from_this<SearchResultList>,
 
   // The keyword of the following requests.
   void setKeyword(const std::string& keyword) { param_["q"] = keyword; }
-  // Page 1 with the HUD: the rows are replaced by a good reply.
+  // Page 1 with the HUD: the rows are replaced by a good reply, and the answer of any pull asked
+  // before it is dropped.
   void reload();
-  // The page after the last one loaded, without a HUD: a good reply appends.
+  // The page after the last one loaded, without a HUD: a good reply appends. While one waits,
+  // another asks nothing.
   void loadMore();
 
   const std::vector<std::shared_ptr<ContentModel>>& datas() const { return datas_; }
-  int64_t currentPage() const { return currentPage_; }
+  // The last page that loaded; 1 before any has.
+  int64_t currentPage() const;
   const Json& param() const { return param_; }
 
   // A picture set's row is (W − 30) ÷ 3 × 0.75 + 50 high, any other row 89.
   static double rowHeight(const ContentModel& item, double screenWidth);
-  // The rows of a good reply: the items of `data.lists`; false (rows untouched) when `data` is no
-  // dictionary or its `lists` no list.
-  static bool rowsOf(const ResponseModel& reply, std::vector<std::shared_ptr<ContentModel>>& rows);
 
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t) override;
   ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
@@ -62,16 +64,17 @@ class SearchResultList : public std::enable_shared_from_this<SearchResultList>,
   void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
  private:
+  using Paged = PagedList<std::shared_ptr<ContentModel>>;
+
+  Paged& paging();
   void showFailure(bool first, const std::string& sentence);
-  void request(bool first);
-  void answered(bool first, const ResponseModel& reply);
-  void failed(bool first);
-  void reloadTable();
 
   std::weak_ptr<BaseViewController> page_;
   std::weak_ptr<ui::TableView> table_;
   TapHandler onTap_;
   Json param_;
+  const std::string action_ = kAction;
   std::vector<std::shared_ptr<ContentModel>> datas_;
-  int64_t currentPage_ = 1;
+  // Made on the first pull, when the list's own weak reference exists to guard its answers.
+  std::unique_ptr<Paged> paging_;
 };

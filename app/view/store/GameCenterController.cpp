@@ -153,12 +153,7 @@ void GameCenterController::viewDidLoad() {
         if (auto self = weak.lock()) self->shake();
       },
       this);
-  center.addObserver(
-      notifications::kPushedOffNotification,
-      [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->setupUserAvatar();
-      },
-      this);
+  observePushedOffForAvatar(*this, &GameCenterController::setupUserAvatar);
   chnageView();
   isLoadView_ = true;
   if (addBUtton) addBUtton->setHidden(true);

@@ -9,6 +9,7 @@
 #include "service/ftp/FTPService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ScreenClosing.h"
+#include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/user/AccountFormViews.h"
 #include "view/user/ForgetPwdController.h"
@@ -220,4 +221,15 @@ void LoginController::didTouchRegBtn(ui::Control*) {
 
 void LoginController::didTouchForgetBtn(ui::Control*) {
   if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<ForgetPwdController>(), true);
+}
+
+void LoginController::whenSignedIn(ui::NavigationController* nav, std::function<void()> then) {
+  if (UserService::sharedInstance().isLogin()) {
+    if (then) then();
+    return;
+  }
+  auto login = screenFromInterfaceFile<LoginController>();
+  if (!login || !nav) return;
+  login->setLoginSuccessBlock(std::move(then));
+  nav->pushViewController(login, true);
 }
