@@ -116,6 +116,8 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 
 // How long `idle` waits at most unless told.
 constexpr double kIdleSeconds = 5;
+// How long `js EXPR` waits for the page's answer.
+constexpr double kScriptAnswerSeconds = 10;
 
 const char* kCommandList =
     "dump, tap TEXT|#TAG, type TEXT, return, pan DX DY, swipe left|right|up|down, shake, back, wait SECONDS, "
@@ -284,7 +286,7 @@ bool Shell::dispatch(const std::string& command, const std::string& argument) {
       return client.pendingRequests() == 0 && ui::View::runningViewAnimations() == 0 &&
              ui::NavigationController::runningTransitions() == 0 && net::FtpRequestQueue::transfersInFlight() == 0 &&
              media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
-             ui::PhotoLibrary::pendingWrites() == 0;
+             ui::PhotoLibrary::pendingWrites() == 0 && ui::WebView::pagesInProgress() == 0;
     };
     for (int step = 0; step * kStep < most && quiet < kQuietSteps; ++step) {
       driver.wait(kStep);
@@ -468,8 +470,25 @@ void Shell::javaScript(const std::string& argument) {
   }
   std::weak_ptr<ui::Responder> alive = web->weak_from_this();
   size_t before = web->evaluatedScripts().size() + 1;  // the script itself is recorded first
-  std::string answer = web->evaluateJavaScript(argument);
-  out_ << "js: " << (answer.empty() ? "(no answer)" : answer) << "\n";
+  // The page answers on the main loop (from the engine's thread): the loop turns until it has, so
+  // the screen keeps going meanwhile.
+  struct Answer {
+    bool done = false, ok = true;
+    std::string value;
+  };
+  auto answer = std::make_shared<Answer>();
+  web->evaluateJavaScript(argument, [answer](bool ok, const std::string& value) {
+    answer->done = true;
+    answer->ok = ok;
+    answer->value = value;
+  });
+  foundation::RunLoop::main().runUntil([answer] { return answer->done; }, kScriptAnswerSeconds);
+  if (!answer->done)
+    out_ << "js: the page did not answer within " << int(kScriptAnswerSeconds) << " seconds\n";
+  else if (!answer->ok)
+    out_ << "js: the page's error: " << answer->value << "\n";
+  else
+    out_ << "js: " << (answer->value.empty() ? "(no answer)" : answer->value) << "\n";
   // What the application sent back (a bridge call made by the script is answered at once).
   foundation::RunLoop::main().drain();
   if (!alive.expired()) printScripts(out_, *web, before, "js: the page got ");

@@ -19,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/WebView.h"
+#include "platform/webengine/WebEngineLibrary.h"
 
 #include <memory>
 #include <string>
@@ -103,6 +104,8 @@ void AppComposition::install() {
   ui::ImageLoader::shared().setFetch(fetchPicture);
   // Web views fetch, read and lay out their pages (tests play the pages by hand instead).
   ui::WebView::setPageFetch(html::pageFetch());
+  // Pages are a real browser's where the web engine can be started (it is, on the first page).
+  webengine::setEnabled(true);
 }
 
 void AppComposition::uninstall() {
@@ -112,4 +115,5 @@ void AppComposition::uninstall() {
   AdvertStartView::setFtpAccountFetcher(nullptr);
   ui::ImageLoader::shared().setFetch(nullptr);
   ui::WebView::setPageFetch(nullptr);
+  webengine::setEnabled(false);
 }
