@@ -594,10 +594,10 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     foundation::log::info("web page failed to load: " + v->request().url + " " + error);
     v->engineFailure(kLoadFailedText);
   }
-  void pageFrame(std::shared_ptr<const webengine::Frame> frame, double, double contentHeight) override {
+  void pageFrame(webengine::Frame frame, double, double contentHeight) override {
     auto v = alive();
-    if (!v || !frame || frame->width <= 0 || frame->height <= 0) return;
-    v->engineFrame_ = Image::withPixels(frame->width, frame->height, frame->rgba, frame->scale);
+    if (!v || frame.width <= 0 || frame.height <= 0) return;
+    v->engineFrame_ = Image::withPixels(frame.width, frame.height, std::move(frame.rgba), frame.scale);
     if (!v->loading_) v->setEngineBusy(false);
     if (contentHeight > 0 && std::abs(contentHeight - v->scroll_->contentSize().height) > 0.5)
       v->setContentHeight(contentHeight);

@@ -242,7 +242,7 @@ class WebView : public View, public TextInput {
   void engineTap(Point point);
   void engineViewport();
 
-  std::shared_ptr<webengine::Page> engine_;
+  std::unique_ptr<webengine::Page> engine_;
   std::shared_ptr<EngineListener> engineListener_;
   ImageRef engineFrame_;
   bool engineTried_ = false;

@@ -45,7 +45,7 @@ class PageListener {
   virtual void pageFinished(const std::string& title, const std::string& address) = 0;
   virtual void pageFailed(const std::string& error) = 0;
   // A new picture of the part in sight, and the size of the whole page in points.
-  virtual void pageFrame(std::shared_ptr<const Frame> frame, double contentWidth, double contentHeight) = 0;
+  virtual void pageFrame(Frame frame, double contentWidth, double contentHeight) = 0;
   // An alert (confirm false) or a confirm of the page's script; answered with Page::answerDialog.
   virtual void pageDialog(uint64_t dialog, const std::string& message, bool confirm) = 0;
   // The page's web process ended (crashed, killed, out of memory) or stopped answering.
@@ -94,7 +94,9 @@ struct EngineOptions {
 class Engine {
  public:
   virtual ~Engine() = default;
-  virtual std::shared_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) = 0;
+  // The page is the program's; its listener is told until the page goes (the engine holds it
+  // weakly). Nothing the engine makes is shared with the program: what it tells is plain values.
+  virtual std::unique_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) = 0;
   // Ends every page, the engine's processes and its thread (and a display it started).
   virtual void shutdown() = 0;
 };

@@ -166,7 +166,7 @@ class WebKitEngine : public Engine {
   ~WebKitEngine() override { shutdown(); }
 
   bool start(std::string& error);
-  std::shared_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) override;
+  std::unique_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) override;
   void shutdown() override;
 
   // Runs `task` on the engine's thread.
@@ -203,7 +203,7 @@ class WebKitEngine : public Engine {
 
 template <typename F>
 void EnginePage::tell(F f) {
-  engine_.post([listener = listener_, f = std::move(f)]() {
+  engine_.post([listener = listener_, f = std::move(f)]() mutable {
     if (auto l = listener.lock()) f(*l);
   });
 }
@@ -354,7 +354,9 @@ void EnginePage::takeFrame() {
               self->lastContentW_ = cw;
               self->lastContentH_ = ch;
               self->lastChange_ = Clock::now();
-              self->tell([frame, cw, ch](PageListener& l) { l.pageFrame(frame, cw, ch); });
+              // A copy of its own goes to the program: nothing the engine allocates is shared.
+              self->tell(
+                  [copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
             },
             new std::pair<std::weak_ptr<EnginePage>, std::shared_ptr<Frame>>(self, frame));
       },
@@ -919,14 +921,14 @@ class PageHandle : public Page {
   std::shared_ptr<EnginePage> page_;
 };
 
-std::shared_ptr<Page> WebKitEngine::createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) {
+std::unique_ptr<Page> WebKitEngine::createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) {
   auto page = std::make_shared<EnginePage>(*this, std::move(listener), options);
   invoke([this, page] {
     page->create(context_);
     pages_.push_back(page);
     pages_.erase(std::remove_if(pages_.begin(), pages_.end(), [](auto& w) { return w.expired(); }), pages_.end());
   });
-  return std::make_shared<PageHandle>(*this, page);
+  return std::make_unique<PageHandle>(*this, page);
 }
 
 void WebKitEngine::shutdown() {
