@@ -235,15 +235,20 @@ TEST_F(EngineTest, ForumUploadEndsWithTheUploadedPictureInThePage) {
 }
 
 TEST_F(EngineTest, AFormPageTakesTypedTextAndPostsIt) {
-  auto web = open(station.hostUrl("mob") + "index.php?m=formguide&c=index&a=show&formid=16&pc_hash=Wq7Rb2");
+  // The feedback page as the about screen opens it: its fields typed into where the engine drew them.
+  auto web = open(station.hostUrl("mob") + "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
   ASSERT_TRUE(web);
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
-  auto field = drawnAt(*web->webView, "textarea");
-  ASSERT_TRUE(field);
-  ASSERT_TRUE(driver.tapAt(*field));
-  ASSERT_TRUE(waitForPage(*web->webView, "document.activeElement.tagName == 'TEXTAREA'"));
-  ASSERT_TRUE(driver.type("节目很好看"));
-  ASSERT_TRUE(waitForPage(*web->webView, "document.querySelector('textarea').value == '节目很好看'"));
+  auto typeInto = [&](const std::string& selector, const std::string& text) {
+    auto field = drawnAt(*web->webView, selector);
+    ASSERT_TRUE(field) << selector;
+    ASSERT_TRUE(driver.tapAt(*field));
+    ASSERT_TRUE(waitForPage(*web->webView, "document.activeElement == document.querySelector('" + selector + "')"));
+    ASSERT_TRUE(driver.type(text));
+    ASSERT_TRUE(waitForPage(*web->webView, "document.querySelector('" + selector + "').value == '" + text + "'"));
+  };
+  typeInto("#content", "节目很好看");
+  typeInto("#contact", "13800000000");
   station.clearRequestLog();
   auto submit = drawnAt(*web->webView, "button");
   ASSERT_TRUE(submit);
@@ -256,8 +261,11 @@ TEST_F(EngineTest, AFormPageTakesTypedTextAndPostsIt) {
   for (const auto& r : station.requestLog()) {
     if (r.method == "POST") {
       EXPECT_NE(r.body.find(foundation::percentEscape("节目很好看")), std::string::npos) << r.body;
+      EXPECT_NE(r.body.find("13800000000"), std::string::npos) << r.body;
     }
   }
+  // The station's answer is the page the person then sees.
+  EXPECT_TRUE(waitForPage(*web->webView, "document.body.innerText.indexOf('提交成功') >= 0"));
 }
 
 TEST_F(EngineTest, APageCallingAnApplicationJumpAddressOpensTheScreenItNames) {

@@ -104,15 +104,8 @@ void AppComposition::install() {
   ui::ImageLoader::shared().setFetch(fetchPicture);
   // Web views fetch, read and lay out their pages (tests play the pages by hand instead).
   ui::WebView::setPageFetch(html::pageFetch());
-  // Pages are a real browser's where the web engine can be started (it is, on the first page). A
-  // sanitized build keeps the page reader: the engine's own libraries bind to the program's
-  // instrumented copies of the standard library's templates, whose type checks then fail on the
-  // engine's objects (the web tests turn the engine on themselves).
-#if defined(__SANITIZE_ADDRESS__)
-  webengine::setEnabled(false);
-#else
+  // Pages are a real browser's; the engine starts with the first page shown.
   webengine::setEnabled(true);
-#endif
 }
 
 void AppComposition::uninstall() {
