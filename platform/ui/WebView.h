@@ -72,8 +72,8 @@ class WebViewDelegate {
   virtual void webViewDidFailLoadWithError(WebView&, const std::string& error) {}
 };
 
-// A web view without a script engine: it records what it is asked to load and run. Every load,
-// whether asked for by the application or by a link, passes the delegate's should-start question
+// A web view: it records what it is asked to load and run. Every load, whether asked for by the
+// application, by a link or by the page's script, passes the delegate's should-start question
 // first; requests carry the registered user agent.
 //
 // The page side plays the page. In the program a page fetch is installed (setPageFetch): every
@@ -83,8 +83,8 @@ class WebViewDelegate {
 // finishing or failing a load, clicking links, running script alerts and confirms, reporting the
 // content height.
 //
-// With the web engine (webengine::setEnabled, installed by the program) a web view is a real
-// browser page: the engine loads, lays out and draws the page and runs its script; the view shows
+// With the web engine (webengine::setEnabled, turned on by the program in every build) a web view
+// is a real browser page: the engine loads, lays out and draws the page and runs its script; the view shows
 // the engine's picture of the part in sight, its scroller follows the page's height, a tap goes to
 // the page as a click, typed text to what has the page's focus, and every navigation of the page
 // (a link, a form, a script) passes the delegate's should-start question first. Where the engine

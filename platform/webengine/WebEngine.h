@@ -104,4 +104,5 @@ class Engine {
 }  // namespace webengine
 
 // The library's entry: a started engine, or null with the reason in `error`.
-extern "C" webengine::Engine* tvapp_web_engine_start(const webengine::EngineOptions* options, std::string* error);
+extern "C" __attribute__((visibility("default"))) webengine::Engine* tvapp_web_engine_start(
+    const webengine::EngineOptions* options, std::string* error);
