@@ -5,6 +5,7 @@
 
 #include "platform/html/PageFetch.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Screen.h"
 #include "platform/webengine/WebEngineLibrary.h"
 #include "support/TempDir.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 using namespace web_test;
 
@@ -266,6 +268,28 @@ TEST_F(EngineTest, AFormPageTakesTypedTextAndPostsIt) {
   }
   // The station's answer is the page the person then sees.
   EXPECT_TRUE(waitForPage(*web->webView, "document.body.innerText.indexOf('提交成功') >= 0"));
+}
+
+TEST_F(EngineTest, TheShellTapsAndTypesIntoThePageByWhatItShows) {
+  auto web = open(station.hostUrl("mob") + "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  std::ostringstream out;
+  shell::Shell shell(out);
+  // The field by its placeholder; the text typed at once lands in it, not before its focus.
+  ASSERT_TRUE(shell.execute("tap 请写下您的意见和建议"));
+  ASSERT_TRUE(shell.execute("type 节目很好看"));
+  ASSERT_TRUE(shell.execute("tap 手机号或邮箱（选填）"));
+  ASSERT_TRUE(shell.execute("type 13800000000"));
+  EXPECT_TRUE(waitForPage(*web->webView,
+                          "document.querySelector('#content').value == '节目很好看' && "
+                          "document.querySelector('#contact').value == '13800000000'"))
+      << out.str();
+  ASSERT_TRUE(shell.execute("tap 提交"));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.body.innerText.indexOf('提交成功') >= 0")) << out.str();
+  // Text the page does not show is not tapped anywhere.
+  ASSERT_TRUE(shell.execute("tap 没有这段文字"));
+  EXPECT_NE(out.str().find("tap: nothing on screen shows \"没有这段文字\""), std::string::npos) << out.str();
 }
 
 TEST_F(EngineTest, APageCallingAnApplicationJumpAddressOpensTheScreenItNames) {
