@@ -2,7 +2,8 @@
 # Installs what the project needs from the distribution's packages. Idempotent: when every package
 # is present it does nothing and prints nothing. SDL2 is the window's and the sound's library; the
 # window tests run the application under Xvfb, click and type with xdotool and fill and read the
-# clipboard with xclip.
+# clipboard with xclip. WebKitGTK is the web views' engine (without a display it draws on a private
+# Xvfb).
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,7 @@ packages=(
   libzbar-dev libqrencode-dev
   libsdl2-dev libx11-dev
   xvfb xdotool xclip
+  libwebkit2gtk-4.1-dev
 )
 
 missing=()

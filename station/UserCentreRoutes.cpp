@@ -7,6 +7,10 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+
 namespace station {
 
 namespace {
@@ -27,6 +31,13 @@ constexpr int64_t kSignDay = 86400;
 
 constexpr const char* kFeedbackPrefix = "index.php?m=formguide&c=index&a=show";
 constexpr const char* kFeedbackToken = "Wq7Rb2";
+constexpr const char* kFeedbackState = "feedback";
+
+struct FeedbackBook {
+  std::mutex mutex;
+  bool restored = false;
+  Json entries = Json::array();
+};
 
 std::string centreText(const Json& object, const char* key) { return foundation::jsonString(object, key); }
 
@@ -68,9 +79,51 @@ Reply feedbackPage(int status, const std::string& body) {
   Reply r;
   r.status = status;
   r.contentType = "text/html; charset=utf-8";
-  r.raw = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户反馈</title></head><body>" + body +
-          "</body></html>";
+  r.raw =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\"><title>用户反馈</title><style>"
+      "body{margin:0;padding:12px 15px;font:15px sans-serif;color:#333;background:#f5f5f5}"
+      "h3{margin:4px 0 12px;font-size:18px}label{display:block;margin:12px 0 6px;color:#666}"
+      "textarea,input,select{box-sizing:border-box;width:100%;padding:8px;border:1px solid #ccc;"
+      "border-radius:4px;background:#fff;font:15px sans-serif}"
+      "button{width:100%;margin-top:18px;padding:10px;border:0;border-radius:4px;background:#d9363e;"
+      "color:#fff;font-size:16px}.note{color:#d9363e}</style></head><body>" +
+      body + "</body></html>";
   return r;
+}
+
+// The kinds of feedback the form offers, in its order.
+constexpr const char* kFeedbackKinds[] = {"功能建议", "内容纠错", "使用问题", "其他"};
+// What one sender may write: the content site's field limits.
+constexpr size_t kFeedbackContentLimit = 2000;
+constexpr size_t kFeedbackContactLimit = 100;
+// The feedback kept, newest last; the oldest go first beyond this many.
+constexpr size_t kFeedbackKept = 500;
+
+std::string feedbackForm(const std::string& note) {
+  std::string kinds;
+  for (const char* kind : kFeedbackKinds) kinds += std::string("<option>") + kind + "</option>";
+  return "<h3>用户反馈</h3>" + (note.empty() ? "" : "<p class=\"note\">" + note + "</p>") +
+         "<form method=\"post\"><label for=\"kind\">反馈类型</label><select id=\"kind\" name=\"info[type]\">" + kinds +
+         "</select><label for=\"content\">反馈内容</label><textarea id=\"content\" name=\"info[content]\" rows=\"6\" "
+         "maxlength=\"2000\" placeholder=\"请写下您的意见和建议\"></textarea><label for=\"contact\">联系方式</label>"
+         "<input id=\"contact\" name=\"info[contact]\" maxlength=\"100\" placeholder=\"手机号或邮箱（选填）\">"
+         "<input type=\"hidden\" name=\"dosubmit\" value=\"1\"><button type=\"submit\">提交</button></form>";
+}
+
+// The fields of a posted form (application/x-www-form-urlencoded).
+std::map<std::string, std::string> formFields(const std::string& body) {
+  std::map<std::string, std::string> fields;
+  for (const auto& pair : foundation::split(body, "&")) {
+    if (pair.empty()) continue;
+    const size_t eq = pair.find('=');
+    auto decode = [](std::string text) {
+      std::replace(text.begin(), text.end(), '+', ' ');
+      return foundation::percentUnescape(text).value_or("");
+    };
+    fields[decode(pair.substr(0, eq))] = eq == std::string::npos ? "" : decode(pair.substr(eq + 1));
+  }
+  return fields;
 }
 
 }  // namespace
@@ -136,17 +189,34 @@ void Station::installUserCentreRoutes() {
     return marksAction(request, kBookmarks, {"删除失败", "记录不存在", "删除成功"});
   });
 
-  // The feedback form: a plain page of the content site, opened with its form token.
+  // The feedback form: a plain page of the content site, opened with its form token. What is posted
+  // is kept with the station's state, so it outlasts a restart.
+  auto feedback = std::make_shared<FeedbackBook>();
   addPrefixAction(
       "mob", kFeedbackPrefix,
-      [](const Request& request) {
+      [this, feedback](const Request& request) {
         if (feedbackQueryValue(request.action, "formid") != "16") return feedbackPage(404, "<p>表单不存在</p>");
         if (feedbackQueryValue(request.action, "pc_hash") != kFeedbackToken)
           return feedbackPage(403, "<p>表单令牌无效</p>");
-        return feedbackPage(200,
-                            "<h3>用户反馈</h3><form method=\"post\"><p><textarea name=\"info[content]\" rows=\"6\" "
-                            "placeholder=\"请写下您的意见和建议\"></textarea></p><p><input name=\"info[contact]\" "
-                            "placeholder=\"联系方式（选填）\"></p><p><button type=\"submit\">提交</button></p></form>");
+        if (request.method != "POST") return feedbackPage(200, feedbackForm(""));
+        auto fields = formFields(request.body);
+        const std::string content = foundation::trim(fields["info[content]"]);
+        const std::string contact = foundation::trim(fields["info[contact]"]);
+        std::string kind = fields["info[type]"];
+        if (std::find(std::begin(kFeedbackKinds), std::end(kFeedbackKinds), kind) == std::end(kFeedbackKinds))
+          kind = kFeedbackKinds[std::size(kFeedbackKinds) - 1];
+        if (content.empty()) return feedbackPage(400, feedbackForm("请填写反馈内容"));
+        if (content.size() > kFeedbackContentLimit || contact.size() > kFeedbackContactLimit)
+          return feedbackPage(400, feedbackForm("反馈内容过长，请精简后再提交"));
+        std::lock_guard lock(feedback->mutex);
+        if (!feedback->restored) {
+          feedback->restored = true;
+          if (auto kept = keptState(kFeedbackState); kept && kept->is_array()) feedback->entries = *kept;
+        }
+        feedback->entries.push_back({{"type", kind}, {"content", content}, {"contact", contact}, {"time", nowTime()}});
+        while (feedback->entries.size() > kFeedbackKept) feedback->entries.erase(feedback->entries.begin());
+        keepState(kFeedbackState, feedback->entries);
+        return feedbackPage(200, "<h3>用户反馈</h3><p>提交成功，感谢您的反馈！</p>");
       },
       Signing::None);
 }

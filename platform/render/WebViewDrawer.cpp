@@ -1,4 +1,5 @@
-// The web view's drawer: the page the page side has read, as blocks laid out at the view's width.
+// The web view's drawer: the engine's picture of the page, or (without the engine) the page the page
+// side has read, as blocks laid out at the view's width.
 #include "platform/render/ViewDrawers.h"
 #include "platform/ui/WebView.h"
 
@@ -18,6 +19,18 @@ constexpr double kTextSize = 16;
 constexpr double kHeadingSize = 20;
 
 void drawWebView(const ui::WebView& view, DrawContext& context) {
+  if (view.usesEngine()) {
+    const ui::Rect b = view.bounds();
+    Canvas& canvas = context.canvas;
+    CanvasScope scope(canvas);
+    canvas.clip(b);
+    canvas.fillRect(b, kPageBackground);
+    // The engine draws the part in sight at the screen's scale; the picture's size is in points.
+    if (const auto& frame = view.engineFrame(); frame && !frame->isEmpty())
+      canvas.drawImage(*frame, ui::Rect(b.x(), b.y(), frame->size().width, frame->size().height),
+                       ContentMode::ScaleToFill);
+    return;
+  }
   const auto& boxes = view.pageBoxes();
   if (boxes.empty()) return;
   Canvas& canvas = context.canvas;

@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -108,6 +109,48 @@ ui::WebView* webViewOnShow() {
   return found;
 }
 
+// The page's answer to a script, the loop turning meanwhile; none when it did not answer in time or
+// answered with an error.
+std::optional<std::string> askPage(ui::WebView& web, const std::string& script, double seconds) {
+  struct Answer {
+    bool done = false, ok = false;
+    std::string value;
+  };
+  auto answer = std::make_shared<Answer>();
+  web.evaluateJavaScript(script, [answer](bool ok, const std::string& value) {
+    answer->done = true;
+    answer->ok = ok;
+    answer->value = value;
+  });
+  foundation::RunLoop::main().runUntil([answer] { return answer->done; }, seconds);
+  if (!answer->done || !answer->ok) return std::nullopt;
+  return answer->value;
+}
+
+// Where an engine's page draws the smallest element in sight that shows the text (its own text, a
+// field's value or placeholder, a picture's alternative text), in the window's coordinates.
+std::optional<ui::Point> pageElementAt(ui::WebView& web, const std::string& text, double seconds) {
+  if (!web.usesEngine()) return std::nullopt;
+  const std::string script =
+      "(function(t){var best=null,area=Infinity,all=document.querySelectorAll('body *');"
+      "for(var i=0;i<all.length;i++){var e=all[i];"
+      "var s=[e.innerText,e.value,e.placeholder,e.alt,e.getAttribute('aria-label')].join('\\n');"
+      "if(s.indexOf(t)<0)continue;var r=e.getBoundingClientRect();"
+      "if(r.width<=0||r.height<=0||r.bottom<=0||r.top>=innerHeight)continue;"
+      "if(r.width*r.height<area){area=r.width*r.height;best=r;window.__shellTapped=e;}}"
+      "return best?(best.left+best.width/2)+','+(best.top+best.height/2):'';})(" +
+      Json(text).dump() + ")";
+  auto answer = askPage(web, script, seconds);
+  double x = 0, y = 0;
+  if (!answer || std::sscanf(answer->c_str(), "%lf,%lf", &x, &y) != 2) return std::nullopt;
+  return web.convertPointToView(ui::Point{x, y}, nullptr);
+}
+
+// "wait" while the field last tapped on an engine's page has not yet got the page's focus.
+constexpr const char* kTappedFieldWaits =
+    "(function(e){return e&&e.isConnected&&e.matches('input,textarea,select,[contenteditable]')&&"
+    "document.activeElement!==e?'wait':'done'})(window.__shellTapped)";
+
 // The scripts sent into a page from `from` on, one per line.
 void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const char* label) {
   const auto& scripts = web.evaluatedScripts();
@@ -116,6 +159,8 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 
 // How long `idle` waits at most unless told.
 constexpr double kIdleSeconds = 5;
+// How long `js EXPR` waits for the page's answer.
+constexpr double kScriptAnswerSeconds = 10;
 
 }  // namespace
 
@@ -220,6 +265,22 @@ void Shell::tap(const std::string& argument) {
   if (!view && tapLinkOnShow(argument)) return;
   if (!view) view = driver.findContaining(argument);
   if (!view) view = findPictureButton(argument);
+  // An element of an engine's page, where the engine drew it.
+  if (!view)
+    if (ui::WebView* web = webViewOnShow())
+      if (auto at = pageElementAt(*web, argument, kScriptAnswerSeconds)) {
+        if (!driver.tapAt(*at)) {
+          out_ << "tap: \"" << argument << "\" on the page is covered by another view\n";
+          return;
+        }
+        // The page takes the click with its own input events, and a script (what `type` sends)
+        // may overtake them: a tapped field has the page's focus before the next command.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(int(kScriptAnswerSeconds));
+        while (std::chrono::steady_clock::now() < until &&
+               askPage(*web, kTappedFieldWaits, kScriptAnswerSeconds).value_or("done") != "done")
+          foundation::RunLoop::main().runUntil([] { return false; }, 0.05);
+        return;
+      }
   if (!view) {
     out_ << "tap: nothing on screen shows \"" << argument << "\"\n";
     return;
@@ -332,7 +393,7 @@ void Shell::idle(const std::string& argument) {
     return client.pendingRequests() == 0 && ui::View::runningViewAnimations() == 0 &&
            ui::NavigationController::runningTransitions() == 0 && net::FtpRequestQueue::transfersInFlight() == 0 &&
            media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
-           ui::PhotoLibrary::pendingWrites() == 0;
+           ui::PhotoLibrary::pendingWrites() == 0 && ui::WebView::pagesInProgress() == 0;
   };
   for (int step = 0; step * kStep < most && quiet < kQuietSteps; ++step) {
     driver.wait(kStep);
@@ -484,8 +545,25 @@ void Shell::javaScript(const std::string& argument) {
   }
   std::weak_ptr<ui::Responder> alive = web->weak_from_this();
   size_t before = web->evaluatedScripts().size() + 1;  // the script itself is recorded first
-  std::string answer = web->evaluateJavaScript(argument);
-  out_ << "js: " << (answer.empty() ? "(no answer)" : answer) << "\n";
+  // The page answers on the main loop (from the engine's thread): the loop turns until it has, so
+  // the screen keeps going meanwhile.
+  struct Answer {
+    bool done = false, ok = true;
+    std::string value;
+  };
+  auto answer = std::make_shared<Answer>();
+  web->evaluateJavaScript(argument, [answer](bool ok, const std::string& value) {
+    answer->done = true;
+    answer->ok = ok;
+    answer->value = value;
+  });
+  foundation::RunLoop::main().runUntil([answer] { return answer->done; }, kScriptAnswerSeconds);
+  if (!answer->done)
+    out_ << "js: the page did not answer within " << int(kScriptAnswerSeconds) << " seconds\n";
+  else if (!answer->ok)
+    out_ << "js: the page's error: " << answer->value << "\n";
+  else
+    out_ << "js: " << (answer->value.empty() ? "(no answer)" : answer->value) << "\n";
   // What the application sent back (a bridge call made by the script is answered at once).
   foundation::RunLoop::main().drain();
   if (!alive.expired()) printScripts(out_, *web, before, "js: the page got ");

@@ -4,7 +4,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/webengine/WebEngineLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -159,6 +164,14 @@ ScrollView& WebView::scrollView() {
 
 void WebView::layoutSubviews() {
   scrollView().setFrame(bounds());
+  if (engine_) engineViewport();
+  if (failureView_) {
+    failureView_->setFrame(bounds());
+    const Rect b = bounds();
+    if (failureLabel_) failureLabel_->setFrame(Rect(16, b.height() / 2 - 50, std::max(0.0, b.width() - 32), 44));
+    for (auto& sub : failureView_->subviews())
+      if (dynamic_cast<Button*>(sub.get())) sub->setFrame(Rect(b.width() / 2 - 60, b.height() / 2, 120, 36));
+  }
   if (!boxes_.empty() && bounds().width() != laidOutWidth_) {
     layoutPage();
   }
@@ -187,6 +200,21 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
     auto self = std::static_pointer_cast<WebView>(weak.lock());
     if (self && self->loadId_ == id) self->deliverStart();
   });
+  if (startEngine()) {
+    if (failureView_) failureView_->setHidden(true);
+    setEngineBusy(true);
+    if (!e.request.url.empty() && e.request.url.rfind("about:", 0) != 0) {
+      webengine::Request r;
+      r.url = e.request.url;
+      r.method = e.request.method;
+      r.body = e.request.body;
+      for (const auto& [name, value] : e.request.headers) r.headers.emplace_back(name, value);
+      engine_->load(r);
+    } else {
+      engine_->loadHtml(e.html, e.baseUrl);
+    }
+    return true;
+  }
   if (g_fetch) fetchPage(e, asked, id);
   return true;
 }
@@ -339,6 +367,8 @@ void WebView::reload() {
 }
 
 void WebView::stopLoading() {
+  if (engine_) engine_->stop();
+  setEngineBusy(false);
   loading_ = false;
   startPending_ = false;
   pageLoad_.reset();
@@ -363,6 +393,10 @@ void WebView::goForward() {
 std::string WebView::evaluateJavaScript(const std::string& script) {
   scripts_.push_back(script);
   if (script == "navigator.userAgent") return userAgent();
+  if (engine_) {
+    engine_->evaluate(script, nullptr);
+    return {};
+  }
   if (scriptResponder_)
     if (auto answer = scriptResponder_(script)) return *answer;
   if (auto answer = pageAnswer(script)) return *answer;
@@ -507,6 +541,247 @@ void WebView::runJavaScriptAlert(const std::string& message) {
 bool WebView::runJavaScriptConfirm(const std::string& message) { return g_confirm ? g_confirm(*this, message) : false; }
 
 void WebView::setContentHeight(double height) { scrollView().setContentSize({frame().width(), height}); }
+
+// ---- The engine -------------------------------------------------------------------------------
+
+namespace {
+// What a person reads when a page cannot be shown.
+constexpr const char* kLoadFailedText = "网页加载失败，请检查网络后重试";
+constexpr const char* kPageGoneText = "网页已停止运行";
+constexpr const char* kReloadTitle = "重新加载";
+
+WebViewNavigationType navigationTypeOf(webengine::Navigation n) {
+  switch (n) {
+    case webengine::Navigation::LinkClicked: return WebViewNavigationType::LinkClicked;
+    case webengine::Navigation::FormSubmitted: return WebViewNavigationType::FormSubmitted;
+    case webengine::Navigation::BackForward: return WebViewNavigationType::BackForward;
+    case webengine::Navigation::Reload: return WebViewNavigationType::Reload;
+    case webengine::Navigation::FormResubmitted: return WebViewNavigationType::FormResubmitted;
+    case webengine::Navigation::Other: return WebViewNavigationType::Other;
+  }
+  return WebViewNavigationType::Other;
+}
+}  // namespace
+
+// The engine's messages for one view, on the main loop; the scroller's moves go to the page.
+class WebView::EngineListener : public webengine::PageListener, public ScrollViewObserver {
+ public:
+  explicit EngineListener(WebView& view) : weak_(std::static_pointer_cast<WebView>(view.shared_from_this())) {}
+
+  void pageNavigation(uint64_t decision, const std::string& url, webengine::Navigation type) override {
+    if (auto v = alive()) v->engineNavigation(decision, url, navigationTypeOf(type));
+  }
+  void pageStarted() override {
+    auto v = alive();
+    if (!v) return;
+    if (!v->loading_) {
+      v->loading_ = true;
+      v->startPending_ = true;
+    }
+    v->deliverStart();
+  }
+  void pageProgress(double progress) override {
+    if (auto v = alive(); v && v->loading_ && progress > v->progress_ && progress < 1) v->setProgress(progress);
+  }
+  void pageFinished(const std::string& title, const std::string&) override {
+    auto v = alive();
+    if (!v) return;
+    v->finishLoad(title);
+  }
+  void pageFailed(const std::string& error) override {
+    auto v = alive();
+    if (!v) return;
+    foundation::log::info("web page failed to load: " + v->request().url + " " + error);
+    v->engineFailure(kLoadFailedText);
+  }
+  void pageFrame(webengine::Frame frame, double, double contentHeight) override {
+    auto v = alive();
+    if (!v || frame.width <= 0 || frame.height <= 0) return;
+    v->engineFrame_ = Image::withPixels(frame.width, frame.height, std::move(frame.rgba), frame.scale);
+    if (!v->loading_) v->setEngineBusy(false);
+    if (contentHeight > 0 && std::abs(contentHeight - v->scroll_->contentSize().height) > 0.5)
+      v->setContentHeight(contentHeight);
+    v->setNeedsDisplay();
+  }
+  void pageDialog(uint64_t dialog, const std::string& message, bool confirm) override {
+    auto v = alive();
+    if (!v) return;
+    bool answer = false;
+    if (confirm)
+      answer = v->runJavaScriptConfirm(message);
+    else
+      v->runJavaScriptAlert(message);
+    if (v->engine_) v->engine_->answerDialog(dialog, answer);
+  }
+  void pageGone(const std::string& reason) override {
+    auto v = alive();
+    if (!v) return;
+    foundation::log::error("web page gone (" + reason + "): " + v->pageAddress());
+    v->engineFailure(kPageGoneText);
+  }
+  void observedScrollViewDidScroll(ScrollView& scroll) override {
+    if (auto v = alive(); v && v->engine_) v->engine_->scrollTo(scroll.contentOffset().x, scroll.contentOffset().y);
+  }
+
+ private:
+  std::shared_ptr<WebView> alive() { return weak_.lock(); }
+  std::weak_ptr<WebView> weak_;
+};
+
+WebView::~WebView() {
+  setEngineBusy(false);
+  if (engineListener_) scroll_->removeObserver(engineListener_.get());
+}
+
+namespace {
+size_t g_pagesInProgress = 0;
+}
+
+size_t WebView::pagesInProgress() { return g_pagesInProgress; }
+
+void WebView::setEngineBusy(bool busy) {
+  if (busy == engineBusy_) return;
+  engineBusy_ = busy;
+  if (busy)
+    ++g_pagesInProgress;
+  else
+    --g_pagesInProgress;
+}
+
+bool WebView::startEngine() {
+  if (engine_) return true;
+  if (engineTried_) return false;
+  engineTried_ = true;
+  webengine::Engine* engine = webengine::shared();
+  if (!engine) return false;
+  engineListener_ = std::make_shared<EngineListener>(*this);
+  webengine::PageOptions options;
+  options.userAgent = userAgent();
+  engine_ = engine->createPage(engineListener_, options);
+  scrollView().addObserver(engineListener_.get());
+  // A tap is the page's click; a drag scrolls the page through the scroller.
+  auto tap = std::make_shared<TapGestureRecognizer>();
+  tap->addTarget(this, [](GestureRecognizer& g) {
+    if (auto* web = dynamic_cast<WebView*>(g.view() ? g.view()->superview() : nullptr))
+      web->engineTap(g.locationInView(web));
+  });
+  scrollView().addGestureRecognizer(tap);
+  engineViewport();
+  return true;
+}
+
+void WebView::engineViewport() {
+  const Rect b = bounds();
+  if (engine_ && b.width() > 0 && b.height() > 0) engine_->setViewport(b.width(), b.height(), Screen::scale());
+}
+
+void WebView::engineTap(Point point) {
+  if (!engine_) return;
+  becomeFirstResponder();
+  engine_->pointer(webengine::Pointer::Down, point.x, point.y);
+  engine_->pointer(webengine::Pointer::Up, point.x, point.y);
+}
+
+void WebView::engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type) {
+  auto keep = weak_from_this().lock();
+  WebRequest asked{url};
+  asked.headers["User-Agent"] = userAgent();
+  const bool allow = !delegate() || delegate()->webViewShouldStartLoadWithRequest(*this, asked, type);
+  if (!engine_) return;
+  if (allow) {
+    if (type != WebViewNavigationType::BackForward && type != WebViewNavigationType::Reload) {
+      Entry e;
+      e.request = asked;
+      history_.resize(static_cast<size_t>(index_ + 1));
+      history_.push_back(e);
+      index_ = static_cast<int>(history_.size()) - 1;
+    }
+    loaded_.push_back(asked);
+    loading_ = true;
+    startPending_ = true;
+    title_.clear();
+    setProgress(0.1);
+    if (failureView_) failureView_->setHidden(true);
+    setEngineBusy(true);
+  }
+  engine_->decide(decision, allow);
+}
+
+void WebView::engineFailure(const std::string& message) {
+  auto keep = weak_from_this().lock();
+  if (!failureView_) {
+    failureView_ = std::make_shared<View>();
+    failureView_->setBackgroundColor(Color::white());
+    failureLabel_ = std::make_shared<Label>();
+    failureLabel_->setTextAlignment(TextAlignment::Center);
+    failureLabel_->setNumberOfLines(2);
+    failureLabel_->setTextColor(Color::rgb255(102, 102, 102));
+    failureView_->addSubview(failureLabel_);
+    auto button = Button::withType(ButtonType::System);
+    button->setTitle(std::string(kReloadTitle), ControlStateNormal);
+    button->addTarget(
+        this,
+        [](Control* c, const Event*) {
+          for (View* v = c ? c->superview() : nullptr; v; v = v->superview())
+            if (auto* web = dynamic_cast<WebView*>(v)) {
+              web->reload();
+              return;
+            }
+        },
+        ControlEventTouchUpInside);
+    failureView_->addSubview(button);
+    addSubview(failureView_);
+  }
+  setEngineBusy(false);
+  failureLabel_->setText(message);
+  failureView_->setHidden(false);
+  bringSubviewToFront(failureView_.get());
+  engineFrame_.reset();
+  setNeedsLayout();
+  layoutSubviews();
+  if (loading_) {
+    failLoad(message);
+  } else if (auto* d = delegate()) {
+    d->webViewDidFailLoadWithError(*this, message);
+  }
+}
+
+std::string WebView::failureShown() const {
+  return failureView_ && !failureView_->isHidden() && failureLabel_ ? failureLabel_->text() : std::string();
+}
+
+void WebView::insertText(const std::string& text) {
+  if (engine_) engine_->typeText(text);
+}
+void WebView::deleteBackward() {
+  if (engine_) engine_->key(webengine::Key::Backspace);
+}
+void WebView::pressReturn() {
+  if (engine_) engine_->key(webengine::Key::Return);
+}
+const std::string& WebView::editedText() const {
+  static const std::string kNone;
+  return kNone;
+}
+bool WebView::replaceText(TextRange, const std::string& text) {
+  // Whatever the range, the page's focused field takes the text where its own caret is.
+  insertText(text);
+  return true;
+}
+
+void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion done) {
+  if (engine_) {
+    scripts_.push_back(script);
+    engine_->evaluate(script, [done = std::move(done)](bool ok, const std::string& value) {
+      if (done) done(ok, value);
+    });
+    return;
+  }
+  std::string answer = evaluateJavaScript(script);
+  foundation::RunLoop::main().post([done = std::move(done), answer] {
+    if (done) done(true, answer);
+  });
+}
 
 std::string WebView::textStart() const {
   std::string text = page_.text();

@@ -4,6 +4,7 @@
 #include "platform/ui/DelegateRef.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
 
 #include <functional>
 #include <map>
@@ -11,9 +12,15 @@
 #include <string>
 #include <vector>
 
+namespace webengine {
+class Page;
+}
+
 namespace ui {
 
 class WebView;
+class Label;
+class Button;
 
 enum class WebViewNavigationType {
   LinkClicked = 0,
@@ -65,8 +72,8 @@ class WebViewDelegate {
   virtual void webViewDidFailLoadWithError(WebView&, const std::string& error) {}
 };
 
-// A web view without a script engine: it records what it is asked to load and run. Every load,
-// whether asked for by the application or by a link, passes the delegate's should-start question
+// A web view: it records what it is asked to load and run. Every load, whether asked for by the
+// application, by a link or by the page's script, passes the delegate's should-start question
 // first; requests carry the registered user agent.
 //
 // The page side plays the page. In the program a page fetch is installed (setPageFetch): every
@@ -75,7 +82,14 @@ class WebViewDelegate {
 // height; the pictures follow as they arrive. Without one (tests) the caller plays the page by hand:
 // finishing or failing a load, clicking links, running script alerts and confirms, reporting the
 // content height.
-class WebView : public View {
+//
+// With the web engine (webengine::setEnabled, turned on by the program in every build) a web view
+// is a real browser page: the engine loads, lays out and draws the page and runs its script; the view shows
+// the engine's picture of the part in sight, its scroller follows the page's height, a tap goes to
+// the page as a click, typed text to what has the page's focus, and every navigation of the page
+// (a link, a form, a script) passes the delegate's should-start question first. Where the engine
+// cannot be started the view reads the page itself, as above.
+class WebView : public View, public TextInput {
  public:
   // The user agent when none is registered under "UserAgent" in the user defaults.
   static constexpr const char* kDefaultUserAgent =
@@ -83,6 +97,7 @@ class WebView : public View {
 
   WebView();
   explicit WebView(const Rect& frame) : WebView() { setFrame(frame); }
+  ~WebView() override;
 
   WebViewDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(WebViewDelegate* d) { delegate_.set(d); }
@@ -112,7 +127,14 @@ class WebView : public View {
 
   // Script: recorded; "navigator.userAgent" answers the user agent, other scripts what the page
   // side's responder answers, else what the page itself can answer (pageAnswer), else nothing.
+  // With the engine the script runs in the page and the answer here is empty (navigator.userAgent
+  // aside): ask with a completion for the page's answer.
   std::string evaluateJavaScript(const std::string& script);
+  // The script's value, on the main loop, never inside the call: from the page with the engine
+  // (a string as it is, other values as JSON; ok false with the page's error), else what the
+  // evaluation above answers.
+  using ScriptCompletion = std::function<void(bool ok, const std::string& value)>;
+  void evaluateJavaScript(const std::string& script, ScriptCompletion done);
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
   void setScriptResponder(std::function<std::optional<std::string>(const std::string&)> responder) {
     scriptResponder_ = std::move(responder);
@@ -169,11 +191,35 @@ class WebView : public View {
   bool runJavaScriptConfirm(const std::string& message);
   void setContentHeight(double height);
 
+  // The engine: whether this view's pages are the engine's, and its picture of the part in sight
+  // (null until the first one has come).
+  bool usesEngine() const { return static_cast<bool>(engine_); }
+  // How many engine pages are loading or have not yet drawn their loaded page (the shell's `idle`
+  // waits for them).
+  static size_t pagesInProgress();
+  const ImageRef& engineFrame() const { return engineFrame_; }
+  // The failure a person sees (the page could not load, or its process ended), with its reload
+  // button; empty while the page is fine.
+  std::string failureShown() const;
+
+  // Typed text goes to the page (engine only).
+  bool canBecomeFirstResponder() const override { return usesEngine(); }
+  void insertText(const std::string& text) override;
+  void deleteBackward() override;
+  void pressReturn() override;
+  // The page's own fields hold what is typed, with their own caret and selection: the view edits
+  // no text of its own.
+  const std::string& editedText() const override;
+
   void layoutSubviews() override;
   // The page's title; a page without one shows the start of its text.
   std::string displayedText() const override;
   std::string dumpDetails() const override;
 
+ protected:
+  bool replaceText(TextRange range, const std::string& text) override;
+
+ public:
  private:
   struct Entry {
     WebRequest request;
@@ -188,6 +234,22 @@ class WebView : public View {
   bool pageDefines(const std::string& function) const;
   std::string textStart() const;
   std::optional<std::string> pagePictureCall(const std::string& script);
+  class EngineListener;
+  friend class EngineListener;
+  bool startEngine();
+  void engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type);
+  void engineFailure(const std::string& message);
+  void engineTap(Point point);
+  void engineViewport();
+
+  std::unique_ptr<webengine::Page> engine_;
+  std::shared_ptr<EngineListener> engineListener_;
+  ImageRef engineFrame_;
+  bool engineTried_ = false;
+  bool engineBusy_ = false;
+  void setEngineBusy(bool busy);
+  std::shared_ptr<View> failureView_;
+  std::shared_ptr<Label> failureLabel_;
 
   std::shared_ptr<ScrollView> scroll_;
   DelegateRef<WebViewDelegate> delegate_;

@@ -83,6 +83,7 @@ void addView(const ui::View& view, Hasher& h) {
   if (auto* web = dynamic_cast<const ui::WebView*>(&view)) {
     // The page's content arrives after its address, and scrolls inside the view.
     h.pointer(web->pageBoxes().data());
+    h.pointer(web->engineFrame().get());
     h.number(double(web->pageBoxes().size()));
     h.number(web->pageOffset().x);
     h.number(web->pageOffset().y);

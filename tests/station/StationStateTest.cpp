@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Url.h"
 #include "platform/net/HttpClient.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,58 @@ TEST_F(StationState, TheStateFileHoldsNoPasswordOrTokenInClear) {
   EXPECT_EQ(
       ask(*s, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}).value("code", -1),
       20203);
+}
+
+TEST_F(StationState, TheFeedbackFormKeepsWhatIsPostedAndRefusesAnEmptyOne) {
+  const std::string form = "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2";
+  auto post = [&](const station::Station& s, const std::string& address, const std::string& body) {
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = s.hostUrl("mob") + address;
+    request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    request.body = body;
+    return net::HttpClient::shared().sendBlocking(request);
+  };
+  auto first = startStation();
+  const net::HttpResult page = get(first->hostUrl("mob") + form);
+  ASSERT_EQ(page.response.status, 200);
+  for (const char* field : {"name=\"info[type]\"", "name=\"info[content]\"", "name=\"info[contact]\"", ">提交<"})
+    EXPECT_NE(page.response.body.find(field), std::string::npos) << field;
+
+  struct Case {
+    const char* address;
+    std::string body;
+    int status;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {form.c_str(), "info%5Bcontent%5D=+++&info%5Bcontact%5D=138", 400, "请填写反馈内容"},
+      {form.c_str(), "info%5Bcontent%5D=" + std::string(2001, 'a'), 400, "反馈内容过长"},
+      {"index.php?m=formguide&c=index&a=show&formid=16&pc_hash=other", "info%5Bcontent%5D=x", 403, "表单令牌无效"},
+      {form.c_str(),
+       "info%5Btype%5D=" + foundation::percentEscape("内容纠错") + "&info%5Bcontent%5D=" +
+           foundation::percentEscape("节目单时间不对") + "+%3Cb%3E&info%5Bcontact%5D=13800000000&dosubmit=1",
+       200, "提交成功"},
+  };
+  for (const auto& c : cases) {
+    const net::HttpResult r = post(*first, c.address, c.body);
+    EXPECT_EQ(r.response.status, c.status) << c.body;
+    EXPECT_NE(r.response.body.find(c.shown), std::string::npos) << r.response.body;
+  }
+  first->stop();
+  first.reset();
+
+  // Only the sound one is kept, as it was written, and a restart keeps it.
+  auto second = startStation();
+  const auto kept = second->keptState("feedback");
+  ASSERT_TRUE(kept && kept->is_array() && kept->size() == 1) << (kept ? kept->dump() : "none");
+  EXPECT_EQ((*kept)[0].value("type", ""), "内容纠错");
+  EXPECT_EQ((*kept)[0].value("content", ""), "节目单时间不对 <b>");
+  EXPECT_EQ((*kept)[0].value("contact", ""), "13800000000");
+  EXPECT_EQ((*kept)[0].value("time", int64_t(0)), kNow);
+  // A second one is added to it.
+  ASSERT_EQ(post(*second, form, "info%5Bcontent%5D=ok").response.status, 200);
+  EXPECT_EQ(second->keptState("feedback").value_or(Json()).size(), 2u);
 }
 
 }  // namespace

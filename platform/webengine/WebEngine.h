@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The web engine (WebKitGTK) is a library of its own, libtvapp_web.so, loaded when the first web
+// view loads a page, so that a start and --help load none of it. It runs on a thread of its own
+// with its own GLib main loop: every call below returns at once and is carried out there, and
+// everything the engine tells arrives on the program's main loop (through the poster it was given)
+// as plain values. The program's main thread never waits for the engine.
+namespace webengine {
+
+struct Request {
+  std::string url;
+  std::string method = "GET";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+enum class Navigation { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// What a page looks like at one moment: the part in sight, at `scale` pixels a point.
+struct Frame {
+  int width = 0, height = 0;
+  double scale = 1;
+  // Row after row, four bytes a pixel (red, green, blue, alpha), opaque.
+  std::vector<uint8_t> rgba;
+};
+
+enum class Pointer { Down, Move, Up };
+enum class Key { Backspace, Return, Tab };
+
+// What a page tells the program, always on the program's main loop.
+class PageListener {
+ public:
+  virtual ~PageListener() = default;
+  // A navigation waits until the program answers it with Page::decide.
+  virtual void pageNavigation(uint64_t decision, const std::string& url, Navigation type) = 0;
+  virtual void pageStarted() = 0;
+  virtual void pageProgress(double progress) = 0;
+  virtual void pageFinished(const std::string& title, const std::string& address) = 0;
+  virtual void pageFailed(const std::string& error) = 0;
+  // A new picture of the part in sight, and the size of the whole page in points.
+  virtual void pageFrame(Frame frame, double contentWidth, double contentHeight) = 0;
+  // An alert (confirm false) or a confirm of the page's script; answered with Page::answerDialog.
+  virtual void pageDialog(uint64_t dialog, const std::string& message, bool confirm) = 0;
+  // The page's web process ended (crashed, killed, out of memory) or stopped answering.
+  virtual void pageGone(const std::string& reason) = 0;
+};
+
+// A script's answer: its value as text (a string as it is, other values as JSON), or the error.
+using ScriptDone = std::function<void(bool ok, const std::string& value)>;
+
+class Page {
+ public:
+  virtual ~Page() = default;
+  virtual void load(const Request& request) = 0;
+  virtual void loadHtml(const std::string& html, const std::string& baseUrl) = 0;
+  virtual void reload() = 0;
+  virtual void stop() = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  // The part in sight, in points, and the pixels a point of the pictures the page sends.
+  virtual void setViewport(double width, double height, double scale) = 0;
+  virtual void scrollTo(double x, double y) = 0;
+  virtual void evaluate(const std::string& script, ScriptDone done) = 0;
+  virtual void decide(uint64_t decision, bool allow) = 0;
+  virtual void answerDialog(uint64_t dialog, bool confirmed) = 0;
+  // A finger or the mouse at a point of the part in sight.
+  virtual void pointer(Pointer kind, double x, double y) = 0;
+  virtual void wheel(double x, double y, double dx, double dy) = 0;
+  // Typed text into what has the page's focus.
+  virtual void typeText(const std::string& text) = 0;
+  virtual void key(Key key) = 0;
+};
+
+struct PageOptions {
+  std::string userAgent;
+};
+
+struct EngineOptions {
+  // Runs a task on the program's main loop; safe from any thread.
+  std::function<void(std::function<void()>)> post;
+  // One line of the program's log (error true for a failure).
+  std::function<void(bool error, const std::string& line)> log;
+  // Where the engine keeps its cookies and caches.
+  std::string dataFolder;
+};
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  // The page is the program's; its listener is told until the page goes (the engine holds it
+  // weakly). Nothing the engine makes is shared with the program: what it tells is plain values.
+  virtual std::unique_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) = 0;
+  // Ends every page, the engine's processes and its thread (and a display it started).
+  virtual void shutdown() = 0;
+};
+
+}  // namespace webengine
+
+// The library's entry: a started engine, or null with the reason in `error`.
+extern "C" __attribute__((visibility("default"))) webengine::Engine* tvapp_web_engine_start(
+    const webengine::EngineOptions* options, std::string* error);

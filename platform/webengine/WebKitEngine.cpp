@@ -1,0 +1,958 @@
+// The web engine on WebKitGTK: every page is a WebKitWebView in an offscreen window on the engine's
+// own thread, which runs GLib's default main context. Nothing here touches the program's objects:
+// what a page tells goes back as values through the poster the program gave.
+#include "platform/webengine/WebEngine.h"
+
+#include <gtk/gtk.h>
+#include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace webengine {
+
+namespace {
+
+// How often a page in motion is looked at for a new picture, and how long after its last change
+// it is still looked at (a picture arriving, a script's timer) before the engine rests.
+constexpr guint kFrameIntervalMs = 120;
+constexpr auto kFrameRestAfter = std::chrono::seconds(4);
+// How long a page's process may stay silent before the page counts as hung.
+constexpr guint kUnresponsiveGraceMs = 5000;
+// The largest picture a page sends (a tall article body at the screen's scale).
+constexpr double kMaxFramePixels = 24'000'000;
+constexpr int kMaxWindowPixels = 32000;
+
+using Clock = std::chrono::steady_clock;
+
+// A task for the engine's thread, carried through GLib.
+gboolean runTask(gpointer data) {
+  auto* task = static_cast<std::function<void()>*>(data);
+  (*task)();
+  return G_SOURCE_REMOVE;
+}
+void freeTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  // Line and paragraph separators end a line inside a script's string.
+  for (const char* sep : {"\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    for (size_t at = out.find(sep); at != std::string::npos; at = out.find(sep, at))
+      out.replace(at, 3, sep[2] == '\xA8' ? "\\u2028" : "\\u2029");
+  }
+  return out + "\"";
+}
+
+Navigation navigationOf(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return Navigation::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return Navigation::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return Navigation::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return Navigation::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return Navigation::FormResubmitted;
+    default: return Navigation::Other;
+  }
+}
+
+class WebKitEngine;
+
+// A page on the engine's thread. Its callbacks hold it through a weak reference, so a page that has
+// gone takes no more callbacks.
+class EnginePage : public std::enable_shared_from_this<EnginePage> {
+ public:
+  EnginePage(WebKitEngine& engine, std::weak_ptr<PageListener> listener, PageOptions options)
+      : engine_(engine), listener_(std::move(listener)), options_(std::move(options)) {}
+  ~EnginePage() { destroy(); }
+
+  void create(WebKitWebContext* context);
+  void destroy();
+
+  void load(const Request& request);
+  void loadHtml(const std::string& html, const std::string& baseUrl);
+  void reload();
+  void stop() {
+    if (view_) webkit_web_view_stop_loading(view_);
+  }
+  void goBack() {
+    if (view_ && webkit_web_view_can_go_back(view_)) webkit_web_view_go_back(view_);
+  }
+  void goForward() {
+    if (view_ && webkit_web_view_can_go_forward(view_)) webkit_web_view_go_forward(view_);
+  }
+  void setViewport(double width, double height, double scale);
+  void scrollTo(double x, double y);
+  void evaluate(const std::string& script, ScriptDone done);
+  void decide(uint64_t decision, bool allow);
+  void answerDialog(uint64_t dialog, bool confirmed);
+  void pointer(Pointer kind, double x, double y);
+  void wheel(double x, double y, double dx, double dy);
+  void typeText(const std::string& text);
+  void key(Key key);
+
+ private:
+  template <typename F>
+  void tell(F f);
+  std::weak_ptr<EnginePage>* weakHandle() { return new std::weak_ptr<EnginePage>(weak_from_this()); }
+  void wake();
+  void frameTick();
+  void takeFrame();
+  void sendButton(GdkEventType type, double x, double y);
+  void sendKey(guint keyval);
+
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+  static void onProgress(GObject*, GParamSpec*, gpointer);
+  static void onResponsive(GObject*, GParamSpec*, gpointer);
+  static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
+  static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+  static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+
+  WebKitEngine& engine_;
+  std::weak_ptr<PageListener> listener_;
+  PageOptions options_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  double width_ = 0, height_ = 0, scale_ = 1;
+  // The load the program itself asked for: its navigation is not asked about again.
+  std::string ownLoad_;
+  uint64_t nextId_ = 0;
+  std::map<uint64_t, WebKitPolicyDecision*> decisions_;
+  std::map<uint64_t, std::string> newWindows_;
+  std::map<uint64_t, WebKitScriptDialog*> dialogs_;
+  guint frameTimer_ = 0, hangTimer_ = 0;
+  bool frameInFlight_ = false;
+  Clock::time_point lastChange_;
+  std::shared_ptr<const Frame> lastFrame_;
+  double lastContentW_ = -1, lastContentH_ = -1;
+  bool buttonDown_ = false;
+};
+
+class WebKitEngine : public Engine {
+ public:
+  explicit WebKitEngine(EngineOptions options) : options_(std::move(options)) {}
+  ~WebKitEngine() override { shutdown(); }
+
+  bool start(std::string& error);
+  std::unique_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) override;
+  void shutdown() override;
+
+  // Runs `task` on the engine's thread.
+  void invoke(std::function<void()> task) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runTask, new std::function<void()>(std::move(task)),
+                               freeTask);
+  }
+  void post(std::function<void()> task) { options_.post(std::move(task)); }
+  void log(bool error, const std::string& line) {
+    if (options_.log) options_.log(error, line);
+  }
+  GdkDevice* pointerDevice() const { return pointer_; }
+  GdkDevice* keyboardDevice() const { return keyboard_; }
+
+ private:
+  bool startDisplay(std::string& error);
+  void run();
+
+  EngineOptions options_;
+  std::thread thread_;
+  GMainLoop* loop_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  GdkDevice* pointer_ = nullptr;
+  GdkDevice* keyboard_ = nullptr;
+  pid_t xvfb_ = -1;
+  std::vector<std::weak_ptr<EnginePage>> pages_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool started_ = false, stopped_ = false;
+  std::string startError_;
+};
+
+// ---- The page --------------------------------------------------------------------------------
+
+template <typename F>
+void EnginePage::tell(F f) {
+  engine_.post([listener = listener_, f = std::move(f)]() mutable {
+    if (auto l = listener.lock()) f(*l);
+  });
+}
+
+void EnginePage::create(WebKitWebContext* context) {
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  if (!options_.userAgent.empty()) webkit_settings_set_user_agent(settings, options_.userAgent.c_str());
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  // The article body is a page of our own under a file address that shows the pictures the
+  // program downloaded beside it.
+  webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  window_ = gtk_offscreen_window_new();
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_window_set_default_size(GTK_WINDOW(window_), 320, 480);
+  gtk_widget_show_all(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  g_signal_connect_data(
+      view_, "decide-policy", G_CALLBACK(onDecidePolicy), weakHandle(),
+      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
+  auto connect = [this](const char* signal, GCallback callback) {
+    g_signal_connect_data(
+        view_, signal, callback, weakHandle(),
+        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
+  };
+  connect("load-changed", G_CALLBACK(onLoadChanged));
+  connect("load-failed", G_CALLBACK(onLoadFailed));
+  connect("notify::estimated-load-progress", G_CALLBACK(onProgress));
+  connect("notify::is-web-process-responsive", G_CALLBACK(onResponsive));
+  connect("script-dialog", G_CALLBACK(onScriptDialog));
+  connect("web-process-terminated", G_CALLBACK(onTerminated));
+  connect("create", G_CALLBACK(onCreate));
+}
+
+void EnginePage::destroy() {
+  if (frameTimer_) g_source_remove(frameTimer_);
+  if (hangTimer_) g_source_remove(hangTimer_);
+  frameTimer_ = hangTimer_ = 0;
+  for (auto& [id, decision] : decisions_) {
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+  }
+  decisions_.clear();
+  for (auto& [id, dialog] : dialogs_) {
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+  dialogs_.clear();
+  if (window_) {
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    view_ = nullptr;
+  }
+}
+
+void EnginePage::wake() {
+  lastChange_ = Clock::now();
+  if (frameTimer_ || !view_) return;
+  frameTimer_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kFrameIntervalMs,
+      [](gpointer data) -> gboolean {
+        auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+        if (!self) return G_SOURCE_REMOVE;
+        if (Clock::now() - self->lastChange_ > kFrameRestAfter) {
+          self->frameTimer_ = 0;
+          return G_SOURCE_REMOVE;
+        }
+        self->frameTick();
+        return G_SOURCE_CONTINUE;
+      },
+      weakHandle(), [](gpointer d) { delete static_cast<std::weak_ptr<EnginePage>*>(d); });
+}
+
+void EnginePage::frameTick() {
+  if (!frameInFlight_ && width_ > 0 && height_ > 0) takeFrame();
+}
+
+void EnginePage::takeFrame() {
+  frameInFlight_ = true;
+  webkit_web_view_get_snapshot(
+      view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::weak_ptr<EnginePage>> handle(static_cast<std::weak_ptr<EnginePage>*>(data));
+        GError* error = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        auto self = handle->lock();
+        if (error) g_error_free(error);
+        if (!self) {
+          if (surface) cairo_surface_destroy(surface);
+          return;
+        }
+        self->frameInFlight_ = false;
+        if (!surface) return;
+        cairo_surface_flush(surface);
+        auto frame = std::make_shared<Frame>();
+        cairo_surface_t* image = cairo_surface_map_to_image(surface, nullptr);
+        const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* pixels = cairo_image_surface_get_data(image);
+        frame->width = w;
+        frame->height = h;
+        frame->scale = self->scale_;
+        frame->rgba.resize(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h && pixels; ++y) {
+          const uint32_t* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+          uint8_t* out = frame->rgba.data() + size_t(y) * size_t(w) * 4;
+          for (int x = 0; x < w; ++x) {
+            // Premultiplied ARGB; a page is opaque, so the colours are as they are.
+            const uint32_t p = row[x];
+            out[0] = uint8_t(p >> 16);
+            out[1] = uint8_t(p >> 8);
+            out[2] = uint8_t(p);
+            out[3] = 255;
+            out += 4;
+          }
+        }
+        cairo_surface_unmap_image(surface, image);
+        cairo_surface_destroy(surface);
+        // The whole page's size goes with the picture, so the program's scroller matches it.
+        webkit_web_view_evaluate_javascript(
+            self->view_,
+            "[Math.max(document.documentElement.scrollWidth, document.body ? document.body.scrollWidth : 0),"
+            " Math.max(document.documentElement.scrollHeight, document.body ? document.body.scrollHeight : 0)]"
+            ".join(',')",
+            -1, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+              auto* carried = static_cast<std::pair<std::weak_ptr<EnginePage>, std::shared_ptr<Frame>>*>(data);
+              std::unique_ptr<std::pair<std::weak_ptr<EnginePage>, std::shared_ptr<Frame>>> owned(carried);
+              GError* error = nullptr;
+              JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+              auto self = owned->first.lock();
+              double cw = 0, ch = 0;
+              if (value) {
+                gchar* text = jsc_value_to_string(value);
+                if (text) std::sscanf(text, "%lf,%lf", &cw, &ch);
+                g_free(text);
+                g_object_unref(value);
+              }
+              if (error) g_error_free(error);
+              if (!self) return;
+              std::shared_ptr<const Frame> frame = owned->second;
+              const bool same = self->lastFrame_ && self->lastFrame_->width == frame->width &&
+                                self->lastFrame_->height == frame->height && self->lastFrame_->rgba == frame->rgba &&
+                                cw == self->lastContentW_ && ch == self->lastContentH_;
+              if (same) return;
+              self->lastFrame_ = frame;
+              self->lastContentW_ = cw;
+              self->lastContentH_ = ch;
+              self->lastChange_ = Clock::now();
+              // A copy of its own goes to the program: nothing the engine allocates is shared.
+              self->tell(
+                  [copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
+            },
+            new std::pair<std::weak_ptr<EnginePage>, std::shared_ptr<Frame>>(self, frame));
+      },
+      weakHandle());
+}
+
+void EnginePage::load(const Request& request) {
+  if (!view_) return;
+  WebKitURIRequest* uri = webkit_uri_request_new(request.url.c_str());
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uri)) {
+    for (const auto& [name, value] : request.headers)
+      if (name != "User-Agent") soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  }
+  // The engine's own request carries no method of its own: the program's loads are all GETs.
+  ownLoad_ = request.url;
+  webkit_web_view_load_request(view_, uri);
+  g_object_unref(uri);
+  wake();
+}
+
+void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl) {
+  if (!view_) return;
+  ownLoad_ = baseUrl.empty() ? "about:blank" : baseUrl;
+  webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+  wake();
+}
+
+void EnginePage::reload() {
+  if (!view_) return;
+  const gchar* uri = webkit_web_view_get_uri(view_);
+  ownLoad_ = uri ? uri : "";
+  webkit_web_view_reload(view_);
+  wake();
+}
+
+void EnginePage::setViewport(double width, double height, double scale) {
+  if (!view_ || scale <= 0) return;
+  // Never a picture larger than the program can hold: a very tall page view is drawn at a smaller
+  // scale.
+  while (width * height * scale * scale > kMaxFramePixels && scale > 0.25) scale /= 1.25;
+  const int w = std::clamp(int(std::lround(width * scale)), 1, kMaxWindowPixels);
+  const int h = std::clamp(int(std::lround(height * scale)), 1, kMaxWindowPixels);
+  if (width == width_ && height == height_ && scale == scale_) return;
+  width_ = width;
+  height_ = height;
+  scale_ = scale;
+  // The page lays out at the view's width in points: the window has the pixels, the zoom the scale.
+  webkit_web_view_set_zoom_level(view_, scale);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+  gtk_window_resize(GTK_WINDOW(window_), w, h);
+  wake();
+}
+
+void EnginePage::scrollTo(double x, double y) {
+  if (!view_) return;
+  char script[96];
+  std::snprintf(script, sizeof script, "window.scrollTo(%.1f,%.1f)", x, y);
+  webkit_web_view_evaluate_javascript(view_, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  wake();
+}
+
+void EnginePage::evaluate(const std::string& script, ScriptDone done) {
+  if (!view_) {
+    engine_.post([done = std::move(done)] { done(false, "the page has gone"); });
+    return;
+  }
+  struct Carried {
+    std::weak_ptr<EnginePage> page;
+    ScriptDone done;
+  };
+  webkit_web_view_evaluate_javascript(
+      view_, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Carried> carried(static_cast<Carried*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        bool ok = value != nullptr;
+        std::string text;
+        if (value) {
+          if (jsc_value_is_undefined(value) || jsc_value_is_null(value)) {
+          } else if (jsc_value_is_string(value) || jsc_value_is_number(value) || jsc_value_is_boolean(value)) {
+            gchar* s = jsc_value_to_string(value);
+            text = s ? s : "";
+            g_free(s);
+          } else {
+            gchar* s = jsc_value_to_json(value, 0);
+            if (s)
+              text = s;
+            else if (gchar* t = jsc_value_to_string(value)) {
+              text = t;
+              g_free(t);
+            }
+            g_free(s);
+          }
+          g_object_unref(value);
+        } else if (error) {
+          text = error->message;
+        }
+        if (error) g_error_free(error);
+        if (auto self = carried->page.lock()) self->wake();
+        if (carried->done) {
+          if (auto self = carried->page.lock())
+            self->engine_.post([done = std::move(carried->done), ok, text] { done(ok, text); });
+        }
+      },
+      new Carried{weak_from_this(), std::move(done)});
+  wake();
+}
+
+void EnginePage::decide(uint64_t decision, bool allow) {
+  auto it = decisions_.find(decision);
+  if (it != decisions_.end()) {
+    if (allow)
+      webkit_policy_decision_use(it->second);
+    else
+      webkit_policy_decision_ignore(it->second);
+    g_object_unref(it->second);
+    decisions_.erase(it);
+  }
+  auto opened = newWindows_.find(decision);
+  if (opened != newWindows_.end()) {
+    // A page's new window opens in this view, as the phone's web view does.
+    if (allow && view_) {
+      ownLoad_ = opened->second;
+      webkit_web_view_load_uri(view_, opened->second.c_str());
+    }
+    newWindows_.erase(opened);
+  }
+  wake();
+}
+
+void EnginePage::answerDialog(uint64_t dialog, bool confirmed) {
+  auto it = dialogs_.find(dialog);
+  if (it == dialogs_.end()) return;
+  if (webkit_script_dialog_get_dialog_type(it->second) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(it->second, confirmed);
+  webkit_script_dialog_close(it->second);
+  webkit_script_dialog_unref(it->second);
+  dialogs_.erase(it);
+  wake();
+}
+
+void EnginePage::sendButton(GdkEventType type, double x, double y) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
+  if (!window) return;
+  GdkEvent* event = gdk_event_new(type);
+  const auto now = guint32(g_get_monotonic_time() / 1000);
+  if (type == GDK_MOTION_NOTIFY) {
+    event->motion.window = GDK_WINDOW(g_object_ref(window));
+    event->motion.send_event = TRUE;
+    event->motion.time = now;
+    event->motion.x = x * scale_;
+    event->motion.y = y * scale_;
+    event->motion.state = buttonDown_ ? GDK_BUTTON1_MASK : 0;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = now;
+    event->button.x = x * scale_;
+    event->button.y = y * scale_;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  }
+  if (GdkDevice* device = engine_.pointerDevice()) gdk_event_set_device(event, device);
+  gtk_widget_event(GTK_WIDGET(view_), event);
+  gdk_event_free(event);
+}
+
+void EnginePage::pointer(Pointer kind, double x, double y) {
+  if (!view_) return;
+  switch (kind) {
+    case Pointer::Down:
+      sendButton(GDK_MOTION_NOTIFY, x, y);
+      buttonDown_ = true;
+      sendButton(GDK_BUTTON_PRESS, x, y);
+      break;
+    case Pointer::Move: sendButton(GDK_MOTION_NOTIFY, x, y); break;
+    case Pointer::Up:
+      sendButton(GDK_BUTTON_RELEASE, x, y);
+      buttonDown_ = false;
+      break;
+  }
+  wake();
+}
+
+void EnginePage::wheel(double x, double y, double dx, double dy) {
+  if (!view_) return;
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
+  if (!window) return;
+  GdkEvent* event = gdk_event_new(GDK_SCROLL);
+  event->scroll.window = GDK_WINDOW(g_object_ref(window));
+  event->scroll.send_event = TRUE;
+  event->scroll.time = guint32(g_get_monotonic_time() / 1000);
+  event->scroll.x = x * scale_;
+  event->scroll.y = y * scale_;
+  event->scroll.direction = GDK_SCROLL_SMOOTH;
+  // A wheel's step is about 40 points of the page.
+  event->scroll.delta_x = dx / 40;
+  event->scroll.delta_y = dy / 40;
+  if (GdkDevice* device = engine_.pointerDevice()) gdk_event_set_device(event, device);
+  gtk_widget_event(GTK_WIDGET(view_), event);
+  gdk_event_free(event);
+  wake();
+}
+
+void EnginePage::sendKey(guint keyval) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
+  if (!window) return;
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.send_event = TRUE;
+    event->key.time = guint32(g_get_monotonic_time() / 1000);
+    event->key.keyval = keyval;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
+                                          &count) &&
+        count > 0)
+      event->key.hardware_keycode = guint16(keys[0].keycode);
+    g_free(keys);
+    if (GdkDevice* device = engine_.keyboardDevice()) gdk_event_set_device(event, device);
+    gtk_widget_event(GTK_WIDGET(view_), event);
+    gdk_event_free(event);
+  }
+}
+
+void EnginePage::typeText(const std::string& text) {
+  if (!view_ || text.empty()) return;
+  // Committed text, as an input method hands it over (Chinese included): the page takes it where its
+  // caret is, with the input events a typed word makes.
+  const std::string script = "document.execCommand('insertText', false, " + jsonString(text) + ")";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  wake();
+}
+
+void EnginePage::key(Key key) {
+  if (!view_) return;
+  switch (key) {
+    case Key::Backspace: sendKey(GDK_KEY_BackSpace); break;
+    case Key::Return: sendKey(GDK_KEY_Return); break;
+    case Key::Tab: sendKey(GDK_KEY_Tab); break;
+  }
+  wake();
+}
+
+gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+  const Navigation navigation = navigationOf(webkit_navigation_action_get_navigation_type(action));
+  const uint64_t id = ++self->nextId_;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // Asked like a navigation; on yes it loads in this view.
+    webkit_policy_decision_ignore(decision);
+    self->newWindows_[id] = url;
+  } else {
+    // The program asked the question of its own loads before it made them; a redirect of one is
+    // the same load.
+    if (!self->ownLoad_.empty() && (url == self->ownLoad_ || webkit_navigation_action_is_redirect(action))) {
+      self->ownLoad_.clear();
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+  }
+  self->tell([id, url, navigation](PageListener& l) { l.pageNavigation(id, url, navigation); });
+  return TRUE;
+}
+
+void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return;
+  self->wake();
+  if (event == WEBKIT_LOAD_STARTED) {
+    self->tell([](PageListener& l) { l.pageStarted(); });
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    // The finished page's picture is sent even when it looks as the one before.
+    self->lastFrame_.reset();
+    const gchar* uri = webkit_web_view_get_uri(view);
+    std::string u = uri ? uri : "";
+    // The title as the page's document has it by now (the view's own may lag a turn behind).
+    self->evaluate("document.title",
+                   [weak = std::weak_ptr<PageListener>(self->listener_), u](bool, const std::string& t) {
+                     if (auto l = weak.lock()) l->pageFinished(t, u);
+                   });
+  }
+}
+
+gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return FALSE;
+  // A load the program refused or replaced is no failure.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return TRUE;
+  std::string message = error ? error->message : "";
+  self->tell([message](PageListener& l) { l.pageFailed(message); });
+  return TRUE;
+}
+
+void EnginePage::onProgress(GObject* object, GParamSpec*, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return;
+  const double progress = webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(object));
+  self->wake();
+  self->tell([progress](PageListener& l) { l.pageProgress(progress); });
+}
+
+void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return;
+  if (webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(object))) {
+    if (self->hangTimer_) g_source_remove(self->hangTimer_);
+    self->hangTimer_ = 0;
+    return;
+  }
+  if (self->hangTimer_) return;
+  // A page busy for a moment is no hung page; one still silent after the grace is ended, so that
+  // a reload starts it afresh.
+  self->hangTimer_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kUnresponsiveGraceMs,
+      [](gpointer d) -> gboolean {
+        auto page = static_cast<std::weak_ptr<EnginePage>*>(d)->lock();
+        if (!page) return G_SOURCE_REMOVE;
+        page->hangTimer_ = 0;
+        if (page->view_ && !webkit_web_view_get_is_web_process_responsive(page->view_)) {
+          page->engine_.log(true, "a web page stopped answering; its process is ended");
+          page->tell([](PageListener& l) { l.pageGone("unresponsive"); });
+          webkit_web_view_terminate_web_process(page->view_);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      self->weakHandle(), [](gpointer d) { delete static_cast<std::weak_ptr<EnginePage>*>(d); });
+}
+
+gboolean EnginePage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return FALSE;
+  const auto type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+    // A prompt or a leave-page question: answered as if dismissed.
+    return TRUE;
+  }
+  const uint64_t id = ++self->nextId_;
+  self->dialogs_[id] = webkit_script_dialog_ref(dialog);
+  const std::string message = webkit_script_dialog_get_message(dialog);
+  const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+  self->tell([id, message, confirm](PageListener& l) { l.pageDialog(id, message, confirm); });
+  return TRUE;
+}
+
+void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return;
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
+                                                                         : "ended";
+  self->engine_.log(true, std::string("a web page's process ") + why);
+  // Its decisions and dialogs went with it.
+  for (auto& [id, decision] : self->decisions_) g_object_unref(decision);
+  self->decisions_.clear();
+  for (auto& [id, dialog] : self->dialogs_) webkit_script_dialog_unref(dialog);
+  self->dialogs_.clear();
+  self->frameInFlight_ = false;
+  std::string reasonText = why;
+  self->tell([reasonText](PageListener& l) { l.pageGone(reasonText); });
+}
+
+GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  // New windows are asked about (and opened in this view) by the policy decision.
+  return nullptr;
+}
+
+// ---- The engine ------------------------------------------------------------------------------
+
+bool WebKitEngine::startDisplay(std::string& error) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display && *display) || (wayland && *wayland)) return true;
+  // No display: a private virtual one, ended with the program.
+  int fds[2];
+  if (pipe(fds) != 0) {
+    error = "no pipe for the virtual display";
+    return false;
+  }
+  const pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) {
+    error = "the virtual display cannot be started";
+    return false;
+  }
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    close(fds[0]);
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  xvfb_ = pid;
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  while (Clock::now() < deadline) {
+    if (poll(&p, 1, 200) > 0) {
+      char buf[32];
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, size_t(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+  }
+  close(fds[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+  if (number.empty()) {
+    error = "the virtual display (Xvfb) did not start";
+    return false;
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  log(false, "web pages are drawn on a private virtual display :" + number);
+  return true;
+}
+
+bool WebKitEngine::start(std::string& error) {
+  thread_ = std::thread([this] { run(); });
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [this] { return started_ || stopped_; });
+  if (!started_) {
+    error = startError_;
+    lock.unlock();
+    if (thread_.joinable()) thread_.join();
+    return false;
+  }
+  return true;
+}
+
+void WebKitEngine::run() {
+  std::string error;
+  auto fail = [this](std::string why) {
+    std::lock_guard lock(mutex_);
+    startError_ = std::move(why);
+    stopped_ = true;
+    ready_.notify_all();
+  };
+  if (!startDisplay(error)) return fail(error);
+  // The pages are drawn in software on every machine, a server's and the tests' alike.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  if (!gtk_init_check(nullptr, nullptr)) return fail("the web engine finds no display");
+  GdkDisplay* display = gdk_display_get_default();
+  if (GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr) {
+    pointer_ = gdk_seat_get_pointer(seat);
+    keyboard_ = gdk_seat_get_keyboard(seat);
+  }
+  WebKitWebsiteDataManager* data = nullptr;
+  if (!options_.dataFolder.empty()) {
+    const std::string base = options_.dataFolder + "/data", cache = options_.dataFolder + "/cache";
+    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(),
+                                           nullptr);
+  } else {
+    data = webkit_website_data_manager_new_ephemeral();
+  }
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  if (!options_.dataFolder.empty()) {
+    const std::string cookies = options_.dataFolder + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_), cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  {
+    std::lock_guard lock(mutex_);
+    started_ = true;
+    ready_.notify_all();
+  }
+  g_main_loop_run(loop_);
+  for (auto& weak : pages_)
+    if (auto page = weak.lock()) page->destroy();
+  pages_.clear();
+  g_object_unref(context_);
+  context_ = nullptr;
+  // The engine's processes see their connection close and end; a few turns let the views go.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  g_main_loop_unref(loop_);
+  loop_ = nullptr;
+}
+
+// The program's handle of a page: every call goes over to the engine's thread; the page goes with it.
+class PageHandle : public Page {
+ public:
+  PageHandle(WebKitEngine& engine, std::shared_ptr<EnginePage> page) : engine_(engine), page_(std::move(page)) {}
+  ~PageHandle() override {
+    engine_.invoke([page = std::move(page_)]() mutable { page->destroy(); });
+  }
+  void load(const Request& r) override {
+    on([r](EnginePage& p) { p.load(r); });
+  }
+  void loadHtml(const std::string& html, const std::string& base) override {
+    on([html, base](EnginePage& p) { p.loadHtml(html, base); });
+  }
+  void reload() override {
+    on([](EnginePage& p) { p.reload(); });
+  }
+  void stop() override {
+    on([](EnginePage& p) { p.stop(); });
+  }
+  void goBack() override {
+    on([](EnginePage& p) { p.goBack(); });
+  }
+  void goForward() override {
+    on([](EnginePage& p) { p.goForward(); });
+  }
+  void setViewport(double w, double h, double s) override {
+    on([=](EnginePage& p) { p.setViewport(w, h, s); });
+  }
+  void scrollTo(double x, double y) override {
+    on([=](EnginePage& p) { p.scrollTo(x, y); });
+  }
+  void evaluate(const std::string& script, ScriptDone done) override {
+    auto carried = std::make_shared<ScriptDone>(std::move(done));
+    on([script, carried](EnginePage& p) { p.evaluate(script, std::move(*carried)); });
+  }
+  void decide(uint64_t d, bool allow) override {
+    on([=](EnginePage& p) { p.decide(d, allow); });
+  }
+  void answerDialog(uint64_t d, bool c) override {
+    on([=](EnginePage& p) { p.answerDialog(d, c); });
+  }
+  void pointer(Pointer k, double x, double y) override {
+    on([=](EnginePage& p) { p.pointer(k, x, y); });
+  }
+  void wheel(double x, double y, double dx, double dy) override {
+    on([=](EnginePage& p) { p.wheel(x, y, dx, dy); });
+  }
+  void typeText(const std::string& t) override {
+    on([t](EnginePage& p) { p.typeText(t); });
+  }
+  void key(Key k) override {
+    on([k](EnginePage& p) { p.key(k); });
+  }
+
+ private:
+  void on(std::function<void(EnginePage&)> f) {
+    engine_.invoke([page = page_, f = std::move(f)] { f(*page); });
+  }
+  WebKitEngine& engine_;
+  std::shared_ptr<EnginePage> page_;
+};
+
+std::unique_ptr<Page> WebKitEngine::createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) {
+  auto page = std::make_shared<EnginePage>(*this, std::move(listener), options);
+  invoke([this, page] {
+    page->create(context_);
+    pages_.push_back(page);
+    pages_.erase(std::remove_if(pages_.begin(), pages_.end(), [](auto& w) { return w.expired(); }), pages_.end());
+  });
+  return std::make_unique<PageHandle>(*this, page);
+}
+
+void WebKitEngine::shutdown() {
+  if (thread_.joinable()) {
+    invoke([this] { g_main_loop_quit(loop_); });
+    thread_.join();
+  }
+  if (xvfb_ > 0) {
+    kill(xvfb_, SIGTERM);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
+  }
+}
+
+}  // namespace
+
+}  // namespace webengine
+
+extern "C" webengine::Engine* tvapp_web_engine_start(const webengine::EngineOptions* options, std::string* error) {
+  auto engine = std::make_unique<webengine::WebKitEngine>(*options);
+  std::string problem;
+  if (!engine->start(problem)) {
+    if (error) *error = problem;
+    return nullptr;
+  }
+  return engine.release();
+}

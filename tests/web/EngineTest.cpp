@@ -1,0 +1,330 @@
+// Web views on the web engine, as a person meets them: pages the engine lays out, draws and runs,
+// touched and typed into at their drawn positions; the bridge both ways; a page whose process dies.
+// One engine serves every case of the program (its start is the cost).
+#include "WebSupport.h"
+
+#include "platform/html/PageFetch.h"
+#include "platform/render/ViewRenderer.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Screen.h"
+#include "platform/webengine/WebEngineLibrary.h"
+#include "support/TempDir.h"
+#include "view/common/LoginSuccessTarget.h"
+#include "view/content/NewsContentController.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace web_test;
+
+namespace {
+
+class EngineTest : public WebWorld {
+ protected:
+  void SetUp() override {
+    WebWorld::SetUp();
+    ui::WebView::setPageFetch(html::pageFetch());
+    webengine::setEnabled(true);
+    ASSERT_TRUE(webengine::shared()) << "the web engine cannot be started";
+  }
+  void TearDown() override {
+    webengine::setEnabled(false);
+    ui::WebView::setPageFetch({});
+    WebWorld::TearDown();
+  }
+
+  // Waits long enough for a page of the engine (its first start included).
+  bool waitFor(const std::function<bool()>& condition, double seconds = 30) {
+    return loop.runUntil(condition, seconds);
+  }
+
+  // The page's answer to a script.
+  std::optional<std::string> js(ui::WebView& view, const std::string& script) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    view.evaluateJavaScript(script,
+                            [answer](bool ok, const std::string& value) { *answer = ok ? value : "error: " + value; });
+    if (!loop.runUntil([answer] { return answer->has_value(); }, 15)) return std::nullopt;
+    return *answer;
+  }
+
+  // Waits until the page's script finds the condition true.
+  bool waitForPage(ui::WebView& view, const std::string& condition, double seconds = 20) {
+    return waitFor([&] { return js(view, "!!(" + condition + ")") == "true"; }, seconds);
+  }
+
+  // Where the page draws the element the selector finds, in the window's coordinates (its middle).
+  std::optional<ui::Point> drawnAt(ui::WebView& view, const std::string& selector) {
+    auto rect = js(view, "(function(){var r=document.querySelector(" + quoted(selector) +
+                             ").getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',')})()");
+    double x = 0, y = 0;
+    if (!rect || std::sscanf(rect->c_str(), "%lf,%lf", &x, &y) != 2) return std::nullopt;
+    return view.convertPointToView(ui::Point{x, y}, nullptr);
+  }
+
+  static std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+  // The share of the engine's picture inside `rect` (view points) whose colour is near `rgb`.
+  static double shareOfColour(const ui::WebView& view, ui::Rect rect, uint32_t rgb) {
+    const auto& frame = view.engineFrame();
+    if (!frame) return 0;
+    const auto& px = frame->rgba();
+    const double s = frame->scale();
+    const int w = frame->pixelWidth(), h = frame->pixelHeight();
+    int hits = 0, all = 0;
+    for (int y = int(rect.y() * s); y < int(rect.maxY() * s) && y < h; ++y)
+      for (int x = int(rect.x() * s); x < int(rect.maxX() * s) && x < w; ++x) {
+        if (x < 0 || y < 0) continue;
+        const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        ++all;
+        if (std::abs(p[0] - int(rgb >> 16 & 255)) < 24 && std::abs(p[1] - int(rgb >> 8 & 255)) < 24 &&
+            std::abs(p[2] - int(rgb & 255)) < 24)
+          ++hits;
+      }
+    return all ? double(hits) / all : 0;
+  }
+
+  std::shared_ptr<ui::WebView> plainView(double height = 600) {
+    auto host = std::make_shared<ui::ViewController>();
+    show(host);
+    auto view = std::make_shared<ui::WebView>(ui::Rect(0, 0, 375, height));
+    host->view()->addSubview(view);
+    hosts_.push_back(host);
+    return view;
+  }
+
+  std::vector<ui::ViewControllerRef> hosts_;
+};
+
+// The ids of this program's web processes.
+std::vector<pid_t> webProcesses() {
+  std::vector<pid_t> found;
+  DIR* dir = opendir("/proc");
+  if (!dir) return found;
+  while (dirent* entry = readdir(dir)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+    int parent = 0;
+    char state = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid())
+      found.push_back(pid);
+  }
+  closedir(dir);
+  return found;
+}
+
+TEST_F(EngineTest, AnArticleBodyWithATableAndInlineStylesIsDrawnAsTheEngineDrawsIt) {
+  auto view = plainView();
+  view->loadHTMLString(
+      "<html><head><title>正文</title></head><body style='margin:0'>"
+      "<p style='color:#0000ff;font-size:30px;margin:0'>表格之前</p>"
+      "<table id='t' style='border-collapse:collapse;width:300px'><tr>"
+      "<td id='red' style='background:#ff0000;height:80px'>甲</td>"
+      "<td style='background:#00aa00'>乙</td></tr></table>"
+      "<div style='height:2000px'></div></body></html>",
+      "");
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame() != nullptr; }));
+  EXPECT_EQ(view->title(), "正文");
+  ASSERT_TRUE(waitForPage(*view, "document.getElementById('red')"));
+  auto cellOnScreen = drawnAt(*view, "#red");
+  ASSERT_TRUE(cellOnScreen);
+  auto cell = std::optional<ui::Point>(view->convertPointFromView(*cellOnScreen, nullptr));
+  ASSERT_TRUE(cell);
+  // The red cell is where the page's layout put it, at the screen's scale.
+  ASSERT_TRUE(
+      waitFor([&] { return shareOfColour(*view, ui::Rect(cell->x - 5, cell->y - 5, 10, 10), 0xff0000) > 0.9; }));
+  EXPECT_EQ(view->engineFrame()->scale(), ui::Screen::scale());
+  // The screen picture is the engine's picture.
+  testing_support::TempDir shots;
+  ASSERT_TRUE(render::renderWindowToPng(*window, shots.file("shot.png")));
+  auto shot = ui::Image::withContentsOfFile(shots.file("shot.png"));
+  ASSERT_TRUE(shot && !shot->isEmpty());
+  {
+    const ui::Point at = view->convertPointToView(*cell, nullptr);
+    const double s = shot->pixelWidth() / window->bounds().width();
+    const int x = int(at.x * s), y = int(at.y * s);
+    const uint8_t* p = &shot->rgba()[(size_t(y) * size_t(shot->pixelWidth()) + size_t(x)) * 4];
+    EXPECT_GT(p[0], 230);
+    EXPECT_LT(p[1], 30);
+  }
+  // The scroller follows the page's height, and scrolling moves the page.
+  ASSERT_TRUE(waitFor([&] { return view->scrollView().contentSize().height > 2000; }));
+  view->scrollView().setContentOffset({0, 1000});
+  EXPECT_TRUE(waitForPage(*view, "window.scrollY == 1000"));
+  EXPECT_TRUE(waitFor([&] { return shareOfColour(*view, ui::Rect(0, 0, 375, 300), 0xffffff) > 0.99; }))
+      << "the table has scrolled out of sight";
+}
+
+TEST_F(EngineTest, TheArticlesPictureFunctionsRunInThePageAndDisplayImageFillsThePicture) {
+  testing_support::TempDir files;
+  {
+    std::ofstream out(files.file("b.png"), std::ios::binary);
+    out << ui::Image::filled(40, 30, 0x00c000ff)->pngData();
+  }
+  auto view = plainView();
+  view->loadHTMLString("<html><head>" + NewsContentController::pageScript() +
+                           "</head><body><p>正文</p><img src='http://h.invalid/a.png' width='300' height='150'>"
+                           "<img src='http://h.invalid/b.png' width='300' height='150'></body></html>",
+                       "file://" + files.path() + "/");
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+  view->evaluateJavaScript(
+      NewsContentController::setAllImagesWidthScript(320, "", {"http://h.invalid/a.png", "http://h.invalid/b.png"}));
+  EXPECT_EQ(js(*view, "document.getElementById('b.png').width"), "292");
+  view->evaluateJavaScript(NewsContentController::displayImageScript(files.file("b.png"), "b.png", 320, 160, 120, ""));
+  ASSERT_TRUE(waitForPage(*view, "document.getElementById('b.png').naturalWidth == 40"))
+      << js(*view, "document.getElementById('b.png').src").value_or("");
+  auto onScreen = drawnAt(*view, "[id='b.png']");
+  ASSERT_TRUE(onScreen);
+  auto picture = std::optional<ui::Point>(view->convertPointFromView(*onScreen, nullptr));
+  EXPECT_TRUE(waitFor([&] {
+    return shareOfColour(*view, ui::Rect(picture->x - 20, picture->y - 20, 40, 40), 0x00c000) > 0.9;
+  })) << "the downloaded picture is drawn in its box";
+}
+
+TEST_F(EngineTest, ForumUploadEndsWithTheUploadedPictureInThePage) {
+  request_test::signIn("tok123");
+  const std::string picture = station.hostUrl("bbs") + "pic/up.png";
+  station.addPrefixAction(
+      "bbs", "pic",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.raw = ui::Image::filled(60, 40, 0xff8000ff)->pngData();
+        reply.contentType = "image/png";
+        return reply;
+      },
+      station::Signing::None);
+  station.addPrefixAction(
+      "bbs", "upload",
+      [picture](const station::Request&) {
+        station::Reply reply;
+        reply.body = {{"status", 0}, {"data", {{"thumb", picture}, {"big", picture}}}};
+        return reply;
+      },
+      station::Signing::None);
+  auto web = open(page("forum.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  // The user taps the page's own link where the engine drew it.
+  auto link = drawnAt(*web->webView, "a[href^='deviceupfile']");
+  ASSERT_TRUE(link);
+  ASSERT_TRUE(driver.tapAt(*link));
+  ASSERT_TRUE(waitFor([&] { return ui::ActionSheet::visibleSheets().size() == 1; }, 5))
+      << link->x << "," << link->y << " " << web->webView->frame().y() << " "
+      << js(*web->webView, "document.body.innerHTML").value_or("");
+  ui::ActionSheet::visibleSheets()[0]->dismissWithClickedButtonIndex(0, false);  // "拍照"
+  driver.wait(1);
+  auto* picker = dynamic_cast<ui::ImagePickerController*>(navs.back()->presentedViewController());
+  ASSERT_TRUE(picker);
+  picker->finishPicking({ui::Image::filled(8, 6, 0xff0000ff)});
+  // The page's own forum_add_img puts the picture into the editor.
+  ASSERT_TRUE(waitForPage(*web->webView,
+                          "document.querySelector('#editor img') && "
+                          "document.querySelector('#editor img').naturalWidth == 60"));
+  EXPECT_EQ(js(*web->webView, "document.querySelector('#editor a').href"), picture);
+  auto drawn = drawnAt(*web->webView, "#editor img");
+  ASSERT_TRUE(drawn);
+  const ui::Point local = web->webView->convertPointFromView(*drawn, nullptr);
+  EXPECT_TRUE(waitFor(
+      [&] { return shareOfColour(*web->webView, ui::Rect(local.x - 10, local.y - 10, 20, 20), 0xff8000) > 0.9; }));
+}
+
+TEST_F(EngineTest, AFormPageTakesTypedTextAndPostsIt) {
+  // The feedback page as the about screen opens it: its fields typed into where the engine drew them.
+  auto web = open(station.hostUrl("mob") + "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  auto typeInto = [&](const std::string& selector, const std::string& text) {
+    auto field = drawnAt(*web->webView, selector);
+    ASSERT_TRUE(field) << selector;
+    ASSERT_TRUE(driver.tapAt(*field));
+    ASSERT_TRUE(waitForPage(*web->webView, "document.activeElement == document.querySelector('" + selector + "')"));
+    ASSERT_TRUE(driver.type(text));
+    ASSERT_TRUE(waitForPage(*web->webView, "document.querySelector('" + selector + "').value == '" + text + "'"));
+  };
+  typeInto("#content", "节目很好看");
+  typeInto("#contact", "13800000000");
+  station.clearRequestLog();
+  auto submit = drawnAt(*web->webView, "button");
+  ASSERT_TRUE(submit);
+  ASSERT_TRUE(driver.tapAt(*submit));
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& r : station.requestLog())
+      if (r.method == "POST" && r.action.find("formguide") != std::string::npos) return true;
+    return false;
+  }));
+  for (const auto& r : station.requestLog()) {
+    if (r.method == "POST") {
+      EXPECT_NE(r.body.find(foundation::percentEscape("节目很好看")), std::string::npos) << r.body;
+      EXPECT_NE(r.body.find("13800000000"), std::string::npos) << r.body;
+    }
+  }
+  // The station's answer is the page the person then sees.
+  EXPECT_TRUE(waitForPage(*web->webView, "document.body.innerText.indexOf('提交成功') >= 0"));
+}
+
+TEST_F(EngineTest, TheShellTapsAndTypesIntoThePageByWhatItShows) {
+  auto web = open(station.hostUrl("mob") + "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  std::ostringstream out;
+  shell::Shell shell(out);
+  // The field by its placeholder; the text typed at once lands in it, not before its focus.
+  ASSERT_TRUE(shell.execute("tap 请写下您的意见和建议"));
+  ASSERT_TRUE(shell.execute("type 节目很好看"));
+  ASSERT_TRUE(shell.execute("tap 手机号或邮箱（选填）"));
+  ASSERT_TRUE(shell.execute("type 13800000000"));
+  EXPECT_TRUE(waitForPage(*web->webView,
+                          "document.querySelector('#content').value == '节目很好看' && "
+                          "document.querySelector('#contact').value == '13800000000'"))
+      << out.str();
+  ASSERT_TRUE(shell.execute("tap 提交"));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.body.innerText.indexOf('提交成功') >= 0")) << out.str();
+  // Text the page does not show is not tapped anywhere.
+  ASSERT_TRUE(shell.execute("tap 没有这段文字"));
+  EXPECT_NE(out.str().find("tap: nothing on screen shows \"没有这段文字\""), std::string::npos) << out.str();
+}
+
+TEST_F(EngineTest, APageCallingAnApplicationJumpAddressOpensTheScreenItNames) {
+  struct FakeLogin : BaseViewController, LoginSuccessTarget {
+    void setLoginSuccessBlock(std::function<void()>) override {}
+  };
+  std::shared_ptr<FakeLogin> login;
+  ui::Nib::registerController(WebController::kLoginInterfaceFile, [&login] {
+    login = std::make_shared<FakeLogin>();
+    return login;
+  });
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+  // The page's own script goes to the address; the navigation policy hands it to the bridge.
+  const std::string address = jumpLink(page("activity.html"), "t=login&callback=onLogin");
+  web->webView->evaluateJavaScript("location.href = '" + address + "'");
+  ASSERT_TRUE(waitFor([&] { return login != nullptr; }));
+  driver.wait(1);
+  EXPECT_EQ(web->navigationController()->topViewController(), login.get());
+  ui::Nib::registerController(WebController::kLoginInterfaceFile, {});
+}
+
+TEST_F(EngineTest, APageWhoseProcessIsKilledOffersToReload) {
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  const auto before = webProcesses();
+  ASSERT_FALSE(before.empty());
+  for (pid_t pid : before) kill(pid, SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->failureShown().empty(); }));
+  EXPECT_EQ(web->webView->failureShown(), "网页已停止运行");
+  ASSERT_TRUE(driver.tap("重新加载"));
+  ASSERT_TRUE(waitFor([&] { return web->webView->failureShown().empty() && !web->webView->isLoading(); }));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
+}
+
+}  // namespace
