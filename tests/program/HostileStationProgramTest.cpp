@@ -102,9 +102,6 @@ struct Group {
 // Cases known to fail until the change that mends their screen is in, by name ("screen / attack"),
 // each with what it waits for. They are not run; the run names them.
 const std::map<std::string, std::string> kKnownFailing = {
-    {"live player / status", "open: the player's area stays black while it retries (the overlay says so over black)"},
-    {"live player / wrong types",
-     "open: the player's area stays black while it retries (the overlay says so over black)"},
     {"editor / huge numbers", "open: with limits read as the defaults, 提交 is refused before it asks the station"},
 };
 
@@ -146,8 +143,8 @@ std::vector<Group> groups() {
            {"live list", "swipe down\n", kLive, Attack::Nulls, "swipe down\n", ""},
            {"radio list", "tap 广播直播\n", kRadio, Attack::Html, "swipe down\n", ""},
            {"radio list", "swipe down\n", kRadio, Attack::Reset, "swipe down\n", ""},
-           {"live player", push("live", "30;;5001"), kShow, Attack::Status, "", kBack, 503},
-           {"live player", push("live", "30;;5001"), kShow, Attack::WrongTypes, "", kBack},
+           {"live player", push("live", "30;;5001"), kShow, Attack::Status, "tap 点击屏幕重新加载\n", kBack, 503},
+           {"live player", push("live", "30;;5001"), kShow, Attack::WrongTypes, "tap 点击屏幕重新加载\n", kBack},
            {"on-demand page", vod, kShow, Attack::Cut, "", kBack},
            {"on-demand page", vod, kShow, Attack::Stall, "", kBack},
            {"on-demand page", vod, kShow, Attack::HugeNumbers, "", kBack},
