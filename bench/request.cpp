@@ -71,6 +71,7 @@ void BM_MapListReplyIntoContentModels(benchmark::State& state) {
 }
 BENCHMARK(BM_MapListReplyIntoContentModels);
 
+// Arg 0: an address the station does not know (its 404 page); 1: the list.
 void BM_AsyncRoundTripToTheStation(benchmark::State& state) {
   station::Station station;
   if (!station.start(0)) {
@@ -81,39 +82,29 @@ void BM_AsyncRoundTripToTheStation(benchmark::State& state) {
   auto& mob = MobService::sharedInstance();
   mob.setHostName(station.hostUrl("mob"));
   const Json params = {{"catid", "12"}, {"page", 1}, {"pagesize", 15}, {"_lk", kK20}};
+  const bool list = state.range(0) != 0;
   for (auto _ : state) {
     bool done = false;
     int64_t code = -1;
     mob.requestWithInfo(
-        params, kListAction, "POST",
+        params, list ? kListAction : "nothing", "POST",
         [&](const ResponseModel& r) {
           code = r.code();
           done = true;
         },
         [&](const std::string&) { done = true; });
-    loop.runUntil([&] { return done; }, 10);
-    if (code != 0) {
+    if (!loop.runUntil([&] { return done; }, 10)) {
+      state.SkipWithError("the station did not answer");
+      break;
+    }
+    if (list && code != 0) {
       state.SkipWithError("the station did not accept the request");
       break;
     }
   }
   station.stop();
 }
-BENCHMARK(BM_AsyncRoundTripToTheStation)->UseRealTime();
-
-void BM_BlockingRoundTripToTheStation(benchmark::State& state) {
-  station::Station station;
-  if (!station.start(0)) return;
-  auto& mob = MobService::sharedInstance();
-  mob.setHostName(station.hostUrl("mob"));
-  const Json params = {{"catid", "12"}, {"page", 1}, {"pagesize", 15}, {"_lk", kK20}};
-  for (auto _ : state) {
-    mob.syncCommonRequestWithInfo(
-        params, state.range(0) ? kListAction : "nothing", "POST", [](const std::string&) {}, [](const std::string&) {});
-  }
-  station.stop();
-}
-BENCHMARK(BM_BlockingRoundTripToTheStation)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_AsyncRoundTripToTheStation)->Arg(0)->Arg(1)->UseRealTime();
 
 // A loopback server that keeps connections open between requests, as the broadcaster's hosts do,
 // and answers a small JSON reply.

@@ -65,6 +65,9 @@ struct Case {
   // The retry meets the same spoiled reply (the login, whose retry that went through would sign in
   // and leave the screen the next case needs).
   bool retryStaysSpoiled = false;
+  // The request the retry must send, when it is not the spoiled one: a screen that could use the
+  // spoiled reply goes on with it (the editor, whose unusable limits read as the defaults, posts).
+  std::string retryAsks = {};
 };
 
 // A push as the shell delivers it: received while the application is in the background.
@@ -83,6 +86,7 @@ constexpr const char* kSearch = "c=search&a=init";
 constexpr const char* kSignCheck = "usercenter/qiandaocheck";
 constexpr const char* kShotList = "api/article/lists/";
 constexpr const char* kShotConfig = "api/common/config";
+constexpr const char* kShotPost = "api/article/post/";
 constexpr const char* kStoreList = "award/lists";
 constexpr const char* kPrizeList = "award/exchangerecord";
 constexpr const char* kGameRoom = "single/getroominfo";
@@ -101,12 +105,7 @@ struct Group {
 
 // Cases known to fail until the change that mends their screen is in, by name ("screen / attack"),
 // each with what it waits for. They are not run; the run names them.
-const std::map<std::string, std::string> kKnownFailing = {
-    {"live player / status", "open: the player's area stays black while it retries (the overlay says so over black)"},
-    {"live player / wrong types",
-     "open: the player's area stays black while it retries (the overlay says so over black)"},
-    {"editor / huge numbers", "open: with limits read as the defaults, 提交 is refused before it asks the station"},
-};
+const std::map<std::string, std::string> kKnownFailing = {};
 
 std::string caseName(const Case& c) { return c.screen + " / " + testing_support::SpoilingProxy::name(c.attack); }
 
@@ -118,6 +117,9 @@ std::vector<Group> groups() {
   const std::string chat = "open ConversationCenterController {\"channel\":1}\nidle 4\n";
   const std::string say = "tap #messageText\ntype 你好\ntap 发送\n";
   const std::string login = "tap 立即登录\n";
+  const std::string filledEditor = std::string(
+      "open ShotEditController {}\nidle 3\ntap 请输入标题\ntype 滨江步道的夜景\ntap #contentTextView\n"
+      "type 今晚在滨江步道拍到的灯光。\ntap 分类\nwait 0.5\ntap 城市随拍\nwait 0.5\n");
   const std::string toLogin = std::string(
       "tap uc_default_head\nwait 0.5\ntap 我的随手拍\nwait 0.5\ntap 请输入用户名/手机号\n"
       "type jiangxiaoyu\ntap 请输入密码\ntype yu123456\n");
@@ -146,8 +148,8 @@ std::vector<Group> groups() {
            {"live list", "swipe down\n", kLive, Attack::Nulls, "swipe down\n", ""},
            {"radio list", "tap 广播直播\n", kRadio, Attack::Html, "swipe down\n", ""},
            {"radio list", "swipe down\n", kRadio, Attack::Reset, "swipe down\n", ""},
-           {"live player", push("live", "30;;5001"), kShow, Attack::Status, "", kBack, 503},
-           {"live player", push("live", "30;;5001"), kShow, Attack::WrongTypes, "", kBack},
+           {"live player", push("live", "30;;5001"), kShow, Attack::Status, "tap 点击屏幕重新加载\n", kBack, 503},
+           {"live player", push("live", "30;;5001"), kShow, Attack::WrongTypes, "tap 点击屏幕重新加载\n", kBack},
            {"on-demand page", vod, kShow, Attack::Cut, "", kBack},
            {"on-demand page", vod, kShow, Attack::Stall, "", kBack},
            {"on-demand page", vod, kShow, Attack::HugeNumbers, "", kBack},
@@ -173,7 +175,9 @@ std::vector<Group> groups() {
            {"my submissions", "open MyShotViewController {}\n", kShotList, Attack::Reset, "swipe down\n", kBack},
            {"my submissions", "open MyShotViewController {}\n", kShotList, Attack::Nulls, "swipe down\n", kBack},
            {"editor", "open ShotEditController {}\n", kShotConfig, Attack::Html, "tap 提交\n", kBack},
-           {"editor", "open ShotEditController {}\n", kShotConfig, Attack::HugeNumbers, "tap 提交\n", kBack},
+           // Limits beyond any sane size read as the defaults: the filled form posts, and the
+           // editor closes itself once the post is in.
+           {"editor", filledEditor, kShotConfig, Attack::HugeNumbers, "tap 提交\n", "idle 3\n", 500, false, kShotPost},
        }},
       {"store",
        true,
@@ -444,10 +448,12 @@ std::vector<std::string> HostileStationTest::runCase(Session& session, const Cas
     proxy->release();
   else
     proxy->clear();
-  const int before = proxy->arrived(c.match);
+  const std::string asks = c.retryAsks.empty() ? c.match : c.retryAsks;
+  const int before = proxy->arrived(asks);
   const std::string retry = c.retry.empty() ? c.leave + reach : c.retry;
   if (!session.run(retry + "\nidle 3", kStepSeconds)) return {"the shell did not answer trying again"};
-  if (proxy->arrived(c.match) == before) found.push_back("trying again (" + retry + ") did not ask the station again");
+  if (proxy->arrived(asks) == before)
+    found.push_back("trying again (" + retry + ") did not send " + asks + " to the station");
   auto after = session.run("dump", kStepSeconds);
   std::string dismissAgain;
   if (after) {

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/FileInfo.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/class/netService/BBSService.h"
 #include "lib/DataCenter/class/netService/FunService.h"
@@ -10,7 +11,9 @@
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/Image.h"
 #include "support/RawHttpServer.h"
 #include "support/SpoiledReplies.h"
 
@@ -264,14 +267,15 @@ TEST_F(WireTest, WithoutAnInstalledSessionARequestGoesOutSignedOutAndQuietly) {
   EXPECT_EQ(requests[1].header("tvsysid"), "6a1f 90bc 33de");
 }
 
-TEST_F(WireTest, BlockingPostAddsContentLengthAndRunsOnTheCallingThread) {
+TEST_F(WireTest, PostCarriesItsLengthAndTypeAndAnswersOnTheMainLoop) {
   MobService::sharedInstance().setHostName(wire.url("/mob/"));
   auto a = std::make_shared<Answers>();
-  MobService::sharedInstance().syncRequestWithInfo(Json{{"catid", "12"}}, kListAction, "post", recordResponse(a, loop),
-                                                   recordError(a, loop));
-  // Answered before the call returned, on this thread.
-  EXPECT_EQ(a->count, 1);
+  MobService::sharedInstance().requestWithInfo(Json{{"catid", "12"}}, kListAction, "POST", recordResponse(a, loop),
+                                               recordError(a, loop));
+  EXPECT_EQ(a->count, 0) << "no request answers before it returns";
+  waitFor(loop, a);
   EXPECT_TRUE(a->gotResponse) << a->error;
+  EXPECT_TRUE(a->onMainThread);
   const auto request = wire.requests().back();
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.header("Content-Length"), std::to_string(request.body.size()));
@@ -437,7 +441,7 @@ TEST_F(StationRequestTest, EveryFailurePathGetsAReadableText) {
   EXPECT_EQ(texts.size(), 3u);
 }
 
-TEST_F(StationRequestTest, A404FailsAsynchronouslyAndSucceedsWhenBlocking) {
+TEST_F(StationRequestTest, A404FailsWithItsStatusInASentence) {
   auto async = std::make_shared<Answers>();
   MobService::sharedInstance().commonRequestWithInfo(nullptr, "no/such/action", "POST", recordBytes(async, loop),
                                                      recordError(async, loop));
@@ -446,17 +450,13 @@ TEST_F(StationRequestTest, A404FailsAsynchronouslyAndSucceedsWhenBlocking) {
   EXPECT_EQ(async->error, "服务器暂时无法处理请求（404），请稍后再试");
   EXPECT_TRUE(async->onMainThread);
 
-  auto blocking = std::make_shared<Answers>();
-  MobService::sharedInstance().syncCommonRequestWithInfo(nullptr, "no/such/action", "POST", recordBytes(blocking, loop),
-                                                         recordError(blocking, loop));
-  EXPECT_EQ(blocking->count, 1);
-  EXPECT_EQ(blocking->error, "");
-  EXPECT_NE(blocking->bytes.find("没有这个接口"), std::string::npos);
-
+  // The readers hand the failure on as it is: no envelope is read from an error page.
   auto reader = std::make_shared<Answers>();
-  MobService::sharedInstance().syncRequestWithInfo(nullptr, "no/such/action", "POST", recordResponse(reader, loop),
-                                                   recordError(reader, loop));
-  EXPECT_EQ(reader->response.code(), 404);
+  MobService::sharedInstance().requestWithInfo(nullptr, "no/such/action", "POST", recordResponse(reader, loop),
+                                               recordError(reader, loop));
+  waitFor(loop, reader);
+  EXPECT_FALSE(reader->gotResponse);
+  EXPECT_EQ(reader->error, "服务器暂时无法处理请求（404），请稍后再试");
 }
 
 TEST_F(StationRequestTest, UnknownMethodAndUnsetHostAnswerWithAClearError) {
@@ -722,3 +722,79 @@ TEST(RequestLayer, MaskingLeavesEnvelopeCodeButHidesVerificationCodes) {
 }
 
 }  // namespace
+
+// The several-file upload: one file part per buffer, in order, under one field name, with the
+// common parameters as text fields and no signature; a dictionary `data` of code 0 becomes the
+// stored file, anything else stays the envelope alone.
+TEST_F(StationRequestTest, SeveralFilesGoInOneUploadAndTheStoredFileComesBack) {
+  signIn("tok-files");
+  // Uploads carry no signature.
+  auto answer = std::make_shared<Json>(Json{{"path", "/uploads/2026/a.jpg"}, {"url", "http://img.example.com/a.jpg"}});
+  station_->addAction(
+      "mob", "test/files", [answer](const station::Request&) { return station::Reply::ok(*answer); },
+      station::Signing::None);
+  auto send = [&](const std::vector<std::string>& files) {
+    auto a = std::make_shared<Answers>();
+    MobService::sharedInstance().uploadFiles(files, "image", {{"channel", "7"}}, "test/files", "pictures", "POST",
+                                             recordResponse(a, loop), recordError(a, loop));
+    EXPECT_EQ(a->count, 0) << "an upload answers later";
+    waitFor(loop, a);
+    return a;
+  };
+  auto a = send({std::string("\xff\xd8one", 5), "two", std::string("th\0ree", 6)});
+  ASSERT_TRUE(a->gotResponse) << a->error;
+  EXPECT_EQ(a->response.code(), 0);
+  auto stored = a->response.model<FileInfo>();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->path(), "/uploads/2026/a.jpg");
+  EXPECT_EQ(stored->url(), "http://img.example.com/a.jpg");
+
+  const auto sent = station_->requestLog().back();
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(sent.target, "/mob/test/files");
+  EXPECT_EQ(foundation::jsonString(sent.params, "channel"), "7");
+  EXPECT_EQ(foundation::jsonString(sent.params, "auth"), "tok-files");
+  EXPECT_EQ(foundation::jsonString(sent.params, "client"), "app");
+  ASSERT_EQ(sent.files.size(), 3u);
+  const std::vector<std::string> contents = {std::string("\xff\xd8one", 5), "two", std::string("th\0ree", 6)};
+  for (size_t i = 0; i < sent.files.size(); ++i) {
+    EXPECT_EQ(sent.files[i].name, "pictures");
+    EXPECT_EQ(sent.files[i].filename, "image.jpg");
+    EXPECT_EQ(sent.files[i].contentType, "image/jpg");
+    EXPECT_EQ(sent.files[i].content, contents[i]);
+  }
+
+  // A `data` that is no dictionary is no stored file.
+  *answer = Json::array({"a.jpg"});
+  auto listed = send({"one"});
+  ASSERT_TRUE(listed->gotResponse) << listed->error;
+  EXPECT_EQ(listed->response.code(), 0);
+  EXPECT_FALSE(listed->response.model<FileInfo>());
+}
+
+// The menu pictures: kept as PNG in the caches' "menu" folder under the name the picture cache
+// gives the address; read back as the same picture, and none for an address never kept.
+TEST_F(StationRequestTest, AMenuPictureIsKeptAndReadBackByItsAddress) {
+  auto& mob = MobService::sharedInstance();
+  const std::string address = "http://img.example.com//menu/icon_news.png";
+  foundation::paths::removePath(NetService::getMenuPath(""));
+  EXPECT_FALSE(mob.getMenuImgFromCache(address));
+
+  mob.saveMenuImgToCache(ui::Image::filled(6, 4, 0x3366CCFF), address);
+  const std::string file = NetService::getMenuPath(mob.pictureAddress(address).fileName);
+  EXPECT_EQ(file.rfind(foundation::paths::join(foundation::paths::caches(), "menu") + "/", 0), 0u) << file;
+  EXPECT_TRUE(foundation::paths::exists(file));
+  auto kept = mob.getMenuImgFromCache(address);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->pixelWidth(), 6);
+  EXPECT_EQ(kept->pixelHeight(), 4);
+  ASSERT_EQ(kept->rgba().size(), 6u * 4 * 4);
+  EXPECT_EQ(kept->rgba()[0], 0x33);
+  EXPECT_EQ(kept->rgba()[2], 0xCC);
+  // The same picture by its folded address; another address has none.
+  EXPECT_TRUE(mob.getMenuImgFromCache("http://img.example.com/menu/icon_news.png"));
+  EXPECT_FALSE(mob.getMenuImgFromCache("http://img.example.com/menu/icon_live.png"));
+  // No picture writes nothing.
+  mob.saveMenuImgToCache(nullptr, "http://img.example.com/menu/icon_live.png");
+  EXPECT_FALSE(mob.getMenuImgFromCache("http://img.example.com/menu/icon_live.png"));
+}

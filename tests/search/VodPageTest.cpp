@@ -300,9 +300,20 @@ TEST_F(VodPageTest, AFailedFetchLeavesTheEmptyPage) {
   EXPECT_TRUE(sb.driver.isShowing("内容不存在"));
   EXPECT_EQ(page->contentEntity(), nullptr);
   EXPECT_EQ(tabTexts(), (std::vector<std::string>{"详情", "相关", "评论"}));
-  // The reason stands over the player's area with a way to ask again, not in an alert over black.
+  // The reason stands in the player's area with a way to ask again, not in an alert over black.
   EXPECT_EQ(ui::AlertView::frontAlert(), nullptr);
   EXPECT_TRUE(sb.driver.isShowing("点击屏幕重新加载"));
+  EXPECT_TRUE(page->videoView()->isShowingFailure());
+  // A tap there asks again; the back arrow over the player is not covered.
+  const size_t asked = requests(kShow).size();
+  ASSERT_TRUE(sb.driver.tap("点击屏幕重新加载"));
+  ASSERT_TRUE(sb.loop.runUntil([&] { return requests(kShow).size() > asked; }, 10));
+  sb.loop.runUntil([&] { return MobService::sharedInstance().requestsInFlight() == 0u; }, 10);
+  sb.loop.drain();
+  EXPECT_TRUE(sb.driver.isShowing("内容不存在"));
+  ASSERT_TRUE(sb.driver.tapAt(ui::Point{22, 42}));
+  sb.advance(1);
+  EXPECT_NE(nav->topViewController(), page.get());
   // A record that is no dictionary.
   station.addAction("mob", kShow, [](const station::Request&) { return station::Reply::ok(Json::array({1, 2})); });
   open("40", "9003");

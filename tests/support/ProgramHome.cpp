@@ -5,6 +5,7 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/store/Keychain.h"
 #include "station/Station.h"
@@ -17,12 +18,23 @@ Json sampleReaderSession(const station::Station& station, const std::string& edi
   if (keys == station.editionKeys().end()) return nullptr;
   DataEncrypt::setEncryptkey(keys->second.first);
   DataEncrypt::setFunKey(keys->second.second);
-  NetService service;
-  service.setHostName(station.hostUrl("user"));
+  // The request answers on the main loop: a loop of this call's own, on the real clock, turns until
+  // it has (the service goes before the loop, taking an unanswered request with it).
+  foundation::RunLoop loop;
   Json user;
-  service.syncRequestWithInfo(
-      {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
-      [&](const ResponseModel& reply) { user = reply.data(); }, [](const std::string&) {});
+  bool answered = false;
+  {
+    NetService service;
+    service.setHostName(station.hostUrl("user"));
+    service.requestWithInfo(
+        {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
+        [&](const ResponseModel& reply) {
+          user = reply.data();
+          answered = true;
+        },
+        [&](const std::string&) { answered = true; });
+    loop.runUntil([&] { return answered; }, 30);
+  }
   // The keys are the program's to set: the test process goes on without them.
   DataEncrypt::setEncryptkey("");
   DataEncrypt::setFunKey("");

@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
+#include <atomic>
 #include <functional>
 #include <sstream>
 
@@ -189,6 +190,66 @@ TEST_F(LivePagesTest, APageOpenedByIdsPlaysOncePerAppearanceAndAnEmptyScheduleIs
   EXPECT_FALSE(page->isCanActiveTab(2));
   ASSERT_TRUE(sb.driver.alert());
   EXPECT_EQ(sb.driver.alert()->message(), MediaTVVideoController::kNoScheduleText);
+}
+
+// A page opened by ids whose channel does not come has nothing to play: its player's area says
+// why over the placeholder, with no alert, and a tap there asks again and plays what comes.
+TEST_F(LivePagesTest, AChannelThatDoesNotComeIsSaidInThePlayerAndATapAsksAgain) {
+  // The channel as the station gives it, to answer with once the failure is over.
+  Json channel;
+  MobService::sharedInstance().requestWithInfo(
+      {{"_ck", "*"}, {"catid", "30"}, {"id", "5001"}}, MediaTVVideoController::kShowAction, "POST",
+      [&](const ResponseModel& r) { channel = r.data(); }, [&](const std::string&) { channel = false; });
+  ASSERT_TRUE(sb.loop.runUntil([&] { return !channel.is_null(); }, 10));
+  ASSERT_TRUE(channel.is_object() && channel["ios_url"].is_string()) << channel.dump();
+  describeLive(channel["ios_url"].get<std::string>());
+  struct Case {
+    const char* name;
+    station::Reply reply;
+    std::string says;
+  };
+  station::Reply down = station::Reply::failure(1, "Internal Server Error");
+  down.status = 500;
+  station::Reply noStream = station::Reply::ok({{"id", "5001"}, {"catid", "30"}, {"title", "新闻综合频道"}});
+  for (const auto& c : std::vector<Case>{{"server error", down, "服务器暂时无法处理请求（500），请稍后再试"},
+                                         {"refusal", station::Reply::failure(3, "频道不存在"), "频道不存在"},
+                                         {"no stream", noStream, ResponseModel::kUnreadableText}}) {
+    SCOPED_TRACE(c.name);
+    auto spoiled = std::make_shared<std::atomic<bool>>(true);
+    station.addAction("mob", MediaTVVideoController::kShowAction,
+                      [channel, spoiled, reply = c.reply](const station::Request&) {
+                        return *spoiled ? reply : station::Reply::ok(channel);
+                      });
+    station.clearRequestLog();
+    auto root = std::make_shared<ui::ViewController>();
+    showInNavigation(root);
+    auto page = std::make_shared<MediaTVVideoController>();
+    page->setCatid("30");
+    page->setContentid("5001");
+    page->setIsLiveJump(true);
+    nav->pushViewController(page, false);
+    settle();
+    waitForRequests(MediaTVVideoController::kShowAction, 1);
+    ASSERT_TRUE(page->videoView());
+    EXPECT_FALSE(page->videoView()->player());
+    EXPECT_TRUE(page->videoView()->isShowingFailure());
+    EXPECT_EQ(page->videoView()->loadingText(), c.says);
+    EXPECT_TRUE(sb.driver.isShowing(VideoView::kTryAgainText));
+    EXPECT_EQ(sb.driver.alert(), nullptr);
+
+    *spoiled = false;
+    ASSERT_TRUE(sb.driver.tap(VideoView::kTryAgainText));
+    waitForRequests(MediaTVVideoController::kShowAction, 2);
+    settle();
+    ASSERT_TRUE(page->liveModel());
+    ASSERT_TRUE(page->videoView()->playerItem());
+    EXPECT_EQ(page->videoView()->playerItem()->status(), media::PlayerItemStatus::ReadyToPlay);
+    EXPECT_FALSE(page->videoView()->isShowingFailure());
+    EXPECT_FALSE(sb.driver.isShowing(VideoView::kTryAgainText));
+    EXPECT_EQ(sb.driver.alert(), nullptr);
+    nav->popViewController(false);
+    settle();
+  }
 }
 
 TEST_F(LivePagesTest, TheScheduleOpensOnTheLastDayReplaysAPastProgrammeAndGoesBackToLive) {

@@ -204,6 +204,51 @@ TEST_F(VideoViewTest, ARefreshThatFailsIsTriedAgainWithALongerPauseUntilTheStrea
   view->cansuo();
 }
 
+// While it retries, the area shows what a player shows: the channel's cover (without one, the
+// placeholder) under the words and the way to try again, which a finger takes at once instead of
+// waiting out the pause; the stream that comes back takes it all away.
+TEST_F(VideoViewTest, AFailedStreamShowsItsCoverAndATapAsksAgainAtOnce) {
+  const std::string cover = station.hostUrl("mob") + "pictures/news_cover.png";
+  describeUnplayable(kLiveUrl);
+  struct Case {
+    const char* name;
+    std::string thumb, thumbMob, poster;
+  };
+  for (const auto& c : {Case{"no cover", "", "", ""}, Case{"cover", cover, "", cover},
+                        Case{"phone cover first", "http://127.0.0.1:1/big.png", cover, cover}}) {
+    SCOPED_TRACE(c.name);
+    station.clearRequestLog();
+    auto view = makeView();
+    EXPECT_FALSE(view->isShowingFailure());
+    auto channel = live(kLiveUrl);
+    channel->thumb = c.thumb;
+    channel->thumb_mob = c.thumbMob;
+    view->playLive(channel);
+    ASSERT_TRUE(sb.loop.runUntil([&] { return view->isRecoveryScheduled(); }, 10));
+    sb.loop.runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(view->isShowingFailure());
+    EXPECT_EQ(view->posterView().imageUrl(), c.poster);
+    EXPECT_EQ(view->loadingText(), VideoView::kLoadFailedText);
+    EXPECT_FALSE(view->tryAgainLabel().isHidden());
+    EXPECT_EQ(view->tryAgainLabel().text(), VideoView::kTryAgainText);
+
+    // A finger on the words: the refresh goes out now, not 5.2 s after the failure.
+    describeLive(kFreshLiveUrl);
+    ASSERT_TRUE(sb.driver.tap(VideoView::kTryAgainText));
+    EXPECT_TRUE(view->tryAgainLabel().isHidden());
+    sb.advance(VideoView::kRefreshDelay + 0.01);
+    waitForRequests(VideoView::kRefreshLiveAction, 1);
+    sb.advance(0.5);
+    ASSERT_TRUE(view->playerItem());
+    EXPECT_EQ(view->playerItem()->status(), media::PlayerItemStatus::ReadyToPlay);
+    EXPECT_FALSE(view->isShowingFailure());
+    EXPECT_FALSE(view->isLoadingShown());
+    EXPECT_EQ(refreshRequests(), 1u);
+    view->cansuo();
+    view->removeFromSuperview();
+  }
+}
+
 TEST_F(VideoViewTest, NoSecondRestartWhileFetchingAndALateReplyAfterCansuoStartsNothing) {
   describeUnplayable(kLiveUrl);
   describeLive(kFreshLiveUrl);

@@ -129,11 +129,19 @@ void MediaContentVideoController::fetchContent() {
       });
 }
 
-// Without its item the page has nothing to play: over the player, which would stay black, it says
-// why and offers to ask again (tap or pull).
+// Without its item the page has nothing to play: in the player's area, which would stay black, it
+// says why over the placeholder and a tap there asks again; the back arrow over the player and the
+// tabs stay within reach.
 void MediaContentVideoController::showItemFailure(const std::string& sentence) {
   if (contentEntity_) {
     AlertTool::showMessage(sentence);
+    return;
+  }
+  if (videoView_) {
+    std::weak_ptr<MediaContentVideoController> weak = weakAs<MediaContentVideoController>();
+    videoView_->showLoadFailure(sentence, [weak] {
+      if (auto page = weak.lock()) page->fetchContent();
+    });
     return;
   }
   auto* player = videoCollectionView();

@@ -129,12 +129,11 @@ void MediaTVVideoController::fetchChannel() {
         auto page = weak.lock();
         if (!page) return;
         page->dismissHUD();
-        if (response.code() != 0) {
-          AlertTool::showMessage(response.refusalText());
-          return;
-        }
+        if (response.code() != 0) return page->showChannelFailure(response.refusalText(), true);
         auto channel = response.model<LiveModel>();
-        if (!channel) return;
+        // A record without a stream address has nothing to play.
+        if (!channel || tvText(channel->ios_url).empty())
+          return page->showChannelFailure(response.failureText(), false);
         page->liveModel_ = channel;
         // The page out of view has no player: the next appearance plays the record.
         if (!page->videoView_) return;
@@ -147,9 +146,26 @@ void MediaTVVideoController::fetchChannel() {
         page->playingChannelId_ = channel->id.value_or("");
         page->videoView_->playLive(channel, page->isSSJT_);
       },
-      [weak](const std::string&) {
-        if (auto page = weak.lock()) page->dismissHUD();
+      [weak](const std::string& error) {
+        auto page = weak.lock();
+        if (!page) return;
+        page->dismissHUD();
+        page->showChannelFailure(error, false);
       });
+}
+
+// A page with nothing to play says why in the player's area, over the placeholder instead of black,
+// and a tap there asks again. A channel already playing keeps playing: only a refusal of its
+// refetch is said, in an alert.
+void MediaTVVideoController::showChannelFailure(const std::string& sentence, bool refused) {
+  if (!playingChannelId_.empty() || !videoView_) {
+    if (refused) AlertTool::showMessage(sentence);
+    return;
+  }
+  std::weak_ptr<MediaTVVideoController> weak = std::static_pointer_cast<MediaTVVideoController>(shared_from_this());
+  videoView_->showLoadFailure(sentence, [weak] {
+    if (auto page = weak.lock()) page->fetchChannel();
+  });
 }
 
 void MediaTVVideoController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) {

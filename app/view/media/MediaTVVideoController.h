@@ -76,6 +76,7 @@ class MediaTVVideoController : public ViewPagerController,
   void setupViewPage();
   void setupViedoPlayView();
   void fetchChannel();
+  void showChannelFailure(const std::string& sentence, bool refused);
   void showMobilePrompt(bool fetched);
   void stopPlayer();
   bool onMobileData() const;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,20 @@ void VideoView::awake() {
   loadView_->setAutoresizingMask(flexible);
   loadView_->setUserInteractionEnabled(false);
   loadView_->setHidden(true);
+  // Behind a failure's words, as players do: the item's cover, dimmed so that the white words stay
+  // readable, or without one a dark grey; never the black of a player that shows nothing.
+  posterView_ = std::make_shared<ui::ImageView>(area);
+  posterView_->setAutoresizingMask(flexible);
+  posterView_->setBackgroundColor(ui::Color::rgb255(43, 43, 43));
+  posterView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  posterView_->setClipsToBounds(true);
+  posterView_->setHidden(true);
+  auto shade = std::make_shared<ui::View>(posterView_->bounds());
+  shade->setAutoresizingMask(flexible);
+  shade->setBackgroundColor(ui::Color::black().withAlpha(0.45));
+  shade->setUserInteractionEnabled(false);
+  posterView_->addSubview(shade);
+  loadView_->addSubview(posterView_);
   loadImageView_ = std::make_shared<ui::ImageView>(ui::Rect((area.width() - 30) / 2, (area.height() - 30) / 2, 30, 30));
   loadImageView_->setImage(ui::Image::named("loadingquan"));
   loadImageView_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |
@@ -98,6 +113,20 @@ void VideoView::awake() {
                                         ui::AutoresizingFlexibleBottomMargin);
   loadFailedLabel_->setHidden(true);
   loadView_->addSubview(loadFailedLabel_);
+  tryAgainLabel_ =
+      std::make_shared<ui::Label>(ui::Rect(10, loadFailedLabel_->frame().maxY() + 4, area.width() - 20, 18));
+  tryAgainLabel_->setText(kTryAgainText);
+  tryAgainLabel_->setFont(ui::Font::systemFont(13));
+  tryAgainLabel_->setTextColor(ui::Color::rgb255(200, 200, 200));
+  tryAgainLabel_->setTextAlignment(ui::TextAlignment::Center);
+  tryAgainLabel_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin |
+                                      ui::AutoresizingFlexibleBottomMargin);
+  tryAgainLabel_->setHidden(true);
+  loadView_->addSubview(tryAgainLabel_);
+  // The overlay takes touches only while it shows a failure: then a tap anywhere on it tries again.
+  auto retryTap = std::make_shared<ui::TapGestureRecognizer>();
+  retryTap->addTarget(this, [this](ui::GestureRecognizer&) { tryAgainNow(); });
+  loadView_->addGestureRecognizer(retryTap);
   addSubview(videoPlayCollectionView_);
   addSubview(volumeControlView_);
   volumeControlView_->addSubview(volumeImageView_);
@@ -775,7 +804,9 @@ bool VideoView::hasRefreshSource() const {
 void VideoView::showLoadFailed(bool failed) {
   if (!loadFailedLabel_ || (failed && stopped_)) return;
   loadFailedLabel_->setHidden(!failed);
+  showFailureFace(failed);
   if (!failed) return;
+  pageRetry_ = nullptr;
   const bool retrying = hasRefreshSource();
   loadFailedLabel_->setText(retrying ? kLoadFailedText : kLoadFailedFinalText);
   showOrHiddenLoadingView(true);
@@ -783,6 +814,63 @@ void VideoView::showLoadFailed(bool failed) {
   if (!retrying) {
     loadImageView_->layer().removeAnimationForKey("rotationAnimation");
     loadImageView_->setHidden(true);
+  }
+}
+
+void VideoView::showFailureFace(bool shown) {
+  if (!posterView_) return;
+  if (shown) {
+    const std::string address = posterAddress();
+    if (posterView_->isHidden() || posterView_->imageUrl() != address) posterView_->setImageWithUrl(address, nullptr);
+  }
+  posterView_->setHidden(!shown);
+  tryAgainLabel_->setHidden(!shown);
+  loadView_->setUserInteractionEnabled(shown);
+}
+
+std::string VideoView::posterAddress() const {
+  auto cover = [](const model_mapping::Text& mobile, const model_mapping::Text& other) {
+    return text(mobile).empty() ? text(other) : text(mobile);
+  };
+  if (liveModel_) return cover(liveModel_->thumb_mob, liveModel_->thumb);
+  if (replayModel_) return cover(replayModel_->thumb_mob, replayModel_->thumb);
+  if (contentModel_) return cover(contentModel_->thumb_mob, contentModel_->thumb);
+  return {};
+}
+
+void VideoView::showLoadFailure(const std::string& sentence, std::function<void()> retry) {
+  if (stopped_ || !loadView_) return;
+  pageRetry_ = std::move(retry);
+  showOrHiddenLoadingView(true);
+  // Nothing turns until the person asks again.
+  loadImageView_->layer().removeAnimationForKey("rotationAnimation");
+  loadImageView_->setHidden(true);
+  loadFailedLabel_->setText(sentence);
+  loadFailedLabel_->setHidden(false);
+  showFailureFace(true);
+}
+
+void VideoView::tryAgainNow() {
+  if (stopped_ || !isShowingFailure() || !loadView_->isUserInteractionEnabled()) return;
+  // The spinner turns over the cover until an answer comes; a new failure brings the way back.
+  tryAgainLabel_->setHidden(true);
+  loadView_->setUserInteractionEnabled(false);
+  showOrHiddenLoadingView(true);
+  if (auto retry = std::exchange(pageRetry_, nullptr)) {
+    // The page's reason no longer stands while it asks again.
+    loadFailedLabel_->setHidden(true);
+    retry();
+    return;
+  }
+  if (timerRestar_) timerRestar_->invalidate();
+  timerRestar_.reset();
+  if (hasRefreshSource()) {
+    reStartPlay();
+  } else if (!mURL_.empty()) {
+    const std::string address = mURL_;
+    mURL_.clear();
+    setURL(address);
+    if (mPlayer_) mPlayer_->play();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/View.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class VideoView : public ui::View,
   static constexpr const char* kLoadFailedText = "视频加载失败，正在重试";
   // In its place, without the spinner, for an address no refresh can renew (a submission's video).
   static constexpr const char* kLoadFailedFinalText = "视频加载失败";
+  // Under either, and under a page's reason it has nothing to play: a tap on the area tries now.
+  static constexpr const char* kTryAgainText = "点击屏幕重新加载";
 
   // A player view with its parts (what the interface file makes).
   static std::shared_ptr<VideoView> create();
@@ -60,6 +63,14 @@ class VideoView : public ui::View,
   void playContent(const std::shared_ptr<ContentModel>& content);
   void playSeries(const std::shared_ptr<ContentModel>& content, int index);
   void playShotLive(const std::string& address);
+
+  // The page could not get what to play (its record did not come): the area says why over the
+  // cover or its placeholder, and a tap on it hides the words, spins and calls `retry`. Playing an
+  // item takes the failure away.
+  void showLoadFailure(const std::string& sentence, std::function<void()> retry);
+  // A person's tap on a failure: the page's retry, or the refresh (or reopening) of the address at
+  // once instead of after the pause.
+  void tryAgainNow();
 
   // Stops the recovery timer and the bar's tick.
   void back();
@@ -110,6 +121,9 @@ class VideoView : public ui::View,
   bool isLoadingShown() const { return loadView_ && !loadView_->isHidden(); }
   // The text on the loading overlay ("" while there is none to read).
   std::string loadingText() const;
+  // Whether the cover (or placeholder) of a failure is on show: from a failure until an item
+  // plays, the view stops or a person's retry is answered.
+  bool isShowingFailure() const { return posterView_ && !posterView_->isHidden(); }
   int sitcomSelectIndex() const { return sitcomSelectIndex_; }
   int64_t intoTime() const { return intoTime_; }
   double nowTime() const { return nowTime_; }
@@ -130,6 +144,8 @@ class VideoView : public ui::View,
   ui::View& volumeControlView() const { return *volumeControlView_; }
   ui::View& loadView() const { return *loadView_; }
   ui::ImageView& loadImageView() const { return *loadImageView_; }
+  ui::ImageView& posterView() const { return *posterView_; }
+  ui::Label& tryAgainLabel() const { return *tryAgainLabel_; }
 
  private:
   std::shared_ptr<VideoView> self();
@@ -152,6 +168,10 @@ class VideoView : public ui::View,
   void scheduleRecovery(double delay, bool refresh);
   // An attempt to open or play the address failed: said on the overlay while the retries run.
   void showLoadFailed(bool failed);
+  // The failure's face: the cover (or the placeholder) with the way to try again, or none.
+  void showFailureFace(bool shown);
+  // The cover of what the view plays ("" without one).
+  std::string posterAddress() const;
   // Whether a failure's refresh has an address request to send (live, replay or on-demand item).
   bool hasRefreshSource() const;
   void timerLoadStateStalledOut();
@@ -168,8 +188,10 @@ class VideoView : public ui::View,
 
   // The interface file's parts.
   std::shared_ptr<ui::View> videoPlayCollectionView_, volumeControlView_, loadView_;
-  std::shared_ptr<ui::ImageView> volumeImageView_, loadImageView_;
-  std::shared_ptr<ui::Label> loadFailedLabel_;
+  std::shared_ptr<ui::ImageView> volumeImageView_, loadImageView_, posterView_;
+  std::shared_ptr<ui::Label> loadFailedLabel_, tryAgainLabel_;
+  // The page's way to ask again for what to play, while its failure is on show.
+  std::function<void()> pageRetry_;
 
   foundation::TimerRef timerRestar_, timer_, refreshTimer_;
   std::shared_ptr<LiveModel> liveModel_;

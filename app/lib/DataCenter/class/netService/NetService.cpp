@@ -24,9 +24,8 @@
 
 namespace {
 
-// Time-outs of the two sending paths, in seconds.
+// How long a request may take, in seconds.
 constexpr double kAsyncTimeout = 60;
-constexpr double kBlockingTimeout = 30;
 
 // Keys whose values never reach the log: the session token, the scrambled credentials and
 // verification codes (a prize's SMS code among them), and the FTP password.
@@ -329,41 +328,6 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
                  });
 }
 
-void NetService::syncCommonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                                           SucceededBlock succeeded, ErrorBlock error) {
-  std::string method = httpMethod;
-  for (auto& c : method)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (method != "POST" && method != "GET") {
-    foundation::log::error(format("----访问失败：%@----", unsupportedMethodText(httpMethod)));
-    if (error) error(kTransportFailureText);
-    return;
-  }
-  SignedRequest built = buildRequest(info, action);
-  net::HttpRequest request;
-  request.url = built.url;
-  request.method = method;
-  request.timeout = kBlockingTimeout;
-  if (method == "POST") {
-    setHeaders(request);
-    request.headers.emplace_back("Content-Length", std::to_string(built.body.size()));
-    request.headers.emplace_back("Content-Type", "text/html");
-    request.body = built.body;
-  } else {
-    foundation::log::info(format("----GET 请求地址：%@-----", built.url));
-    setHeaders(request);
-    request.headers.emplace_back("Content-Type", "text/html");
-  }
-  net::HttpResult result = net::HttpClient::shared().sendBlocking(std::move(request));
-  foundation::log::info(format("---- 请求响应：%@-----", loggedBody(result.response.body, true)));
-  if (!result.ok) {
-    foundation::log::error(format("----访问失败：%@----", failureLogText(result)));
-    if (error) error(transportFailureText(result));
-    return;
-  }
-  if (succeeded) succeeded(result.response.body);
-}
-
 Json NetService::replyDictionary(const std::string& bytes) {
   Json dictionary = Json::object();
   std::string parseError;
@@ -413,7 +377,7 @@ ResponseModel NetService::responseFromReply(const std::string& bytes, Mapping ma
   return response;
 }
 
-void NetService::readResponse(bool blocking, const char* entryLine, const Json& info, const std::string& action,
+void NetService::readResponse(const char* entryLine, const Json& info, const std::string& action,
                               const std::string& httpMethod, Mapping mapping, ModelClass modelClass,
                               ResponseBlock succeeded, ErrorBlock error) {
   foundation::log::info(entryLine);
@@ -424,10 +388,7 @@ void NetService::readResponse(bool blocking, const char* entryLine, const Json& 
     checkForgotten(response, sent);
     if (succeeded) succeeded(response);
   };
-  if (blocking)
-    syncCommonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
-  else
-    commonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
+  commonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
 }
 
 namespace {
@@ -448,51 +409,20 @@ void NetService::baseRequestWithInfo(const Json& info, const std::string& action
       std::move(error));
 }
 
-void NetService::syncBaseRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                                         DictionaryBlock succeeded, ErrorBlock error) {
-  foundation::log::info(kBaseLine);
-  syncCommonRequestWithInfo(
-      info, action, httpMethod,
-      [succeeded = std::move(succeeded)](const std::string& bytes) {
-        if (succeeded) succeeded(replyDictionary(bytes));
-      },
-      std::move(error));
-}
-
 void NetService::requestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                  ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(false, kRequestLine, info, action, httpMethod, Mapping::None, nullptr, std::move(succeeded),
-               std::move(error));
+  readResponse(kRequestLine, info, action, httpMethod, Mapping::None, nullptr, std::move(succeeded), std::move(error));
 }
 
 void NetService::modelRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                       ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(false, kModelLine, info, action, httpMethod, Mapping::Model, modelClass, std::move(succeeded),
+  readResponse(kModelLine, info, action, httpMethod, Mapping::Model, modelClass, std::move(succeeded),
                std::move(error));
 }
 
 void NetService::modelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                            ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(false, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass, std::move(succeeded),
-               std::move(error));
-}
-
-void NetService::syncRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                                     ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(true, kRequestLine, info, action, httpMethod, Mapping::None, nullptr, std::move(succeeded),
-               std::move(error));
-}
-
-void NetService::syncModelRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                                          ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(true, kModelLine, info, action, httpMethod, Mapping::Model, modelClass, std::move(succeeded),
-               std::move(error));
-}
-
-void NetService::syncModelArrayRequestWithInfo(const Json& info, const std::string& action,
-                                               const std::string& httpMethod, ModelClass modelClass,
-                                               ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(true, kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass, std::move(succeeded),
+  readResponse(kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass, std::move(succeeded),
                std::move(error));
 }
 

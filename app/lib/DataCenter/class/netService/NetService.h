@@ -54,9 +54,6 @@ class NetService {
   // (no parameters). The method is "GET" or "POST", matched exactly.
   void commonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                              SucceededBlock succeeded, ErrorBlock error);
-  // Sends and waits (30 s at most); one callback runs on the calling thread before it returns.
-  void syncCommonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                                 SucceededBlock succeeded, ErrorBlock error);
 
   // The reply readers: the envelope with its code rule, the optional model mapping (only on code
   // 0) and the kicked-off check.
@@ -68,14 +65,6 @@ class NetService {
                             ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
   void modelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                  ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
-  void syncBaseRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                               DictionaryBlock succeeded, ErrorBlock error);
-  void syncRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                           ResponseBlock succeeded, ErrorBlock error);
-  void syncModelRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                                ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
-  void syncModelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
-                                     ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
 
   // Uploads, as multipart forms (POST, 10 s). Media types: "image", "video", "voice"; any other
   // sends no file part.
@@ -172,9 +161,8 @@ class NetService {
  private:
   net::HttpRequest actionUploadRequest(const std::vector<std::string>& files, const std::string& mediaType,
                                        const Json& param, const std::string& action, const std::string& serverFileName);
-  void readResponse(bool blocking, const char* entryLine, const Json& info, const std::string& action,
-                    const std::string& httpMethod, Mapping mapping, ModelClass modelClass, ResponseBlock succeeded,
-                    ErrorBlock error);
+  void readResponse(const char* entryLine, const Json& info, const std::string& action, const std::string& httpMethod,
+                    Mapping mapping, ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
 
   std::optional<std::string> hostName_;
   // The asynchronous requests this instance has sent and not yet heard back from. The service sees
