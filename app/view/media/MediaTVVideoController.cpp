@@ -132,7 +132,7 @@ void MediaTVVideoController::fetchChannel() {
         if (response.code() != 0) return page->showChannelFailure(response.refusalText(), true);
         auto channel = response.model<LiveModel>();
         // A record without a stream address has nothing to play.
-        if (!channel || tvText(channel->ios_url).empty())
+        if (!channel || channel->ios_url.value_or("").empty())
           return page->showChannelFailure(response.failureText(), false);
         page->liveModel_ = channel;
         // The page out of view has no player: the next appearance plays the record.

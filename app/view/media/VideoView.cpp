@@ -830,7 +830,7 @@ void VideoView::showFailureFace(bool shown) {
 
 std::string VideoView::posterAddress() const {
   auto cover = [](const model_mapping::Text& mobile, const model_mapping::Text& other) {
-    return text(mobile).empty() ? text(other) : text(mobile);
+    return mobile.value_or("").empty() ? other.value_or("") : mobile.value_or("");
   };
   if (liveModel_) return cover(liveModel_->thumb_mob, liveModel_->thumb);
   if (replayModel_) return cover(replayModel_->thumb_mob, replayModel_->thumb);
