@@ -2,11 +2,9 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
-#include "lib/DataCenter/MD5AdditionTolve.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/PushHandleService.h"
-#include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Clock.h"
@@ -14,7 +12,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
-#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -22,7 +19,6 @@
 #include "program/AdvertStartView.h"
 #include "program/AppDelegate.h"
 #include "service/StatisticsService.h"
-#include "view/common/AES128Tool.h"
 #include "view/common/AlertTool.h"
 #include "view/common/CallPhoneHelper.h"
 #include "view/common/PzNavigationController.h"
@@ -47,7 +43,6 @@
 #include "view/user/UserEditMobileController.h"
 
 #include <algorithm>
-#include <climits>
 
 JumpService& JumpService::sharedInstance() {
   static JumpService* instance = new JumpService();
@@ -55,68 +50,6 @@ JumpService& JumpService::sharedInstance() {
 }
 
 std::string JumpService::appStoreUrl(const std::string& appId) { return "http://itunes.apple.com/us/app/id" + appId; }
-
-std::string JumpService::authUrl(const std::string& address) const {
-  auto& users = UserService::sharedInstance();
-  auto user = users.userInfo();
-  // The token goes only to the station's own pages: any other page could hand it on.
-  if (!users.isLogin() || !user || !TrustedHosts::isTrustedUrl(address)) return urlEncodeValue(address);
-
-  auto& config = ConfigService::sharedInstance();
-  std::string token = users.auth().value_or("");
-  std::string userid = user->userid.value_or("");
-  std::string time = std::to_string(NetService::getNowDate());
-  std::string digest = stringFromMD5(userid + time + config.getWebkey().value_or("")).value_or("");
-
-  std::string signedAddress = address;
-  signedAddress += address.find('?') != std::string::npos ? "&" : "?";
-  signedAddress += "auth=" + token + "&authcode=" + token + "&system=0&userid=" + userid + "&time=" + time +
-                   "&k=" + digest + "&ua=" + config.getUserAgent().value_or("");
-  return urlEncodeValue(signedAddress);
-}
-
-std::string JumpService::urlEncodeValue(std::string_view text) const { return foundation::percentEscapeAddress(text); }
-
-std::optional<std::string> JumpService::urlDecodeValue(std::string_view text) const {
-  // UTF-8, not ASCII: a web page writes a Chinese title as UTF-8 escapes.
-  return foundation::percentUnescape(text);
-}
-
-bool JumpService::isUrlJump(std::string_view address) const {
-  auto marker = ConfigService::sharedInstance().getUrlJumpMatchString();
-  return marker && !marker->empty() && address.find(*marker) != std::string_view::npos;
-}
-
-std::optional<UrlJumpContent> JumpService::urlJumpParse(std::string_view address) const {
-  auto& config = ConfigService::sharedInstance();
-  auto marker = config.getUrlJumpMatchString();
-  if (!marker || marker->empty()) return std::nullopt;
-
-  std::string_view payload = address;
-  if (size_t at = address.rfind(*marker); at != std::string_view::npos) payload = address.substr(at + marker->size());
-  auto base64 = urlDecodeValue(payload);
-  if (!base64) return std::nullopt;
-  auto plain = AES128Tool::AES128Decrypt(*base64, config.getUrlParamAES128Key().value_or(""));
-  if (!plain) return std::nullopt;
-
-  UrlJumpContent item;
-  for (const std::string& pair : foundation::split(*plain, "&")) {
-    std::vector<std::string> parts = foundation::split(pair, "=");
-    const std::string& name = parts.front();
-    const std::string& value = parts.back();
-    if (name == "ct")
-      item.contenttype = static_cast<int32_t>(
-          std::clamp<int64_t>(foundation::integerValue(urlDecodeValue(value).value_or("")), INT32_MIN, INT32_MAX));
-    else if (name == "t")
-      item.switch_type = urlDecodeValue(value);
-    else if (name == "v")
-      item.switch_value_iphone = urlDecodeValue(value);
-    else if (name == "callback")
-      item.callback = urlDecodeValue(value);
-  }
-  if (item.contenttype == 0) item.contenttype = 1;
-  return item;
-}
 
 // --- Dispatch ------------------------------------------------------------------------------------
 
@@ -139,16 +72,6 @@ std::shared_ptr<ui::AlertViewDelegate> JumpService::delegateRef() {
   // The dispatcher lives as long as the process; alerts hold their delegate weakly.
   static std::shared_ptr<ui::AlertViewDelegate> ref(this, [](ui::AlertViewDelegate*) {});
   return ref;
-}
-
-void JumpService::pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen) {
-  if (!host || !screen) return;
-  if (auto* nav = dynamic_cast<ui::NavigationController*>(host))
-    nav->pushViewController(screen, true);
-  else if (auto* hostNav = host->navigationController())
-    hostNav->pushViewController(screen, true);
-  else
-    host->presentViewController(screen, true);
 }
 
 void JumpService::loginFirst(ui::ViewController* host, std::function<void()> then) {
