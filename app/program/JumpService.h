@@ -72,9 +72,6 @@ class JumpService : public JumpDispatcher, public ui::AlertViewDelegate {
 
  private:
   JumpService() = default;
-  // The web screen of a "url" item, signed in first when the value asks for it.
-  void openWebItem(const std::shared_ptr<ContentModel>& item, const std::vector<std::string>& parts,
-                   ui::ViewController* host);
   // The login screen, placed on the host; its completion runs after a successful login.
   void loginFirst(ui::ViewController* host, std::function<void()> then);
   void openMobileCheck(ui::ViewController* host, std::function<void()> then);
