@@ -2,8 +2,9 @@
 """Fails when an include runs back up the layers (README, "Layout"):
 
   platform/               includes nothing of the application, the station or the tests;
-  app/lib/, app/service/  include no screen (app/view/);
+  app/lib/, app/service/  include no screen (app/view/) and nothing of the program's assembly;
   app/lib/                includes no long-running service (app/service/);
+  app/view/               includes nothing of the program's assembly (app/program/);
   station/                includes no screen.
 
 Each include is resolved as the compiler resolves it (a quoted name first beside the including
@@ -36,9 +37,10 @@ INCLUDE_FOLDERS = {
 # Which folders a part may not reach, by the including file's folder (the first prefix that matches).
 FORBIDDEN = [
     ("platform/", ("app/", "station/", "tests/")),
-    ("app/lib/", ("app/view/", "app/service/")),
-    ("app/service/", ("app/view/",)),
-    ("station/", ("app/view/",)),
+    ("app/lib/", ("app/view/", "app/service/", "app/program/")),
+    ("app/service/", ("app/view/", "app/program/")),
+    ("app/view/", ("app/program/",)),
+    ("station/", ("app/view/", "app/program/")),
 ]
 
 
@@ -119,6 +121,9 @@ def self_test():
         "app/lib/DataCenter/Fine.cpp": '#include "lib/DataCenter/Model.h"\n#include "Model.h"\n#include <string>\n',
         "app/service/Fine.cpp": '#include "lib/DataCenter/Model.h"\n',
         "app/view/common/Fine.cpp": '#include "service/AudioService.h"\n#include "view/common/AlertTool.h"\n',
+        "app/program/JumpService.h": "",
+        "app/program/Fine.cpp": '#include "program/JumpService.h"\n#include "view/common/AlertTool.h"\n',
+        "app/view/news/Up.cpp": '#include "../../program/JumpService.h"\n',
         "platform/ui/Up.cpp": "#include <app/lib/DataCenter/Model.h>\n",
         "platform/ui/Fine.h": "",
         "platform/ui/Fine.cpp": '#include "Fine.h"\n#include "platform/ui/Fine.h"\n',
@@ -130,6 +135,7 @@ def self_test():
         "app/lib/DataCenter/Angled.cpp:app/view/common/AlertTool.h",
         "app/lib/DataCenter/Service.cpp:app/service/AudioService.h",
         "platform/ui/Up.cpp:app/lib/DataCenter/Model.h",
+        "app/view/news/Up.cpp:app/program/JumpService.h",
         "station/Screen.cpp:app/view/common/AlertTool.h",
     }
     with tempfile.TemporaryDirectory() as root:

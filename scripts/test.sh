@@ -23,6 +23,10 @@ if grep -q "warning:" build/test/build.log; then
   grep "warning:" build/test/build.log | sort -u >&2
   exit 1
 fi
+# What the compiler actually read (the build's dependency log) runs up no layer either; the check's
+# own test builds a small tree with each spelling that reaches a higher layer, and must catch them.
+python3 scripts/check-layer-deps.py --self-test
+python3 scripts/check-layer-deps.py build/test
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Each test program runs once (or in shards); the per-case results are summed up after ctest.

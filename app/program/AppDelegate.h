@@ -3,6 +3,7 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "view/common/CustomWindow.h"
+#include "view/common/SideMenuList.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Application.h"
@@ -23,7 +24,7 @@ class ObjectStore;
 // reporter, web user agent, network monitor, push tags, main screen, then the welcome pages or the
 // start-up view), receives the platform's life-cycle and notification callbacks, and keeps the
 // state many screens share: the window, the side-menu list and the side-menu container.
-class AppDelegate : public ui::ApplicationDelegate {
+class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
  public:
   // Said once when the local store's file cannot be used this run (no space, not writable).
   static constexpr const char* kStoreUnavailableText =
@@ -44,8 +45,8 @@ class AppDelegate : public ui::ApplicationDelegate {
 
   ui::WindowRef window() const override { return window_; }
   void setWindow(std::shared_ptr<CustomWindow> window) { window_ = std::move(window); }
-  const std::vector<std::shared_ptr<MenuModel>>& menuArr() const { return menuArr_; }
-  void setMenuArr(std::vector<std::shared_ptr<MenuModel>> menus) { menuArr_ = std::move(menus); }
+  const std::vector<std::shared_ptr<MenuModel>>& menuArr() const override { return menuArr_; }
+  void setMenuArr(std::vector<std::shared_ptr<MenuModel>> menus) override { menuArr_ = std::move(menus); }
   const std::shared_ptr<ui::SideMenuControl>& menuController() const { return menuController_; }
   void setMenuController(std::shared_ptr<ui::SideMenuControl> controller) { menuController_ = std::move(controller); }
   bool isBackground() const { return isBackground_; }

@@ -2,11 +2,9 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
-#include "lib/DataCenter/MD5AdditionTolve.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/PushHandleService.h"
-#include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Clock.h"
@@ -14,7 +12,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
-#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -22,7 +19,6 @@
 #include "program/AdvertStartView.h"
 #include "program/AppDelegate.h"
 #include "service/StatisticsService.h"
-#include "view/common/AES128Tool.h"
 #include "view/common/AlertTool.h"
 #include "view/common/CallPhoneHelper.h"
 #include "view/common/PzNavigationController.h"
@@ -47,7 +43,6 @@
 #include "view/user/UserEditMobileController.h"
 
 #include <algorithm>
-#include <climits>
 
 JumpService& JumpService::sharedInstance() {
   static JumpService* instance = new JumpService();
@@ -56,75 +51,63 @@ JumpService& JumpService::sharedInstance() {
 
 std::string JumpService::appStoreUrl(const std::string& appId) { return "http://itunes.apple.com/us/app/id" + appId; }
 
-std::string JumpService::authUrl(const std::string& address) const {
-  auto& users = UserService::sharedInstance();
-  auto user = users.userInfo();
-  // The token goes only to the station's own pages: any other page could hand it on.
-  if (!users.isLogin() || !user || !TrustedHosts::isTrustedUrl(address)) return urlEncodeValue(address);
-
-  auto& config = ConfigService::sharedInstance();
-  std::string token = users.auth().value_or("");
-  std::string userid = user->userid.value_or("");
-  std::string time = std::to_string(NetService::getNowDate());
-  std::string digest = stringFromMD5(userid + time + config.getWebkey().value_or("")).value_or("");
-
-  std::string signedAddress = address;
-  signedAddress += address.find('?') != std::string::npos ? "&" : "?";
-  signedAddress += "auth=" + token + "&authcode=" + token + "&system=0&userid=" + userid + "&time=" + time +
-                   "&k=" + digest + "&ua=" + config.getUserAgent().value_or("");
-  return urlEncodeValue(signedAddress);
-}
-
-std::string JumpService::urlEncodeValue(std::string_view text) const { return foundation::percentEscapeAddress(text); }
-
-std::optional<std::string> JumpService::urlDecodeValue(std::string_view text) const {
-  // UTF-8, not ASCII: a web page writes a Chinese title as UTF-8 escapes.
-  return foundation::percentUnescape(text);
-}
-
-bool JumpService::isUrlJump(std::string_view address) const {
-  auto marker = ConfigService::sharedInstance().getUrlJumpMatchString();
-  return marker && !marker->empty() && address.find(*marker) != std::string_view::npos;
-}
-
-std::optional<UrlJumpContent> JumpService::urlJumpParse(std::string_view address) const {
-  auto& config = ConfigService::sharedInstance();
-  auto marker = config.getUrlJumpMatchString();
-  if (!marker || marker->empty()) return std::nullopt;
-
-  std::string_view payload = address;
-  if (size_t at = address.rfind(*marker); at != std::string_view::npos) payload = address.substr(at + marker->size());
-  auto base64 = urlDecodeValue(payload);
-  if (!base64) return std::nullopt;
-  auto plain = AES128Tool::AES128Decrypt(*base64, config.getUrlParamAES128Key().value_or(""));
-  if (!plain) return std::nullopt;
-
-  UrlJumpContent item;
-  for (const std::string& pair : foundation::split(*plain, "&")) {
-    std::vector<std::string> parts = foundation::split(pair, "=");
-    const std::string& name = parts.front();
-    const std::string& value = parts.back();
-    if (name == "ct")
-      item.contenttype = static_cast<int32_t>(
-          std::clamp<int64_t>(foundation::integerValue(urlDecodeValue(value).value_or("")), INT32_MIN, INT32_MAX));
-    else if (name == "t")
-      item.switch_type = urlDecodeValue(value);
-    else if (name == "v")
-      item.switch_value_iphone = urlDecodeValue(value);
-    else if (name == "callback")
-      item.callback = urlDecodeValue(value);
-  }
-  if (item.contenttype == 0) item.contenttype = 1;
-  return item;
-}
-
-// --- Dispatch ------------------------------------------------------------------------------------
+// --- The link table ------------------------------------------------------------------------------
+//
+// A content item of type 1 (by its switch type) and a push (by its type) name the same links; one
+// row per link says what it opens on either road, and where the roads differ, the row says how.
 
 namespace {
 
-constexpr const char* kContext = "JumpService";
+// The two roads to a linked screen: a tapped content item (direct) and a push (pushDirect).
+enum Road : unsigned { kTap = 1, kPush = 2 };
 
-int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
+// What a push whose value falls short of the parts its link reads gets: the unsupported message,
+// or nothing.
+enum class Shortfall { kMessage, kNothing };
+
+struct LinkRow;
+
+// What a row opens its screen from.
+struct LinkRequest {
+  Road road;
+  const LinkRow& row;
+  // The whole value and the value split at ";;" (one empty part for an empty value).
+  const std::string& value;
+  const std::vector<std::string>& parts;
+  // The flags the screen takes: the tapped item's; a push's say only that it came from a push.
+  const ContentModel& item;
+  // The tapped item itself, for the pages that keep their list record; none for a push.
+  std::shared_ptr<ContentModel> record;
+  // The screen the item was tapped on; none for a push.
+  ui::ViewController* host;
+  // Places a screen the road's way: pushed on the tapped screen's host; shown as push screens are.
+  std::function<void(const ui::ViewControllerRef&)> place;
+  // Places the login screen the road's way; a successful login runs `then` (when there is one).
+  std::function<void(std::function<void()> then)> loginFirst;
+
+  bool on(unsigned roads) const { return (roads & road) != 0; }
+};
+
+// The screen to place, or none (nothing to open, or the row has placed or opened it itself).
+using Opener = ui::ViewControllerRef (*)(const LinkRequest&);
+
+struct LinkRow {
+  const char* type;      // the content item's switch type
+  const char* pushType;  // the push's type; none: no push opens it
+  size_t parts;          // the parts of the value it reads; with fewer nothing opens
+  Shortfall pushShortfall = Shortfall::kMessage;
+  bool pushNeedsValue = false;               // a push with an empty value opens nothing
+  unsigned toldFromPush = 0;                 // roads on which the screen is told whether it came from a push
+  unsigned signs = kTap | kPush;             // roads on which a web address is signed for the session
+  unsigned goesOnAfterLogin = kTap | kPush;  // roads on which a login needed first goes on to the screen
+  // The web address in a "url" value: split at this, a first part other than "0" or "1" leaves
+  // the whole value the address (else the last part).
+  const char* tapUrlSeparator = ";;";
+  const char* pushUrlSeparator = ";";
+  unsigned otherFlagKeepsWhole = kTap;
+  Opener open = nullptr;
+  Opener openPush = nullptr;  // a push's screen where it is another one
+};
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(""); }
 
@@ -133,22 +116,301 @@ std::string contentIdOf(const ContentModel& item) {
   return item.contentid && !item.contentid->empty() ? *item.contentid : text(item.id);
 }
 
+JumpService& jumps() { return JumpService::sharedInstance(); }
+
+ui::ViewControllerRef openVideo(const LinkRequest& r) {
+  auto video = screenFromInterfaceFile<MediaContentVideoController>();
+  if (!video) return nullptr;
+  video->setCatid(r.parts[0]);
+  video->setContentid(r.parts[1]);
+  video->setIsTop(r.item.isTop);
+  video->setNowTime(r.item.nowtime);
+  return video;
+}
+
+ui::ViewControllerRef openStoreItem(const LinkRequest& r) {
+  auto detail = screenFromInterfaceFile<StoreDetailController>();
+  if (!detail) return nullptr;
+  detail->setFaId(r.parts[0]);
+  return detail;
+}
+
+ui::ViewControllerRef openStore(const LinkRequest&) { return screenFromInterfaceFile<StoreCenterController>(); }
+
+ui::ViewControllerRef openLiveTv(const LinkRequest& r) {
+  auto live = screenFromInterfaceFile<MediaTVVideoController>();
+  if (!live) return nullptr;
+  live->setCatid(r.parts[0]);
+  live->setContentid(r.parts[1]);
+  live->setIsLiveJump(true);
+  return live;
+}
+
+template <class Topic>
+ui::ViewControllerRef openTopic(const LinkRequest& r) {
+  auto topic = screenFromInterfaceFile<Topic>();
+  if (!topic) return nullptr;
+  topic->setCatId(r.parts[0]);
+  if (r.on(r.row.toldFromPush)) topic->setIsFromPush(r.item.isFromPush);
+  return topic;
+}
+
+ui::ViewControllerRef openTopicList(const LinkRequest& r) {
+  auto list = screenFromInterfaceFile<SpecialCaterotyListController>();
+  if (!list) return nullptr;
+  list->setCatId(r.parts[0]);
+  list->setTitStr(text(r.item.title));
+  return list;
+}
+
+ui::ViewControllerRef openWebItem(const LinkRequest& r) {
+  auto web = screenFromInterfaceFile<WebController>();
+  if (!web) return nullptr;
+  web->setTitStr(text(r.item.title));
+  if (r.record) web->setContentModel(r.record);
+  const auto pieces = foundation::split(r.value, r.road == kTap ? r.row.tapUrlSeparator : r.row.pushUrlSeparator);
+  if (pieces.size() < 2) {
+    web->setUrl(jumps().authUrl(r.value));
+    return web;
+  }
+  const std::string& flag = pieces[0];
+  const std::string address = flag == "0" || flag == "1" || !r.on(r.row.otherFlagKeepsWhole) ? pieces.back() : r.value;
+  if (flag == "1" && !UserService::sharedInstance().isLogin()) {
+    // The address is signed after the login, with the new session.
+    r.loginFirst([web, address, place = r.place] {
+      web->setUrl(jumps().authUrl(address));
+      place(web);
+    });
+    return nullptr;
+  }
+  web->setUrl(jumps().authUrl(address));
+  return web;
+}
+
+ui::ViewControllerRef openReport(const LinkRequest& r) {
+  auto live = screenFromInterfaceFile<GraphicLiveController>();
+  if (!live) return nullptr;
+  live->setCatid(r.parts[0]);
+  live->setIsTopic(r.item.isTopic);
+  live->setIsFromPush(r.item.isFromPush);
+  live->setIsTop(r.item.isTop);
+  live->setIsRelation(r.item.isRelation);
+  live->setIsGuess(r.item.isGuess);
+  if (r.record) live->setContentModel(r.record);
+  return live;
+}
+
+ui::ViewControllerRef openOutside(const LinkRequest& r) {
+  ui::Application::sharedApplication().openURL(r.value);
+  return nullptr;
+}
+
+ui::ViewControllerRef openWebApp(const LinkRequest& r) {
+  auto web = screenFromInterfaceFile<WebController>();
+  if (!web) return nullptr;
+  web->setUrl(r.on(r.row.signs) ? jumps().authUrl(r.parts[1]) : jumps().urlEncodeValue(r.parts[1]));
+  web->setTitStr(text(r.item.title));
+  return web;
+}
+
+ui::ViewControllerRef openApplication(const LinkRequest& r) {
+  auto& app = ui::Application::sharedApplication();
+  std::string scheme = r.parts[0] + ":";
+  if (app.canOpenURL(scheme))
+    app.openURL(scheme);
+  else
+    app.openURL(JumpService::appStoreUrl(r.parts[1]));
+  return nullptr;
+}
+
+ui::ViewControllerRef openPictures(const LinkRequest& r) {
+  auto photo = screenFromInterfaceFile<PhotoViewController>();
+  if (!photo) return nullptr;
+  photo->setCatid(r.parts[0]);
+  photo->setContentid(r.parts[1]);
+  if (r.on(r.row.toldFromPush)) photo->setIsFromPush(r.item.isFromPush);
+  return photo;
+}
+
+ui::ViewControllerRef openArticle(const LinkRequest& r) {
+  auto news = screenFromInterfaceFile<NewsContentController>();
+  if (!news) return nullptr;
+  news->setCatid(r.parts[0]);
+  news->setContentid(r.parts[1]);
+  news->setIsTopic(r.item.isTopic);
+  news->setIsFromPush(r.item.isFromPush);
+  news->setIsTop(r.item.isTop);
+  if (r.record) news->setContentModel(r.record);
+  return news;
+}
+
+ui::ViewControllerRef openGameRoom(const LinkRequest& r) {
+  std::string roomId = r.parts[0];
+  auto room = [roomId]() -> ui::ViewControllerRef {
+    auto room = screenFromInterfaceFile<GameRoomController>();
+    if (room) room->setRoomId(roomId);
+    return room;
+  };
+  if (UserService::sharedInstance().isLogin()) return room();
+  if (r.on(r.row.goesOnAfterLogin))
+    r.loginFirst([room, place = r.place] {
+      if (auto screen = room()) place(screen);
+    });
+  else
+    r.loginFirst(nullptr);
+  return nullptr;
+}
+
+ui::ViewControllerRef openAudio(const LinkRequest& r) {
+  auto audio = screenFromInterfaceFile<MediaContentAudioController>();
+  if (!audio) return nullptr;
+  audio->setCatid(r.parts[0]);
+  audio->setContentid(r.parts[1]);
+  audio->setIsTop(r.item.isTop);
+  if (r.on(r.row.toldFromPush)) audio->setIsFromPush(r.item.isFromPush);
+  return audio;
+}
+
+// The game page lives on the main screen, which takes the preset from the notification; the tapped
+// screen's navigation goes back to its first screen first.
+ui::ViewControllerRef openGameCentre(const LinkRequest& r) {
+  if (auto* nav = dynamic_cast<ui::NavigationController*>(r.host))
+    nav->popToRootViewController(true);
+  else if (r.host)
+    r.host->dismissViewController(false);
+  std::string value = r.value;
+  foundation::RunLoop::main().performAfter(0.1, [value] {
+    foundation::NotificationCenter::defaultCenter().post(notifications::kGameCenterNotification, value);
+  });
+  return nullptr;
+}
+
+// The links, as both roads name them.
+const LinkRow kLinks[] = {
+    {.type = "vod", .pushType = "vod", .parts = 2, .open = openVideo},
+    // A push opens the store's front page rather than the item.
+    {.type = "storedesc", .pushType = "storedesc", .parts = 1, .open = openStoreItem, .openPush = openStore},
+    {.type = "live", .pushType = "live", .parts = 2, .open = openLiveTv},
+    {.type = "cat_big",
+     .pushType = "cat_big",
+     .parts = 1,
+     .pushShortfall = Shortfall::kNothing,
+     .pushNeedsValue = true,
+     .toldFromPush = kPush,
+     .open = openTopic<SpecialCollectController>},
+    {.type = "cat_small",
+     .pushType = "cat_small",
+     .parts = 1,
+     .pushShortfall = Shortfall::kNothing,
+     .pushNeedsValue = true,
+     .toldFromPush = kPush,
+     .open = openTopic<SpecialMiniController>},
+    {.type = "cat_list", .pushType = nullptr, .parts = 1, .open = openTopicList},
+    {.type = "url", .pushType = "url", .parts = 1, .open = openWebItem},
+    {.type = "microlive",
+     .pushType = "microlive",
+     .parts = 1,
+     .pushShortfall = Shortfall::kNothing,
+     .pushNeedsValue = true,
+     .open = openReport},
+    {.type = "outurl",
+     .pushType = "outurl",
+     .parts = 1,
+     .pushShortfall = Shortfall::kNothing,
+     .pushNeedsValue = true,
+     .open = openOutside},
+    // A push's web application opens unsigned.
+    {.type = "phonegap",
+     .pushType = "phonegap",
+     .parts = 2,
+     .pushShortfall = Shortfall::kNothing,
+     .signs = kTap,
+     .open = openWebApp},
+    {.type = "app", .pushType = "app_ios", .parts = 2, .open = openApplication},
+    {.type = "images", .pushType = "images", .parts = 2, .toldFromPush = kPush, .open = openPictures},
+    {.type = "new", .pushType = "new", .parts = 2, .open = openArticle},
+    // A push's room asks a signed-out user to sign in, and goes no further.
+    {.type = "clhlocaleactivity",
+     .pushType = "clhlocaleactivity",
+     .parts = 1,
+     .goesOnAfterLogin = kTap,
+     .open = openGameRoom},
+    {.type = "audio", .pushType = "audio", .parts = 2, .toldFromPush = kPush, .open = openAudio},
+    {.type = "shake", .pushType = nullptr, .parts = 1, .open = openGameCentre},
+};
+
+const LinkRow* linkRow(Road road, const std::string& type) {
+  for (const LinkRow& row : kLinks) {
+    const char* name = road == kTap ? row.type : row.pushType;
+    if (name && type == name) return &row;
+  }
+  return nullptr;
+}
+
+constexpr const char* kContext = "JumpService";
+
+int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
+
+// The screen of a content item of type 2 (article), 3 (pictures) or 4 (audio), opened with the
+// item's own ids and flags; any other switch type of a type 1 item opens its video page.
+ui::ViewControllerRef itemScreen(const std::shared_ptr<ContentModel>& item) {
+  const ContentModel& it = *item;
+  switch (it.contenttype) {
+    case 2: {
+      auto news = screenFromInterfaceFile<NewsContentController>();
+      if (!news) return nullptr;
+      news->setCatid(text(it.catid));
+      news->setContentid(contentIdOf(it));
+      news->setIsTopic(it.isTopic);
+      news->setIsFromPush(it.isFromPush);
+      news->setIsTop(it.isTop);
+      news->setIsRelation(it.isRelation);
+      news->setIsGuess(it.isGuess);
+      news->setContentModel(item);
+      return news;
+    }
+    case 3: {
+      auto photo = screenFromInterfaceFile<PhotoViewController>();
+      if (!photo) return nullptr;
+      photo->setCatid(text(it.catid));
+      photo->setIsFromPush(it.isFromPush);
+      photo->setIsGuess(it.isGuess);
+      photo->setIsRelation(it.isRelation);
+      photo->setContentid(contentIdOf(it));
+      return photo;
+    }
+    case 4: {
+      auto audio = screenFromInterfaceFile<MediaContentAudioController>();
+      if (!audio) return nullptr;
+      audio->setCatid(text(it.catid));
+      audio->setIsTop(it.isTop);
+      audio->setIsRelation(it.isRelation);
+      audio->setIsGuess(it.isGuess);
+      audio->setContentid(contentIdOf(it));
+      audio->setContentModel(item);
+      return audio;
+    }
+    default: {
+      auto video = screenFromInterfaceFile<MediaContentVideoController>();
+      if (!video) return nullptr;
+      video->setCatid(text(it.catid));
+      video->setContentid(contentIdOf(it));
+      video->setIsTop(it.isTop);
+      video->setNowTime(it.nowtime);
+      video->setIsFromPush(it.isFromPush);
+      video->setIsGuess(it.isGuess);
+      video->setIsRelation(it.isRelation);
+      return video;
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<ui::AlertViewDelegate> JumpService::delegateRef() {
   // The dispatcher lives as long as the process; alerts hold their delegate weakly.
   static std::shared_ptr<ui::AlertViewDelegate> ref(this, [](ui::AlertViewDelegate*) {});
   return ref;
-}
-
-void JumpService::pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen) {
-  if (!host || !screen) return;
-  if (auto* nav = dynamic_cast<ui::NavigationController*>(host))
-    nav->pushViewController(screen, true);
-  else if (auto* hostNav = host->navigationController())
-    hostNav->pushViewController(screen, true);
-  else
-    host->presentViewController(screen, true);
 }
 
 void JumpService::loginFirst(ui::ViewController* host, std::function<void()> then) {
@@ -169,221 +431,29 @@ void JumpService::direct(const std::shared_ptr<ContentModel>& item, ui::ViewCont
   if (!item) return;
   StatisticsService::sharedInstance().actionNavClick(kContext, text(item->full_path), nowSeconds(),
                                                      item->full_path ? Json(*item->full_path) : Json());
-  const ContentModel& it = *item;
-  ui::ViewControllerRef screen;
-
-  switch (it.contenttype) {
-    case 1: break;
-    case 2: {
-      auto news = screenFromInterfaceFile<NewsContentController>();
-      if (!news) return;
-      news->setCatid(text(it.catid));
-      news->setContentid(contentIdOf(it));
-      news->setIsTopic(it.isTopic);
-      news->setIsFromPush(it.isFromPush);
-      news->setIsTop(it.isTop);
-      news->setIsRelation(it.isRelation);
-      news->setIsGuess(it.isGuess);
-      news->setContentModel(item);
-      pushViewController(host, news);
-      return;
-    }
-    case 3: {
-      auto photo = screenFromInterfaceFile<PhotoViewController>();
-      if (!photo) return;
-      photo->setCatid(text(it.catid));
-      photo->setIsFromPush(it.isFromPush);
-      photo->setIsGuess(it.isGuess);
-      photo->setIsRelation(it.isRelation);
-      photo->setContentid(contentIdOf(it));
-      pushViewController(host, photo);
-      return;
-    }
-    case 4: {
-      auto audio = screenFromInterfaceFile<MediaContentAudioController>();
-      if (!audio) return;
-      audio->setCatid(text(it.catid));
-      audio->setIsTop(it.isTop);
-      audio->setIsRelation(it.isRelation);
-      audio->setIsGuess(it.isGuess);
-      audio->setContentid(contentIdOf(it));
-      audio->setContentModel(item);
-      pushViewController(host, audio);
-      return;
-    }
-    default: AlertTool::showMessage(kUnsupportedText); return;
+  if (item->contenttype < 1 || item->contenttype > 4) {
+    AlertTool::showMessage(kUnsupportedText);
+    return;
   }
-
-  // Content type 1: by switch type. An empty or missing value is one empty part.
-  const std::string type = text(it.switch_type);
-  const std::string value = text(it.switch_value_iphone);
+  // Content type 1: by switch type, any other type than the links' the item's video page.
+  const LinkRow* row = item->contenttype == 1 ? linkRow(kTap, text(item->switch_type)) : nullptr;
+  if (!row) {
+    if (auto screen = itemScreen(item)) pushViewController(host, screen);
+    return;
+  }
+  const std::string value = text(item->switch_value_iphone);
   const std::vector<std::string> parts = foundation::split(value, ";;");
-  auto needs = [&](size_t count) { return parts.size() >= count; };
-  auto& app = ui::Application::sharedApplication();
-
-  if (type == "vod") {
-    if (!needs(2)) return;
-    auto video = screenFromInterfaceFile<MediaContentVideoController>();
-    if (!video) return;
-    video->setCatid(parts[0]);
-    video->setContentid(parts[1]);
-    video->setIsTop(it.isTop);
-    video->setNowTime(it.nowtime);
-    screen = video;
-  } else if (type == "storedesc") {
-    auto detail = screenFromInterfaceFile<StoreDetailController>();
-    if (!detail) return;
-    detail->setFaId(parts[0]);
-    screen = detail;
-  } else if (type == "live") {
-    if (!needs(2)) return;
-    auto live = screenFromInterfaceFile<MediaTVVideoController>();
-    if (!live) return;
-    live->setCatid(parts[0]);
-    live->setContentid(parts[1]);
-    live->setIsLiveJump(true);
-    screen = live;
-  } else if (type == "cat_big") {
-    auto topic = screenFromInterfaceFile<SpecialCollectController>();
-    if (!topic) return;
-    topic->setCatId(parts[0]);
-    screen = topic;
-  } else if (type == "cat_small") {
-    auto topic = screenFromInterfaceFile<SpecialMiniController>();
-    if (!topic) return;
-    topic->setCatId(parts[0]);
-    screen = topic;
-  } else if (type == "cat_list") {
-    auto list = screenFromInterfaceFile<SpecialCaterotyListController>();
-    if (!list) return;
-    list->setCatId(parts[0]);
-    list->setTitStr(text(it.title));
-    screen = list;
-  } else if (type == "url") {
-    openWebItem(item, parts, host);
-    return;
-  } else if (type == "microlive") {
-    auto live = screenFromInterfaceFile<GraphicLiveController>();
-    if (!live) return;
-    live->setCatid(parts[0]);
-    live->setIsTopic(it.isTopic);
-    live->setIsFromPush(it.isFromPush);
-    live->setIsTop(it.isTop);
-    live->setIsRelation(it.isRelation);
-    live->setIsGuess(it.isGuess);
-    live->setContentModel(item);
-    screen = live;
-  } else if (type == "outurl") {
-    app.openURL(value);
-    return;
-  } else if (type == "phonegap") {
-    if (!needs(2)) return;
-    auto web = screenFromInterfaceFile<WebController>();
-    if (!web) return;
-    web->setUrl(authUrl(parts[1]));
-    web->setTitStr(text(it.title));
-    screen = web;
-  } else if (type == "app") {
-    if (!needs(2)) return;
-    std::string scheme = parts[0] + ":";
-    if (app.canOpenURL(scheme))
-      app.openURL(scheme);
-    else
-      app.openURL(appStoreUrl(parts[1]));
-    return;
-  } else if (type == "images") {
-    if (!needs(2)) return;
-    auto photo = screenFromInterfaceFile<PhotoViewController>();
-    if (!photo) return;
-    photo->setCatid(parts[0]);
-    photo->setContentid(parts[1]);
-    screen = photo;
-  } else if (type == "new") {
-    if (!needs(2)) return;
-    auto news = screenFromInterfaceFile<NewsContentController>();
-    if (!news) return;
-    news->setCatid(parts[0]);
-    news->setContentid(parts[1]);
-    news->setIsTopic(it.isTopic);
-    news->setIsFromPush(it.isFromPush);
-    news->setIsTop(it.isTop);
-    news->setContentModel(item);
-    screen = news;
-  } else if (type == "clhlocaleactivity") {
-    std::string roomId = parts[0];
-    auto openRoom = [this, roomId](ui::ViewController* on) {
-      auto room = screenFromInterfaceFile<GameRoomController>();
-      if (!room) return;
-      room->setRoomId(roomId);
-      pushViewController(on, room);
-    };
-    if (UserService::sharedInstance().isLogin()) {
-      openRoom(host);
-    } else if (auto hostRef = screenRef(host)) {
-      loginFirst(host, [hostRef, openRoom] { openRoom(hostRef.get()); });
-    }
-    return;
-  } else if (type == "audio") {
-    if (!needs(2)) return;
-    auto audio = screenFromInterfaceFile<MediaContentAudioController>();
-    if (!audio) return;
-    audio->setCatid(parts[0]);
-    audio->setContentid(parts[1]);
-    audio->setIsTop(it.isTop);
-    screen = audio;
-  } else if (type == "shake") {
-    if (auto* nav = dynamic_cast<ui::NavigationController*>(host))
-      nav->popToRootViewController(true);
-    else if (host)
-      host->dismissViewController(false);
-    // The game page lives on the main screen, which takes the preset from the notification.
-    foundation::RunLoop::main().performAfter(0.1, [value] {
-      foundation::NotificationCenter::defaultCenter().post(notifications::kGameCenterNotification, value);
+  if (parts.size() < row->parts) return;
+  auto place = [this, host](const ui::ViewControllerRef& screen) { pushViewController(host, screen); };
+  auto login = [this, host](std::function<void()> then) {
+    // What runs after the login holds the host it opens on.
+    auto hostRef = screenRef(host);
+    if (!hostRef) return;
+    loginFirst(host, [hostRef, then] {
+      if (then) then();
     });
-    return;
-  } else {
-    auto video = screenFromInterfaceFile<MediaContentVideoController>();
-    if (!video) return;
-    video->setCatid(text(it.catid));
-    video->setContentid(contentIdOf(it));
-    video->setIsTop(it.isTop);
-    video->setNowTime(it.nowtime);
-    video->setIsFromPush(it.isFromPush);
-    video->setIsGuess(it.isGuess);
-    video->setIsRelation(it.isRelation);
-    screen = video;
-  }
-  pushViewController(host, screen);
-}
-
-void JumpService::openWebItem(const std::shared_ptr<ContentModel>& item, const std::vector<std::string>& parts,
-                              ui::ViewController* host) {
-  auto web = screenFromInterfaceFile<WebController>();
-  if (!web) return;
-  web->setTitStr(text(item->title));
-  web->setContentModel(item);
-  const std::string whole = text(item->switch_value_iphone);
-  if (parts.size() < 2) {
-    web->setUrl(authUrl(whole));
-  } else if (parts[0] == "1") {
-    if (!UserService::sharedInstance().isLogin()) {
-      auto hostRef = screenRef(host);
-      if (!hostRef) return;
-      // The address is signed after the login, with the new session.
-      std::string last = parts.back();
-      loginFirst(host, [this, hostRef, web, last] {
-        web->setUrl(authUrl(last));
-        pushViewController(hostRef.get(), web);
-      });
-      return;
-    }
-    web->setUrl(authUrl(parts.back()));
-  } else if (parts[0] == "0") {
-    web->setUrl(authUrl(parts.back()));
-  } else {
-    web->setUrl(authUrl(whole));
-  }
-  pushViewController(host, web);
+  };
+  if (auto screen = row->open({kTap, *row, value, parts, *item, item, host, place, login})) place(screen);
 }
 
 void JumpService::subMenuDirect(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host) {
@@ -542,119 +612,22 @@ void JumpService::showPushedScreen(const ui::ViewControllerRef& screen) {
 }
 
 void JumpService::pushDirect(const PushJump& jump) {
-  if (jump.unsupported) {
-    AlertTool::showMessage(PushHandleService::kUnsupportedText);
+  const LinkRow* row = linkRow(kPush, jump.type);
+  if (row && row->pushNeedsValue && jump.value.empty()) return;
+  if (!row || jump.parts.size() < row->parts) {
+    if (!row || row->pushShortfall == Shortfall::kMessage) AlertTool::showMessage(PushHandleService::kUnsupportedText);
     return;
   }
-  const std::string& kind = jump.type;
-  const std::string& valueText = jump.value;
-  const std::vector<std::string>& parts = jump.parts;
-  auto& app = ui::Application::sharedApplication();
-  const bool signedIn = UserService::sharedInstance().isLogin();
-  ui::ViewControllerRef screen;
-
-  if (kind == "storedesc") {
-    screen = screenFromInterfaceFile<StoreCenterController>();
-  } else if (kind == "clhlocaleactivity") {
-    if (signedIn) {
-      if (auto room = screenFromInterfaceFile<GameRoomController>()) {
-        room->setRoomId(parts[0]);
-        screen = room;
-      }
-    } else {
-      screen = screenFromInterfaceFile<LoginController>();
-    }
-  } else if (kind == "url") {
-    std::vector<std::string> pieces = foundation::split(valueText, ";");
-    auto web = screenFromInterfaceFile<WebController>();
-    if (web) {
-      if (pieces.size() < 2) {
-        web->setUrl(authUrl(valueText));
-        screen = web;
-      } else if (pieces[0] == "1" && !signedIn) {
-        if (auto login = screenFromInterfaceFile<LoginController>()) {
-          std::string last = pieces.back();
-          // Signed after the login, with the new session.
-          login->setLoginSuccessBlock([web, last] {
-            web->setUrl(JumpService::sharedInstance().authUrl(last));
-            showPushedScreen(web);
-          });
-          screen = login;
-        }
-      } else {
-        web->setUrl(authUrl(pieces.back()));
-        screen = web;
-      }
-    }
-  } else if (kind == "outurl") {
-    app.openURL(valueText);
-  } else if (kind == "app_ios") {
-    std::string scheme = parts[0] + ":";
-    if (app.canOpenURL(scheme))
-      app.openURL(scheme);
-    else
-      app.openURL(appStoreUrl(parts[1]));
-  } else if (kind == "live") {
-    if (auto live = screenFromInterfaceFile<MediaTVVideoController>()) {
-      live->setCatid(parts[0]);
-      live->setContentid(parts[1]);
-      live->setIsLiveJump(true);
-      screen = live;
-    }
-  } else if (kind == "phonegap") {
-    if (auto web = screenFromInterfaceFile<WebController>()) {
-      web->setUrl(urlEncodeValue(parts[1]));
-      screen = web;
-    }
-  } else if (kind == "vod") {
-    if (auto video = screenFromInterfaceFile<MediaContentVideoController>()) {
-      video->setCatid(parts[0]);
-      video->setContentid(parts[1]);
-      screen = video;
-    }
-  } else if (kind == "audio") {
-    if (auto audio = screenFromInterfaceFile<MediaContentAudioController>()) {
-      audio->setCatid(parts[0]);
-      audio->setContentid(parts[1]);
-      audio->setIsFromPush(true);
-      screen = audio;
-    }
-  } else if (kind == "cat_big") {
-    if (auto topic = screenFromInterfaceFile<SpecialCollectController>()) {
-      topic->setCatId(parts[0]);
-      topic->setIsFromPush(true);
-      screen = topic;
-    }
-  } else if (kind == "cat_small") {
-    if (auto topic = screenFromInterfaceFile<SpecialMiniController>()) {
-      topic->setCatId(parts[0]);
-      topic->setIsFromPush(true);
-      screen = topic;
-    }
-  } else if (kind == "images") {
-    if (auto photo = screenFromInterfaceFile<PhotoViewController>()) {
-      photo->setCatid(parts[0]);
-      photo->setContentid(parts[1]);
-      photo->setIsFromPush(true);
-      screen = photo;
-    }
-  } else if (kind == "new") {
-    if (auto news = screenFromInterfaceFile<NewsContentController>()) {
-      news->setCatid(parts[0]);
-      news->setContentid(parts[1]);
-      news->setIsFromPush(true);
-      screen = news;
-    }
-  } else if (kind == "microlive") {
-    if (auto live = screenFromInterfaceFile<GraphicLiveController>()) {
-      live->setCatid(parts[0]);
-      live->setIsTopic(false);
-      live->setIsFromPush(true);
-      live->setIsTop(false);
-      live->setIsRelation(false);
-      live->setIsGuess(false);
-      screen = live;
-    }
-  }
-  if (screen) showPushedScreen(screen);
+  // A push's screen knows only that it came from a push.
+  ContentModel pushed;
+  pushed.isFromPush = true;
+  auto login = [](std::function<void()> then) {
+    auto screen = screenFromInterfaceFile<LoginController>();
+    if (!screen) return;
+    if (then) screen->setLoginSuccessBlock(std::move(then));
+    showPushedScreen(screen);
+  };
+  Opener open = row->openPush ? row->openPush : row->open;
+  if (auto screen = open({kPush, *row, jump.value, jump.parts, pushed, nullptr, nullptr, &showPushedScreen, login}))
+    showPushedScreen(screen);
 }

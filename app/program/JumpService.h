@@ -2,6 +2,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/ViewController.h"
+#include "view/common/JumpDispatcher.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,14 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// What an application-jump link asks for, under the names of the content item's fields it sets.
-struct UrlJumpContent {
-  int32_t contenttype = 0;
-  std::optional<std::string> switch_type;
-  std::optional<std::string> switch_value_iphone;
-  std::optional<std::string> callback;
-};
 
 class ContentModel;
 class MenuModel;
@@ -31,7 +24,7 @@ class Window;
 //
 // A host is the screen a tap came from: a navigation controller, a screen inside one, or a screen
 // without one. Every screen opened here is placed by pushViewController(). Main thread only.
-class JumpService : public ui::AlertViewDelegate {
+class JumpService : public JumpDispatcher, public ui::AlertViewDelegate {
  public:
   static constexpr int64_t kInstallAlertTag = 9001;
   static constexpr int64_t kHotlineAlertTag = 9002;
@@ -47,20 +40,16 @@ class JumpService : public ui::AlertViewDelegate {
   // Reports the tap ("nav_click" with the item's full_path) and opens the item's screen: by switch
   // type for content type 1, by content type for 2 to 4; any other type only tells the user that
   // this version cannot open it.
-  void direct(const std::shared_ptr<ContentModel>& item, ui::ViewController* host);
+  void direct(const std::shared_ptr<ContentModel>& item, ui::ViewController* host) override;
   // Reports the tap ("nav_click" with the entry's name), runs the login and mobile-number checks
   // the entry asks for, then opens it.
-  void subMenuDirect(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host);
+  void subMenuDirect(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host) override;
   // The login and mobile-number checks of a menu entry (`needlogin`, with `needauth`), then
   // `open` with the screen to open it on; a successful login or mobile check goes on to it.
   void runMenuGates(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host,
-                    std::function<void(ui::ViewController* host)> open);
+                    std::function<void(ui::ViewController* host)> open) override;
   // Opens a sub-menu entry without checks.
   void jumpSubMenu(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host);
-  // Pushed, animated, on the host when it is a navigation controller, else on the host's navigation
-  // controller; presented by the host, animated, when it has none.
-  void pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen);
-
   // Opens the screen a push asks for (PushHandleService hands it over), or tells the user that this
   // version cannot open it. The screen is shown at a later turn of the main queue, without
   // animation: pushed onto the navigation controller of the screen in front, or presented from it
@@ -81,26 +70,8 @@ class JumpService : public ui::AlertViewDelegate {
   // The download address remembered while the install alert is up.
   const std::optional<std::string>& downloadUrl() const { return downloadUrl_; }
 
-  // The address escaped with urlEncodeValue(); while a user is signed in and the address belongs
-  // to a trusted host (TrustedHosts), first extended by the session parameters (auth, authcode,
-  // system, userid, time, k, ua) that tell the page who is looking at it.
-  std::string authUrl(const std::string& address) const;
-  // Percent-escapes, in UTF-8, what may never stand in an address; reserved characters stay.
-  std::string urlEncodeValue(std::string_view text) const;
-  // Replaces the percent escapes, reading them as UTF-8; nothing when an escape is malformed or
-  // the bytes are not UTF-8.
-  std::optional<std::string> urlDecodeValue(std::string_view text) const;
-  // Whether the address carries the edition's application-jump marker.
-  bool isUrlJump(std::string_view address) const;
-  // The parameters encrypted after the last marker of an application-jump link; nothing when they
-  // cannot be decrypted. A link without a content type asks for type 1 (routed by switch type).
-  std::optional<UrlJumpContent> urlJumpParse(std::string_view address) const;
-
  private:
   JumpService() = default;
-  // The web screen of a "url" item, signed in first when the value asks for it.
-  void openWebItem(const std::shared_ptr<ContentModel>& item, const std::vector<std::string>& parts,
-                   ui::ViewController* host);
   // The login screen, placed on the host; its completion runs after a successful login.
   void loginFirst(ui::ViewController* host, std::function<void()> then);
   void openMobileCheck(ui::ViewController* host, std::function<void()> then);

@@ -4,6 +4,7 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "view/common/ScreenNames.h"
 
 #include <memory>
 #include <vector>
@@ -13,7 +14,7 @@
 // for one.
 class LeftViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
-  static constexpr const char* kLoginInterfaceFile = "LoginController";
+  static constexpr const char* kLoginInterfaceFile = screen_names::kLogin;
   static constexpr const char* kUserEditMobileInterfaceFile = "UserEditMobileController";
   static constexpr const char* kCellIdentifier = "cell";
 

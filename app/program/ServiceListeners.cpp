@@ -12,6 +12,7 @@
 #include "view/media/AudioTopGlobalView.h"
 
 void ServiceListeners::install() {
+  JumpDispatcher::install(&JumpService::sharedInstance());
   UserNotice::setPresenter([](const std::string& text) { AlertTool::showMessage(text); });
   PushHandleService::sharedInstance().setJumpHandler(
       [](const PushJump& jump) { JumpService::sharedInstance().pushDirect(jump); });
@@ -21,6 +22,7 @@ void ServiceListeners::install() {
 }
 
 void ServiceListeners::uninstall() {
+  JumpDispatcher::install(nullptr);
   UserNotice::setPresenter(nullptr);
   PushHandleService::sharedInstance().setJumpHandler(nullptr);
   SingleUserService::sharedInstance().setDelegate(nullptr);

@@ -12,6 +12,7 @@
 #include "support/RawHttpServer.h"
 #include "support/UiSandbox.h"
 #include "view/common/PzNavigationController.h"
+#include "view/common/ScreenNames.h"
 
 using namespace request_test;
 
@@ -35,7 +36,7 @@ class KickedOffTest : public ::testing::Test {
   void TearDown() override {
     SingleUserService::sharedInstance().setResendPushTags(nullptr);
     foundation::NotificationCenter::defaultCenter().reset();
-    ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, nullptr);
+    ui::Nib::registerController(screen_names::kLogin, nullptr);
     UserService::sharedInstance().removeUserInfo();
   }
 
@@ -112,7 +113,7 @@ TEST_F(KickedOffTest, ThePushServiceIsLeftWithTheSignedOutTags) {
 TEST_F(KickedOffTest, LogInAgainOpensTheLoginScreenByItsInterfaceName) {
   int made = 0;
   std::shared_ptr<ui::ViewController> login;
-  ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, [&] {
+  ui::Nib::registerController(screen_names::kLogin, [&] {
     ++made;
     login = std::make_shared<ui::ViewController>();
     return login;
@@ -146,7 +147,7 @@ TEST_F(KickedOffTest, LogInAgainOpensTheLoginScreenByItsInterfaceName) {
 }
 
 TEST_F(KickedOffTest, WithoutALoginScreenTheSessionStillEndsAndTheGapIsLogged) {
-  ui::Nib::registerController(SingleUserService::kLoginInterfaceFile, nullptr);
+  ui::Nib::registerController(screen_names::kLogin, nullptr);
   auto home = std::make_shared<ui::ViewController>();
   ui.window->setRootViewController(home);
   signIn("tok-3");

@@ -1,9 +1,9 @@
 #include "lib/DataCenter/NetStatusMonitor.h"
 
+#include "lib/DataCenter/UserNotice.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
-#include "platform/ui/Alert.h"
 
 NetStatusMonitor& NetStatusMonitor::sharedInstance() {
   static NetStatusMonitor* instance = new NetStatusMonitor();  // lives for the process
@@ -20,9 +20,7 @@ net::Reachability& NetStatusMonitor::getMonitoringManager() {
 
 void NetStatusMonitor::startMonitoring() { getMonitoringManager().startMonitoring(); }
 
-void NetStatusMonitor::showMessage(const std::string& text) {
-  ui::AlertView::make("温馨提示", text, nullptr, std::string("好的"))->show();
-}
+void NetStatusMonitor::showMessage(const std::string& text) { UserNotice::message(text); }
 
 void NetStatusMonitor::report(int status) {
   if (status == net::Reachability::ReachableViaWWAN) showMessage(kMobileDataMessage);

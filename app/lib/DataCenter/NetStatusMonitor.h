@@ -24,7 +24,7 @@ class NetStatusMonitor {
   void startMonitoring();
   // The reachability monitor, with this monitor's status callback installed.
   net::Reachability& getMonitoringManager();
-  // A plain system alert titled "温馨提示" with the single button "好的".
+  // Tells the user through UserNotice (the screen side shows it in the "温馨提示" alert with "好的").
   static void showMessage(const std::string& text);
 
  private:

@@ -71,23 +71,8 @@ void PushHandleService::handRemoteNotification(const Json& payload) {
   jump.type = entry("type").value_or("");
   jump.value = entry("value").value_or("");
   jump.parts = foundation::split(jump.value, ";;");
-  const bool twoParts = jump.parts.size() >= 2;
-  const bool hasValue = !jump.value.empty();
-  const std::string& kind = jump.type;
-
-  if (kind == "storedesc" || kind == "clhlocaleactivity" || kind == "url") {
-  } else if (kind == "outurl" || kind == "cat_big" || kind == "cat_small" || kind == "microlive") {
-    if (!hasValue) return;
-  } else if (kind == "phonegap") {
-    if (!twoParts) return;
-  } else if (kind == "app_ios" || kind == "live" || kind == "vod" || kind == "audio" || kind == "images" ||
-             kind == "new") {
-    jump.unsupported = !twoParts;
-  } else {
-    jump.unsupported = true;
-  }
   if (!jumpHandler_) {
-    foundation::log::error("push: no jump handler for the type \"" + kind + "\"");
+    foundation::log::error("push: no jump handler for the type \"" + jump.type + "\"");
     return;
   }
   jumpHandler_(jump);

@@ -16,7 +16,6 @@ struct PushJump {
   std::string value;
   // The value split at ";;" (one empty part for an empty value).
   std::vector<std::string> parts;
-  bool unsupported = false;
 };
 
 // The process-wide push service: gives the push service the device's tag set (by which the
@@ -43,9 +42,10 @@ class PushHandleService {
                          const std::optional<std::string>& alias);
   // The badge goes to 1 and then to 0, which also clears the delivered notifications.
   void clearAllBadge();
-  // Reads a push payload by its type and hands the jump to the jump handler; unknown types, and
-  // too few parameters where the type needs them, go to it as unsupported (the user is told this
-  // version cannot open it). A type whose value is missing where it needs one asks for nothing.
+  // Reads a push payload (its type and value, each a text or nothing) and hands the jump to the
+  // jump handler, which knows what each type opens and what it needs (the jump dispatcher's link
+  // table): unknown types, and too few parameters where the type needs them, tell the user this
+  // version cannot open it; a type whose value is missing where it needs one asks for nothing.
   void handRemoteNotification(const Json& payload);
 
   using JumpHandler = std::function<void(const PushJump& jump)>;

@@ -4,7 +4,7 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "view/common/ListPaging.h"
-#include "view/common/PageReply.h"
+#include "view/common/PageRefusal.h"
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/ui/Responder.h"

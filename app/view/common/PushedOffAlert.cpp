@@ -6,6 +6,7 @@
 #include "platform/ui/ViewController.h"
 #include "view/common/AlertTool.h"
 #include "view/common/PzNavigationController.h"
+#include "view/common/ScreenNames.h"
 #include "view/common/ViewTool.h"
 
 void PushedOffAlert::askPushedOff() {
@@ -40,7 +41,7 @@ void PushedOffAlert::LoginOffer::alertViewDidDismissWithButtonIndex(ui::AlertVie
 }
 
 void PushedOffAlert::openLoginScreen() {
-  auto login = ui::Nib::instantiateController(SingleUserService::kLoginInterfaceFile);
+  auto login = ui::Nib::instantiateController(screen_names::kLogin);
   if (!login) {
     foundation::log::error("the login screen is not available; the user is signed out without it");
     return;

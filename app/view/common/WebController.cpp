@@ -18,10 +18,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
-#include "program/JumpService.h"
 #include "view/common/AES128Tool.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JavaScriptAlert.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/LoginSuccessTarget.h"
 #include "view/common/RegisterSuccessTarget.h"
 #include "view/common/ScreenRegistration.h"
@@ -331,7 +331,7 @@ void WebController::refresh(ui::Control*) {
 }
 
 std::string WebController::urlEncodeValue(const std::string& text) const {
-  return JumpService::sharedInstance().urlEncodeValue(text);
+  return JumpDispatcher::shared().urlEncodeValue(text);
 }
 
 // ---- What goes into the page ------------------------------------------------------------------
@@ -443,7 +443,7 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
     return false;
   }
   if (navigationType == ui::WebViewNavigationType::LinkClicked) url_ = address;
-  auto& jump = JumpService::sharedInstance();
+  auto& jump = JumpDispatcher::shared();
   if (!jump.isUrlJump(address)) return true;
 
   // The session goes only to the station's own pages: the page asking is the one on show.
@@ -479,7 +479,7 @@ void WebController::runBridgeCommand(const std::string& command, const std::stri
       if (!s) return;
       s->answerSession(callback);
       if (s->webView)
-        s->webView->loadRequest(ui::WebRequest(s->urlEncodeValue(JumpService::sharedInstance().authUrl(s->url_))));
+        s->webView->loadRequest(ui::WebRequest(s->urlEncodeValue(JumpDispatcher::shared().authUrl(s->url_))));
     });
     navigationController()->pushViewController(login, true);
   } else if (command == "regist") {

@@ -7,6 +7,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/WebView.h"
 #include "view/common/BaseViewController.h"
+#include "view/common/ScreenNames.h"
 
 #include <functional>
 #include <map>
@@ -28,7 +29,7 @@ class WebController : public BaseViewController,
                       public ui::ImagePickerControllerDelegate {
  public:
   static constexpr const char* kInterfaceFile = "WebController";
-  static constexpr const char* kLoginInterfaceFile = "LoginController";
+  static constexpr const char* kLoginInterfaceFile = screen_names::kLogin;
   static constexpr const char* kRegInterfaceFile = "RegController";
   // The title whose page shows no menu button.
   static constexpr const char* kBusTicketTitle = "汽车票";

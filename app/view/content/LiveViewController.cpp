@@ -5,7 +5,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "view/common/AutoZoomImageView.h"
-#include "view/common/PageReply.h"
+#include "view/common/PageRefusal.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/ShareModalView.h"

@@ -9,12 +9,12 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "lib/DataCenter/models/content/PageReply.h"
-#include "program/JumpService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/DateTool.h"
 #include "view/common/ImageZoomViewController.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
@@ -561,7 +561,7 @@ bool NewsContentController::webViewShouldStartLoadWithRequest(ui::WebView&, cons
   pauseAudio();
   auto web = screenFromInterfaceFile<WebController>();
   if (web) {
-    web->setUrl(JumpService::sharedInstance().authUrl(request.url));
+    web->setUrl(JumpDispatcher::shared().authUrl(request.url));
     if (auto* nav = navigationController()) nav->pushViewController(web, true);
   }
   return false;
@@ -665,7 +665,7 @@ void NewsContentController::addAdvert() {
 void NewsContentController::onDidTouchAdvert(ui::Control*) {
   if (!_contentEntity) return;
   auto target = BaseModel::make<ContentModel>(_contentEntity->ad_);
-  JumpService::sharedInstance().direct(target, navigationController());
+  JumpDispatcher::shared().direct(target, navigationController());
 }
 
 // ---- Leaving -----------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "view/content/RelationNewsView.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "program/JumpService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ViewTool.h"
 #include "view/content/RelationNewsCell.h"
 
@@ -83,5 +83,5 @@ void RelationNewsView::tableViewDidSelectRowAtIndexPath(ui::TableView& table, co
   auto item = relationNews_[static_cast<size_t>(path.row)];
   item->isRelation = true;
   if (!viewController_) viewController_ = ViewTool::viewController(this);
-  JumpService::sharedInstance().direct(item, viewController_);
+  JumpDispatcher::shared().direct(item, viewController_);
 }

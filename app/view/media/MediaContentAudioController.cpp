@@ -5,11 +5,11 @@
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
-#include "program/JumpService.h"
 #include "service/AudioService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
 #include "view/content/CommentController.h"
@@ -275,7 +275,7 @@ void MediaContentAudioController::onDidTouchSearchContent(const std::shared_ptr<
     return;
   const std::string address = item->audiourl.value_or("");
   if (address.empty()) {
-    JumpService::sharedInstance().direct(item, navigationController());
+    JumpDispatcher::shared().direct(item, navigationController());
     return;
   }
   contentEntity_ = item;

@@ -5,10 +5,10 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
-#include "program/JumpService.h"
 #include "service/AudioService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
 #include "view/content/CommentController.h"
@@ -236,7 +236,7 @@ void MediaContentVideoController::onDidTouchSearchContent(const std::shared_ptr<
     return;
   }
   if (videoView_) videoView_->cansuo();
-  JumpService::sharedInstance().direct(item, navigationController());
+  JumpDispatcher::shared().direct(item, navigationController());
 }
 
 uint64_t MediaContentVideoController::numberOfTabsForViewPager(ViewPagerController&) { return 3; }

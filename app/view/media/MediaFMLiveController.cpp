@@ -10,6 +10,7 @@
 #include "view/chat/ConversationCenterController.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenNames.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
@@ -17,7 +18,6 @@
 #include "view/common/WebController.h"
 #include "view/media/DiscSpin.h"
 #include "view/media/timingView.h"
-#include "view/user/LoginController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
@@ -446,7 +446,7 @@ void MediaFMLiveController::comment() {
     const std::string id = liveModel_ ? liveModel_->fc_id.value_or("") : "";
     centre->setChannel(static_cast<int32_t>(foundation::integerValue(id)));
     nav->pushViewController(centre, true);
-  } else if (auto login = screenFromInterfaceFile<LoginController>()) {
+  } else if (auto login = screenNamed(screen_names::kLogin)) {
     nav->pushViewController(login, true);
   }
 }

@@ -3,10 +3,10 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/models/media/ChannelModel.h"
-#include "program/JumpService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ContentSlide.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/SlideItem.h"
@@ -237,7 +237,7 @@ void MediaVideotapeView::slideViewTapSelectIndex(SlideView&, int64_t index) {
   if (index < 0 || static_cast<size_t>(index) >= slides_.size()) return;
   const auto& item = slides_[static_cast<size_t>(index)];
   auto* host = ViewTool::viewController(this);
-  JumpService::sharedInstance().direct(item, host ? host->navigationController() : nullptr);
+  JumpDispatcher::shared().direct(item, host ? host->navigationController() : nullptr);
   const std::string path = item->full_path.value_or("");
   StatisticsService::sharedInstance().actionSlideClick("MediaVideotapeView", path, intoTime_, path,
                                                        std::to_string(index), "");

@@ -2,9 +2,9 @@
 
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "program/JumpService.h"
 #include "service/StatisticsService.h"
 #include "view/common/ContentSlide.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/SlideItem.h"
@@ -201,7 +201,7 @@ void RadioStationViewController::replay(ui::Button* sender) {
 void RadioStationViewController::slideViewTapSelectIndex(SlideView&, int64_t index) {
   if (index < 0 || static_cast<size_t>(index) >= slides_.size() || !slides_[static_cast<size_t>(index)]) return;
   const auto& item = slides_[static_cast<size_t>(index)];
-  JumpService::sharedInstance().direct(item, nav());
+  JumpDispatcher::shared().direct(item, nav());
   const std::string path = item->full_path.value_or("");
   StatisticsService::sharedInstance().actionSlideClick("RadioStationViewController", path,
                                                        static_cast<int64_t>(std::floor(foundation::now())), path,

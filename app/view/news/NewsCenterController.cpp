@@ -9,8 +9,8 @@
 #include "lib/DataCenter/MenuService.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "program/JumpService.h"
 #include "service/StatisticsService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/SideMenuAccess.h"
 #include "view/common/UserAvatar.h"
@@ -236,7 +236,7 @@ void NewsCenterController::addRss() {
 }
 
 void NewsCenterController::onDidTouchContent(const std::shared_ptr<ContentModel>& item) {
-  JumpService::sharedInstance().direct(item, navigationController());
+  JumpDispatcher::shared().direct(item, navigationController());
 }
 
 uint64_t NewsCenterController::numberOfTabsForViewPager(ViewPagerController&) { return categorys_.size(); }

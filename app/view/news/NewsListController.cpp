@@ -4,11 +4,11 @@
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "program/JumpService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ContentSlide.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/SlideItem.h"
 #include "view/common/SlideView.h"
@@ -316,5 +316,5 @@ void NewsListController::open(const std::shared_ptr<ContentModel>& item) {
     listener->onDidTouchContent(item);
     return;
   }
-  JumpService::sharedInstance().direct(item, navigationController());
+  JumpDispatcher::shared().direct(item, navigationController());
 }

@@ -1,8 +1,8 @@
 #include "view/news/SearchController.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "program/JumpService.h"
 #include "service/StatisticsService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/news/SearchHistoryView.h"
 #include "view/news/SearchResultList.h"
 
@@ -54,7 +54,7 @@ void SearchController::viewDidLoad() {
   results_ = std::make_shared<SearchResultList>(
       *this, Json{{"pagesize", SearchResultList::kPageSize}, {"_sk", "*"}, {"s_order", "id"}},
       [weak](const std::shared_ptr<ContentModel>& item) {
-        if (auto self = weak.lock()) JumpService::sharedInstance().direct(item, self->navigationController());
+        if (auto self = weak.lock()) JumpDispatcher::shared().direct(item, self->navigationController());
       });
   results_->attach(tableView_.lock());
 }

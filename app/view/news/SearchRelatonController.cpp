@@ -1,7 +1,7 @@
 #include "view/news/SearchRelatonController.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "program/JumpService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/news/SearchResultList.h"
 
@@ -66,7 +66,7 @@ void SearchRelatonController::touched(const std::shared_ptr<ContentModel>& item)
     listener->onDidTouchSearchContent(item);
     return;
   }
-  JumpService::sharedInstance().direct(item, navigationController());
+  JumpDispatcher::shared().direct(item, navigationController());
 }
 
 const std::vector<std::shared_ptr<ContentModel>>& SearchRelatonController::datas() const {

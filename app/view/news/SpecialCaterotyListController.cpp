@@ -2,8 +2,8 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
-#include "program/JumpService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/news/SpecialCaterotyListCell.h"
@@ -99,5 +99,5 @@ void SpecialCaterotyListController::tableViewDidSelectRowAtIndexPath(ui::TableVi
   table.deselectRow(path, true);
   if (path.row < 0 || path.row >= static_cast<int64_t>(datas_.size())) return;
   ui::ViewController* host = navigationController();
-  JumpService::sharedInstance().direct(datas_[static_cast<size_t>(path.row)], host ? host : this);
+  JumpDispatcher::shared().direct(datas_[static_cast<size_t>(path.row)], host ? host : this);
 }

@@ -5,8 +5,8 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "program/JumpService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/ViewTool.h"
 #include "view/services/PubServiceListLayout.h"
@@ -217,7 +217,7 @@ void SpecialTopicController::openItem(const std::shared_ptr<ContentModel>& item)
   if (!item) return;
   item->isFromPush = isFromPush_;
   ui::ViewController* host = navigationController();
-  JumpService::sharedInstance().direct(item, host ? host : this);
+  JumpDispatcher::shared().direct(item, host ? host : this);
 }
 
 void SpecialTopicController::onDidTouchFirstItem(const std::shared_ptr<ContentModel>& item) { openItem(item); }

@@ -4,7 +4,7 @@
 #include "lib/DataCenter/DataCenter.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/class/netService/NetService.h"
-#include "program/AppDelegate.h"
+#include "view/common/SideMenuList.h"
 #include "view/services/CountyCell.h"
 #include "view/services/CountyDetailController.h"
 
@@ -97,7 +97,7 @@ void CountyController::loadMenuList(std::function<void()> succeeded, std::functi
           if (failed) failed();
           return;
         }
-        if (auto* app = AppDelegate::current()) app->setMenuArr(response.models<MenuModel>());
+        if (auto* app = SideMenuList::current()) app->setMenuArr(response.models<MenuModel>());
         if (succeeded) succeeded();
       },
       [weak, failed](const std::string&) {

@@ -2,8 +2,8 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/MenuModel.h"
-#include "program/AppDelegate.h"
-#include "program/JumpService.h"
+#include "view/common/JumpDispatcher.h"
+#include "view/common/SideMenuList.h"
 #include "view/common/WebController.h"
 #include "view/media/ZhiBoPageViewController.h"
 #include "view/news/NewsCenterController.h"
@@ -41,7 +41,7 @@ CountyDetailController::~CountyDetailController() = default;
 
 void CountyDetailController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  if (auto* app = AppDelegate::current()) menuArr_ = app->menuArr();
+  if (auto* app = SideMenuList::current()) menuArr_ = app->menuArr();
   setTitle(siteTitle_);
   const CountyController::TileSize tile = CountyController::tileSize(ui::Screen::mainBounds().width());
   cellWidth_ = tile.width;
@@ -79,7 +79,7 @@ ui::ViewControllerRef CountyDetailController::pageForEntry(const std::shared_ptr
     if (!page) return nullptr;
     page->setTitStr(entry->name.value_or(""));
     page->setIsNav(true);
-    page->setUrl(JumpService::sharedInstance().authUrl(ConfigService::sharedInstance().getBBSUrl().value_or("")));
+    page->setUrl(JumpDispatcher::shared().authUrl(ConfigService::sharedInstance().getBBSUrl().value_or("")));
     return page;
   }
   if (type == "menu5") return fromCounty(LifeCenterController::initWith(entry));
@@ -113,7 +113,7 @@ void CountyDetailController::selectEntry(int64_t index) {
   auto page = pageForEntry(entry);
   if (!page) return;
   // An entry that asks for a signed-in (and verified) user gets one before its page opens.
-  JumpService::sharedInstance().runMenuGates(entry, this, [page](ui::ViewController* host) {
+  JumpDispatcher::shared().runMenuGates(entry, this, [page](ui::ViewController* host) {
     if (!host) return;
     if (auto* nav = host->navigationController())
       nav->pushViewController(page, true);

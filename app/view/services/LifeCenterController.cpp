@@ -1,7 +1,7 @@
 #include "view/services/LifeCenterController.h"
 
 #include "lib/DataCenter/MenuModel.h"
-#include "program/JumpService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/store/StroeViewController.h"
 
 #include "platform/foundation/Json.h"
@@ -176,7 +176,7 @@ void LifeCenterController::openEntry(const std::shared_ptr<MenuModel>& entry) {
   if (!entry) return;
   ui::ViewController* host = navigationController();
   if (!host) host = this;
-  auto& jump = JumpService::sharedInstance();
+  auto& jump = JumpDispatcher::shared();
   if (entry->type.value_or("") != kStoreType) {
     jump.subMenuDirect(entry, host);
     return;
@@ -184,6 +184,6 @@ void LifeCenterController::openEntry(const std::shared_ptr<MenuModel>& entry) {
   // The store entry skips the dispatcher, but an entry that asks for a signed-in (and verified)
   // user is held to that here as well.
   jump.runMenuGates(entry, host, [](ui::ViewController* at) {
-    JumpService::sharedInstance().pushViewController(at, std::make_shared<StroeViewController>());
+    JumpDispatcher::shared().pushViewController(at, std::make_shared<StroeViewController>());
   });
 }

@@ -2,8 +2,8 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "program/JumpService.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/MingRenBaseTableViewCell.h"
 
@@ -102,5 +102,5 @@ void MingRenTangViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& 
   const size_t row = static_cast<size_t>(path.row);
   if (row >= lists_.size() || !lists_[row]) return;
   ui::ViewController* host = nav();
-  JumpService::sharedInstance().direct(lists_[row], host ? host : this);
+  JumpDispatcher::shared().direct(lists_[row], host ? host : this);
 }

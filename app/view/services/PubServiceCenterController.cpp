@@ -5,9 +5,9 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "program/JumpService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 
@@ -371,10 +371,10 @@ void PubServiceCenterController::collectionViewDidSelectItemAtIndexPath(ui::Coll
   const int64_t item = path.item();
   if (view.tag() == kMiddleTag) {
     if (item >= 0 && item < static_cast<int64_t>(middleDatas_.size()))
-      JumpService::sharedInstance().direct(middleDatas_[static_cast<size_t>(item)], host);
+      JumpDispatcher::shared().direct(middleDatas_[static_cast<size_t>(item)], host);
     return;
   }
   const auto& menus = view.tag() == kTopTag ? topDatas_ : bottomDatas_;
   if (item >= 0 && item < static_cast<int64_t>(menus.size()))
-    JumpService::sharedInstance().subMenuDirect(menus[static_cast<size_t>(item)], host);
+    JumpDispatcher::shared().subMenuDirect(menus[static_cast<size_t>(item)], host);
 }

@@ -1,7 +1,7 @@
 #include "view/services/PubServiceMenuBar.h"
 
 #include "lib/DataCenter/MenuModel.h"
-#include "program/JumpService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/PubMenuView.h"
 
 #include "platform/ui/Image.h"
@@ -60,7 +60,7 @@ void PubServiceMenuBar::touch(int64_t index, const std::vector<std::shared_ptr<M
   const auto& menu = menus[static_cast<size_t>(index)];
   if (!menu) return;
   if (menu->children.empty()) {
-    JumpService::sharedInstance().subMenuDirect(menu, host);
+    JumpDispatcher::shared().subMenuDirect(menu, host);
     return;
   }
   if (pubMenuView) pubMenuView->hide(false);

@@ -4,8 +4,8 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MenuModel.h"
-#include "program/JumpService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/PubMenuView.h"
 #include "view/services/PubServiceListLayout.h"
 #include "view/services/PubServiceMenuBar.h"
@@ -169,13 +169,13 @@ void PubServicePageController::moreOper(ui::Control* sender) {
 void PubServicePageController::onDidTouchMenuCell(const std::shared_ptr<MenuModel>& menu) {
   if (!menu) return;
   ui::ViewController* host = navigationController();
-  JumpService::sharedInstance().subMenuDirect(menu, host ? host : this);
+  JumpDispatcher::shared().subMenuDirect(menu, host ? host : this);
 }
 
 void PubServicePageController::openItem(const std::shared_ptr<ContentModel>& item) {
   if (!item) return;
   ui::ViewController* host = navigationController();
-  JumpService::sharedInstance().direct(item, host ? host : this);
+  JumpDispatcher::shared().direct(item, host ? host : this);
 }
 
 void PubServicePageController::onDidTouchFirstItem(const std::shared_ptr<ContentModel>& item) { openItem(item); }

@@ -3,9 +3,9 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "program/JumpService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/services/ScreenFunnyTableViewCell.h"
 
@@ -143,7 +143,7 @@ void ScreenFunnyViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& 
   if (path.row < 0 || row >= lists_.size() || !lists_[row]) return;
   const auto item = lists_[row];
   ui::ViewController* host = nav();
-  JumpService::sharedInstance().direct(item, host ? host : this);
+  JumpDispatcher::shared().direct(item, host ? host : this);
   const std::string title = item->title.value_or("");
   StatisticsService::sharedInstance().actionBtnClick("ScreenFunnyViewController", title,
                                                      static_cast<int64_t>(foundation::now()), title);

@@ -1,7 +1,7 @@
 #include "view/services/ScreenPageViewController.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "program/JumpService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/news/NewsListController.h"
 #include "view/services/ScreenFunnyViewController.h"
 #include "view/services/ScreenSpecialViewController.h"
@@ -62,5 +62,5 @@ ui::ViewControllerRef ScreenPageViewController::viewPagerContentViewControllerFo
 void ScreenPageViewController::onDidTouchContent(const std::shared_ptr<ContentModel>& item) {
   if (!item) return;
   ui::ViewController* host = navigationController();
-  JumpService::sharedInstance().direct(item, host ? host : this);
+  JumpDispatcher::shared().direct(item, host ? host : this);
 }

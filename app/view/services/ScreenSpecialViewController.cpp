@@ -3,8 +3,8 @@
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "program/JumpService.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/news/SpecialMiniController.h"
@@ -124,5 +124,5 @@ void ScreenSpecialViewController::collectionViewDidSelectItemAtIndexPath(ui::Col
   topic->setIsOriginal(true);
   topic->setTitles(category.catname.value_or(""));
   ui::ViewController* host = nav();
-  JumpService::sharedInstance().pushViewController(host ? host : this, topic);
+  JumpDispatcher::shared().pushViewController(host ? host : this, topic);
 }

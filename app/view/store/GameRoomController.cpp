@@ -11,11 +11,11 @@
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenNames.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/SingleWebController.h"
 #include "view/store/PrizeCenerController.h"
 #include "view/store/StoreCenterController.h"
-#include "view/user/UserCenterController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -306,7 +306,7 @@ void GameRoomController::onCheckCodeSuccess(const std::string& code) {
 void GameRoomController::onCancelCheck() { backBtnPre(nullptr); }
 
 void GameRoomController::onDidTouchAvatar(ui::Control*) {
-  auto centre = screenFromInterfaceFile<UserCenterController>();
+  auto centre = screenNamed(screen_names::kUserCenter);
   if (auto* nav = navigationController(); nav && centre) nav->pushViewController(centre, true);
 }
 

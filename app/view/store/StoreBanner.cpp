@@ -3,8 +3,8 @@
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
-#include "program/JumpService.h"
 #include "service/StatisticsService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/SlideItem.h"
 
 namespace store_banner {
@@ -59,7 +59,7 @@ void openSlide(const std::shared_ptr<CategoryModel>& category, int64_t index, ui
   const auto item = (*category->lists)[static_cast<size_t>(index)];
   if (!item) return;
   const std::string path = item->full_path.value_or("");
-  JumpService::sharedInstance().direct(item, host);
+  JumpDispatcher::shared().direct(item, host);
   StatisticsService::sharedInstance().actionSlideClick(pageClass, path, intoTime, path, std::to_string(index), "");
 }
 

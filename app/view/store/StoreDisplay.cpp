@@ -2,7 +2,7 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
-#include "view/common/PageReply.h"
+#include "view/common/PageRefusal.h"
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/Font.h"

@@ -1,7 +1,7 @@
 #include "view/user/QrCodeController.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "program/JumpService.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenRegistration.h"
 
@@ -154,7 +154,7 @@ void QrCodeController::captureOutputDidOutputMetadataObjects(media::MetadataOutp
 }
 
 void QrCodeController::actOnCode(const std::string& text) {
-  auto& jump = JumpService::sharedInstance();
+  auto& jump = JumpDispatcher::shared();
   if (jump.isUrlJump(text)) {
     // A jump that does not decode does nothing, and is not tried again until the next appearance.
     if (auto parsed = jump.urlJumpParse(text)) {

@@ -11,10 +11,10 @@
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenNames.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/news/SearchController.h"
 #include "view/store/PrizeCenerController.h"
-#include "view/upload/MyShotViewController.h"
 #include "view/user/AboutController.h"
 #include "view/user/FavListController.h"
 #include "view/user/HistoryListController.h"
@@ -494,7 +494,7 @@ ui::ViewControllerRef UserCenterController::screenFor(Target target) const {
   switch (target) {
     case Target::Prizes: return std::make_shared<PrizeCenerController>();
     case Target::Addresses: return screenFromInterfaceFile<UserAddressController>();
-    case Target::MyShots: return screenFromInterfaceFile<MyShotViewController>();
+    case Target::MyShots: return screenNamed(screen_names::kMyShots);
     case Target::History: return screenFromInterfaceFile<HistoryListController>();
     case Target::Favourites: return screenFromInterfaceFile<FavListController>();
     case Target::About: return screenFromInterfaceFile<AboutController>();

@@ -4,8 +4,8 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
-#include "program/JumpService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/news/NewsContentListCell.h"
 #include "view/news/NewsContentListImagesCell.h"
@@ -259,7 +259,7 @@ void UserContentListController::tableViewDidSelectRowAtIndexPath(ui::TableView&,
   const ContentModel* item = itemAt(path);
   if (!item) return;
   if (!tableView || !tableView->isEditing()) {
-    JumpService::sharedInstance().direct(datas_[static_cast<size_t>(path.row)], this);
+    JumpDispatcher::shared().direct(datas_[static_cast<size_t>(path.row)], this);
     return;
   }
   deleteArray_.push_back(item->id.value_or(""));

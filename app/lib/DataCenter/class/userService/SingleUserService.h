@@ -29,8 +29,6 @@ class SingleUserServiceDelegate {
 // the screens that the session changed.
 class SingleUserService {
  public:
-  static constexpr const char* kLoginInterfaceFile = "LoginController";
-
   static SingleUserService& sharedInstance();
 
   // True exactly for the two reserved codes (the request layer's rule).

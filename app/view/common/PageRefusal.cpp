@@ -1,4 +1,4 @@
-#include "view/common/PageReply.h"
+#include "view/common/PageRefusal.h"
 
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "view/common/AlertTool.h"

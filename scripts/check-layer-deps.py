@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Fails when an object of the build read a header of a higher layer (README, "Layout").
+
+Where scripts/check-layers.py reads the include lines, this reads what the compiler actually
+read: after a build, Ninja's dependency log (`ninja -t deps`) lists every header each object was
+compiled from, however its include was spelled ("../../view/X.h", "lib/../view/X.h", <view/X.h>,
+<app/lib/X.h>, or through another header). Each object belongs to a target, and the target to a
+layer:
+
+  platform/ (every target)      reads nothing of app/, station/ or tests/;
+  app_lib (app/lib/)            reads no screen, service or program assembly;
+  app_service (app/service/)    reads no screen and nothing of the program assembly;
+  app_view (app/view/)          reads nothing of the program assembly (app/program/);
+  station/ (every target)       reads no screen and nothing of the program assembly.
+
+  scripts/check-layer-deps.py [BUILD]    check the build folder (build/test unless given)
+  scripts/check-layer-deps.py --self-test
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# What the objects of each part may not read, by the folder of the CMake file that makes the target
+# and, within app/, by target.
+FORBIDDEN_BY_FOLDER = {
+    "platform": ("app/", "station/", "tests/"),
+    "station": ("app/view/", "app/program/"),
+}
+FORBIDDEN_BY_APP_TARGET = {
+    "app_lib": ("app/view/", "app/service/", "app/program/"),
+    "app_service": ("app/view/", "app/program/"),
+    "app_view": ("app/program/",),
+}
+
+OBJECT = re.compile(r"^(\S.*): #deps \d+")
+TARGET = re.compile(r"^(?:(.*)/)?CMakeFiles/([^/]+)\.dir/")
+
+
+def forbidden_for(obj):
+    """The folders an object may not read from, or None when its target has no rule."""
+    match = TARGET.match(obj)
+    if not match:
+        return None
+    folder, target = match.group(1) or "", match.group(2)
+    top = folder.split("/", 1)[0]
+    if top == "app":
+        return FORBIDDEN_BY_APP_TARGET.get(target)
+    return FORBIDDEN_BY_FOLDER.get(top)
+
+
+def read_deps(build):
+    """Each object of the build's dependency log with the files it was compiled from."""
+    text = subprocess.run(["ninja", "-C", build, "-t", "deps"], check=True, capture_output=True,
+                          text=True).stdout
+    deps = {}
+    current = None
+    for line in text.splitlines():
+        match = OBJECT.match(line)
+        if match:
+            current = deps.setdefault(match.group(1), [])
+        elif line.startswith(" ") and current is not None and line.strip():
+            current.append(line.strip())
+    return deps
+
+
+def violations(root, build):
+    root = os.path.realpath(root)
+    found = set()
+    for obj, files in read_deps(build).items():
+        banned = forbidden_for(obj)
+        if not banned:
+            continue
+        for dep in files:
+            path = os.path.realpath(os.path.join(build, dep))
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
+            if not rel.startswith("..") and rel.startswith(banned):
+                found.add(f"{obj}:{rel}")
+    return found
+
+
+def check(root, build):
+    if not os.path.isfile(os.path.join(build, ".ninja_deps")):
+        print(f"check-layer-deps: {build} has no Ninja dependency log; build it first")
+        return 1
+    found = sorted(violations(root, build))
+    if found:
+        print("check-layer-deps: objects that read a header of a higher layer (object:header):")
+        for line in found:
+            print("  " + line)
+        return 1
+    return 0
+
+
+def self_test():
+    """Builds a small tree with Ninja and the compiler and checks its dependency log: each of the
+    four spellings that reach a higher layer is caught, lawful includes are not."""
+    compiler = os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++")
+    if not compiler or not shutil.which("ninja"):
+        print("check-layer-deps self-test: needs ninja and a C++ compiler")
+        return 1
+    files = {
+        "app/view/common/AlertTool.h": "",
+        "app/lib/DataCenter/Model.h": "",
+        "app/lib/DataCenter/Relative.cpp": '#include "../../view/common/AlertTool.h"\n',
+        "app/lib/DataCenter/Dotted.cpp": '#include "lib/../view/common/AlertTool.h"\n',
+        "app/lib/DataCenter/Angled.cpp": "#include <view/common/AlertTool.h>\n",
+        # Reached through a lawful header of its own layer.
+        "app/lib/DataCenter/Through.h": '#include "view/common/AlertTool.h"\n',
+        "app/lib/DataCenter/Indirect.cpp": '#include "Through.h"\n',
+        "app/lib/DataCenter/Fine.cpp": '#include "lib/DataCenter/Model.h"\n#include "Model.h"\n#include <string>\n',
+        "app/view/common/Fine.cpp": '#include "view/common/AlertTool.h"\n#include "lib/DataCenter/Model.h"\n',
+        "platform/ui/Up.cpp": "#include <app/lib/DataCenter/Model.h>\n",
+        "platform/ui/Fine.h": "",
+        "platform/ui/Fine.cpp": '#include "Fine.h"\n#include "platform/ui/Fine.h"\n',
+    }
+    # Object (as CMake names it, so its target is known) and the include folders of its part.
+    objects = {
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Relative.cpp.o": ("app/lib/DataCenter/Relative.cpp", ["app", "."]),
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Dotted.cpp.o": ("app/lib/DataCenter/Dotted.cpp", ["app", "."]),
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Angled.cpp.o": ("app/lib/DataCenter/Angled.cpp", ["app", "."]),
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Indirect.cpp.o": ("app/lib/DataCenter/Indirect.cpp", ["app", "."]),
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Fine.cpp.o": ("app/lib/DataCenter/Fine.cpp", ["app", "."]),
+        "app/CMakeFiles/app_view.dir/view/common/Fine.cpp.o": ("app/view/common/Fine.cpp", ["app", "."]),
+        "platform/CMakeFiles/platform.dir/ui/Up.cpp.o": ("platform/ui/Up.cpp", ["."]),
+        "platform/CMakeFiles/platform.dir/ui/Fine.cpp.o": ("platform/ui/Fine.cpp", ["."]),
+    }
+    expected = {
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Relative.cpp.o:app/view/common/AlertTool.h",
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Dotted.cpp.o:app/view/common/AlertTool.h",
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Angled.cpp.o:app/view/common/AlertTool.h",
+        "app/CMakeFiles/app_lib.dir/lib/DataCenter/Indirect.cpp.o:app/view/common/AlertTool.h",
+        "platform/CMakeFiles/platform.dir/ui/Up.cpp.o:app/lib/DataCenter/Model.h",
+    }
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                f.write(text)
+        build = os.path.join(root, "build")
+        os.makedirs(build)
+        lines = [
+            "rule cxx\n  command = $cxx $flags -MD -MF $out.d -c $in -o $out\n  depfile = $out.d\n  deps = gcc\n",
+            f"cxx = {compiler}\n",
+        ]
+        for obj, (source, folders) in objects.items():
+            flags = " ".join("-I" + os.path.join("..", folder) for folder in folders)
+            lines.append(f"build {obj}: cxx ../{source}\n  flags = {flags}\n")
+        with open(os.path.join(build, "build.ninja"), "w", encoding="utf-8") as f:
+            f.writelines(lines)
+        run = subprocess.run(["ninja", "-C", build], capture_output=True, text=True)
+        if run.returncode != 0:
+            print("check-layer-deps self-test: the small tree did not build:\n" + run.stdout + run.stderr)
+            return 1
+        found = violations(root, build)
+    if found != expected:
+        print("check-layer-deps self-test failed")
+        print("  missed: " + ", ".join(sorted(expected - found)))
+        print("  wrongly found: " + ", ".join(sorted(found - expected)))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--self-test"]:
+        sys.exit(self_test())
+    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build/test")
+    sys.exit(check(root, build))
