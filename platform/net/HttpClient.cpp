@@ -578,8 +578,8 @@ struct HttpClient::Impl {
   void loop() {
     if (!waitForCurl()) return;  // shutting down before the first request: shutdown() answers
     std::vector<std::unique_ptr<Transfer>> active;
+    std::deque<std::unique_ptr<Transfer>> admitted;  // kept across turns: a swap, no allocation
     while (!stopping) {
-      std::deque<std::unique_ptr<Transfer>> admitted;
       {
         std::lock_guard lock(queueMutex);
         admitted.swap(incoming);
