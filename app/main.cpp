@@ -328,13 +328,13 @@ int main(int argc, char** argv) {
   Options options;
   if (auto status = readOptions(argc, argv, options)) return *status;
   startLog(options);
-  // libcurl and its thirty libraries load on a worker from here on, while the settings, the local
-  // store and the first screen are made; nothing on the way to the first screen waits for them
-  // (the client queues the launch's first requests until they are loaded). After the log's thread
-  // is started: while a library loads, a new thread waits for the loader. Only past the options: a
-  // thread still loading while main returns meets the static destructors (a hang at exit was seen),
-  // and every later refusal ends the process without them (refuseToStart()).
-  net::preloadCurl();
+  // libcurl and its thirty libraries load on a worker once the first screen is shown: nothing on
+  // the way to it waits for them (the client queues the launch's first requests until they are
+  // loaded), and the loader's relocations, most of a start's work, do not take the processor from
+  // it. Only past the options: a thread still loading while main returns meets the static
+  // destructors (a hang at exit was seen), and every later refusal ends the process without them
+  // (refuseToStart()).
+  net::holdCurlLoading();
   if (!selectEdition(options)) return refuseToStart();
   std::ifstream scriptFile;
   if (options.script) {
@@ -350,6 +350,7 @@ int main(int argc, char** argv) {
   auto shell = makeShell(options);
   openWindow(options, *shell);
   shell->printScreen();
+  net::releaseCurlLoading();
   const int result = options.script ? shell->run(scriptFile, true) : shell->run(std::cin, false);
 
   shutDown();

@@ -56,6 +56,7 @@ struct Loading {
   std::mutex mutex;
   std::atomic<bool> loaded{false};
   bool begun = false;
+  bool held = false;
   std::vector<std::function<void()>> callbacks;
   std::thread worker;
 };
@@ -85,6 +86,19 @@ const CurlLibrary& curl() {
   return library;
 }
 
+void holdCurlLoading() {
+  std::lock_guard lock(loading().mutex);
+  loading().held = true;
+}
+
+void releaseCurlLoading() {
+  {
+    std::lock_guard lock(loading().mutex);
+    loading().held = false;
+  }
+  preloadCurl();
+}
+
 bool curlLoaded() { return loading().loaded.load(std::memory_order_acquire); }
 
 void preloadCurl(std::function<void()> loaded) {
@@ -93,7 +107,7 @@ void preloadCurl(std::function<void()> loaded) {
     std::lock_guard lock(l.mutex);
     if (!l.loaded) {
       if (loaded) l.callbacks.push_back(std::move(loaded));
-      if (!l.begun) {
+      if (!l.begun && !l.held) {
         l.begun = true;
         l.worker = std::thread([] { curl(); });
       }

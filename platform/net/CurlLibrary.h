@@ -53,6 +53,15 @@ const CurlLibrary& curl();
 // caller when it already is.
 void preloadCurl(std::function<void()> loaded = {});
 
+// Holds preloadCurl() back until releaseCurlLoading(): a program building its first screen keeps
+// the processor for it (the loader's relocations are most of a start's work, and on a busy or small
+// machine they would run in its place), and its first requests queue until the screen is shown.
+// curl() itself still loads at once where it is called.
+void holdCurlLoading();
+// Ends the hold and begins the loading on a worker (asked for or not: the program talks to its
+// servers from its first screen on).
+void releaseCurlLoading();
+
 // Whether libcurl is loaded and initialised; never waits.
 bool curlLoaded();
 
