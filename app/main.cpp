@@ -146,17 +146,21 @@ void shutDown() {
   std::fflush(stderr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
   std::optional<std::string> edition, home, script, screenshots, audioOut;
   bool wantWindow = false;
   bool logToStandardError = false;
   double scale = window::WindowOptions().scale;
   media::BackendKind mediaBackend = media::BackendKind::FFmpeg;
   std::map<std::string, std::string> addresses;  // Info key → address
-  for (const auto& o : kOverrides)
-    if (const char* value = std::getenv(o.environment); value && *value) addresses[o.infoKey] = value;
+};
+
+// Reads the options (the environment's addresses first, the flags over them); an exit status when
+// the program ends here (--help, or an option it cannot take).
+std::optional<int> readOptions(int argc, char** argv, Options& o) {
+  for (const auto& given : kOverrides)
+    if (const char* value = std::getenv(given.environment); value && *value) o.addresses[given.infoKey] = value;
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -165,11 +169,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--window") {
-      wantWindow = true;
+      o.wantWindow = true;
       continue;
     }
     if (arg == "--log-stderr") {
-      logToStandardError = true;
+      o.logToStandardError = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -180,18 +184,18 @@ int main(int argc, char** argv) {
     std::string value = argv[++i];
     bool known = true;
     if (arg == "--edition")
-      edition = value;
+      o.edition = value;
     else if (arg == "--home")
-      home = value;
+      o.home = value;
     else if (arg == "--script")
-      script = value;
+      o.script = value;
     else if (arg == "--screenshots")
-      screenshots = value;
+      o.screenshots = value;
     else if (arg == "--audio-out")
-      audioOut = value;
+      o.audioOut = value;
     else if (arg == "--scale") {
-      scale = foundation::doubleValue(value);
-      if (!(scale >= 0.25 && scale <= 8)) {
+      o.scale = foundation::doubleValue(value);
+      if (!(o.scale >= 0.25 && o.scale <= 8)) {
         std::fprintf(stderr, "tvapp: the scale must be a number from 0.25 to 8, not %s\n", value.c_str());
         return 2;
       }
@@ -201,12 +205,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tvapp: no media back end named %s (clock or ffmpeg)\n", value.c_str());
         return 2;
       }
-      mediaBackend = *kind;
+      o.mediaBackend = *kind;
     } else {
       known = false;
-      for (const auto& o : kOverrides)
-        if (arg == o.flag) {
-          addresses[o.infoKey] = value;
+      for (const auto& given : kOverrides)
+        if (arg == given.flag) {
+          o.addresses[given.infoKey] = value;
           known = true;
         }
     }
@@ -216,39 +220,37 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  return std::nullopt;
+}
 
-  if (home) {
-    foundation::paths::setHome(*home);
+// The home folder, and the log: to a file, so the terminal shows the shell alone; once, where it is.
+void startLog(const Options& o) {
+  if (o.home) {
+    foundation::paths::setHome(*o.home);
     foundation::UserDefaults::reloadStandard();
   }
-  // The log (requests, replies, the sockets' chatter) goes to a file, so the terminal shows the
-  // shell alone; once, where it is.
-  if (!logToStandardError) {
-    foundation::log::addRollingFile(foundation::paths::join(foundation::paths::home(), "Library/Logs"));
-    if (foundation::log::hasRollingFile()) {
-      foundation::log::setConsoleShown(false);
-      std::fprintf(stderr, "tvapp: the log goes to %s (--log-stderr shows it here)\n",
-                   foundation::log::rollingFilePath().c_str());
-    }
+  if (o.logToStandardError) return;
+  foundation::log::addRollingFile(foundation::paths::join(foundation::paths::home(), "Library/Logs"));
+  if (foundation::log::hasRollingFile()) {
+    foundation::log::setConsoleShown(false);
+    std::fprintf(stderr, "tvapp: the log goes to %s (--log-stderr shows it here)\n",
+                 foundation::log::rollingFilePath().c_str());
   }
-  // libcurl and its thirty libraries load on a worker from here on, while the settings, the local
-  // store and the first screen are made: the launch's first request waits for them, and with the
-  // loading begun only then, the first screen waited for all of it. After the log's thread is
-  // started: while a library loads, a new thread waits for the loader. Only past the options: a
-  // thread still loading while main returns meets the static destructors (a hang at exit was seen),
-  // and every later refusal ends the process without them (refuseToStart()).
-  net::preloadCurl();
-  if (edition && !foundation::Bundle::selectEdition(*edition)) {
-    std::fprintf(stderr, "tvapp: no edition named %s\n", edition->c_str());
-    return refuseToStart();
+}
+
+// The edition and the addresses given for it, before anything reads its settings: the
+// configuration, the version check and the store lookup then use the given addresses. False when
+// there is no such edition.
+bool selectEdition(Options& o) {
+  if (o.edition && !foundation::Bundle::selectEdition(*o.edition)) {
+    std::fprintf(stderr, "tvapp: no edition named %s\n", o.edition->c_str());
+    return false;
   }
-  // Before anything reads the edition's settings: the configuration, the version check and the
-  // store lookup then use the given addresses.
   Json info = foundation::Bundle::main().infoDictionary();
-  followConfigurationHost(info, addresses);
-  for (const auto& [key, address] : addresses) info[key] = address;
+  followConfigurationHost(info, o.addresses);
+  for (const auto& [key, address] : o.addresses) info[key] = address;
   foundation::Bundle::main().setInfoDictionary(info);
-  for (const auto& [key, address] : addresses) ConfigService::sharedInstance().setValue(key, address);
+  for (const auto& [key, address] : o.addresses) ConfigService::sharedInstance().setValue(key, address);
   // The network is there when the hosts the edition talks to can be reached: a local station needs
   // loopback only.
   std::vector<std::string> hosts;
@@ -257,63 +259,99 @@ int main(int argc, char** argv) {
                               value.get_ref<const std::string&>().starts_with("https://")))
       hosts.push_back(value.get<std::string>());
   net::Reachability::shared().setHostsInUse(hosts);
+  return true;
+}
 
-  std::ifstream scriptFile;
-  if (script) {
-    scriptFile.open(*script);
-    if (!scriptFile) {
-      std::fprintf(stderr, "tvapp: cannot read the script %s\n", script->c_str());
-      return refuseToStart();
-    }
-  }
-
-  // What is heard goes to the sound device (opened when the first sound plays) or to the file.
-  if (audioOut) {
-    if (auto problem = media::AudioOutput::shared().useFile(*audioOut)) {
+// What is heard goes to the sound device (opened when the first sound plays) or to the file; the
+// players use the back end asked for. False when the file cannot be written.
+bool chooseMedia(const Options& o) {
+  if (o.audioOut) {
+    if (auto problem = media::AudioOutput::shared().useFile(*o.audioOut)) {
       std::fprintf(stderr, "tvapp: %s\n", problem->c_str());
-      return refuseToStart();
+      return false;
     }
   } else {
     media::AudioOutput::shared().useSystem();
   }
-  media::setBackend(mediaBackend);
+  media::setBackend(o.mediaBackend);
+  return true;
+}
 
+// Every service, hook and reporter, then the application's launch: its first screen and its first
+// requests (which go out once libcurl is loaded, on the network thread).
+void launchApplication() {
   foundation::RunLoop::main();  // the application's loop, on the system clock
   AppComposition::install();
   auto& application = ui::Application::sharedApplication();
   application.setDelegate(std::make_shared<AppDelegate>());
   application.launch(nullptr);
+}
 
+std::unique_ptr<shell::Shell> makeShell(const Options& o) {
   shell::Hooks hooks;
   hooks.screenshot = [](const std::string& path) { return render::renderApplicationToPngOnDemand(path); };
   hooks.bridgeAddress = &WebController::bridgeAddress;
   hooks.open = &OpenableScreens::open;
-  shell::Shell shell(std::cout, hooks);
-  if (screenshots) {
-    foundation::paths::createDirectories(*screenshots);
-    shell.setScreenshotDirectory(*screenshots);
-  }
-  if (wantWindow) {
-    window::WindowOptions options;
-    options.scale = scale;
-    // The desktop shows the window as the phone shows the application: by the edition's name and icon.
-    options.title = foundation::jsonString(foundation::Bundle::main().infoDictionary(), "CFBundleDisplayName", "tvapp");
-    options.icon = ConfigService::sharedInstance().getCurrentBundleImage(kWindowIconName);
-    options.placeFile = foundation::paths::join(foundation::paths::preferences(), "window.json");
-    if (auto problem = window::openWindow(options, [&shell] { shell.requestQuit(); })) {
-      std::fprintf(stderr, "tvapp: %s; the shell goes on without a window\n", problem->c_str());
-    } else {
-      // Standard input still takes commands; its end leaves the window open until it is closed.
-      if (!script) shell.setQuitAtEndOfInput(false);
-      std::fprintf(stderr,
-                   "tvapp: the window is open: click, drag, hold and wheel as a finger; Return, Escape or "
-                   "Alt+Left (back), F5 (shake), F6 (background and back); close it to quit\n");
-    }
+  auto shell = std::make_unique<shell::Shell>(std::cout, hooks);
+  if (o.screenshots) {
+    foundation::paths::createDirectories(*o.screenshots);
+    shell->setScreenshotDirectory(*o.screenshots);
   }
   // A person typing at a terminal sees where the next command goes.
-  if (!script && ::isatty(STDIN_FILENO)) shell.setPrompt("tvapp> ");
-  shell.printScreen();
-  const int result = script ? shell.run(scriptFile, true) : shell.run(std::cin, false);
+  if (!o.script && ::isatty(STDIN_FILENO)) shell->setPrompt("tvapp> ");
+  return shell;
+}
+
+// The desktop window, when asked for; the shell goes on without one that cannot open.
+void openWindow(const Options& o, shell::Shell& shell) {
+  if (!o.wantWindow) return;
+  window::WindowOptions options;
+  options.scale = o.scale;
+  // The desktop shows the window as the phone shows the application: by the edition's name and icon.
+  options.title = foundation::jsonString(foundation::Bundle::main().infoDictionary(), "CFBundleDisplayName", "tvapp");
+  options.icon = ConfigService::sharedInstance().getCurrentBundleImage(kWindowIconName);
+  options.placeFile = foundation::paths::join(foundation::paths::preferences(), "window.json");
+  if (auto problem = window::openWindow(options, [&shell] { shell.requestQuit(); })) {
+    std::fprintf(stderr, "tvapp: %s; the shell goes on without a window\n", problem->c_str());
+    return;
+  }
+  // Standard input still takes commands; its end leaves the window open until it is closed.
+  if (!o.script) shell.setQuitAtEndOfInput(false);
+  std::fprintf(stderr,
+               "tvapp: the window is open: click, drag, hold and wheel as a finger; Return, Escape or "
+               "Alt+Left (back), F5 (shake), F6 (background and back); close it to quit\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (auto status = readOptions(argc, argv, options)) return *status;
+  startLog(options);
+  // libcurl and its thirty libraries load on a worker once the first screen is shown: nothing on
+  // the way to it waits for them (the client queues the launch's first requests until they are
+  // loaded), and the loader's relocations, most of a start's work, do not take the processor from
+  // it. Only past the options: a thread still loading while main returns meets the static
+  // destructors (a hang at exit was seen), and every later refusal ends the process without them
+  // (refuseToStart()).
+  net::holdCurlLoading();
+  if (!selectEdition(options)) return refuseToStart();
+  std::ifstream scriptFile;
+  if (options.script) {
+    scriptFile.open(*options.script);
+    if (!scriptFile) {
+      std::fprintf(stderr, "tvapp: cannot read the script %s\n", options.script->c_str());
+      return refuseToStart();
+    }
+  }
+  if (!chooseMedia(options)) return refuseToStart();
+
+  launchApplication();
+  auto shell = makeShell(options);
+  openWindow(options, *shell);
+  shell->printScreen();
+  net::releaseCurlLoading();
+  const int result = options.script ? shell->run(scriptFile, true) : shell->run(std::cin, false);
 
   shutDown();
   // No static destructor runs after this: see shutDown().

@@ -62,8 +62,31 @@ round_median() { jq -r --arg name "$1" '.results[] | select(.command == $name) |
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 reference=$(times "/bin/true" | median)
 # A round's mean processor time (user and system) of one command: steadier than wall time on a
-# loaded machine, and what a start costs the battery.
-round_cpu() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .user + .system' "$work/start-$2.json"; }
+# loaded machine, and what a start costs the battery. The kernel's user and system times count in
+# scheduler ticks, so a process as short as /bin/true often reads as none at all; where perf is
+# there, each round also runs the three commands under its task clock, which counts the time on the
+# processor exactly, and the processor-time ratios are of those.
+cpu_commands=("/bin/true" "$app --help" "$app --home $work/home --config-host ${base}config/ --script $work/quit.txt")
+cpu_names=("/bin/true" "tvapp --help" "tvapp to the first screen")
+perf_cpu=0
+if command -v perf >/dev/null && perf stat -e task-clock -o /dev/null -- /bin/true >/dev/null 2>&1; then
+  perf_cpu=1
+  for round in $(seq "$rounds"); do
+    for i in "${!cpu_commands[@]}"; do
+      # shellcheck disable=SC2086 # the command's words
+      perf stat -x, -e task-clock -r "$runs" -o "$work/cpu-$round-$i.txt" -- ${cpu_commands[$i]} >/dev/null 2>&1 || true
+    done
+  done
+fi
+round_cpu() {
+  if [ "$perf_cpu" = 1 ]; then
+    for i in "${!cpu_names[@]}"; do
+      if [ "${cpu_names[$i]}" = "$1" ]; then awk -F, '$3 == "task-clock" { print $1 / 1000 }' "$work/cpu-$2-$i.txt"; fi
+    done
+  else
+    jq -r --arg name "$1" '.results[] | select(.command == $name) | .user + .system' "$work/start-$2.json"
+  fi
+}
 for pair in "tvapp --help|3" "tvapp to the first screen|8"; do
   name=${pair%|*}
   goal=${pair#*|}
@@ -74,14 +97,16 @@ for pair in "tvapp --help|3" "tvapp to the first screen|8"; do
   cpu_ours=$(for round in $(seq "$rounds"); do round_cpu "$name" "$round"; done | median)
   cpu_ref=$(for round in $(seq "$rounds"); do round_cpu "/bin/true" "$round"; done | median)
   # A round of /bin/true can read as no time at all, so the ratio is of the rounds' medians.
-  cpu_ratio=$(awk -v o="$cpu_ours" -v r="$cpu_ref" 'BEGIN { print r > 0 ? o / r : -1 }')
+  cpu_ratio=$(awk -v o="$cpu_ours" -v r="$cpu_ref" 'BEGIN { print (r > 0 ? o / r : -1) }')
   awk -v name="$name" -v ours="$ours" -v ref="$reference" -v ratio="$ratio" -v goal="$goal" -v rounds="$rounds" -v runs="$runs" 'BEGIN {
     printf "ratio start, %s / /bin/true: ours %.3g ms, reference %.3g ms, ratio %.2f (wall time, medians of %d rounds of %d runs each, side by side; goal at most %.2f, %s)\n",
       name, ours * 1000, ref * 1000, ratio, rounds, runs, goal, ratio <= goal ? "met" : "missed"
   }'
-  awk -v name="$name" -v ours="$cpu_ours" -v ref="$cpu_ref" -v ratio="$cpu_ratio" -v goal="$goal" -v rounds="$rounds" 'BEGIN {
+  how="user and system time"
+  [ "$perf_cpu" = 1 ] && how="processor time by perf's task clock"
+  awk -v name="$name" -v ours="$cpu_ours" -v ref="$cpu_ref" -v ratio="$cpu_ratio" -v goal="$goal" -v rounds="$rounds" -v how="$how" 'BEGIN {
     if (ratio < 0) { printf "ratio start, %s / /bin/true, CPU: not measured (/bin/true read as no time)\n", name; exit }
-    printf "ratio start, %s / /bin/true, CPU: ours %.3g ms, reference %.3g ms, ratio %.2f (user and system time, medians of %d rounds; goal at most %.2f, %s)\n",
-      name, ours * 1000, ref * 1000, ratio, rounds, goal, ratio <= goal ? "met" : "missed"
+    printf "ratio start, %s / /bin/true, CPU: ours %.3g ms, reference %.3g ms, ratio %.2f (%s, medians of %d rounds; goal at most %.2f, %s)\n",
+      name, ours * 1000, ref * 1000, ratio, how, rounds, goal, ratio <= goal ? "met" : "missed"
   }'
 done

@@ -64,7 +64,9 @@ bool openStore(store::ObjectStore& s, const char* name, int rows, benchmark::Sta
 class RawDb {
  public:
   explicit RawDb(const char* name) {
-    sqlite3_open(freshPath(name).c_str(), &db_);
+    // Opened as the store opens its file: one thread at a time, without SQLite's own lock.
+    sqlite3_open_v2(freshPath(name).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     exec(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
         "CREATE TABLE m (_pk INTEGER PRIMARY KEY AUTOINCREMENT, msg_id INTEGER, msg_content TEXT,"

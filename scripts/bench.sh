@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release configuration and runs every benchmark, printing their figures, then the
-# start-up figures (bench/start.sh), and at the end every ratio of our code against its reference
+# start-up figures (bench/start.sh) and the large catalogue's (bench/catalogue.sh), and at the end every ratio of our code against its reference
 # (ours, reference, ratio, each side the median of the repeated runs).
 #
 #   scripts/bench.sh                   every benchmark, 5 repetitions each, and the start-up figures
 #   scripts/bench.sh chat request      only bench_chat and bench_request (no start-up figures)
 #   scripts/bench.sh start             only the start-up figures
+#   scripts/bench.sh catalogue         only the catalogue at 10 and 100 times the sample
 #   BENCH_REPEATS=9 scripts/bench.sh   more repetitions
 #   BENCH_NO_BUILD=1 scripts/bench.sh  the release build as it is
 set -uo pipefail
@@ -21,10 +22,16 @@ ratios=$work/ratios
 
 programs=()
 start=1
+catalogue=1
 if [ $# -gt 0 ]; then
   start=0
+  catalogue=0
   for name in "$@"; do
-    if [ "$name" = start ]; then start=1; else programs+=("build/release/bench/bench_$name"); fi
+    case "$name" in
+      start) start=1 ;;
+      catalogue) catalogue=1 ;;
+      *) programs+=("build/release/bench/bench_$name") ;;
+    esac
   done
 else
   for b in build/release/bench/bench_*; do [ -x "$b" ] && programs+=("$b"); done
@@ -44,6 +51,11 @@ done
 if [ "$start" = 1 ]; then
   echo "== start-up"
   if ! bash bench/start.sh | tee "$work/out"; then echo "start-up: bench/start.sh failed" >>"$ratios"; fi
+  grep '^ratio ' "$work/out" | sed 's/^ratio //' >>"$ratios"
+fi
+if [ "$catalogue" = 1 ]; then
+  echo "== catalogue"
+  if ! bash bench/catalogue.sh | tee "$work/out"; then echo "catalogue: bench/catalogue.sh failed" >>"$ratios"; fi
   grep '^ratio ' "$work/out" | sed 's/^ratio //' >>"$ratios"
 fi
 echo

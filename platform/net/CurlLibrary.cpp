@@ -1,6 +1,10 @@
 #include "platform/net/CurlLibrary.h"
 
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/LibraryLoader.h"
 
@@ -47,15 +51,80 @@ CurlLibrary load() {
   return c;
 }
 
+// Who waits for the loading: the callbacks to run once it is done, and whether a worker loads.
+struct Loading {
+  std::mutex mutex;
+  std::atomic<bool> loaded{false};
+  bool begun = false;
+  bool held = false;
+  std::vector<std::function<void()>> callbacks;
+  std::thread worker;
+};
+
+Loading& loading() {
+  static Loading* state = new Loading;  // never destroyed: the worker may outlive main()
+  return *state;
+}
+
+void announceLoaded() {
+  Loading& l = loading();
+  std::vector<std::function<void()>> callbacks;
+  {
+    std::lock_guard lock(l.mutex);
+    if (l.loaded) return;
+    l.loaded = true;
+    callbacks.swap(l.callbacks);
+  }
+  for (auto& callback : callbacks) callback();
+}
+
 }  // namespace
 
 const CurlLibrary& curl() {
   static const CurlLibrary library = load();  // thread-safe once
+  if (!loading().loaded.load(std::memory_order_acquire)) announceLoaded();
   return library;
 }
 
-void preloadCurl() {
-  std::thread([] { curl(); }).detach();
+void holdCurlLoading() {
+  std::lock_guard lock(loading().mutex);
+  loading().held = true;
+}
+
+void releaseCurlLoading() {
+  {
+    std::lock_guard lock(loading().mutex);
+    loading().held = false;
+  }
+  preloadCurl();
+}
+
+bool curlLoaded() { return loading().loaded.load(std::memory_order_acquire); }
+
+void preloadCurl(std::function<void()> loaded) {
+  Loading& l = loading();
+  {
+    std::lock_guard lock(l.mutex);
+    if (!l.loaded) {
+      if (loaded) l.callbacks.push_back(std::move(loaded));
+      if (!l.begun && !l.held) {
+        l.begun = true;
+        l.worker = std::thread([] { curl(); });
+      }
+      return;
+    }
+  }
+  if (loaded) loaded();
+}
+
+void finishCurlLoading() {
+  Loading& l = loading();
+  std::thread worker;
+  {
+    std::lock_guard lock(l.mutex);
+    worker = std::move(l.worker);
+  }
+  if (worker.joinable()) worker.join();
 }
 
 }  // namespace net

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <functional>
+
 namespace net {
 
 // libcurl and the thirty libraries it pulls in (TLS, Kerberos, LDAP, IDN, compression) are loaded
@@ -45,8 +47,26 @@ struct CurlLibrary {
 // reason.
 const CurlLibrary& curl();
 
-// Starts loading libcurl on a worker thread, so that a program about to talk to a server does not
-// wait for the loading on its main thread: the first curl() waits only for what is left of it.
-void preloadCurl();
+// Starts loading libcurl on a worker thread unless it is loaded or loading, so that a program about
+// to talk to a server does not wait for the loading on its main thread: the first curl() waits only
+// for what is left of it. `loaded` runs once libcurl is ready: on the worker, or at once on the
+// caller when it already is.
+void preloadCurl(std::function<void()> loaded = {});
+
+// Holds preloadCurl() back until releaseCurlLoading(): a program building its first screen keeps
+// the processor for it (the loader's relocations are most of a start's work, and on a busy or small
+// machine they would run in its place), and its first requests queue until the screen is shown.
+// curl() itself still loads at once where it is called.
+void holdCurlLoading();
+// Ends the hold and begins the loading on a worker (asked for or not: the program talks to its
+// servers from its first screen on).
+void releaseCurlLoading();
+
+// Whether libcurl is loaded and initialised; never waits.
+bool curlLoaded();
+
+// Waits for a loading begun by preloadCurl() to end (nothing when none was begun): a process must
+// not end its static life while the loader still works.
+void finishCurlLoading();
 
 }  // namespace net

@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -246,15 +247,10 @@ struct HttpClient::Impl {
     return n;
   }
 
+  // Nothing here touches libcurl: it loads on a worker (preloadCurl), and the shared store and the
+  // multi handle are made once it is there (startCurl). A program making its client, and sending
+  // its first requests, while its first screen is built does not wait for thirty libraries.
   Impl() {
-    share = curl().share_init();
-    curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
-    curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
-    curl().share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    multi = curl().multi_init();
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
       wakeRead = fds[0];
@@ -266,15 +262,36 @@ struct HttpClient::Impl {
   ~Impl() {
     stopThread();
     incoming.clear();  // sent after the thread ended; their handles go before the share does
-    for (CURL* e : idleEasy) curl().easy_cleanup(e);
-    curl().multi_cleanup(multi);
-    curl().share_cleanup(share);
+    // Sees the handles another thread made, or marks that none were.
+    std::call_once(curlStarted, [] {});
+    if (multi) {
+      for (CURL* e : idleEasy) curl().easy_cleanup(e);
+      curl().multi_cleanup(multi);
+      curl().share_cleanup(share);
+    }
     if (wakeRead >= 0) ::close(wakeRead);
     if (wakeWrite >= 0) ::close(wakeWrite);
   }
 
+  // The shared store and the multi handle, made once by whichever needs libcurl first: the network
+  // thread with the first request, a blocking request, a cookie operation. Waits for the loading.
+  std::once_flag curlStarted;
+  void startCurl() {
+    std::call_once(curlStarted, [this] {
+      share = curl().share_init();
+      curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+      curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+      curl().share_setopt(share, CURLSHOPT_USERDATA, this);
+      curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+      curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+      multi = curl().multi_init();
+    });
+  }
+
   void wake() {
     if (wakeWrite < 0) {
+      startCurl();
       curl().multi_wakeup(multi);
       return;
     }
@@ -356,7 +373,7 @@ struct HttpClient::Impl {
   // through a temporary file and a rename.
   void saveCookiesIfChanged() {
     std::lock_guard lock(cookieMutex);
-    if (loadedCookiePath.empty()) return;
+    if (loadedCookiePath.empty()) return;  // no request was made: libcurl may not even be loaded
     std::string lines;
     {
       StoreHandle store(share);
@@ -372,6 +389,7 @@ struct HttpClient::Impl {
   }
 
   void clearCookies() {
+    startCurl();
     std::lock_guard lock(cookieMutex);
     StoreHandle store(share);
     curl().easy_setopt(store.easy, CURLOPT_COOKIELIST, "ALL");
@@ -530,17 +548,57 @@ struct HttpClient::Impl {
     return result;
   }
 
+  void drainWakes() {
+    // Wakes left in the pipe only turn the loop once more.
+    char wakes[64];
+    [[maybe_unused]] ssize_t got = ::read(wakeRead, wakes, sizeof wakes);
+  }
+
+  // Until libcurl is loaded the thread waits on its pipe (the loading wakes it), so requests queue
+  // and their senders never wait; false when the client shuts down first. Without the pipe, it
+  // waits for the loading itself.
+  bool waitForCurl() {
+    while (!curlLoaded()) {
+      if (stopping) return false;
+      if (wakeRead < 0) break;
+      pollfd woken{wakeRead, POLLIN, 0};
+      if (::poll(&woken, 1, -1) > 0) drainWakes();
+    }
+    startCurl();
+    return !stopping;
+  }
+
+  // A queued request's handle is set up here, on the network thread; one that cannot be made is
+  // answered with its error.
+  void admit(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& active) {
+    t->easy = takeEasy();
+    std::string error;
+    Failure failure = Failure::None;
+    if (!prepare(*t, error, failure)) {
+      HttpResult failed;
+      failed.error = std::move(error);
+      failed.failure = failure;
+      deliver(std::move(t), std::move(failed));
+      return;
+    }
+    curl().multi_add_handle(multi, t->easy);
+    active.push_back(std::move(t));
+  }
+
   void loop() {
+    if (!waitForCurl()) return;  // shutting down before the first request: shutdown() answers
     std::vector<std::unique_ptr<Transfer>> active;
+    std::deque<std::unique_ptr<Transfer>> admitted;  // kept across turns: a swap, no allocation
     while (!stopping) {
       {
         std::lock_guard lock(queueMutex);
-        while (!incoming.empty()) {
-          auto t = std::move(incoming.front());
-          incoming.pop_front();
-          curl().multi_add_handle(multi, t->easy);
-          active.push_back(std::move(t));
-        }
+        admitted.swap(incoming);
+      }
+      while (!admitted.empty()) {
+        auto t = std::move(admitted.front());
+        admitted.pop_front();
+        // A request cancelled while queued is never set up.
+        if (!t->state->cancelled) admit(std::move(t), active);
       }
       // A cancelled request's transfer ends here; its connection is closed with it.
       std::erase_if(active, [this](const std::unique_ptr<Transfer>& t) {
@@ -567,11 +625,7 @@ struct HttpClient::Impl {
       }
       curl_waitfd woken{wakeRead, CURL_WAIT_POLLIN, 0};
       curl().multi_poll(multi, wakeRead >= 0 ? &woken : nullptr, wakeRead >= 0 ? 1 : 0, 1000, nullptr);
-      if (woken.revents) {
-        // Wakes left in the pipe only turn the loop once more.
-        char wakes[64];
-        [[maybe_unused]] ssize_t got = ::read(wakeRead, wakes, sizeof wakes);
-      }
+      if (woken.revents) drainWakes();
     }
     // Shutting down: the transfers end here; shutdown() answers their requests.
     for (auto& t : active) curl().multi_remove_handle(multi, t->easy);
@@ -648,7 +702,12 @@ HttpClient& HttpClient::shared() {
 
 HttpClient::HttpClient() : impl_(std::make_shared<Impl>()) {}
 
-HttpClient::~HttpClient() { shutdown(); }
+HttpClient::~HttpClient() {
+  shutdown();
+  // A client that goes away leaves no loading behind it (the shared one lives as long as the
+  // process, which may end while the loading still runs).
+  finishCurlLoading();
+}
 
 size_t HttpClient::pendingRequests() const {
   std::lock_guard lock(impl_->liveMutex);
@@ -678,22 +737,24 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
   t->state = state;
-  t->easy = impl_->takeEasy();
-  std::string error;
-  Failure failure = Failure::None;
-  if (!impl_->prepare(*t, error, failure)) {
-    fail(error, failure);
-    return handle;
-  }
   {
     std::lock_guard lock(impl_->queueMutex);
     impl_->incoming.push_back(std::move(t));
   }
-  impl_->wake();
+  if (curlLoaded()) {
+    impl_->wake();
+  } else {
+    // The network thread sets the request up once libcurl is there; the loading wakes it.
+    std::weak_ptr<Impl> impl = impl_;
+    preloadCurl([impl] {
+      if (auto i = impl.lock()) i->wake();
+    });
+  }
   return handle;
 }
 
 HttpResult HttpClient::sendBlocking(HttpRequest request) {
+  impl_->startCurl();
   Transfer t;
   t.request = std::move(request);
   t.blocking = true;

@@ -422,7 +422,10 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
   path_ = path;
   fileProblem_ = FileProblem::None;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // One thread uses the store at a time (its maps of objects are not shared either), so the
+  // connection goes without SQLite's own lock, which every call took: a tenth of a long fetch.
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
