@@ -79,8 +79,6 @@ class TopicWorld : public pubservice_test::PubServiceWorld {
     auto alert = sb.driver.alert();
     return alert ? alert->message() : std::string();
   }
-
-  std::shared_ptr<PzNavigationController> nav;
 };
 
 }  // namespace topics_test

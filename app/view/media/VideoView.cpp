@@ -826,6 +826,8 @@ void VideoView::showFailureFace(bool shown) {
   posterView_->setHidden(!shown);
   tryAgainLabel_->setHidden(!shown);
   loadView_->setUserInteractionEnabled(shown);
+  // With nothing to play the controls have nothing to act on; the whole area asks again instead.
+  if (videoPlayControlView_) videoPlayControlView_->setHidden(shown);
 }
 
 std::string VideoView::posterAddress() const {
