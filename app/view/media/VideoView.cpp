@@ -826,8 +826,10 @@ void VideoView::showFailureFace(bool shown) {
   posterView_->setHidden(!shown);
   tryAgainLabel_->setHidden(!shown);
   loadView_->setUserInteractionEnabled(shown);
-  // With nothing to play the controls have nothing to act on; the whole area asks again instead.
+  // With nothing to play the controls and the area's own gestures have nothing to act on; the whole
+  // area asks again instead.
   if (videoPlayControlView_) videoPlayControlView_->setHidden(shown);
+  if (volumeControlView_) volumeControlView_->setUserInteractionEnabled(!shown);
 }
 
 std::string VideoView::posterAddress() const {
