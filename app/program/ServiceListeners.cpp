@@ -3,6 +3,7 @@
 #include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/VersionCheckService.h"
+#include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "program/JumpService.h"
 #include "service/AudioService.h"
@@ -11,12 +12,19 @@
 #include "view/common/VersionCheckAlertPrompt.h"
 #include "view/media/AudioTopGlobalView.h"
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+
 void ServiceListeners::install() {
   JumpDispatcher::install(&JumpService::sharedInstance());
   UserNotice::setPresenter([](const std::string& text) { AlertTool::showMessage(text); });
   PushHandleService::sharedInstance().setJumpHandler(
       [](const PushJump& jump) { JumpService::sharedInstance().pushDirect(jump); });
+  PushHandleService::sharedInstance().setBadgeSetter(
+      [](int64_t number) { ui::Application::sharedApplication().setApplicationIconBadgeNumber(number); });
   SingleUserService::sharedInstance().setDelegate(std::make_shared<PushedOffAlert>());
+  NetService::setPictureCoding({[](const std::string& path) { return ui::Image::withContentsOfFile(path); },
+                                [](const ui::Image& image) { return image.pngData(); }});
   VersionCheckService::setPromptFactory(&VersionCheckAlertPrompt::create);
   AudioService::sharedInstance().setStripFactory(&AudioTopGlobalView::makeStrip);
 }
@@ -25,7 +33,9 @@ void ServiceListeners::uninstall() {
   JumpDispatcher::install(nullptr);
   UserNotice::setPresenter(nullptr);
   PushHandleService::sharedInstance().setJumpHandler(nullptr);
+  PushHandleService::sharedInstance().setBadgeSetter(nullptr);
   SingleUserService::sharedInstance().setDelegate(nullptr);
+  NetService::setPictureCoding({});
   VersionCheckService::setPromptFactory(nullptr);
   AudioService::sharedInstance().setStripFactory(nullptr);
 }

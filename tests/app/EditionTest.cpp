@@ -6,6 +6,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
+#include "platform/ui/Image.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

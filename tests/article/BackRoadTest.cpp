@@ -6,7 +6,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
-#include "view/content/CommentPublishView.h"
+#include "view/comments/CommentPublishView.h"
 
 #include <functional>
 #include <sstream>

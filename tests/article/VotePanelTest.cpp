@@ -4,9 +4,9 @@
 
 #include "lib/DataCenter/models/content/VDVoteDetailInfoModel.h"
 #include "lib/DataCenter/models/content/VOVoteOptionsModel.h"
+#include "view/common/VoteIsRadioButton.h"
 #include "view/content/DidFinishVoteTableViewCell.h"
 #include "view/content/VoteCustomView.h"
-#include "view/content/VoteIsRadioButton.h"
 #include "view/content/WillVoteTableViewCell.h"
 
 #include "platform/ui/ProgressHUD.h"

@@ -3,9 +3,9 @@
 #include "CommentsFixture.h"
 
 #include "lib/DataCenter/models/content/CommentModel.h"
-#include "view/content/CommentCell.h"
-#include "view/content/CommentController.h"
-#include "view/content/CommentPublishView.h"
+#include "view/comments/CommentCell.h"
+#include "view/comments/CommentController.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/content/CommentView.h"
 
 #include "platform/ui/Alert.h"

@@ -2,7 +2,7 @@
 // keyboard, what the owner hears, and the failure paths.
 #include "CommentsFixture.h"
 
-#include "view/content/CommentPublishView.h"
+#include "view/comments/CommentPublishView.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Keyboard.h"

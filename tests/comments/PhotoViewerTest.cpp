@@ -4,9 +4,9 @@
 #include "CommentsFixture.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "view/comments/CommentController.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/common/ShareModalView.h"
-#include "view/content/CommentController.h"
-#include "view/content/CommentPublishView.h"
 #include "view/content/PhotoView.h"
 #include "view/content/PhotoViewController.h"
 #include "view/user/LoginController.h"

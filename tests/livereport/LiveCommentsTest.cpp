@@ -3,7 +3,7 @@
 #include "LiveReportFixture.h"
 
 #include "lib/DataCenter/models/content/CommentModel.h"
-#include "view/content/CommentPublishView.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/content/LiveCommentCell.h"
 
 #include "platform/ui/RefreshControl.h"

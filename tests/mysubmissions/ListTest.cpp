@@ -1,6 +1,6 @@
 #include "mysubmissions/MySubmissionsWorld.h"
 
-#include "view/content/VoteIsRadioButton.h"
+#include "view/common/VoteIsRadioButton.h"
 
 #include "platform/ui/NavigationController.h"
 

@@ -1,8 +1,8 @@
 // The list rows: badges and their places, the date rule and the picture slots.
 #include "lib/DataCenter/ContentModel.h"
 #include "view/common/DateTool.h"
-#include "view/news/NewsContentListCell.h"
-#include "view/news/NewsContentListImagesCell.h"
+#include "view/common/NewsContentListCell.h"
+#include "view/common/NewsContentListImagesCell.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"

@@ -3,7 +3,7 @@
 #include "NewsFixture.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "view/news/NewsContentListCell.h"
+#include "view/common/NewsContentListCell.h"
 #include "view/news/NewsListController.h"
 
 #include "platform/ui/Alert.h"

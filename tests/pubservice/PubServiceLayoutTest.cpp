@@ -2,9 +2,9 @@
 // whole-number list heights, the collection's table height and the hub's dots and grids.
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
+#include "view/common/PubServiceListLayout.h"
 #include "view/services/PubServiceCenterController.h"
 #include "view/services/PubServiceCollectController.h"
-#include "view/services/PubServiceListLayout.h"
 #include "view/services/PubServiceMenuBar.h"
 
 #include <gtest/gtest.h>

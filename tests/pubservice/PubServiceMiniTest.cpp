@@ -6,8 +6,8 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "view/common/PubMenuView.h"
-#include "view/news/SpecialVideoCell.h"
-#include "view/services/PubServiceListLayout.h"
+#include "view/common/PubServiceListLayout.h"
+#include "view/common/SpecialVideoCell.h"
 #include "view/services/PubServiceMiniController.h"
 
 #include "platform/ui/Alert.h"

@@ -3,8 +3,8 @@
 #include "RadioWorld.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "view/comments/CommentController.h"
 #include "view/common/ScreenFactory.h"
-#include "view/content/CommentController.h"
 #include "view/media/DiscSpin.h"
 #include "view/media/MediaContentAudioController.h"
 #include "view/media/MediaContentInfoController.h"

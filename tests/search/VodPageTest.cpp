@@ -5,8 +5,8 @@
 
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "lib/DataCenter/models/media/SeriesModel.h"
+#include "view/comments/CommentController.h"
 #include "view/common/PzNavigationController.h"
-#include "view/content/CommentController.h"
 #include "view/media/MediaContentInfoController.h"
 #include "view/media/MediaContentVideoController.h"
 #include "view/news/SearchRelatonController.h"

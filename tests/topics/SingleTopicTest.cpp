@@ -5,9 +5,9 @@
 
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
+#include "view/common/SpecialVideoCell.h"
 #include "view/common/ViewTool.h"
 #include "view/news/SpecialMiniController.h"
-#include "view/news/SpecialVideoCell.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressHUD.h"

@@ -3,8 +3,8 @@
 #include "usercentre/UserCentreFixture.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "view/news/NewsContentListCell.h"
-#include "view/news/NewsContentListImagesCell.h"
+#include "view/common/NewsContentListCell.h"
+#include "view/common/NewsContentListImagesCell.h"
 #include "view/user/FavListController.h"
 #include "view/user/HistoryListController.h"
 

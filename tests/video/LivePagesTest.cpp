@@ -2,9 +2,9 @@
 // clock is the test's virtual clock.
 #include "VideoWorld.h"
 
+#include "view/comments/CommentController.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/TabView.h"
-#include "view/content/CommentController.h"
 #include "view/media/MediaPlaybillController.h"
 #include "view/media/MediaPlaybillListController.h"
 #include "view/media/MediaTVVideoController.h"

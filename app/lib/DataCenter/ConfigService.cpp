@@ -54,19 +54,20 @@ std::shared_ptr<foundation::Bundle> ConfigService::getCurrentBundle() const {
   return foundation::Bundle::main().bundleForResource(getCurrentBundleName(), "bundle");
 }
 
-ui::ImageRef ConfigService::getCurrentBundleImage(const std::string& name) const {
-  return ui::Image::named(getCurrentBundleName() + ".bundle/" + name);
+std::string ConfigService::getCurrentBundleImageName(const std::string& name) const {
+  return getCurrentBundleName() + ".bundle/" + name;
 }
 
-ui::ImageRef ConfigService::getCurrentBundleFileImage(const std::string& name) const {
+std::vector<std::string> ConfigService::getCurrentBundleFileImagePaths(const std::string& name) const {
+  std::vector<std::string> paths;
   auto bundle = getCurrentBundle();
-  if (!bundle) return nullptr;
+  if (!bundle) return paths;
   unsigned resolution = DeviceResolution::currentResolution();
   std::string candidate = resolution >= 1 && resolution <= 3 ? name + "@2x" : resolution == 4 ? name + "@3x" : name;
-  if (auto path = bundle->pathForResource(candidate, "png"))
-    if (auto image = ui::Image::withContentsOfFile(*path)) return image;
-  if (auto path = bundle->pathForResource(name, "png")) return ui::Image::withContentsOfFile(*path);
-  return nullptr;
+  if (auto path = bundle->pathForResource(candidate, "png")) paths.push_back(*path);
+  if (candidate != name)
+    if (auto path = bundle->pathForResource(name, "png")) paths.push_back(*path);
+  return paths;
 }
 
 bool ConfigService::isShowWelComePage() const {

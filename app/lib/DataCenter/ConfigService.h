@@ -2,11 +2,15 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
-#include "platform/ui/Image.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace ui {
+class Image;
+}
 
 // The edition configuration: which of the seven editions this is, its keys, its site (or the county
 // chosen in its place) and its images. The Info values are read once, when the instance is made.
@@ -28,10 +32,14 @@ class ConfigService {
   std::shared_ptr<foundation::Bundle> getCurrentBundle() const;
   std::string getCurrentBundleName() const;
   // Cached named image "<bundle>.bundle/<name>".
-  ui::ImageRef getCurrentBundleImage(const std::string& name) const;
+  std::shared_ptr<ui::Image> getCurrentBundleImage(const std::string& name) const;
   // Uncached image from a file of the edition bundle, "@2x"/"@3x" by screen class, falling back to
   // the plain name; null when neither file exists.
-  ui::ImageRef getCurrentBundleFileImage(const std::string& name) const;
+  std::shared_ptr<ui::Image> getCurrentBundleFileImage(const std::string& name) const;
+  // The two pictures are the screen side's: they are made in view/common/EditionImages.cpp, from
+  // what the edition says here (the named image's name, the files in the order they are tried).
+  std::string getCurrentBundleImageName(const std::string& name) const;
+  std::vector<std::string> getCurrentBundleFileImagePaths(const std::string& name) const;
 
   std::optional<std::string> getAppId() const { return value("kAPPID"); }
   std::optional<std::string> getAppDisplyName() const { return value("Bundle display name"); }

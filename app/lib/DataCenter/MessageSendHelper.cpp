@@ -5,7 +5,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ViewController.h"
 
 #include <cmath>
 

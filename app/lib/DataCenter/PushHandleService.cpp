@@ -5,7 +5,6 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/PushClient.h"
-#include "platform/ui/Application.h"
 
 #include <vector>
 
@@ -55,9 +54,9 @@ void PushHandleService::tagsAliasCallback(int32_t resultCode, const std::set<std
 }
 
 void PushHandleService::clearAllBadge() {
-  auto& app = ui::Application::sharedApplication();
-  app.setApplicationIconBadgeNumber(1);
-  app.setApplicationIconBadgeNumber(0);
+  if (!badgeSetter_) return;
+  badgeSetter_(1);
+  badgeSetter_(0);
 }
 
 void PushHandleService::handRemoteNotification(const Json& payload) {

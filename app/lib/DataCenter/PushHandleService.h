@@ -42,6 +42,10 @@ class PushHandleService {
                          const std::optional<std::string>& alias);
   // The badge goes to 1 and then to 0, which also clears the delivered notifications.
   void clearAllBadge();
+  // The badge is the application's, on the screen side, which installs the setter (the composition
+  // root); without one the badge is left alone.
+  using BadgeSetter = std::function<void(int64_t number)>;
+  void setBadgeSetter(BadgeSetter setter) { badgeSetter_ = std::move(setter); }
   // Reads a push payload (its type and value, each a text or nothing) and hands the jump to the
   // jump handler, which knows what each type opens and what it needs (the jump dispatcher's link
   // table): unknown types, and too few parameters where the type needs them, tell the user this
@@ -56,4 +60,5 @@ class PushHandleService {
   PushHandleService() = default;
 
   JumpHandler jumpHandler_;
+  BadgeSetter badgeSetter_;
 };

@@ -6,7 +6,6 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/Application.h"
 
 #include <cstdint>
 #include <limits>
@@ -175,11 +174,13 @@ void VersionCheckService::lookupFinished(const net::HttpResult& result, const st
 }
 
 void VersionCheckService::onDidTouchSubmit() {
+  // The prompt opens the page even when it is closed here: the button was its own.
+  auto prompt = prompt_;
   if (!isforceCheckVersion_) {
-    if (auto prompt = prompt_) prompt->dismiss();
+    if (prompt) prompt->dismiss();
     prompt_.reset();
   }
-  ui::Application::sharedApplication().openURL(trackViewUrl_);
+  if (prompt) prompt->openStorePage(trackViewUrl_);
 }
 
 void VersionCheckService::onDidTouchCancel() { prompt_.reset(); }

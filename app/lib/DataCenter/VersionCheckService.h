@@ -23,6 +23,8 @@ class VersionCheckPrompt {
                     const std::optional<std::string>& cancelTitle) = 0;
   virtual bool isShowing() const = 0;
   virtual void dismiss() = 0;
+  // The store page of the update, opened outside the program.
+  virtual void openStorePage(const std::string& url) = 0;
 };
 
 // The update check run once per start, when the start-up view goes away: the maker's system host

@@ -13,6 +13,7 @@ namespace screen_names {
 inline constexpr const char* kLogin = "LoginController";
 inline constexpr const char* kUserCenter = "UserCenterController";
 inline constexpr const char* kMyShots = "MyShotViewController";
+inline constexpr const char* kPrizeCentre = "PrizeCenerController";
 }  // namespace screen_names
 
 // A new screen from the interface file of that name, for a screen of another area opened without

@@ -36,7 +36,6 @@ class SingleWebController : public BaseViewController, public ui::WebViewDelegat
   void setup();
   void loadContent();
   void refreshWeb(const std::string& body);
-  const std::string& contentText() const { return _contentText; }
 
   // The title of a page id; none for an id outside the table.
   static std::optional<std::string> titleForCatid(int64_t catid);

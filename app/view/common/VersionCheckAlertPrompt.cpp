@@ -1,5 +1,7 @@
 #include "view/common/VersionCheckAlertPrompt.h"
 
+#include "platform/ui/Application.h"
+
 std::shared_ptr<VersionCheckPrompt> VersionCheckAlertPrompt::create(std::weak_ptr<VersionCheckService> service) {
   auto alert = VersionCheckAlertView::loadFromNib();
   if (!alert) return nullptr;
@@ -11,6 +13,10 @@ std::shared_ptr<VersionCheckPrompt> VersionCheckAlertPrompt::create(std::weak_pt
 void VersionCheckAlertPrompt::show(const std::string& title, const std::string& desc, const std::string& submitTitle,
                                    const std::optional<std::string>& cancelTitle) {
   alert_->show(title, desc, submitTitle, cancelTitle);
+}
+
+void VersionCheckAlertPrompt::openStorePage(const std::string& url) {
+  ui::Application::sharedApplication().openURL(url);
 }
 
 void VersionCheckAlertPrompt::onDidTouchSubmit() {

@@ -21,6 +21,7 @@ class VersionCheckAlertPrompt : public VersionCheckPrompt,
             const std::optional<std::string>& cancelTitle) override;
   bool isShowing() const override { return alert_->statusLevelWindow != nullptr; }
   void dismiss() override { alert_->dismiss(); }
+  void openStorePage(const std::string& url) override;
 
   void onDidTouchSubmit() override;
   void onDidTouchCancel() override;

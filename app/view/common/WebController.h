@@ -61,7 +61,6 @@ class WebController : public BaseViewController,
   const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
   void setContentModel(const std::shared_ptr<ContentModel>& value) { contentModel_ = value; }
   const std::function<void()>& shareSuccessBlock() const { return shareSuccessBlock_; }
-  void setShareSuccessBlock(std::function<void()> block) { shareSuccessBlock_ = std::move(block); }
 
   // Outlets.
   std::shared_ptr<ui::WebView> webView;

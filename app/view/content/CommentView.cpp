@@ -1,7 +1,7 @@
 #include "view/content/CommentView.h"
 
 #include "lib/DataCenter/models/content/CommentModel.h"
-#include "view/content/CommentCell.h"
+#include "view/comments/CommentCell.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -2,9 +2,9 @@
 
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
+#include "view/comments/CommentCell.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/common/ScreenRegistration.h"
-#include "view/content/CommentCell.h"
-#include "view/content/CommentPublishView.h"
 #include "view/content/LiveCommentCell.h"
 
 #include "platform/ui/Nib.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/content/CommentController.h"
+#include "view/comments/CommentController.h"
 #include "view/content/GraphicLiveDelegate.h"
 
 #include "platform/ui/DelegateRef.h"

@@ -1,7 +1,7 @@
 #include "view/content/LiveCommentCell.h"
 
 #include "lib/DataCenter/models/content/CommentModel.h"
-#include "view/content/CommentCell.h"
+#include "view/comments/CommentCell.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"

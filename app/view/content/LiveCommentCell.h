@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/content/CommentCellDelegate.h"
+#include "view/comments/CommentCellDelegate.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

@@ -4,6 +4,8 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
+#include "view/comments/CommentController.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/PageRefusal.h"
 #include "view/common/ScreenRegistration.h"
@@ -11,8 +13,6 @@
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/ViewTool.h"
-#include "view/content/CommentController.h"
-#include "view/content/CommentPublishView.h"
 #include "view/content/LiveGraphicViewCell.h"
 
 #include "platform/foundation/Clock.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "view/comments/CommentPublishViewDelegate.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/PagedList.h"
-#include "view/content/CommentPublishViewDelegate.h"
 #include "view/content/GraphicLiveDelegate.h"
 #include "view/content/LiveViewDelegate.h"
 

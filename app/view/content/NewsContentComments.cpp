@@ -3,9 +3,9 @@
 #include "view/content/NewsContentController.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "view/comments/CommentController.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/common/ScreenFactory.h"
-#include "view/content/CommentController.h"
-#include "view/content/CommentPublishView.h"
 #include "view/content/CommentView.h"
 
 #include "platform/foundation/RunLoop.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "view/comments/CommentPublishViewDelegate.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/ContentEntry.h"
 #include "view/common/PzNavigationControllerDelegate.h"
-#include "view/content/CommentPublishViewDelegate.h"
 #include "view/content/CommentViewDelegate.h"
 
 #include "platform/foundation/Json.h"

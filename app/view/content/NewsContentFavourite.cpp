@@ -5,7 +5,7 @@
 #include "lib/DataCenter/FavouriteService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/FavouriteAnswer.h"
-#include "view/user/LoginController.h"
+#include "view/common/LoginSuccessTarget.h"
 
 #include "platform/ui/Image.h"
 
@@ -15,7 +15,7 @@
 void NewsContentController::touchCollection(ui::Control*) {
   if (!_contentEntity) return;
   std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
-  LoginController::whenSignedIn(navigationController(), [weak] {
+  whenSignedIn(navigationController(), [weak] {
     if (auto self = weak.lock()) self->hanFav();
   });
 }

@@ -4,9 +4,9 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/ScreenFactory.h"
+#include "view/common/ScreenNames.h"
 #include "view/common/WebController.h"
 #include "view/content/VoteCustomView.h"
-#include "view/user/LoginController.h"
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/NavigationController.h"
@@ -28,7 +28,7 @@ void NewsContentController::touchVote() {
     }
     return;
   }
-  if (auto login = screenFromInterfaceFile<LoginController>()) nav->pushViewController(login, true);
+  if (auto login = screenNamed(screen_names::kLogin)) nav->pushViewController(login, true);
 }
 
 void NewsContentController::creatVoteView() {

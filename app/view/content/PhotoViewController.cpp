@@ -7,16 +7,16 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
+#include "view/comments/CommentController.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/common/AlertTool.h"
 #include "view/common/FavouriteAnswer.h"
+#include "view/common/LoginSuccessTarget.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ViewTool.h"
-#include "view/content/CommentController.h"
-#include "view/content/CommentPublishView.h"
 #include "view/content/PhotoView.h"
-#include "view/user/LoginController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Text.h"
@@ -388,7 +388,7 @@ void PhotoViewController::fav(ui::Control*) {
   // Nothing to mark before the set has loaded.
   if (!contentEntity_) return;
   std::weak_ptr<PhotoViewController> weak = sharedAs<PhotoViewController>();
-  LoginController::whenSignedIn(navigationController(), [weak] {
+  whenSignedIn(navigationController(), [weak] {
     if (auto self = weak.lock()) self->hanFav();
   });
 }

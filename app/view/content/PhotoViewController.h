@@ -1,8 +1,8 @@
 #pragma once
 
+#include "view/comments/CommentPublishViewDelegate.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/ContentEntry.h"
-#include "view/content/CommentPublishViewDelegate.h"
 #include "view/content/PhotosDelegete.h"
 
 #include "platform/ui/Button.h"

@@ -3,10 +3,10 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "service/AudioServiceDelegate.h"
 #include "view/common/ContentEntry.h"
+#include "view/common/SearchDelegate.h"
 #include "view/common/ViewPagerController.h"
 #include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/MediaProgressViewDelegate.h"
-#include "view/news/SearchDelegate.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"

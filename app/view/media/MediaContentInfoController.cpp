@@ -9,12 +9,12 @@
 #include "view/common/AlertTool.h"
 #include "view/common/DateTool.h"
 #include "view/common/FavouriteAnswer.h"
+#include "view/common/LoginSuccessTarget.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/ShareService.h"
 #include "view/common/ViewTool.h"
 #include "view/media/VideoFullScreenView.h"
-#include "view/user/LoginController.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Image.h"
@@ -197,7 +197,7 @@ void MediaContentInfoController::fav() {
     }
   }
   std::weak_ptr<ui::Responder> weak = weak_from_this();
-  LoginController::whenSignedIn(stack, [weak] {
+  whenSignedIn(stack, [weak] {
     if (auto self = std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock())) self->handFav();
   });
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "view/common/ContentEntry.h"
+#include "view/common/SearchDelegate.h"
 #include "view/common/ViewPagerController.h"
 #include "view/common/WhiteTabsPagerDelegate.h"
 #include "view/media/MediaEpisodeController.h"
 #include "view/media/VideoDelegate.h"
-#include "view/news/SearchDelegate.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Alert.h"

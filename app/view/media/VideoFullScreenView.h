@@ -107,7 +107,6 @@ class VideoFullScreenView : public ModalWindowView, public KeepsVideoTimeline<Vi
   int sitcomSelectIndex() const { return sitcomSelectIndex_; }
   int operSelectIndex() const { return operSelectIndex_; }
   float currentVolum() const { return currentVolum_; }
-  bool isClosed() const { return closed_; }
   bool hasTick() const { return static_cast<bool>(timer_); }
   const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
   VideoPlayFullScreenControlView* videoPlayControlView() const { return videoPlayControlView_.get(); }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "view/common/NewsListControllerDelegate.h"
 #include "view/common/ViewPagerController.h"
 #include "view/common/WhiteTabsPagerDelegate.h"
-#include "view/news/NewsListControllerDelegate.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Button.h"

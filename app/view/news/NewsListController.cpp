@@ -9,11 +9,11 @@
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ContentSlide.h"
 #include "view/common/JumpDispatcher.h"
+#include "view/common/NewsContentListCell.h"
+#include "view/common/NewsContentListImagesCell.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/SlideItem.h"
 #include "view/common/SlideView.h"
-#include "view/news/NewsContentListCell.h"
-#include "view/news/NewsContentListImagesCell.h"
 #include "view/news/RssNoticeModalView.h"
 
 #include "platform/device/Device.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
+#include "view/common/NewsListControllerDelegate.h"
 #include "view/common/PagedList.h"
 #include "view/common/SlideViewDelegate.h"
-#include "view/news/NewsListControllerDelegate.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Button.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "view/common/BaseViewController.h"
-#include "view/news/SearchDelegate.h"
+#include "view/common/SearchDelegate.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/DelegateRef.h"

@@ -5,9 +5,9 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/BaseViewController.h"
+#include "view/common/NewsContentListCell.h"
+#include "view/common/NewsContentListImagesCell.h"
 #include "view/common/ScrollViewRefresh.h"
-#include "view/news/NewsContentListCell.h"
-#include "view/news/NewsContentListImagesCell.h"
 
 #include "platform/ui/Screen.h"
 

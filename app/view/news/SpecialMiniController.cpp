@@ -4,9 +4,9 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "view/common/AlertTool.h"
+#include "view/common/PubServiceListLayout.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
-#include "view/services/PubServiceListLayout.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/ui/Screen.h"

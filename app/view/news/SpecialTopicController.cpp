@@ -7,9 +7,9 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JumpDispatcher.h"
+#include "view/common/PubServiceListLayout.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/ViewTool.h"
-#include "view/services/PubServiceListLayout.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Text.h"

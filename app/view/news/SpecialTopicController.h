@@ -2,7 +2,7 @@
 
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/BaseViewController.h"
-#include "view/news/SpecialVideoCellDelegate.h"
+#include "view/common/SpecialVideoCellDelegate.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/ScrollView.h"

@@ -5,10 +5,10 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/PubServiceListLayout.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/news/SpecialCollectController.h"
-#include "view/services/PubServiceListLayout.h"
 #include "view/services/PubServiceMiniController.h"
 
 #include "platform/ui/NavigationController.h"

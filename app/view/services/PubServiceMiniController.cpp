@@ -6,9 +6,9 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/PageRefusal.h"
+#include "view/common/PubServiceListLayout.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
-#include "view/services/PubServiceListLayout.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"

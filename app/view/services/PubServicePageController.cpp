@@ -7,7 +7,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/JumpDispatcher.h"
 #include "view/common/PubMenuView.h"
-#include "view/services/PubServiceListLayout.h"
+#include "view/common/PubServiceListLayout.h"
 #include "view/services/PubServiceMenuBar.h"
 
 #include "platform/foundation/Logger.h"

@@ -4,7 +4,7 @@
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/PubMenuViewDelegate.h"
-#include "view/news/SpecialVideoCellDelegate.h"
+#include "view/common/SpecialVideoCellDelegate.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/ScrollView.h"

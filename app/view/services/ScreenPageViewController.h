@@ -1,7 +1,7 @@
 #pragma once
 
 #include "view/common/MenuTabPagerController.h"
-#include "view/news/NewsListControllerDelegate.h"
+#include "view/common/NewsListControllerDelegate.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextInput.h"
 #include "view/common/BaseViewController.h"
-#include "view/user/UserAddressDelegate.h"
+#include "view/common/UserAddressDelegate.h"
 
 #include <cstdint>
 #include <memory>

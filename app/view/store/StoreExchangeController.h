@@ -5,8 +5,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextInput.h"
 #include "view/common/BaseViewController.h"
+#include "view/common/UserAddressDelegate.h"
 #include "view/store/StoreSubmitModalView.h"
-#include "view/user/UserAddressDelegate.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
-#include "view/content/VoteIsRadioButton.h"
+#include "view/common/VoteIsRadioButton.h"
 #include "view/upload/MyShotDetaViewController.h"
 #include "view/upload/ShotEditController.h"
 

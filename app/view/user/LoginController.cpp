@@ -222,14 +222,3 @@ void LoginController::didTouchRegBtn(ui::Control*) {
 void LoginController::didTouchForgetBtn(ui::Control*) {
   if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<ForgetPwdController>(), true);
 }
-
-void LoginController::whenSignedIn(ui::NavigationController* nav, std::function<void()> then) {
-  if (UserService::sharedInstance().isLogin()) {
-    if (then) then();
-    return;
-  }
-  auto login = screenFromInterfaceFile<LoginController>();
-  if (!login || !nav) return;
-  login->setLoginSuccessBlock(std::move(then));
-  nav->pushViewController(login, true);
-}

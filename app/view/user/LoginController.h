@@ -39,9 +39,6 @@ class LoginController : public BaseViewController, public LoginSuccessTarget {
   void viewWillDisappear(bool animated) override;
 
   void setLoginSuccessBlock(std::function<void()> block) override { loginSuccessBlock_ = std::move(block); }
-  // Runs `then` at once for a signed-in user; otherwise pushes the login screen onto `nav`, and a
-  // successful login runs it. Nothing without a stack.
-  static void whenSignedIn(ui::NavigationController* nav, std::function<void()> then);
   const std::function<void()>& loginSuccessBlock() const { return loginSuccessBlock_; }
 
   // Actions of the interface file.

@@ -4,8 +4,8 @@
 #include "platform/ui/DelegateRef.h"
 #include "platform/ui/TableView.h"
 #include "view/common/BaseViewController.h"
+#include "view/common/UserAddressDelegate.h"
 #include "view/user/AddressListCell.h"
-#include "view/user/UserAddressDelegate.h"
 
 #include <memory>
 #include <vector>

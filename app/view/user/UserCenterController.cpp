@@ -14,7 +14,6 @@
 #include "view/common/ScreenNames.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/news/SearchController.h"
-#include "view/store/PrizeCenerController.h"
 #include "view/user/AboutController.h"
 #include "view/user/FavListController.h"
 #include "view/user/HistoryListController.h"
@@ -492,7 +491,7 @@ std::shared_ptr<ui::View> UserCenterController::tableViewViewForFooterInSection(
 
 ui::ViewControllerRef UserCenterController::screenFor(Target target) const {
   switch (target) {
-    case Target::Prizes: return std::make_shared<PrizeCenerController>();
+    case Target::Prizes: return screenNamed(screen_names::kPrizeCentre);
     case Target::Addresses: return screenFromInterfaceFile<UserAddressController>();
     case Target::MyShots: return screenNamed(screen_names::kMyShots);
     case Target::History: return screenFromInterfaceFile<HistoryListController>();

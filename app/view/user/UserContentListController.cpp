@@ -6,9 +6,9 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JumpDispatcher.h"
+#include "view/common/NewsContentListCell.h"
+#include "view/common/NewsContentListImagesCell.h"
 #include "view/common/ScrollViewRefresh.h"
-#include "view/news/NewsContentListCell.h"
-#include "view/news/NewsContentListImagesCell.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/BarItems.h"

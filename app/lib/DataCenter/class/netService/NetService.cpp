@@ -16,7 +16,6 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/Image.h"
 
 #include <cmath>
 #include <cstdio>
@@ -670,12 +669,26 @@ NetService::PictureAddress NetService::pictureAddress(const std::string& url) co
   return out;
 }
 
+namespace {
+NetService::PictureCoding& pictureCoding() {
+  static NetService::PictureCoding coding;
+  return coding;
+}
+
+std::shared_ptr<ui::Image> readPicture(const std::string& path) {
+  const auto& read = pictureCoding().read;
+  return read ? read(path) : nullptr;
+}
+}  // namespace
+
+void NetService::setPictureCoding(PictureCoding coding) { pictureCoding() = std::move(coding); }
+
 void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
   foundation::log::info(format("---- 下载图片开始 地址：%@----", url));
   PictureAddress address = pictureAddress(url);
   const std::string cachePath = getFilePath(address.fileName);
   if (foundation::paths::exists(cachePath)) {
-    auto image = ui::Image::withContentsOfFile(cachePath);
+    auto image = readPicture(cachePath);
     if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
     foundation::log::info("---- 下载图片成功 保存的路径：" + address.fileName + " " + address.lastPathComponent +
                           "----");
@@ -693,21 +706,22 @@ void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
                      foundation::log::error(format("----下载图片失败：%@----", result.error));
                    } else {
                      foundation::log::info(format("---- 下载图片成功 文件存放路径：%@----", cachePath));
-                     image = ui::Image::withContentsOfFile(cachePath);
+                     image = readPicture(cachePath);
                    }
                    if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
                  });
 }
 
 void NetService::saveMenuImgToCache(const std::shared_ptr<ui::Image>& image, const std::string& url) {
-  if (!image) return;
+  const auto& png = pictureCoding().png;
+  if (!image || !png) return;
   const std::string path = getMenuPath(pictureAddress(url).fileName);
   foundation::paths::createDirectories(getMenuPath(""));
-  if (!foundation::paths::writeFileAtomically(path, image->pngData())) foundation::paths::removePath(path);
+  if (!foundation::paths::writeFileAtomically(path, png(*image))) foundation::paths::removePath(path);
 }
 
 std::shared_ptr<ui::Image> NetService::getMenuImgFromCache(const std::string& url) {
   const std::string path = getMenuPath(pictureAddress(url).fileName);
   if (!foundation::paths::exists(path)) return nullptr;
-  return ui::Image::withContentsOfFile(path);
+  return readPicture(path);
 }

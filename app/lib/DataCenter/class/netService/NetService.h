@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,14 @@ class NetService {
   // Paths inside the caches directory's "cache" and "menu" folders; an empty name is the folder.
   static std::string getFilePath(const std::string& name);
   static std::string getMenuPath(const std::string& name);
+  // A picture is the screen side's type: the screen side installs how a picture file is read and
+  // how a picture becomes PNG bytes (the composition root). Without them no picture is read and
+  // none is kept.
+  struct PictureCoding {
+    std::function<std::shared_ptr<ui::Image>(const std::string& path)> read;
+    std::function<std::string(const ui::Image& image)> png;
+  };
+  static void setPictureCoding(PictureCoding coding);
 
   // How a picture address maps to its cache file: the address with doubled slashes folded (its
   // scheme kept), the file name (never "." or "..", never holding "/"), and the last path component.

@@ -1,4 +1,4 @@
-#include "view/content/VoteIsRadioButton.h"
+#include "view/common/VoteIsRadioButton.h"
 
 #include "platform/ui/Image.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "view/common/AutoZoomImageView.h"
-#include "view/news/SpecialVideoCellDelegate.h"
+#include "view/common/SpecialVideoCellDelegate.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

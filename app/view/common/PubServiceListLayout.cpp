@@ -1,10 +1,10 @@
-#include "view/services/PubServiceListLayout.h"
+#include "view/common/PubServiceListLayout.h"
 
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/ContentModel.h"
-#include "view/news/NewsContentListCell.h"
-#include "view/news/NewsContentListImagesCell.h"
-#include "view/news/SpecialVideoCell.h"
+#include "view/common/NewsContentListCell.h"
+#include "view/common/NewsContentListImagesCell.h"
+#include "view/common/SpecialVideoCell.h"
 
 #include "platform/foundation/Text.h"
 

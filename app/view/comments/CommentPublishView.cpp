@@ -1,4 +1,4 @@
-#include "view/content/CommentPublishView.h"
+#include "view/comments/CommentPublishView.h"
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"

@@ -1,4 +1,4 @@
-#include "view/content/CommentCell.h"
+#include "view/comments/CommentCell.h"
 
 #include "lib/DataCenter/models/content/CommentModel.h"
 #include "view/common/DateTool.h"

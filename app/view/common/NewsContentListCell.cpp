@@ -1,4 +1,4 @@
-#include "view/news/NewsContentListCell.h"
+#include "view/common/NewsContentListCell.h"
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"

@@ -1,4 +1,4 @@
-#include "view/news/NewsContentListImagesCell.h"
+#include "view/common/NewsContentListImagesCell.h"
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"

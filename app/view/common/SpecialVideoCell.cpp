@@ -1,4 +1,4 @@
-#include "view/news/SpecialVideoCell.h"
+#include "view/common/SpecialVideoCell.h"
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"

@@ -1,13 +1,13 @@
-#include "view/content/CommentController.h"
+#include "view/comments/CommentController.h"
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
+#include "view/comments/CommentCell.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/common/PageRefusal.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
-#include "view/content/CommentCell.h"
-#include "view/content/CommentPublishView.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Label.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "view/comments/CommentCellDelegate.h"
+#include "view/comments/CommentPublishViewDelegate.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/PagedList.h"
-#include "view/content/CommentCellDelegate.h"
-#include "view/content/CommentPublishViewDelegate.h"
 
 #include "lib/DataCenter/class/netService/NetService.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ui/ViewController.h"
+#include "view/comments/CommentPublishViewDelegate.h"
 #include "view/common/ModalWindowView.h"
-#include "view/content/CommentPublishViewDelegate.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Button.h"
