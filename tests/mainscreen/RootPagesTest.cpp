@@ -11,6 +11,7 @@
 #include "view/services/CountyController.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/HttpClient.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
@@ -63,6 +64,10 @@ class RootPagesTest : public ::testing::Test {
   }
   void settle() {
     sb.advance(1);
+    // The pages' requests fail on the network thread (no server here), in real time: their answers,
+    // and the alerts they bring, are in before the next step looks at the screen.
+    sb.loop.runUntil([] { return net::HttpClient::shared().pendingRequests() == 0; }, 10);
+    sb.loop.drain();
     sb.window->layoutIfNeeded();
   }
   ui::ViewController* centerPage() const {

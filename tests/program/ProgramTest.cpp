@@ -191,8 +191,8 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
 TEST_F(ProgramTest, PageViewsOfTheScreensLeftReachTheLogServer) {
   startedBefore();
   ASSERT_EQ(runScript(writeScript("pageviews.txt", std::string(kPastTheAdvert) +
-                                                       "tap menu_toggle\nwait 1\ntap 直播\nwait 1\n"
-                                                       "tap menu_toggle\nwait 1\ntap 新闻\nwait 3\nquit\n")),
+                                                       "tap menu_toggle\nidle 5\ntap 直播\nidle 5\n"
+                                                       "tap menu_toggle\nidle 5\ntap 新闻\nwait 3\nquit\n")),
             0)
       << output();
   auto views = pageViews();
