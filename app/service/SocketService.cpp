@@ -79,6 +79,11 @@ bool SocketService::sendData(const std::string& bytes) {
   return written;
 }
 
+void SocketService::renewConnection() {
+  MAIN_THREAD_ONLY();
+  if (socket_->isConnected()) socket_->disconnect();
+}
+
 void SocketService::onConnected() {
   wasConnected_ = true;
   foundation::log::info("connected to the server");

@@ -40,6 +40,8 @@ class SocketService {
   // Writes the bytes on the open connection and closes it after them, then asks for the next
   // connection. False when no connection was open, so nothing was written.
   bool sendData(const std::string& bytes);
+  // Ends the open connection, whose disconnect opens the next one at once.
+  void renewConnection();
 
   const std::optional<std::string>& ip() const { return ip_; }
   int32_t port() const { return port_; }

@@ -244,7 +244,10 @@ void StatisticsService::addData(std::string bytes) {
 void StatisticsService::sendHead() {
   if (!idleConnection_ || sending_ || arrayQueue_.empty()) return;
   idleConnection_ = false;
-  sending_ = socketService_->sendData(arrayQueue_.front());
+  // A connection that has idled may be ending at the server as the record is written, and bytes it
+  // takes then are gone without a word. The idle one is ended here instead; its disconnect opens the
+  // next connection at once, which carries the record as soon as it completes.
+  socketService_->renewConnection();
 }
 
 bool StatisticsService::flushForExit(double seconds) {

@@ -118,7 +118,7 @@ class StatisticsService : public SocketServiceDelegate {
   std::string deviceInfo() const;
   // Wraps a serialized record in an envelope under its record name and queues the envelope.
   void enqueue(const char* recordName, std::string recordBytes);
-  // Hands the head of the queue to the transport when the open connection is idle.
+  // Has the head of the queue sent on a fresh connection when the open one is idle.
   void sendHead();
 
   std::optional<std::string> APPKEY_;

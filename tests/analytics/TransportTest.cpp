@@ -59,9 +59,11 @@ TEST_F(AnalyticsTransportTest, QueuedEnvelopesGoOnePerConnectionOldestFirst) {
   EXPECT_EQ(records[1].json["msgResponse"], 0);
 }
 
-// A record queued while the connection is open and idle goes out on that connection at once; it
-// does not wait for the server to end the connection (which it may never do before the user quits).
-TEST_F(AnalyticsTransportTest, RecordQueuedWhileIdleGoesOutOnTheIdleConnectionAtOnce) {
+// A record queued while the connection is open and idle does not wait for the server to end that
+// connection (which it may never do before the user quits), nor is it written on it: a server ending
+// an idle connection just then would take the bytes and drop them. The client ends the idle
+// connection and the record goes out on the next one at once.
+TEST_F(AnalyticsTransportTest, RecordQueuedWhileIdleGoesOutAtOnceOnAFreshConnection) {
   sink.setIdleTimeout(std::chrono::seconds(30));
   ASSERT_TRUE(sink.start(0));
   reporter->connection("127.0.0.1", sink.port(), "K");
@@ -69,13 +71,13 @@ TEST_F(AnalyticsTransportTest, RecordQueuedWhileIdleGoesOutOnTheIdleConnectionAt
   reporter->actionSearch("SearchViewController", "搜索", 1700000000, "天气");
   ASSERT_TRUE(waitFor([&] { return sink.recordCount() == 1 && reporter->arrayQueue().empty(); }));
   EXPECT_EQ(sink.records()[0].json["record"]["action"], "search");
-  EXPECT_EQ(sink.records()[0].connection, 1u);
+  EXPECT_EQ(sink.records()[0].connection, 2u);
   EXPECT_TRUE(sink.records()[0].closedByClient);  // one envelope per connection, ended by the client
-  // The next connection opens and waits for the next record; a second one goes out on it.
-  ASSERT_TRUE(waitFor([&] { return connects() == 2; }));
+  // The next connection opens and idles; a second record goes out the same way.
+  ASSERT_TRUE(waitFor([&] { return connects() == 3; }));
   reporter->actionSearch("SearchViewController", "搜索", 1700000001, "路况");
   ASSERT_TRUE(waitFor([&] { return sink.recordCount() == 2 && reporter->arrayQueue().empty(); }));
-  EXPECT_EQ(sink.records()[1].connection, 2u);
+  EXPECT_EQ(sink.records()[1].connection, 4u);  // the idle connections carried nothing
 }
 
 // At exit the queue gets a short, bounded chance: records made just before quitting reach the log
@@ -188,8 +190,9 @@ TEST_F(AnalyticsTransportTest, EnvelopeWhoseConnectionDropsBeforeItsWriteIsConfi
   reporter->socketServiceDis(reporter->socketService());
   EXPECT_EQ(queue(), (std::vector<std::string>{a}));
 
-  // It goes out again on the next connection; the queue then drains.
-  ASSERT_TRUE(waitFor([&] { return reporter->arrayQueue().empty() && sink.recordCount() >= 2; }));
+  // It goes out again on the next connection, whose confirmed write drains the queue. (The first
+  // hand-over may or may not have reached the server: the client was ending that idle connection.)
+  ASSERT_TRUE(waitFor([&] { return reporter->arrayQueue().empty() && sink.recordCount() >= 1; }));
   for (const auto& r : sink.records()) EXPECT_EQ(r.bytes, a);
 }
 

@@ -358,7 +358,6 @@ double pauses(const std::string& lines) {
 class HostileStationTest : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
-    sink.setIdleTimeout(std::chrono::milliseconds(50));
     ASSERT_TRUE(sink.start(0));
     station.setLogServerPort(sink.port());
     station.setLogSink([](const std::string&) {});

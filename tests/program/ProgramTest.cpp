@@ -34,7 +34,6 @@ namespace {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sink.setIdleTimeout(std::chrono::milliseconds(50));
     ASSERT_TRUE(sink.start(0));
     station.setLogServerPort(sink.port());
     station.setLogSink([](const std::string&) {});

@@ -130,9 +130,6 @@ class BootTest : public ::testing::Test {
     // Work left over from the previous test (its views are gone) runs now, not in this test.
     loop.drain();
     resetProcessState();
-    // The reporter holds an idle connection open; a short idle time lets what it queued meanwhile
-    // go out without waiting seconds of real time.
-    sink.setIdleTimeout(std::chrono::milliseconds(50));
     ASSERT_TRUE(sink.start(0));
     restartStation();
     // Not the first start of this version: the welcome pages were shown before.
