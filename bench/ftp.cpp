@@ -1,6 +1,10 @@
 // The upload queue against libcurl's own STOR: the same 256 MB file to the same vsftpd on
 // loopback, with the same upload buffer. The queue should keep at least 90 % of the bare transfer's
 // throughput (its time at most 1.11 times the bare one's).
+//
+// The file and the server's upload folder are in memory (/dev/shm where there is one): on disk, the
+// kernel's writeback of the gigabytes written here slows whichever side runs while it flushes, which
+// is not what the pair compares.
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FtpRequestQueue.h"
 #include "station/FtpServer.h"
@@ -27,15 +31,24 @@ constexpr long kUploadBufferSize = 512 * 1024;
 
 struct Fixture {
   station::FtpServer server;
+  std::filesystem::path folder;  // the file and the upload folder
   std::string file;
   bool ready = false;
 
   Fixture() {
-    if (!server.start(0)) {
+    std::error_code ec;
+    const std::filesystem::path memory = "/dev/shm";
+    folder = (std::filesystem::is_directory(memory, ec) ? memory : std::filesystem::temp_directory_path()) /
+             ("bench-ftp-" + std::to_string(::getpid()));
+    if (!std::filesystem::create_directories(folder / "root", ec)) {
+      std::fprintf(stderr, "bench_ftp: cannot make %s\n", folder.c_str());
+      return;
+    }
+    if (!server.start(0, 0, (folder / "root").string())) {
       std::fprintf(stderr, "bench_ftp: %s\n", server.startError().c_str());
       return;
     }
-    file = (std::filesystem::temp_directory_path() / ("bench-ftp-" + std::to_string(::getpid()) + ".bin")).string();
+    file = (folder / "file.bin").string();
     std::vector<char> chunk(1024 * 1024);
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 2654435761u) >> 13);
     std::ofstream out(file, std::ios::binary);
@@ -43,8 +56,9 @@ struct Fixture {
     ready = static_cast<bool>(out);
   }
   ~Fixture() {
+    server.stop();
     std::error_code ec;
-    if (!file.empty()) std::filesystem::remove(file, ec);
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
   }
   std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
 };

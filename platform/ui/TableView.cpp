@@ -291,8 +291,10 @@ void TableView::placeRows() {
     sec.headerY = y;
     y += sec.headerHeight;
     sec.rowY.resize(sec.rowHeight.size());
+    sec.ordered = true;
     for (size_t r = 0; r < sec.rowHeight.size(); ++r) {
       sec.rowY[r] = y;
+      sec.ordered = sec.ordered && sec.rowHeight[r] >= 0;
       y += sec.rowHeight[r];
     }
     sec.footerY = y;
@@ -331,7 +333,21 @@ void TableView::layoutVisibleCells(const std::set<IndexPath>& refetch) {
   std::set<IndexPath> wanted;
   for (size_t s = 0; s < sections_.size(); ++s) {
     const auto& sec = sections_[s];
-    for (size_t r = 0; r < sec.rowY.size(); ++r) {
+    // Rows in order: those before `first` end above the bounds, those from `last` on start below.
+    size_t first = 0, last = sec.rowY.size();
+    if (sec.ordered) {
+      last = static_cast<size_t>(std::lower_bound(sec.rowY.begin(), sec.rowY.end(), visible.maxY()) - sec.rowY.begin());
+      size_t low = 0, high = last;
+      while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (sec.rowY[mid] + sec.rowHeight[mid] < visible.minY())
+          low = mid + 1;
+        else
+          high = mid;
+      }
+      first = low;
+    }
+    for (size_t r = first; r < last; ++r) {
       double y = sec.rowY[r], h = sec.rowHeight[r];
       if (y < visible.maxY() && y + std::max(h, 0.0) >= visible.minY() && !(h <= 0 && y == visible.maxY()))
         wanted.insert({static_cast<int64_t>(s), static_cast<int64_t>(r)});
@@ -392,44 +408,50 @@ void TableView::insertRows(const std::vector<IndexPath>& rows, TableViewRowAnima
   const std::set<IndexPath> added(rows.begin(), rows.end());
   for (const auto& p : added)
     if (p.section < 0 || p.section >= numberOfSections() || p.row < 0) return reloadData();
-  // Where each old row goes, per section. The counts are checked first, so that a change the data
+  // The new rows per section, in order. The counts are checked first, so that a change the data
   // source does not agree with leaves nothing half done.
-  std::vector<std::vector<int64_t>> moved(sections_.size());
-  std::vector<int64_t> counts(sections_.size());
+  std::vector<std::vector<int64_t>> inserted(sections_.size());
+  std::vector<int64_t> before(sections_.size());
   for (size_t s = 0; s < sections_.size(); ++s) {
     const auto section = static_cast<int64_t>(s);
-    const int64_t before = static_cast<int64_t>(sections_[s].rowHeight.size());
+    before[s] = static_cast<int64_t>(sections_[s].rowHeight.size());
     const int64_t now = std::max<int64_t>(0, ds->tableViewNumberOfRowsInSection(*this, section));
     const auto first = added.lower_bound({section, 0}), last = added.lower_bound({section + 1, 0});
-    if (now != before + std::distance(first, last) || (first != last && std::prev(last)->row >= now))
+    if (now != before[s] + std::distance(first, last) || (first != last && std::prev(last)->row >= now))
       return reloadData();
-    counts[s] = now;
-    moved[s].reserve(static_cast<size_t>(before));
-    auto next = first;
-    for (int64_t r = 0; r < now; ++r) {
-      if (next != last && next->row == r)
-        ++next;
-      else
-        moved[s].push_back(r);
-    }
+    for (auto it = first; it != last; ++it) inserted[s].push_back(it->row);
   }
+  // The old heights are moved in runs between the new rows, so a few rows put into a long table
+  // cost little more than into a short one.
   auto* d = tableDelegate();
   for (size_t s = 0; s < sections_.size(); ++s) {
     auto& sec = sections_[s];
-    std::vector<double> heights(static_cast<size_t>(counts[s]), 0);
-    for (size_t old = 0; old < moved[s].size(); ++old) heights[static_cast<size_t>(moved[s][old])] = sec.rowHeight[old];
-    const auto section = static_cast<int64_t>(s);
-    for (auto it = added.lower_bound({section, 0}); it != added.end() && it->section == section; ++it)
-      heights[static_cast<size_t>(it->row)] = d ? d->tableViewHeightForRowAtIndexPath(*this, *it) : rowHeight_;
+    if (inserted[s].empty()) continue;
+    std::vector<double> heights;
+    heights.reserve(sec.rowHeight.size() + inserted[s].size());
+    auto old = sec.rowHeight.begin();
+    for (const int64_t row : inserted[s]) {
+      const auto run = row - static_cast<int64_t>(heights.size());
+      heights.insert(heights.end(), old, old + run);
+      old += run;
+      heights.push_back(d ? d->tableViewHeightForRowAtIndexPath(*this, {static_cast<int64_t>(s), row}) : rowHeight_);
+    }
+    heights.insert(heights.end(), old, sec.rowHeight.end());
     sec.rowHeight = std::move(heights);
   }
   placeRows();
-  // Cells, selections and the row under a finger follow their rows.
+  // Cells, selections and the row under a finger follow their rows: an old row moves down by the
+  // new rows that come before it.
   auto follow = [&](const IndexPath& p) -> std::optional<IndexPath> {
     if (p.section < 0 || p.section >= numberOfSections() || p.row < 0 ||
-        p.row >= static_cast<int64_t>(moved[static_cast<size_t>(p.section)].size()))
+        p.row >= before[static_cast<size_t>(p.section)])
       return std::nullopt;
-    return IndexPath{p.section, moved[static_cast<size_t>(p.section)][static_cast<size_t>(p.row)]};
+    int64_t row = p.row;
+    for (const int64_t fresh : inserted[static_cast<size_t>(p.section)]) {
+      if (fresh > row) break;
+      ++row;
+    }
+    return IndexPath{p.section, row};
   };
   std::map<IndexPath, TableViewCellRef> visible;
   for (auto& [path, cell] : visible_) {
@@ -452,8 +474,26 @@ void TableView::insertRows(const std::vector<IndexPath>& rows, TableViewRowAnima
 }
 
 void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
-  if (!loaded_) return reloadData();
-  computeLayout();
+  auto* ds = dataSource();
+  if (!loaded_ || !ds) return reloadData();
+  auto keep = weak_from_this().lock();
+  // Only these rows are measured again, so reloading one row of a long table costs the same as of a
+  // short one. Counts that moved since the last reload mean the table no longer matches its data
+  // source: then every row is measured again.
+  bool same = ds->numberOfSectionsInTableView(*this) == numberOfSections();
+  for (size_t s = 0; same && s < sections_.size(); ++s)
+    same = std::max<int64_t>(0, ds->tableViewNumberOfRowsInSection(*this, static_cast<int64_t>(s))) ==
+           static_cast<int64_t>(sections_[s].rowHeight.size());
+  for (size_t i = 0; same && i < rows.size(); ++i) same = isValid(rows[i]);
+  if (!same) {
+    computeLayout();
+  } else {
+    auto* d = tableDelegate();
+    for (const auto& p : rows)
+      sections_[static_cast<size_t>(p.section)].rowHeight[static_cast<size_t>(p.row)] =
+          d ? d->tableViewHeightForRowAtIndexPath(*this, p) : rowHeight_;
+    placeRows();
+  }
   layoutVisibleCells({rows.begin(), rows.end()});
 }
 

@@ -177,6 +177,8 @@ class TableView : public ScrollView {
   }
 
   void reloadData();
+  // These rows have changed in place: their heights are asked for again and those in sight are
+  // fetched again; the other rows keep their heights.
   void reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
   void reloadSections(const std::vector<int64_t>&, TableViewRowAnimation) { reloadData(); }
   // The data source has gained these rows (paths after the change): only their heights are asked
@@ -235,6 +237,9 @@ class TableView : public ScrollView {
   struct Section {
     double headerY = 0, headerHeight = 0, footerY = 0, footerHeight = 0;
     std::vector<double> rowY, rowHeight;
+    // No row height is negative (nor NaN): rows then lie in order, and the rows in sight are found
+    // by bisection rather than by a walk over every row.
+    bool ordered = true;
     std::shared_ptr<View> header, footer;
   };
   void computeLayout();

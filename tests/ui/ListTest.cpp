@@ -3,6 +3,7 @@
 #include "platform/ui/TableView.h"
 #include "support/UiWorld.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
   std::set<ui::IndexPath> editable;
   int made = 0;
   double height = 50;
+  std::map<ui::IndexPath, double> heights;  // rows of another height than `height`
+  std::vector<ui::IndexPath> measured;      // rows whose height was asked for
 
   int64_t numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int64_t>(counts.size()); }
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t s) override { return counts[static_cast<size_t>(s)]; }
@@ -35,7 +38,11 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
     counts[static_cast<size_t>(p.section)] -= 1;
     t.deleteRows({p}, ui::TableViewRowAnimation::Automatic);
   }
-  double tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return height; }
+  double tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+    measured.push_back(p);
+    auto it = heights.find(p);
+    return it == heights.end() ? height : it->second;
+  }
   double tableViewHeightForHeaderInSection(ui::TableView&, int64_t) override { return 20; }
   void tableViewWillDisplayCell(ui::TableView&, ui::TableViewCell&, const ui::IndexPath& p) override {
     displayed.push_back(p);
@@ -116,6 +123,53 @@ TEST_F(TableViewTest, ReloadRowsAsksOnlyForThoseRows) {
   table->reloadRows({{0, 2}}, ui::TableViewRowAnimation::None);
   EXPECT_EQ(rows.displayed, (std::vector<ui::IndexPath>{{0, 2}}));
   EXPECT_TRUE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+}
+
+// A row that changed in place is measured again alone, however long the table; the rows below it
+// move by the change. A data source whose counts moved without the table being told is read again
+// as a whole.
+TEST_F(TableViewTest, ReloadRowsMeasuresOnlyThoseRowsAndMovesTheRowsBelow) {
+  rows.heights[{0, 2}] = 80;
+  rows.measured.clear();
+  table->reloadRows({{0, 2}}, ui::TableViewRowAnimation::None);
+  EXPECT_EQ(rows.measured, (std::vector<ui::IndexPath>{{0, 2}}));
+  EXPECT_EQ(table->rectForRow({0, 2}), ui::Rect(0, 20 + 2 * 50, 375, 80));
+  EXPECT_EQ(table->rectForRow({0, 3}), ui::Rect(0, 20 + 2 * 50 + 80, 375, 50));
+  EXPECT_EQ(table->contentSize().height, 20 + 19 * 50 + 80);
+  ASSERT_TRUE(driver.tap("0-3"));
+  EXPECT_EQ(rows.events, std::vector<std::string>{"select [0, 3]"});
+
+  rows.counts = {25};
+  rows.measured.clear();
+  table->reloadRows({{0, 2}}, ui::TableViewRowAnimation::None);
+  EXPECT_EQ(rows.measured.size(), 25u);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 25);
+  EXPECT_EQ(table->contentSize().height, 20 + 24 * 50 + 80);
+}
+
+// The rows in sight are those whose rectangles meet the bounds, at any offset, with rows of no
+// height among them and with a row of a negative height (which puts the rows out of order).
+TEST_F(TableViewTest, RowsInSightAtEveryOffset) {
+  rows.counts = {60};
+  for (int64_t r : {0, 7, 8, 30, 59}) rows.heights[{0, r}] = 0;
+  rows.heights[{0, 12}] = 130;
+  for (const bool negative : {false, true}) {
+    if (negative) rows.heights[{0, 40}] = -20;
+    table->reloadData();
+    for (const double offset : {0.0, 30.0, 370.0, 400.0, 420.0, 1234.5, 1440.0, 2480.0}) {
+      SCOPED_TRACE((negative ? "a negative height, offset " : "offset ") + std::to_string(offset));
+      table->setContentOffset({0, offset}, false);
+      const ui::Rect bounds = table->bounds();
+      std::vector<ui::IndexPath> expected;
+      for (int64_t r = 0; r < 60; ++r) {
+        const ui::Rect rect = table->rectForRow({0, r});
+        const double h = std::max(rect.height(), 0.0);
+        if (rect.y() < bounds.maxY() && rect.y() + h >= bounds.minY() && !(h <= 0 && rect.y() == bounds.maxY()))
+          expected.push_back({0, r});
+      }
+      EXPECT_EQ(table->indexPathsForVisibleRows(), expected);
+    }
+  }
 }
 
 TEST_F(TableViewTest, MultipleSelectionWhileEditing) {

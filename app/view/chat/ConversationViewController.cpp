@@ -206,15 +206,17 @@ void ConversationViewController::loadMessages() {
     messageArray_.insert(messageArray_.begin(), page.begin(), page.end());
     ++currentPage_;
     if (auto* table = tableView()) {
-      // An older page goes in above the rows shown, which keep their measures, unless that row
-      // lost its divider: the table is then measured anew.
-      const bool stillStamped = firstIncoming >= 0 && shouldHaveTimestampForRowAtIndexPath(ui::IndexPath::forRow(
-                                                          firstIncoming + static_cast<int64_t>(page.size()), 0));
-      if (currentPage_ > 2 && wasStamped == stillStamped) {
+      // An older page goes in above the rows shown, which keep their measures; the row that lost
+      // its divider (in a chat of one day, every page takes it from the row before) is measured
+      // again alone, so a page costs the same however many pages are open.
+      const auto moved = ui::IndexPath::forRow(firstIncoming + static_cast<int64_t>(page.size()), 0);
+      const bool stillStamped = firstIncoming >= 0 && shouldHaveTimestampForRowAtIndexPath(moved);
+      if (currentPage_ > 2) {
         std::vector<ui::IndexPath> rows;
         rows.reserve(page.size());
         for (size_t i = 0; i < page.size(); ++i) rows.push_back(ui::IndexPath::forRow(static_cast<int64_t>(i), 0));
         table->insertRows(rows, ui::TableViewRowAnimation::None);
+        if (wasStamped != stillStamped) table->reloadRows({moved}, ui::TableViewRowAnimation::None);
       } else {
         table->reloadData();
       }
