@@ -167,6 +167,7 @@ class WebKitEngine : public Engine {
 
   bool start(std::string& error);
   std::unique_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) override;
+  void clearCookies() override;
   void shutdown() override;
 
   // Runs `task` on the engine's thread, always on a later turn of its loop: never in the caller
@@ -942,6 +943,14 @@ std::unique_ptr<Page> WebKitEngine::createPage(std::weak_ptr<PageListener> liste
     pages_.erase(std::remove_if(pages_.begin(), pages_.end(), [](auto& w) { return w.expired(); }), pages_.end());
   });
   return std::make_unique<PageHandle>(*this, page);
+}
+
+void WebKitEngine::clearCookies() {
+  invoke([this] {
+    if (!context_) return;
+    webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(context_),
+                                      WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr, nullptr, nullptr);
+  });
 }
 
 void WebKitEngine::shutdown() {
