@@ -23,7 +23,11 @@ struct EmptyPackage {
 
 }  // namespace
 
-extern "C" U_EXPORT const EmptyPackage U_ICUDATA_ENTRY_POINT = {
+// Hidden: the system's ICU, which the web engine loads, looks its package up by this same name, and
+// must find its own full one, not this.
+#define TVAPP_PROGRAM_ONLY __attribute__((visibility("hidden")))
+
+extern "C" TVAPP_PROGRAM_ONLY const EmptyPackage U_ICUDATA_ENTRY_POINT = {
     32,
     0xda,
     0x27,

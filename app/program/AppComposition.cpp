@@ -104,15 +104,8 @@ void AppComposition::install() {
   ui::ImageLoader::shared().setFetch(fetchPicture);
   // Web views fetch, read and lay out their pages (tests play the pages by hand instead).
   ui::WebView::setPageFetch(html::pageFetch());
-  // Pages are a real browser's; the engine starts with the first page shown. A sanitized build
-  // keeps the page reader: WebKit's script engine binds to the copies of the shared pointer's code
-  // that the program exports, and their type check, which cannot see that library's types, ends the
-  // run when the script engine lets go of its objects. The web tests drive the engine in that build.
-#if defined(__SANITIZE_ADDRESS__)
-  webengine::setEnabled(false);
-#else
+  // Pages are a real browser's; the engine starts with the first page shown.
   webengine::setEnabled(true);
-#endif
 }
 
 void AppComposition::uninstall() {

@@ -97,6 +97,8 @@ class Engine {
   // The page is the program's; its listener is told until the page goes (the engine holds it
   // weakly). Nothing the engine makes is shared with the program: what it tells is plain values.
   virtual std::unique_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) = 0;
+  // Drops every cookie the pages keep, in memory and on disk (signing out).
+  virtual void clearCookies() = 0;
   // Ends every page, the engine's processes and its thread (and a display it started).
   virtual void shutdown() = 0;
 };

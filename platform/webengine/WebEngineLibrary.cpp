@@ -5,6 +5,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/CookieJar.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -26,9 +27,25 @@ void endEngine() {
   g_engine->shutdown();
 }
 
+// Where the engine keeps its cookies and caches (the cookies in cookies.sqlite there).
+std::string dataFolder() { return foundation::paths::caches() + "/WebKit"; }
+
 }  // namespace
 
-void setEnabled(bool enabled) { g_enabled = enabled; }
+void setEnabled(bool enabled) {
+  g_enabled = enabled;
+  // Signing out drops every cookie of the process, the pages' with the request layer's: the
+  // engine's when it runs, else the file it starts from.
+  static bool clearing = false;
+  if (!enabled || clearing) return;
+  clearing = true;
+  net::CookieJar::shared().addClearListener([] {
+    if (g_engine)
+      g_engine->clearCookies();
+    else
+      foundation::paths::removePath(dataFolder() + "/cookies.sqlite");
+  });
+}
 bool isEnabled() { return g_enabled; }
 
 Engine* shared() {
@@ -55,7 +72,7 @@ Engine* shared() {
     else
       foundation::log::info(line);
   };
-  options.dataFolder = foundation::paths::caches() + "/WebKit";
+  options.dataFolder = dataFolder();
   g_engine = start(&options, &error);
   if (!g_engine) {
     foundation::log::error("the web engine cannot be started; pages are read without it: " + error);

@@ -167,12 +167,18 @@ class WebKitEngine : public Engine {
 
   bool start(std::string& error);
   std::unique_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) override;
+  void clearCookies() override;
   void shutdown() override;
 
-  // Runs `task` on the engine's thread.
+  // Runs `task` on the engine's thread, always on a later turn of its loop: never in the caller
+  // (which g_main_context_invoke does where it can take the context), and never once the engine's
+  // thread has ended.
   void invoke(std::function<void()> task) {
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runTask, new std::function<void()>(std::move(task)),
-                               freeTask);
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, runTask, new std::function<void()>(std::move(task)), freeTask);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
   }
   void post(std::function<void()> task) { options_.post(std::move(task)); }
   void log(bool error, const std::string& line) {
@@ -808,8 +814,15 @@ bool WebKitEngine::start(std::string& error) {
 }
 
 void WebKitEngine::run() {
+  // This thread owns GLib's default context for the engine's whole life, before anything can be
+  // handed over: a task invoked from the program's thread while no thread owned it ran there at
+  // once (GLib acquires a free default context for the caller), and WebKit, made on that thread,
+  // ended the program.
+  GMainContext* context = g_main_context_default();
+  g_main_context_acquire(context);
   std::string error;
-  auto fail = [this](std::string why) {
+  auto fail = [this, context](std::string why) {
+    g_main_context_release(context);
     std::lock_guard lock(mutex_);
     startError_ = std::move(why);
     stopped_ = true;
@@ -857,6 +870,7 @@ void WebKitEngine::run() {
   }
   g_main_loop_unref(loop_);
   loop_ = nullptr;
+  g_main_context_release(context);
 }
 
 // The program's handle of a page: every call goes over to the engine's thread; the page goes with it.
@@ -929,6 +943,14 @@ std::unique_ptr<Page> WebKitEngine::createPage(std::weak_ptr<PageListener> liste
     pages_.erase(std::remove_if(pages_.begin(), pages_.end(), [](auto& w) { return w.expired(); }), pages_.end());
   });
   return std::make_unique<PageHandle>(*this, page);
+}
+
+void WebKitEngine::clearCookies() {
+  invoke([this] {
+    if (!context_) return;
+    webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(context_),
+                                      WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr, nullptr, nullptr);
+  });
 }
 
 void WebKitEngine::shutdown() {

@@ -10,6 +10,7 @@
 // command takes is measured; the groups are dealt to the program tests' shards.
 #include "program/RunTvapp.h"
 #include "program/ScreenTour.h"
+#include "program/ShellSession.h"
 #include "support/ProgramHome.h"
 #include "support/SpoilingProxy.h"
 #include "support/TempDir.h"
@@ -201,101 +202,7 @@ std::vector<Group> groups() {
   };
 }
 
-// tvapp driven line by line: the shell reads a named pipe and echoes each line as it runs it, so
-// the echo of a comment line after a command says the command is done.
-class Session {
- public:
-  Session(const testing_support::TempDir& dir, std::vector<std::string> args) {
-    pipe_ = dir.file("commands");
-    output_ = dir.file("output.txt");
-    ::mkfifo(pipe_.c_str(), 0600);
-    // A program that ended must fail the case, not end the test with a broken pipe.
-    std::signal(SIGPIPE, SIG_IGN);
-    args.insert(args.begin(), {testing_support::binaryDir() + "/app/tvapp", "--log-stderr", "--script", pipe_});
-    pid_ = testing_support::spawn(args, {"ASAN_OPTIONS=detect_leaks=0"}, output_);
-    // The program opens the pipe for reading first thing; until then a writer cannot open it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (writer_ < 0 && std::chrono::steady_clock::now() < deadline && alive()) {
-      writer_ = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
-      if (writer_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (writer_ >= 0) ::fcntl(writer_, F_SETFL, 0);
-  }
-  ~Session() {
-    if (writer_ >= 0) ::close(writer_);
-    if (pid_ > 0 && alive()) {
-      // The end of the commands ends the program; a hung one is killed.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (alive() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (alive()) ::kill(pid_, SIGKILL);
-    }
-    if (pid_ > 0 && status_ < 0) {
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  bool started() const { return writer_ >= 0; }
-  bool alive() {
-    if (status_ >= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return false;
-    }
-    return true;
-  }
-  // Runs the lines; what the program wrote meanwhile, or none when it did not finish them within
-  // `seconds` (or ended).
-  std::optional<std::string> run(const std::string& lines, double seconds) {
-    const std::string mark = "# done " + std::to_string(++marks_);
-    std::string text = lines;
-    if (!text.empty() && text.back() != '\n') text += "\n";
-    text += mark + "\n";
-    if (::write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    const std::string echo = "> " + mark + "\n";
-    std::string pending;
-    while (std::chrono::steady_clock::now() < deadline) {
-      pending += unread();
-      if (auto at = pending.find(echo); at != std::string::npos) {
-        // What came after the echo belongs to the next lines.
-        carry_ = pending.substr(at + echo.size());
-        return pending.substr(0, at);
-      }
-      if (!alive()) return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    carry_ = pending;
-    return std::nullopt;
-  }
-  std::string output() const {
-    std::string text;
-    foundation::paths::readFile(output_, text);
-    return text;
-  }
-  int status() { return alive() ? -1 : status_; }
-
- private:
-  // What the program wrote since the last look.
-  std::string unread() {
-    std::string text = std::move(carry_);
-    carry_.clear();
-    std::ifstream file(output_, std::ios::binary);
-    file.seekg(static_cast<std::streamoff>(read_));
-    std::string more((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    read_ += more.size();
-    return text + more;
-  }
-
-  std::string pipe_, output_;
-  pid_t pid_ = -1;
-  int writer_ = -1;
-  int status_ = -1;
-  int marks_ = 0;
-  size_t read_ = 0;
-  std::string carry_;
-};
+using program_support::Session;
 
 // What the dump of a screen says a person reads: alert titles and messages, HUD texts, labels.
 struct Shown {

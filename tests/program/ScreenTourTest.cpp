@@ -26,9 +26,11 @@ namespace screen_tour {
 namespace {
 
 // Groups walked at once, how long a screen may take to settle (no request in flight) before its
-// picture, and how long a group may take at most.
+// picture, and how long a group may take at most. A screen that settles goes on at once; the
+// longest wait is a group's first web page, which starts the web engine (its virtual display and
+// its processes, sanitized, on a busy machine).
 constexpr std::ptrdiff_t kGroupsAtOnce = 4;
-constexpr double kSettleSeconds = 6;
+constexpr double kSettleSeconds = 15;
 constexpr int kGroupSeconds = 150;
 
 // Faults the tour meets that changes under way mend; each entry names the fault it waits for, and

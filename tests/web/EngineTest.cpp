@@ -327,4 +327,18 @@ TEST_F(EngineTest, APageWhoseProcessIsKilledOffersToReload) {
   EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
 }
 
+TEST_F(EngineTest, SigningOutDropsThePagesCookiesWithTheRequestLayers) {
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  ASSERT_EQ(js(*web->webView, "document.cookie = 'visited=1; max-age=3600'; document.cookie"), "visited=1");
+  // The data layer's sign-out, as the user centre's "退出登录" and a kicked-off session call it.
+  UserService::sharedInstance().removeUserInfo();
+  // The page asks its store again after a reload: nothing of the signed-out reader is left.
+  ASSERT_TRUE(waitFor([&] {
+    web->webView->reload();
+    return waitFor([&] { return !web->webView->isLoading(); }, 10) && js(*web->webView, "document.cookie") == "";
+  }));
+}
+
 }  // namespace

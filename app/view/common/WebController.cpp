@@ -190,6 +190,19 @@ void WebController::viewDidLoad() {
         ui::Rect f = bar->bounds();
         s->progressView_->setFrame(ui::Rect(0, f.height(), f.width() * s->progress_, kProgressLineHeight));
       }
+      // A loaded page leaves no line under the bar: the full line fades away, and the next load
+      // shows it again from its start.
+      std::weak_ptr<ui::View> line = s->progressView_;
+      if (s->progress_ >= 1) {
+        ui::View::animate(
+            kProgressFadeSeconds,
+            [line] {
+              if (auto l = line.lock()) l->setAlpha(0);
+            },
+            {}, kProgressFadeDelay);
+      } else {
+        s->progressView_->setAlpha(1);
+      }
     });
   if (auto* nav = navigationController()) {
     ui::Rect bar = nav->navigationBar().bounds();

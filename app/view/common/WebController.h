@@ -39,6 +39,9 @@ class WebController : public BaseViewController,
   static constexpr const char* kBBSUploadUrlKey = "kBBSUploadUrl";
   static constexpr const char* kStationLogoUrlKey = "kStationLogoUrl";
   static constexpr double kProgressLineHeight = 2;
+  // How long the full line stays, then takes to fade, once the page has loaded.
+  static constexpr double kProgressFadeDelay = 0.1;
+  static constexpr double kProgressFadeSeconds = 0.27;
   // A bar button whose picture is missing still offers a finger-sized box.
   static constexpr double kBarButtonSide = 44;
   // What signing a web address adds (JumpService authUrl): a shared link never carries any of it.

@@ -1,0 +1,132 @@
+// tvapp's web pages against the station, through the shell: a page whose web process is killed says
+// so with a way to reload, and the reload brings the page back; the load-progress line under the bar
+// is gone once the page has loaded.
+#include "program/ShellSession.h"
+#include "support/ProgramHome.h"
+#include "support/TempDir.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Image.h"
+#include "station/AnalyticsSink.h"
+#include "station/Station.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace web_page_program {
+namespace {
+
+using program_support::Session;
+
+// The web processes the program started.
+std::vector<pid_t> webProcessesOf(pid_t parent) {
+  std::vector<pid_t> found;
+  DIR* dir = opendir("/proc");
+  if (!dir) return found;
+  while (dirent* entry = readdir(dir)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+    char state = 0;
+    int of = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &of) == 2 && of == parent && state != 'Z')
+      found.push_back(pid);
+  }
+  closedir(dir);
+  return found;
+}
+
+// The share of a screen picture's row band (points) whose pixels are near the colour.
+double shareOfColour(const ui::Image& image, double top, double bottom, int r, int g, int b) {
+  const double scale = image.pixelWidth() / 375.0;
+  const auto& px = image.rgba();
+  int hits = 0, all = 0;
+  for (int y = int(top * scale); y < int(bottom * scale) && y < image.pixelHeight(); ++y)
+    for (int x = 0; x < image.pixelWidth(); ++x) {
+      const uint8_t* p = &px[(size_t(y) * size_t(image.pixelWidth()) + size_t(x)) * 4];
+      ++all;
+      if (std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40) ++hits;
+    }
+  return all ? double(hits) / all : 0;
+}
+
+class WebPageProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink.setIdleTimeout(std::chrono::milliseconds(50));
+    ASSERT_TRUE(sink.start(0));
+    station.setLogServerPort(sink.port());
+    station.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(station.start(0));
+    ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
+    ASSERT_TRUE(testing_support::prepareHomeRunBefore(dir.file("home")));
+  }
+
+  testing_support::TempDir dir;
+  station::AnalyticsSink sink;
+  station::Station station;
+};
+
+TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsThePageBack) {
+  Session tvapp(dir,
+                {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--maker-host",
+                 station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock"});
+  ASSERT_TRUE(tvapp.started()) << tvapp.output();
+  // The activity page of the side menu's "生活".
+  auto shown = tvapp.run(
+      "wait 5\ntap menu_toggle\nwait 0.5\ntap 生活\nidle 5\ntap 活动报名\nidle 15\n"
+      "screenshot " +
+          dir.file("loaded.png") + "\ndump",
+      120);
+  ASSERT_TRUE(shown) << tvapp.output();
+  ASSERT_NE(shown->find("WebView {0, 0, 375, 603} \"互动活动\""), std::string::npos) << *shown;
+
+  // Once the page has loaded, no progress line is left under the bar.
+  auto loaded = ui::Image::withContentsOfFile(dir.file("loaded.png"));
+  ASSERT_TRUE(loaded && !loaded->isEmpty());
+  EXPECT_LT(shareOfColour(*loaded, 64, 66, 226, 45, 30), 0.1) << "the progress line stays after the load";
+
+  const auto processes = webProcessesOf(tvapp.pid());
+  ASSERT_FALSE(processes.empty()) << "the page has no web process of its own";
+  for (pid_t pid : processes) ::kill(pid, SIGKILL);
+
+  std::string failure;
+  for (int i = 0; i < 20 && failure.find("网页已停止运行") == std::string::npos; ++i)
+    failure = tvapp.run("wait 0.5\ndump", 30).value_or("");
+  ASSERT_NE(failure.find("\"网页已停止运行\""), std::string::npos) << failure;
+  ASSERT_NE(failure.find("\"重新加载\""), std::string::npos) << failure;
+  ASSERT_TRUE(tvapp.run("screenshot " + dir.file("gone.png"), 30));
+
+  auto back = tvapp.run("tap 重新加载\nidle 15\ndump\njs document.title", 120);
+  ASSERT_TRUE(back) << tvapp.output();
+  EXPECT_EQ(back->find("网页已停止运行"), std::string::npos) << *back;
+  EXPECT_NE(back->find("js: 互动活动"), std::string::npos) << *back;
+  EXPECT_FALSE(webProcessesOf(tvapp.pid()).empty()) << "the reload started no web process";
+
+  tvapp.run("quit", 30);
+  for (int i = 0; i < 1500 && tvapp.alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string output = tvapp.output();
+  EXPECT_EQ(tvapp.status(), 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+  EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos);
+  EXPECT_EQ(output.find("runtime error:"), std::string::npos);
+  if (const char* keep = std::getenv("TVAPP_TOUR_PICTURES"); keep && *keep)
+    for (const char* name : {"loaded.png", "gone.png"}) {
+      std::ifstream in(dir.file(name), std::ios::binary);
+      std::ofstream(std::string(keep) + "/web-" + name, std::ios::binary) << in.rdbuf();
+    }
+}
+
+}  // namespace
+}  // namespace web_page_program
