@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -12,7 +11,6 @@
 #include "platform/webengine/WebEngineLibrary.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace ui {
@@ -32,106 +30,8 @@ constexpr double kHeadingSize = 20;
 constexpr double kPictureBoxRatio = 9.0 / 16.0;
 // How much of the page's text a printed screen shows.
 constexpr size_t kDumpTextBytes = 90;
-
-std::string scriptString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
-
-// The address inside quotes after `prefix` ("location.href = 'x'"), when the script is exactly that.
-std::optional<std::string> quotedArgument(std::string_view script, std::string_view prefix, std::string_view suffix) {
-  if (script.substr(0, prefix.size()) != prefix) return std::nullopt;
-  std::string_view rest = script.substr(prefix.size());
-  if (rest.size() < suffix.size() || rest.substr(rest.size() - suffix.size()) != suffix) return std::nullopt;
-  std::string trimmed = foundation::trim(rest.substr(0, rest.size() - suffix.size()));
-  rest = trimmed;
-  if (rest.size() < 2 || (rest.front() != '\'' && rest.front() != '"') || rest.back() != rest.front())
-    return std::nullopt;
-  return std::string(rest.substr(1, rest.size() - 2));
-}
-
-// Script text without blanks around it and without a closing semicolon.
-std::string plainScript(const std::string& script) {
-  std::string s = foundation::trim(script);
-  while (!s.empty() && s.back() == ';') s = foundation::trim(s.substr(0, s.size() - 1));
-  return s;
-}
-// The arguments of a call "name(a, 'b', 3)": strings unquoted (with their escapes undone) and other
-// values as written; none when the text is not such a call.
-std::optional<std::vector<std::string>> callArguments(const std::string& script, const std::string& name) {
-  if (script.rfind(name + "(", 0) != 0 || script.empty() || script.back() != ')') return std::nullopt;
-  std::vector<std::string> args;
-  const std::string inner = script.substr(name.size() + 1, script.size() - name.size() - 2);
-  size_t i = 0;
-  while (i < inner.size()) {
-    while (i < inner.size() && std::isspace(static_cast<unsigned char>(inner[i]))) ++i;
-    std::string value;
-    if (i < inner.size() && (inner[i] == '\'' || inner[i] == '"')) {
-      const char quote = inner[i++];
-      bool closed = false;
-      while (i < inner.size()) {
-        char c = inner[i++];
-        if (c == quote) {
-          closed = true;
-          break;
-        }
-        if (c == '\\' && i < inner.size()) {
-          char e = inner[i++];
-          if (e == 'n')
-            value += '\n';
-          else if (e == 'r')
-            value += '\r';
-          else if (e == 't')
-            value += '\t';
-          else if ((e == 'u' && i + 4 <= inner.size()) || (e == 'x' && i + 2 <= inner.size())) {
-            const size_t digits = e == 'u' ? 4 : 2;
-            unsigned code = static_cast<unsigned>(std::strtoul(inner.substr(i, digits).c_str(), nullptr, 16));
-            i += digits;
-            if (code < 0x80)
-              value += static_cast<char>(code);
-            else if (code < 0x800) {
-              value += static_cast<char>(0xC0 | (code >> 6));
-              value += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-              value += static_cast<char>(0xE0 | (code >> 12));
-              value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-              value += static_cast<char>(0x80 | (code & 0x3F));
-            }
-          } else
-            value += e;
-          continue;
-        }
-        value += c;
-      }
-      if (!closed) return std::nullopt;
-      while (i < inner.size() && std::isspace(static_cast<unsigned char>(inner[i]))) ++i;
-    } else {
-      size_t comma = inner.find(',', i);
-      value = foundation::trim(inner.substr(i, comma == std::string::npos ? std::string::npos : comma - i));
-      i = comma == std::string::npos ? inner.size() : comma;
-    }
-    args.push_back(value);
-    if (i < inner.size()) {
-      if (inner[i] != ',') return std::nullopt;
-      ++i;
-    }
-  }
-  return args;
-}
-
-double numberArgument(const std::string& text) {
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  return std::isfinite(v) && end != text.c_str() ? v : 0;
-}
+// A script's answer where no engine runs the page.
+constexpr const char* kNoScriptEngine = "no script engine runs this page";
 
 }  // namespace
 
@@ -390,108 +290,9 @@ void WebView::goForward() {
   if (!start(e, WebViewNavigationType::BackForward, false)) index_ = old;
 }
 
-std::string WebView::evaluateJavaScript(const std::string& script) {
+void WebView::evaluateJavaScript(const std::string& script) {
   scripts_.push_back(script);
-  if (script == "navigator.userAgent") return userAgent();
-  if (engine_) {
-    engine_->evaluate(script, nullptr);
-    return {};
-  }
-  if (scriptResponder_)
-    if (auto answer = scriptResponder_(script)) return *answer;
-  if (auto answer = pageAnswer(script)) return *answer;
-  return {};
-}
-
-bool WebView::pageDefines(const std::string& function) const {
-  return current().html.find("function " + function + "(") != std::string::npos;
-}
-
-std::optional<std::string> WebView::pagePictureCall(const std::string& script) {
-  if (auto args = callArguments(script, "setAllImagesWidth");
-      args && args->size() >= 3 && pageDefines("setAllImagesWidth")) {
-    const double width = numberArgument((*args)[0]);
-    std::vector<std::string> addresses;
-    for (const std::string& part : foundation::split((*args)[2], ",")) addresses.push_back(part);
-    size_t n = 0;
-    for (WebPageBox& box : boxes_) {
-      if (box.block.kind != html::PageBlock::Kind::Image || box.block.isVideo) continue;
-      // The page's script stops at the first picture it has no address for.
-      if (n >= addresses.size()) break;
-      const std::string& address = addresses[n++];
-      const double oldWidth = box.block.width, oldHeight = box.block.height;
-      box.block.id = address.substr(address.rfind('/') == std::string::npos ? 0 : address.rfind('/') + 1);
-      box.block.height = oldHeight > 0 && oldWidth > 0 ? width * oldHeight / oldWidth : 200;
-      box.block.width = width;
-    }
-    layoutPage();
-    return std::string();
-  }
-  if (auto args = callArguments(script, "displayImage"); args && args->size() >= 4 && pageDefines("displayImage")) {
-    std::string path = (*args)[0];
-    if (path.rfind("file://", 0) == 0) path = path.substr(7);
-    ImageRef picture = path.empty() ? nullptr : Image::withContentsOfFile(path);
-    for (WebPageBox& box : boxes_) {
-      if (box.block.kind != html::PageBlock::Kind::Image || box.block.id != (*args)[1]) continue;
-      box.block.width = numberArgument((*args)[2]);
-      box.block.height = numberArgument((*args)[3]);
-      if (picture && !picture->isEmpty()) box.image = picture;
-    }
-    layoutPage();
-    return std::string();
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> WebView::pageAnswer(const std::string& rawScript) {
-  const std::string script = plainScript(rawScript);
-  if (auto answer = pagePictureCall(script)) return answer;
-  if (script == "navigator.userAgent") return userAgent();
-  if (script == "document.title") return title_;
-  if (script == "location.href" || script == "document.URL" || script == "window.location.href") return pageAddress();
-  if (script == "document.body.innerText" || script == "document.body.textContent") return page_.text();
-  if (script == "document.body.scrollHeight")
-    return std::to_string(static_cast<int64_t>(std::lround(scroll_->contentSize().height)));
-  if (script == "document.links.length") return std::to_string(page_.links.size());
-  if (script == "document.links") {
-    std::string list;
-    for (size_t i = 0; i < page_.links.size(); ++i)
-      list += (i ? "\n" : "") + std::string("[") + std::to_string(i) + "] " + scriptString(page_.links[i].text) + " " +
-              html::resolveAddress(pageAddress(), page_.links[i].href);
-    return list;
-  }
-  // A link followed: the page's own link, as if the user had tapped it.
-  if (script.rfind("document.links[", 0) == 0) {
-    size_t close = script.find(']');
-    if (close != std::string::npos && script.substr(close) == "].click()") {
-      std::string number = script.substr(15, close - 15);
-      if (!number.empty() && number.size() < 6 &&
-          std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-        size_t index = std::stoul(number);
-        if (index >= page_.links.size()) return "undefined";
-        clickLink(html::resolveAddress(pageAddress(), page_.links[index].href));
-        return std::string();
-      }
-    }
-  }
-  // A navigation by script.
-  for (std::string_view prefix : {"window.location.href", "window.location", "location.href", "location"}) {
-    // "location.href = '…'" with or without blanks around "=".
-    std::string_view rest = std::string_view(script).substr(0, prefix.size()) == prefix
-                                ? std::string_view(script).substr(prefix.size())
-                                : std::string_view();
-    std::string assigned = foundation::trim(rest);
-    if (assigned.empty() || assigned[0] != '=' || (assigned.size() > 1 && assigned[1] == '=')) continue;
-    if (auto target = quotedArgument(assigned, "=", "")) {
-      navigate(html::resolveAddress(pageAddress(), foundation::trim(*target)));
-      return std::string();
-    }
-  }
-  if (auto target = quotedArgument(script, "location.assign(", ")")) {
-    navigate(html::resolveAddress(pageAddress(), foundation::trim(*target)));
-    return std::string();
-  }
-  return std::nullopt;
+  if (engine_) engine_->evaluate(script, nullptr);
 }
 
 void WebView::setProgress(double progress) {
@@ -777,9 +578,10 @@ void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion don
     });
     return;
   }
-  std::string answer = evaluateJavaScript(script);
-  foundation::RunLoop::main().post([done = std::move(done), answer] {
-    if (done) done(true, answer);
+  // Without the engine there is no page to run it, as in a browser with no page open.
+  scripts_.push_back(script);
+  foundation::RunLoop::main().post([done = std::move(done)] {
+    if (done) done(false, kNoScriptEngine);
   });
 }
 

@@ -79,16 +79,16 @@ class WebViewDelegate {
 // The page side plays the page. In the program a page fetch is installed (setPageFetch): every
 // load then fetches its address (or takes its HTML string), reads the page on a later run-loop turn
 // and finishes with the page's title, its blocks laid out at the view's width and the content
-// height; the pictures follow as they arrive. Without one (tests) the caller plays the page by hand:
-// finishing or failing a load, clicking links, running script alerts and confirms, reporting the
-// content height.
+// height; the pictures follow as they arrive. Such a page runs no script. Without one (tests) the caller plays the page
+// by hand: finishing or failing a load, clicking links, running script alerts and confirms, reporting the content
+// height.
 //
 // With the web engine (webengine::setEnabled, turned on by the program in every build) a web view
 // is a real browser page: the engine loads, lays out and draws the page and runs its script; the view shows
 // the engine's picture of the part in sight, its scroller follows the page's height, a tap goes to
 // the page as a click, typed text to what has the page's focus, and every navigation of the page
 // (a link, a form, a script) passes the delegate's should-start question first. Where the engine
-// cannot be started the view reads the page itself, as above.
+// cannot be started the view reads the page itself, as above, and scripts sent to it answer nothing.
 class WebView : public View, public TextInput {
  public:
   // The user agent when none is registered under "UserAgent" in the user defaults.
@@ -125,20 +125,14 @@ class WebView : public View, public TextInput {
   // Every request that passed the should-start question, in order.
   const std::vector<WebRequest>& loadedRequests() const { return loaded_; }
 
-  // Script: recorded; "navigator.userAgent" answers the user agent, other scripts what the page
-  // side's responder answers, else what the page itself can answer (pageAnswer), else nothing.
-  // With the engine the script runs in the page and the answer here is empty (navigator.userAgent
-  // aside): ask with a completion for the page's answer.
-  std::string evaluateJavaScript(const std::string& script);
-  // The script's value, on the main loop, never inside the call: from the page with the engine
-  // (a string as it is, other values as JSON; ok false with the page's error), else what the
-  // evaluation above answers.
+  // Script: recorded, and run in the engine's page; its value comes only through a completion.
+  void evaluateJavaScript(const std::string& script);
+  // The script's value, on the main loop, never inside the call: from the engine's page (a string
+  // as it is, other values as JSON; ok false with the page's error). Without the engine no page
+  // runs it: ok false.
   using ScriptCompletion = std::function<void(bool ok, const std::string& value)>;
   void evaluateJavaScript(const std::string& script, ScriptCompletion done);
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
-  void setScriptResponder(std::function<std::optional<std::string>(const std::string&)> responder) {
-    scriptResponder_ = std::move(responder);
-  }
   static std::string userAgent();
 
   // Page-side hooks for the whole application: how a page's alert and confirm are shown. Without
@@ -168,14 +162,6 @@ class WebView : public View, public TextInput {
   Point pageOffset() const { return scroll_->contentOffset(); }
   // The address relative references of the page resolve against.
   std::string pageAddress() const;
-  // What the page answers for a script, as far as a page without a script engine can: reads of
-  // the page ("document.title", "location.href", "document.body.innerText", "document.links" …),
-  // navigations ("location.href = '…'", "document.links[N].click()"); none for anything else.
-  // The page's own picture functions, where its script defines them: "setAllImagesWidth(w,
-  // placeholder, 'a,b')" gives the first pictures their ids (the addresses' last parts) and boxes
-  // w wide, "displayImage(path, id, w, h, placeholder)" puts the picture file at the path into the
-  // box of that id, sized w × h.
-  std::optional<std::string> pageAnswer(const std::string& script);
 
   // The page side.
   // Shows a page that has been read and finishes the load with it (no-op when nothing is loading).
@@ -231,9 +217,7 @@ class WebView : public View, public TextInput {
   void fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id);
   void fetchPictures();
   void layoutPage();
-  bool pageDefines(const std::string& function) const;
   std::string textStart() const;
-  std::optional<std::string> pagePictureCall(const std::string& script);
   class EngineListener;
   friend class EngineListener;
   bool startEngine();
@@ -257,7 +241,6 @@ class WebView : public View, public TextInput {
   int index_ = -1;
   std::vector<WebRequest> loaded_;
   std::vector<std::string> scripts_;
-  std::function<std::optional<std::string>(const std::string&)> scriptResponder_;
   std::function<void(double)> progressHandler_;
   std::string title_;
   double progress_ = 0;

@@ -62,13 +62,17 @@ TEST_F(ArticlePageTest, LoadsTheArticleWithItsSections) {
   ASSERT_GE(scripts.size(), 3u);
   EXPECT_EQ(scripts[0].rfind("setAllImagesWidth(292,", 0), 0u);
   EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(), [](auto& s) { return s.rfind("displayImage(", 0) == 0; }), 2);
-  size_t shown = 0;
-  for (const auto& box : page->webView->pageBoxes())
-    if (box.image) {
-      ++shown;
-      EXPECT_DOUBLE_EQ(box.frame.width(), 292);
-    }
-  EXPECT_EQ(shown, 2u);
+  // Each picture handed to the page by its name, as a file, at the page's width of 292.
+  for (const std::string& address : page->imageUrls()) {
+    const std::string name = address.substr(address.rfind('/') + 1);
+    EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),
+                            [&](auto& s) {
+                              return s.rfind("displayImage('", 0) == 0 &&
+                                     s.find("','" + name + "',292.") != std::string::npos;
+                            }),
+              1)
+        << name;
+  }
   // Measured at the load and again once the pictures are in.
   const int32_t measured = page->measureCount();
   sb.advance(NewsContentController::kMeasureDelay);
@@ -144,14 +148,11 @@ TEST_F(ArticlePageTest, NoDownloadsOnMobileDataWhenPicturesAreOff) {
   EXPECT_EQ(page->measureCount(), measured);
   sb.advance(NewsContentController::kMeasureDelay / 2);
   EXPECT_EQ(page->measureCount(), measured + 1);
-  // The placeholders keep the boxes the page gave them: 292 wide, in proportion.
-  int pictures = 0;
-  for (const auto& box : page->webView->pageBoxes()) {
-    if (box.block.kind != html::PageBlock::Kind::Image) continue;
-    ++pictures;
-    EXPECT_DOUBLE_EQ(box.frame.width(), 292);
-  }
-  EXPECT_GT(pictures, 0);
+  // The placeholders keep the boxes the page gives them, 292 wide; no picture is handed in.
+  const auto& scripts = page->webView->evaluatedScripts();
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_EQ(scripts[0].rfind("setAllImagesWidth(292,", 0), 0u);
+  EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(), [](auto& s) { return s.rfind("displayImage(", 0) == 0; }), 0);
   // A tap on a picture still waiting opens nothing.
   page->webView->clickLink("imgClick|" + page->needDownImages()[0]);
   sb.loop.drain();
@@ -166,13 +167,11 @@ TEST_F(ArticlePageTest, AFailedDownloadStillEndsWithAMeasurement) {
   const int32_t measured = page->measureCount();
   sb.advance(NewsContentController::kMeasureDelay);
   EXPECT_EQ(page->measureCount(), measured + 1);
-  int pictures = 0;
-  for (const auto& box : page->webView->pageBoxes()) {
-    if (box.block.kind != html::PageBlock::Kind::Image) continue;
-    ++pictures;
-    EXPECT_FALSE(box.image);
-  }
-  EXPECT_GT(pictures, 0);
+  // The page's box keeps its placeholder: nothing is handed in for the missing picture.
+  const auto& scripts = page->webView->evaluatedScripts();
+  EXPECT_EQ(
+      std::count_if(scripts.begin(), scripts.end(), [](auto& s) { return s.rfind("setAllImagesWidth(", 0) == 0; }), 1);
+  EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(), [](auto& s) { return s.rfind("displayImage(", 0) == 0; }), 0);
 }
 
 TEST_F(ArticlePageTest, FavouriteNeedsASessionAndToggles) {

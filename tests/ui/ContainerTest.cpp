@@ -206,14 +206,18 @@ TEST_F(WebViewTest, UserAgentScriptsAndPagePanels) {
   foundation::UserDefaults::standard().registerDefaults(Json{{"UserAgent", "TVApp/5.0"}});
   web->loadRequest(ui::WebRequest("https://m.example.cn/"));
   EXPECT_EQ(web->loadedRequests().back().headers.at("User-Agent"), "TVApp/5.0");
-  EXPECT_EQ(web->evaluateJavaScript("navigator.userAgent"), "TVApp/5.0");
-  web->setScriptResponder([](const std::string& s) -> std::optional<std::string> {
-    if (s == "document.title") return "T";
-    return std::nullopt;
-  });
-  EXPECT_EQ(web->evaluateJavaScript("document.title"), "T");
-  EXPECT_EQ(web->evaluateJavaScript("cb({})"), "");
-  EXPECT_EQ(web->evaluatedScripts().size(), 3u);
+  // No engine runs this page: a script is recorded and answers nothing, on a later turn, as a
+  // browser with no page open would.
+  web->evaluateJavaScript("cb({})");
+  std::vector<std::pair<bool, std::string>> answers;
+  web->evaluateJavaScript("navigator.userAgent",
+                          [&](bool ok, const std::string& value) { answers.emplace_back(ok, value); });
+  EXPECT_TRUE(answers.empty()) << "never inside the call";
+  loop.drain();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].first);
+  EXPECT_EQ(answers[0].second.find("TVApp"), std::string::npos);
+  EXPECT_EQ(web->evaluatedScripts(), (std::vector<std::string>{"cb({})", "navigator.userAgent"}));
 
   std::vector<std::string> alerts;
   ui::WebView::setAlertHandler([&](ui::WebView&, const std::string& m) { alerts.push_back(m); });

@@ -177,6 +177,8 @@ TEST_F(EngineTest, TheArticlesPictureFunctionsRunInThePageAndDisplayImageFillsTh
   ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
   view->evaluateJavaScript(
       NewsContentController::setAllImagesWidthScript(320, "", {"http://h.invalid/a.png", "http://h.invalid/b.png"}));
+  EXPECT_EQ(js(*view, "document.images[0].id + ',' + document.images[1].id"), "a.png,b.png")
+      << "pictures and addresses pair by position";
   EXPECT_EQ(js(*view, "document.getElementById('b.png').width"), "292");
   view->evaluateJavaScript(NewsContentController::displayImageScript(files.file("b.png"), "b.png", 320, 160, 120, ""));
   ASSERT_TRUE(waitForPage(*view, "document.getElementById('b.png').naturalWidth == 40"))
@@ -290,6 +292,48 @@ TEST_F(EngineTest, TheShellTapsAndTypesIntoThePageByWhatItShows) {
   // Text the page does not show is not tapped anywhere.
   ASSERT_TRUE(shell.execute("tap 没有这段文字"));
   EXPECT_NE(out.str().find("tap: nothing on screen shows \"没有这段文字\""), std::string::npos) << out.str();
+}
+
+TEST_F(EngineTest, TheShellRunsScriptsInThePageAndPlaysTheBridge) {
+  request_test::signIn("tok123");
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+  std::ostringstream out;
+  shell::Hooks hooks;
+  hooks.bridgeAddress = &WebController::bridgeAddress;
+  shell::Shell shell(out, hooks);
+  shell.setPrintAfterEachCommand(false);
+
+  shell.execute("js document.title");
+  EXPECT_NE(out.str().find("js: 互动活动"), std::string::npos) << out.str();
+  out.str("");
+  shell.execute("js no_such_function()");
+  EXPECT_NE(out.str().find("js: the page's error: "), std::string::npos) << out.str();
+  out.str("");
+  shell.execute("bridge {\"t\":\"login\",\"callback\":\"onLogin\"}");
+  EXPECT_NE(out.str().find("bridge: the page got onLogin({\"auth\":\"tok123\",\"ua\":\"" + kUserAgent + "\"})"),
+            std::string::npos)
+      << out.str();
+  out.str("");
+  shell.execute("js");
+  EXPECT_NE(out.str().find("js: the page got onLogin("), std::string::npos) << out.str();
+
+  // The page's link to a partner's site (sent to a host that never resolves), followed by the
+  // page's own click: the bridge answers that page nothing.
+  out.str("");
+  shell.execute("js document.links[0].href");
+  EXPECT_NE(out.str().find("js: http://example.com/partner.html"), std::string::npos) << out.str();
+  shell.execute("js document.links[0].href = 'http://partner.invalid/partner.html'; document.links[0].click()");
+  ASSERT_TRUE(waitFor([&] { return web->webView->request().url == "http://partner.invalid/partner.html"; }));
+  EXPECT_EQ(web->url(), "http://partner.invalid/partner.html");
+  out.str("");
+  shell.execute("bridge {\"t\":\"login\",\"callback\":\"onLogin\"}");
+  EXPECT_NE(out.str().find("bridge: nothing reached the page"), std::string::npos) << out.str();
+
+  out.str("");
+  for (const char* bad : {"bridge", "bridge [1]", "bridge {\"v\":\"x\"}"}) shell.execute(bad);
+  EXPECT_NE(out.str().find("bridge: usage"), std::string::npos);
 }
 
 TEST_F(EngineTest, APageCallingAnApplicationJumpAddressOpensTheScreenItNames) {

@@ -1,5 +1,5 @@
 // The web container as a person meets it: pages fetched, read and drawn; the bar; answers that
-// never reach a page elsewhere; a host that never answers; the shell playing the page.
+// never reach a page elsewhere; a host that never answers.
 #include "WebSupport.h"
 
 #include "platform/foundation/Paths.h"
@@ -105,9 +105,6 @@ TEST_F(WebPageTest, HtmlAndFilePagesFinishOnTheNextTurnWithTitleHeightAndPicture
   const double before = view->scrollView().contentSize().height;
   EXPECT_GT(before, view->pageBoxes()[1].frame.maxY());
   ASSERT_TRUE(waitUntil([&] { return view->pageBoxes()[2].image != nullptr; })) << "the picture follows";
-  EXPECT_EQ(view->evaluateJavaScript("document.title"), "样页");
-  EXPECT_EQ(view->evaluateJavaScript("document.body.scrollHeight"),
-            std::to_string(std::lround(view->scrollView().contentSize().height)));
 
   testing_support::TempDir folder;
   const std::string file = folder.path() + "/页面.html";
@@ -248,45 +245,6 @@ TEST_F(WebPageTest, AHostThatNeverAnswersLeavesTheScreenUsable) {
   silent.close();
   waitUntil([&] { return net::HttpClient::shared().pendingRequests() <= pendingBefore; });
   loop.drain();
-}
-
-TEST_F(WebPageTest, TheShellPlaysThePage) {
-  request_test::signIn("tok123");
-  auto web = open(page("activity.html"));
-  ASSERT_TRUE(web);
-  ASSERT_TRUE(waitUntil([&] { return !web->webView->isLoading(); }));
-  std::ostringstream out;
-  shell::Hooks hooks;
-  hooks.bridgeAddress = &WebController::bridgeAddress;
-  shell::Shell shell(out, hooks);
-  shell.setPrintAfterEachCommand(false);
-
-  shell.execute("js document.title");
-  EXPECT_NE(out.str().find("js: 互动活动"), std::string::npos) << out.str();
-  out.str("");
-  shell.execute("bridge {\"t\":\"login\",\"callback\":\"onLogin\"}");
-  EXPECT_NE(out.str().find("bridge: the page got onLogin({\"auth\":\"tok123\",\"ua\":\"" + kUserAgent + "\"})"),
-            std::string::npos)
-      << out.str();
-  out.str("");
-  shell.execute("js");
-  EXPECT_NE(out.str().find("js: the page got onLogin("), std::string::npos) << out.str();
-
-  // The page's link to a partner's site, followed: the bridge answers it nothing.
-  out.str("");
-  shell.execute("js document.links");
-  EXPECT_NE(out.str().find("http://example.com/"), std::string::npos) << out.str();
-  ui::WebView::setPageFetch({});
-  shell.execute("js document.links[0].click()");
-  EXPECT_EQ(web->webView->request().url, web->url());
-  EXPECT_EQ(web->url().rfind("http://example.com/", 0), 0u);
-  out.str("");
-  shell.execute("bridge {\"t\":\"login\",\"callback\":\"onLogin\"}");
-  EXPECT_NE(out.str().find("bridge: nothing reached the page"), std::string::npos) << out.str();
-
-  out.str("");
-  for (const char* bad : {"bridge", "bridge [1]", "bridge {\"v\":\"x\"}"}) shell.execute(bad);
-  EXPECT_NE(out.str().find("bridge: usage"), std::string::npos);
 }
 
 }  // namespace
