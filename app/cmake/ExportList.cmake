@@ -2,23 +2,35 @@
 # loads on first use (LIBRARIES, ;-separated) name, those they need from the program and those they
 # define themselves (an inline function's static, a template's instance), so that a library and
 # the program share one copy of each as before. The rest of the program's symbols stay inside it.
-#   cmake -DNM=nm -DLIBRARIES="a.so;b.so" -DOUTPUT=exports.list -P ExportList.cmake
-set(names "")
-foreach(library ${LIBRARIES})
-  execute_process(COMMAND ${NM} -D --format=posix ${library} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "cannot list the symbols of ${library}")
-  endif()
-  string(REPLACE "\n" ";" lines "${listing}")
-  foreach(line ${lines})
-    # "name[@version] type [value size]"
-    string(REGEX MATCH "^[^ @]+" name "${line}")
-    if(name)
-      list(APPEND names "${name}")
+# Names that a library of EXCLUDE_LIBRARIES (;-separated, may be empty) defines are left out: the
+# program keeps its own copy of such a library's code, and the loaded libraries keep to the library.
+#   cmake -DNM=nm -DLIBRARIES="a.so;b.so" [-DEXCLUDE_LIBRARIES="c.so"] -DOUTPUT=exports.list -P ExportList.cmake
+# The names in the dynamic symbol tables of the libraries given after the nm options.
+function(symbol_names out nm_options)
+  set(found "")
+  foreach(library ${ARGN})
+    execute_process(COMMAND ${NM} -D ${nm_options} ${library} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot list the symbols of ${library}")
     endif()
+    string(REPLACE "\n" ";" lines "${listing}")
+    foreach(line ${lines})
+      # "name[@version] type [value size]"
+      string(REGEX MATCH "^[^ @]+" name "${line}")
+      if(name)
+        list(APPEND found "${name}")
+      endif()
+    endforeach()
   endforeach()
-endforeach()
-list(REMOVE_DUPLICATES names)
+  list(REMOVE_DUPLICATES found)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+symbol_names(names "--format=posix" ${LIBRARIES})
+if(EXCLUDE_LIBRARIES)
+  symbol_names(excluded "--format=posix;--defined-only" ${EXCLUDE_LIBRARIES})
+  list(REMOVE_ITEM names ${excluded})
+endif()
 list(SORT names)
 set(text "{\n")
 foreach(name ${names})

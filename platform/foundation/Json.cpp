@@ -1,4 +1,5 @@
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonList.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Text.h"
@@ -41,26 +42,157 @@ bool nestsDeeperThan(std::string_view text, size_t limit) {
   return false;
 }
 
+// Refuses text that nests too deep (logged, as every refusal of outside JSON).
+bool refuseDeepNesting(std::string_view text, std::string* error) {
+  if (!nestsDeeperThan(text, kMaxJsonDepth)) return false;
+  const std::string reason = "the JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  log::error(reason + "; it is refused");
+  if (error) *error = reason;
+  return true;
+}
+
+// The parser's own words for why the text is not JSON.
+void nameTheFault(std::string_view text, std::string* error) {
+  if (!error) return;
+  // Parsed again only to name the fault; the parser says where it stopped and why.
+  try {
+    [[maybe_unused]] const Json reparsed = Json::parse(text.begin(), text.end());
+    *error = "the text is not JSON";
+  } catch (const Json::exception& e) {
+    *error = e.what();
+  }
+}
+
+// Builds the value from the parser's events as the library's own builder does, but hands each
+// element of the array at the path out instead of adding it. Texts and keys are moved out of the
+// parser's buffer, which it clears before every token.
+class HandingOutBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  HandingOutBuilder(const std::vector<JsonPathStep>& path, const std::function<void(Json&&)>& element)
+      : path_(path), element_(element) {}
+
+  Json& root() { return root_; }
+
+  bool null() { return scalar(nullptr); }
+  bool boolean(bool value) { return scalar(value); }
+  bool number_integer(number_integer_t value) { return scalar(value); }
+  bool number_unsigned(number_unsigned_t value) { return scalar(value); }
+  bool number_float(number_float_t value, const string_t&) { return scalar(value); }
+  bool string(string_t& value) { return scalar(std::move(value)); }
+  bool binary(binary_t& value) { return scalar(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool key(string_t& name) {
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  // An open array or object: where it is, whether it lies on the path, whether it belongs to an
+  // element being read for handing out, and how many elements it has (arrays).
+  struct Frame {
+    Json* value;
+    bool onPath;
+    bool inElement;
+    size_t count = 0;
+  };
+
+  // Whether the next value of the innermost open container is an element to hand out.
+  bool nextIsElement() const {
+    const Frame& parent = frames_.back();
+    return parent.onPath && !parent.inElement && frames_.size() - 1 == path_.size() && parent.value->is_array();
+  }
+
+  // Whether the next value of the innermost open container lies on the way to the array.
+  bool nextOnPath() const {
+    const Frame& parent = frames_.back();
+    const size_t depth = frames_.size() - 1;
+    if (!parent.onPath || parent.inElement || depth >= path_.size()) return false;
+    const JsonPathStep& step = path_[depth];
+    if (parent.value->is_array()) return std::holds_alternative<size_t>(step) && std::get<size_t>(step) == parent.count;
+    return std::holds_alternative<std::string>(step) && std::get<std::string>(step) == key_;
+  }
+
+  // Places a value where the parser has got to; answers where it went.
+  Json* place(Json&& value, bool element) {
+    if (frames_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Frame& parent = frames_.back();
+    if (parent.value->is_array()) ++parent.count;
+    if (element) {
+      pending_ = std::move(value);
+      return &pending_;
+    }
+    if (parent.value->is_array()) {
+      parent.value->push_back(std::move(value));
+      return &parent.value->back();
+    }
+    Json& slot = (*parent.value)[std::move(key_)];
+    slot = std::move(value);
+    return &slot;
+  }
+
+  bool scalar(Json&& value) {
+    const bool element = !frames_.empty() && nextIsElement();
+    place(std::move(value), element);
+    if (element) element_(std::move(pending_));
+    return true;
+  }
+
+  bool open(Json&& container) {
+    const bool root = frames_.empty();
+    const bool element = !root && nextIsElement();
+    const bool onPath = root || nextOnPath();
+    const bool inElement = element || (!root && frames_.back().inElement);
+    Json* at = place(std::move(container), element);
+    frames_.push_back(Frame{at, onPath, inElement});
+    return true;
+  }
+
+  bool close() {
+    const bool wasInElement = frames_.back().inElement;
+    frames_.pop_back();
+    // An element is read once its outermost array or object closes.
+    if (wasInElement && !frames_.back().inElement) element_(std::move(pending_));
+    return true;
+  }
+
+  const std::vector<JsonPathStep>& path_;
+  const std::function<void(Json&&)>& element_;
+  Json root_;
+  Json pending_;
+  std::string key_;
+  std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text, std::string* error) {
-  if (nestsDeeperThan(text, kMaxJsonDepth)) {
-    const std::string reason = "the JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-    log::error(reason + "; it is refused");
-    if (error) *error = reason;
-    return std::nullopt;
-  }
+  if (refuseDeepNesting(text, error)) return std::nullopt;
   Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (!value.is_discarded()) return value;
-  if (error) {
-    // Parsed again only to name the fault; the parser says where it stopped and why.
-    try {
-      [[maybe_unused]] const Json reparsed = Json::parse(text.begin(), text.end());
-      *error = "the text is not JSON";
-    } catch (const Json::exception& e) {
-      *error = e.what();
-    }
-  }
+  nameTheFault(text, error);
+  return std::nullopt;
+}
+
+std::optional<Json> parseJsonHandingOut(std::string_view text, const std::vector<JsonPathStep>& path,
+                                        const std::function<void(Json&& element)>& element, std::string* error) {
+  if (refuseDeepNesting(text, error)) return std::nullopt;
+  HandingOutBuilder builder(path, element);
+  if (Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, /*strict=*/true))
+    return std::move(builder.root());
+  nameTheFault(text, error);
   return std::nullopt;
 }
 

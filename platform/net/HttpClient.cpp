@@ -241,8 +241,17 @@ struct HttpClient::Impl {
     auto colon = line.find(':');
     if (colon != std::string::npos) {
       std::string name = foundation::trim(line.substr(0, colon));
-      if (foundation::toLower(name) == "set-cookie") t->sawSetCookie = true;
-      t->response.headers.emplace_back(std::move(name), foundation::trim(line.substr(colon + 1)));
+      const std::string lowerName = foundation::toLower(name);
+      if (lowerName == "set-cookie") t->sawSetCookie = true;
+      std::string value = foundation::trim(line.substr(colon + 1));
+      // The body gets its announced size at once: grown piece by piece, a reply of megabytes was
+      // copied into ever larger buffers, which cost more than reading it. An announcement past
+      // what any reply of this client comes near is not taken at its word.
+      constexpr int64_t kLargestReserved = 64 << 20;
+      if (lowerName == "content-length" && t->response.body.empty() && !t->file)
+        if (const int64_t length = foundation::integerValue(value); length > 0 && length <= kLargestReserved)
+          t->response.body.reserve(static_cast<size_t>(length));
+      t->response.headers.emplace_back(std::move(name), std::move(value));
     }
     return n;
   }

@@ -1,6 +1,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonList.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -229,6 +230,51 @@ TEST(Json, NestingPastTheLimitIsRefusedWithAReason) {
   std::string error;
   EXPECT_FALSE(parseJson("{\"a\":", &error));
   EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+}
+
+// A reply read with its long list handed out gives, element by element, exactly what the whole
+// parse has in that list, and the rest of the value as the whole parse has it; anything that is
+// not the list (another list, a list elsewhere, a path that leads nowhere) stays in the value.
+TEST(Json, HandedOutElementsAreTheListAndTheRestIsKept) {
+  const std::vector<JsonPathStep> path = {"data", "children", size_t{0}, "children"};
+  struct Case {
+    const char* text;
+    size_t handed;
+  };
+  for (
+      auto c : std::initializer_list<Case>{
+          {R"({"code":0,"data":{"children":[{"catid":"40","children":[{"a":"x","children":[{"deep":[1,{"k":[]}]}]},)"
+           R"(7,"t",null,true,-2.5,[1,[2]],{},[]],"after":{"z":1}},{"children":[{"second":1}]}],"n":1},"message":"ok"})",
+           9},
+          {R"({"data":{"children":[{"children":[]}]}})", 0},
+          {R"({"data":{"children":[]}})", 0},
+          {R"({"data":{"children":[{"children":{"0":{"a":1}}}]}})", 0},
+          {R"({"data":{"list":[{"children":[1,2]}]}})", 0},
+          {R"([{"data":{"children":[{"children":[1]}]}}])", 0},
+          {R"({"children":[{"children":[{"a":1}]}],"data":"text"})", 0},
+          {R"("just a text")", 0},
+      }) {
+    const Json whole = *parseJson(c.text);
+    std::vector<Json> handed;
+    auto kept = parseJsonHandingOut(c.text, path, [&](Json&& element) { handed.push_back(std::move(element)); });
+    ASSERT_TRUE(kept.has_value()) << c.text;
+    EXPECT_EQ(handed.size(), c.handed) << c.text;
+    Json rebuilt = *kept;
+    if (!handed.empty()) rebuilt["data"]["children"][0]["children"] = Json(handed);
+    EXPECT_EQ(rebuilt, whole) << c.text;
+    if (c.handed) {
+      EXPECT_TRUE(kept->at("data").at("children").at(0).at("children").empty());
+    }
+  }
+  // Text that is not JSON, or nests too deep, is refused as parseJson refuses it.
+  for (const std::string& bad : {std::string(R"({"data":{"children":[{"children":[{"a":1},)"), nested(300)}) {
+    std::string error, expected;
+    EXPECT_FALSE(parseJson(bad, &expected).has_value());
+    EXPECT_FALSE(parseJsonHandingOut(
+                     bad, path, [](Json&&) {}, &error)
+                     .has_value());
+    EXPECT_EQ(error, expected);
+  }
 }
 
 // Numbers past the 64-bit range are held at its ends instead of being cast (undefined behaviour).

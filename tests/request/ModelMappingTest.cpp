@@ -4,8 +4,11 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/MenuService.h"
 #include "lib/DataCenter/SubMenuModel.h"
+#include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
+#include "lib/DataCenter/models/media/ChannelModel.h"
+#include "lib/DataCenter/models/media/TVProgramModel.h"
 #include "lib/DataCenter/models/user/AddressModel.h"
 #include "platform/foundation/Logger.h"
 
@@ -242,3 +245,52 @@ TEST(CommentModel, QuotesThenTheOwnText) {
 }
 
 }  // namespace
+
+// A reply whose list is read into models while it is read (the on-demand catalogue) answers as the
+// same reply read whole and then mapped: the same envelope, code rule and refusal text, and on
+// success the same models, in order, skipping what is not a dictionary; a refusal or a reply that
+// is not JSON gives no models.
+TEST(ListReading, AnswersAsTheWholeReplyMapped) {
+  const NetService::ListReading list{{"children", size_t{0}, "children"}, modelClass<ChannelModel>()};
+  const std::vector<std::string> replies = {
+      R"({"code":0,"data":{"children":[{"catid":"40","children":[)"
+      R"({"catid":"41","catname":"新闻节目","children":[{"catid":"4101","catname":"新闻联播","itv_other":[)"
+      R"({"type":"live_time_str","icon":"每天;;19:00"}],"lists":[],"itv_setting":[]},{"catid":"4102"},7]},)"
+      R"(3,"x",{"catid":"42","catname":"综艺","children":"none"}]}]},"message":"成功"})",
+      R"({"status":"0","data":{"children":[{"catid":"40","children":[{"catid":"41"}]}]}})",
+      R"({"code":1,"message":"失败","data":{"message":"栏目不存在","children":[{"children":[{"catid":"41"}]}]}})",
+      R"({"code":0,"data":{"children":[{"catid":"40"}]}})",
+      R"({"code":0,"data":{"children":[{"catid":"40","children":[{"catid":"41"},)",
+      R"([{"code":0}])",
+  };
+  for (const auto& text : replies) {
+    SCOPED_TRACE(text);
+    foundation::log::ScopedCapture quiet;
+    const ResponseModel whole = NetService::responseFromReply(text);
+    const ResponseModel listed = NetService::responseFromReply(text, list);
+    EXPECT_EQ(listed.code(), whole.code());
+    EXPECT_EQ(listed.message(), whole.message());
+    EXPECT_EQ(listed.refusalText(), whole.refusalText());
+    std::vector<std::shared_ptr<ChannelModel>> expected;
+    if (whole.code() == 0 && whole.data().contains("children") && whole.data()["children"].is_array() &&
+        !whole.data()["children"].empty() && whole.data()["children"][0].contains("children"))
+      expected = modelsFromArray<ChannelModel>(whole.data()["children"][0]["children"]);
+    const auto got = listed.models<ChannelModel>();
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i]->catid, expected[i]->catid);
+      EXPECT_EQ(got[i]->catname, expected[i]->catname);
+      ASSERT_EQ(got[i]->children.size(), expected[i]->children.size());
+      for (size_t j = 0; j < got[i]->children.size(); ++j) {
+        EXPECT_EQ(got[i]->children[j]->catname, expected[i]->children[j]->catname);
+        EXPECT_EQ(got[i]->children[j]->liveTimeStr(), expected[i]->children[j]->liveTimeStr());
+      }
+    }
+  }
+  // The first reply's two categories, one with its two series and the time of the first.
+  const auto models = NetService::responseFromReply(replies[0], list).models<ChannelModel>();
+  ASSERT_EQ(models.size(), 2u);
+  ASSERT_EQ(models[0]->children.size(), 2u);
+  EXPECT_EQ(models[0]->children[0]->liveTimeStr(), "每天;;19:00");
+  EXPECT_TRUE(models[1]->children.empty());
+}

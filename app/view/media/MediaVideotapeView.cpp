@@ -127,8 +127,11 @@ void MediaVideotapeView::showBanner(const ResponseModel& reply) {
 
 void MediaVideotapeView::loadCategory(const std::string& catId) {
   std::weak_ptr<MediaVideotapeView> weak = sharedAs<MediaVideotapeView>();
-  MobService::sharedInstance().requestWithInfo(
-      Json{{"catid", catId}}, kCategoryAction, "POST",
+  // The categories are read into models while the reply is read: a catalogue of thousands of
+  // series never holds its whole tree as well.
+  NetService::ListReading categories{{"children", size_t{0}, "children"}, modelClass<ChannelModel>()};
+  MobService::sharedInstance().listRequestWithInfo(
+      Json{{"catid", catId}}, kCategoryAction, "POST", std::move(categories),
       [weak](const ResponseModel& reply) {
         if (auto self = weak.lock()) self->showCategories(reply);
       },
@@ -150,8 +153,9 @@ void MediaVideotapeView::showCategories(const ResponseModel& reply) {
   const Json* children = data.is_object() && data.contains("children") ? &data["children"] : nullptr;
   if (children && children->is_array() && !children->empty()) {
     const Json& root = (*children)[0];
+    // The list itself came as the reply's models; only the root stays in the payload.
     if (root.is_object() && root.contains("children"))
-      channels_ = modelsFromArray<ChannelModel>(root["children"]);
+      channels_ = reply.models<ChannelModel>();
     else
       foundation::log::info("MediaVideotapeView: the catalogue root holds no list of categories");
   }

@@ -327,11 +327,13 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
                  });
 }
 
-Json NetService::replyDictionary(const std::string& bytes) {
+namespace {
+
+// The envelope of a parsed reply (none when it was not JSON, for the reason given): see
+// NetService::replyDictionary.
+Json envelopeOf(std::optional<Json> parsed, const std::string& parseError) {
   Json dictionary = Json::object();
-  std::string parseError;
   bool readable = false;
-  auto parsed = foundation::parseJson(bytes, &parseError);
   if (!parsed) {
     foundation::log::error(format("----响应转为NSDictionary失败：%@----", parseError));
   } else if (!parsed->is_object()) {
@@ -358,6 +360,14 @@ Json NetService::replyDictionary(const std::string& bytes) {
   return dictionary;
 }
 
+}  // namespace
+
+Json NetService::replyDictionary(const std::string& bytes) {
+  std::string parseError;
+  auto parsed = foundation::parseJson(bytes, &parseError);
+  return envelopeOf(std::move(parsed), parseError);
+}
+
 ResponseModel NetService::responseFromReply(const std::string& bytes, Mapping mapping, ModelClass modelClass) {
   ResponseModel response;
   response.initWithDictionary(replyDictionary(bytes));
@@ -376,13 +386,32 @@ ResponseModel NetService::responseFromReply(const std::string& bytes, Mapping ma
   return response;
 }
 
+ResponseModel NetService::responseFromReply(const std::string& bytes, const ListReading& list) {
+  std::vector<foundation::JsonPathStep> path{"data"};
+  path.insert(path.end(), list.path.begin(), list.path.end());
+  std::vector<std::shared_ptr<BaseModel>> models;
+  std::string parseError;
+  auto parsed = foundation::parseJsonHandingOut(
+      bytes, path,
+      [&](Json&& element) {
+        if (element.is_object() && list.modelClass) models.push_back(list.modelClass(element));
+      },
+      &parseError);
+  ResponseModel response;
+  response.initWithDictionary(envelopeOf(std::move(parsed), parseError));
+  response.fillFailureMessage();
+  if (response.code() == 0 && list.modelClass) response.setModelArray(std::move(models));
+  return response;
+}
+
 void NetService::readResponse(const char* entryLine, const Json& info, const std::string& action,
-                              const std::string& httpMethod, Mapping mapping, ModelClass modelClass,
-                              ResponseBlock succeeded, ErrorBlock error) {
+                              const std::string& httpMethod,
+                              std::function<ResponseModel(const std::string& bytes)> read, ResponseBlock succeeded,
+                              ErrorBlock error) {
   foundation::log::info(entryLine);
-  auto onReply = [mapping, modelClass, sent = sentAuth(info),
+  auto onReply = [read = std::move(read), sent = sentAuth(info),
                   succeeded = std::move(succeeded)](const std::string& bytes) {
-    ResponseModel response = responseFromReply(bytes, mapping, modelClass);
+    ResponseModel response = read(bytes);
     checkKickedOff(response);
     checkForgotten(response, sent);
     if (succeeded) succeeded(response);
@@ -395,6 +424,13 @@ constexpr const char* kBaseLine = "---- 使用请求非结构化数据方式：b
 constexpr const char* kRequestLine = "---- 使用请求非结构化数据方式：requestWithInfo----";
 constexpr const char* kModelLine = "---- 使用请求模型对象数据方式：modelRequestWithInfo----";
 constexpr const char* kModelArrayLine = "---- 使用请求“模型对象”数组数据方式：modelArrayRequestWithInfo----";
+
+// A reader of the whole reply by one of the mappings.
+std::function<ResponseModel(const std::string&)> mappedReader(NetService::Mapping mapping, ModelClass modelClass) {
+  return [mapping, modelClass](const std::string& bytes) {
+    return NetService::responseFromReply(bytes, mapping, modelClass);
+  };
+}
 }  // namespace
 
 void NetService::baseRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
@@ -410,19 +446,28 @@ void NetService::baseRequestWithInfo(const Json& info, const std::string& action
 
 void NetService::requestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                  ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(kRequestLine, info, action, httpMethod, Mapping::None, nullptr, std::move(succeeded), std::move(error));
+  readResponse(kRequestLine, info, action, httpMethod, mappedReader(Mapping::None, nullptr), std::move(succeeded),
+               std::move(error));
+}
+
+void NetService::listRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
+                                     ListReading list, ResponseBlock succeeded, ErrorBlock error) {
+  readResponse(
+      kRequestLine, info, action, httpMethod,
+      [list = std::move(list)](const std::string& bytes) { return responseFromReply(bytes, list); },
+      std::move(succeeded), std::move(error));
 }
 
 void NetService::modelRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                       ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(kModelLine, info, action, httpMethod, Mapping::Model, modelClass, std::move(succeeded),
+  readResponse(kModelLine, info, action, httpMethod, mappedReader(Mapping::Model, modelClass), std::move(succeeded),
                std::move(error));
 }
 
 void NetService::modelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                            ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error) {
-  readResponse(kModelArrayLine, info, action, httpMethod, Mapping::ModelArray, modelClass, std::move(succeeded),
-               std::move(error));
+  readResponse(kModelArrayLine, info, action, httpMethod, mappedReader(Mapping::ModelArray, modelClass),
+               std::move(succeeded), std::move(error));
 }
 
 // ---- Uploads -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/RequestSession.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonList.h"
 #include "platform/net/RequestGroup.h"
 
 #include <cstdint>
@@ -66,6 +67,19 @@ class NetService {
                             ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
   void modelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                  ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
+  // A list of the payload that the reply reader turns into models while it reads: where the list
+  // lies under `data`, and what model each of its dictionaries becomes (other elements are
+  // skipped).
+  struct ListReading {
+    std::vector<foundation::JsonPathStep> path;
+    ModelClass modelClass = nullptr;
+  };
+  // As requestWithInfo, for a reply whose bulk is one list of its payload: the response carries
+  // that list's models as its model list (on code 0, as every mapping), and its payload keeps the
+  // rest, with the list left empty. A reply of thousands of entries then never holds its whole
+  // tree at once, only the models and one entry's tree.
+  void listRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod, ListReading list,
+                           ResponseBlock succeeded, ErrorBlock error);
 
   // Uploads, as multipart forms (POST, 10 s). Media types: "image", "video", "voice"; any other
   // sends no file part.
@@ -159,6 +173,7 @@ class NetService {
   enum class Mapping { None, Model, ModelArray };
   static ResponseModel responseFromReply(const std::string& bytes, Mapping mapping = Mapping::None,
                                          ModelClass modelClass = nullptr);
+  static ResponseModel responseFromReply(const std::string& bytes, const ListReading& list);
 
   // A body or reply with the value of every secret key replaced by "******", found by key in the
   // text (no parse): a cut body, a non-JSON one and a secret holding an object or a list are masked
@@ -171,7 +186,8 @@ class NetService {
   net::HttpRequest actionUploadRequest(const std::vector<std::string>& files, const std::string& mediaType,
                                        const Json& param, const std::string& action, const std::string& serverFileName);
   void readResponse(const char* entryLine, const Json& info, const std::string& action, const std::string& httpMethod,
-                    Mapping mapping, ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
+                    std::function<ResponseModel(const std::string& bytes)> read, ResponseBlock succeeded,
+                    ErrorBlock error);
 
   std::optional<std::string> hostName_;
   // The asynchronous requests this instance has sent and not yet heard back from. The service sees
