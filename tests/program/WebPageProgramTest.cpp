@@ -4,6 +4,7 @@
 #include "program/ShellSession.h"
 #include "support/ProgramHome.h"
 #include "support/TempDir.h"
+#include "support/WebProcesses.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Image.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -26,27 +26,7 @@ namespace {
 
 using program_support::Session;
 
-// The web processes the program started.
-std::vector<pid_t> webProcessesOf(pid_t parent) {
-  std::vector<pid_t> found;
-  DIR* dir = opendir("/proc");
-  if (!dir) return found;
-  while (dirent* entry = readdir(dir)) {
-    const pid_t pid = std::atoi(entry->d_name);
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
-    char state = 0;
-    int of = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &of) == 2 && of == parent && state != 'Z')
-      found.push_back(pid);
-  }
-  closedir(dir);
-  return found;
-}
+using testing_support::webProcessesOf;
 
 // The share of a screen picture's row band (points) whose pixels are near the colour.
 double shareOfColour(const ui::Image& image, double top, double bottom, int r, int g, int b) {

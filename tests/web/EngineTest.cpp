@@ -9,10 +9,10 @@
 #include "platform/ui/Screen.h"
 #include "platform/webengine/WebEngineLibrary.h"
 #include "support/TempDir.h"
+#include "support/WebProcesses.h"
 #include "view/common/LoginSuccessTarget.h"
 #include "view/content/NewsContentController.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -100,26 +100,7 @@ class EngineTest : public WebWorld {
 };
 
 // The ids of this program's web processes.
-std::vector<pid_t> webProcesses() {
-  std::vector<pid_t> found;
-  DIR* dir = opendir("/proc");
-  if (!dir) return found;
-  while (dirent* entry = readdir(dir)) {
-    const pid_t pid = std::atoi(entry->d_name);
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
-    int parent = 0;
-    char state = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid())
-      found.push_back(pid);
-  }
-  closedir(dir);
-  return found;
-}
+std::vector<pid_t> webProcesses() { return testing_support::webProcessesOf(getpid()); }
 
 TEST_F(EngineTest, AnArticleBodyWithATableAndInlineStylesIsDrawnAsTheEngineDrawsIt) {
   auto view = plainView();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <dirent.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The live web processes whose parent is `parent`: the engine's page processes, which a test ends
+// to see what the program makes of a page that crashed.
+inline std::vector<pid_t> webProcessesOf(pid_t parent) {
+  std::vector<pid_t> found;
+  DIR* dir = opendir("/proc");
+  if (!dir) return found;
+  while (dirent* entry = readdir(dir)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+    char state = 0;
+    int of = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &of) == 2 && of == parent && state != 'Z')
+      found.push_back(pid);
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace testing_support
