@@ -5,7 +5,9 @@
 # Names that a library of EXCLUDE_LIBRARIES (;-separated, may be empty) defines are left out: the
 # program keeps its own copy of such a library's code, and the loaded libraries keep to the library.
 #   cmake -DNM=nm -DLIBRARIES="a.so;b.so" [-DEXCLUDE_LIBRARIES="c.so"] -DOUTPUT=exports.list -P ExportList.cmake
-# The names in the dynamic symbol tables of the libraries given after the nm options.
+# The names in the dynamic symbol tables of the libraries given after the nm options. They are taken
+# from each listing at once: appending them one by one rebuilt the whole list each time, and took
+# half a minute for a sanitized build's libraries.
 function(symbol_names out nm_options)
   set(found "")
   foreach(library ${ARGN})
@@ -13,15 +15,11 @@ function(symbol_names out nm_options)
     if(failed)
       message(FATAL_ERROR "cannot list the symbols of ${library}")
     endif()
-    string(REPLACE "\n" ";" lines "${listing}")
-    foreach(line ${lines})
-      # "name[@version] type [value size]"
-      string(REGEX MATCH "^[^ @]+" name "${line}")
-      if(name)
-        list(APPEND found "${name}")
-      endif()
-    endforeach()
+    # "name[@version] type [value size]", one a line.
+    string(REGEX MATCHALL "\n[^ @\n]+" names "\n${listing}")
+    list(APPEND found ${names})
   endforeach()
+  list(TRANSFORM found STRIP)
   list(REMOVE_DUPLICATES found)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()

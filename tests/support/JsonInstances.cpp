@@ -1,0 +1,3 @@
+#include "support/JsonInstances.h"
+
+template class nlohmann::basic_json<>;
