@@ -23,17 +23,10 @@ import subprocess
 import sys
 import tempfile
 
-# What the objects of each part may not read, by the folder of the CMake file that makes the target
-# and, within app/, by target.
-FORBIDDEN_BY_FOLDER = {
-    "platform": ("app/", "station/", "tests/"),
-    "station": ("app/view/", "app/program/"),
-}
-FORBIDDEN_BY_APP_TARGET = {
-    "app_lib": ("app/view/", "app/service/", "app/program/"),
-    "app_service": ("app/view/", "app/program/"),
-    "app_view": ("app/program/",),
-}
+import layer_rules
+
+# The folder whose rule an app target's objects follow.
+APP_TARGET_FOLDER = {"app_lib": "app/lib/", "app_service": "app/service/", "app_view": "app/view/"}
 
 OBJECT = re.compile(r"^(\S.*): #deps \d+")
 TARGET = re.compile(r"^(?:(.*)/)?CMakeFiles/([^/]+)\.dir/")
@@ -46,9 +39,8 @@ def forbidden_for(obj):
         return None
     folder, target = match.group(1) or "", match.group(2)
     top = folder.split("/", 1)[0]
-    if top == "app":
-        return FORBIDDEN_BY_APP_TARGET.get(target)
-    return FORBIDDEN_BY_FOLDER.get(top)
+    part = APP_TARGET_FOLDER.get(target) if top == "app" else top + "/"
+    return layer_rules.forbidden_for(part) if part else None
 
 
 def read_deps(build):

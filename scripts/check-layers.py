@@ -25,6 +25,8 @@ import re
 import sys
 import tempfile
 
+from layer_rules import forbidden_for
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 # The folders a part's sources are compiled with (-I, in order), as the CMake files give them.
@@ -33,16 +35,6 @@ INCLUDE_FOLDERS = {
     "station": [""],
     "app": ["app", ""],
 }
-
-# Which folders a part may not reach, by the including file's folder (the first prefix that matches).
-FORBIDDEN = [
-    ("platform/", ("app/", "station/", "tests/")),
-    ("app/lib/", ("app/view/", "app/service/", "app/program/")),
-    ("app/service/", ("app/view/", "app/program/")),
-    ("app/view/", ("app/program/",)),
-    ("station/", ("app/view/", "app/program/")),
-]
-
 
 def part_of(path):
     return path.split("/", 1)[0]
@@ -70,7 +62,7 @@ def violations(root):
                 if not file.endswith((".h", ".cpp")):
                     continue
                 including = os.path.relpath(os.path.join(folder, file), root).replace(os.sep, "/")
-                rule = next((banned for prefix, banned in FORBIDDEN if including.startswith(prefix)), None)
+                rule = forbidden_for(including)
                 if not rule:
                     continue
                 with open(os.path.join(folder, file), encoding="utf-8", errors="replace") as f:
