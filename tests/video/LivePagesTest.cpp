@@ -49,6 +49,19 @@ class LivePagesTest : public VideoWorld {
     sb.advance(1);
     sb.window->layoutIfNeeded();
   }
+  // The channel page opened by its ids (as a push or a link opens it) over an empty screen, once it
+  // has asked the station for the channel.
+  std::shared_ptr<MediaTVVideoController> openChannelByIds() {
+    showInNavigation(std::make_shared<ui::ViewController>());
+    auto page = std::make_shared<MediaTVVideoController>();
+    page->setCatid("30");
+    page->setContentid("5001");
+    page->setIsLiveJump(true);
+    nav->pushViewController(page, false);
+    settle();
+    waitForRequests(MediaTVVideoController::kShowAction, 1);
+    return page;
+  }
   // The channels of the station's live list, as the list page reads them.
   std::vector<std::shared_ptr<LiveModel>> stationChannels() {
     auto list = std::make_shared<ZhiBoViewController>();
@@ -157,15 +170,7 @@ TEST_F(LivePagesTest, OnMobileDataTheChannelAsksFirstAndCancelLeaves) {
 }
 
 TEST_F(LivePagesTest, APageOpenedByIdsPlaysOncePerAppearanceAndAnEmptyScheduleIsSaid) {
-  auto root = std::make_shared<ui::ViewController>();
-  showInNavigation(root);
-  auto page = std::make_shared<MediaTVVideoController>();
-  page->setCatid("30");
-  page->setContentid("5001");
-  page->setIsLiveJump(true);
-  nav->pushViewController(page, false);
-  settle();
-  waitForRequests(MediaTVVideoController::kShowAction, 1);
+  auto page = openChannelByIds();
   auto sent = requests(MediaTVVideoController::kShowAction)[0].params;
   EXPECT_EQ(sent["_ck"], "*");
   EXPECT_EQ(sent["catid"], "30");
@@ -221,15 +226,7 @@ TEST_F(LivePagesTest, AChannelThatDoesNotComeIsSaidInThePlayerAndATapAsksAgain) 
                         return *spoiled ? reply : station::Reply::ok(channel);
                       });
     station.clearRequestLog();
-    auto root = std::make_shared<ui::ViewController>();
-    showInNavigation(root);
-    auto page = std::make_shared<MediaTVVideoController>();
-    page->setCatid("30");
-    page->setContentid("5001");
-    page->setIsLiveJump(true);
-    nav->pushViewController(page, false);
-    settle();
-    waitForRequests(MediaTVVideoController::kShowAction, 1);
+    auto page = openChannelByIds();
     ASSERT_TRUE(page->videoView());
     EXPECT_FALSE(page->videoView()->player());
     EXPECT_TRUE(page->videoView()->isShowingFailure());
