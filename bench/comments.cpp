@@ -4,7 +4,7 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
 #include "station/Station.h"
-#include "view/content/CommentController.h"
+#include "view/comments/CommentController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"

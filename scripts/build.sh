@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the release configuration: the application, the station and
-# the benchmarks. Arguments name the targets to build (all of them when none is given).
+# Installs what is missing and builds the release configuration: the application, the station, the
+# tools and the benchmarks. Arguments name the targets to build (all of them when none is given).
+#
+# The release build is warning-free as the test build is, and the optimiser finds faults the test
+# build cannot (-Wstringop-overflow, -Wmaybe-uninitialized): a warning in the whole build fails it.
+# A build of named targets (run.sh's) prints its warnings and goes on, so a newer compiler's warning
+# does not keep a person from running the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,4 +14,9 @@ bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVAPP_TESTS=OFF -DTVAPP_UNITY_BUILD=ON >/dev/null
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
-cmake --build build/release -j "$(nproc)" "${targets[@]}"
+cmake --build build/release -j "$(nproc)" "${targets[@]}" 2>&1 | tee build/release/build.log
+if grep -q "warning:" build/release/build.log; then
+  echo "build.sh: the build has warnings:" >&2
+  grep "warning:" build/release/build.log | sort -u >&2
+  [ $# -gt 0 ] || exit 1
+fi

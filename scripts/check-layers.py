@@ -13,6 +13,14 @@ folders only), and the rule is applied to the file it reaches. So every spelling
 higher layer is caught: "../../view/common/X.h", "lib/../view/X.h", <view/X.h>, <app/lib/X.h>. An
 include that reaches no file of the tree is a system header.
 
+Every file of the three parts that the compiler can be handed or can include is read (headers and
+sources of every spelling, .inc, .ipp, .hpp and the like), and so is every file of the tree their
+includes reach, whatever its folder or name: a header under tools/, tests/ or bench/ that includes
+a higher layer is followed, and the file of the part that included it is named, with the header it
+came through. An include through a macro (#include SOME_NAME) is refused in app/ and platform/,
+and in any header they reach: what it names cannot be read without compiling, and it would pass
+here unseen.
+
 Includes that ran back up before this check existed are listed in scripts/layer-exceptions.txt as
 file:included-file (both relative to the tree); the list may only shrink: an exception that no
 longer occurs must be removed from it too.
@@ -21,56 +29,69 @@ longer occurs must be removed from it too.
   scripts/check-layers.py --self-test
 """
 import os
-import re
 import sys
 import tempfile
 
-from layer_rules import forbidden_for
-
-INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
-
-# The folders a part's sources are compiled with (-I, in order), as the CMake files give them.
-INCLUDE_FOLDERS = {
-    "platform": [""],
-    "station": [""],
-    "app": ["app", ""],
-}
-
-def part_of(path):
-    return path.split("/", 1)[0]
+from layer_rules import INCLUDE_FOLDERS, NO_MACRO_INCLUDES, SOURCE_ENDINGS, Tree, forbidden_for, part_of
 
 
-def resolve(root, including, quote, name):
-    """The tree-relative file an include reaches, or None for a system header."""
-    candidates = []
-    if quote == '"':
-        candidates.append(os.path.dirname(including))
-    candidates += INCLUDE_FOLDERS.get(part_of(including), [""])
-    for folder in candidates:
-        path = os.path.normpath(os.path.join(root, folder, name))
-        if os.path.isfile(path):
-            rel = os.path.relpath(path, root)
-            return None if rel.startswith("..") else rel.replace(os.sep, "/")
-    return None
+def own_violation(tree, including, quote, name, reached):
+    """Whether this include is reported against its own file (which has a rule that bans it)."""
+    rule = forbidden_for(including)
+    return bool(rule) and reached.startswith(rule) and \
+        tree.resolve(including, part_of(including), quote, name) == reached
 
 
-def violations(root):
+def check_file(tree, source):
+    """What one file of a checked part reaches that it may not: 'file:header' entries for a
+    higher layer's header, 'file:#include NAME' for an include through a macro; each with the
+    headers it came through (empty when the file includes it itself)."""
+    rule = forbidden_for(source)
+    part = part_of(source)
+    found = {}
+    seen = {source}
+    pending = [(source, ())]
+    while pending:
+        current, through = pending.pop()
+        literal, macros = tree.read(current)
+        for name in macros:
+            # Named on the file that holds it where macros are refused there, else on the file
+            # of those parts that reached it.
+            if current.startswith(NO_MACRO_INCLUDES):
+                found.setdefault(f"{current}:#include {name}", ())
+            elif source.startswith(NO_MACRO_INCLUDES):
+                found.setdefault(f"{source}:#include {name}", through)
+        for quote, name in literal:
+            reached = tree.resolve(current, part, quote, name)
+            if not reached:
+                continue
+            if rule and reached.startswith(rule):
+                # A file of a checked part that includes it itself is named on its own.
+                if current == source or not own_violation(tree, current, quote, name, reached):
+                    found.setdefault(f"{source}:{reached}", through)
+                continue
+            if reached not in seen:
+                seen.add(reached)
+                pending.append((reached, through + (reached,)))
+    return found
+
+
+def violations(root, detail=None):
+    """Every 'file:header' (or 'file:#include NAME') entry of the tree; `detail`, when given, is
+    filled with the headers each came through."""
+    tree = Tree(root)
     found = set()
-    for top in ("platform", "app", "station"):
-        for folder, _, files in os.walk(os.path.join(root, top)):
-            for file in files:
-                if not file.endswith((".h", ".cpp")):
+    for top in INCLUDE_FOLDERS:
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+            for file in sorted(files):
+                if not file.endswith(SOURCE_ENDINGS):
                     continue
-                including = os.path.relpath(os.path.join(folder, file), root).replace(os.sep, "/")
-                rule = forbidden_for(including)
-                if not rule:
-                    continue
-                with open(os.path.join(folder, file), encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                for quote, name in INCLUDE.findall(text):
-                    reached = resolve(root, including, quote, name)
-                    if reached and reached.startswith(rule):
-                        found.add(f"{including}:{reached}")
+                source = os.path.relpath(os.path.join(folder, file), root).replace(os.sep, "/")
+                for key, through in check_file(tree, source).items():
+                    found.add(key)
+                    if detail is not None and through:
+                        detail[key] = through
     return found
 
 
@@ -82,14 +103,16 @@ def read_exceptions(path):
 
 
 def check(root):
-    found = violations(root)
+    detail = {}
+    found = violations(root, detail)
     excused = read_exceptions(os.path.join(root, "scripts/layer-exceptions.txt"))
     status = 0
     new = sorted(found - excused)
     if new:
-        print("check-layers: includes that run back up the layers:")
+        print("check-layers: includes that run back up the layers, or go through a macro (file:header):")
         for line in new:
-            print("  " + line)
+            through = detail.get(line)
+            print("  " + line + (f"  (through {' -> '.join(through)})" if through else ""))
         status = 1
     gone = sorted(excused - found)
     if gone:
@@ -101,7 +124,8 @@ def check(root):
 
 
 def self_test():
-    """Every spelling that reaches a higher layer is caught; lawful includes are not."""
+    """Every spelling that reaches a higher layer is caught, through whatever header of whatever
+    folder or name; includes through a macro are refused; lawful includes are not."""
     files = {
         "app/view/common/AlertTool.h": "",
         "app/service/AudioService.h": "",
@@ -120,6 +144,28 @@ def self_test():
         "platform/ui/Fine.h": "",
         "platform/ui/Fine.cpp": '#include "Fine.h"\n#include "platform/ui/Fine.h"\n',
         "station/Screen.cpp": '#include "app/view/common/AlertTool.h"\n',
+        # Relay headers outside the checked parts: the file that included them is named.
+        "tools/relay/Relay.h": '#include "app/lib/DataCenter/Model.h"\n',
+        "platform/ui/Relayed.cpp": '#include "tools/relay/Relay.h"\n',
+        "tests/support/Relay.hpp": '#include "Deeper.ipp"\n',
+        "tests/support/Deeper.ipp": '#include "view/common/AlertTool.h"\n',
+        "app/lib/DataCenter/ViaTests.cpp": '#include "tests/support/Relay.hpp"\n',
+        "bench/Relay.h": '#include "../app/program/JumpService.h"\n',
+        "app/view/news/ViaBench.cpp": '#include <bench/Relay.h>\n',
+        "tools/relay/Fine.h": '#include "platform/ui/Fine.h"\n',
+        "platform/ui/FineRelay.cpp": '#include "tools/relay/Fine.h"\n',
+        # Fragments of other names are read as headers are, in the parts and out of them.
+        "app/lib/DataCenter/Table.inc": '#include "service/AudioService.h"\n',
+        "app/lib/DataCenter/UsesTable.cpp": '#include "Table.inc"\n',
+        "tools/imagegen/Pictures.def": '#include "app/view/common/AlertTool.h"\n',
+        "platform/ui/Pictures.cpp": '#include "tools/imagegen/Pictures.def"\n',
+        "app/service/Body.ipp": '#include "view/common/AlertTool.h"\n',
+        # Includes through a macro, in the parts and in a header they reach.
+        "platform/ui/Macro.cpp": '#define HEADER "app/lib/DataCenter/Model.h"\n#include HEADER\n',
+        "app/view/news/Macro.h": "#  include TVAPP_HEADER(news)\n",
+        "tools/relay/Macro.h": "#include_next NEXT_HEADER\n",
+        "app/program/ViaMacro.cpp": '#include "tools/relay/Macro.h"\n',
+        "tests/support/Macro.h": "#include OTHER_HEADER\n",
     }
     expected = {
         "app/lib/DataCenter/Relative.cpp:app/view/common/AlertTool.h",
@@ -129,19 +175,40 @@ def self_test():
         "platform/ui/Up.cpp:app/lib/DataCenter/Model.h",
         "app/view/news/Up.cpp:app/program/JumpService.h",
         "station/Screen.cpp:app/view/common/AlertTool.h",
+        "platform/ui/Relayed.cpp:app/lib/DataCenter/Model.h",
+        "app/lib/DataCenter/ViaTests.cpp:app/view/common/AlertTool.h",
+        "app/view/news/ViaBench.cpp:app/program/JumpService.h",
+        "app/lib/DataCenter/Table.inc:app/service/AudioService.h",
+        "platform/ui/Pictures.cpp:app/view/common/AlertTool.h",
+        "app/service/Body.ipp:app/view/common/AlertTool.h",
+        "platform/ui/Macro.cpp:#include HEADER",
+        "app/view/news/Macro.h:#include TVAPP_HEADER",
+        "app/program/ViaMacro.cpp:#include NEXT_HEADER",
     }
+    expected_through = {
+        "platform/ui/Relayed.cpp:app/lib/DataCenter/Model.h": ("tools/relay/Relay.h",),
+        "app/lib/DataCenter/ViaTests.cpp:app/view/common/AlertTool.h": ("tests/support/Relay.hpp",
+                                                                          "tests/support/Deeper.ipp"),
+        "app/program/ViaMacro.cpp:#include NEXT_HEADER": ("tools/relay/Macro.h",),
+    }
+    detail = {}
     with tempfile.TemporaryDirectory() as root:
         for path, text in files.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as f:
                 f.write(text)
-        found = violations(root)
+        found = violations(root, detail)
+    status = 0
     if found != expected:
         print("check-layers self-test failed")
         print("  missed: " + ", ".join(sorted(expected - found)))
         print("  wrongly found: " + ", ".join(sorted(found - expected)))
-        return 1
-    return 0
+        status = 1
+    for key, through in expected_through.items():
+        if detail.get(key) != through:
+            print(f"check-layers self-test failed: {key} should name the way through {through}, named {detail.get(key)}")
+            status = 1
+    return status
 
 
 if __name__ == "__main__":

@@ -12,9 +12,10 @@ bash scripts/check-format.sh
 jobs=$(nproc)
 # Sources are compiled in batches, which shortens a whole build (see README). Line tables (-g1) are
 # all a sanitizer report needs; full debug information in every test program made the build tree
-# several gigabytes, more than some machines have free.
+# several gigabytes, more than some machines have free. The benchmarks are built too, not run: every
+# program the README names compiles in CI (bench/CMakeLists.txt says how they are built here).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DTVAPP_SANITIZE=ON -DTVAPP_BENCH=OFF -DTVAPP_UNITY_BUILD=ON >/dev/null
+  -DTVAPP_SANITIZE=ON -DTVAPP_BENCH=ON -DTVAPP_UNITY_BUILD=ON >/dev/null
 # The build is warning-free and stays so: a warning fails the run (a clean checkout compiles every
 # file, so CI sees them all).
 cmake --build build/test -j "$jobs" 2>&1 | tee build/test/build.log

@@ -1,3 +1,0 @@
-// Each application layer is linked alone, with only the layers below it, into this program that is
-// never run (app/CMakeLists.txt): whether it links is the check.
-int main() { return 0; }
