@@ -48,6 +48,7 @@ class Tree:
     def __init__(self, root):
         self.root = root
         self.includes = {}
+        self.closures = {}
 
     def read(self, path):
         if path not in self.includes:
@@ -75,6 +76,8 @@ class Tree:
 
     def reached_from(self, source, part):
         """Every file of the tree a file reaches through its includes, compiled as part of `part`."""
+        if (source, part) in self.closures:
+            return self.closures[(source, part)]
         seen = {source}
         pending = [source]
         while pending:
@@ -84,4 +87,5 @@ class Tree:
                 if reached and reached not in seen:
                     seen.add(reached)
                     pending.append(reached)
+        self.closures[(source, part)] = seen
         return seen

@@ -740,7 +740,9 @@ void ShotEditController::runChecksAndPost() {
 Json ShotEditController::postParameters() const {
   Json files = Json::array();
   for (const auto& file : attachments())
-    files.push_back({{"filepath", "/" + file->remoteFilePath.value_or("")},
+    // Appended rather than "/" + path: GCC 12 wrongly sees the insert at the front of a moved
+    // string overflow (-Wstringop-overflow) in the optimised build.
+    files.push_back({{"filepath", std::string("/").append(file->remoteFilePath.value_or(""))},
                      {"filesize", std::to_string(file->fileSize)},
                      {"filetype", std::to_string(file->fileType)},
                      {"description", ""}});
