@@ -1,55 +1,90 @@
 #!/usr/bin/env bash
-# Builds what is missing, starts the local station, then the application: in a desktop window when
-# a display is there (standard input still takes shell commands), otherwise in the text shell.
-# Arguments go to the application (for example --edition CorLen, or --script FILE for the shell).
+# Builds what is missing, starts a local station of its own, then the application: in a desktop
+# window when a display is there (standard input still takes shell commands), otherwise in the text
+# shell. Arguments go to the application (for example --edition CorLen, or --script FILE for the
+# shell).
 #
-# The station's ports: TVAPP_PORT (HTTP), TVAPP_LOG_PORT (the analytics log server) and
-# TVAPP_FTP_PORT (the submissions' FTP server). Unset, each is the first free port from 18080,
-# 18081 and 18021 on, so two checkouts or two people on one machine each get a station of their own,
-# and the application is pointed at its own (--config-host).
+# The station takes free ports itself and writes them to a file of this run, which the application
+# is then pointed at (--config-host): two people, or two checkouts, on one machine each get a
+# station of their own, even when started in the same second. TVAPP_PORT (HTTP), TVAPP_LOG_PORT
+# (the analytics log server) and TVAPP_FTP_PORT (the submissions' FTP server) choose a port instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -x build/release/app/tvapp ]; then
-  echo "run.sh: building the application and the station (the first build takes about 20 minutes)"
-fi
-# The build shows its progress; the configuration step stays quiet.
-bash scripts/build.sh tvapp tvstation
+build=build/release
 
-# Whether something on this machine listens on a TCP port.
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-# The first port from $1 on that nobody listens on and that is not in the rest of the arguments.
-free_port() {
-  local port=$1
-  shift
-  while listening "$port" || [[ " $* " == *" $port "* ]]; do port=$((port + 1)); done
-  echo "$port"
+# A configured build goes straight to ninja, which finds nothing to do when the build is current
+# (its own check, about a second): the package check and CMake's configure step run only for the
+# first build, or when ninja cannot build with what is there.
+quick_build() {
+  [ -f "$build/build.ninja" ] && command -v ninja >/dev/null || return 1
+  ninja -C "$build" tvapp tvstation | {
+    grep -v -e '^ninja: Entering directory' -e '^ninja: no work to do' -e 'Re-checking globbed directories' || true
+  }
 }
-http_port=${TVAPP_PORT:-$(free_port 18080)}
-log_port=${TVAPP_LOG_PORT:-$(free_port 18081 "$http_port")}
-ftp_port=${TVAPP_FTP_PORT:-$(free_port 18021 "$http_port" "$log_port")}
+if ! quick_build; then
+  if [ ! -x "$build/app/tvapp" ]; then
+    echo "run.sh: building the application and the station (the first build takes about 20 minutes)"
+  fi
+  echo "run.sh: checking the packages the build needs (what is missing is installed first)"
+  bash scripts/build.sh tvapp tvstation
+fi
 
-# The station's log lies beside the application's, in the home folder the application uses.
+# The home folder the application uses; the station's log lies beside the application's, and a
+# home other than the default keeps the station's state too, so that each home has the accounts and
+# posts of its own station and two homes run side by side.
 home=${TVAPP_HOME:-$HOME/.local/share/tvapp}
+own_home=${TVAPP_HOME:+yes}
 args=("$@")
 for ((i = 0; i + 1 < ${#args[@]}; i++)); do
-  [ "${args[i]}" = "--home" ] && home=${args[i + 1]}
+  if [ "${args[i]}" = "--home" ]; then
+    home=${args[i + 1]}
+    own_home=yes
+  fi
 done
+state=()
+[ -z "$own_home" ] || state=(--state "$home/Library/tvstation")
 mkdir -p "$home/Library/Logs"
 log=$home/Library/Logs/tvstation.log
-echo "run.sh: the station listens on 127.0.0.1:$http_port (log server $log_port, FTP $ftp_port); its log goes to $log"
-./build/release/station/tvstation --port "$http_port" --log-server-port "$log_port" --ftp-port "$ftp_port" >"$log" 2>&1 &
+
+# The station writes the ports it took to a file of this run once everything listens (or why it
+# could not start); its lines are added to the log, which keeps what earlier stations wrote.
+run=$(mktemp -d "${TMPDIR:-/tmp}/tvapp-run.XXXXXX")
+ports=$run/ports
+echo "run.sh: a station starts, $(date '+%F %T')" >>"$log"
+./build/release/station/tvstation --port "${TVAPP_PORT:-0}" --log-server-port "${TVAPP_LOG_PORT:-0}" \
+  --ftp-port "${TVAPP_FTP_PORT:-0}" "${state[@]}" --ports-file "$ports" >>"$log" 2>&1 &
 station=$!
-trap 'kill $station 2>/dev/null || true' EXIT
-# The application's first request goes out at once: wait until the station listens.
-for _ in $(seq 100); do
-  grep -q "^tvstation: listening on" "$log" && break
+trap 'kill $station 2>/dev/null || true; rm -rf "$run"' EXIT
+# The application's first request goes out at once: wait until this run's station listens.
+until [ -f "$ports" ]; do
   if ! kill -0 "$station" 2>/dev/null; then
-    # A port given by its variable that another process holds: nothing to talk to.
-    echo "run.sh: the station did not start: $(tail -n 1 "$log")" >&2
+    [ -f "$ports" ] && break
+    echo "run.sh: the station ended before it listened; its log: $log" >&2
     exit 1
   fi
-  sleep 0.1
+  sleep 0.05
 done
+http_port='' log_port='' ftp_port=''
+while read -r name value; do
+  case $name in
+    http) http_port=$value ;;
+    log) log_port=$value ;;
+    ftp) ftp_port=$value ;;
+    error)
+      if [[ $value == *"in use by another station"* ]]; then
+        echo "run.sh: the home $home is in use: another run.sh (and its station) runs on it." \
+          "End that one, or give this one a home of its own (--home DIR)." >&2
+      else
+        echo "run.sh: the station did not start: $value" >&2
+      fi
+      exit 1
+      ;;
+  esac
+done <"$ports"
+ftp="FTP $ftp_port"
+[ "$ftp_port" != 0 ] || ftp="no FTP server"
+echo "run.sh: the station listens on 127.0.0.1:$http_port (log server $log_port, $ftp); its log: $log"
+
 window=()
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --script "* ]]; then
   window=(--window)

@@ -34,9 +34,35 @@ constexpr auto kStartTimeout = std::chrono::seconds(10);
 // vsftpd's command line, tells a server of a station that did not end it.
 std::string folderPrefix(int port) { return "tvstation-ftp-" + std::to_string(port) + "-"; }
 
+// The file of a server's folder that names the process that started it.
+constexpr const char* kStarterFile = "station.pid";
+
+// The first line of a file of /proc ("" when it cannot be read).
+std::string procLine(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The parent of a process, from its status; 0 when it cannot be read.
+pid_t parentOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("PPid:", 0) == 0) return static_cast<pid_t>(std::strtol(line.c_str() + 5, nullptr, 10));
+  return 0;
+}
+
+// A vsftpd started by a station for the port, still running, and the station that started it while
+// that station still runs (the server is then its own, not one left behind).
+struct StationServer {
+  pid_t server = 0;
+  std::optional<pid_t> runningStation;
+};
+
 // The vsftpd started by a station for the port, still running; none when there is none. Stations
 // before the port was in the folder's name are known by the port their configuration names.
-std::optional<pid_t> earlierStationServer(int port) {
+std::optional<StationServer> stationServerOn(int port) {
   const std::string marker = "/" + folderPrefix(port);
   const std::string listenLine = "\nlisten_port=" + std::to_string(port) + "\n";
   std::error_code ec;
@@ -48,15 +74,26 @@ std::optional<pid_t> earlierStationServer(int port) {
     const std::string program = cmdline.substr(0, cmdline.find('\0'));
     if (program.size() < 6 || program.compare(program.size() - 6, 6, "vsftpd") != 0) continue;
     if (cmdline.find("/tvstation-ftp-") == std::string::npos) continue;
-    bool ours = cmdline.find(marker) != std::string::npos;
-    if (!ours && program.size() + 1 < cmdline.size()) {
-      std::string config = cmdline.substr(program.size() + 1);
+    std::string config;
+    if (program.size() + 1 < cmdline.size()) {
+      config = cmdline.substr(program.size() + 1);
       config = config.substr(0, config.find('\0'));
+    }
+    bool ours = cmdline.find(marker) != std::string::npos;
+    if (!ours && !config.empty()) {
       std::ifstream file(config);
       const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
       ours = text.find(listenLine) != std::string::npos;
     }
-    if (ours) return static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
+    if (!ours) continue;
+    StationServer found;
+    found.server = static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
+    // Its starter runs while it is still the server's parent: a server whose station ended has
+    // been handed to another parent (init or a subreaper).
+    const std::string starter = config.empty() ? "" : procLine(fs::path(config).parent_path() / kStarterFile);
+    const pid_t station = static_cast<pid_t>(std::strtol(starter.c_str(), nullptr, 10));
+    if (station > 1 && parentOf(found.server) == station) found.runningStation = station;
+    return found;
   }
   return std::nullopt;
 }
@@ -175,11 +212,17 @@ bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
     return false;
   }
   if (FtpServer::portAnswers(port)) {
-    if (auto earlier = earlierStationServer(port))
+    if (auto held = stationServerOn(port); held && held->runningStation) {
+      const pid_t station = *held->runningStation;
+      const std::string program = procLine("/proc/" + std::to_string(station) + "/comm");
+      startError_ = "port " + std::to_string(port) + " is the FTP port of a station that is running (" +
+                    (program.empty() ? std::string("pid ") : program + ", pid ") + std::to_string(station) +
+                    "); end that station, or give this one another port (--ftp-port, 0 for any free port)";
+    } else if (held) {
       startError_ = "port " + std::to_string(port) + " is held by the FTP server (vsftpd, pid " +
-                    std::to_string(*earlier) + ") of an earlier station that did not end it; end it with: kill " +
-                    std::to_string(*earlier);
-    else
+                    std::to_string(held->server) + ") of an earlier station that did not end it; end it with: kill " +
+                    std::to_string(held->server);
+    } else
       startError_ = "port " + std::to_string(port) + " is already in use";
     return false;
   }
@@ -201,6 +244,9 @@ bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
     stop();
     return false;
   }
+  // Who started the server, so that a later station can tell a running station's server from one
+  // left behind.
+  if (std::ofstream starter(folder_ + "/" + kStarterFile); starter) starter << ::getpid() << "\n";
   const std::string config = folder_ + "/vsftpd.conf";
   if (!writeConfig(config, port, maxRate, root_, folder_)) {
     startError_ = "cannot write " + config;

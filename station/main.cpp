@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -25,10 +26,12 @@ void usage() {
   std::puts(
       "usage: tvstation [--port N] [--log-server-port N] [--ftp-port N] [--host ADDRESS] [--data DIR] [--editions "
       "DIR]\n"
-      "                 [--state DIR] [--clean]\n"
-      "  --port             HTTP port of every host (default 18080)\n"
-      "  --log-server-port  analytics log server port handed out by the configuration (default 18081)\n"
-      "  --ftp-port         port of the submissions' FTP server, vsftpd (default 18021)\n"
+      "                 [--state DIR] [--clean] [--ports-file FILE]\n"
+      "  --port             HTTP port of every host (default 18080; 0: any free port)\n"
+      "  --log-server-port  analytics log server port handed out by the configuration (default 18081; 0: any)\n"
+      "  --ftp-port         port of the submissions' FTP server, vsftpd (default 18021; 0: any free port)\n"
+      "  --ports-file       once everything listens, write the ports taken to FILE, one line each:\n"
+      "                     \"http N\", \"log N\", \"ftp N\" (a script that starts the station reads them)\n"
       "  --host             address to listen on and to hand out (default 127.0.0.1)\n"
       "  --data             sample data folder (default: the source tree's station/data)\n"
       "  --editions         edition Info files whose keys sign requests (default: app/resources/editions)\n"
@@ -55,6 +58,16 @@ bool readInt(const char* text, int& out) {
   return true;
 }
 
+// Writes a file whole: a reader sees it complete or not at all.
+bool writeWhole(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!(file << text) || !file.flush()) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +76,7 @@ int main(int argc, char** argv) {
   int port = station::Station::kDefaultPort;
   int ftpPort = station::Station::kDefaultFtpPort;
   bool clean = false;
+  std::string portsFile;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -75,7 +89,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--log-server-port" && (value = next())) {
       if (!readInt(value, options.logServerPort)) return usage(), 2;
     } else if (arg == "--ftp-port" && (value = next())) {
-      if (!readInt(value, ftpPort) || ftpPort == 0) return usage(), 2;
+      if (!readInt(value, ftpPort)) return usage(), 2;
     } else if (arg == "--host" && (value = next())) {
       options.host = value;
     } else if (arg == "--data" && (value = next())) {
@@ -85,6 +99,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--state" && (value = next())) {
       if (!*value) return usage(), 2;
       options.stateDir = value;
+    } else if (arg == "--ports-file" && (value = next())) {
+      if (!*value) return usage(), 2;
+      portsFile = value;
     } else if (arg == "--clean") {
       clean = true;
     } else {
@@ -107,32 +124,46 @@ int main(int argc, char** argv) {
   std::signal(SIGHUP, onSignal);
   options.cleanState = clean;
   station::Station station(options);
-  if (!station.stateError().empty()) {
-    std::fprintf(stderr, "tvstation: %s\n", station.stateError().c_str());
+  // A station that cannot start says why on standard error, and in its ports file, where the script
+  // that started it waits.
+  auto refuse = [&portsFile](const std::string& why) {
+    std::fprintf(stderr, "tvstation: %s\n", why.c_str());
+    if (!portsFile.empty()) (void)writeWhole(portsFile, "error " + why + "\n");
     return 1;
-  }
+  };
+  if (!station.stateError().empty()) return refuse(station.stateError());
   // Submissions upload their files here; the station runs on without it (nothing else needs it).
   station::FtpServer ftp;
   if (ftp.start(ftpPort, 0, station.uploadsFolder()))
     station.setFtpServer(ftp.root(), ftp.port());
   else
-    std::fprintf(stderr, "tvstation: no FTP server on port %d: %s\n", ftpPort, ftp.startError().c_str());
+    std::fprintf(stderr, "tvstation: no FTP server%s: %s\n",
+                 ftpPort ? (" on port " + std::to_string(ftpPort)).c_str() : "", ftp.startError().c_str());
   std::mutex out;
   station.setLogSink([&out](const std::string& line) {
     std::lock_guard lock(out);
     std::cout << line << std::endl;
   });
-  if (!station.start(port)) {
-    std::fprintf(stderr, "tvstation: cannot listen on %s:%d: %s\n", options.host.c_str(), port,
-                 station.startError().c_str());
-    return 1;
-  }
   // The log server the configuration hands out: one JSON line per analytics record, on standard
-  // output with the request lines.
+  // output with the request lines. Started first, so that the first configuration names its port.
   station::AnalyticsSink analytics;
   analytics.setLogStream(&std::cout);
-  if (!analytics.start(static_cast<uint16_t>(options.logServerPort)))
+  if (analytics.start(static_cast<uint16_t>(options.logServerPort)))
+    station.setLogServerPort(analytics.port());
+  else
     std::fprintf(stderr, "tvstation: cannot listen for analytics on port %d\n", options.logServerPort);
+  if (!station.start(port))
+    return refuse("cannot listen on " + options.host + ":" + std::to_string(port) + ": " + station.startError());
+  // Whoever started the station learns the ports it took (any free one for a port of 0) from a file
+  // of its own, written whole once everything listens: two stations started together never read
+  // each other's lines from a shared log.
+  if (!portsFile.empty()) {
+    const std::string text = "http " + std::to_string(station.port()) + "\nlog " +
+                             std::to_string(analytics.isRunning() ? analytics.port() : 0) + "\nftp " +
+                             std::to_string(ftp.isRunning() ? ftp.port() : 0) + "\n";
+    if (!writeWhole(portsFile, text))
+      return refuse("cannot write the ports to " + portsFile + ": " + std::strerror(errno));
+  }
   {
     std::lock_guard lock(out);
     if (ftp.isRunning())

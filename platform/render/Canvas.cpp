@@ -687,6 +687,12 @@ ui::Point editedTextOrigin(PangoLayout* layout, const std::string& utf8, const u
       // The caret's side stays in the box, a point from its edge.
       x += std::min(0.0, b.width() - 1 - caretX);
     }
+  } else if (style.editing->visibleHeight > 0) {
+    PangoRectangle caret;
+    const TextEditing& e = *style.editing;
+    pango_layout_get_cursor_pos(layout, byteIndex(utf8, e.selectionStart + e.selectionLength), &caret, nullptr);
+    const double caretBottom = y - b.y() + static_cast<double>(caret.y + caret.height) / PANGO_SCALE;
+    y += std::min(0.0, e.visibleHeight - caretBottom);
   }
   return {x, y};
 }

@@ -201,6 +201,12 @@ ViewText viewText(const ui::TextView& view, const std::string& text) {
   return out;
 }
 
+// How much of a text view's text shows: its height less the container's insets.
+double visibleTextHeight(const ui::TextView& view) {
+  const ui::EdgeInsets in = view.textContainerInset();
+  return std::max(1.0, view.bounds().height() - in.top - in.bottom);
+}
+
 void drawTextView(const ui::TextView& view, DrawContext& context) {
   std::string text = view.attributedText() ? view.attributedText()->string() : view.text();
   const auto editing = editingOf(view, text);
@@ -212,6 +218,7 @@ void drawTextView(const ui::TextView& view, DrawContext& context) {
     // The composition is drawn in the text's place: attributes that counted the text no longer fit.
     if (!view.markedText().empty()) style.attributes.clear();
     style.editing = editing;
+    style.editing->visibleHeight = visibleTextHeight(view);
   }
   CanvasScope scope(canvas);
   canvas.clip(view.bounds());
@@ -348,7 +355,14 @@ size_t textOffsetAt(const ui::TextInput& input, ui::Point point) {
   if (auto* view = dynamic_cast<const ui::TextView*>(&input)) {
     const std::string& text = view->attributedText() ? view->attributedText()->string() : view->text();
     auto [box, style] = viewText(*view, text);
-    style.editing = TextEditing{};
+    // Laid out as it is drawn: moved up to its caret's line while edited.
+    TextEditing editing;
+    if (showsTextEditing() && view->isFirstResponder()) {
+      const ui::TextRange range = view->selectedRange();
+      editing.selectionStart = range.location + range.length;
+      editing.visibleHeight = visibleTextHeight(*view);
+    }
+    style.editing = editing;
     return probe.textOffsetAt(text, box, style, point);
   }
   return 0;

@@ -48,6 +48,9 @@ struct TextEditing {
   // One line that scrolls sideways to keep the caret in sight (a text field), rather than lines
   // wrapped to the box's width (a text view).
   bool singleLine = false;
+  // Lines wrapped in a box taller than what shows of it (a text view of one line with a second
+  // line typed): the text moves up so that the caret's line stays in this height. 0: never moved.
+  double visibleHeight = 0;
 };
 
 // How a text is drawn in its box. numberOfLines 0 means as many lines as the box holds; the last

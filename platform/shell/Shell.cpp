@@ -363,13 +363,37 @@ void Shell::hold(const std::string& argument) {
   if (!driver.longPress(view, seconds)) out_ << "hold: \"" << target << "\" is covered by another view\n";
 }
 
+// What the reader thread and the loop share. A reader still waiting for a line when the shell ends
+// (the window was closed) is left behind, so it holds this and never runs a command after the end.
+struct Shell::RunState {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool readerEnded = false;
+  bool ran = false;  // the line handed over has run
+  bool goOn = true;  // and did not ask to quit
+};
+
 void Shell::wait(const std::string& argument) {
   double seconds = foundation::doubleValue(argument);
   if (seconds < 0 || argument.empty()) {
     out_ << "wait: usage: wait SECONDS\n";
     return;
   }
-  ui::Driver().wait(seconds);
+  auto& loop = foundation::RunLoop::main();
+  if (loop.clock().isManual()) {
+    ui::Driver().wait(seconds);
+    return;
+  }
+  // A window closed meanwhile ends the wait (and the program) at once, not when the wait is over.
+  loop.runUntil(
+      [this] {
+        auto state = running_.lock();
+        if (!state) return false;
+        std::lock_guard lock(state->mutex);
+        return state->finished;
+      },
+      seconds);
 }
 
 // "idle [SECONDS]": the loop turns until no request has been in flight for a moment (every reply
@@ -395,7 +419,14 @@ void Shell::idle(const std::string& argument) {
            media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
            ui::PhotoLibrary::pendingWrites() == 0 && ui::WebView::pagesInProgress() == 0;
   };
-  for (int step = 0; step * kStep < most && quiet < kQuietSteps; ++step) {
+  // A window closed meanwhile ends the waiting at once.
+  auto closed = [this] {
+    auto state = running_.lock();
+    if (!state) return false;
+    std::lock_guard lock(state->mutex);
+    return state->finished;
+  };
+  for (int step = 0; step * kStep < most && quiet < kQuietSteps && !closed(); ++step) {
     driver.wait(kStep);
     // On a manual clock the wait takes no real time: replies get a real moment to come in.
     if (loop.clock().isManual()) loop.runUntil(settled, kStep);
@@ -611,17 +642,6 @@ void Shell::afterCommand() {
       out_ << "screenshot: could not write " << screenshotDir_ + name << "\n";
   }
 }
-
-// What the reader thread and the loop share. A reader still waiting for a line when the shell ends
-// (the window was closed) is left behind, so it holds this and never runs a command after the end.
-struct Shell::RunState {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  bool readerEnded = false;
-  bool ran = false;  // the line handed over has run
-  bool goOn = true;  // and did not ask to quit
-};
 
 int Shell::run(std::istream& in, bool echo) {
   auto& loop = foundation::RunLoop::main();

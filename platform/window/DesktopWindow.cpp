@@ -20,6 +20,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/window/ScreenSignature.h"
 #include "platform/window/WindowInput.h"
+#include "platform/window/WindowName.h"
 
 #include <SDL2/SDL.h>
 
@@ -47,11 +48,35 @@ bool isSet(const char* name) {
   return value && *value;
 }
 
-// The display the window would go to, as a person would name it.
+// Whether a Wayland display can be asked for at all: its socket lies in XDG_RUNTIME_DIR unless
+// WAYLAND_DISPLAY names it by its whole path. Asked without one, the Wayland library prints an
+// English error line of its own on every start.
+bool waylandUsable() {
+  if (!isSet("WAYLAND_DISPLAY")) return false;
+  return std::getenv("WAYLAND_DISPLAY")[0] == '/' || isSet("XDG_RUNTIME_DIR");
+}
+
+// The display the window would go to, as a person would name it: every one that was tried.
 std::string displayName() {
-  if (isSet("WAYLAND_DISPLAY")) return std::string("\"") + std::getenv("WAYLAND_DISPLAY") + "\" (WAYLAND_DISPLAY)";
-  if (isSet("DISPLAY")) return std::string("\"") + std::getenv("DISPLAY") + "\" (DISPLAY)";
-  return "of this session";
+  std::vector<std::string> tried;
+  if (isSet("DISPLAY")) tried.push_back(std::string("\"") + std::getenv("DISPLAY") + "\" (DISPLAY)");
+  if (isSet("WAYLAND_DISPLAY")) {
+    std::string name = std::string("\"") + std::getenv("WAYLAND_DISPLAY") + "\" (WAYLAND_DISPLAY";
+    tried.push_back(name + (waylandUsable() ? ")" : ", with no XDG_RUNTIME_DIR to find it in)"));
+  }
+  if (tried.empty()) return "the display of this session";
+  if (tried.size() == 1) return "the display " + tried[0];
+  return "the displays " + tried[0] + " and " + tried[1];
+}
+
+// The video drivers to try, in SDL's own order: X11 where DISPLAY names a display, Wayland where
+// its socket can be found. A driver chosen by name (SDL_VIDEODRIVER) is taken as asked.
+std::vector<const char*> driversToTry() {
+  if (isSet("SDL_VIDEODRIVER")) return {nullptr};
+  std::vector<const char*> drivers;
+  if (isSet("DISPLAY")) drivers.push_back("x11");
+  if (waylandUsable()) drivers.push_back("wayland");
+  return drivers;
 }
 
 // The window's size and place from the last start, when it still lands on a display.
@@ -86,6 +111,7 @@ class DesktopWindow {
   void handleKey(const SDL_KeyboardEvent& key);
   void compose(const char* text, int start);
   void followCaret();
+  void followSelection();
   void flushMotion();
   void draw();
   void turn(int quarterTurn);
@@ -121,6 +147,8 @@ class DesktopWindow {
   double caretSince_ = 0;
   bool caretDrawn_ = true;
   std::optional<ui::Point> pendingMotion_;
+  // The field's change the primary selection was last read at.
+  uint64_t selectionChanges_ = 0;
 };
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options, std::function<void()> onClose,
@@ -140,8 +168,19 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
     problem = "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    problem = "the display " + displayName() + " cannot be reached (" + SDL_GetError() + ")";
+  // Each display named is tried in turn; what each answered goes into the sentence.
+  std::string errors;
+  bool opened = false;
+  for (const char* driver : driversToTry()) {
+    if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      opened = true;
+      break;
+    }
+    errors += std::string(errors.empty() ? "" : "; ") + (driver ? driver : "SDL_VIDEODRIVER") + ": " + SDL_GetError();
+  }
+  if (!opened) {
+    problem = displayName() + " cannot be reached" + (errors.empty() ? std::string() : " (" + errors + ")");
     return nullptr;
   }
   // A display that has gone (a DISPLAY left over from an earlier login, over SSH or in tmux) makes
@@ -149,7 +188,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (!driverAsked && driver != "x11" && driver != "wayland") {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    problem = "the display " + displayName() + " cannot be reached, and a window elsewhere would be seen by nobody";
+    problem = displayName() + " cannot be reached, and a window elsewhere would be seen by nobody";
     return nullptr;
   }
   // X11 takes the window's pixels from memory as they are; without this SDL would send them through
@@ -188,6 +227,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
         SDL_FreeSurface(icon);
       }
   }
+  if (self->window_) setX11NameInUtf8(self->window_, options.title);
   if (!self->window_ || !SDL_GetWindowSurface(self->window_)) {
     problem = std::string("the window cannot be made: ") + SDL_GetError();
     return nullptr;
@@ -266,6 +306,7 @@ void DesktopWindow::tick() {
   if (const int quarterTurn = screenQuarterTurn(); quarterTurn != turn_) turn(quarterTurn);
   followTextInput();
   followCaret();
+  followSelection();
   draw();
   ticking_ = false;
 }
@@ -306,6 +347,15 @@ void DesktopWindow::handle(const SDL_Event& event) {
         input_.press(toScreen(event.button.x, event.button.y));
       } else if (event.button.button == SDL_BUTTON_X1) {
         input_.key(WindowInput::Key::Back);  // the mouse's back button
+      } else if (event.button.button == SDL_BUTTON_MIDDLE && !input_.isPressed()) {
+        // The primary selection goes in where the pointer is, as in any X11 program.
+        std::string text;
+        if (SDL_HasPrimarySelectionText())
+          if (char* primary = SDL_GetPrimarySelectionText()) {
+            text = primary;
+            SDL_free(primary);
+          }
+        if (!text.empty()) input_.pasteAt(toScreen(event.button.x, event.button.y), text);
       }
       break;
     case SDL_MOUSEBUTTONUP:
@@ -370,10 +420,17 @@ void DesktopWindow::handleKey(const SDL_KeyboardEvent& event) {
     if (!input_.editKey(edit, shift)) input_.scrollKey(scroll, pointer);
   };
   if (ctrl) {
+    // Quit and close, as every desktop program takes them; closing the one window quits.
+    if ((key == SDLK_q || key == SDLK_w) && !event.repeat) {
+      if (onClose_) onClose_();
+      return;
+    }
     if (key == SDLK_a) input_.editKey(Edit::SelectAll, false);
     if (key == SDLK_c || key == SDLK_INSERT) input_.editKey(Edit::Copy, false);
     if (key == SDLK_x) input_.editKey(Edit::Cut, false);
     if (key == SDLK_v) input_.editKey(Edit::Paste, false);
+    if (key == SDLK_HOME) editOrScroll(Edit::Home, Scroll::Top);
+    if (key == SDLK_END) editOrScroll(Edit::End, Scroll::Bottom);
     return;
   }
   switch (key) {
@@ -381,8 +438,12 @@ void DesktopWindow::handleKey(const SDL_KeyboardEvent& event) {
     case SDLK_RIGHT: editOrScroll(Edit::Right, Scroll::Right); break;
     case SDLK_UP: editOrScroll(Edit::Up, Scroll::Up); break;
     case SDLK_DOWN: editOrScroll(Edit::Down, Scroll::Down); break;
-    case SDLK_HOME: input_.editKey(Edit::Home, shift); break;
-    case SDLK_END: input_.editKey(Edit::End, shift); break;
+    case SDLK_HOME: editOrScroll(Edit::Home, Scroll::Top); break;
+    case SDLK_END: editOrScroll(Edit::End, Scroll::Bottom); break;
+    case SDLK_SPACE:
+      // In a field the space is text (it comes as text input); outside one it turns a page.
+      if (!input_.editedField()) input_.scrollKey(shift ? Scroll::PageUp : Scroll::PageDown, pointer);
+      break;
     case SDLK_DELETE:
       if (shift)
         input_.editKey(Edit::Cut, false);
@@ -411,6 +472,17 @@ void DesktopWindow::compose(const char* text, int start) {
     bytes += n;
   }
   input_.compose(utf8, units);
+}
+
+// What is selected in a field is the desktop's primary selection, as in any X11 program: another
+// program's middle click pastes it. Set when the selection changes, and kept when it goes (the
+// desktop's selection stays until another program takes it).
+void DesktopWindow::followSelection() {
+  const uint64_t changes = input_.editingChanges();
+  if (changes == selectionChanges_) return;
+  selectionChanges_ = changes;
+  const auto selected = input_.selectionForPrimary();
+  if (selected) SDL_SetPrimarySelectionText(selected->c_str());
 }
 
 // The caret of the field being edited blinks from its last change, as a desktop's caret does.

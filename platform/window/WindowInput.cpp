@@ -43,21 +43,63 @@ bool isShown(const ui::View& view) {
   return true;
 }
 
-// The fields of the key window that can be edited, in reading order (top to bottom, then left to
-// right), as Tab visits them.
+// Whether a touch can reach a view: neither it nor a view above it has its touches off (the editor's
+// category field takes its value from a picker, not from typing).
+bool takesTouches(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview())
+    if (!v->isUserInteractionEnabled()) return false;
+  return true;
+}
+
+// The front-most shown pop-up in a view's tree (what a back would close first), as goBack() finds it.
+ui::View* frontPopUpIn(ui::View& view) {
+  if (view.isHidden() || view.alpha() <= 0.01) return nullptr;
+  const auto& subs = view.subviews();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+    if (ui::View* found = frontPopUpIn(**it)) return found;
+  auto* closing = dynamic_cast<ui::ClosesOnBack*>(&view);
+  return closing && closing->standsBeforeBack() ? &view : nullptr;
+}
+
+ui::View* frontPopUp() {
+  for (const auto& window : ui::Application::sharedApplication().windows())
+    if (ui::View* found = frontPopUpIn(*window)) return found;
+  return nullptr;
+}
+
+// Where Tab goes round: the front pop-up when one is up (the comment box), else the screen on top
+// with its navigation bar (the search field sits there); what lies behind them is not where the
+// person types.
+std::vector<ui::View*> tabScope() {
+  if (ui::View* popUp = frontPopUp()) return {popUp};
+  ui::ViewController* screen = ui::screenOnTop();
+  ui::View* view = screen && screen->isViewLoaded() ? screen->view() : nullptr;
+  if (!view || !view->window()) {
+    ui::Window* window = ui::Application::sharedApplication().keyWindow();
+    return window ? std::vector<ui::View*>{window} : std::vector<ui::View*>{};
+  }
+  std::vector<ui::View*> roots{view};
+  if (auto* nav = screen->navigationController(); nav && !nav->isNavigationBarHidden())
+    roots.push_back(&nav->navigationBar());
+  return roots;
+}
+
+// The fields Tab visits, in reading order (top to bottom, then left to right): those of the front
+// pop-up or screen that show and that a touch reaches.
 std::vector<ui::TextInput*> editableInputs() {
   std::vector<std::pair<ui::Rect, ui::TextInput*>> found;
-  ui::Window* window = ui::Application::sharedApplication().keyWindow();
-  if (!window) return {};
-  std::vector<ui::View*> pending{window};
-  while (!pending.empty()) {
-    ui::View* view = pending.back();
-    pending.pop_back();
-    if (view->isHidden() || view->alpha() <= 0.01) continue;
-    if (auto* input = dynamic_cast<ui::TextInput*>(view); input && view->canBecomeFirstResponder())
-      found.emplace_back(view->convertRectToView(view->bounds(), nullptr), input);
-    for (const auto& sub : view->subviews())
-      if (sub) pending.push_back(sub.get());
+  for (ui::View* root : tabScope()) {
+    if (!isShown(*root) || !takesTouches(*root)) continue;
+    std::vector<ui::View*> pending{root};
+    while (!pending.empty()) {
+      ui::View* view = pending.back();
+      pending.pop_back();
+      if (view->isHidden() || view->alpha() <= 0.01 || !view->isUserInteractionEnabled()) continue;
+      if (auto* input = dynamic_cast<ui::TextInput*>(view); input && view->canBecomeFirstResponder())
+        found.emplace_back(view->convertRectToView(view->bounds(), nullptr), input);
+      for (const auto& sub : view->subviews())
+        if (sub) pending.push_back(sub.get());
+    }
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     if (a.first.y() != b.first.y()) return a.first.y() < b.first.y();
@@ -248,7 +290,14 @@ bool WindowInput::editKey(EditKey key, bool shift) {
     case EditKey::Tab: {
       const auto inputs = editableInputs();
       const auto at = std::find(inputs.begin(), inputs.end(), input);
-      if (at == inputs.end() || inputs.size() < 2) return false;
+      // A field edited outside the front pop-up or screen (or one no touch reaches) goes to the
+      // first field there; the caret never leaves for a field behind.
+      if (at == inputs.end()) {
+        if (inputs.empty()) return false;
+        auto* view = viewOf(shift ? inputs.back() : inputs.front());
+        return view && view->becomeFirstResponder();
+      }
+      if (inputs.size() < 2) return true;  // the only field: the caret stays where it is
       const size_t index = size_t(at - inputs.begin());
       const size_t next = shift ? (index + inputs.size() - 1) % inputs.size() : (index + 1) % inputs.size();
       auto* view = viewOf(inputs[next]);
@@ -284,8 +333,46 @@ bool WindowInput::scrollKey(ScrollKey key, ui::Point pointer) {
     case ScrollKey::Right: return wheel(pointer, -1, 0);
     case ScrollKey::PageUp: return wheel(pointer, 0, page);
     case ScrollKey::PageDown: return wheel(pointer, 0, -page);
+    case ScrollKey::Top:
+    case ScrollKey::Bottom: {
+      ui::Point offset = scroll->contentOffset();
+      const double least = scroll->minimumContentOffset().y, most = scroll->maximumContentOffset().y;
+      offset.y = key == ScrollKey::Top ? least : std::max(least, most);
+      if (offset.y == scroll->contentOffset().y) return false;
+      scroll->setContentOffset(offset);
+      return true;
+    }
   }
   return false;
+}
+
+std::optional<std::string> WindowInput::selectionForPrimary() const {
+  auto* input = editedInput();
+  if (!input || input->isSecureTextEntry()) return std::nullopt;
+  std::string text = input->selectedText();
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+bool WindowInput::pasteAt(ui::Point point, const std::string& utf8) {
+  if (overlayButtonAt(point)) return false;  // an alert or a sheet takes no text
+  auto fieldAt = [&]() -> ui::TextInput* {
+    auto* input = editedInput();
+    ui::View* view = viewOf(input);
+    if (!view || !view->window() || !isShown(*view)) return nullptr;
+    const ui::Point local = view->convertPointFromView(point, nullptr);
+    return view->bounds().contains(local) ? input : nullptr;
+  };
+  if (!fieldAt()) {
+    // A field that is not edited yet: a tap there begins editing it, as a click would.
+    press(point);
+    release(point);
+  }
+  auto* input = fieldAt();
+  if (!input) return false;
+  input->placeCaret(render::textOffsetAt(*input, viewOf(input)->convertPointFromView(point, nullptr)));
+  if (!utf8.empty()) input->insertText(utf8);
+  return true;
 }
 
 uint64_t WindowInput::editingChanges() const {

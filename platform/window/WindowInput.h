@@ -63,12 +63,20 @@ class WindowInput {
   // The input method's composition (empty: none), shown in the field at the caret until committed.
   bool compose(const std::string& utf8, size_t cursor);
   // Keys outside a field scroll the view under the pointer: a line (kWheelStep) by an arrow, a
-  // page less a line by Page Up and Page Down.
-  enum class ScrollKey { Up, Down, Left, Right, PageUp, PageDown };
+  // page less a line by Page Up and Page Down (and Space, Shift+Space), to the top and the end by
+  // Home and End (and Ctrl+Home, Ctrl+End), as a desktop's browser does.
+  enum class ScrollKey { Up, Down, Left, Right, PageUp, PageDown, Top, Bottom };
   bool scrollKey(ScrollKey key, ui::Point pointer);
   // Changes to the text, caret or selection of the field being edited; the window draws its
   // blinking caret from the last one.
   uint64_t editingChanges() const;
+
+  // The text selected in the field being edited, for the desktop's primary selection (what a
+  // middle click pastes elsewhere); none when nothing is selected or the field hides its text.
+  std::optional<std::string> selectionForPrimary() const;
+  // A middle click: the text at the pointer, as X11 programs paste the primary selection. A click
+  // on a field not yet edited begins editing it first. False when no field is there.
+  bool pasteAt(ui::Point point, const std::string& utf8);
 
  private:
   // Which overlay button the press began on (an alert's or a sheet's); the release inside it taps it.

@@ -24,8 +24,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 extern char** environ;
@@ -257,12 +259,22 @@ TEST_F(StationTest, TheProgramEndsItsFtpServerWhateverSignalEndsIt) {
   EXPECT_EQ(folders, 1);
 }
 
-// A vsftpd of a station that did not end it holds the port; the next one names it.
+// The FTP port held by a running station's vsftpd names that station as running; held by the vsftpd
+// of a station that has ended, it names that server as left behind, with the way to end it.
 TEST_F(StationTest, AnFtpServerLeftBehindIsNamed) {
   if (!station::FtpServer::vsftpdPath()) GTEST_SKIP() << "vsftpd is not installed";
   station::FtpServer left;
   ASSERT_TRUE(left.start()) << left.startError();
   station::FtpServer next;
+  EXPECT_FALSE(next.start(left.port()));
+  EXPECT_EQ(next.startError(), "port " + std::to_string(left.port()) +
+                                   " is the FTP port of a station that is running (test_station, pid " +
+                                   std::to_string(::getpid()) +
+                                   "); end that station, or give this one another port (--ftp-port, 0 for any free "
+                                   "port)");
+  // The same server as a station that ended leaves it: its starter is no longer its parent.
+  const auto folder = std::filesystem::path(left.transferLog()).parent_path();
+  ASSERT_TRUE(foundation::paths::writeFileAtomically((folder / "station.pid").string(), "1\n"));
   EXPECT_FALSE(next.start(left.port()));
   EXPECT_TRUE(std::regex_match(next.startError(),
                                std::regex("port " + std::to_string(left.port()) +
@@ -283,6 +295,45 @@ TEST_F(StationTest, AnFtpServerLeftBehindIsNamed) {
   EXPECT_FALSE(next.start(port));
   EXPECT_EQ(next.startError(), "port " + std::to_string(port) + " is already in use");
   ::close(fd);
+}
+
+// Two stations started at the same moment with every port left to them (port 0) each take ports of
+// their own and write them to their own file once everything listens, where the script that started
+// them reads them.
+TEST_F(StationTest, StationsGivenPortZeroTakeFreePortsAndWriteThemToTheirFile) {
+  testing_support::TempDir dir;
+  std::vector<std::string> args = {"--port", "0", "--log-server-port", "0"};
+  const bool ftp = station::FtpServer::vsftpdPath().has_value();
+  if (ftp) args.insert(args.end(), {"--ftp-port", "0"});
+  auto withState = [&](const std::string& name) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--state", dir.file(name), "--ports-file", dir.file(name + ".ports")});
+    return all;
+  };
+  StationProcess first(withState("a")), second(withState("b"));
+  std::set<int> ports;
+  for (auto [program, name] : {std::pair{&first, "a"}, std::pair{&second, "b"}}) {
+    SCOPED_TRACE(name);
+    // The file is there once the station says it listens.
+    std::string line;
+    while (!(line = program->readLine()).empty() && line.rfind("tvstation: listening on", 0) != 0) {
+    }
+    ASSERT_FALSE(line.empty());
+    std::string text;
+    ASSERT_TRUE(foundation::paths::readFile(dir.file(std::string(name) + ".ports"), text));
+    std::istringstream in(text);
+    std::map<std::string, int> taken;
+    for (std::string key; in >> key;) in >> taken[key];
+    ASSERT_EQ(taken.size(), 3u) << text;
+    EXPECT_EQ(line, "tvstation: listening on http://127.0.0.1:" + std::to_string(taken["http"]) + "/");
+    for (const auto& [key, port] : taken) {
+      if (key == "ftp" && !ftp) continue;
+      EXPECT_GT(port, 0) << key;
+      EXPECT_TRUE(station::FtpServer::portAnswers(port)) << key << " " << port;
+      ports.insert(port);
+    }
+  }
+  EXPECT_EQ(ports.size(), ftp ? 6u : 4u) << "no port is taken twice";
 }
 
 class InProcessStationTest : public StationTest {

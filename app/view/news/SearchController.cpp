@@ -94,7 +94,9 @@ void SearchController::buildSearchBar() {
   searchBorderView_->setBackgroundColor(ui::Color::white());
   searchBorderView_->layer().cornerRadius = 10;
   searchBorderView_->setClipsToBounds(true);
-  searchField_ = std::make_shared<ui::TextField>(ui::Rect(30, 0, w - 130, 34));
+  // The field ends at the box's right edge, a few points in: the box clips, and a field reaching
+  // past it would scroll its caret and last characters out of sight.
+  searchField_ = std::make_shared<ui::TextField>(ui::Rect(30, 0, w - 130 - 30 - 5, 34));
   searchField_->setBorderStyle(0);
   searchField_->setPlaceholder(kPlaceholder);
   searchField_->setDelegate(sharedAs<ui::TextFieldDelegate>());

@@ -1,0 +1,169 @@
+// The keys a Linux desktop user presses in tvapp's window, and the window's names, as a person and a
+// window manager meet them: Tab stays where the person types, a long search text keeps its caret in
+// sight, Ctrl+Q and Ctrl+W quit, the close button ends the program even while a shell command waits,
+// and the window's name reads the same to a window manager that knows only WM_NAME.
+#include "window/WindowProgram.h"
+
+namespace window_program {
+
+namespace {
+
+// The first line of the view tree that holds all of `texts`.
+std::optional<Node> lineWith(const std::vector<Node>& nodes, std::initializer_list<const char*> texts) {
+  for (const auto& node : nodes) {
+    bool all = true;
+    for (const char* text : texts) all = all && node.line.find(text) != std::string::npos;
+    if (all) return node;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// In the comment pop-up over an article, Tab has no field behind the pop-up to go to: what is typed
+// after it goes on into the pop-up's own box.
+TEST_F(WindowProgramTest, TabInTheCommentPopUpKeepsTypingInIt) {
+  startedBefore();
+  ASSERT_TRUE(startApp());
+  windowId = waitForWindow();
+  ASSERT_FALSE(windowId.empty()) << app.output();
+  pastTheAdvert();
+  app.send("tap 市政府召开常务会议 研究部署今冬明春保供稳价工作");
+  auto nodes = treeWhen([](const auto& n) { return shows(n, "写评论..."); });
+  const auto write = findView(nodes, "\"写评论...\"");
+  ASSERT_TRUE(write) << app.output();
+  click(*write);
+  nodes = treeWhen([](const auto& n) { return shows(n, "\"发送\""); });
+  ASSERT_TRUE(shows(nodes, "\"发送\"")) << app.output();
+
+  x.xdotool({"type", "--delay", "40", "abc"}, dir.file("xdotool.txt"));
+  nodes = treeWhen([](const auto& n) { return shows(n, "\"abc\""); });
+  ASSERT_TRUE(shows(nodes, "\"abc\"")) << "the pop-up's box takes what is typed\n" << app.output();
+  key("Tab");
+  x.xdotool({"type", "--delay", "40", "def"}, dir.file("xdotool.txt"));
+  key("shift+Tab");
+  x.xdotool({"type", "--delay", "40", "g"}, dir.file("xdotool.txt"));
+  nodes = treeWhen([](const auto& n) { return shows(n, "\"abcdefg\""); });
+  EXPECT_TRUE(shows(nodes, "\"abcdefg\"")) << app.output();
+}
+
+// In the submission editor Tab goes round the fields a finger can reach; the category field, which
+// takes its value from a list and no touch, is never one of them.
+TEST_F(WindowProgramTest, TabNeverLandsInAFieldNoTouchReaches) {
+  startedBefore();
+  ASSERT_TRUE(startApp());
+  windowId = waitForWindow();
+  ASSERT_FALSE(windowId.empty()) << app.output();
+  pastTheAdvert();
+  app.send("open ShotEditController {}");
+  auto nodes = treeWhen([](const auto& n) { return shows(n, "请输入标题") && shows(n, "请选择分类"); });
+  const auto title = findView(nodes, "请输入标题");
+  ASSERT_TRUE(title) << app.output();
+  click(*title);
+  x.xdotool({"type", "--delay", "40", "T"}, dir.file("xdotool.txt"));
+  nodes = treeWhen([](const auto& n) { return shows(n, "\"T\""); });
+  ASSERT_TRUE(shows(nodes, "\"T\"")) << app.output();
+  // Round the form twice, a letter typed after each Tab.
+  for (int i = 0; i < 6; ++i) {
+    key("Tab");
+    x.xdotool({"type", "--delay", "40", "Q"}, dir.file("xdotool.txt"));
+  }
+  nodes = treeWhen([](const auto& n) {
+    int typed = 0;
+    for (const auto& node : n) typed += int(std::count(node.line.begin(), node.line.end(), 'Q'));
+    return typed >= 6;
+  });
+  EXPECT_TRUE(lineWith(nodes, {"TextField", "请选择分类"})) << "the category field still shows its placeholder\n"
+                                                            << app.dump();
+}
+
+// A search text longer than the box keeps its caret (and what was typed last) inside the box: the
+// caret's colour shows among the box's pixels.
+TEST_F(WindowProgramTest, ALongSearchTextShowsItsCaret) {
+  startedBefore();
+  ASSERT_TRUE(startApp());
+  windowId = waitForWindow();
+  ASSERT_FALSE(windowId.empty()) << app.output();
+  pastTheAdvert();
+  app.send("tap menu_toggle");
+  app.send("idle");
+  app.send("tap 搜索");
+  auto nodes = treeWhen([](const auto& n) { return shows(n, "<SearchController>") && shows(n, "TextField"); });
+  const auto field = findView(nodes, "TextField");
+  ASSERT_TRUE(field) << app.output();
+  click(*field);
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  x.xdotool({"type", "--delay", "20", text}, dir.file("xdotool.txt"));
+  nodes = treeWhen([&](const auto& n) { return shows(n, "\"" + text + "\""); });
+  ASSERT_TRUE(shows(nodes, "\"" + text + "\"")) << app.output();
+  // The white box the field lies in, which clips it (the field's parent in the tree).
+  std::optional<ui::Rect> box;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].line.find("TextField") != std::string::npos)
+      for (size_t j = i; j-- > 0;)
+        if (nodes[j].depth == nodes[i].depth - 1) {
+          box = nodes[j].frame;
+          break;
+        }
+  ASSERT_TRUE(box) << app.output();
+  // The caret blinks: a few pictures, one of them in its shown half.
+  bool caretSeen = false;
+  for (int attempt = 0; attempt < 20 && !caretSeen; ++attempt) {
+    int width = 0, height = 0;
+    const auto pixels = x.capture(std::stoul(windowId), width, height);
+    for (int y = int(box->y() * kScale); y < int(box->maxY() * kScale) && y < height && !caretSeen; ++y)
+      for (int px = int(box->x() * kScale); px < int(box->maxX() * kScale) && px < width; ++px) {
+        const uint8_t* p = &pixels[(size_t(y) * width + px) * 4];
+        if (p[0] < 40 && p[1] > 100 && p[1] < 145 && p[2] > 230) {  // the caret's blue
+          caretSeen = true;
+          break;
+        }
+      }
+    if (!caretSeen) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_TRUE(caretSeen) << "the caret is inside the search box";
+}
+
+// Ctrl+Q and Ctrl+W end the program as closing the window does; and the close button ends it at once
+// while a shell command waits (here `wait 20`).
+TEST_F(WindowProgramTest, CtrlQCtrlWAndTheCloseButtonDuringAShellCommandQuitAtOnce) {
+  startedBefore();
+  struct Case {
+    const char* name;
+    const char* command;  // sent before, "" for none
+    const char* keys;     // "" for the close button
+  };
+  for (const Case& c : {Case{"Ctrl+Q", "", "ctrl+q"}, Case{"Ctrl+W", "", "ctrl+w"},
+                        Case{"close button during wait 20", "wait 20", ""}}) {
+    SCOPED_TRACE(c.name);
+    app.closeInput();
+    app = App();
+    ASSERT_TRUE(startApp());
+    windowId = waitForWindow();
+    ASSERT_FALSE(windowId.empty()) << app.output();
+    treeWhen([](const auto& n) { return shows(n, "image=menu_toggle"); });
+    // The shell prints nothing until the command ends; the window closes while it waits.
+    if (*c.command) app.send(c.command);
+    if (*c.keys) {
+      pointAt({100, 300});
+      x.xdotool({"windowfocus", windowId}, dir.file("xdotool.txt"));
+      key(c.keys);
+    } else {
+      x.askToClose(std::stoul(windowId));
+    }
+    // Well inside the wait's 20 seconds, even on a loaded machine.
+    EXPECT_EQ(app.waitExit(12), 0) << app.output();
+  }
+}
+
+// A window manager that reads only WM_NAME shows the edition's name as _NET_WM_NAME holds it.
+TEST_F(WindowProgramTest, TheWindowsNameIsUtf8InWmNameToo) {
+  startedBefore();
+  ASSERT_TRUE(startApp());
+  windowId = waitForWindow();
+  ASSERT_FALSE(windowId.empty()) << app.output();
+  const std::string name = x.run({"xprop", "-id", windowId, "WM_NAME"}, dir.file("xprop.txt"));
+  EXPECT_NE(name.find("\"维尔莫拉新闻\""), std::string::npos) << name;
+}
+
+}  // namespace window_program

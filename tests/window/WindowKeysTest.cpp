@@ -1,0 +1,144 @@
+// The window's keys where a person types and reads: Tab goes round the fields of the front pop-up or
+// screen that a finger can reach, Home and End scroll outside a field, and the desktop's primary
+// selection is what a field has selected and what a middle click pastes.
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
+#include "platform/window/WindowInput.h"
+#include "support/UiWorld.h"
+
+#include <string>
+#include <vector>
+
+namespace window_keys_test {
+
+using window::WindowInput;
+using Edit = WindowInput::EditKey;
+
+class WindowKeysTest : public UiWorld {
+ protected:
+  std::shared_ptr<ui::TextField> field(ui::View& parent, double y) {
+    auto made = std::make_shared<ui::TextField>(ui::Rect(20, y, 280, 30));
+    parent.addSubview(made);
+    return made;
+  }
+  // Which of the fields is being edited ("" for none).
+  static std::string edited(const std::vector<std::pair<std::string, ui::TextField*>>& fields) {
+    for (const auto& [name, f] : fields)
+      if (f->isEditing()) return name;
+    return "";
+  }
+  WindowInput input;
+};
+
+struct PopUp : ui::View, ui::ClosesOnBack {
+  bool closeOnBack() override {
+    removeFromSuperview();
+    return true;
+  }
+};
+
+TEST_F(WindowKeysTest, TabGoesRoundTheFrontPopUpOrScreenAndSkipsFieldsNoTouchReaches) {
+  auto screen = std::make_shared<ui::ViewController>();
+  auto nav = std::make_shared<ui::NavigationController>(screen);
+  show(nav);
+  ui::View& page = *screen->view();
+  auto a = field(page, 100);
+  auto off = field(page, 150);
+  off->setUserInteractionEnabled(false);  // filled from a list, as the editor's category
+  auto box = std::make_shared<ui::View>(ui::Rect(0, 190, 320, 50));
+  box->setUserInteractionEnabled(false);
+  page.addSubview(box);
+  auto inOff = field(*box, 5);
+  auto d = field(page, 250);
+  window->layoutIfNeeded();
+  const std::vector<std::pair<std::string, ui::TextField*>> all = {
+      {"a", a.get()}, {"off", off.get()}, {"inOff", inOff.get()}, {"d", d.get()}};
+
+  ASSERT_TRUE(a->becomeFirstResponder());
+  EXPECT_TRUE(input.editKey(Edit::Tab, false));
+  EXPECT_EQ(edited(all), "d") << "fields no touch reaches are passed";
+  EXPECT_TRUE(input.editKey(Edit::Tab, false));
+  EXPECT_EQ(edited(all), "a");
+  EXPECT_TRUE(input.editKey(Edit::Tab, true));
+  EXPECT_EQ(edited(all), "d");
+
+  // A pop-up over the screen: Tab goes round its fields only.
+  auto popUp = std::make_shared<PopUp>();
+  popUp->setFrame(ui::Rect(0, 300, 320, 200));
+  window->addSubview(popUp);
+  auto p1 = field(*popUp, 20);
+  auto p2 = field(*popUp, 60);
+  window->layoutIfNeeded();
+  const std::vector<std::pair<std::string, ui::TextField*>> withPopUp = {
+      {"a", a.get()}, {"d", d.get()}, {"p1", p1.get()}, {"p2", p2.get()}};
+  EXPECT_TRUE(input.editKey(Edit::Tab, false));
+  EXPECT_EQ(edited(withPopUp), "p1") << "from a field behind, Tab goes into the pop-up";
+  for (const char* expected : {"p2", "p1", "p2"}) {
+    EXPECT_TRUE(input.editKey(Edit::Tab, false));
+    EXPECT_EQ(edited(withPopUp), expected);
+  }
+  EXPECT_TRUE(input.editKey(Edit::Tab, true));
+  EXPECT_EQ(edited(withPopUp), "p1");
+  // Its only field keeps the caret, and what is typed after Tab goes on into it.
+  p2->removeFromSuperview();
+  EXPECT_TRUE(input.text("abc"));
+  input.editKey(Edit::Tab, false);
+  input.editKey(Edit::Tab, true);
+  EXPECT_TRUE(input.text("def"));
+  EXPECT_EQ(p1->text(), "abcdef");
+  EXPECT_EQ(a->text(), "");
+  EXPECT_EQ(d->text(), "");
+}
+
+TEST_F(WindowKeysTest, HomeAndEndScrollOutsideAFieldAndMoveTheCaretInOne) {
+  auto list = std::make_shared<ui::ScrollView>(ui::Rect(0, 300, 320, 300));
+  list->setContentSize({320, 2000});
+  window->addSubview(list);
+  auto text = field(*window, 100);
+  window->layoutIfNeeded();
+  using Scroll = WindowInput::ScrollKey;
+  EXPECT_TRUE(input.scrollKey(Scroll::Bottom, {160, 400}));
+  EXPECT_EQ(list->contentOffset().y, 2000 - 300);
+  EXPECT_FALSE(input.scrollKey(Scroll::Bottom, {160, 400})) << "already at the end";
+  EXPECT_TRUE(input.scrollKey(Scroll::Top, {160, 400}));
+  EXPECT_EQ(list->contentOffset().y, 0);
+  EXPECT_FALSE(input.editKey(Edit::End, false)) << "no field is edited: the window scrolls instead";
+
+  ASSERT_TRUE(text->becomeFirstResponder());
+  input.text("abc");
+  EXPECT_TRUE(input.editKey(Edit::Home, false));
+  EXPECT_EQ(text->selectedRange().location, 0u);
+}
+
+TEST_F(WindowKeysTest, TheSelectionIsThePrimarySelectionAndAMiddleClickPastesAtThePointer) {
+  auto first = field(*window, 100);
+  auto second = field(*window, 200);
+  auto secret = field(*window, 300);
+  secret->setSecureTextEntry(true);
+  window->layoutIfNeeded();
+
+  EXPECT_FALSE(input.selectionForPrimary()) << "nothing is edited";
+  ASSERT_TRUE(first->becomeFirstResponder());
+  input.text("hello world");
+  EXPECT_FALSE(input.selectionForPrimary()) << "a caret selects nothing";
+  input.editKey(Edit::Left, true);
+  input.editKey(Edit::Left, true);
+  EXPECT_EQ(input.selectionForPrimary(), "ld");
+  ASSERT_TRUE(secret->becomeFirstResponder());
+  input.text("pass");
+  input.editKey(Edit::SelectAll, false);
+  EXPECT_FALSE(input.selectionForPrimary()) << "a password is never given away";
+
+  // A middle click on another field begins editing it and puts the text at the pointer (its start
+  // here), as X11 programs paste.
+  EXPECT_TRUE(input.pasteAt({second->frame().x() + 1, second->frame().midY()}, "ld"));
+  EXPECT_TRUE(second->isEditing());
+  EXPECT_EQ(second->text(), "ld");
+  EXPECT_TRUE(input.pasteAt({second->frame().x() + 1, second->frame().midY()}, "wor"));
+  EXPECT_EQ(second->text(), "world");
+  EXPECT_FALSE(input.pasteAt({160, 600}, "x")) << "no field under the pointer";
+  EXPECT_EQ(second->text(), "world");
+}
+
+}  // namespace window_keys_test
