@@ -26,6 +26,8 @@
 #include "platform/ui/Image.h"
 #include "platform/window/WindowLibrary.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -223,19 +225,60 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
   return std::nullopt;
 }
 
-// The home folder, and the log: to a file, so the terminal shows the shell alone; once, where it is.
+// The file in the home whose lock says a program is using it.
+constexpr const char* kHomeLockFile = ".tvapp.lock";
+
+// The home folder.
+void chooseHome(const Options& o) {
+  if (!o.home) return;
+  foundation::paths::setHome(*o.home);
+  foundation::UserDefaults::reloadStandard();
+}
+
+// The log: to a file, so the terminal shows the shell alone; once, where it is.
 void startLog(const Options& o) {
-  if (o.home) {
-    foundation::paths::setHome(*o.home);
-    foundation::UserDefaults::reloadStandard();
-  }
   if (o.logToStandardError) return;
   foundation::log::addRollingFile(foundation::paths::join(foundation::paths::home(), "Library/Logs"));
   if (foundation::log::hasRollingFile()) {
     foundation::log::setConsoleShown(false);
     std::fprintf(stderr, "tvapp: the log goes to %s (--log-stderr shows it here)\n",
                  foundation::log::rollingFilePath().c_str());
+    return;
   }
+  // A home that cannot take the log (read-only, full) is said once; the log does not fall back to
+  // the terminal, where it would bury the shell's own lines.
+  foundation::log::sayCannotWrite(foundation::log::rollingFileProblem());
+  foundation::log::setConsoleShown(false);
+}
+
+// The home is held while the program runs (a lock on a file in it, which the system lets go when
+// the process ends, however it ends): two programs on one home would both write its settings,
+// keychain and store. False, said on standard error, when another program holds it.
+bool holdHome() {
+  const std::string home = foundation::paths::home();
+  foundation::paths::createDirectories(home);
+  const std::string lockPath = foundation::paths::join(home, kHomeLockFile);
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A home where the lock cannot even be made (read-only) is used as it is; its store says so.
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    // Kept open for the whole run: closing it would let the lock go.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    const bool named =
+        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    (void)named;  // the id only names the holder in the next program's sentence
+    return true;
+  }
+  char held[32] = {};
+  const ssize_t got = ::pread(fd, held, sizeof held - 1, 0);
+  ::close(fd);
+  std::string holder = got > 0 ? foundation::trim(std::string(held, static_cast<size_t>(got))) : std::string();
+  const std::string process = holder.empty() ? std::string() : "（进程 " + holder + "）";
+  std::fprintf(stderr,
+               "tvapp: 主目录 %s 正被另一个 tvapp%s使用，两个程序不能同时使用一个主目录；"
+               "请先结束那个程序，或用 --home 指定另一个目录\n",
+               home.c_str(), process.c_str());
+  return false;
 }
 
 // The edition and the addresses given for it, before anything reads its settings: the
@@ -327,6 +370,11 @@ void openWindow(const Options& o, shell::Shell& shell) {
 int main(int argc, char** argv) {
   Options options;
   if (auto status = readOptions(argc, argv, options)) return *status;
+  chooseHome(options);
+  if (!holdHome()) {
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
   startLog(options);
   // libcurl and its thirty libraries load on a worker once the first screen is shown: nothing on
   // the way to it waits for them (the client queues the launch's first requests until they are

@@ -371,6 +371,26 @@ bool Station::start(int port) {
   server_->http.set_tcp_nodelay(true);
   server_->http.new_task_queue = [] { return new httplib::ThreadPool(16); };
   server_->http.Get(".*", handle);
+  // The content site's pages post plain forms. The HTTP library refuses a form body over 8 KB with
+  // an empty 413 (a blank page, the text gone), less than the feedback form's 2,000 Chinese
+  // characters take once escaped; this route reads the body itself, so every body the form
+  // allows reaches the page, and only one far beyond any form is refused, with a sentence.
+  server_->http.Post("/mob/index\\.php",
+                     [handle](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& read) {
+                       constexpr size_t kLargestForm = 1 << 20;
+                       httplib::Request whole = in;
+                       const bool complete = read([&whole](const char* data, size_t length) {
+                         if (whole.body.size() + length > kLargestForm) return false;
+                         whole.body.append(data, length);
+                         return true;
+                       });
+                       if (complete) return handle(whole, out);
+                       out.status = 413;
+                       out.set_content(
+                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>提交的内容过多，"
+                           "请精简后再提交</p></body></html>",
+                           "text/html; charset=utf-8");
+                     });
   server_->http.Post(".*", handle);
   server_->http.Put(".*", handle);
   server_->http.Delete(".*", handle);

@@ -94,21 +94,39 @@ Reply feedbackPage(int status, const std::string& body) {
 
 // The kinds of feedback the form offers, in its order.
 constexpr const char* kFeedbackKinds[] = {"功能建议", "内容纠错", "使用问题", "其他"};
-// What one sender may write: the content site's field limits.
+// What one sender may write: the content site's field limits, in characters as the form's own
+// `maxlength` counts them (UTF-16 units, a line break as one).
 constexpr size_t kFeedbackContentLimit = 2000;
 constexpr size_t kFeedbackContactLimit = 100;
 // The feedback kept, newest last; the oldest go first beyond this many.
 constexpr size_t kFeedbackKept = 500;
 
-std::string feedbackForm(const std::string& note) {
+// What the sender had in the form, given back with a refusal so nothing typed is lost.
+struct FeedbackTyped {
+  std::string kind, content, contact;
+};
+
+std::string feedbackForm(const std::string& note, const FeedbackTyped& typed = {}) {
   std::string kinds;
-  for (const char* kind : kFeedbackKinds) kinds += std::string("<option>") + kind + "</option>";
+  for (const char* kind : kFeedbackKinds)
+    kinds += std::string("<option") + (typed.kind == kind ? " selected" : "") + ">" + kind + "</option>";
   return "<h3>用户反馈</h3>" + (note.empty() ? "" : "<p class=\"note\">" + note + "</p>") +
          "<form method=\"post\"><label for=\"kind\">反馈类型</label><select id=\"kind\" name=\"info[type]\">" + kinds +
          "</select><label for=\"content\">反馈内容</label><textarea id=\"content\" name=\"info[content]\" rows=\"6\" "
-         "maxlength=\"2000\" placeholder=\"请写下您的意见和建议\"></textarea><label for=\"contact\">联系方式</label>"
-         "<input id=\"contact\" name=\"info[contact]\" maxlength=\"100\" placeholder=\"手机号或邮箱（选填）\">"
+         "maxlength=\"" +
+         std::to_string(kFeedbackContentLimit) + "\" placeholder=\"请写下您的意见和建议\">" +
+         htmlEscaped(typed.content) +
+         "</textarea><label for=\"contact\">联系方式</label>"
+         "<input id=\"contact\" name=\"info[contact]\" maxlength=\"" +
+         std::to_string(kFeedbackContactLimit) + "\" placeholder=\"手机号或邮箱（选填）\" value=\"" +
+         htmlEscaped(typed.contact) +
+         "\">"
          "<input type=\"hidden\" name=\"dosubmit\" value=\"1\"><button type=\"submit\">提交</button></form>";
+}
+
+// A form's text as its field counts it: the line breaks a browser sends as CR LF count as one.
+size_t formCharacters(const std::string& text) {
+  return foundation::utf16Length(foundation::replaceAll(text, "\r\n", "\n"));
 }
 
 // The fields of a posted form (application/x-www-form-urlencoded).
@@ -200,14 +218,16 @@ void Station::installUserCentreRoutes() {
           return feedbackPage(403, "<p>表单令牌无效</p>");
         if (request.method != "POST") return feedbackPage(200, feedbackForm(""));
         auto fields = formFields(request.body);
-        const std::string content = foundation::trim(fields["info[content]"]);
-        const std::string contact = foundation::trim(fields["info[contact]"]);
-        std::string kind = fields["info[type]"];
+        const FeedbackTyped typed{fields["info[type]"], fields["info[content]"], fields["info[contact]"]};
+        const std::string content = foundation::trim(typed.content);
+        const std::string contact = foundation::trim(typed.contact);
+        std::string kind = typed.kind;
         if (std::find(std::begin(kFeedbackKinds), std::end(kFeedbackKinds), kind) == std::end(kFeedbackKinds))
           kind = kFeedbackKinds[std::size(kFeedbackKinds) - 1];
-        if (content.empty()) return feedbackPage(400, feedbackForm("请填写反馈内容"));
-        if (content.size() > kFeedbackContentLimit || contact.size() > kFeedbackContactLimit)
-          return feedbackPage(400, feedbackForm("反馈内容过长，请精简后再提交"));
+        // A refusal gives the form back with what was typed in it.
+        if (content.empty()) return feedbackPage(400, feedbackForm("请填写反馈内容", typed));
+        if (formCharacters(content) > kFeedbackContentLimit || formCharacters(contact) > kFeedbackContactLimit)
+          return feedbackPage(400, feedbackForm("反馈内容过长，请精简后再提交", typed));
         std::lock_guard lock(feedback->mutex);
         if (!feedback->restored) {
           feedback->restored = true;

@@ -12,8 +12,20 @@
 #include "view/common/VersionCheckAlertPrompt.h"
 #include "view/media/AudioTopGlobalView.h"
 
+#include "program/AppDelegate.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+
+namespace {
+
+// The owner of the listeners' observations, so uninstall() removes them all.
+const int kStoreListener = 0;
+
+}  // namespace
 
 void ServiceListeners::install() {
   JumpDispatcher::install(&JumpService::sharedInstance());
@@ -27,6 +39,17 @@ void ServiceListeners::install() {
                                 [](const ui::Image& image) { return image.pngData(); }});
   VersionCheckService::setPromptFactory(&VersionCheckAlertPrompt::create);
   AudioService::sharedInstance().setStripFactory(&AudioTopGlobalView::makeStrip);
+  // A save of the application's store that fails while the program runs is said once, with the
+  // sentence of a store that could not be used at start; what it held stays in memory and reaches
+  // the file with the next save that works. Said after the saver's own work has finished.
+  foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      store::kSaveFailedNotification,
+      [](const foundation::Notification& note) {
+        if (note.sender != &store::ObjectStore::defaultStore()) return;
+        foundation::RunLoop::main().post([] { UserNotice::message(AppDelegate::kStoreUnavailableText); });
+      },
+      &kStoreListener);
 }
 
 void ServiceListeners::uninstall() {
@@ -38,4 +61,5 @@ void ServiceListeners::uninstall() {
   NetService::setPictureCoding({});
   VersionCheckService::setPromptFactory(nullptr);
   AudioService::sharedInstance().setStripFactory(nullptr);
+  foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
 }

@@ -99,6 +99,44 @@ class ConsoleSink final : public spdlog::sinks::stderr_sink_mt {
   }
 };
 
+// Said once on standard error when the log cannot be written (a full or read-only disk); after it
+// the log keeps quiet rather than filling the terminal with the library's own error lines.
+std::atomic<bool> g_writeProblemSaid{false};
+
+void sayWriteProblemOnce(const std::string& why) {
+  if (g_writeProblemSaid.exchange(true)) return;
+  std::fprintf(stderr, "tvapp: 日志无法写入（%s），此后不再记录日志；程序照常运行\n", why.c_str());
+  std::fflush(stderr);
+}
+
+// The rolling file, whose failures (no space, an I/O error) are said once and then kept quiet. The
+// lines that meet a failure are dropped; once the disk takes them again the file goes on.
+class GuardedFileSink final : public spdlog::sinks::sink {
+ public:
+  explicit GuardedFileSink(std::shared_ptr<spdlog::sinks::daily_file_sink_mt> file) : file_(std::move(file)) {}
+  void log(const spdlog::details::log_msg& msg) override {
+    try {
+      file_->log(msg);
+    } catch (const std::exception& e) {
+      sayWriteProblemOnce(e.what());
+    }
+  }
+  void flush() override {
+    try {
+      file_->flush();
+    } catch (const std::exception& e) {
+      sayWriteProblemOnce(e.what());
+    }
+  }
+  void set_pattern(const std::string& pattern) override { file_->set_pattern(pattern); }
+  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override {
+    file_->set_formatter(std::move(formatter));
+  }
+
+ private:
+  std::shared_ptr<spdlog::sinks::daily_file_sink_mt> file_;
+};
+
 struct Loggers {
   std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
   std::shared_ptr<spdlog::sinks::daily_file_sink_mt> file;
@@ -107,6 +145,7 @@ struct Loggers {
   std::atomic<bool> hasFile{false};
   std::shared_ptr<WrittenMark> mark = std::make_shared<WrittenMark>();
   std::atomic<uint64_t> queued{0};  // lines handed to the asynchronous logger
+  std::string fileProblem;          // why the rolling file could not be opened
 
   Loggers() {
     auto console = std::make_shared<ConsoleSink>();
@@ -119,6 +158,9 @@ struct Loggers {
     pool = std::make_shared<spdlog::details::thread_pool>(kQueueSlots, 1);
     async = std::make_shared<spdlog::async_logger>(kAsyncName, sinks, pool, spdlog::async_overflow_policy::block);
     async->set_level(spdlog::level::info);
+    // Any other failure of a sink is said once too, not once a second on the terminal.
+    sync->set_error_handler([](const std::string& why) { sayWriteProblemOnce(why); });
+    async->set_error_handler([](const std::string& why) { sayWriteProblemOnce(why); });
   }
   std::shared_ptr<spdlog::details::thread_pool> pool;
 };
@@ -164,18 +206,26 @@ void addRollingFile(const std::string& folder) {
     // A new file each day, three kept.
     auto file = std::make_shared<spdlog::sinks::daily_file_sink_mt>(folder + "/tvapp.log", 0, 0, false, 3);
     file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
-    l.sinks->add_sink(file);
+    // The file goes before the written mark, so a flush() waits for the file as well.
+    l.sinks->remove_sink(l.mark);
+    l.sinks->add_sink(std::make_shared<GuardedFileSink>(file));
+    l.sinks->add_sink(l.mark);
     l.file = file;
     // Each line reaches the file as it is written (on the writer thread), so a person can follow
     // the file while the program runs.
     l.async->flush_on(spdlog::level::info);
   } catch (const spdlog::spdlog_ex& e) {
     l.hasFile = false;
-    error(std::string("log file could not be opened: ") + e.what());
+    // Said by whoever asked for the file (sayCannotWrite), once, not as a log line on the terminal.
+    l.fileProblem = e.what();
   }
 }
 
 bool hasRollingFile() { return loggers().hasFile; }
+
+std::string rollingFileProblem() { return loggers().hasFile ? std::string() : loggers().fileProblem; }
+
+void sayCannotWrite(const std::string& why) { sayWriteProblemOnce(why); }
 
 std::string rollingFilePath() {
   auto& l = loggers();

@@ -8,7 +8,8 @@
 // The leveled logger: console (the system log stand-in) from the start, and a rolling file (a new
 // file every 24 hours, three kept) once addRollingFile() is called. Error lines are written
 // synchronously, info lines asynchronously. console() is the plain console print a few low-level
-// services use besides the logger.
+// services use besides the logger. A file that cannot be written (a full or read-only disk) is said
+// once on standard error; the log then keeps quiet.
 namespace foundation::log {
 
 void info(const std::string& line);
@@ -18,6 +19,12 @@ void console(const std::string& line);
 // Adds the rolling file sink in `folder` (created when missing). Calling it again does nothing.
 void addRollingFile(const std::string& folder);
 bool hasRollingFile();
+// Why the rolling file could not be opened (a read-only or full disk); empty when it was, or was
+// never asked for.
+std::string rollingFileProblem();
+// Says once on standard error that the log cannot be written and why; later calls, and the file's
+// own later failures, say nothing more.
+void sayCannotWrite(const std::string& why);
 // The file the rolling sink writes now; empty without one.
 std::string rollingFilePath();
 // Whether lines (logger and console) also go to standard error; on from the start. The program

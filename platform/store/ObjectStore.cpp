@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -421,6 +422,7 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
   close();
   path_ = path;
   fileProblem_ = FileProblem::None;
+  savesFailing_ = false;
   sqlite3* db = nullptr;
   // One thread uses the store at a time (its maps of objects are not shared either), so the
   // connection goes without SQLite's own lock, which every call took: a tenth of a long fetch.
@@ -859,6 +861,20 @@ Result<void> ObjectStore::writeChanges() {
 Result<void> ObjectStore::saveAndWait() {
   if (!hasChanges()) return {};
   if (!db_) return failure("nothing was saved: the store is not open (" + path_ + "); the changes stay in memory");
+  auto result = saveFault_ ? failure("could not save to " + path_ + ": " + *saveFault_ + "; the changes stay in memory")
+                           : writePending();
+  noteSaveOutcome(result.ok());
+  return result;
+}
+
+void ObjectStore::noteSaveOutcome(bool saved) {
+  if (saved == !savesFailing_) return;
+  savesFailing_ = !saved;
+  foundation::NotificationCenter::defaultCenter().post(saved ? kSavedAgainNotification : kSaveFailedNotification,
+                                                       nullptr, nullptr, this);
+}
+
+Result<void> ObjectStore::writePending() {
   if (statements_.size() >= kMaxCachedStatements) finalizeStatements();
   auto run = [&](const char* sql) -> Result<void> {
     CachedUse s(prepared(sql));

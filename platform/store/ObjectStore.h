@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,12 @@ namespace store {
 namespace detail {
 struct Table;
 }
+
+// Posted (sender: the store) when a save of an open store fails after saves had worked: the first
+// failure of a run of them, so a listener tells the person once. The changes stay in memory.
+inline constexpr const char* kSaveFailedNotification = "store.ObjectStore.saveFailed";
+// Posted when a save succeeds after such a failure: what was kept in memory is in the file now.
+inline constexpr const char* kSavedAgainNotification = "store.ObjectStore.savedAgain";
 
 // The application's local object store: one SQLite file, one table per entity, one live object
 // per row (see Object). Rows come back in insertion order unless a fetch sorts. Created, changed
@@ -112,8 +119,14 @@ class ObjectStore {
 
   bool hasChanges() const;
   // Writes every unsaved change to the file in one transaction. On failure nothing is written and
-  // the changes stay pending (a later save tries again).
+  // the changes stay pending (a later save tries again). The first failure of an open store after
+  // saves had worked posts kSaveFailedNotification; the success that ends them, kSavedAgainNotification.
+  // A store that could not be opened posts neither: whoever opened it has said so already.
   Result<void> saveAndWait();
+  // Whether the last save of the open store failed (its changes are held in memory).
+  bool isFailingToSave() const { return savesFailing_; }
+  // For tests: every save fails with `why` (as a full disk makes it fail) until called with none.
+  void setSaveFaultForTesting(std::optional<std::string> why) { saveFault_ = std::move(why); }
   // Writes like saveAndWait() and calls `completion` with the outcome at a later turn of the main
   // run loop, so the caller's own work finishes first.
   void saveAsync(SaveCompletion completion = {});
@@ -157,6 +170,8 @@ class ObjectStore {
                                        const std::vector<SortDescriptor>& sort, size_t limit);
   ObjectRef liveObject(const std::shared_ptr<detail::Table>& table, int64_t id, sqlite3_stmt* row);
   Result<void> writeChanges();
+  Result<void> writePending();
+  void noteSaveOutcome(bool saved);
   Result<void> exec(const std::string& sql);
   // A prepared statement for `sql`, made once and kept for the store's life (null on failure).
   // Statements are reset after each use, so they hold no lock between operations.
@@ -168,6 +183,8 @@ class ObjectStore {
 
   sqlite3* db_ = nullptr;
   FileProblem fileProblem_ = FileProblem::None;
+  bool savesFailing_ = false;
+  std::optional<std::string> saveFault_;
   std::string path_;
   std::map<std::string, std::shared_ptr<detail::Table>> tables_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;

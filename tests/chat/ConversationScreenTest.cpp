@@ -1,8 +1,11 @@
 #include "ChatSupport.h"
 
+#include "program/AppDelegate.h"
+
 #include "service/message/HiLocalFilePathManager.h"
 #include "service/message/specialcode.h"
 #include "support/RawHttpServer.h"
+#include "support/TempDir.h"
 #include "view/chat/ConversationCenterController.h"
 #include "view/chat/ConversationViewController.h"
 #include "view/chat/HibubbleMessageCell.h"
@@ -18,6 +21,8 @@
 #include "platform/ui/Screen.h"
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <vector>
 
 using namespace chat_test;
@@ -481,6 +486,101 @@ TEST_F(ConversationScreenTest, VoiceAndPictureUploadsByTheirResult) {
   ASSERT_TRUE(ui.loop.runUntil(
       [&] { return screen->messageArray().size() == 6 && screen->messageArray()[5]->localFileType() == 9; }, 15));
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+// A disk that fills while the chat is open: what is typed and sent is still shown, marked as not
+// sent and not posted, the person is told once, and the mark sends it once saves work again;
+// both messages are then in the file.
+TEST_F(ConversationScreenTest, ATextSentWhileSavesFailStaysMarkedNotSentAndItsMarkSendsItAgain) {
+  loginAsSample();
+  auto screen = open();
+  auto& store = store::ObjectStore::defaultStore();
+  store.setSaveFaultForTesting("database or disk is full");
+  auto send = [&](const std::string& text) {
+    ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->textView()));
+    ASSERT_TRUE(ui.driver.type(text));
+    ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->sendButton()));
+    settle();
+  };
+  auto told = [] {
+    int count = 0;
+    for (const auto& alert : ui::AlertView::visibleAlerts())
+      count += alert->message() == AppDelegate::kStoreUnavailableText;
+    return count;
+  };
+  send("在吗");
+  EXPECT_EQ(told(), 1);
+  ASSERT_TRUE(ui.driver.tapAlertButton(0));
+  settle();
+  // Told once: the second failed save says nothing more.
+  send("节目几点开始");
+  EXPECT_EQ(told(), 0);
+  EXPECT_EQ(shown(*screen), (std::vector<std::string>{"在吗", "节目几点开始"}));
+  for (const auto& m : screen->messageArray()) EXPECT_EQ(m->localFileType(), 8) << *m->msg_content();
+  EXPECT_TRUE(funRequests("/message/posttext").empty());
+
+  store.setSaveFaultForTesting(std::nullopt);
+  ui.window->layoutIfNeeded();
+  auto* mark = ui.driver.find(std::string("#") + HibubbleMessageCell::kReSubmitName);
+  ASSERT_NE(mark, nullptr) << ui.driver.dump();
+  ASSERT_TRUE(ui.driver.tap(mark));
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 3; }, 10));
+  settle();
+  auto posted = funRequests("/message/posttext");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].params["msg"], "在吗");
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+  const int64_t userId = *screen->conversation()->sender_id();
+  reopenChatStore(storeName);
+  std::map<std::string, int64_t> kept;
+  for (const auto& m : ConversationService::sharedInstance().queryWithSenderId(userId, kChannel)->chatMessage())
+    kept[m->msg_content().value_or("")] = m->localFileType().value_or(-1);
+  EXPECT_EQ(kept["在吗"], 0);
+  EXPECT_EQ(kept["节目几点开始"], 8);
+  EXPECT_EQ(kept.size(), 3u);
+}
+
+// A picked picture that cannot be read (a cut file) or kept (no room where the chat keeps its
+// pictures) is named with the reason, and nothing is sent.
+TEST_F(ConversationScreenTest, APictureThatCannotBeReadOrKeptIsNamedAndNotSent) {
+  loginAsSample();
+  auto screen = open();
+  testing_support::TempDir dir;
+  const std::string cut = dir.file("江边.png");
+  std::vector<uint8_t> noise(300 * 300 * 4);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  const std::string png = ui::Image::withPixels(300, 300, noise)->pngData();
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(cut, png.substr(0, png.size() / 3)));
+  auto cutPicture = ui::Image::withContentsOfFile(cut);
+  ASSERT_TRUE(cutPicture);
+
+  const std::string documents = HiLocalFilePathManager::sharedInstance().getDocumentsPath();
+  struct Case {
+    ui::ImageRef picture;
+    bool noRoom;
+    const char* said;
+  };
+  const Case cases[] = {{cutPicture, false, "图片“江边.png”无法发送：图片无法读取"},
+                        {ui::Image::filled(80, 60, 0x336699ff), true, "第1张图片无法发送：存储空间不足或无法写入"}};
+  for (const auto& c : cases) {
+    if (c.noRoom) {
+      // Where the chat keeps its pictures takes nothing.
+      std::filesystem::rename(documents, documents + ".kept");
+      ASSERT_TRUE(foundation::paths::writeFileAtomically(documents, ""));
+    }
+    screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(), c.picture);
+    settle();
+    if (c.noRoom) {
+      std::filesystem::remove(documents);
+      std::filesystem::rename(documents + ".kept", documents);
+    }
+    ASSERT_FALSE(ui::AlertView::visibleAlerts().empty()) << c.said;
+    EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), c.said);
+    EXPECT_TRUE(screen->messageArray().empty()) << c.said;
+    EXPECT_TRUE(funRequests("/message/postpicture").empty()) << c.said;
+    ui::AlertView::resetAll();
+  }
 }
 
 // ---- Notices ----

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace log_file_test {
@@ -53,6 +55,49 @@ TEST(LogFileTest, TheLogGoesToAFileInTheHomeNamedOnceAndTheTerminalShowsTheShell
       dir.file("out2.txt"));
   EXPECT_NE(flagged.find("[info]"), std::string::npos) << flagged;
   EXPECT_EQ(flagged.find("the log goes to"), std::string::npos) << flagged;
+}
+
+// A home that cannot take the log (its log folder cannot be made), or a log file on a full disk:
+// the program says once on standard error that the log cannot be written, and the terminal shows
+// the shell alone, with none of the log's lines nor the logging library's own error lines.
+TEST(LogFileTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTerminalStaysQuiet) {
+  testing_support::TempDir dir;
+  station::Station station;
+  station.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(station.start(0));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"), "idle 10\ndump\nquit\n"));
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& logs)> spoil;
+  };
+  const Case cases[] = {
+      {"no log folder", [](const std::string& logs) { ASSERT_TRUE(foundation::paths::writeFileAtomically(logs, "")); }},
+      {"a full disk",
+       [](const std::string& logs) {
+         // Today's file is the disk that is full.
+         std::filesystem::create_directories(logs);
+         const std::time_t now = std::time(nullptr);
+         std::tm local{};
+         ::localtime_r(&now, &local);
+         char name[64];
+         std::strftime(name, sizeof name, "tvapp_%Y-%m-%d.log", &local);
+         std::filesystem::create_symlink("/dev/full", logs + "/" + name);
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string home = dir.file(std::string("home-") + c.what);
+    c.spoil(home + "/Library/Logs");
+    const std::string output =
+        runWithoutFlag({"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
+                       dir.file(std::string("out-") + c.what));
+    const std::string said = "tvapp: 日志无法写入";
+    EXPECT_NE(output.find(said), std::string::npos) << c.what << ": " << output;
+    EXPECT_EQ(output.find(said), output.rfind(said)) << c.what << ": said once";
+    EXPECT_EQ(output.find("LOG ERROR"), std::string::npos) << c.what << ": " << output;
+    EXPECT_EQ(output.find("[info]"), std::string::npos) << c.what << ": " << output;
+    EXPECT_EQ(output.find("[error]"), std::string::npos) << c.what << ": " << output;
+    EXPECT_NE(output.find("> dump"), std::string::npos) << c.what << ": " << output;
+  }
 }
 
 }  // namespace log_file_test

@@ -285,5 +285,48 @@ TEST_F(StationState, TheFeedbackFormKeepsWhatIsPostedAndRefusesAnEmptyOne) {
   EXPECT_EQ(second->keptState("feedback").value_or(Json()).size(), 2u);
 }
 
+// The form counts characters as its field does: every text the field allows is kept, however
+// many bytes its escaped body takes; a longer one comes back in the form, as typed, with the
+// sentence.
+TEST_F(StationState, FeedbackIsCountedInCharactersAndARefusedOneComesBackInTheForm) {
+  const std::string form = "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2";
+  auto s = startStation();
+  auto post = [&](const std::string& content, const std::string& contact) {
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = s->hostUrl("mob") + form;
+    request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    request.body = "info%5Btype%5D=" + foundation::percentEscape("使用问题") +
+                   "&info%5Bcontent%5D=" + foundation::percentEscape(content) +
+                   "&info%5Bcontact%5D=" + foundation::percentEscape(contact) + "&dosubmit=1";
+    return net::HttpClient::shared().sendBlocking(request);
+  };
+  auto chinese = [](size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += i % 10 == 9 ? "。" : "节";
+    return text;
+  };
+  size_t kept = 0;
+  for (size_t count : {700, 1500, 2000}) {
+    const std::string content = chinese(count);
+    const net::HttpResult r = post(content, "13800000000");
+    EXPECT_EQ(r.response.status, 200) << count;
+    EXPECT_NE(r.response.body.find("提交成功"), std::string::npos) << count << ": " << r.response.body.substr(0, 300);
+    const auto book = s->keptState("feedback");
+    ASSERT_TRUE(book && book->is_array() && book->size() == ++kept) << count;
+    EXPECT_EQ(book->back().value("content", ""), content) << count;
+  }
+
+  const std::string tooLong = chinese(2100) + "<b>";
+  const net::HttpResult refused = post(tooLong, "qq 12345 \"家\"");
+  EXPECT_EQ(refused.response.status, 400);
+  const std::string& page = refused.response.body;
+  EXPECT_NE(page.find("反馈内容过长，请精简后再提交"), std::string::npos) << page.substr(0, 300);
+  EXPECT_NE(page.find(">" + chinese(2100) + "&lt;b&gt;</textarea>"), std::string::npos);
+  EXPECT_NE(page.find("value=\"qq 12345 &quot;家&quot;\""), std::string::npos);
+  EXPECT_NE(page.find("<option selected>使用问题</option>"), std::string::npos);
+  EXPECT_EQ(s->keptState("feedback")->size(), kept);
+}
+
 }  // namespace
 }  // namespace station_state_test

@@ -2,6 +2,7 @@
 // wrapped around the default one fails writes with "disk full" or an I/O error on demand.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/store/ObjectStore.h"
 #include "support/TempDir.h"
@@ -12,6 +13,8 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 using store::EntityDescription;
 using store::FieldType;
@@ -253,4 +256,60 @@ TEST(StoreFault, AGarbageStoreFileGoesAsideAndAFailedMoveIsSaidAsSuch) {
   foundation::Clock::install(nullptr);
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
   std::filesystem::remove(aside);
+}
+
+// A disk that fills while the program runs: the first failed save is told (once, however many
+// saves fail after it), the changes stay in memory, and the save that works again is told too and
+// writes them all. The tests' own fault (setSaveFaultForTesting) fails saves the same way.
+TEST(StoreFault, ASaveFailingInUseIsToldOnceAndWhatItHeldIsWrittenWhenSavesWorkAgain) {
+  FaultVfs vfs;
+  testing_support::TempDir dir;
+  struct Case {
+    const char* what;
+    std::function<void(ObjectStore&, bool)> fail;
+  };
+  const std::vector<Case> cases = {
+      {"disk full", [](ObjectStore&, bool on) { g_failWith = on ? SQLITE_FULL : 0; }},
+      {"test fault",
+       [](ObjectStore& store, bool on) {
+         store.setSaveFaultForTesting(on ? std::optional<std::string>("database or disk is full") : std::nullopt);
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file(std::string(c.what) + ".sqlite");
+    ObjectStore store;
+    ASSERT_TRUE(store.open(path, {kMessage})) << c.what;
+    std::vector<std::string> heard;
+    auto& centre = foundation::NotificationCenter::defaultCenter();
+    for (const char* name : {store::kSaveFailedNotification, store::kSavedAgainNotification})
+      centre.addObserver(
+          name,
+          [&heard, &store, name](const foundation::Notification& note) {
+            if (note.sender == &store) heard.push_back(name);
+          },
+          &heard);
+
+    store.create(kMessage)->setText("msg_content", "一");
+    ASSERT_TRUE(store.saveAndWait()) << c.what;
+    c.fail(store, true);
+    {
+      foundation::log::ScopedCapture quiet;
+      for (const char* text : {"二", "三"}) {
+        store.create(kMessage)->setText("msg_content", text);
+        EXPECT_FALSE(store.saveAndWait()) << c.what;
+        EXPECT_TRUE(store.isFailingToSave()) << c.what;
+      }
+    }
+    EXPECT_EQ(heard, std::vector<std::string>{store::kSaveFailedNotification}) << c.what;
+    EXPECT_EQ(contents(store), (std::vector<std::string>{"一", "二", "三"})) << c.what;
+    c.fail(store, false);
+    ASSERT_TRUE(store.saveAndWait()) << c.what;
+    EXPECT_FALSE(store.isFailingToSave()) << c.what;
+    EXPECT_EQ(heard, (std::vector<std::string>{store::kSaveFailedNotification, store::kSavedAgainNotification}))
+        << c.what;
+    centre.removeObserver(&heard);
+    store.close();
+    ASSERT_TRUE(store.open(path, {kMessage})) << c.what;
+    EXPECT_EQ(contents(store), (std::vector<std::string>{"一", "二", "三"})) << c.what;
+  }
 }

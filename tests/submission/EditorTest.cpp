@@ -6,6 +6,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "support/SpoiledReplies.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <limits>
@@ -612,6 +613,43 @@ TEST_F(SubmissionWorld, DiscardingTheManuscriptRemovesItsFilesAndGoesBackWithout
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(FTPService::sharedInstance().unfinishedTasks().empty());
   EXPECT_TRUE(ActivitiesStoreService::sharedInstance().fetchAll().empty());
+}
+
+}  // namespace submission_test
+
+namespace submission_test {
+
+// A picked picture that cannot be read (the first third of a PNG) or kept (no room where the
+// editor keeps its pictures) is named, with why, in one alert; the others are added.
+TEST_F(SubmissionWorld, APickedPictureThatCannotBeReadOrKeptIsNamedWithWhy) {
+  signIn();
+  openEditor();
+  testing_support::TempDir dir;
+  const std::string cut = dir.file("晚霞.png");
+  std::vector<uint8_t> noise(300 * 300 * 4);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  const std::string png = ui::Image::withPixels(300, 300, noise)->pngData();
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(cut, png.substr(0, png.size() / 3)));
+  auto cutPicture = ui::Image::withContentsOfFile(cut);
+  ASSERT_TRUE(cutPicture);
+
+  addPictures({picture(100, 80), cutPicture});
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), "图片“晚霞.png”无法添加：图片无法读取");
+  EXPECT_EQ(editor->files().size(), 3u);  // the video slot, the sound picture, the add button
+  ASSERT_TRUE(sb.driver.tapAlertButton(0));
+  sb.loop.drain();
+
+  // No room for pictures: the folder they go to is taken by a file.
+  const std::string folder = ActivitiesStoreService::mediaFolder() + "/" + ShotEditController::kImageDirectory;
+  std::filesystem::rename(folder, folder + ".kept");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(folder, ""));
+  addPictures({picture(90, 60)});
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), "第1张图片无法添加：存储空间不足或无法写入");
+  EXPECT_EQ(editor->files().size(), 3u);
+  std::filesystem::remove(folder);
+  std::filesystem::rename(folder + ".kept", folder);
 }
 
 }  // namespace submission_test

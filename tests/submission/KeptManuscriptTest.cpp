@@ -3,7 +3,15 @@
 // letting it go removes it with its files.
 #include "SubmissionWorld.h"
 
+#include "program/AppDelegate.h"
+
+#include "platform/foundation/Json.h"
 #include "platform/ui/Alert.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace submission_test {
 namespace {
@@ -181,6 +189,102 @@ TEST_F(KeptManuscriptTest, ARefusedPostLeavesTheManuscriptToBeOfferedAgain) {
   openEditor();
   answerOffer("你有一份未完成的投稿“周末的早市很热闹”，是否继续编辑？", ShotEditController::kContinueTitle);
   EXPECT_EQ(editor->contentTextView->text(), "摊位从街头排到街尾。");
+}
+
+// A disk that fills while the manuscript is typed: the text stays in the editor, the person is told
+// once, and it is kept once saves work again.
+TEST_F(KeptManuscriptTest, AManuscriptTypedWhileSavesFailStaysInTheEditorAndIsKeptOnceSavesWork) {
+  signIn();
+  openEditor();
+  auto& store = store::ObjectStore::defaultStore();
+  store.setSaveFaultForTesting("database or disk is full");
+  ASSERT_TRUE(sb.driver.typeInto(editor->titleField.get(), "山路塌方"));
+  sb.loop.drain();
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), AppDelegate::kStoreUnavailableText);
+  ASSERT_TRUE(sb.driver.tapAlertButton(0));
+  sb.loop.drain();
+  typeManuscript("", "上午十点，落石堵住了半边路。");
+  // Said once: the later failed saves add nothing.
+  EXPECT_FALSE(sb.driver.alert());
+  EXPECT_EQ(editor->titleField->text(), "山路塌方");
+  EXPECT_EQ(editor->contentTextView->text(), "上午十点，落石堵住了半边路。");
+
+  // Room again: the next change saves what was held with it.
+  store.setSaveFaultForTesting(std::nullopt);
+  ASSERT_TRUE(sb.driver.typeInto(editor->contentTextView.get(), "车辆绕行。"));
+  sb.loop.drain();
+  EXPECT_FALSE(sb.driver.alert());
+  killAndStartAgain();
+  openEditor();
+  answerOffer("你有一份未完成的投稿“山路塌方”，是否继续编辑？", ShotEditController::kContinueTitle);
+  EXPECT_EQ(editor->contentTextView->text(), "上午十点，落石堵住了半边路。车辆绕行。");
+}
+
+// The chosen category goes with the manuscript, and uploads the person had started are going on
+// after 继续, even when the process ended before their first byte went.
+TEST_F(KeptManuscriptTest, GoingOnKeepsTheCategoryAndResumesAnUploadThatHadBegun) {
+  readyToUpload();
+  // An FTP server that takes the connection and never greets: the upload has begun, nothing moves.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  FTPService::destroySharedInstance();
+
+  openEditor();
+  typeManuscript("老街改造", "青石板路重新铺好了。");
+  chooseChannel(0);
+  const std::string category = editor->choiceTypeTf->text();
+  ASSERT_FALSE(category.empty());
+  addPictures({ui::Image::filled(100, 80, 0x3366ccff)});
+  ASSERT_TRUE(sb.driver.tap("上传附件"));
+  auto begun = [] {
+    auto records = store::ObjectStore::defaultStore().findAll(UploadFileStoreModel::entity()).valueOr({});
+    return records.size() == 1 && UploadFileStoreModel(records[0]).status() == 2;
+  };
+  ASSERT_TRUE(waitUntil(begun));
+  killAndStartAgain();
+  ::close(silent);
+
+  foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:" + std::to_string(ftp.port()));
+  FTPService::destroySharedInstance();
+  openEditor();
+  answerOffer("你有一份未完成的投稿“老街改造”，是否继续编辑？", ShotEditController::kContinueTitle);
+  EXPECT_EQ(editor->choiceTypeTf->text(), category);
+  EXPECT_TRUE(editor->isTouchUpload());
+  ASSERT_TRUE(editor->files()[1].file);
+  EXPECT_EQ(editor->files()[1].file->status, 2);
+  ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
+  settleShots();
+  EXPECT_EQ(completions().size(), 1u);
+  editor->onDidTouchSubmit(nullptr);
+  settleShots();
+  EXPECT_NE(lastError(), "请先选择分类");
+  auto posts = requests("api/article/post/");
+  ASSERT_EQ(posts.size(), 1u) << lastError();
+  EXPECT_FALSE(foundation::jsonString(posts[0].params, "channel_id").empty());
+}
+
+// A manuscript stored before the whole category was kept names it by id and name only; going on
+// with it shows that category.
+TEST_F(KeptManuscriptTest, AnOlderManuscriptWithACategoryIdAndNameComesBackWithIt) {
+  signIn();
+  openEditor();
+  typeManuscript("旧稿", "正文。");
+  ActivitesStoreModel kept = editor->activitesStoreModel();
+  kept.setCategoryId(12);
+  kept.setCategoryName("民生");
+  ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+  killAndStartAgain();
+  openEditor();
+  answerOffer("你有一份未完成的投稿“旧稿”，是否继续编辑？", ShotEditController::kContinueTitle);
+  EXPECT_EQ(editor->choiceTypeTf->text(), "民生");
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ class ActivitesStoreModel : public StoreRecord {
   std::optional<std::string> title() const { return text("title"); }
   std::optional<std::string> userId() const { return text("userId"); }
 
+  // The chosen category as a JSON object of the channel's fields (channel_id, name, rule); none
+  // for a manuscript stored before it was kept, which has at most categoryId and categoryName.
+  std::optional<std::string> category() const { return text("category"); }
+
+  void setCategoryId(int64_t v) { setInteger("categoryId", v); }
+  void setCategoryName(const std::optional<std::string>& v) { setText("categoryName", v); }
+  void setCategory(const std::optional<std::string>& v) { setText("category", v); }
   void setContent(const std::optional<std::string>& v) { setText("content", v); }
   void setIsBackSend(bool v) { setInteger("isBackSend", v ? 1 : 0); }
   void setStatus(int32_t v) { setInteger("status", v); }

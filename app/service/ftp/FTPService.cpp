@@ -233,10 +233,18 @@ UploadFileStoreModel FTPService::recordFor(const FileUploadModelRef& file, const
 
 void FTPService::upload(const std::vector<FileUploadModelRef>& files, const ActivitesStoreModel& manuscript) {
   later([files, manuscript](FTPService& self) {
+    bool begun = false;
     for (const auto& file : files) {
       if (!file || !file->taskId) continue;
-      self.recordFor(file, &manuscript);
+      // The person has started these uploads: a process ended before the first byte went (the
+      // account still on its way, say) must find them begun, not waiting for the button again.
+      auto record = self.recordFor(file, &manuscript);
+      if (record && record.status() == kWaiting) {
+        record.setStatus(kUploading);
+        begun = true;
+      }
     }
+    if (begun) saveUploadStore();
     self.startAllTasks();
   });
 }

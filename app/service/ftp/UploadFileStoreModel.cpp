@@ -22,7 +22,8 @@ const store::EntityDescription& UploadFileStoreModel::entity() {
 
 const store::EntityDescription& ActivitesStoreModel::entity() {
   static const store::EntityDescription kEntity{"ActivitesStoreModel",
-                                                {{"categoryId", store::FieldType::Integer64},
+                                                {{"category", store::FieldType::Text},
+                                                 {"categoryId", store::FieldType::Integer64},
                                                  {"categoryName", store::FieldType::Text},
                                                  {"content", store::FieldType::Text},
                                                  {"isBackSend", store::FieldType::Boolean},

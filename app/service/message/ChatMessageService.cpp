@@ -34,12 +34,16 @@ Kind kindOf(int64_t mType) {
   }
 }
 
-// The store save: through to the file. Its outcome is logged only; nobody is told.
-void saveToFile() {
-  store::ObjectStore::defaultStore().saveAsync([](bool ok, const std::string& error) {
-    if (!ok) foundation::log::error("ChatMessageService: the chat could not be saved: " + error);
-  });
+// The store save: through to the file. A failure is told by the store's own notice (once); what
+// was not written stays in memory and goes with the next save that works.
+bool saveToFile() {
+  auto saved = store::ObjectStore::defaultStore().saveAndWait();
+  if (!saved) foundation::log::error("ChatMessageService: the chat could not be saved: " + saved.error());
+  return saved.ok();
 }
+
+// The state of a text that was not sent (the failure mark, which sends it again when tapped).
+constexpr int32_t kTextNotSent = 8;
 
 }  // namespace chat_message_service_detail
 
@@ -88,13 +92,20 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
     message->setMsg_content(text);
   message->setMsg_type(kind.msgType);
   message->setConversation(conversation);
-  chat_message_service_detail::saveToFile();
+  const bool saved = chat_message_service_detail::saveToFile();
 
   if (kind.media) {
     if (succeeded) succeeded(0, messageId, std::nullopt);
     return;
   }
 
+  if (!saved) {
+    // A text the store could not keep is not sent: the station would have a message the chat
+    // loses. It stays in the conversation as not sent, and is sent when tapped again.
+    message->setLocalFileType(chat_message_service_detail::kTextNotSent);
+    if (failed) failed(messageId);
+    return;
+  }
   Json params = {{"channel", channel}, {"dosubmit", 1}, {"msg", message->msg_content().value_or("")}};
   FunService::sharedInstance().requestWithInfo(
       params, chat_message_service_detail::kPostTextAction, "POST",

@@ -31,7 +31,8 @@ class ChatMessageService {
   // Stores the message `text` (a text, or a media file's name) in `conversation` as `mType` says,
   // under `mId` (0: a new id). Media kinds answer `succeeded` (0, id, none) before returning and
   // send nothing; a text is posted to "/message/posttext" and `succeeded` gets the reply's code and
-  // answer. A transport failure shows its text in an alert, then calls `failed` with the id. At
+  // answer. A transport failure shows its text in an alert, then calls `failed` with the id. A text
+  // the store cannot save is not posted: it is marked not sent (state 8) and `failed` is called. At
   // most one block runs, once.
   void sendText(const std::string& text, const std::shared_ptr<DSConversation>& conversation, int64_t mType,
                 int32_t channel, int64_t mId, SendSucceededBlock succeeded, SendErrorBlock failed);

@@ -16,6 +16,7 @@
 #include "view/chat/KqMessageInputView.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ImageZoomViewController.h"
+#include "view/common/PictureProblem.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ScrollViewRefresh.h"
 
@@ -406,11 +407,15 @@ ui::TableViewCellRef ConversationViewController::tableViewCellForRowAtIndexPath(
 void ConversationViewController::didSendText(const std::string& text, const std::optional<std::string>& mId) {
   if (text.empty()) return;
   const int64_t type = nextMessageType_;
-  const int64_t id = mId ? foundation::integerValue(*mId) : 0;
+  // Storing a voice clip or a picture keeps what is being typed; a text send clears it.
+  sendMessage(text, type, mId ? foundation::integerValue(*mId) : 0, type == ChatMessageService::kTypeText);
+}
+
+void ConversationViewController::sendMessage(const std::string& text, int64_t type, int64_t id, bool clearsInput) {
   auto keep = self();
   ChatMessageService::sharedInstance().sendText(
       text, conversation_, type, channel_, id,
-      [keep, type](int32_t code, int64_t messageId, std::optional<std::string> answer) {
+      [keep, clearsInput](int32_t code, int64_t messageId, std::optional<std::string> answer) {
         if (code != 0) {
           if (auto message = ChatMessageService::sharedInstance().queryByMid(messageId)) {
             message->setLocalFileType(8);
@@ -420,17 +425,23 @@ void ConversationViewController::didSendText(const std::string& text, const std:
         }
         if (answer && !answer->empty()) keep->handReceiveMsg(*answer);
         keep->reloadFromStart();
-        // Storing a voice clip or a picture keeps what is being typed; a text send clears it.
-        if (type == ChatMessageService::kTypeText) keep->finishSend();
+        if (clearsInput) keep->finishSend();
       },
-      [keep, type](int64_t messageId) {
+      [keep, clearsInput](int64_t messageId) {
         auto message = ChatMessageService::sharedInstance().queryByMid(messageId);
         if (!message) return;
         message->setLocalFileType(8);
         conversation_screen::saveToFile("failed text");
         keep->reloadFromStart();
-        if (type == ChatMessageService::kTypeText) keep->finishSend();
+        if (clearsInput) keep->finishSend();
       });
+}
+
+void ConversationViewController::resendText(const std::shared_ptr<DSChatMessage>& message) {
+  const std::string text = message->msg_content().value_or("");
+  if (text.empty()) return;
+  // What is being typed meanwhile stays in the box.
+  sendMessage(text, ChatMessageService::kTypeText, message->msg_id().value_or(0), false);
 }
 
 void ConversationViewController::didRecordedAudio(const std::string& data, int32_t second) {
@@ -458,14 +469,22 @@ void ConversationViewController::didRecordedAudio(const std::string& data, int32
 }
 
 void ConversationViewController::sendPicture(const ui::ImageRef& image) {
+  if (!image) return;
+  // A picture that cannot be read or kept is not sent: the person hears which one and why.
   const std::string jpeg = pictureForSending(image);
-  if (jpeg.empty()) return;
+  if (jpeg.empty()) {
+    AlertTool::showMessage(picture_problem::sentence(image, 1, "发送", picture_problem::kUnreadableText));
+    return;
+  }
   const int64_t id = HiDownLoadManager::useTimeStampAsId();
   const std::string key = std::to_string(id);
   auto& files = HiLocalFilePathManager::sharedInstance();
   const std::string fileName = files.hiMessageImgFilePath(key);
-  if (!foundation::paths::writeFileAtomically(files.getFullPath(fileName), jpeg))
+  if (!foundation::paths::writeFileAtomically(files.getFullPath(fileName), jpeg)) {
     foundation::log::error("ConversationViewController: the picture could not be kept: " + fileName);
+    AlertTool::showMessage(picture_problem::sentence(image, 1, "发送", picture_problem::kUnstorableText));
+    return;
+  }
 
   Json params = {{"channel", channel_}};
   auto keep = self();
@@ -701,6 +720,13 @@ void ConversationViewController::onBubbleViewTap(ui::TapGestureRecognizer& recog
 
   const int32_t type = message->msg_type().value_or(1);
   const int32_t state = message->localFileType().value_or(0);
+  // The failure mark of an outgoing text that was not sent sends it again.
+  if (auto* mark = cell->reSubmitView(); mark && !mark->isHidden() && type == 1 && state == 8 &&
+                                         message->directionType().value_or(0) == 1 && mark->superview() &&
+                                         mark->frame().contains(recognizer.locationInView(mark->superview()))) {
+    resendText(message);
+    return;
+  }
   auto rearm = [this, message] {
     message->setLocalFileType(0);
     std::weak_ptr<ConversationViewController> weak = self();

@@ -148,6 +148,10 @@ class ConversationViewController : public KqMessagesViewController,
   void findOrCreateConversation();
   void fetchMedia(const std::shared_ptr<DSChatMessage>& message);
   void sendPicture(const ui::ImageRef& image);
+  // Stores and sends a message of `type` (a text, or a medium's state); `clearsInput` empties the
+  // typing box once the text has gone.
+  void sendMessage(const std::string& text, int64_t type, int64_t id, bool clearsInput);
+  void resendText(const std::shared_ptr<DSChatMessage>& message);
   // An upload's reply or failure for the record `id` stored under `fileName`.
   void uploadFinished(int64_t id, const std::string& fileName, int32_t msgType, std::optional<int32_t> second,
                       std::optional<int64_t> result, const std::string& answer, int64_t failedType);

@@ -317,6 +317,8 @@ void HibubbleMessageCell::fitHeadLine() {
 void HibubbleMessageCell::ShowReSubmitView() {
   if (!reSubmit_) return;
   reSubmit_->setImage(ui::Image::named("chat_send_failed.png"));
+  // Named for the shell and tests: the marker shows no text of its own.
+  reSubmit_->setAccessibilityIdentifier(kReSubmitName);
   reSubmit_->setHidden(false);
 }
 

@@ -31,6 +31,8 @@ class HibubbleMessageCell : public ui::TableViewCell {
   enum BubbleType : unsigned { Incoming = 0, Outgoing = 1 };
   enum MediaType : unsigned { Text = 1, Picture = 2, Voice = 3 };
 
+  // The accessibility name of the send-failed marker (a tap on it sends the message again).
+  static constexpr const char* kReSubmitName = "重新发送";
   static constexpr double kMaxContentWidth = 228;
   static constexpr double kMaxPictureHeight = 200;
   static constexpr double kPlaceholderWidth = 140;
@@ -82,6 +84,8 @@ class HibubbleMessageCell : public ui::TableViewCell {
   ui::ImageView* headIcon() const { return headIcon_.get(); }
   ui::Label* dateLabel() const { return dateLabel_.get(); }
   ui::ImageView* bubbleView() const { return bubbleImage_.lock().get(); }
+  // The send-failed marker of an outgoing message; null for an incoming one.
+  ui::ImageView* reSubmitView() const { return reSubmit_.get(); }
   ui::Label* nameLabel() const { return nameLabel_.get(); }
   ui::Label* timeLabel() const { return timeLabel_.get(); }
   // The rich text of a text message, or the text of a placeholder.

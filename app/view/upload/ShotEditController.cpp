@@ -9,6 +9,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/ImageZoomViewController.h"
 #include "view/common/OpenableScreens.h"
+#include "view/common/PictureProblem.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ViewTool.h"
@@ -189,6 +190,7 @@ void ShotEditController::continueManuscript(const ActivitesStoreModel& kept) {
   titleField->setText(kept.title().value_or(""));
   contentTextView->setText(kept.content().value_or(""));
   noticeLabel->setHidden(!contentTextView->text().empty());
+  restoreCategory(kept);
   bool started = false;
   for (const auto& record : kept.relationship()) {
     auto converted = ActivitiesStoreService::sharedInstance().convertUploadModel({record});
@@ -531,10 +533,7 @@ void ShotEditController::imagePickerDidFinishPickingImage(ui::ImagePickerControl
   dismissViewController(true);
   AlertTool::showHUD(std::string());
   later([image](ShotEditController& self) {
-    self.saveImage(image);
-    self.collectionView->reloadData();
-    self.reloadView();
-    AlertTool::dismissHUD();
+    self.addPickedPictures({image});
     if (image) LibraryService::sharedInstance().saveImageWithVideoPath(image, nullptr, nullptr);
   });
 }
@@ -543,22 +542,28 @@ void ShotEditController::imagePickerDidFinishPickingAssets(ui::ImagePickerContro
                                                            const std::vector<ui::ImageRef>& images) {
   dismissViewController(true);
   AlertTool::showHUD(std::string());
-  later([images](ShotEditController& self) {
-    for (const auto& image : images) self.saveImage(image);
-    self.collectionView->reloadData();
-    self.reloadView();
-    AlertTool::dismissHUD();
-  });
+  later([images](ShotEditController& self) { self.addPickedPictures(images); });
+}
+
+void ShotEditController::addPickedPictures(const std::vector<ui::ImageRef>& images) {
+  std::string refused;
+  for (size_t i = 0; i < images.size(); ++i)
+    if (auto why = saveImage(images[i]))
+      refused += (refused.empty() ? "" : "\n") + picture_problem::sentence(images[i], i + 1, "添加", *why);
+  collectionView->reloadData();
+  reloadView();
+  AlertTool::dismissHUD();
+  if (!refused.empty()) AlertTool::showMessage(refused);
 }
 
 void ShotEditController::imagePickerDidCancel(ui::ImagePickerController&) { dismissViewController(true); }
 
-bool ShotEditController::saveImage(const ui::ImageRef& image) {
+std::optional<std::string> ShotEditController::saveImage(const ui::ImageRef& image) {
   const std::string name = shot_picture::newFileName();
   auto fitted = shot_picture::fittedToWidth(image);
-  if (!fitted) return false;
+  if (!fitted) return picture_problem::kUnreadableText;
   const std::string jpeg = fitted->jpegData(kJpegQuality);
-  if (jpeg.empty()) return false;
+  if (jpeg.empty()) return picture_problem::kUnreadableText;
   const std::string folder = foundation::paths::join(ActivitiesStoreService::mediaFolder(), kImageDirectory);
   const std::string path = foundation::paths::join(folder, name);
   std::error_code ec;
@@ -568,15 +573,17 @@ bool ShotEditController::saveImage(const ui::ImageRef& image) {
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out.write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
-    if (!out.good()) {
+    // A full disk may refuse the bytes only when the file is closed.
+    out.close();
+    if (out.fail()) {
       std::filesystem::remove(partial, ec);
-      return false;
+      return picture_problem::kUnstorableText;
     }
   }
   std::filesystem::rename(partial, path, ec);
   if (ec) {
     std::filesystem::remove(partial, ec);
-    return false;
+    return picture_problem::kUnstorableText;
   }
   auto file = std::make_shared<FileUploadModel>();
   file->fileName = name;
@@ -588,7 +595,7 @@ bool ShotEditController::saveImage(const ui::ImageRef& image) {
   file->fileSize = static_cast<int64_t>(std::filesystem::file_size(path, ec));
   files_.insert(files_.end() - 1, Item{file, nullptr});
   FTPService::sharedInstance().addRelation(file, activitesStoreModel_);
-  return true;
+  return std::nullopt;
 }
 
 void ShotEditController::videoInfo(const std::shared_ptr<VideoInfo>& info) {
@@ -640,7 +647,35 @@ void ShotEditController::choiceType(ui::Control*) {
     if (!self || row < 0 || static_cast<size_t>(row) >= channels.size()) return;
     self->choiceChannelsModel_ = channels[static_cast<size_t>(row)];
     self->choiceTypeTf->setText(self->choiceChannelsModel_->name.value_or(""));
+    self->keepCategory();
   });
+}
+
+void ShotEditController::keepCategory() {
+  if (!choiceChannelsModel_ || !activitesStoreModel_ || activitesStoreModel_.isDeleted()) return;
+  const auto& channel = *choiceChannelsModel_;
+  Json kept = Json::object();
+  if (channel.channel_id) kept["channel_id"] = *channel.channel_id;
+  if (channel.name) kept["name"] = *channel.name;
+  if (channel.rule) kept["rule"] = *channel.rule;
+  activitesStoreModel_.setCategory(foundation::toCompactJson(kept));
+  activitesStoreModel_.setCategoryId(foundation::integerValue(channel.channel_id.value_or("")));
+  activitesStoreModel_.setCategoryName(channel.name);
+  ActivitiesStoreService::sharedInstance().storeChange();
+}
+
+void ShotEditController::restoreCategory(const ActivitesStoreModel& kept) {
+  Json channel;
+  if (auto parsed = foundation::parseJson(kept.category().value_or("")); parsed && parsed->is_object()) {
+    channel = *parsed;
+  } else if (kept.categoryId() != 0 && !kept.categoryName().value_or("").empty()) {
+    // A manuscript stored before the whole channel was kept names it by id and name.
+    channel = {{"channel_id", std::to_string(kept.categoryId())}, {"name", *kept.categoryName()}};
+  } else {
+    return;
+  }
+  choiceChannelsModel_ = BaseModel::make<ChoiceChannelsModel>(channel);
+  choiceTypeTf->setText(choiceChannelsModel_->name.value_or(""));
 }
 
 void ShotEditController::ruleButtonClick(ui::Control*) {

@@ -99,8 +99,13 @@ class ShotEditController : public BaseViewController,
   void onDidTouchSubmit(ui::Control* sender);
 
   void reloadView();
-  // Stores a picture as an attachment; false when it could not be written.
-  bool saveImage(const ui::ImageRef& image);
+  // Keeps a picked picture in the media folder and adds it; why it could not be added, or none.
+  std::optional<std::string> saveImage(const ui::ImageRef& image);
+  // Adds the picked pictures; one alert names each that could not be added, and why.
+  void addPickedPictures(const std::vector<ui::ImageRef>& images);
+  // The chosen category goes with the manuscript, so going on with it later keeps it.
+  void keepCategory();
+  void restoreCategory(const ActivitesStoreModel& kept);
   void handleTap(int64_t position);
   void handleLongPress();
   void deleteAttachment(int64_t position);
