@@ -25,8 +25,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -159,6 +161,36 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 
 // How long `idle` waits at most unless told.
 constexpr double kIdleSeconds = 5;
+// The longest `wait`, `idle` and `hold` a script may ask for: an hour covers any screen's timer,
+// and a mistyped exponent does not hang the shell.
+constexpr double kLongestWaitSeconds = 3600;
+// The farthest a `pan` moves the finger, and the longest fling it may take.
+constexpr double kLongestPan = 10000;
+constexpr double kLongestFlingSeconds = 10;
+// A slow drag: the finger moves in steps this far apart in time and rests before it lifts, so what
+// it drags stays where it was put instead of flying on.
+constexpr int kPanSteps = 10;
+constexpr double kDragStepSeconds = 0.02;
+constexpr double kDragRestSeconds = 0.1;
+// How long `type` into an engine's page waits for the page to draw what was typed.
+constexpr double kTypedFrameSeconds = 2;
+
+// A number written out in full and finite ("2", "0.5", "-100"); none for "abc", "3x", "nan", "inf"
+// or an overflow, which a script meant as nothing a shell can wait or move by.
+std::optional<double> numberArgument(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Every shown window laid out and what is queued on the loop run, so a picture shows what the
+// last command left on the screen.
+void settleScreen() {
+  foundation::RunLoop::main().drain();
+  for (const auto& window : ui::Application::sharedApplication().windows()) window->layoutIfNeeded();
+}
 // How long `js EXPR` waits for the page's answer.
 constexpr double kScriptAnswerSeconds = 10;
 
@@ -202,7 +234,7 @@ const std::vector<Shell::Command>& Shell::commands() {
       {"tap", "tap TEXT|#TAG", &Shell::tap},
       {"type", "type TEXT", &Shell::type},
       {"return", "return", &Shell::pressReturn},
-      {"pan", "pan DX DY", &Shell::pan},
+      {"pan", "pan DX DY [SECONDS]", &Shell::pan},
       {"swipe", "swipe left|right|up|down", &Shell::swipe},
       {"shake", "shake", &Shell::shake},
       {"back", "back", &Shell::back},
@@ -303,23 +335,61 @@ bool Shell::tapLinkOnShow(const std::string& text) {
 }
 
 void Shell::type(const std::string& argument) {
-  if (!ui::Driver().type(argument)) out_ << "type: no text field is being edited; tap one first\n";
+  // An engine's page draws typed text on its own thread: the command ends once the page has drawn
+  // again, so the next command (a screenshot) sees the text.
+  auto* page = dynamic_cast<ui::WebView*>(ui::Responder::currentFirstResponder());
+  const ui::ImageRef before = page && page->usesEngine() ? page->engineFrame() : nullptr;
+  if (!ui::Driver().type(argument)) {
+    out_ << "type: no text field is being edited; tap one first\n";
+    return;
+  }
+  if (!page || !page->usesEngine()) return;
+  std::weak_ptr<ui::Responder> alive = page->weak_from_this();
+  foundation::RunLoop::main().runUntil([&] { return alive.expired() || page->engineFrame() != before; },
+                                       kTypedFrameSeconds);
 }
 
 void Shell::pressReturn(const std::string&) {
   if (!ui::Driver().pressReturn()) out_ << "return: no text field is being edited; tap one first\n";
 }
 
+// "pan DX DY [SECONDS]": without SECONDS a slow drag that leaves what it moved where the finger
+// put it; with SECONDS a fling that lifts while still moving at the speed of DX, DY in that time.
 void Shell::pan(const std::string& argument) {
-  auto parts = foundation::split(argument, " ");
-  if (parts.size() != 2) {
-    out_ << "pan: usage: pan DX DY\n";
+  std::vector<std::string> parts;
+  for (auto& part : foundation::split(argument, " "))
+    if (!part.empty()) parts.push_back(part);
+  const auto dx = parts.size() >= 2 ? numberArgument(parts[0]) : std::nullopt;
+  const auto dy = parts.size() >= 2 ? numberArgument(parts[1]) : std::nullopt;
+  const auto seconds = parts.size() == 3 ? numberArgument(parts[2]) : std::nullopt;
+  const bool fling = parts.size() == 3;
+  if (parts.size() < 2 || parts.size() > 3 || !dx || !dy || std::abs(*dx) > kLongestPan ||
+      std::abs(*dy) > kLongestPan || (fling && (!seconds || *seconds <= 0 || *seconds > kLongestFlingSeconds))) {
+    out_ << "pan: usage: pan DX DY [SECONDS] (a slow drag by DX, DY points; with SECONDS a fling that "
+            "takes that long, at most "
+         << kLongestFlingSeconds << ")\n";
     return;
   }
   // From the middle of the screen, on whatever is drawn there.
-  ui::Rect bounds = ui::Screen::mainBounds();
-  ui::Driver().pan(ui::Point{bounds.midX(), bounds.midY()}, foundation::doubleValue(parts[0]),
-                   foundation::doubleValue(parts[1]));
+  const ui::Rect bounds = ui::Screen::mainBounds();
+  const ui::Point from{bounds.midX(), bounds.midY()};
+  const ui::Point to{from.x + *dx, from.y + *dy};
+  ui::Driver finger;
+  if (!finger.touch(ui::TouchPhase::Began, from)) {
+    out_ << "pan: nothing under the finger takes it\n";
+    return;
+  }
+  finger.touch(ui::TouchPhase::Moved, from);
+  const double step = fling ? *seconds / kPanSteps : kDragStepSeconds;
+  for (int i = 1; i <= kPanSteps; ++i) {
+    finger.wait(step);
+    finger.touch(ui::TouchPhase::Moved, {from.x + *dx * i / kPanSteps, from.y + *dy * i / kPanSteps});
+  }
+  if (!fling) {
+    finger.wait(kDragRestSeconds);
+    finger.touch(ui::TouchPhase::Moved, to);
+  }
+  finger.touch(ui::TouchPhase::Ended, to);
 }
 
 void Shell::swipe(const std::string& argument) {
@@ -347,9 +417,10 @@ void Shell::back(const std::string&) {
 // "hold TEXT SECONDS": the finger rests on the view for that long and lifts inside it.
 void Shell::hold(const std::string& argument) {
   const size_t cut = argument.find_last_of(' ');
-  const double seconds = cut == std::string::npos ? -1 : foundation::doubleValue(argument.substr(cut + 1));
+  const double seconds =
+      cut == std::string::npos ? -1 : numberArgument(foundation::trim(argument.substr(cut + 1))).value_or(-1);
   const std::string target = cut == std::string::npos ? std::string() : argument.substr(0, cut);
-  if (target.empty() || seconds <= 0) {
+  if (target.empty() || seconds <= 0 || seconds > kLongestWaitSeconds) {
     out_ << "hold: usage: hold TEXT SECONDS\n";
     return;
   }
@@ -375,14 +446,14 @@ struct Shell::RunState {
 };
 
 void Shell::wait(const std::string& argument) {
-  double seconds = foundation::doubleValue(argument);
-  if (seconds < 0 || argument.empty()) {
-    out_ << "wait: usage: wait SECONDS\n";
+  const auto seconds = numberArgument(argument);
+  if (!seconds || *seconds < 0 || *seconds > kLongestWaitSeconds) {
+    out_ << "wait: usage: wait SECONDS (a number from 0 to " << kLongestWaitSeconds << ")\n";
     return;
   }
   auto& loop = foundation::RunLoop::main();
   if (loop.clock().isManual()) {
-    ui::Driver().wait(seconds);
+    ui::Driver().wait(*seconds);
     return;
   }
   // A window closed meanwhile ends the wait (and the program) at once, not when the wait is over.
@@ -393,7 +464,7 @@ void Shell::wait(const std::string& argument) {
         std::lock_guard lock(state->mutex);
         return state->finished;
       },
-      seconds);
+      *seconds);
 }
 
 // "idle [SECONDS]": the loop turns until no request has been in flight for a moment (every reply
@@ -401,9 +472,9 @@ void Shell::wait(const std::string& argument) {
 // and no animation runs, SECONDS at most; a script then takes its picture of a settled screen as
 // soon as it is settled rather than after a pause long enough for the slowest machine.
 void Shell::idle(const std::string& argument) {
-  const double most = argument.empty() ? kIdleSeconds : foundation::doubleValue(argument);
-  if (!(most > 0)) {
-    out_ << "idle: usage: idle [SECONDS]\n";
+  const double most = argument.empty() ? kIdleSeconds : numberArgument(argument).value_or(-1);
+  if (!(most > 0) || most > kLongestWaitSeconds) {
+    out_ << "idle: usage: idle [SECONDS] (a number above 0, at most " << kLongestWaitSeconds << ")\n";
     return;
   }
   constexpr double kStep = 0.1;
@@ -445,14 +516,21 @@ void Shell::push(const std::string& argument) {
     out_ << "push: the notification must be a JSON object, for example push {\"type\":\"vod\",\"value\":\"12;;34\"}\n";
     return;
   }
+  auto& app = ui::Application::sharedApplication();
+  const bool foreground = app.applicationState() != ui::ApplicationState::Background;
   if (hooks_.push)
     hooks_.push(*payload);
   else
-    ui::Application::sharedApplication().receiveRemoteNotification(*payload);
+    app.receiveRemoteNotification(*payload);
+  // An application in the foreground takes a push without showing anything: say it arrived.
+  out_ << (foreground ? "push: delivered to the application in the foreground (no banner while it is open)\n"
+                      : "push: delivered to the application in the background\n");
 }
 
 void Shell::network(const std::string& argument) {
-  if (argument.empty() || !net::Reachability::shared().setStatus(static_cast<int>(foundation::integerValue(argument))))
+  const auto state = numberArgument(argument);
+  if (!state || *state != std::floor(*state) || *state < -1 || *state > 2 ||
+      !net::Reachability::shared().setStatus(static_cast<int>(*state)))
     out_ << "network: usage: network -1|0|1|2 (unknown, none, mobile data, Wi-Fi)\n";
 }
 
@@ -474,7 +552,7 @@ void Shell::screenshot(const std::string& argument) {
     out_ << "screenshot: usage: screenshot FILE\n";
   } else if (!hooks_.screenshot) {
     out_ << "screenshot: this build cannot draw screens\n";
-  } else if (!hooks_.screenshot(argument)) {
+  } else if (settleScreen(); !hooks_.screenshot(argument)) {
     out_ << "screenshot: could not write " << argument << "\n";
   } else {
     out_ << "screenshot: " << argument << "\n";
@@ -636,6 +714,7 @@ void Shell::afterCommand() {
   foundation::RunLoop::main().drain();
   if (printAfter_) printScreen();
   if (!screenshotDir_.empty() && hooks_.screenshot) {
+    settleScreen();
     char name[32];
     std::snprintf(name, sizeof name, "/%03d.png", ++screenshotCount_);
     if (!hooks_.screenshot(screenshotDir_ + name))

@@ -31,8 +31,8 @@ bool goBack();
 
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
 // prints the screen on top as an indented view tree. Commands:
-//   dump | tap TEXT|#TAG | type TEXT | return | pan DX DY | swipe left|right|up|down | shake | back
-//   wait SECONDS | idle [SECONDS] | push JSON | network -1|0|1|2 | remote play|pause | background |
+//   dump | tap TEXT|#TAG | type TEXT | return | pan DX DY [SECONDS] | swipe left|right|up|down |
+//   shake | back | wait SECONDS | idle [SECONDS] | push JSON | network -1|0|1|2 | remote play|pause | background |
 //   foreground | screenshot FILE | quit
 //   js [EXPR] | bridge JSON | open NAME [JSON] | camera FILE | pick FILE… | pick cancel | check
 // `js` and `bridge` play the page of the web view on show: `js` lists the scripts the application
@@ -43,6 +43,9 @@ bool goBack();
 // every running capture session sees it once; addresses the application then asks the system to
 // open are printed. `pick FILE…` answers the camera or photo-library picker on top with picture
 // files (the camera takes the first); `pick cancel` closes it without a picture.
+// `pan DX DY` drags slowly from the middle of the screen, so what it moves stays where it was
+// put; `pan DX DY SECONDS` flings, lifting while it still moves at the speed of that distance in
+// that time. `push JSON` says whether the application took it in the foreground or the background.
 // `idle [SECONDS]` waits (five seconds at most unless told) until no request has been in flight for
 // a moment (nor an upload, nor a movie being written, joined or saved) and no animation runs: the
 // screen shows what its replies brought, settled.

@@ -1,5 +1,7 @@
 #include "platform/ui/Alert.h"
 
+#include "platform/foundation/Text.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -22,12 +24,21 @@ std::string quoteList(const std::vector<std::string>& items) {
 
 AlertView::AlertView(std::string title, std::string message, std::shared_ptr<AlertViewDelegate> delegate,
                      std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : title_(std::move(title)), message_(std::move(message)), delegate_(delegate) {
+    : title_(std::move(title)), delegate_(delegate) {
+  setMessage(std::move(message));
   if (cancelButtonTitle) {
     buttons_.push_back(*cancelButtonTitle);
     cancelIndex_ = 0;
   }
   for (auto& t : otherButtonTitles) buttons_.push_back(t);
+}
+
+void AlertView::setMessage(std::string m) {
+  // About thirty lines of the alert's small type fill the screen; what is past them could not be
+  // read anyway, and a message of a megabyte would cost every drawing of the alert.
+  if (foundation::utf16Length(m) > kMostMessageLength)
+    m = foundation::utf16Substring(m, 0, kMostMessageLength - 1) + "…";
+  message_ = std::move(m);
 }
 
 int64_t AlertView::addButtonWithTitle(const std::string& title) {

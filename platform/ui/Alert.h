@@ -38,8 +38,11 @@ class AlertView : public View {
 
   const std::string& title() const { return title_; }
   void setTitle(std::string t) { title_ = std::move(t); }
+  // The message is kept to what the alert can show: a longer one is cut to kMostMessageLength
+  // UTF-16 units ending in "…" (a server's message can be any length).
+  static constexpr size_t kMostMessageLength = 500;
   const std::string& message() const { return message_; }
-  void setMessage(std::string m) { message_ = std::move(m); }
+  void setMessage(std::string m);
   std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) { delegate_ = d; }
   int64_t addButtonWithTitle(const std::string& title);

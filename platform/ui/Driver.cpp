@@ -3,15 +3,19 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -75,6 +79,12 @@ bool coveredByAlert() {
     return true;
   }
   return false;
+}
+// Where a finger came down on an action sheet, while it stays down: a drag to the right from there
+// is the pan-back, which takes the sheet away as a back does.
+std::optional<Point>& sheetDragFrom() {
+  static std::optional<Point> from;
+  return from;
 }
 }  // namespace
 
@@ -170,6 +180,20 @@ std::string Driver::pathOf(const View* view) {
 }
 
 bool Driver::touch(TouchPhase phase, Point p, std::optional<double> time, int tapCount) {
+  auto& sheetDrag = sheetDragFrom();
+  if (phase == TouchPhase::Began) sheetDrag.reset();
+  if (phase == TouchPhase::Began && !AlertView::frontAlert() && !ActionSheet::visibleSheets().empty()) {
+    // The finger is on the sheet: its buttons are tapped by their titles, and a drag may go back.
+    sheetDrag = p;
+    return true;
+  }
+  if (sheetDrag) {
+    if (phase == TouchPhase::Ended && p.x - sheetDrag->x > kPanBackDistance &&
+        p.x - sheetDrag->x > std::abs(p.y - sheetDrag->y))
+      goBack();
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) sheetDrag.reset();
+    return true;
+  }
   if (phase == TouchPhase::Began && coveredByAlert()) return false;
   if (!window_) return Application::sharedApplication().sendTouch(phase, p, tapCount, time);
   switch (phase) {

@@ -38,8 +38,9 @@ class Driver {
   // One finger at a point of the screen, as a touch screen or a mouse gives it: down, moved, up
   // or cancelled, at `time` on the main run loop's clock (none: now). It comes down on the topmost
   // view under the point in any shown window and stays with that window until it lifts. A down is
-  // false when no view takes it or an alert covers the screen. Every touch the driver makes goes
-  // through here.
+  // false when no view takes it or an alert covers the screen. Over an action sheet the finger
+  // lands on the sheet, and a drag from there to the right past kPanBackDistance goes back (the
+  // sheet goes by its cancel button). Every touch the driver makes goes through here.
   bool touch(TouchPhase phase, Point point, std::optional<double> time = std::nullopt, int tapCount = 1);
   // The view a finger coming down at the point would land on.
   View* hitTest(Point point) const;

@@ -264,6 +264,12 @@ BackOutcome goBack(ViewController* screen) {
     }
   if (!screen) screen = screenOnTop();
   if (!screen) return BackOutcome::Nothing;
+  // An open side menu lies beside the screen and covers it: it closes first.
+  if (auto* menu = dynamic_cast<SideMenuContainerViewController*>(sideMenuControlOf(screen));
+      menu && menu->targetMenuState() != SideMenuControl::Closed) {
+    menu->setMenuState(SideMenuControl::Closed);
+    return BackOutcome::Closed;
+  }
   // The screen stays alive to the end of its own going, whatever it takes away.
   auto keep = screen->weak_from_this().lock();
   if (!screen->mayGoBack()) return BackOutcome::Refused;

@@ -91,9 +91,13 @@ enum class BackOutcome {
 
 // The one way back, for the navigation bar's back button, the pan-back, the shell's `back` and the
 // window's keys: the front alert or action sheet goes by its cancel button, else the front-most
-// shown ClosesOnBack view closes; only with none of them up is the screen (the screen on top when
-// none is given) asked whether it may go (mayGoBack) and then made to go (goBack).
+// shown ClosesOnBack view closes, else an open side menu closes; only with none of them up is the
+// screen (the screen on top when none is given) asked whether it may go (mayGoBack) and then made
+// to go (goBack).
 BackOutcome goBack(ViewController* screen = nullptr);
+// How far to the right a drag goes before it takes the way back (the pan-back of the screens, and
+// of what covers them: a pop-up, an action sheet).
+inline constexpr double kPanBackDistance = 100;
 
 // The screen a person sees on top of the screens' window: through presented screens, the top of a
 // navigation stack and the centre of the side-menu shell.

@@ -1,3 +1,4 @@
+#include "platform/foundation/Text.h"
 #include "support/UiSandbox.h"
 #include "view/common/AlertModalView.h"
 #include "view/common/AlertTool.h"
@@ -42,6 +43,60 @@ TEST(AlertTool, AnEmptyMessageIsNeverShown) {
     EXPECT_EQ(ProgressHUD::shared().status(), AlertTool::kEmptyMessageText);
   }
   EXPECT_EQ(AlertTool::showMessage("网络不给力")->message(), "网络不给力");
+}
+
+// A message longer than an alert can show (a server's envelope of any length) is cut with "…",
+// counted in UTF-16 units as every text length is; what is shown, dumped and drawn is the cut text.
+TEST(AlertTool, AMessageIsCutToWhatAnAlertCanShow) {
+  UiSandbox sandbox;
+  constexpr size_t most = ui::AlertView::kMostMessageLength;
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+  struct Case {
+    std::string message, shown;
+  };
+  const std::string fits(most, 'a');
+  const std::string han = "网";
+  std::string hanFits, hanCut;
+  for (size_t i = 0; i < most; ++i) hanFits += han;
+  for (size_t i = 0; i < most - 1; ++i) hanCut += han;
+  for (const Case& c : std::initializer_list<Case>{
+           {"网络不给力", "网络不给力"},
+           {fits, fits},
+           {fits + "b", std::string(most - 1, 'a') + "…"},
+           {std::string(200000, 'x'), std::string(most - 1, 'x') + "…"},
+           {hanFits, hanFits},
+           {hanFits + han, hanCut + "…"},
+           // A pair that the cut would halve is left out whole.
+           {std::string(most - 2, 'a') + emoji + "tail", std::string(most - 2, 'a') + "…"},
+       }) {
+    auto alert = AlertTool::showMessage(c.message);
+    EXPECT_EQ(alert->message(), c.shown) << c.message.size();
+    EXPECT_LE(foundation::utf16Length(alert->message()), most);
+    alert->setMessage(c.message);
+    EXPECT_EQ(alert->message(), c.shown);
+    alert->dismissWithClickedButtonIndex(0, false);
+  }
+}
+
+// One failure, one alert: the same sentence asked for again while it is up is not stacked over
+// itself; another sentence, or an alert waiting for a choice of its own, still shows.
+TEST(AlertTool, TheSameMessageIsNotStackedOverItself) {
+  UiSandbox sandbox;
+  auto first = AlertTool::showMessage("服务器出错，请稍后再试");
+  auto again = AlertTool::showMessage("服务器出错，请稍后再试");
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  auto other = AlertTool::showMessage("网络不给力");
+  EXPECT_NE(other, first);
+  struct Recorder : ui::AlertViewDelegate {};
+  auto recorder = std::make_shared<Recorder>();
+  auto withChoice = AlertTool::showMessage("服务器出错，请稍后再试", recorder);
+  EXPECT_NE(withChoice, first);
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 3u);
+  // Once it is gone the sentence shows again.
+  ui::AlertView::resetAll();
+  EXPECT_TRUE(AlertTool::showMessage("服务器出错，请稍后再试")->isVisible());
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 }
 
 TEST(AlertTool, HudShowsOnlyWhileTheFlagIsSet) {

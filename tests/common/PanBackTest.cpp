@@ -1,10 +1,21 @@
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/Button.h"
 #include "support/UiSandbox.h"
+#include "view/comments/CommentPublishView.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
+#include "view/common/ShareModalView.h"
+#include "view/media/timingView.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/Keyboard.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using testing_support::UiSandbox;
 
@@ -255,4 +266,51 @@ TEST_F(PanBack, APictureTakenDuringABackIsNotBlack) {
   EXPECT_GT(bar.red8() + bar.green8() + bar.blue8(), 0);
   sandbox.advance(1);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+namespace {
+struct SheetRecorder : ui::ActionSheetDelegate {
+  std::vector<int64_t> dismissed;
+  void actionSheetDidDismissWithButtonIndex(ui::ActionSheet&, int64_t index) override { dismissed.push_back(index); }
+};
+}  // namespace
+
+// A pop-up or an action sheet covers the screen and takes the drag: the pan-back closes it, as a
+// back does, and the screen beneath stays; a drag that would not take a screen back closes nothing.
+TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
+  nav->pushViewController(screenTitled("二"), false);
+  sandbox.advance(PzNavigationController::kPushTransitionDuration);
+  const std::vector<std::pair<const char*, std::function<std::shared_ptr<ModalWindowView>()>>> popUps = {
+      {"share sheet", [] { return std::static_pointer_cast<ModalWindowView>(ShareModalView::loadFromNib()); }},
+      {"sleep timer", [] { return std::static_pointer_cast<ModalWindowView>(timingView::loadFromNib()); }},
+      {"comment box", [] { return std::static_pointer_cast<ModalWindowView>(CommentPublishView::loadFromNib()); }},
+  };
+  for (const auto& [name, make] : popUps) {
+    SCOPED_TRACE(name);
+    auto popUp = make();
+    ASSERT_TRUE(popUp);
+    popUp->show(false);
+    sandbox.loop.drain();
+    ASSERT_EQ(popUp->superview(), sandbox.window.get());
+    drag(60);  // short of the way back
+    EXPECT_EQ(popUp->superview(), sandbox.window.get());
+    drag(200);
+    sandbox.loop.drain();
+    EXPECT_EQ(popUp->superview(), nullptr);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->view()->frame().x(), 0);
+    ui::Keyboard::shared().reset();
+  }
+
+  auto recorder = std::make_shared<SheetRecorder>();
+  auto sheet = std::make_shared<ui::ActionSheet>("", recorder, std::string("取消"), std::nullopt,
+                                                 std::vector<std::string>{"拍照", "从相册选择"});
+  sheet->showInView(nav->view());
+  drag(60);
+  EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+  drag(200);
+  EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+  EXPECT_EQ(recorder->dismissed, std::vector<int64_t>{sheet->cancelButtonIndex()});
+  sandbox.advance(PzNavigationController::kPanSlideDuration);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
 }

@@ -139,7 +139,7 @@ TEST_F(DayListsTest, RadioRowsShowClockTimeAndFlags) {
   auto* table = list->tableView();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->numberOfRowsInSection(0), 4);
-  EXPECT_NE(driver.find(foundation::formatDate(static_cast<double>(kStart), "HH:mm")), nullptr);
+  EXPECT_NE(driver.find("12:26"), nullptr);  // kStart on the station's clock (UTC+8)
   EXPECT_NE(driver.find("午间音乐厅"), nullptr);
   EXPECT_EQ(flagOf(table, 0), "回放");
   EXPECT_EQ(flagOf(table, 1), "LIVE");

@@ -133,6 +133,38 @@ TEST_F(RootPagesTest, EveryRootPageOpensTheSideMenuByButtonOrPanAndEveryRowIsRea
   EXPECT_EQ(container->menuState(), ui::SideMenuControl::Closed);
 }
 
+// The side menu covers the page beside it: a back (the shell's, Escape's) closes it first and
+// leaves the page as it was; a back with the menu closed has no screen to leave.
+TEST_F(RootPagesTest, ABackWithTheSideMenuOpenClosesTheMenu) {
+  menus = {entry("menu0", "要闻"), entry("menu5", "生活圈")};
+  buildShell();
+  ASSERT_TRUE(container);
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommand(false);
+  for (const char* open : {"tap menu_toggle", "pan 200 0"}) {
+    SCOPED_TRACE(open);
+    for (int i = 0; i < 5 && ui::AlertView::frontAlert(); ++i)
+      ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(0, false);
+    const std::string page = centerPage() ? centerPage()->className() : "";
+    ASSERT_TRUE(shell.execute(open));
+    settle();
+    ASSERT_EQ(container->menuState(), ui::SideMenuControl::LeftMenuOpen) << out.str();
+    ui::AlertView::resetAll();
+    out.str("");
+    ASSERT_TRUE(shell.execute("back"));
+    settle();
+    EXPECT_EQ(container->menuState(), ui::SideMenuControl::Closed);
+    EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+    ASSERT_TRUE(centerPage());
+    EXPECT_EQ(centerPage()->className(), page);
+  }
+  ui::AlertView::resetAll();
+  out.str("");
+  ASSERT_TRUE(shell.execute("back"));
+  EXPECT_NE(out.str().find("there is no screen to go back from"), std::string::npos) << out.str();
+}
+
 TEST_F(RootPagesTest, OpenedFromACountyPageAPageKeepsItsBackButton) {
   menus = {entry("site", "县区")};
   buildShell();

@@ -178,6 +178,51 @@ TEST_F(StoreFiguresTest, APriceReadsAsACountOnEveryScreen) {
   }
 }
 
+// A price past what an order can count with (64 bits) is beyond reason and no price: the list
+// shows the item without one, and the detail offers no exchange of it.
+TEST_F(StoreFiguresTest, APriceBeyondReasonIsNoPrice) {
+  signIn();
+  struct Case {
+    const char* name;
+    Json price;
+    const char* shown;  // null: no price
+  };
+  const std::vector<Case> cases = {
+      {"the largest that fits", "9223372036854775807", "9223372036854775807"},
+      {"one past 64 bits", "9223372036854775808", nullptr},
+      {"twenty digits", "99999999999999999999", nullptr},
+      {"a number of 309 digits", 1e308, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    station.clearRequestLog();
+    serveItem({{"fa_gold", c.price}, {"fa_exchange", "1"}});
+    auto list = std::make_shared<StoreListController>();
+    list->setStoreType(0);
+    showInNavigation(list);
+    waitFor("award/lists", 1);
+    auto* cell = dynamic_cast<StoreListCell*>(list->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell && cell->numLabel);
+    EXPECT_EQ(!cell->numLabel->isHidden(), c.shown != nullptr);
+    if (c.shown) {
+      EXPECT_EQ(attributed(*cell->numLabel), std::string(c.shown) + " 小Pemmo");
+    }
+    if (!c.shown) {
+      EXPECT_FALSE(sb.driver.findContaining("小Pemmo")) << sb.driver.dump();
+    }
+
+    auto detail = std::make_shared<StoreDetailController>();
+    detail->setFaId("301");
+    showInNavigation(detail);
+    waitFor("award/info", 1);
+    ASSERT_TRUE(detail->bottomView && detail->goldLabel);
+    EXPECT_EQ(!detail->bottomView->isHidden(), c.shown != nullptr);
+    EXPECT_EQ(detail->goldLabel->text().find("922337203685477580") != std::string::npos, c.shown != nullptr);
+    EXPECT_EQ(sb.driver.isShowing("立即兑换"), c.shown != nullptr);
+    station.clearRequestLog();
+  }
+}
+
 // The order form and its confirmation show one total, in 64 bits; an order the balance does not
 // cover is refused on the form, and nothing is sent.
 TEST_F(StoreFiguresTest, AnOrderShowsOneTotalAndOneTheUserCannotAffordIsNotSent) {

@@ -185,10 +185,14 @@ std::vector<Group> groups() {
        {
            {"store", push("storedesc", ""), kStoreList, Attack::Status, "swipe down\n", kBack},
            {"store", push("storedesc", ""), kStoreList, Attack::HugeNumbers, "swipe down\n", kBack},
+           // The list alone fails: its failure state says why, and its own retry asks again.
+           {"store", push("storedesc", ""), kStoreList, Attack::Status, "tap 点击屏幕重新加载\n", kBack, 404},
            {"prizes", "open PrizeCenerController {}\nidle 2\ntap 我知道了\n", kPrizeList, Attack::Cut, "swipe down\n",
             kBack},
            {"prizes", "open PrizeCenerController {}\nidle 2\ntap 我知道了\n", kPrizeList, Attack::WrongTypes,
             "swipe down\n", kBack},
+           {"prizes", "open PrizeCenerController {}\nidle 2\ntap 我知道了\n", kPrizeList, Attack::Status,
+            "tap 点击屏幕重新加载\n", kBack},
            {"game", "open GameRoomController {\"roomId\":\"12\"}\n", kGameRoom, Attack::Stall, "", kBack},
            {"game", "open GameRoomController {\"roomId\":\"12\"}\n", kGameRoom, Attack::HugeNumbers, "", kBack},
        }},

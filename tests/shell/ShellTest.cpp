@@ -1,6 +1,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -270,4 +271,87 @@ TEST(Shell, AKeyOverlayWindowLeavesTheScreenBelowInReach) {
   EXPECT_EQ(nav->viewControllers().size(), 1u) << out.str();
   EXPECT_EQ(out.str().find("covered"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("nothing"), std::string::npos) << out.str();
+}
+
+// A number a script cannot mean ("nan", "inf", an overflow, a word) gets the command's usage line
+// and does nothing: no wait that never ends, no network turned off.
+TEST(Shell, NumbersThatAreNoNumbersGetTheUsageLine) {
+  UiSandbox sandbox;
+  sandbox.window->setRootViewController(std::make_shared<Home>());
+  std::ostringstream out;
+  shell::Shell shell(out);
+  net::Reachability::shared().reset();
+  ASSERT_TRUE(net::Reachability::shared().setStatus(2));
+  struct Case {
+    const char* line;
+    const char* says;
+  };
+  for (const auto& c : std::initializer_list<Case>{{"wait nan", "wait: usage"},
+                                                   {"wait inf", "wait: usage"},
+                                                   {"wait 1e30", "wait: usage"},
+                                                   {"wait abc", "wait: usage"},
+                                                   {"wait 2x", "wait: usage"},
+                                                   {"wait -1", "wait: usage"},
+                                                   {"idle inf", "idle: usage"},
+                                                   {"idle nan", "idle: usage"},
+                                                   {"hold 打开详情 nan", "hold: usage"},
+                                                   {"network abc", "network: usage"},
+                                                   {"network 1.5", "network: usage"},
+                                                   {"network 1e30", "network: usage"},
+                                                   {"pan 0 nan", "pan: usage"},
+                                                   {"pan 1e30 0", "pan: usage"},
+                                                   {"pan 0 -100 abc", "pan: usage"},
+                                                   {"pan 0 -100 0", "pan: usage"},
+                                                   {"pan 0 -100 inf", "pan: usage"}}) {
+    SCOPED_TRACE(c.line);
+    out.str("");
+    const double before = sandbox.clock.now();
+    EXPECT_TRUE(shell.execute(c.line));
+    EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+    EXPECT_EQ(sandbox.clock.now(), before);
+    EXPECT_EQ(net::Reachability::shared().status(), 2);
+  }
+  out.str("");
+  EXPECT_TRUE(shell.execute("wait 1.5"));
+  EXPECT_EQ(out.str().find("wait: usage"), std::string::npos);
+  net::Reachability::shared().reset();
+}
+
+// `pan DX DY` is a slow drag: what it moves stays where the finger left it. With a duration it is
+// a fling, and the list goes on past the finger.
+TEST(Shell, APanDragsSlowlyAndAPanWithADurationFlings) {
+  UiSandbox sandbox;
+  auto screen = std::make_shared<ui::ViewController>();
+  sandbox.window->setRootViewController(screen);
+  auto list = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, 375, 667));
+  list->setContentSize({375, 20000});
+  screen->view()->addSubview(list);
+  sandbox.window->layoutIfNeeded();
+  std::ostringstream out;
+  shell::Shell shell(out);
+
+  EXPECT_TRUE(shell.execute("pan 0 -100"));
+  sandbox.advance(3);
+  EXPECT_NEAR(list->contentOffset().y, 100, 1) << out.str();
+  EXPECT_TRUE(shell.execute("pan 0 -100 0.1"));
+  sandbox.advance(3);
+  EXPECT_GT(list->contentOffset().y, 250);
+  EXPECT_EQ(out.str().find("pan: "), std::string::npos) << out.str();
+}
+
+// A push says where it went: taken in the foreground (where nothing shows) or in the background.
+TEST(Shell, APushSaysWhatItDid) {
+  UiSandbox sandbox;
+  sandbox.window->setRootViewController(std::make_shared<Home>());
+  std::ostringstream out;
+  shell::Shell shell(out, {.push = [](const Json&) {}, .screenshot = {}});
+  auto& app = ui::Application::sharedApplication();
+  app.enterForeground();
+  EXPECT_TRUE(shell.execute("push {\"type\":\"vod\",\"value\":\"12;;34\"}"));
+  EXPECT_NE(out.str().find("push: delivered to the application in the foreground"), std::string::npos) << out.str();
+  out.str("");
+  app.enterBackground();
+  EXPECT_TRUE(shell.execute("push {\"type\":\"vod\",\"value\":\"12;;34\"}"));
+  EXPECT_NE(out.str().find("push: delivered to the application in the background"), std::string::npos) << out.str();
+  app.enterForeground();
 }

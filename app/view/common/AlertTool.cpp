@@ -18,6 +18,14 @@ std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message
 std::shared_ptr<ui::AlertView> AlertTool::showMessage(const std::string& message,
                                                       const std::shared_ptr<ui::AlertViewDelegate>& delegate) {
   auto alert = ui::AlertView::make(kAlertTitle, readable(message), delegate, std::nullopt, {"好的"});
+  // One failure, one alert: a screen whose several requests fail alike (or that asks twice) would
+  // otherwise stack the same sentence over itself. An alert that waits for a choice of its own
+  // (one with a delegate) is always shown.
+  if (!delegate)
+    for (const auto& shown : ui::AlertView::visibleAlerts())
+      if (!shown->delegate() && shown->title() == alert->title() && shown->message() == alert->message() &&
+          shown->buttonTitles() == alert->buttonTitles())
+        return shown;
   alert->show();
   return alert;
 }

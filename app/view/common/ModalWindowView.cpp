@@ -3,6 +3,8 @@
 #include "platform/foundation/Logger.h"
 #include "platform/ui/Application.h"
 
+#include <cmath>
+
 void ModalWindowView::show(bool animated) {
   setBackgroundColor(ui::Color::rgb255(41, 51, 77, 0.2));
   auto* delegate = ui::Application::sharedApplication().delegate();
@@ -12,7 +14,21 @@ void ModalWindowView::show(bool animated) {
     return;
   }
   window->addSubview(std::static_pointer_cast<ui::View>(shared_from_this()));
+  if (!panBack_ && takesPanBack()) {
+    panBack_ = std::make_shared<ui::PanGestureRecognizer>();
+    panBack_->addTarget(this, &ModalWindowView::panBack);
+    // The overlay's own buttons and lists keep their touches; only a drag to the right goes back.
+    panBack_->setCancelsTouchesInView(false);
+    addGestureRecognizer(panBack_);
+  }
   if (animated) exChangeIn(this, kZoomDuration);
+}
+
+void ModalWindowView::panBack(ui::PanGestureRecognizer* pan) {
+  if (!pan || pan->state() != ui::GestureState::Ended) return;
+  const ui::Point moved = pan->translationInView(nullptr);
+  // The same drag that takes a screen back: mostly to the right, past the commit distance.
+  if (moved.x > ui::kPanBackDistance && moved.x > std::abs(moved.y)) ui::goBack();
 }
 
 void ModalWindowView::hide(bool animated) {

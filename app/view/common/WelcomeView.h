@@ -42,6 +42,8 @@ class WelcomeView : public ModalWindowView {
   void onDidTouchBannerCell(ui::TapGestureRecognizer* sender);
   // A back leaves the pages up.
   bool closeOnBack() override;
+  // The pages are turned by sideways drags.
+  bool takesPanBack() const override { return false; }
 
   // Paging: the scroll offset, the page whose left edge is nearest it, and a jump to a page.
   double contentOffset() const;

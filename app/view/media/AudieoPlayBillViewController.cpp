@@ -1,9 +1,11 @@
 #include "view/media/AudieoPlayBillViewController.h"
 
+#include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/common/ScreenFactory.h"
 #include "view/media/AudieoPlayBillListViewController.h"
 #include "view/media/MediaFMLiveController.h"
+#include "view/media/ProgrammeClock.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -21,8 +23,20 @@ void AudieoPlayBillViewController::viewDidLoad() {
 
 void AudieoPlayBillViewController::setpage() {
   useHouseTabs(this, this);
-  selectCounts_ = 0;
+  selectCounts_ = todaysTab();
   reloadData();
+}
+
+int64_t AudieoPlayBillViewController::todaysTab() const {
+  const int64_t days = liveModel_ ? liveModel_->programeDayCount() : 0;
+  if (days <= 0) return 0;
+  // Today is the day one of whose programmes starts on today's station date; the station sends
+  // today last, so a today without programmes is the last day.
+  const int64_t today = stationDay(NetService::getNowDate());
+  for (int64_t d = days - 1; d >= 0; --d)
+    for (const auto& programme : liveModel_->programeContent(d))
+      if (programme.is_object() && stationDay(LiveModel::programmeStart(programme)) == today) return d;
+  return days - 1;
 }
 
 uint64_t AudieoPlayBillViewController::numberOfTabsForViewPager(ViewPagerController&) {
@@ -49,6 +63,7 @@ ui::ViewControllerRef AudieoPlayBillViewController::viewPagerContentViewControll
 
 double AudieoPlayBillViewController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
   if (option == ViewPagerDelegate::TabHeight) return kTabHeight;
+  if (option == ViewPagerDelegate::StartFromIndexTab) return static_cast<double>(selectCounts_);
   if (option == ViewPagerDelegate::TabWidth) {
     const int64_t days = liveModel_ ? liveModel_->programeDayCount() : 0;
     // Without days there is no tab to size.

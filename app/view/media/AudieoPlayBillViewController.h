@@ -11,7 +11,8 @@ class LiveModel;
 
 // The replay schedule of one radio station ("回放节目单"): one tab per schedule day of the station
 // record, each the day's programmes. A past programme opens the radio page on its replay, the one
-// on air opens it live. A station without schedule days shows a page without tabs.
+// on air opens it live. The pager opens on the station's today. A station without schedule days
+// shows a page without tabs.
 class AudieoPlayBillViewController : public ViewPagerController,
                                      public ViewPagerDataSource,
                                      public WhiteTabsPagerDelegate,
@@ -44,6 +45,9 @@ class AudieoPlayBillViewController : public ViewPagerController,
   void viewPagerDidChangeTabToIndex(ViewPagerController&, uint64_t index) override;
 
  private:
+  // The tab of the station's today, where the list opens.
+  int64_t todaysTab() const;
+
   std::shared_ptr<LiveModel> liveModel_;
   int64_t selectCounts_ = 0;
 };

@@ -5,7 +5,6 @@
 #include "lib/DataCenter/models/media/LiveModel.h"
 #include "view/media/ProgrammeClock.h"
 
-#include "platform/foundation/DateFormat.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
@@ -54,8 +53,8 @@ void MediaPlaybillListCell::updateAudieoCell(const Json& programme) {
     return;
   }
   const int64_t start = LiveModel::programmeStart(programme);
-  show(foundation::formatDate(static_cast<double>(start), "HH:mm"), LiveModel::programmeText(programme, "program_name"),
-       true, start, LiveModel::programmeEnd(programme));
+  show(stationClockText(start), LiveModel::programmeText(programme, "program_name"), true, start,
+       LiveModel::programmeEnd(programme));
 }
 
 void MediaPlaybillListCell::clear() {

@@ -20,7 +20,7 @@ class MediaPlaybillListCell : public ui::TableViewCell {
 
   // A television programme: the time is its `start_time_str`.
   void updateCell(const std::shared_ptr<BillcontentModel>& programme);
-  // A radio programme dictionary: the time is "HH:mm" of its `starttime`.
+  // A radio programme dictionary: the time is "HH:mm" of its `starttime` on the station's clock.
   void updateAudieoCell(const Json& programme);
 
   ui::Label* timeLabel() const { return timeLabel_.lock().get(); }

@@ -1,5 +1,13 @@
 #include "view/media/ProgrammeClock.h"
 
+#include "platform/foundation/DateFormat.h"
+
+#include <cstdio>
+
+namespace {
+constexpr int64_t kDaySeconds = 24 * 3600;
+}  // namespace
+
 std::string_view ProgrammeClock::flag() const {
   switch (state) {
     case ProgrammeState::Running: return "LIVE";
@@ -35,4 +43,17 @@ ProgrammeClock programmeClock(ProgrammeKind kind, int64_t start, int64_t end, in
   else if (start <= now)
     out.tap = ProgrammeTap::Live;
   return out;
+}
+
+int64_t stationDay(int64_t seconds) {
+  const int64_t local = seconds + kStationUtcOffset;
+  return local / kDaySeconds - (local % kDaySeconds < 0 ? 1 : 0);
+}
+
+std::string stationClockText(int64_t seconds) {
+  if (!foundation::isPlausibleDate(static_cast<double>(seconds))) return {};
+  const int64_t inDay = seconds + kStationUtcOffset - stationDay(seconds) * kDaySeconds;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60));
+  return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The one rule by which every schedule screen tells, from the server-corrected clock, whether a
@@ -24,3 +25,12 @@ struct ProgrammeClock {
 };
 
 ProgrammeClock programmeClock(ProgrammeKind kind, int64_t start, int64_t end, int64_t now);
+
+// The broadcaster keeps its schedules in China Standard Time (no daylight saving): a programme
+// announced for 07:00 starts at 07:00 on the station's clock wherever the device is, as the
+// television schedule's own time texts show.
+inline constexpr int64_t kStationUtcOffset = 8 * 3600;
+// "HH:mm" of a time on the station's clock; empty for a time that is not a plausible date.
+std::string stationClockText(int64_t seconds);
+// The station's calendar day of a time (days since 1970 on the station's clock).
+int64_t stationDay(int64_t seconds);

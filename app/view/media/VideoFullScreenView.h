@@ -92,6 +92,8 @@ class VideoFullScreenView : public ModalWindowView, public KeepsVideoTimeline<Vi
   void quit() { back(); }
   // A back leaves full screen as the top bar's back does; the page stays.
   bool closeOnBack() override;
+  // The player is turned sideways and its bar is dragged: the back button and the keys leave it.
+  bool takesPanBack() const override { return false; }
   void fav();
   void share();
   void chooseShareRow(int row);

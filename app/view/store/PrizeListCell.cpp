@@ -10,6 +10,8 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kRefreshWidth = 64;
@@ -35,6 +37,16 @@ const ui::Nib::Registrar kPrizeListCellRegistrar(PrizeListCell::kInterfaceFile, 
 }  // namespace
 
 std::string PrizeListCell::maskedCode(const std::string& code) { return code.empty() ? std::string() : "******"; }
+
+std::string PrizeListCell::shownCode(const PrizeModel& record) {
+  const std::string code = record.fre_return_code.value_or("");
+  // A code is a few letters or digits typed from a text message; a sign, a fraction or a run of
+  // digits past any code's length (a number the server spoilt) is no code.
+  const bool reasonable = code.size() <= kMostCodeLength && std::all_of(code.begin(), code.end(), [](char c) {
+                            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                          });
+  return reasonable ? code : std::string();
+}
 
 void PrizeListCell::awakeFromNib() {
   ui::TableViewCell::awakeFromNib();
@@ -81,8 +93,8 @@ void PrizeListCell::updateCell(const std::shared_ptr<PrizeModel>& prize) {
   if (contentLabel) contentLabel->setText(title);
   if (sourceLabel) sourceLableHeightConstraint = prize_row::showSource(*sourceLabel, record, "来自:");
 
-  const std::string code = record.fre_return_code.value_or("");
-  foundation::log::info("fre_return_code = " + maskedCode(code));
+  foundation::log::info("fre_return_code = " + maskedCode(record.fre_return_code.value_or("")));
+  const std::string code = shownCode(record);
   if (!code.empty() && !record.isCollected()) {
     if (codeBtn) {
       codeBtn->setHidden(false);

@@ -30,6 +30,10 @@ class PrizeListCell : public ui::TableViewCell {
 
   // What the console line of a row shows of its code: the code never reaches the log.
   static std::string maskedCode(const std::string& code);
+  // The code the row shows: the record's `fre_return_code` when it can be a code (at most
+  // kMostCodeLength letters or digits), else none, and the row shows the record's status instead.
+  static constexpr size_t kMostCodeLength = 12;
+  static std::string shownCode(const PrizeModel& record);
 
   const std::shared_ptr<PrizeModel>& prizeModel() const { return prizeModel_; }
   PrizeListCellDelegate* delegate() const { return delegate_.get(); }

@@ -87,15 +87,36 @@ PrizeListController::Paged::Setup PrizeListController::pagingSetup() {
   setup.list = [this]() -> ui::ScrollView* { return tableView.get(); };
   setup.showHud = [this] { showHUD(""); };
   setup.dismissHud = [this] { dismissHUD(); };
-  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { store_display::showRefusal(reply); };
-  setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool listed) {
-    if (pull.request.page == 1) {
-      if (listed) showNotice();
+  setup.refused = [this](const ResponseModel& reply, const Paged::Pull& pull) {
+    // The request layer has spoken for an account signed in elsewhere.
+    if (!pull.more && datas_.empty() && !SingleUserService::isPushedOff(reply.code()))
+      showListFailure(reply.refusalText(), pull);
+    else
+      store_display::showRefusal(reply);
+  };
+  setup.undelivered = [this](const std::string& error, const Paged::Pull& pull) { showListFailure(error, pull); };
+  setup.shown = [this](const ResponseModel& reply, const Paged::Pull& pull, bool listed) {
+    if (!listed) {
+      showListFailure(reply.failureText(), pull);
+    } else if (pull.request.page == 1) {
+      dismissLoadingView();
+      showNotice();
       showEmptyPicture(datas_.empty());
     }
     if (tableView) tableView->reloadData();
   };
   return setup;
+}
+
+// A first page that could not be had leaves no blank list: with no rows to keep, the list says
+// why and offers to ask again (tap or pull); over rows, or for a later page, the HUD says it.
+void PrizeListController::showListFailure(const std::string& sentence, const Paged::Pull& pull) {
+  if (pull.more || !datas_.empty()) {
+    showErrorHUD(sentence);
+    return;
+  }
+  showEmptyPicture(false);
+  showLoadFailure(sentence, view()->bounds());
 }
 
 void PrizeListController::showEmptyPicture(bool empty) {

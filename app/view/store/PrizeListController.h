@@ -92,6 +92,7 @@ class PrizeListController : public BaseViewController,
   using Paged = PagedList<std::shared_ptr<PrizeModel>>;
   Paged::Setup pagingSetup();
   void showEmptyPicture(bool empty);
+  void showListFailure(const std::string& sentence, const Paged::Pull& pull);
   void showRenewal(const ResponseModel& reply);
 
   std::vector<std::shared_ptr<PrizeModel>> datas_;

@@ -177,6 +177,8 @@ void StoreDetailController::showReply(const ResponseModel& reply) {
   if (!data.is_array() || data.empty() || !data.front().is_object()) return;
   storeModel_ = BaseModel::make<StoreModel>(data.front());
   if (store_display::isExchangeable(*storeModel_)) isCanExchange_ = true;
+  // Nothing can be ordered at a price beyond reason: the item is shown without its bottom bar.
+  if (!store_display::hasPrice(*storeModel_)) isCanExchange_ = false;
   refreshView();
 }
 

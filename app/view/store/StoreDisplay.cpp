@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace store_display {
 
@@ -41,13 +42,25 @@ bool isExchangeable(const StoreModel& item) {
   return item.fa_exchange.value_or("") == "1" && item.fa_hide.value_or("") != "1";
 }
 
-std::string priceFigure(const StoreModel& item) { return foundation::countText(item.fa_gold.value_or("")); }
+std::string priceFigure(const StoreModel& item) {
+  std::string figure = foundation::countText(item.fa_gold.value_or(""));
+  // Nineteen digits up to 9223372036854775807 still fit; a longer figure never does.
+  constexpr std::string_view kLargest = "9223372036854775807";
+  const bool fits = figure.size() < kLargest.size() || (figure.size() == kLargest.size() && figure <= kLargest);
+  return fits ? figure : std::string();
+}
 
-int64_t price(const StoreModel& item) { return std::max<int64_t>(0, integerValue(item.fa_gold)); }
+bool hasPrice(const StoreModel& item) { return !priceFigure(item).empty(); }
 
-std::string listPriceText(const StoreModel& item) { return priceFigure(item) + " " + kCurrency; }
+int64_t price(const StoreModel& item) { return hasPrice(item) ? std::max<int64_t>(0, integerValue(item.fa_gold)) : 0; }
 
-std::string detailPriceText(const StoreModel& item) { return "需要" + priceFigure(item) + " " + kCurrency; }
+std::string listPriceText(const StoreModel& item) {
+  return hasPrice(item) ? priceFigure(item) + " " + kCurrency : std::string();
+}
+
+std::string detailPriceText(const StoreModel& item) {
+  return hasPrice(item) ? "需要" + priceFigure(item) + " " + kCurrency : std::string();
+}
 
 std::optional<std::string> firstPicture(const StoreModel& item) {
   if (!item.fa_pics || item.fa_pics->empty()) return std::nullopt;

@@ -42,11 +42,14 @@ std::string wayImage(const StoreModel& item);
 // The item may be exchanged when `fa_exchange` is "1" and `fa_hide` is not "1".
 bool isExchangeable(const StoreModel& item);
 
-// The price `fa_gold` as a count (foundation::countText): its digits however long, and no price
-// below 0 ("0"), on every screen that shows it; price() is the figure an order counts with.
+// The price `fa_gold` as a count (foundation::countText), no price below 0 ("0"), on every screen
+// that shows it; price() is the figure an order counts with. A price past what an order can count
+// with (64 bits) is beyond reason and no price: its figure is empty, and hasPrice() is false.
 std::string priceFigure(const StoreModel& item);
+bool hasPrice(const StoreModel& item);
 int64_t price(const StoreModel& item);
-// "%@ 小Pemmo" (lists) and "需要%@ 小Pemmo" (the detail's bottom bar) with the price figure.
+// "%@ 小Pemmo" (lists) and "需要%@ 小Pemmo" (the detail's bottom bar) with the price figure; the
+// empty text for an item without a price.
 std::string listPriceText(const StoreModel& item);
 std::string detailPriceText(const StoreModel& item);
 

@@ -69,8 +69,9 @@ void StoreListCell::updateCell(const StoreModel& item, bool isShowGold) {
     postTypeBtn->setTitle(item.fa_way.value_or(""), ui::ControlStateNormal);
   }
   if (!numLabel) return;
-  numLabel->setHidden(!isShowGold);
-  if (isShowGold)
+  // An item without a price (one beyond reason) shows none.
+  numLabel->setHidden(!isShowGold || !store_display::hasPrice(item));
+  if (isShowGold && store_display::hasPrice(item))
     numLabel->setAttributedText(
         store_display::priceText(store_display::priceFigure(item), kPriceFontSize, kPriceRed, kPriceGrey));
 }

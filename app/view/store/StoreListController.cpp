@@ -41,6 +41,14 @@ void StoreListController::viewDidLoad() {
   pages_.reset();
   pages_.setParameters(listParameters(storeType_));
   pages_.setTable(tableView);
+  std::weak_ptr<StoreListController> weak = sharedAs<StoreListController>();
+  pages_.setFailureState(
+      [weak](const std::string& sentence) {
+        if (auto self = weak.lock()) self->showLoadFailure(sentence, self->view()->bounds());
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->dismissLoadingView();
+      });
   if (tableView) {
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->registerNib(StoreListCell::kInterfaceFile, kCellIdentifier);

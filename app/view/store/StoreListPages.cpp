@@ -2,7 +2,9 @@
 
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
+#include "view/common/AlertTool.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/store/StoreListCell.h"
 
@@ -27,6 +29,13 @@ ui::TableViewCellRef StoreListPages::cellForRow(ui::TableView& table, const ui::
   return cell ? cell : std::make_shared<ui::TableViewCell>();
 }
 
+void StoreListPages::failed(const std::string& sentence, bool firstPage) {
+  if (firstPage && datas_.empty() && showFailure_)
+    showFailure_(sentence);
+  else
+    AlertTool::showErrorHUD(sentence);
+}
+
 StoreListPages::Paged::Setup StoreListPages::pagingSetup() {
   Paged::Setup setup;
   setup.send = [this](const Paged::Pull& pull, NetService::ResponseBlock done, NetService::ErrorBlock failed) {
@@ -41,8 +50,19 @@ StoreListPages::Paged::Setup StoreListPages::pagingSetup() {
   };
   setup.emptyPageCounts = true;
   setup.list = [this] { return table_.lock().get(); };
-  setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { showPageRefusal(reply); };
-  setup.shown = [this](const ResponseModel&, const Paged::Pull&, bool) {
+  setup.refused = [this](const ResponseModel& reply, const Paged::Pull& pull) {
+    // The request layer has spoken for an account signed in elsewhere.
+    if (!pull.more && datas_.empty() && showFailure_ && !SingleUserService::isPushedOff(reply.code()))
+      showFailure_(reply.refusalText());
+    else
+      showPageRefusal(reply);
+  };
+  setup.undelivered = [this](const std::string& error, const Paged::Pull& pull) { failed(error, !pull.more); };
+  setup.shown = [this](const ResponseModel& reply, const Paged::Pull& pull, bool listed) {
+    if (!listed)
+      failed(reply.failureText(), !pull.more);
+    else if (!pull.more && dismissFailure_)
+      dismissFailure_();
     if (auto table = table_.lock()) table->reloadData();
   };
   return setup;

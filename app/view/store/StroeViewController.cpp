@@ -104,6 +104,20 @@ void StroeViewController::viewDidLoad() {
   slideView_->setDelegate(this);
   pages_.setParameters(StoreListController::listParameters(0));
   pages_.setTable(tabelView);
+  // A list that could not be had says so under the banner; trying again asks for both.
+  std::weak_ptr<StroeViewController> weak = sharedAs<StroeViewController>();
+  pages_.setFailureState(
+      [weak](const std::string& sentence) {
+        auto self = weak.lock();
+        if (!self || !self->tabelView) return;
+        const ui::Rect table = self->tabelView->frame();
+        const double banner = self->slideView_ ? self->slideView_->frame().height() : 0;
+        self->showLoadFailure(sentence,
+                              ui::Rect(table.x(), table.y() + banner, table.width(), table.height() - banner));
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->dismissLoadingView();
+      });
   // Read once: the page does not follow the balance while it stays open.
   if (auto account = MymoneyModel::current(); account && numberLabel)
     numberLabel->setText(foundation::countText(account->fum_gold_total.value_or("")));
