@@ -169,6 +169,9 @@ class ObjectStore {
   sqlite3* db_ = nullptr;
   FileProblem fileProblem_ = FileProblem::None;
   std::string path_;
+  // The open file was found whole (checked, or as this store left it at a clean close) and SQLite
+  // has called nothing in it damaged since: closing it then notes that it was closed cleanly.
+  mutable bool whole_ = false;
   std::map<std::string, std::shared_ptr<detail::Table>> tables_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
