@@ -1,6 +1,7 @@
 // Comments: turning 1,000 comments of three nested quotes each from the server's HTML into records,
-// and a comment list of 500 such rows laid out: one reload, then scrolling through every row a
-// screen at a time (each row measures its parts and builds its quote boxes).
+// a comment list of 500 such rows laid out (one reload, then scrolling through every row a screen
+// at a time: each row measures its parts and builds its quote boxes), and one further page of a
+// thread with 150, 1,500 and 15,000 comments open, which should cost the same however many are open.
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
 #include "station/Station.h"
@@ -13,7 +14,13 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -107,4 +114,92 @@ static void BM_CommentListLayout(benchmark::State& state) {
   MobService::sharedInstance().setHostName(std::nullopt);
 }
 BENCHMARK(BM_CommentListLayout)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+namespace {
+
+constexpr int kFurtherPages = 4;
+
+// The main thread's processor time: the screen's own work on a page, without the wait for the
+// station (which runs in this process, on its own threads).
+double mainThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+// One further page pulled up (the mean of four) in a thread of `open` comments already shown. The
+// station hands the whole opened thread over as its first page, so that opening 15,000 comments
+// does not take 1,000 requests; every further page holds a page's 15 comments.
+static void BM_CommentFurtherPage(benchmark::State& state) {
+  const auto open = static_cast<size_t>(state.range(0));
+  foundation::ManualClock clock{1.7e9};
+  foundation::RunLoop loop(clock);
+  (void)foundation::Bundle::selectEdition("VelMora");
+  ui::ImageLoader::shared().setFetch([](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
+  station::Station station;
+  if (!station.start(0)) return state.SkipWithError("the station did not start");
+  const Json opened = benchComments(static_cast<int>(open));
+  const Json page = benchComments(CommentController::kPageSize);
+  station.addAction(
+      "mob", CommentController::kAction,
+      [&](const station::Request& request) {
+        const bool first = request.params.value("page", 1) <= 1;
+        return station::Reply::ok({{"lists", first ? opened : page}});
+      },
+      station::Signing::None);
+  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
+  auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
+  window->makeKeyAndVisible();
+  for (auto _ : state) {
+    auto list = std::make_shared<CommentController>();
+    list->setCommentid("content_12-1-1");
+    window->setRootViewController(list);
+    loop.drain();
+    window->layoutIfNeeded();
+    loop.runUntil([&] { return list->comments().size() == open; }, 60);
+    if (list->comments().size() != open) return state.SkipWithError("the thread did not open");
+    const double start = mainThreadSeconds();
+    for (int i = 1; i <= kFurtherPages; ++i) {
+      list->footerRereshing();
+      const size_t want = open + static_cast<size_t>(i * CommentController::kPageSize);
+      loop.runUntil([&] { return list->comments().size() == want; }, 30);
+      if (list->comments().size() != want) return state.SkipWithError("a further page did not come");
+    }
+    state.SetIterationTime((mainThreadSeconds() - start) / kFurtherPages);
+    window->setRootViewController(nullptr);
+    loop.drain();
+  }
+  state.counters["comments"] = static_cast<double>(open);
+  window.reset();
+  ui::Application::sharedApplication().reset();
+  station.stop();
+  MobService::sharedInstance().setHostName(std::nullopt);
+}
+// Fixed counts: every run first opens the whole thread (outside the time).
+BENCHMARK(BM_CommentFurtherPage)
+    ->Arg(150)
+    ->Arg(1'500)
+    ->Arg(15'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3);
+
+namespace {
+
+const bool kPairs = [] {
+  bench::compare("comment further page, 1,500 comments / 150", "BM_CommentFurtherPage/1500/iterations:3/manual_time",
+                 "BM_CommentFurtherPage/150/iterations:3/manual_time", 1.5);
+  bench::compare("comment further page, 15,000 comments / 150", "BM_CommentFurtherPage/15000/iterations:3/manual_time",
+                 "BM_CommentFurtherPage/150/iterations:3/manual_time", 1.5);
+  return true;
+}();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The screens log every missing picture; the figures stay readable without them.
+  if (!std::freopen("/dev/null", "w", stderr)) return 1;
+  return bench::runMain(argc, argv);
+}

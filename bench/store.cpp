@@ -246,7 +246,29 @@ static void BM_FindAllSorted_Raw(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAllSorted_Raw)->Unit(benchmark::kMicrosecond);
 
+// Opening a store the last run closed cleanly, as every start does: empty, and holding 100,000 chat
+// messages (about 10 MB). Whole files as this store left them are not read through at open, so the
+// two should cost alike.
+void BM_OpenClosedStore(benchmark::State& state) {
+  const auto rows = static_cast<int>(state.range(0));
+  const std::string name = "open-" + std::to_string(rows) + ".sqlite";
+  std::string path;
+  {
+    store::ObjectStore s;
+    if (!openStore(s, name.c_str(), rows, state)) return;
+    path = s.path();
+  }
+  for (auto _ : state) {
+    store::ObjectStore s;
+    if (!s.open(path, {kMessage})) return state.SkipWithError("the store did not open again");
+  }
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_OpenClosedStore)->Arg(0)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv) {
+  bench::compare("store: open with 100,000 messages / empty", "BM_OpenClosedStore/100000", "BM_OpenClosedStore/0", 1.5,
+                 bench::Clock::Cpu);
   // Each store benchmark has a raw twin doing the same work with SQLite's own calls.
   for (const char* name : {"Insert1000AndSave", "FindFirstByField", "FindAllByField", "FindAllSorted"})
     bench::compare(std::string("store: ") + name + " / raw SQLite", std::string("BM_") + name + "_Store",

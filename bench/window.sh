@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Frame times of the desktop window while a person scrolls the news with the wheel: the release
 # build on an X server of its own (Xvfb), against a local station on free ports, the wheel turned
-# by xdotool. Prints the window's own figure (each frame drawn and sent to the display: median, 95th
-# percentile, slowest, and how many took longer than a frame at 60 Hz, 16.7 ms) and the program's
+# by xdotool. Prints the window's own figures (each frame drawn and sent to the display: median, 95th
+# percentile, slowest, and how many took longer than a frame at 60 Hz, 16.7 ms): the scroll's
+# ("in use", from the first turn of the wheel) and, apart, the start's before it; and the program's
 # peak memory. WINDOW_NOTCHES sets how many wheel notches each way (default 60); WINDOW_BUILD names
 # another build folder (build/test: the sanitized test build, far slower than the release).
 set -euo pipefail
@@ -69,5 +70,6 @@ for button in 5 4; do xdotool click --repeat "$notches" --delay 30 "$button"; do
 printf 'quit\n' >&4
 exec 4>&-
 wait "${pids[-1]}" || true
-grep -o 'window: .*' "$work/log" | tail -n 1
+grep -o 'window: start-up, .*' "$work/log" | tail -n 1
+grep -o 'window: in use, .*' "$work/log" | tail -n 1 || echo "bench/window.sh: the window logged no scroll" >&2
 cat "$work/memory"

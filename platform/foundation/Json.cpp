@@ -11,45 +11,47 @@ namespace foundation {
 
 namespace {
 
-// Whether the arrays and objects of the text nest deeper than `limit`; brackets inside strings do
-// not count. Malformed text is left to the parser.
-bool nestsDeeperThan(std::string_view text, size_t limit) {
-  size_t depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    switch (c) {
-      case '"': inString = true; break;
-      case '[':
-      case '{':
-        if (++depth > limit) return true;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default: break;
-    }
+// Counts how deep the arrays and objects of the text nest as the parser reads them, in the same
+// pass: a text that nests deeper than kMaxJsonDepth stops the reading at that depth (its tree would
+// take a deep recursion to free).
+class Nesting {
+ public:
+  bool deeper() {
+    if (++depth_ <= kMaxJsonDepth) return true;
+    tooDeep_ = true;
+    return false;
   }
-  return false;
-}
+  void shallower() { --depth_; }
+  bool tooDeep() const { return tooDeep_; }
+
+ private:
+  size_t depth_ = 0;
+  bool tooDeep_ = false;
+};
 
 // Refuses text that nests too deep (logged, as every refusal of outside JSON).
-bool refuseDeepNesting(std::string_view text, std::string* error) {
-  if (!nestsDeeperThan(text, kMaxJsonDepth)) return false;
+void refuseDeepNesting(std::string* error) {
   const std::string reason = "the JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
   log::error(reason + "; it is refused");
   if (error) *error = reason;
-  return true;
 }
+
+// The library's own builder of a value, stopped where the text nests too deep.
+class DomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit DomBuilder(Json& result) : json_sax_dom_parser(result, /*allow_exceptions_=*/false) {}
+  bool start_object(std::size_t n) { return nesting.deeper() && json_sax_dom_parser::start_object(n); }
+  bool start_array(std::size_t n) { return nesting.deeper() && json_sax_dom_parser::start_array(n); }
+  bool end_object() {
+    nesting.shallower();
+    return json_sax_dom_parser::end_object();
+  }
+  bool end_array() {
+    nesting.shallower();
+    return json_sax_dom_parser::end_array();
+  }
+  Nesting nesting;
+};
 
 // The parser's own words for why the text is not JSON.
 void nameTheFault(std::string_view text, std::string* error) {
@@ -86,14 +88,16 @@ class HandingOutBuilder {
   bool number_float(number_float_t value, const string_t&) { return scalar(value); }
   bool string(string_t& value) { return scalar(std::move(value)); }
   bool binary(binary_t& value) { return scalar(Json::binary(std::move(value))); }
-  bool start_object(std::size_t) { return open(Json::object()); }
-  bool start_array(std::size_t) { return open(Json::array()); }
+  bool start_object(std::size_t) { return nesting.deeper() && open(Json::object()); }
+  bool start_array(std::size_t) { return nesting.deeper() && open(Json::array()); }
   bool key(string_t& name) {
     key_ = std::move(name);
     return true;
   }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
+
+  Nesting nesting;
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
@@ -161,6 +165,7 @@ class HandingOutBuilder {
   }
 
   bool close() {
+    nesting.shallower();
     const bool wasInElement = frames_.back().inElement;
     frames_.pop_back();
     // An element is read once its outermost array or object closes.
@@ -179,20 +184,26 @@ class HandingOutBuilder {
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text, std::string* error) {
-  if (refuseDeepNesting(text, error)) return std::nullopt;
-  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (!value.is_discarded()) return value;
-  nameTheFault(text, error);
+  Json value;
+  DomBuilder builder(value);
+  if (Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, /*strict=*/true))
+    return value;
+  if (builder.nesting.tooDeep())
+    refuseDeepNesting(error);
+  else
+    nameTheFault(text, error);
   return std::nullopt;
 }
 
 std::optional<Json> parseJsonHandingOut(std::string_view text, const std::vector<JsonPathStep>& path,
                                         const std::function<void(Json&& element)>& element, std::string* error) {
-  if (refuseDeepNesting(text, error)) return std::nullopt;
   HandingOutBuilder builder(path, element);
   if (Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, /*strict=*/true))
     return std::move(builder.root());
-  nameTheFault(text, error);
+  if (builder.nesting.tooDeep())
+    refuseDeepNesting(error);
+  else
+    nameTheFault(text, error);
   return std::nullopt;
 }
 

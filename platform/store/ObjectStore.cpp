@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -327,6 +328,34 @@ Error failure(const std::string& message) {
   return Error{message};
 }
 
+// A full check reads every page of the file (a second or more for a long chat), so it is made only
+// where damage may be: after a run that did not close the store (a crash, a kill, a power loss mid
+// write), and on any file this store did not leave as it is now (a new file, or one written,
+// replaced or cut by something else since). A clean close leaves a note beside the file naming the
+// file as it was left: its inode, size and times; the note is removed as the file is opened again,
+// so a run that ends without closing leaves none.
+std::string closedNotePath(const std::string& path) { return path + "-closed"; }
+
+std::string fileStamp(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
+}
+
+// Whether the file is as a clean close left it (and takes the note away either way).
+bool closedCleanly(const std::string& path) {
+  const std::string note = closedNotePath(path);
+  std::string noted;
+  const bool read = foundation::paths::readFile(note, noted);
+  if (read) std::remove(note.c_str());
+  // A journal left beside the file holds writes a clean close would have folded in.
+  struct stat wal {};
+  const bool journal = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+  return read && !journal && !noted.empty() && noted == fileStamp(path);
+}
+
 std::unique_ptr<ObjectStore>& defaultStorePointer() {
   static std::unique_ptr<ObjectStore> store = std::make_unique<ObjectStore>();
   return store;
@@ -383,7 +412,13 @@ ObjectStore::ObjectStore() = default;
 
 ObjectStore::~ObjectStore() { close(); }
 
-std::string ObjectStore::lastError() const { return db_ ? sqlite3_errmsg(db_) : "the store is not open"; }
+std::string ObjectStore::lastError() const {
+  if (!db_) return "the store is not open";
+  // Damage met during the run: the file is checked again at its next open.
+  const int code = sqlite3_errcode(db_) & 0xff;
+  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) whole_ = false;
+  return sqlite3_errmsg(db_);
+}
 
 ObjectStore::FileProblem ObjectStore::problemOfLastError() const {
   const int code = db_ ? (sqlite3_errcode(db_) & 0xff) : SQLITE_CANTOPEN;
@@ -438,10 +473,11 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
   db_ = db;
   sqlite3_busy_timeout(db_, 2000);
   // A damaged or truncated file must be found now, before a half-read row can mislead anyone; the
-  // file itself is left as it is.
+  // file itself is left as it is. A file as this store's clean close left it needs no reading
+  // through (SQLite still refuses one that is not a store as it reads the header below).
   std::string problem;
   FileProblem kind = FileProblem::None;
-  {
+  if (!closedCleanly(path)) {
     Statement check(db_, "PRAGMA quick_check");
     if (!check.ok()) {
       problem = lastError();
@@ -489,14 +525,22 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
       return Error{r.error()};
     }
   }
+  whole_ = true;
   return {};
 }
 
 void ObjectStore::close() {
   tables_.clear();
   finalizeStatements();
-  if (db_) sqlite3_close_v2(db_);
+  const bool whole = db_ && whole_ && sqlite3_close(db_) == SQLITE_OK;
+  if (db_ && !whole) sqlite3_close_v2(db_);
   db_ = nullptr;
+  whole_ = false;
+  if (whole) {
+    // Written after the close, which has folded the journal into the file.
+    const std::string stamp = fileStamp(path_);
+    if (!stamp.empty()) (void)foundation::paths::writeFileAtomically(closedNotePath(path_), stamp);
+  }
 }
 
 Result<void> ObjectStore::declare(const EntityDescription& entity) {

@@ -186,6 +186,9 @@ class ObjectStore {
   bool savesFailing_ = false;
   std::optional<std::string> saveFault_;
   std::string path_;
+  // The open file was found whole (checked, or as this store left it at a clean close) and SQLite
+  // has called nothing in it damaged since: closing it then notes that it was closed cleanly.
+  mutable bool whole_ = false;
   std::map<std::string, std::shared_ptr<detail::Table>> tables_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };

@@ -115,7 +115,8 @@ class DesktopWindow {
   void flushMotion();
   void draw();
   void turn(int quarterTurn);
-  void logFrameTimes() const;
+  // Logs the frames drawn so far, by what the window was doing then, and starts counting anew.
+  void logFrameTimes();
   void followTextInput();
   void keepPlace() const;
   ui::Point toScreen(int x, int y) const;
@@ -134,6 +135,9 @@ class DesktopWindow {
   std::vector<uint32_t> frame_;  // the next one
   // How long each drawn frame took, and of that the sending to the display, for the log at the end.
   std::vector<double> frameMs_, presentMs_;
+  // A person has used the window (clicked, turned the wheel, typed): the frames before were the
+  // start's (the first picture, pictures arriving), which say nothing of how the window keeps up.
+  bool inUse_ = false;
   WindowInput input_;
   std::function<void()> onClose_;
   foundation::TimerRef timer_;
@@ -319,6 +323,12 @@ void DesktopWindow::flushMotion() {
 }
 
 void DesktopWindow::handle(const SDL_Event& event) {
+  const bool use = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEWHEEL || event.type == SDL_KEYDOWN ||
+                   event.type == SDL_TEXTINPUT;
+  if (use && !inUse_) {
+    logFrameTimes();
+    inUse_ = true;
+  }
   switch (event.type) {
     case SDL_QUIT:
       if (onClose_) onClose_();
@@ -650,9 +660,10 @@ void DesktopWindow::draw() {
   }
 }
 
-// How long the frames took, drawn and shown, once at the end: the figure the frame-time benchmark
-// reads, and what tells a slow window from a slow application.
-void DesktopWindow::logFrameTimes() const {
+// How long the frames took, drawn and shown: those of the start as a person first uses the window,
+// the rest at the end (the figure the frame-time benchmark reads); what tells a slow window from a
+// slow application.
+void DesktopWindow::logFrameTimes() {
   if (frameMs_.empty()) return;
   std::vector<double> sorted = frameMs_, present = presentMs_;
   std::sort(sorted.begin(), sorted.end());
@@ -663,11 +674,13 @@ void DesktopWindow::logFrameTimes() const {
   const size_t late = size_t(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 1000.0 / 60; }));
   char line[320];
   std::snprintf(line, sizeof line,
-                "window: %zu frames drawn, median %.1f ms, 95th percentile %.1f ms, slowest %.1f ms, %zu over 16.7 ms; "
-                "sending to the display: median %.2f ms, 95th percentile %.2f ms",
-                sorted.size(), at(sorted, 0.5), at(sorted, 0.95), sorted.back(), late, at(present, 0.5),
-                at(present, 0.95));
+                "window: %s, %zu frames drawn, median %.1f ms, 95th percentile %.1f ms, slowest %.1f ms, %zu over "
+                "16.7 ms; sending to the display: median %.2f ms, 95th percentile %.2f ms",
+                inUse_ ? "in use" : "start-up", sorted.size(), at(sorted, 0.5), at(sorted, 0.95), sorted.back(), late,
+                at(present, 0.5), at(present, 0.95));
   foundation::log::info(line);
+  frameMs_.clear();
+  presentMs_.clear();
 }
 
 std::unique_ptr<DesktopWindow> openWindow_;

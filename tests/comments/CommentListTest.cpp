@@ -65,6 +65,60 @@ TEST_F(CommentListTest, PagesOfTheThread) {
   EXPECT_EQ(list->comments().size(), 15u);
 }
 
+// A further page goes in under the rows shown, which stay where the reader has them; every row has
+// its own comment's height, and a refresh that brings other comments to the same rows measures them.
+TEST_F(CommentListTest, AFurtherPageGoesUnderTheRowsShownAndEachRowKeepsItsCommentsHeight) {
+  auto list = openList(kSetThread);
+  auto table = list->tableView.lock();
+  ASSERT_TRUE(table);
+  auto rowsMatchTheirComments = [&] {
+    const auto& rows = list->comments();
+    EXPECT_EQ(table->numberOfRowsInSection(0), static_cast<int64_t>(rows.size()));
+    double y = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const auto rect = table->rectForRow({0, static_cast<int64_t>(r)});
+      EXPECT_DOUBLE_EQ(rect.y(), y) << "row " << r;
+      EXPECT_DOUBLE_EQ(rect.height(), CommentController::rowHeight(*rows[r])) << "row " << r;
+      y += rect.height();
+    }
+  };
+  const double offset = table->contentSize().height - table->bounds().height();
+  ASSERT_GT(offset, 0);
+  table->setContentOffset({0, offset});
+  sb.window->layoutIfNeeded();
+  const std::string lastName = list->comments().back()->username.value_or("?");
+  list->footerRereshing();
+  settle();
+  ASSERT_EQ(list->comments().size(), 30u);
+  EXPECT_EQ(table->contentOffset().y, offset);
+  EXPECT_TRUE(sb.driver.isShowing(lastName)) << "the row the reader looked at is still in sight";
+  rowsMatchTheirComments();
+  // The thread ends (40 comments): an empty page leaves the rows as they are.
+  list->footerRereshing();
+  settle();
+  list->footerRereshing();
+  settle();
+  ASSERT_EQ(list->comments().size(), 40u);
+  rowsMatchTheirComments();
+
+  // A refresh whose first page carries a long comment on row 0: the row is measured for it.
+  const std::string longText(600, 'x');
+  station.addAction("mob", kPageAction, [&](const station::Request&) {
+    return station::Reply::ok({{"lists", Json::array({Json{{"id", "9"},
+                                                           {"commentid", kSetThread},
+                                                           {"content", "<pre>" + longText + "</pre>"},
+                                                           {"username", "长评读者"},
+                                                           {"creat_at", "1700000000"}}})}});
+  });
+  const double shortRow = table->rectForRow({0, 0}).height();
+  list->loadHistory();
+  settle();
+  ASSERT_EQ(list->comments().size(), 1u);
+  EXPECT_GT(table->rectForRow({0, 0}).height(), shortRow);
+  rowsMatchTheirComments();
+  EXPECT_TRUE(sb.driver.isShowing("长评读者"));
+}
+
 // A reader drags the list up past its end: the footer asks for the next page.
 // (On a plain navigation stack: the pan-back of the app's own stack takes a drag's first,
 // zero-length move in the simulated touch stream.)

@@ -223,6 +223,12 @@ TEST(Json, NestingPastTheLimitIsRefusedWithAReason) {
     EXPECT_NE(error.find("nests deeper than 256 levels"), std::string::npos) << error;
     EXPECT_TRUE(log.contains("nests deeper than")) << depth;
   }
+  // Depth is of one branch: many deep siblings, each within the limit, are taken.
+  std::string siblings = "[";
+  for (int i = 0; i < 100; ++i) siblings += (i ? "," : "") + nested(kMaxJsonDepth - 1);
+  siblings += "]";
+  ASSERT_TRUE(parseJson(siblings).has_value());
+  EXPECT_EQ(parseJson(siblings)->size(), 100u);
   // Brackets inside texts are not nesting.
   const std::string brackets(5000, '[');
   EXPECT_EQ(parseJson("{\"a\":\"" + brackets + "\\\"" + brackets + "\"}")->at("a").get<std::string>().size(), 10001u);

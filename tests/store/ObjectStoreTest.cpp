@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using store::EntityDescription;
 using store::FieldType;
@@ -441,6 +442,54 @@ TEST(ObjectStore, DamagedFilesAreNotOpenedLeftUntouchedAndTheStoreWorksInMemory)
     std::string after;
     ASSERT_TRUE(foundation::paths::readFile(path, after));
     EXPECT_EQ(after, c.bytes) << c.what;
+  }
+}
+
+// The full check is skipped only for a file as this store's own clean close left it: damage done
+// to the file after that close is still found at the next open, and a run that ends without
+// closing (no note beside the file while it is open) has its file checked at the next start.
+TEST(ObjectStore, DamageDoneAfterACleanCloseIsFoundAtTheNextOpen) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path, const std::string& bytes)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"pages scrambled by another writer",
+       [](const std::string& path, const std::string& bytes) {
+         ASSERT_TRUE(foundation::paths::writeFileAtomically(
+             path, bytes.substr(0, 4096) + std::string(bytes.size() - 4096, '\x5a')));
+       }},
+      {"cut to half in place",
+       [](const std::string& path, const std::string& bytes) { std::filesystem::resize_file(path, bytes.size() / 2); }},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file(std::string("s-") + std::to_string(&c - cases.data()) + ".sqlite");
+    {
+      ObjectStore s;
+      ASSERT_TRUE(s.open(path, {kChannel}));
+      EXPECT_FALSE(foundation::paths::exists(path + "-closed")) << c.what << ": a run that ends now leaves no note";
+      for (int i = 0; i < 300; ++i) addChannel(s, std::to_string(i), std::string(200, 'x'), i);
+      ASSERT_TRUE(s.saveAndWait());
+    }
+    ASSERT_TRUE(foundation::paths::exists(path + "-closed")) << c.what;
+    {
+      // Reopened as it was left: whole, and its rows are there.
+      ObjectStore s;
+      ASSERT_TRUE(s.open(path, {kChannel})) << c.what;
+      EXPECT_EQ(allNames(s).size(), 300u) << c.what;
+    }
+    std::string bytes;
+    ASSERT_TRUE(foundation::paths::readFile(path, bytes));
+    ASSERT_GT(bytes.size(), 8 * 4096u);
+    c.damage(path, bytes);
+    foundation::log::ScopedCapture log;
+    ObjectStore s;
+    EXPECT_FALSE(s.open(path, {kChannel})) << c.what;
+    EXPECT_EQ(s.fileProblem(), ObjectStore::FileProblem::Damaged) << c.what;
+    EXPECT_TRUE(log.contains("damaged or not a store")) << c.what << ": " << log.joined();
+    s.close();
+    EXPECT_FALSE(foundation::paths::exists(path + "-closed")) << c.what << ": a damaged file is never noted as whole";
   }
 }
 

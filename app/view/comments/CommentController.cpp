@@ -94,8 +94,12 @@ std::string CommentController::threadId(const std::string& catid, const std::str
 }
 
 double CommentController::rowHeight(const CommentModel& comment) {
+  return rowHeight(CommentCell::contentHeight(comment.content));
+}
+
+double CommentController::rowHeight(const std::vector<double>& partHeights) {
   double sum = 0;
-  for (double h : CommentCell::contentHeight(comment.content)) sum += h;
+  for (double h : partHeights) sum += h;
   return CommentCell::kHeaderHeight + sum + CommentCell::kBottomMargin;
 }
 
@@ -198,9 +202,36 @@ CommentController::Paged::Setup CommentController::pagingSetup() {
   setup.refused = [](const ResponseModel& reply, const Paged::Pull&) { showPageRefusal(reply); };
   setup.shown = [this](const ResponseModel&, const Paged::Pull& pull, bool) {
     if (!pull.more) showNoComments(comments_.empty());
-    if (auto table = tableView.lock()) table->reloadData();
+    showPage(pull.more);
   };
   return setup;
+}
+
+void CommentController::showPage(bool more) {
+  auto table = tableView.lock();
+  if (!table) return;
+  const auto shown = table->numberOfRowsInSection(0);
+  const auto now = static_cast<int64_t>(comments_.size());
+  if (!more || shown > now) return table->reloadData();
+  // An empty further page (threads have no end) changes nothing on screen.
+  if (shown == now) return;
+  std::vector<ui::IndexPath> added;
+  added.reserve(static_cast<size_t>(now - shown));
+  for (auto row = shown; row < now; ++row) added.push_back(ui::IndexPath::forRow(row, 0));
+  table->insertRows(added, ui::TableViewRowAnimation::None);
+}
+
+const std::vector<double>& CommentController::partHeights(size_t row) {
+  if (measures_.size() != comments_.size()) measures_.resize(comments_.size());
+  auto& measure = measures_[row];
+  const auto& comment = comments_[row];
+  const double width = ui::Screen::mainBounds().width();
+  if (measure.width != width || measure.comment.lock() != comment) {
+    measure.comment = comment;
+    measure.width = width;
+    measure.parts = CommentCell::contentHeight(comment->content, width);
+  }
+  return measure.parts;
 }
 
 void CommentController::showNoComments(bool empty) {
@@ -287,7 +318,7 @@ ui::TableViewCellRef CommentController::tableViewCellForRowAtIndexPath(ui::Table
   const auto& comment = comments_[static_cast<size_t>(path.row)];
   if (auto* row = dynamic_cast<CommentCell*>(cell.get())) {
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    row->updateCell(comment, CommentCell::contentHeight(comment->content), true);
+    row->updateCell(comment, partHeights(static_cast<size_t>(path.row)), true);
     row->setDelegate(sharedAs<CommentController>());
     return cell;
   }
@@ -296,7 +327,7 @@ ui::TableViewCellRef CommentController::tableViewCellForRowAtIndexPath(ui::Table
 
 double CommentController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {
   if (path.row < 0 || path.row >= static_cast<int64_t>(comments_.size())) return 0;
-  return rowHeight(*comments_[static_cast<size_t>(path.row)]);
+  return rowHeight(partHeights(static_cast<size_t>(path.row)));
 }
 
 void CommentController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

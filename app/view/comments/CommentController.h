@@ -51,6 +51,8 @@ class CommentController : public BaseViewController,
   static std::string threadId(const std::string& catid, const std::string& contentid);
   // A row's height for a comment: header, parts, bottom margin.
   static double rowHeight(const CommentModel& comment);
+  // The same for the heights of its parts, already measured.
+  static double rowHeight(const std::vector<double>& partHeights);
 
   const std::string& commentid() const { return commentid_; }
   void setCommentid(const std::string& v) { commentid_ = v; }
@@ -113,7 +115,13 @@ class CommentController : public BaseViewController,
   using Paged = PagedList<std::shared_ptr<CommentModel>>;
   Paged::Setup pagingSetup();
   void showNoComments(bool empty);
+  // The rows a page brought in: a further page's rows are inserted under those shown, which keep
+  // their measures; a first page (or a table out of step with the rows) is reloaded.
+  void showPage(bool more);
   void chooseSide(ui::Button* chosen, ui::Button* other);
+  // The heights of a row's parts (CommentCell::contentHeight), measured once per comment and width:
+  // measuring the text is most of a row's cost, and a further page must not measure the rows above.
+  const std::vector<double>& partHeights(size_t row);
 
   std::vector<std::shared_ptr<CommentModel>> comments_;
   Paged paged_{*this, comments_, pagingSetup()};
@@ -125,4 +133,12 @@ class CommentController : public BaseViewController,
   bool isShowWhiteStyle_ = false;
   std::shared_ptr<CommentPublishView> commentPublishView_;
   std::shared_ptr<ui::ImageView> noCommentImageView_;
+  // One per row of comments_; an entry counts only while it names the comment on that row (a
+  // refresh puts other comments there) and the width it was measured at.
+  struct Measure {
+    std::weak_ptr<const CommentModel> comment;
+    double width = 0;
+    std::vector<double> parts;
+  };
+  std::vector<Measure> measures_;
 };
