@@ -316,7 +316,8 @@ TEST_F(StationTest, StationsGivenPortZeroTakeFreePortsAndWriteThemToTheirFile) {
     SCOPED_TRACE(name);
     // The file is there once the station says it listens.
     std::string line;
-    while (!(line = program->readLine()).empty() && line.rfind("tvstation: listening on", 0) != 0) {
+    // A sanitized station on a loaded machine takes its time to start.
+    while (!(line = program->readLine(60000)).empty() && line.rfind("tvstation: listening on", 0) != 0) {
     }
     ASSERT_FALSE(line.empty());
     std::string text;
