@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 
 namespace window_program {
@@ -111,21 +110,13 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   nodes = treeWhen([](const auto& n) { return shows(n, "TextField") && !shows(n, "\"Z粘\""); });
   EXPECT_FALSE(shows(nodes, "\"Z粘\"")) << "the cut text left the field";
 
-  // The end of standard input leaves the window open: Escape still goes back from the search to the
-  // news (most of the window changes); its close button quits in order.
-  int w = 0, h = 0;
-  const std::vector<uint8_t> searching = x.capture(std::stoul(windowId), w, h);
+  // The end of standard input leaves the window open: it still takes the keyboard (what is typed
+  // and copied reaches the desktop's clipboard); its close button quits in order.
   app.closeInput();
-  key("Escape");
-  size_t changed = 0;
-  for (int i = 0; i < 100 && changed < searching.size() / 4 / 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::vector<uint8_t> now = x.capture(std::stoul(windowId), w, h);
-    changed = 0;
-    for (size_t p = 0; p + 3 < std::min(now.size(), searching.size()); p += 4)
-      if (std::memcmp(&now[p], &searching[p], 3) != 0) ++changed;
-  }
-  EXPECT_GE(changed, searching.size() / 4 / 5) << "the window went back after the end of its input";
+  x.xdotool({"type", "--delay", "40", "Q"}, dir.file("xdotool.txt"));
+  key("ctrl+a");
+  key("ctrl+c");
+  EXPECT_EQ(clipboardOnce("Q"), "Q") << "the window took keys after the end of its input";
   ASSERT_TRUE(app.running()) << app.output();
   x.askToClose(std::stoul(windowId));
   // The status of the program's own end (a killed or crashed program has none).
