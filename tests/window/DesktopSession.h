@@ -176,16 +176,21 @@ class App {
     return status;
   }
 
-  // The screen's view tree as the shell prints it now: a `dump`, cut out of the output by an
-  // unknown command that follows it.
+  // The screen's view tree as the shell prints it now. The shell prints the tree after every
+  // command, an unknown one too: the tree printed after one marker, cut out by a second, is the
+  // screen once everything sent before it has run (and no earlier command's tree).
   std::string dump(double seconds = 20) {
-    const std::string marker = "marker-" + std::to_string(++markers_);
+    const std::string first = "unknown command \"marker-" + std::to_string(++markers_) + "\"";
+    const std::string second = "unknown command \"marker-" + std::to_string(++markers_) + "\"";
     const size_t from = output().size();
-    send("dump");
-    send(marker);
-    const auto at = waitForOutput("unknown command \"" + marker + "\"", seconds, from);
-    if (!at) return {};
-    return output().substr(from, *at - from);
+    send("marker-" + std::to_string(markers_ - 1));
+    send("marker-" + std::to_string(markers_));
+    const auto end = waitForOutput(second, seconds, from);
+    if (!end) return {};
+    const std::string all = output();
+    const size_t begin = all.find('\n', all.find(first, from));
+    if (begin == std::string::npos || begin > *end) return {};
+    return all.substr(begin + 1, *end - begin - 1);
   }
 
  private:

@@ -49,22 +49,32 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   const size_t before = app.output().size();
   app.send("screenshot " + picture);
   ASSERT_TRUE(app.waitForOutput("screenshot: " + picture, 30, before)) << app.output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  int width = 0, height = 0;
-  const std::vector<uint8_t> shown = x.capture(std::stoul(windowId), width, height);
   auto drawn = ui::Image::withContentsOfFile(picture);
   ASSERT_TRUE(drawn);
+  // The window draws a changed screen at its next frame, a moment later on a loaded machine: its
+  // pixels are read until they are the picture's (20 s at most).
+  int width = 0, height = 0;
+  std::vector<uint8_t> shown;
+  size_t differing = 0;
+  std::set<uint32_t> colours;
+  for (int i = 0; i < 100; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shown = x.capture(std::stoul(windowId), width, height);
+    if (width != drawn->pixelWidth() || height != drawn->pixelHeight() || shown.size() != drawn->rgba().size())
+      continue;
+    differing = 0;
+    colours.clear();
+    for (size_t p = 0; p + 3 < shown.size(); p += 4) {
+      int most = 0;
+      for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(int(shown[p + c]) - int(drawn->rgba()[p + c])));
+      if (most > 8) ++differing;
+      if (colours.size() < 100) colours.insert(uint32_t(shown[p]) << 16 | uint32_t(shown[p + 1]) << 8 | shown[p + 2]);
+    }
+    if (double(differing) / double(width * height) < 0.005) break;
+  }
   ASSERT_EQ(width, drawn->pixelWidth());
   ASSERT_EQ(height, drawn->pixelHeight());
   ASSERT_EQ(shown.size(), drawn->rgba().size());
-  size_t differing = 0;
-  std::set<uint32_t> colours;
-  for (size_t i = 0; i + 3 < shown.size(); i += 4) {
-    int most = 0;
-    for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(int(shown[i + c]) - int(drawn->rgba()[i + c])));
-    if (most > 8) ++differing;
-    if (colours.size() < 100) colours.insert(uint32_t(shown[i]) << 16 | uint32_t(shown[i + 1]) << 8 | shown[i + 2]);
-  }
   EXPECT_GE(colours.size(), 20u) << "the window shows a screen, not a blank";
   // The status bar's clock may turn a minute between the two pictures.
   EXPECT_LT(double(differing) / double(width * height), 0.005) << differing << " pixels differ";
@@ -100,9 +110,13 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   nodes = treeWhen([](const auto& n) { return shows(n, "TextField") && !shows(n, "\"Z粘\""); });
   EXPECT_FALSE(shows(nodes, "\"Z粘\"")) << "the cut text left the field";
 
-  // The end of standard input leaves the window open; its close button quits in order.
+  // The end of standard input leaves the window open: it still takes the keyboard (what is typed
+  // and copied reaches the desktop's clipboard); its close button quits in order.
   app.closeInput();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  x.xdotool({"type", "--delay", "40", "Q"}, dir.file("xdotool.txt"));
+  key("ctrl+a");
+  key("ctrl+c");
+  EXPECT_EQ(clipboardOnce("Q"), "Q") << "the window took keys after the end of its input";
   ASSERT_TRUE(app.running()) << app.output();
   x.askToClose(std::stoul(windowId));
   // The status of the program's own end (a killed or crashed program has none).
