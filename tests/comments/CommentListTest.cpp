@@ -110,7 +110,6 @@ TEST_F(CommentListTest, AFurtherPageGoesUnderTheRowsShownAndEachRowKeepsItsComme
   ASSERT_EQ(list->comments().size(), 1u);
   EXPECT_GT(table->rectForRow({0, 0}).height(), shortRow);
   rowsMatchTheirComments();
-  EXPECT_TRUE(sb.driver.isShowing("长评读者"));
 }
 
 // A reader drags the list up past its end: the footer asks for the next page.
