@@ -20,8 +20,20 @@ std::mutex g_mutex;
 std::string g_home;
 std::string g_resources;
 
+// The home as an absolute path: pages address their pictures with file:// addresses built from it,
+// and a relative one ("a/") would read as a host name there. The folder the program started in is
+// the one a relative path means.
+std::string absoluteHome(const std::string& home) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(fs::path(home), ec);
+  if (ec) return home;
+  std::string out = absolute.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
 std::string defaultHome() {
-  if (const char* env = std::getenv("TVAPP_HOME"); env && *env) return env;
+  if (const char* env = std::getenv("TVAPP_HOME"); env && *env) return absoluteHome(env);
   const char* userHome = std::getenv("HOME");
   return std::string(userHome && *userHome ? userHome : "/tmp") + "/.local/share/tvapp";
 }
@@ -35,7 +47,7 @@ void makeTree(const std::string& home) {
 
 void setHome(const std::string& home) {
   std::lock_guard lock(g_mutex);
-  g_home = home;
+  g_home = absoluteHome(home);
   makeTree(g_home);
 }
 

@@ -7,7 +7,8 @@
 namespace foundation::paths {
 
 // Sets the home folder and creates its sub-folders. Before any call the home is $TVAPP_HOME, or
-// ~/.local/share/tvapp when that is unset.
+// ~/.local/share/tvapp when that is unset. A relative home is taken from the current folder and
+// kept absolute.
 void setHome(const std::string& home);
 const std::string& home();
 std::string documents();           // <home>/Documents

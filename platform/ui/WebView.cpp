@@ -65,13 +65,7 @@ ScrollView& WebView::scrollView() {
 void WebView::layoutSubviews() {
   scrollView().setFrame(bounds());
   if (engine_) engineViewport();
-  if (failureView_) {
-    failureView_->setFrame(bounds());
-    const Rect b = bounds();
-    if (failureLabel_) failureLabel_->setFrame(Rect(16, b.height() / 2 - 50, std::max(0.0, b.width() - 32), 44));
-    for (auto& sub : failureView_->subviews())
-      if (dynamic_cast<Button*>(sub.get())) sub->setFrame(Rect(b.width() / 2 - 60, b.height() / 2, 120, 36));
-  }
+  if (failureView_) placeFailure();
   if (!boxes_.empty() && bounds().width() != laidOutWidth_) {
     layoutPage();
   }
@@ -346,6 +340,8 @@ void WebView::setContentHeight(double height) { scrollView().setContentSize({fra
 // ---- The engine -------------------------------------------------------------------------------
 
 namespace {
+// Where the notice stands when no part of the view is in sight: the view's top.
+constexpr double kFailureBand = 400;
 // What a person reads when a page cannot be shown.
 constexpr const char* kLoadFailedText = "网页加载失败，请检查网络后重试";
 constexpr const char* kPageGoneText = "网页已停止运行";
@@ -545,6 +541,30 @@ void WebView::engineFailure(const std::string& message) {
   } else if (auto* d = delegate()) {
     d->webViewDidFailLoadWithError(*this, message);
   }
+}
+
+Rect WebView::partInSight() const {
+  Rect sight = bounds();
+  for (const View* v = superview(); v; v = v->superview()) {
+    const Rect clip = v->convertRectToView(v->bounds(), this);
+    const double x = std::max(sight.minX(), clip.minX()), y = std::max(sight.minY(), clip.minY());
+    const double right = std::min(sight.maxX(), clip.maxX()), bottom = std::min(sight.maxY(), clip.maxY());
+    if (right <= x || bottom <= y) return Rect(0, 0, bounds().width(), std::min(bounds().height(), kFailureBand));
+    sight = Rect(x, y, right - x, bottom - y);
+  }
+  return sight;
+}
+
+void WebView::placeFailure() {
+  failureView_->setFrame(bounds());
+  // In the middle of what a person sees of the page: an article's body is a tall view inside the
+  // article's scroller, whose middle lies far below the screen.
+  const Rect sight = partInSight();
+  const double middle = sight.y() + sight.height() / 2;
+  const Rect b = bounds();
+  if (failureLabel_) failureLabel_->setFrame(Rect(16, middle - 50, std::max(0.0, b.width() - 32), 44));
+  for (auto& sub : failureView_->subviews())
+    if (dynamic_cast<Button*>(sub.get())) sub->setFrame(Rect(b.width() / 2 - 60, middle, 120, 36));
 }
 
 std::string WebView::failureShown() const {

@@ -225,6 +225,9 @@ class WebView : public View, public TextInput {
   void engineFailure(const std::string& message);
   void engineTap(Point point);
   void engineViewport();
+  // The part of the view its windows and scrollers let a person see, in its own coordinates.
+  Rect partInSight() const;
+  void placeFailure();
 
   std::unique_ptr<webengine::Page> engine_;
   std::shared_ptr<EngineListener> engineListener_;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -379,4 +380,22 @@ TEST(Logger, ErrorAndInfoLinesReachTheCapture) {
   EXPECT_TRUE(capture.contains("请求地址"));
   EXPECT_TRUE(capture.contains("访问失败"));
   EXPECT_TRUE(capture.contains("is aready connected"));
+}
+
+TEST(Paths, ARelativeHomeIsKeptAbsoluteSoPagesCanAddressItsFiles) {
+  // `--home a` or TVAPP_HOME=a: the article bodies' file:// base is built from the home, and
+  // "file://a/Library/…" would name a host "a".
+  const std::string before = paths::home();
+  testing_support::TempDir folder;
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  for (const char* given : {"a", "./a/", "b/../a"}) {
+    paths::setHome(given);
+    EXPECT_EQ(paths::home(), folder.path() + "/a") << given;
+    EXPECT_EQ(paths::caches(), folder.path() + "/a/Library/Caches") << given;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/a/Library/Caches")) << given;
+  }
+  std::filesystem::current_path(cwd);
+  paths::setHome(before);
+  EXPECT_EQ(paths::home(), before);
 }

@@ -38,6 +38,22 @@ namespace {
 
 constexpr const char* kUploadCommand = "deviceupfile";
 
+// The drop-down menu's frame: a pop-up like the others, so every back closes it before the page
+// steps back or the screen goes.
+class WebMenuBorder : public ui::View, public ui::ClosesOnBack {
+ public:
+  using ui::View::View;
+  std::function<void()> close;
+  bool closeOnBack() override {
+    if (close) close();
+    return true;
+  }
+};
+
+// The menu's edge: a white menu on a white page still shows where it ends.
+constexpr double kMenuEdgeWidth = 1;
+ui::Color menuEdgeColor() { return ui::Color::rgb255(214, 214, 214); }
+
 // The interface file: the web view over the whole screen, and the drop-down menu (refresh, share)
 // at the top right over a full-screen background that closes it.
 ui::Nib::Objects buildWebController(ui::Responder* owner) {
@@ -52,8 +68,10 @@ ui::Nib::Objects buildWebController(ui::Responder* owner) {
   auto background = std::make_shared<ui::View>(b);
   background->setBackgroundColor(ui::Color::clear());
   root->addSubview(background);
-  auto border = std::make_shared<ui::View>(ui::Rect(b.width() - 110, 4, 100, 88));
+  auto border = std::make_shared<WebMenuBorder>(ui::Rect(b.width() - 110, 4, 100, 88));
   border->setBackgroundColor(ui::Color::white());
+  border->layer().borderWidth = kMenuEdgeWidth;
+  border->layer().borderColor = menuEdgeColor();
   auto menu = std::make_shared<ui::View>(ui::Rect(0, 0, 100, 88));
   auto refresh = std::make_shared<ui::Button>(ui::Rect(0, 0, 100, 44));
   refresh->setTitle("刷新", ui::ControlStateNormal);
@@ -154,6 +172,10 @@ void WebController::viewDidLoad() {
   if (menuBorderView) {
     menuBorderView->setHidden(true);
     menuBorderView->setUserInteractionEnabled(false);
+    if (auto* border = dynamic_cast<WebMenuBorder*>(menuBorderView.get()))
+      border->close = [weak = std::weak_ptr<WebController>(self())] {
+        if (auto s = weak.lock(); s && s->_isShowMenu) s->showMenu();
+      };
   }
 
   auto& center = foundation::NotificationCenter::defaultCenter();
@@ -299,17 +321,23 @@ void WebController::viewWillDisappear(bool animated) {
 }
 
 void WebController::back() {
+  // The arrow is one more road of the one way back (the menu first, then the page's history, then
+  // the screen); the side-menu screen's arrow opens the menu where there is nothing to go back to.
+  if (ui::goBack(this) == ui::BackOutcome::Nothing && isNav_) {
+    isShowCloseBtn_ = false;
+    backBtnClick();
+  }
+}
+
+bool WebController::goBack() {
   if (webView && webView->canGoBack()) {
     webView->goBack();
     if (!isShowCloseBtn_ && !isFromCounty()) setupNav();
     isShowCloseBtn_ = true;
-    return;
+    return true;
   }
   isShowCloseBtn_ = false;
-  if (isNav_)
-    backBtnClick();
-  else
-    backBtnPre(nullptr);
+  return BaseViewController::goBack();
 }
 
 void WebController::close() {

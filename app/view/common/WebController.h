@@ -79,6 +79,10 @@ class WebController : public BaseViewController,
   void setupBack();
   void setupNav();
 
+  // The way back steps back in the page's history first, on every road (the arrow, the shell's
+  // back, the window's keys, the pan-back); with no page before, the screen goes.
+  bool goBack() override;
+
   // Actions.
   void back();
   void close();

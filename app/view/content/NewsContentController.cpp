@@ -459,6 +459,16 @@ void NewsContentController::refreshView() {
 }
 
 void NewsContentController::webViewDidFinishLoad(ui::WebView&) {
+  if (bodyFinished_) {
+    // The body again after a reload: its sections are there already; its pictures come back.
+    commandJS();
+    const std::vector<Json> shown = shownImages_;
+    shownImages_.clear();
+    for (const Json& info : shown) addImage2Webview(info);
+    measureLater();
+    return;
+  }
+  bodyFinished_ = true;
   commandJS();
   handWebViewScrollViewContentSize();
   creatVoteView();
@@ -519,6 +529,7 @@ std::string NewsContentController::fileName(const std::string& address) const {
 
 void NewsContentController::addImage2Webview(const Json& info) {
   if (!webView) return;
+  shownImages_.push_back(info);
   const std::string file = foundation::jsonString(info, "fileName");
   const double width = info.value("width", 0.0), height = info.value("height", 0.0);
   webView->evaluateJavaScript(displayImageScript(NetService::getFilePath(file), foundation::jsonString(info, "name"),

@@ -183,6 +183,10 @@ class NewsContentController : public BaseViewController,
 
   std::shared_ptr<ContentModel> _contentEntity;
   std::vector<std::string> _imageUrls, _needDownImages;
+  // The pictures put into the body so far, to put in again when the body is reloaded (its web
+  // process ended): the reloaded page starts with placeholders.
+  std::vector<Json> shownImages_;
+  bool bodyFinished_ = false;
   std::string _commentId, placeHolderPath_;
   bool _isReloadData = false;
   int32_t _viewWillAppearCount = 0;
