@@ -230,12 +230,12 @@ TEST(RunLoop, ATaskQueuedOnALoopThatEndsIsDropped) {
 }
 
 // The loop main() makes for want of one belongs to the process's first thread even when a worker
-// asked for it first; the worker stays off it. Run in a process of its own, where no loop is made yet.
+// asked for it first; the worker stays off it. Run in a process of its own, where no test has
+// installed a loop.
 TEST(RunLoopDeathTest, TheFallbackLoopBelongsToTheFirstThreadWhoeverAsksFirst) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        if (RunLoop::installedMain()) std::_Exit(2);
         bool workerOnIt = true;
         std::thread worker([&] {
           RunLoop::main();
