@@ -308,7 +308,9 @@ TEST_F(StationState, TheLogOfASessionHoldsNoTokenPasswordOrCredentials) {
   const Json ftp = ask(*s, "pai", "api/common/ftpaccount", Json::object(), token);
   const std::string ftpPassword = foundation::jsonString(ftp["data"], "ftp_password");
   ASSERT_FALSE(ftpPassword.empty()) << ftp.dump();
-  EXPECT_EQ(ask(*s, "user", "profile/index/", Json::object(), token).value("code", -1), 0);
+  EXPECT_EQ(ask(*s, "user", "profile/index/" + foundation::jsonString(login["data"], "userid"), Json::object(), token)
+                .value("code", -1),
+            0);
   const std::string change = DataEncrypt::String2EncryptLogin("yu123456\tnew-secret-9\tnew-secret-9");
   EXPECT_EQ(ask(*s, "user", "profile/changePassword", {{"password", change}}, token).value("code", -1), 0);
   // A station page opened signed, as the web screen opens it.
