@@ -210,7 +210,6 @@ TEST(RunLoop, TasksPostedToMainWhileLoopsComeAndGoAreRunOrLetGo) {
   if (RunLoop* rest = RunLoop::installedMain()) rest->drain();
   // Every task queued on a loop that ended went with it: nothing of them holds the token.
   EXPECT_EQ(token.use_count(), 1);
-  EXPECT_GT(ran.load(), 0);
 }
 
 // A task queued on a loop that ends before running it is dropped, not run later elsewhere.

@@ -360,7 +360,9 @@ Json envelopeOf(std::optional<Json> parsed, const std::string& parseError) {
   Json dictionary = Json::object();
   bool readable = false;
   if (!parsed) {
-    foundation::log::error(format("----响应转为NSDictionary失败：%@----", parseError));
+    // The parser quotes what it last read, which may be a secret of the reply: the place is enough.
+    foundation::log::error(
+        format("----响应转为NSDictionary失败：%@----", parseError.substr(0, parseError.find("; last read"))));
   } else if (!parsed->is_object()) {
     foundation::log::error(format("----响应转为NSDictionary失败：%@----",
                                   std::string("the reply is a JSON ") + parsed->type_name() + ", not an object"));
