@@ -1,5 +1,7 @@
 #include "station/AnalyticsSink.h"
 
+#include "station/LogMasker.h"
+
 #include "platform/foundation/Logger.h"
 
 #include "MobileAnalysis.pb.h"
@@ -206,7 +208,7 @@ struct AnalyticsSink::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void write(Record& record) {
-    std::string line = record.json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string line = LogMasker::maskJson(record.json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     std::lock_guard lock(mutex);
     if (logStream) {
       *logStream << line << '\n';

@@ -1,5 +1,6 @@
 #include "station/Station.h"
 
+#include "station/LogMasker.h"
 #include "station/PrizeBook.h"
 #include "station/StateStore.h"
 
@@ -66,8 +67,9 @@ std::optional<std::string> Request::header(const std::string& name) const {
 std::string Request::line() const {
   Json h = Json::object();
   for (const auto& [n, v] : headers) h[n] = v;
-  return method + " " + target + " params=" + foundation::toCompactJson(params) +
-         " headers=" + foundation::toCompactJson(h);
+  return method + " " + LogMasker::maskTarget(target) +
+         " params=" + LogMasker::maskJson(foundation::toCompactJson(params)) +
+         " headers=" + LogMasker::maskJson(foundation::toCompactJson(h));
 }
 
 Reply Reply::ok(Json data, std::string message) {

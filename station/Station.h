@@ -50,7 +50,7 @@ struct Request {
 
   // A header's value, matched without regard to case; none when absent.
   std::optional<std::string> header(const std::string& name) const;
-  // One log line: method, target, parameters and headers.
+  // One log line: method, target, parameters and headers, their secrets masked (LogMasker).
   std::string line() const;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/services/CrashReporter.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/ShareClient.h"
+#include "platform/store/Keychain.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -46,6 +47,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOpt
   isBackground_ = false;
   window_ = std::make_shared<CustomWindow>(ui::Screen::mainBounds());
   configCoreData();
+  tellDamagedKeychain();
   configShareSDK();
   configJPush(launchOptions);
   configCrashlytics();
@@ -82,6 +84,13 @@ void AppDelegate::configCoreData() {
   // the launch has put the window up.
   if (store::ObjectStore::defaultStore().fileProblem() == store::ObjectStore::FileProblem::Unavailable)
     foundation::RunLoop::main().post([] { UserNotice::message(kStoreUnavailableText); });
+}
+
+void AppDelegate::tellDamagedKeychain() {
+  // The session was in the damaged file, now kept aside: the reader hears once, after the launch
+  // has put the window up, that the sign-in must be repeated.
+  if (store::Keychain::shared().startedFromDamagedFile())
+    foundation::RunLoop::main().post([] { UserNotice::message(kKeychainDamagedText); });
 }
 
 void AppDelegate::configShareSDK() {

@@ -29,6 +29,8 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
   // Said once when the local store's file cannot be used this run (no space, not writable).
   static constexpr const char* kStoreUnavailableText =
       "存储空间不足或无法写入，本次使用中的聊天记录等内容将不会保存；空间恢复后重新打开即可继续使用原有内容。";
+  // Said once when the keychain's file was found damaged (and kept aside): the session is gone.
+  static constexpr const char* kKeychainDamagedText = "登录信息已损坏，请重新登录";
   static constexpr const char* kAppBackgroundNotification = notifications::kAppBackgroundNotification;
   static constexpr const char* kWillEnterForegroundNotification = notifications::kWillEnterForegroundNotification;
   static constexpr const char* kAddCycNoticeNotification = notifications::kAddCycNoticeNotification;
@@ -69,6 +71,7 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
   void configWelcomePage(const Json& launchOptions);
   void configSysConfig(const Json& launchOptions);
   void configCoreData();
+  void tellDamagedKeychain();
   void configShareSDK();
   void configJPush(const Json& launchOptions);
   void configCrashlytics();

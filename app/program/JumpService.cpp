@@ -21,6 +21,7 @@
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/CallPhoneHelper.h"
+#include "view/common/LinkGate.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ViewTool.h"
@@ -164,17 +165,16 @@ ui::ViewControllerRef openTopicList(const LinkRequest& r) {
 }
 
 ui::ViewControllerRef openWebItem(const LinkRequest& r) {
+  const auto pieces = foundation::split(r.value, r.road == kTap ? r.row.tapUrlSeparator : r.row.pushUrlSeparator);
+  const std::string flag = pieces.size() < 2 ? std::string() : pieces[0];
+  const std::string address =
+      pieces.size() < 2 || (flag != "0" && flag != "1" && r.on(r.row.otherFlagKeepsWhole)) ? r.value : pieces.back();
+  // A link from outside opens only a web page: not a local file, not a script.
+  if (!LinkGate::allowsWebPage(address)) return nullptr;
   auto web = screenFromInterfaceFile<WebController>();
   if (!web) return nullptr;
   web->setTitStr(text(r.item.title));
   if (r.record) web->setContentModel(r.record);
-  const auto pieces = foundation::split(r.value, r.road == kTap ? r.row.tapUrlSeparator : r.row.pushUrlSeparator);
-  if (pieces.size() < 2) {
-    web->setUrl(jumps().authUrl(r.value));
-    return web;
-  }
-  const std::string& flag = pieces[0];
-  const std::string address = flag == "0" || flag == "1" || !r.on(r.row.otherFlagKeepsWhole) ? pieces.back() : r.value;
   if (flag == "1" && !UserService::sharedInstance().isLogin()) {
     // The address is signed after the login, with the new session.
     r.loginFirst([web, address, place = r.place] {
@@ -201,11 +201,12 @@ ui::ViewControllerRef openReport(const LinkRequest& r) {
 }
 
 ui::ViewControllerRef openOutside(const LinkRequest& r) {
-  ui::Application::sharedApplication().openURL(r.value);
+  if (LinkGate::allowsWebPage(r.value)) ui::Application::sharedApplication().openURL(r.value);
   return nullptr;
 }
 
 ui::ViewControllerRef openWebApp(const LinkRequest& r) {
+  if (!LinkGate::allowsWebPage(r.parts[1])) return nullptr;
   auto web = screenFromInterfaceFile<WebController>();
   if (!web) return nullptr;
   web->setUrl(r.on(r.row.signs) ? jumps().authUrl(r.parts[1]) : jumps().urlEncodeValue(r.parts[1]));
@@ -498,6 +499,7 @@ void JumpService::jumpSubMenu(const std::shared_ptr<MenuModel>& entry, ui::ViewC
   const std::string type = text(entry->type);
   const std::string typeValue = text(entry->type_value);
   if (type == "menu4") {
+    if (!LinkGate::allowsWebPage(typeValue)) return;
     auto web = screenFromInterfaceFile<WebController>();
     if (!web) return;
     web->setUrl(typeValue);

@@ -67,7 +67,13 @@ const std::string& Device::vendorIdentifier() const {
     vendorIdentifier_ = *kept;
     return vendorIdentifier_;
   }
-  vendorIdentifier_ = makeIdentifier();
+  // A damaged keychain was moved aside: the identifier it still shows stays the device's, so the
+  // station and the push service know this device as before.
+  if (auto salvaged = keychain.salvagedPassword(kIdentifierService, kIdentifierAccount);
+      salvaged && isIdentifier(*salvaged))
+    vendorIdentifier_ = *salvaged;
+  else
+    vendorIdentifier_ = makeIdentifier();
   // Without the keychain the identifier still serves this run; the next start makes another.
   if (!keychain.setPassword(kIdentifierService, kIdentifierAccount, vendorIdentifier_))
     foundation::log::error("the device identifier could not be kept; it lasts for this run only");

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/ThreadCheck.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -10,8 +13,18 @@
 namespace foundation {
 
 namespace {
+// Read without the lock by the main thread, which is the only one that installs and ends loops.
 std::atomic<RunLoop*> g_main{nullptr};
+// Held while a loop is installed or leaves, and while another thread queues a task on the main
+// loop: a loop cannot end between being found and taking the task.
+std::mutex g_mainMutex;
+
+// The process's first thread (its id is the process's), the thread main() of the program runs on.
+bool onProcessThread() {
+  static thread_local const bool first = ::syscall(SYS_gettid) == ::getpid();
+  return first;
 }
+}  // namespace
 
 void Timer::fire() {
   if (!valid_) return;
@@ -37,7 +50,10 @@ void Timer::setFireDate(double monotonicTime) {
 RunLoop::RunLoop() : RunLoop(SystemClock::instance()) {}
 
 RunLoop::RunLoop(Clock& clock) : clock_(clock), thread_(std::this_thread::get_id()) {
-  previous_ = g_main.exchange(this);
+  {
+    std::lock_guard lock(g_mainMutex);
+    previous_ = g_main.exchange(this);
+  }
   installed_ = true;
   previousClock_ = &Clock::current();
   Clock::install(&clock);
@@ -57,23 +73,50 @@ RunLoop::~RunLoop() {
     t->action_ = nullptr;
   }
   if (installed_) {
-    RunLoop* expected = this;
-    g_main.compare_exchange_strong(expected, previous_);
+    {
+      std::lock_guard lock(g_mainMutex);
+      RunLoop* expected = this;
+      g_main.compare_exchange_strong(expected, previous_);
+    }
     Clock::install(previousClock_ == &SystemClock::instance() ? nullptr : previousClock_);
   }
+}
+
+RunLoop::RunLoop(FallbackTag) : RunLoop(SystemClock::instance()) {
+  thread_ = std::thread::id();
+  onProcessThread_ = true;
+}
+
+bool RunLoop::isLoopThread() const {
+  return onProcessThread_ ? onProcessThread() : std::this_thread::get_id() == thread_;
 }
 
 RunLoop& RunLoop::main() {
   RunLoop* loop = g_main.load();
   if (loop) return *loop;
-  static RunLoop* fallback = [] {
-    auto* l = new RunLoop();  // lives for the process
-    return l;
-  }();
+  static RunLoop* fallback = new RunLoop(FallbackTag{});  // lives for the process
   return *fallback;
 }
 
 RunLoop* RunLoop::installedMain() { return g_main.load(); }
+
+void RunLoop::postToMain(std::function<void()> task) {
+  {
+    std::lock_guard lock(g_mainMutex);
+    if (RunLoop* loop = g_main.load()) {
+      loop->post(std::move(task));
+      return;
+    }
+  }
+  // No loop: what the task holds is let go here, outside the lock.
+  task = nullptr;
+}
+
+bool RunLoop::onMainLoopThread() {
+  std::lock_guard lock(g_mainMutex);
+  const RunLoop* loop = g_main.load();
+  return !loop || loop->isLoopThread();
+}
 
 void RunLoop::post(std::function<void()> task) {
   {

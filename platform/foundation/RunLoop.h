@@ -75,13 +75,23 @@ class RunLoop {
   RunLoop& operator=(const RunLoop&) = delete;
 
   // The installed main loop (a system-clock loop is made on first use when none is installed).
+  // The loop made here belongs to the process's first thread, whichever thread asked first.
+  // Main thread only: another thread's reference could outlive the loop; it posts with postToMain().
   static RunLoop& main();
-  // The installed main loop, or null while there is none; makes no loop.
+  // The installed main loop, or null while there is none; makes no loop. Only for a look on the
+  // main thread, for the same reason.
   static RunLoop* installedMain();
+  // Queues a task on the installed main loop, from any thread. A loop that ends while the task is
+  // being queued cannot be reached: the task goes to a loop that lives on, or, with none
+  // installed, is dropped (released on the calling thread). Tasks still queued when their loop
+  // ends are dropped with it.
+  static void postToMain(std::function<void()> task);
+  // Whether the calling thread is the installed main loop's (true while none is installed).
+  static bool onMainLoopThread();
 
   Clock& clock() const { return clock_; }
   double time() const { return clock_.monotonic(); }
-  bool isLoopThread() const { return std::this_thread::get_id() == thread_; }
+  bool isLoopThread() const;
 
   // Queues a task; runs after the current work, in the order posted. Safe from any thread.
   void post(std::function<void()> task);
@@ -132,8 +142,14 @@ class RunLoop {
   void fireScheduled(const TimerRef& timer);
   bool runOneTask();
 
+  // The loop made by main() when none is installed.
+  struct FallbackTag {};
+  explicit RunLoop(FallbackTag);
+
   Clock& clock_;
   std::thread::id thread_;
+  // The fallback loop's thread is the process's first thread, not the thread that made it.
+  bool onProcessThread_ = false;
   RunLoop* previous_ = nullptr;
   Clock* previousClock_ = nullptr;
   bool installed_ = false;

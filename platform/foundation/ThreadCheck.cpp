@@ -9,10 +9,7 @@
 
 namespace foundation {
 
-bool isMainThread() {
-  const RunLoop* loop = RunLoop::installedMain();
-  return !loop || loop->isLoopThread();
-}
+bool isMainThread() { return RunLoop::onMainLoopThread(); }
 
 void assertMainThread(const char* where) {
   if (isMainThread()) return;

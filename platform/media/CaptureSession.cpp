@@ -298,7 +298,7 @@ void MetadataOutput::receive(const std::shared_ptr<const CameraFrame>& frame) {
     delegate->captureOutputDidOutputMetadataObjects(*self, objects);
     // The delegate is a screen or a service of the main thread: the reference taken here is given
     // back there, so that the last one never goes on this queue.
-    if (auto* loop = foundation::RunLoop::installedMain()) loop->post([held = std::move(delegate)] {});
+    foundation::RunLoop::postToMain([held = std::move(delegate)] {});
   });
 }
 

@@ -92,10 +92,9 @@ void MovieFileOutput::stopRecording() {
       std::remove(partial.path.c_str());
       foundation::log::error("the movie file output could not write " + movie.path + ": " + error);
     }
-    if (auto* loop = foundation::RunLoop::installedMain())
-      loop->post([weak, url, error] {
-        if (auto self = weak.lock()) self->finish(url, error);
-      });
+    foundation::RunLoop::postToMain([weak, url, error] {
+      if (auto self = weak.lock()) self->finish(url, error);
+    });
   });
 }
 

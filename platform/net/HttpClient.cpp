@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -389,7 +390,12 @@ struct HttpClient::Impl {
       lines = cookieLines(store.easy);
     }
     if (lines == savedCookies) return;
-    foundation::paths::createDirectories(std::filesystem::path(loadedCookiePath).parent_path().string());
+    // The cookies hold the session: only the owner reads them. libcurl gives its new file the mode
+    // of the one it replaces, and a file it makes from nothing the umask's.
+    const std::string folder = std::filesystem::path(loadedCookiePath).parent_path().string();
+    if (foundation::paths::createDirectories(folder)) ::chmod(folder.c_str(), 0700);
+    if (const int fd = ::open(loadedCookiePath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+    ::chmod(loadedCookiePath.c_str(), 0600);
     {
       StoreHandle store(share);
       curl().easy_setopt(store.easy, CURLOPT_COOKIEJAR, loadedCookiePath.c_str());
@@ -650,7 +656,7 @@ struct HttpClient::Impl {
   // handle's, kept alive either way).
   void deliver(std::unique_ptr<Transfer> t, HttpResult result) {
     std::shared_ptr<RequestState> state = std::move(t->state);
-    foundation::RunLoop::main().post(
+    foundation::RunLoop::postToMain(
         [state = std::move(state), result = std::move(result)] { RequestState::answer(state, result); });
     returnEasy(std::exchange(t->easy, nullptr));
     t.reset();
@@ -732,7 +738,7 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
     HttpResult failed;
     failed.error = std::move(text);
     failed.failure = failure;
-    foundation::RunLoop::main().post([state, failed = std::move(failed)] { RequestState::answer(state, failed); });
+    foundation::RunLoop::postToMain([state, failed = std::move(failed)] { RequestState::answer(state, failed); });
   };
   {
     std::lock_guard lock(impl_->liveMutex);

@@ -4,13 +4,53 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace store {
 
 namespace {
 std::mutex g_sharedMutex;
 std::unique_ptr<Keychain> g_shared;
+
+// Only the owner reads the keychain's folder: the file names say which services keep secrets.
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The JSON text whose opening quote is at `at`, read whole; none when it is cut.
+std::optional<std::string> readString(std::string_view text, size_t at) {
+  if (at >= text.size() || text[at] != '"') return std::nullopt;
+  std::string out;
+  for (size_t i = at + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') return out;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= text.size()) return std::nullopt;
+    switch (text[i]) {
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case 'u': return std::nullopt;  // no identifier or token holds one; the value is not read
+      default: out += text[i];
+    }
+  }
+  return std::nullopt;
+}
+
+// Past the blanks from `at`.
+size_t skipBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && isBlank(text[at])) ++at;
+  return at;
+}
 
 Json readItems(const std::string& path) {
   std::string text;
@@ -35,7 +75,48 @@ void Keychain::reloadShared() {
   g_shared = std::make_unique<Keychain>(foundation::paths::home() + "/Library/Keychains/keychain.json");
 }
 
-Keychain::Keychain(std::string path) : path_(std::move(path)) {}
+Keychain::Keychain(std::string path) : path_(std::move(path)) {
+  std::string text;
+  if (!foundation::paths::readFile(path_, text)) return;
+  auto items = foundation::parseJson(text);
+  if (items && items->is_object()) return;
+  damaged_ = true;
+  damagedText_ = text;
+  // Kept for a person to recover from, as the settings file and the store keep theirs; the next
+  // write starts a sound file.
+  const std::string aside = path_ + ".corrupt";
+  std::error_code ec;
+  std::filesystem::rename(path_, aside, ec);
+  if (ec) {
+    (void)foundation::paths::writeFileAtomically(aside, text, kFileMode);
+    (void)foundation::paths::removePath(path_);
+  }
+  ::chmod(aside.c_str(), kFileMode);
+  foundation::log::error("keychain file is damaged, starting empty; it is kept as " + aside);
+}
+
+std::optional<std::string> Keychain::salvagedPassword(const std::string& service, const std::string& account) const {
+  std::lock_guard lock(mutex_);
+  if (!damaged_) return std::nullopt;
+  const std::string_view text(damagedText_);
+  // "service": { … "account": "value" … }, as the keychain writes it.
+  for (size_t s = text.find("\"" + service + "\""); s != std::string_view::npos;
+       s = text.find("\"" + service + "\"", s + 1)) {
+    size_t at = skipBlanks(text, s + service.size() + 2);
+    if (at >= text.size() || text[at] != ':') continue;
+    at = skipBlanks(text, at + 1);
+    if (at >= text.size() || text[at] != '{') continue;
+    const size_t end = text.find('}', at);
+    const std::string_view block = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    const size_t a = block.find("\"" + account + "\"");
+    if (a == std::string_view::npos) continue;
+    size_t v = skipBlanks(block, a + account.size() + 2);
+    if (v >= block.size() || block[v] != ':') continue;
+    v = skipBlanks(block, v + 1);
+    if (auto value = readString(block, v)) return value;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> Keychain::password(const std::string& service, const std::string& account) const {
   std::lock_guard lock(mutex_);
@@ -65,7 +146,9 @@ bool Keychain::remove(const std::string& service, const std::string& account) {
 }
 
 bool Keychain::write(const std::string& text) {
-  if (!foundation::paths::writeFileAtomically(path_, text, 0600)) {
+  const std::string folder = std::filesystem::path(path_).parent_path().string();
+  if (!folder.empty() && foundation::paths::createDirectories(folder)) ::chmod(folder.c_str(), kFolderMode);
+  if (!foundation::paths::writeFileAtomically(path_, text, kFileMode)) {
     foundation::log::error("keychain could not be written: " + path_);
     return false;
   }

@@ -7,8 +7,13 @@
 namespace store {
 
 // Generic-password items by (service, account), kept apart from the user defaults in a file of mode
-// 0600 that is written atomically. Like the phone's keychain, the items outlive a reinstall (the
-// user defaults being gone), so a first start can still find a leftover record.
+// 0600, in a folder of mode 0700, that is written atomically. Like the phone's keychain, the items
+// outlive a reinstall (the user defaults being gone), so a first start can still find a leftover
+// record.
+//
+// A file found damaged when the keychain is opened (no JSON object: garbage, empty, cut, a list)
+// is moved aside to "<path>.corrupt" and the keychain starts empty; what can still be read in it
+// stays at hand (salvagedPassword), and the owner of the keychain says what was lost.
 class Keychain {
  public:
   // The installation's keychain: <home>/Library/Keychains/keychain.json.
@@ -21,6 +26,11 @@ class Keychain {
   bool remove(const std::string& service, const std::string& account);
 
   const std::string& path() const { return path_; }
+  // Whether the file was found damaged, and moved aside, when this keychain was opened.
+  bool startedFromDamagedFile() const { return damaged_; }
+  // The value an item had in the damaged file, where the file still shows it whole (a cut file
+  // keeps what came before the cut); none without a damaged file.
+  std::optional<std::string> salvagedPassword(const std::string& service, const std::string& account) const;
   // Re-reads the shared keychain from the current home folder (a restart, in tests).
   static void reloadShared();
 
@@ -28,6 +38,8 @@ class Keychain {
   bool write(const std::string& text);
   mutable std::mutex mutex_;
   std::string path_;
+  bool damaged_ = false;
+  std::string damagedText_;
 };
 
 }  // namespace store

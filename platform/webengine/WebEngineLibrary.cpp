@@ -7,6 +7,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/CookieJar.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -29,6 +33,18 @@ void endEngine() {
 
 // Where the engine keeps its cookies and caches (the cookies in cookies.sqlite there).
 std::string dataFolder() { return foundation::paths::caches() + "/WebKit"; }
+
+// The pages' sessions are in the engine's cookies: only the owner reads its folder and its cookie
+// file. The file is made before the engine opens it, since SQLite keeps a file's mode and gives its
+// journals the same.
+void protectDataFolder(const std::string& folder) {
+  if (!foundation::paths::createDirectories(folder)) return;
+  ::chmod(folder.c_str(), 0700);
+  const std::string cookies = folder + "/cookies.sqlite";
+  const int fd = ::open(cookies.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  ::chmod(cookies.c_str(), 0600);
+}
 
 }  // namespace
 
@@ -63,9 +79,7 @@ Engine* shared() {
   // none is installed is dropped, as the view it was for has gone with its loop.
   foundation::RunLoop::main();
   EngineOptions options;
-  options.post = [](std::function<void()> task) {
-    if (foundation::RunLoop* main = foundation::RunLoop::installedMain()) main->post(std::move(task));
-  };
+  options.post = [](std::function<void()> task) { foundation::RunLoop::postToMain(std::move(task)); };
   options.log = [](bool failure, const std::string& line) {
     if (failure)
       foundation::log::error(line);
@@ -73,6 +87,7 @@ Engine* shared() {
       foundation::log::info(line);
   };
   options.dataFolder = dataFolder();
+  protectDataFolder(options.dataFolder);
   g_engine = start(&options, &error);
   if (!g_engine) {
     foundation::log::error("the web engine cannot be started; pages are read without it: " + error);

@@ -4,13 +4,16 @@
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/LinkPolicy.h"
 #include "view/common/AES128Tool.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
+#include "view/common/WebController.h"
 #include "view/user/QrCodeController.h"
 
 #include "platform/foundation/Url.h"
 #include "platform/media/CaptureSession.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +153,39 @@ TEST_F(QrScannerTest, AWebAddressIsOpenedByTheSystemAndTheScannerGoesBack) {
             std::vector<std::string>{"http://www.example.com/broadcast"});
   EXPECT_EQ(nav->topViewController(), below.get());
   EXPECT_FALSE(scanner->captureSession());
+}
+
+// Anyone can print a code: a sealed jump code or a plain address naming a local file, a script or
+// a data address opens nothing and says so; a sealed code's web address still opens its page.
+TEST_F(QrScannerTest, CodesOfLocalFilesScriptsAndDataOpenNothingAndSaySo) {
+  const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert('x')", "data:text/html,<h1>x</h1>"};
+  for (const auto& address : refused) {
+    for (bool sealed : {true, false}) {
+      SCOPED_TRACE(address + (sealed ? " sealed" : " plain"));
+      ui::AlertView::resetAll();
+      openScanner();
+      media::Camera::shared().show(qrFrame(sealed ? jumpLink("ct=1&t=url&v=" + address) : address));
+      settle();
+      EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+      EXPECT_EQ(nullptr, dynamic_cast<WebController*>(nav->topViewController()));
+      // A plain text without "://" is no address to the scanner: it opens nothing, silently.
+      if (sealed || address.find("://") != std::string::npos) {
+        ASSERT_NE(sb.driver.alert(), nullptr);
+        EXPECT_EQ(sb.driver.alert()->message(), LinkPolicy::kRefusedText);
+      }
+      nav.reset();
+      scanner.reset();
+      settle();
+    }
+  }
+  ui::AlertView::resetAll();
+  openScanner();
+  media::Camera::shared().show(qrFrame(jumpLink("ct=1&t=url&v=http://www.example.com/news")));
+  settle();
+  auto* web = dynamic_cast<WebController*>(nav->topViewController());
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->url(), "http://www.example.com/news");
+  EXPECT_EQ(sb.driver.alert(), nullptr);
 }
 
 TEST_F(QrScannerTest, TextThatIsNoAddressOpensNothingAndTheScannerStillGoesBack) {

@@ -3,6 +3,7 @@
 #include "article/ArticleFixture.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/LinkPolicy.h"
 #include "view/comments/CommentController.h"
 #include "view/comments/CommentPublishView.h"
 #include "view/common/ImageZoomViewController.h"
@@ -17,6 +18,8 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ProgressHUD.h"
 
 namespace article_test {
@@ -279,8 +282,9 @@ TEST_F(ArticlePageTest, LinksOfTheBody) {
   auto page = openArticle(kCatid, kFullId);
   const auto& links = page->webView->page().links;
   ASSERT_EQ(links.size(), 2u);
-  // A picture opens the viewer at its place among the article's pictures.
-  EXPECT_TRUE(page->webView->clickLink("file://" + NetService::getFilePath("") + "/imgClick|" + page->imageUrls()[1]));
+  // A picture opens the viewer at its place among the article's pictures; the body stays where it
+  // is (the picture's address names no file to show).
+  EXPECT_FALSE(page->webView->clickLink("file://" + NetService::getFilePath("") + "/imgClick|" + page->imageUrls()[1]));
   sb.advance(1);
   auto* viewer = dynamic_cast<ImageZoomViewController*>(nav->topViewController());
   ASSERT_TRUE(viewer) << nav->topViewController()->className() << " " << nav->viewControllers().size();
@@ -297,11 +301,17 @@ TEST_F(ArticlePageTest, LinksOfTheBody) {
   nav->popViewController(false);
   sb.loop.drain();
   // Nothing else leaves the page.
-  for (const char* other : {"tel:96110", "file:///etc/passwd", "javascript:alert(1)"}) {
+  for (const char* other : {"tel:96110", "file:///etc/passwd", "javascript:alert(1)", "data:text/html,<h1>x</h1>"}) {
+    ui::AlertView::resetAll();
     EXPECT_FALSE(page->webView->clickLink(other)) << other;
     sb.loop.drain();
     EXPECT_EQ(nav->topViewController(), page.get()) << other;
+    // The telephone goes to the phone; the rest is refused in so many words.
+    const bool phone = std::string(other).rfind("tel:", 0) == 0;
+    auto alert = sb.driver.alert();
+    EXPECT_EQ(alert ? alert->message() : "", phone ? "" : LinkPolicy::kRefusedText) << other;
   }
+  EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://96110"});
 }
 
 TEST_F(ArticlePageTest, RelatedItemsOpenFurtherArticlesAndThreeDeepCanClose) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -186,3 +189,60 @@ TEST(ThreadCheckDeathTest, MainThreadOnlyCodeCalledFromAWorkerStops) {
       "post must run on the main thread");
 }
 #endif
+
+// Worker threads hand results to whichever main loop is installed, while tests install and end a
+// loop per case: a task posted as its loop ends reaches a loop that lives, or is let go.
+TEST(RunLoop, TasksPostedToMainWhileLoopsComeAndGoAreRunOrLetGo) {
+  auto token = std::make_shared<int>(0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> ran{0};
+  std::thread worker([&] {
+    while (!stop) RunLoop::postToMain([token, &ran] { ++ran; });
+  });
+  for (int i = 0; i < 300; ++i) {
+    ManualClock clock;
+    RunLoop loop(clock);
+    if (i % 2) loop.drain();
+  }
+  stop = true;
+  worker.join();
+  // A loop the cases' loops were installed over (a fallback made earlier) takes what came last.
+  if (RunLoop* rest = RunLoop::installedMain()) rest->drain();
+  // Every task queued on a loop that ended went with it: nothing of them holds the token.
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+// A task queued on a loop that ends before running it is dropped, not run later elsewhere.
+TEST(RunLoop, ATaskQueuedOnALoopThatEndsIsDropped) {
+  auto token = std::make_shared<int>(0);
+  bool ran = false;
+  {
+    ManualClock clock;
+    RunLoop loop(clock);
+    std::thread worker([&] { RunLoop::postToMain([token, &ran] { ran = true; }); });
+    worker.join();
+    EXPECT_EQ(loop.pendingTasks(), 1u);
+  }
+  if (RunLoop* rest = RunLoop::installedMain()) rest->drain();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+// The loop main() makes for want of one belongs to the process's first thread even when a worker
+// asked for it first; the worker stays off it. Run in a process of its own, where no test has
+// installed a loop.
+TEST(RunLoopDeathTest, TheFallbackLoopBelongsToTheFirstThreadWhoeverAsksFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool workerOnIt = true;
+        std::thread worker([&] {
+          RunLoop::main();
+          workerOnIt = foundation::isMainThread() || RunLoop::main().isLoopThread();
+        });
+        worker.join();
+        const bool mainOnIt = foundation::isMainThread() && RunLoop::main().isLoopThread();
+        std::_Exit(!workerOnIt && mainOnIt ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -128,10 +128,12 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
        {{"contenttype", 1}, {"switch_type", "url"}, {"switch_value_iphone", "0;;http://a.cn;;http://b.cn/x"}},
        "WebController",
        {{"url", "http://b.cn/x"}, {"titStr", "标题"}, {"contentModel", model}}},
+      // A first part other than a flag leaves the whole value the address (one that is no web
+      // address opens nothing: see LinkSchemeTest).
       {"url, other flag",
-       {{"contenttype", 1}, {"switch_type", "url"}, {"switch_value_iphone", "2;;http://a.cn"}},
+       {{"contenttype", 1}, {"switch_type", "url"}, {"switch_value_iphone", "http://a.cn/?q=2;;x"}},
        "WebController",
-       {{"url", "2;;http://a.cn"}, {"titStr", "标题"}, {"contentModel", model}}},
+       {{"url", "http://a.cn/?q=2;;x"}, {"titStr", "标题"}, {"contentModel", model}}},
       {"unknown switch type",
        {{"contenttype", 1}, {"switch_type", "VOD"}, {"switch_value_iphone", "3;;44"}},
        "MediaContentVideoController",

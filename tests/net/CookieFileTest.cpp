@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -87,6 +90,23 @@ TEST_F(CookieFileTest, TheFileIsWrittenOnlyWhenTheCookiesChange) {
 
     fetch(client, blocking ? "/set?v=b2" : "/set?v=a2", blocking);
     EXPECT_TRUE(fileHolds(blocking ? "sid\tb2" : "sid\ta2"));
+  }
+}
+
+// The cookies hold the session: only the owner reads the file and its folder, whether the file is
+// new or rewritten.
+TEST_F(CookieFileTest, TheFileAndItsFolderArePrivate) {
+  net::HttpClient client;
+  const std::string path = net::CookieJar::shared().path();
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  for (const char* value : {"p1", "p2"}) {
+    fetch(client, std::string("/set?v=") + value, false);
+    ASSERT_TRUE(fileHolds(std::string("sid\t") + value));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600) << value;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700) << value;
   }
 }
 

@@ -100,6 +100,42 @@ TEST_F(WireTest, SignedListRequestForKnownKeysTimeAndSession) {
                      }));
 }
 
+// A reply of an action that hands out secrets keeps its secrets out of the log whatever its shape:
+// a spoiled sign-in reply whose data lost its keys (a list of the values) shows no token.
+TEST_F(WireTest, SecretHandingRepliesAreLoggedWithTheirDataMaskedWhateverItsShape) {
+  UserService::sharedInstance().setHostName(wire.url("/user/"));
+  struct Case {
+    const char* label;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {"data as a list of values", R"({"code":0,"message":"登录成功","data":["10086","TOKEN-SECRET-1",1]})"},
+      {"data nested in lists", R"({"code":0,"message":"登录成功","data":[["TOKEN-SECRET-2"],{"x":"TOKEN-SECRET-3"}]})"},
+      {"data as a text", R"({"code":0,"message":"登录成功","data":"TOKEN-SECRET-4"})"},
+      {"the whole reply a list", R"([0,"登录成功",{"auth":"TOKEN-SECRET-5"},"TOKEN-SECRET-6"])"},
+      {"a cut reply", R"({"code":0,"data":{"userid":"1","auth":"TOKEN-SECRET-7)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    foundation::log::ScopedCapture capture;
+    wire.setReply(200, c.reply);
+    auto a = std::make_shared<Answers>();
+    UserService::sharedInstance().login("reader", "pw-secret", "", recordResponse(a, loop), recordError(a, loop));
+    waitFor(loop, a);
+    const std::string logged = capture.joined();
+    EXPECT_EQ(logged.find("TOKEN-SECRET"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("----请求响应："), std::string::npos) << logged;
+  }
+  // The envelope of an object reply stays readable.
+  foundation::log::ScopedCapture capture;
+  wire.setReply(200, cases[0].reply);
+  auto a = std::make_shared<Answers>();
+  UserService::sharedInstance().login("reader", "pw-secret", "", recordResponse(a, loop), recordError(a, loop));
+  waitFor(loop, a);
+  EXPECT_TRUE(capture.contains(R"({"code":0,"data":"******","message":"登录成功"})")) << capture.joined();
+  UserService::sharedInstance().setHostName(std::nullopt);
+}
+
 TEST_F(WireTest, SignatureJoinsTheAddressWithQuestionMarkOrAmpersand) {
   UserService::sharedInstance().setHostName(wire.url("/user/v2/api/"));
   MobService::sharedInstance().setHostName(wire.url("/mob/"));

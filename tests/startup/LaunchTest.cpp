@@ -5,6 +5,7 @@
 #include "service/StatisticsService.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/store/Keychain.h"
 
 #include <filesystem>
 
@@ -142,6 +143,62 @@ TEST_F(LaunchTest, AStoreThatCannotBeOpenedIsLeftInPlaceAndSaidOnce) {
     EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
   store::ObjectStore::cleanUpDefaultStore();
   std::filesystem::remove_all(path);
+}
+
+// A damaged keychain (garbage, empty, cut, a list) is kept aside as the settings file and the
+// store keep theirs; the reader hears once that the sign-in must be repeated; the device keeps the
+// identifier the damaged file still shows.
+TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifier) {
+  const std::string path = store::Keychain::shared().path();
+  const std::string kept = "5A6B7C8D-1111-4222-8333-444455556666";
+  const std::string whole = "{\n  \"" + std::string(device::Device::kIdentifierService) + "\": {\n    \"" +
+                            device::Device::kIdentifierAccount + "\": \"" + kept + "\"\n  },\n  \"" +
+                            UserService::kKeychainService + "\": {\n    \"x\": \"{\\\"auth\\\":\\\"tok\\\"}\"\n  }\n}";
+  ASSERT_TRUE(foundation::parseJson(whole)) << whole;
+  struct Case {
+    const char* label;
+    std::string text;
+    bool identifierReadable;
+  };
+  const std::vector<Case> cases = {
+      {"garbage", "\x01\x02 not a keychain", false},
+      {"empty", "", false},
+      {"cut", whole.substr(0, whole.size() - 30), true},
+      {"a list", "[\"" + kept + "\"]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ui::Application::sharedApplication().reset();
+    ui::AlertView::resetAll();
+    delegate.reset();
+    std::filesystem::remove(path + ".corrupt");
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path, c.text, 0600));
+    store::Keychain::reloadShared();
+    device::Device::current().reset();
+    launch();
+    loop.drain();
+    EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 1);
+    EXPECT_FALSE(UserService::sharedInstance().isLogin());
+    std::string aside;
+    EXPECT_TRUE(foundation::paths::readFile(path + ".corrupt", aside));
+    EXPECT_EQ(aside, c.text);
+    EXPECT_EQ(std::filesystem::status(path + ".corrupt").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string identifier = device::Device::current().vendorIdentifier();
+    EXPECT_EQ(identifier == kept, c.identifierReadable) << identifier;
+    // Kept in the new file for the next start, which finds nothing damaged and says nothing.
+    EXPECT_EQ(
+        store::Keychain::shared().password(device::Device::kIdentifierService, device::Device::kIdentifierAccount),
+        identifier);
+    ui::Application::sharedApplication().reset();
+    ui::AlertView::resetAll();
+    delegate.reset();
+    store::Keychain::reloadShared();
+    launch();
+    loop.drain();
+    EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 0);
+  }
+  std::filesystem::remove(path + ".corrupt");
 }
 
 TEST_F(LaunchTest, LifeCycleEffects) {

@@ -2,6 +2,7 @@
 // the station before (a post with its picture, a comment, a vote, the points of a sign-in, the
 // session itself) exactly as before; a clean start forgets it; one station at a time uses a folder.
 #include "lib/DataCenter/DataEncrypt.h"
+#include "station/LogMasker.h"
 #include "station/Station.h"
 #include "support/TempDir.h"
 
@@ -14,7 +15,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace station_state_test {
 namespace {
@@ -326,6 +329,73 @@ TEST_F(StationState, FeedbackIsCountedInCharactersAndARefusedOneComesBackInTheFo
   EXPECT_NE(page.find("value=\"qq 12345 &quot;家&quot;\""), std::string::npos);
   EXPECT_NE(page.find("<option selected>使用问题</option>"), std::string::npos);
   EXPECT_EQ(s->keptState("feedback")->size(), kept);
+}
+
+// The station's log (what its program prints, request by request) shows none of a session's
+// secrets: searched for the token, the scrambled credentials, the passwords, the FTP password, the
+// stored hash and salt, each as it is and percent-escaped.
+TEST_F(StationState, TheLogOfASessionHoldsNoTokenPasswordOrCredentials) {
+  auto s = startStation();
+  std::vector<std::string> lines;
+  std::mutex linesMutex;
+  s->setLogSink([&](const std::string& line) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(line);
+  });
+  const std::string credentials = DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456");
+  const Json login = ask(*s, "user", "login", {{"auth", credentials}});
+  const std::string token = foundation::jsonString(login["data"], "auth");
+  ASSERT_FALSE(token.empty()) << login.dump();
+  const std::string hash = foundation::jsonString(login["data"], "password");
+  const std::string salt = foundation::jsonString(login["data"], "encrypt");
+  const Json ftp = ask(*s, "pai", "api/common/ftpaccount", Json::object(), token);
+  const std::string ftpPassword = foundation::jsonString(ftp["data"], "ftp_password");
+  ASSERT_FALSE(ftpPassword.empty()) << ftp.dump();
+  EXPECT_EQ(ask(*s, "user", "profile/index/" + foundation::jsonString(login["data"], "userid"), Json::object(), token)
+                .value("code", -1),
+            0);
+  const std::string change = DataEncrypt::String2EncryptLogin("yu123456\tnew-secret-9\tnew-secret-9");
+  EXPECT_EQ(ask(*s, "user", "profile/changePassword", {{"password", change}}, token).value("code", -1), 0);
+  // A station page opened signed, as the web screen opens it.
+  EXPECT_TRUE(get(s->hostUrl("mob") + "web/activity.html?auth=" + foundation::percentEscape(token) +
+                  "&authcode=" + foundation::percentEscape(token) + "&userid=1")
+                  .ok);
+  s->stop();
+
+  std::string logged;
+  for (const auto& line : lines) logged += line + "\n";
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_NE(logged.find("api/common/ftpaccount"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("userid=1"), std::string::npos) << "what is no secret stays readable";
+  for (const std::string& secret :
+       {token, credentials, change, ftpPassword, hash, salt, std::string("yu123456"), std::string("new-secret-9")}) {
+    ASSERT_FALSE(secret.empty());
+    EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in\n" << logged;
+    EXPECT_EQ(logged.find(foundation::percentEscape(secret)), std::string::npos) << secret << " in\n" << logged;
+  }
+}
+
+// The masker itself: by key in any JSON text, in query strings, in any case.
+TEST(StationLogMasker, MasksSecretsByKeyInJsonAndQueries) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const auto& c : std::vector<Case>{
+           {R"({"auth":"t","id":7})", R"({"auth":"******","id":7})"},
+           {R"({"data":{"password":"h","encrypt":"s","list":[{"ftp_password":"f"}]}})",
+            R"({"data":{"password":"******","encrypt":"******","list":[{"ftp_password":"******"}]}})"},
+           {R"({"p_u_str":["a","b"],"Cookie":"x=1"})", R"({"p_u_str":"******","Cookie":"******"})"},
+           {R"({"auth":"cut)", R"({"auth":"******")"},
+           {"not json", "not json"},
+       })
+    EXPECT_EQ(station::LogMasker::maskJson(c.in), c.out) << c.in;
+  for (const auto& c : std::vector<Case>{
+           {"/mob/web/a.html?auth=t&x=1&authcode=c", "/mob/web/a.html?auth=******&x=1&authcode=******"},
+           {"/a?AU%74H=t&k", "/a?AU%74H=******&k"},
+           {"/a?x=1", "/a?x=1"},
+           {"/a", "/a"},
+       })
+    EXPECT_EQ(station::LogMasker::maskTarget(c.in), c.out) << c.in;
 }
 
 }  // namespace

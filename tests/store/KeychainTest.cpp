@@ -25,4 +25,7 @@ TEST(Keychain, ItemsByServiceAndAccountSurviveReopenInAPrivateFile) {
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
+  // Nobody else reads the folder either: its file names say which services keep secrets.
+  ASSERT_EQ(stat(dir.file("Keychains").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700);
 }

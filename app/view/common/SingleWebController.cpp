@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "view/common/AlertTool.h"
 #include "view/common/JavaScriptAlert.h"
+#include "view/common/LinkGate.h"
 #include "view/common/ScreenRegistration.h"
 
 namespace {
@@ -143,10 +144,14 @@ void SingleWebController::refreshWeb(const std::string& body) {
   if (webView) webView->loadHTMLString(page, "file://" + NetService::getFilePath(""));
 }
 
-bool SingleWebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest&,
-                                                            ui::WebViewNavigationType) {
+bool SingleWebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
+                                                            ui::WebViewNavigationType type) {
   dismissHUD();
-  return true;
+  // The page is the screen's own, read from text under the picture cache's address: that address
+  // is the one local one it shows. Anything else opens only as a web page (a telephone dials).
+  if (request.url == "file://" + NetService::getFilePath("")) return true;
+  return LinkGate::allowsWebPage(
+      request.url, type == ui::WebViewNavigationType::LinkClicked || type == ui::WebViewNavigationType::FormSubmitted);
 }
 
 void SingleWebController::webViewDidStartLoad(ui::WebView&) { showHUD(std::string()); }

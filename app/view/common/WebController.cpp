@@ -22,6 +22,7 @@
 #include "view/common/AlertTool.h"
 #include "view/common/JavaScriptAlert.h"
 #include "view/common/JumpDispatcher.h"
+#include "view/common/LinkGate.h"
 #include "view/common/LoginSuccessTarget.h"
 #include "view/common/RegisterSuccessTarget.h"
 #include "view/common/ScreenRegistration.h"
@@ -483,9 +484,17 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
     showPictureSheet();
     return false;
   }
-  if (navigationType == ui::WebViewNavigationType::LinkClicked) url_ = address;
   auto& jump = JumpDispatcher::shared();
-  if (!jump.isUrlJump(address)) return true;
+  if (!jump.isUrlJump(address)) {
+    // Inside a page too, only web pages open: a tel: link dials and the page stays; a local file,
+    // a script or data address opens nothing (said when the person tapped or sent it).
+    const bool asked = navigationType == ui::WebViewNavigationType::LinkClicked ||
+                       navigationType == ui::WebViewNavigationType::FormSubmitted;
+    if (!LinkGate::allowsWebPage(address, asked)) return false;
+    if (navigationType == ui::WebViewNavigationType::LinkClicked) url_ = address;
+    return true;
+  }
+  if (navigationType == ui::WebViewNavigationType::LinkClicked) url_ = address;
 
   // The session goes only to the station's own pages: the page asking is the one on show.
   const std::string page = view.request().url;

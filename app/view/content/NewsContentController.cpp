@@ -17,6 +17,7 @@
 #include "view/common/DateTool.h"
 #include "view/common/ImageZoomViewController.h"
 #include "view/common/JumpDispatcher.h"
+#include "view/common/LinkGate.h"
 #include "view/common/PzNavigationController.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
@@ -545,29 +546,34 @@ void NewsContentController::handWebViewScrollViewContentSize() {
 
 bool NewsContentController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
                                                               ui::WebViewNavigationType type) {
-  if (type != ui::WebViewNavigationType::LinkClicked) return true;
-  std::string path = request.url;
-  if (path.rfind("file://", 0) == 0) path = path.substr(7);
-  path = removedCaseless(path, NetService::getFilePath("") + "/");
-  const auto parts = foundation::split(path, "|");
-  if (!parts.empty() && parts.front() == "imgClick") {
-    const std::string last = parts.back();
-    if (std::find(_needDownImages.begin(), _needDownImages.end(), last) != _needDownImages.end()) return true;
-    // Made from its interface file by its own constructor.
-    auto viewer = std::make_shared<ImageZoomViewController>();
-    std::vector<ImageZoomViewController::Element> images(_imageUrls.begin(), _imageUrls.end());
-    viewer->setImages(std::move(images));
-    auto at = std::find(_imageUrls.begin(), _imageUrls.end(), last);
-    viewer->setIndex(at == _imageUrls.end() ? 0 : at - _imageUrls.begin());
-    if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
-    return true;
+  // The body is the screen's own page, read from text under the picture cache's address: that
+  // address (the page itself, loaded, reloaded or returned to) is the one local one it shows.
+  if (request.url == "file://" + NetService::getFilePath("") + "/") return true;
+  const bool tapped = type == ui::WebViewNavigationType::LinkClicked;
+  if (tapped) {
+    std::string path = request.url;
+    if (path.rfind("file://", 0) == 0) path = path.substr(7);
+    path = removedCaseless(path, NetService::getFilePath("") + "/");
+    const auto parts = foundation::split(path, "|");
+    if (!parts.empty() && parts.front() == "imgClick") {
+      const std::string last = parts.back();
+      // A picture still coming opens nothing yet; the page stays as it is.
+      if (std::find(_needDownImages.begin(), _needDownImages.end(), last) != _needDownImages.end()) return false;
+      // Made from its interface file by its own constructor.
+      auto viewer = std::make_shared<ImageZoomViewController>();
+      std::vector<ImageZoomViewController::Element> images(_imageUrls.begin(), _imageUrls.end());
+      viewer->setImages(std::move(images));
+      auto at = std::find(_imageUrls.begin(), _imageUrls.end(), last);
+      viewer->setIndex(at == _imageUrls.end() ? 0 : at - _imageUrls.begin());
+      if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
+      return false;
+    }
   }
-  // Only web addresses open; anything else (a telephone, an application, a file) is refused.
-  const std::string lower = foundation::toLower(request.url);
-  if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
-    foundation::log::info("article link refused: " + request.url);
-    return false;
-  }
+  // Only web addresses open (a telephone dials, and the body stays); a local file, a script or a
+  // data address opens nothing.
+  if (!LinkGate::allowsWebPage(request.url, tapped || type == ui::WebViewNavigationType::FormSubmitted)) return false;
+  // What the page's own script or frames load stays in the body.
+  if (!tapped) return true;
   pauseAudio();
   auto web = screenFromInterfaceFile<WebController>();
   if (web) {

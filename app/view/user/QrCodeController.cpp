@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "view/common/JumpDispatcher.h"
+#include "view/common/LinkGate.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenRegistration.h"
 
@@ -166,9 +167,10 @@ void QrCodeController::actOnCode(const std::string& text) {
     }
     return;
   }
-  if (isOpenableAddress(text))
-    ui::Application::sharedApplication().openURL(text);
-  else
+  if (isOpenableAddress(text)) {
+    // Anyone can print a code: it opens a web page (or dials), never a local file or a script.
+    if (LinkGate::allowsWebPage(text)) ui::Application::sharedApplication().openURL(text);
+  } else
     foundation::log::info("scanned text is not an address: " + text);
   backBtnPre(nullptr);
 }

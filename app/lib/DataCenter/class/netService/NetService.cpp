@@ -290,6 +290,31 @@ std::string NetService::loggedBody(const std::string& text, bool keepTopLevelCod
   return maskSecrets(text.substr(0, cut), keepTopLevelCode) + "…（共" + std::to_string(text.size()) + "字节）";
 }
 
+namespace {
+
+// The actions whose replies hand out the session or a password: the sign-in (and its code), the
+// registration, the profile and the FTP account.
+bool handsOutSecrets(std::string_view action) {
+  action = action.substr(0, action.find('?'));
+  for (std::string_view whole : {"login", "register"})
+    if (action == whole) return true;
+  for (std::string_view prefix : {"login/", "register/", "profile/", "api/common/ftpaccount"})
+    if (action.substr(0, prefix.size()) == prefix) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string NetService::loggedReply(const std::string& action, const std::string& reply) {
+  if (!handsOutSecrets(action)) return loggedBody(reply, true);
+  auto parsed = foundation::parseJson(reply);
+  if (!parsed || !parsed->is_object())
+    return "（回复不是对象，共" + std::to_string(reply.size()) + "字节，内容不记入日志）";
+  Json envelope = std::move(*parsed);
+  if (envelope.contains("data")) envelope["data"] = kMask;
+  return loggedBody(foundation::toCompactJson(envelope), true);
+}
+
 void NetService::commonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                        SucceededBlock succeeded, ErrorBlock error) {
   MAIN_THREAD_ONLY();
@@ -316,13 +341,13 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   setHeaders(request);
   request.headers.emplace_back("Content-Type", "text/html");
   requests_.send(net::HttpClient::shared(), std::move(request),
-                 [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
+                 [action, succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
                    if (!result.ok) {
                      foundation::log::error(format("----访问失败：%@----", failureLogText(result)));
                      if (error) error(transportFailureText(result));
                      return;
                    }
-                   foundation::log::info(format("----请求响应：%@-----", loggedBody(result.response.body, true)));
+                   foundation::log::info(format("----请求响应：%@-----", loggedReply(action, result.response.body)));
                    if (succeeded) succeeded(result.response.body);
                  });
 }
@@ -335,7 +360,9 @@ Json envelopeOf(std::optional<Json> parsed, const std::string& parseError) {
   Json dictionary = Json::object();
   bool readable = false;
   if (!parsed) {
-    foundation::log::error(format("----响应转为NSDictionary失败：%@----", parseError));
+    // The parser quotes what it last read, which may be a secret of the reply: the place is enough.
+    foundation::log::error(
+        format("----响应转为NSDictionary失败：%@----", parseError.substr(0, parseError.find("; last read"))));
   } else if (!parsed->is_object()) {
     foundation::log::error(format("----响应转为NSDictionary失败：%@----",
                                   std::string("the reply is a JSON ") + parsed->type_name() + ", not an object"));

@@ -181,6 +181,11 @@ class NetService {
   static std::string maskSecrets(const std::string& text, bool keepTopLevelCode);
   // The form a body takes in the log: masked, and past a few kilobytes cut, with its full size.
   static std::string loggedBody(const std::string& text, bool keepTopLevelCode);
+  // The form a reply takes in the log. The replies of the actions that hand out secrets (the
+  // sign-in and registration, the profile, the FTP account) keep only their envelope, their data
+  // masked as a whole: masking by key cannot see a secret whose key the reply lost (data sent as
+  // a list of values). Such a reply that is no JSON object is named by its size only.
+  static std::string loggedReply(const std::string& action, const std::string& reply);
 
  private:
   net::HttpRequest actionUploadRequest(const std::vector<std::string>& files, const std::string& mediaType,

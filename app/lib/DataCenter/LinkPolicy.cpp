@@ -1,0 +1,58 @@
+#include "lib/DataCenter/LinkPolicy.h"
+
+#include <cctype>
+
+namespace {
+
+// The scheme as an engine's address parser takes it: leading and trailing blanks and control
+// characters are dropped, tabs and line breaks anywhere are removed, and the scheme is a letter
+// followed by letters, digits, '+', '-' or '.', ending at the first ':'. Lower case; empty when
+// the address has none.
+std::string schemeOf(std::string_view address, std::string* rest = nullptr) {
+  size_t begin = 0, end = address.size();
+  while (begin < end && static_cast<unsigned char>(address[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(address[end - 1]) <= 0x20) --end;
+  std::string cleaned;
+  for (size_t i = begin; i < end; ++i)
+    if (address[i] != '\t' && address[i] != '\n' && address[i] != '\r') cleaned += address[i];
+  const size_t colon = cleaned.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(cleaned[0]))) return {};
+  std::string scheme;
+  for (size_t i = 0; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(cleaned[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+    scheme += static_cast<char>(std::tolower(c));
+  }
+  if (rest) *rest = cleaned.substr(colon + 1);
+  return scheme;
+}
+
+}  // namespace
+
+LinkPolicy::Kind LinkPolicy::kindOf(std::string_view address) {
+  std::string rest;
+  const std::string scheme = schemeOf(address, &rest);
+  if (scheme == "http" || scheme == "https") return Kind::Web;
+  if (scheme == "tel") return Kind::Phone;
+  if (scheme == "about") {
+    std::string page;
+    for (char c : rest) page += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (page == "blank") return Kind::Blank;
+  }
+  return Kind::Refused;
+}
+
+std::string LinkPolicy::phoneNumberOf(std::string_view address) {
+  std::string rest;
+  if (schemeOf(address, &rest) != "tel") return {};
+  size_t at = 0;
+  while (at < rest.size() && rest[at] == '/') ++at;
+  std::string number;
+  for (size_t i = at; i < rest.size(); ++i) {
+    const char c = rest[i];
+    // Parameters after the number (";phone-context=…") and anything after '?' or '#' are not dialled.
+    if (c == ';' || c == '?' || c == '#') break;
+    if (c != ' ') number += c;
+  }
+  return number;
+}

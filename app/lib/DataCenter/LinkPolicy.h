@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What a link from outside the application's own code may open: a push, a QR code, the web
+// bridge, a banner's or a list item's link, a link inside a page. One table for every road, so no
+// road can open a local file or run a script that another refuses.
+class LinkPolicy {
+ public:
+  // What is said when a link is refused.
+  static constexpr const char* kRefusedText = "无法打开此链接";
+
+  enum class Kind {
+    Web,      // http and https: the web screen (or, where the road says so, the system)
+    Phone,    // tel: the platform's phone
+    Blank,    // about:blank: an empty page, harmless
+    Refused,  // anything else: file, javascript, data, about, an unknown scheme, no scheme at all
+  };
+
+  // The kind of the address, by its scheme read as a web engine reads it: blanks and control
+  // characters around it are dropped, and tabs and line breaks inside it are no part of it.
+  static Kind kindOf(std::string_view address);
+  // The number a tel: link dials ("tel:96110", "tel://961 10" → "96110", "96110" with the blanks
+  // removed); empty when it names none.
+  static std::string phoneNumberOf(std::string_view address);
+};

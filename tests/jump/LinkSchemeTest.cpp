@@ -1,0 +1,121 @@
+// Links from outside open only web pages: the one table of schemes, and what a push, a banner's
+// link and a menu entry make of a local file, a script or a data address.
+#include "JumpFixture.h"
+
+#include "lib/DataCenter/LinkPolicy.h"
+#include "lib/DataCenter/PushHandleService.h"
+#include "platform/ui/Application.h"
+#include "program/JumpService.h"
+
+#include <vector>
+
+using jump_test::JumpFixture;
+
+TEST(LinkPolicy, OnlyWebAddressesOpenPagesTelephonesDialAndTheRestIsRefused) {
+  using Kind = LinkPolicy::Kind;
+  struct Case {
+    const char* address;
+    Kind kind;
+  };
+  for (auto c : std::initializer_list<Case>{
+           {"http://h.cn/a", Kind::Web},
+           {"https://h.cn/a?b=1", Kind::Web},
+           {"HTTPS://H.CN", Kind::Web},
+           {"  http://h.cn/a\n", Kind::Web},
+           {"tel:96110", Kind::Phone},
+           {"TEL://961 10", Kind::Phone},
+           {"about:blank", Kind::Blank},
+           {"About:Blank", Kind::Blank},
+           {"file:///etc/passwd", Kind::Refused},
+           {"FILE:///etc/passwd", Kind::Refused},
+           {" file:///etc/passwd", Kind::Refused},
+           {"fi\nle:///etc/passwd", Kind::Refused},
+           {"javascript:alert('x')", Kind::Refused},
+           {"java\tscript:alert(1)", Kind::Refused},
+           {"data:text/html,<h1>x</h1>", Kind::Refused},
+           {"about:config", Kind::Refused},
+           {"about:blank#x", Kind::Refused},
+           {"blob:http://h.cn/1", Kind::Refused},
+           {"ftp://h.cn/a", Kind::Refused},
+           {"mailto:a@h.cn", Kind::Refused},
+           {"tvx:open", Kind::Refused},
+           {"h.cn/a", Kind::Refused},
+           {"/etc/passwd", Kind::Refused},
+           {"", Kind::Refused},
+           {"http", Kind::Refused},
+           {"ht tp://h.cn", Kind::Refused},
+       })
+    EXPECT_EQ(LinkPolicy::kindOf(c.address), c.kind) << c.address;
+  for (auto [address, number] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"tel:96110", "96110"},
+                                                                  {"tel://961 10", "96110"},
+                                                                  {"tel:+86-10-1234;phone-context=x", "+86-10-1234"},
+                                                                  {"tel:", ""},
+                                                                  {"http://h.cn", ""}})
+    EXPECT_EQ(LinkPolicy::phoneNumberOf(address), number) << address;
+}
+
+// A push, a banner's (a content item's) link, an outside link and a menu entry: a local file, a
+// script or a data address opens nothing and is refused in so many words; a telephone dials; a web
+// address still opens its page.
+TEST_F(JumpFixture, LinksToLocalFilesScriptsAndDataOpenNothingOnAnyRoad) {
+  auto& app = ui::Application::sharedApplication();
+  const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert('x')", "data:text/html,<h1>x</h1>",
+                                            "about:config",       "0;file:///etc/passwd",  "1;javascript:alert(1)"};
+  struct Road {
+    const char* label;
+    std::function<void(const std::string&)> open;
+  };
+  const std::vector<Road> roads = {
+      {"push url",
+       [](const std::string& v) {
+         PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", v}});
+       }},
+      {"push outurl",
+       [](const std::string& v) {
+         PushHandleService::sharedInstance().handRemoteNotification({{"type", "outurl"}, {"value", v}});
+       }},
+      {"push phonegap",
+       [](const std::string& v) {
+         PushHandleService::sharedInstance().handRemoteNotification({{"type", "phonegap"}, {"value", "x;;" + v}});
+       }},
+      {"banner url",
+       [this](const std::string& v) {
+         JumpService::sharedInstance().direct(
+             item({{"contenttype", 1}, {"switch_type", "url"}, {"switch_value_iphone", v}}), nav.get());
+       }},
+      {"menu entry",
+       [this](const std::string& v) {
+         JumpService::sharedInstance().jumpSubMenu(menu({{"type", "menu4"}, {"type_value", v}}), nav.get());
+       }},
+  };
+  for (const auto& road : roads) {
+    for (const auto& address : refused) {
+      SCOPED_TRACE(std::string(road.label) + " " + address);
+      ui::AlertView::resetAll();
+      road.open(address);
+      sandbox.loop.drain();
+      EXPECT_EQ(nav->presentedViewController(), nullptr);
+      EXPECT_EQ(nav->viewControllers().size(), 1u);
+      EXPECT_TRUE(app.openedURLs().empty());
+      ASSERT_NE(sandbox.driver.alert(), nullptr);
+      EXPECT_EQ(sandbox.driver.alert()->message(), LinkPolicy::kRefusedText);
+    }
+  }
+  // A telephone goes to the phone, with nothing opened and nothing said.
+  ui::AlertView::resetAll();
+  PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "tel:96110"}});
+  sandbox.loop.drain();
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  EXPECT_EQ(sandbox.driver.alert(), nullptr);
+  EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"tel://96110"});
+  // A web address still opens its page.
+  PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "http://h.cn/news"}});
+  sandbox.loop.drain();
+  auto* presented = dynamic_cast<PzNavigationController*>(nav->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  EXPECT_EQ(JumpFixture::inputsOf(presented->topViewController()), (Json{{"url", "http://h.cn/news"}}));
+  if (auto alert = sandbox.driver.alert()) {
+    EXPECT_NE(alert->message(), LinkPolicy::kRefusedText);
+  }
+}

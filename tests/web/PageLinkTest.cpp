@@ -1,0 +1,124 @@
+// Links inside a page on the web engine, tapped where the engine drew them: a telephone goes to the
+// platform's phone and the page stays; a local file or a data address opens nothing (refused in so
+// many words where the engine asks) and the page stays; the page's own script cannot step to a
+// local file.
+#include "WebSupport.h"
+
+#include "lib/DataCenter/LinkPolicy.h"
+#include "platform/foundation/Paths.h"
+#include "platform/html/PageFetch.h"
+#include "platform/ui/Application.h"
+#include "platform/webengine/WebEngineLibrary.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+using namespace web_test;
+
+namespace {
+
+class PageLinkTest : public WebWorld {
+ protected:
+  void SetUp() override {
+    WebWorld::SetUp();
+    ui::WebView::setPageFetch(html::pageFetch());
+    webengine::setEnabled(true);
+    ASSERT_TRUE(webengine::shared()) << "the web engine cannot be started";
+  }
+  void TearDown() override {
+    webengine::setEnabled(false);
+    ui::WebView::setPageFetch({});
+    WebWorld::TearDown();
+  }
+
+  bool waitFor(const std::function<bool()>& condition, double seconds = 30) {
+    return loop.runUntil(condition, seconds);
+  }
+  std::optional<std::string> js(ui::WebView& view, const std::string& script) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    view.evaluateJavaScript(script,
+                            [answer](bool ok, const std::string& value) { *answer = ok ? value : "error: " + value; });
+    if (!loop.runUntil([answer] { return answer->has_value(); }, 15)) return std::nullopt;
+    return *answer;
+  }
+  // Where the page draws the element of the id, in the window's coordinates (its middle).
+  std::optional<ui::Point> drawnAt(ui::WebView& view, const std::string& id) {
+    auto rect = js(view, "(function(){var r=document.getElementById('" + id +
+                             "').getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',')})()");
+    double x = 0, y = 0;
+    if (!rect || std::sscanf(rect->c_str(), "%lf,%lf", &x, &y) != 2) return std::nullopt;
+    return view.convertPointToView(ui::Point{x, y}, nullptr);
+  }
+};
+
+TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsAndThePageStays) {
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  const std::string shown = web->webView->request().url;
+  // The page's links, large at its top (as a page's hotline and partner links would be).
+  ASSERT_TRUE(js(*web->webView,
+                 "document.body.insertAdjacentHTML('afterbegin',"
+                 "'<div style=\"font-size:28px;line-height:60px\">"
+                 "<a id=\"file\" href=\"file:///etc/passwd\">本地文件</a><br>"
+                 "<a id=\"data\" href=\"data:text/html,<h1>data</h1>\">数据</a><br>"
+                 "<a id=\"tel\" href=\"tel:96110\">热线电话</a></div>'); window.scrollTo(0,0); 'ok'"));
+  // The hotline first: it dials, and the page stays.
+  for (const char* id : {"tel", "file", "data"}) {
+    SCOPED_TRACE(id);
+    ui::AlertView::resetAll();
+    auto at = drawnAt(*web->webView, id);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(driver.tapAt(*at));
+    if (std::string(id) == "tel") {
+      ASSERT_TRUE(waitFor([] { return !ui::Application::sharedApplication().openedURLs().empty(); }));
+    }
+    // The engine has taken the tap (and asked what it leads to) by the time it answers a script.
+    ASSERT_TRUE(js(*web->webView, "'the tap is taken'"));
+    loop.drain();
+    // The engine itself may stop a web page stepping to a local file before asking; where it asks,
+    // the answer is the refusal, said.
+    if (auto alert = driver.alert()) {
+      EXPECT_EQ(alert->message(), LinkPolicy::kRefusedText);
+    }
+    // The page on show is the one before, drawn and whole.
+    EXPECT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+    EXPECT_EQ(js(*web->webView, "location.href"), shown);
+    EXPECT_EQ(js(*web->webView, "document.getElementById('tel') ? 'here' : 'gone'"), "here");
+    EXPECT_TRUE(web->webView->failureShown().empty()) << web->webView->failureShown();
+    EXPECT_EQ(web->navigationController()->topViewController(), web.get());
+  }
+  EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://96110"});
+  // The page's own script cannot step to a local file either.
+  ASSERT_TRUE(js(*web->webView, "location.href = 'file:///etc/passwd'; 'asked'"));
+  ASSERT_TRUE(js(*web->webView, "'a turn later'"));
+  EXPECT_EQ(js(*web->webView, "location.href"), shown);
+}
+
+// The engine's cookie store holds the pages' sessions: its file (and the journals SQLite keeps
+// beside it) and its folder are the owner's alone.
+TEST_F(PageLinkTest, ThePagesCookieStoreIsPrivate) {
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  ASSERT_EQ(js(*web->webView, "document.cookie = 'sid=kept; max-age=3600'; document.cookie"), "sid=kept");
+  const std::string folder = foundation::paths::caches() + "/WebKit";
+  const std::string file = folder + "/cookies.sqlite";
+  // The engine writes the cookie a moment later.
+  ASSERT_TRUE(waitFor([&] {
+    std::string bytes, journal;
+    foundation::paths::readFile(file, bytes);
+    foundation::paths::readFile(file + "-wal", journal);
+    return (bytes + journal).find("sid") != std::string::npos;
+  }));
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    if (::stat((file + suffix).c_str(), &st) != 0) continue;
+    EXPECT_EQ(st.st_mode & 0777, 0600) << file << suffix;
+  }
+}
+
+}  // namespace
