@@ -521,8 +521,13 @@ TEST_F(ConversationScreenTest, ATextSentWhileSavesFailStaysMarkedNotSentAndItsMa
 
   store.setSaveFaultForTesting(std::nullopt);
   ui.window->layoutIfNeeded();
-  auto* mark = ui.driver.find(std::string("#") + HibubbleMessageCell::kReSubmitName);
+  // The failure mark of the first message, where the person sees it.
+  ui::View* mark = nullptr;
+  if (auto* cell =
+          dynamic_cast<HibubbleMessageCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0))))
+    mark = cell->reSubmitView();
   ASSERT_NE(mark, nullptr) << ui.driver.dump();
+  ASSERT_FALSE(mark->isHidden());
   ASSERT_TRUE(ui.driver.tap(mark));
   ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 3; }, 10));
   settle();
