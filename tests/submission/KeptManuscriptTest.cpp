@@ -238,7 +238,7 @@ TEST_F(KeptManuscriptTest, GoingOnKeepsTheCategoryAndResumesAnUploadThatHadBegun
   FTPService::destroySharedInstance();
 
   openEditor();
-  typeManuscript("老街改造", "青石板路重新铺好了。");
+  typeManuscript("老街改造完工", "青石板路重新铺好了。");
   chooseChannel(0);
   const std::string category = editor->choiceTypeTf->text();
   ASSERT_FALSE(category.empty());
@@ -255,7 +255,7 @@ TEST_F(KeptManuscriptTest, GoingOnKeepsTheCategoryAndResumesAnUploadThatHadBegun
   foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:" + std::to_string(ftp.port()));
   FTPService::destroySharedInstance();
   openEditor();
-  answerOffer("你有一份未完成的投稿“老街改造”，是否继续编辑？", ShotEditController::kContinueTitle);
+  answerOffer("你有一份未完成的投稿“老街改造完工”，是否继续编辑？", ShotEditController::kContinueTitle);
   EXPECT_EQ(editor->choiceTypeTf->text(), category);
   EXPECT_TRUE(editor->isTouchUpload());
   ASSERT_TRUE(editor->files()[1].file);

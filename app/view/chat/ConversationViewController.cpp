@@ -714,19 +714,20 @@ void ConversationViewController::onBubbleViewTap(ui::TapGestureRecognizer& recog
   const ui::IndexPath path = ui::IndexPath::forRow(cell->tag(), 0);
   auto message = messageAt(path);
   if (!message) return;
+  // The failure mark of an outgoing text that was not sent sends it again.
+  if (auto* mark = cell->reSubmitView(); mark && !mark->isHidden() && message->msg_type().value_or(1) == 1 &&
+                                         message->localFileType().value_or(0) == 8 &&
+                                         message->directionType().value_or(0) == 1 && mark->superview() &&
+                                         mark->frame().contains(recognizer.locationInView(mark->superview()))) {
+    resendText(message);
+    return;
+  }
   const ui::Point point = recognizer.locationInView(cell);
   auto* bubble = cell->bubbleView();
   if (!bubble || !bubble->frame().contains(point)) return;
 
   const int32_t type = message->msg_type().value_or(1);
   const int32_t state = message->localFileType().value_or(0);
-  // The failure mark of an outgoing text that was not sent sends it again.
-  if (auto* mark = cell->reSubmitView(); mark && !mark->isHidden() && type == 1 && state == 8 &&
-                                         message->directionType().value_or(0) == 1 && mark->superview() &&
-                                         mark->frame().contains(recognizer.locationInView(mark->superview()))) {
-    resendText(message);
-    return;
-  }
   auto rearm = [this, message] {
     message->setLocalFileType(0);
     std::weak_ptr<ConversationViewController> weak = self();
