@@ -536,13 +536,28 @@ TEST_F(ConversationScreenTest, ATextSentWhileSavesFailStaysMarkedNotSentAndIsKep
   EXPECT_EQ(posted[0].params["msg"], "第三条");
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 
+  // A tap on a message's mark sends it again, and it is kept as sent.
+  const auto row = std::find_if(screen->messageArray().begin(), screen->messageArray().end(),
+                                [](const auto& m) { return m->msg_content() == "节目几点开始"; }) -
+                   screen->messageArray().begin();
+  screen->tableView()->scrollToRow(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Middle, false);
+  ui.window->layoutIfNeeded();
+  auto* failed =
+      dynamic_cast<HibubbleMessageCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+  ASSERT_NE(failed, nullptr);
+  ASSERT_TRUE(ui.driver.tap(failed->reSubmitView()));
+  ASSERT_TRUE(ui.loop.runUntil([&] { return funRequests("/message/posttext").size() == 2; }, 10));
+  settle();
+  posted = funRequests("/message/posttext");
+  EXPECT_EQ(posted[1].params["msg"], "节目几点开始");
+
   const int64_t userId = *screen->conversation()->sender_id();
   reopenChatStore(storeName);
   std::map<std::string, int64_t> kept;
   for (const auto& m : ConversationService::sharedInstance().queryWithSenderId(userId, kChannel)->chatMessage())
     kept[m->msg_content().value_or("")] = m->localFileType().value_or(-1);
   EXPECT_EQ(kept["在吗"], 8);
-  EXPECT_EQ(kept["节目几点开始"], 8);
+  EXPECT_EQ(kept["节目几点开始"], 0);
   EXPECT_EQ(kept["第三条"], 0);
   EXPECT_EQ(kept.size(), 4u);
 }

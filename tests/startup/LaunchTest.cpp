@@ -185,10 +185,11 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
     EXPECT_EQ(std::filesystem::status(path + ".corrupt").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::string identifier = device::Device::current().vendorIdentifier();
-    // Not yet so: the identifier a cut file still shows is not found again (to be mended).
-    if (!c.identifierReadable) {
+    // The identifier a cut file still shows stays the device's; where nothing can be read a new one is made.
+    if (c.identifierReadable)
+      EXPECT_EQ(identifier, kept);
+    else
       EXPECT_NE(identifier, kept);
-    }
     // Kept in the new file for the next start, which finds nothing damaged and says nothing.
     EXPECT_EQ(
         store::Keychain::shared().password(device::Device::kIdentifierService, device::Device::kIdentifierAccount),
