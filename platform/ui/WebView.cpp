@@ -97,16 +97,9 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
   if (startEngine()) {
     if (failureView_) failureView_->setHidden(true);
     setEngineBusy(true);
-    if (!e.request.url.empty() && e.request.url.rfind("about:", 0) != 0) {
-      webengine::Request r;
-      r.url = e.request.url;
-      r.method = e.request.method;
-      r.body = e.request.body;
-      for (const auto& [name, value] : e.request.headers) r.headers.emplace_back(name, value);
-      engine_->load(r);
-    } else {
-      engine_->loadHtml(e.html, e.baseUrl);
-    }
+    // While the engine starts, the page waits with its loading line; the engine loads what is
+    // then on show.
+    if (engine_) engineLoad(e);
     return true;
   }
   if (g_fetch) fetchPage(e, asked, id);
@@ -286,7 +279,10 @@ void WebView::goForward() {
 
 void WebView::evaluateJavaScript(const std::string& script) {
   scripts_.push_back(script);
-  if (engine_) engine_->evaluate(script, nullptr);
+  if (engine_)
+    engine_->evaluate(script, nullptr);
+  else if (engineStarting_)
+    waitingScripts_.emplace_back(script, nullptr);
 }
 
 void WebView::setProgress(double progress) {
@@ -446,15 +442,57 @@ void WebView::setEngineBusy(bool busy) {
 }
 
 bool WebView::startEngine() {
-  if (engine_) return true;
+  if (engine_ || engineStarting_) return true;
   if (engineTried_) return false;
   engineTried_ = true;
-  webengine::Engine* engine = webengine::shared();
-  if (!engine) return false;
+  if (!webengine::isEnabled()) return false;
+  if (webengine::Engine* engine = webengine::started()) {
+    attachEngine(*engine);
+    return true;
+  }
+  // Loading the engine's library and starting its display take from a fraction of a second to
+  // seconds: never on the main thread.
+  engineStarting_ = true;
+  std::weak_ptr<Responder> weak = weak_from_this();
+  webengine::startInBackground([weak](webengine::Engine* engine) {
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    if (self) self->engineStarted(engine);
+  });
+  return true;
+}
+
+void WebView::engineStarted(webengine::Engine* engine) {
+  auto keep = weak_from_this().lock();
+  engineStarting_ = false;
+  if (engine) {
+    attachEngine(*engine);
+    if (loading_ && index_ >= 0) engineLoad(current());
+    for (auto& [script, done] : waitingScripts_) {
+      if (done)
+        evaluateJavaScript(script, std::move(done));
+      else
+        engine_->evaluate(script, nullptr);
+    }
+    waitingScripts_.clear();
+    return;
+  }
+  // No engine: the view reads its page itself, as where the engine is not installed.
+  setEngineBusy(false);
+  for (auto& [script, done] : waitingScripts_)
+    if (done) done(false, kNoScriptEngine);
+  waitingScripts_.clear();
+  if (loading_ && index_ >= 0 && g_fetch) {
+    const Entry& e = current();
+    fetchPage(e, e.request.url.empty() ? WebRequest{e.baseUrl.empty() ? "about:blank" : e.baseUrl} : e.request,
+              loadId_);
+  }
+}
+
+void WebView::attachEngine(webengine::Engine& engine) {
   engineListener_ = std::make_shared<EngineListener>(*this);
   webengine::PageOptions options;
   options.userAgent = userAgent();
-  engine_ = engine->createPage(engineListener_, options);
+  engine_ = engine.createPage(engineListener_, options);
   scrollView().addObserver(engineListener_.get());
   // A tap is the page's click; a drag scrolls the page through the scroller.
   auto tap = std::make_shared<TapGestureRecognizer>();
@@ -464,7 +502,20 @@ bool WebView::startEngine() {
   });
   scrollView().addGestureRecognizer(tap);
   engineViewport();
-  return true;
+}
+
+void WebView::engineLoad(const Entry& e) {
+  if (!engine_) return;
+  if (!e.request.url.empty() && e.request.url.rfind("about:", 0) != 0) {
+    webengine::Request r;
+    r.url = e.request.url;
+    r.method = e.request.method;
+    r.body = e.request.body;
+    for (const auto& [name, value] : e.request.headers) r.headers.emplace_back(name, value);
+    engine_->load(r);
+  } else {
+    engine_->loadHtml(e.html, e.baseUrl);
+  }
 }
 
 void WebView::engineViewport() {
@@ -591,6 +642,11 @@ bool WebView::replaceText(TextRange, const std::string& text) {
 }
 
 void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion done) {
+  if (engineStarting_) {
+    // Run once the engine has the page (recorded then).
+    waitingScripts_.emplace_back(script, done ? std::move(done) : ScriptCompletion([](bool, const std::string&) {}));
+    return;
+  }
   if (engine_) {
     scripts_.push_back(script);
     engine_->evaluate(script, [done = std::move(done)](bool ok, const std::string& value) {

@@ -13,8 +13,9 @@
 #include <vector>
 
 namespace webengine {
+class Engine;
 class Page;
-}
+}  // namespace webengine
 
 namespace ui {
 
@@ -221,6 +222,9 @@ class WebView : public View, public TextInput {
   class EngineListener;
   friend class EngineListener;
   bool startEngine();
+  void engineStarted(webengine::Engine* engine);
+  void attachEngine(webengine::Engine& engine);
+  void engineLoad(const Entry& entry);
   void engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type);
   void engineFailure(const std::string& message);
   void engineTap(Point point);
@@ -233,6 +237,10 @@ class WebView : public View, public TextInput {
   std::shared_ptr<EngineListener> engineListener_;
   ImageRef engineFrame_;
   bool engineTried_ = false;
+  // The engine is starting for this view: the page on show loads once it has, and the scripts sent
+  // meanwhile run then, in order.
+  bool engineStarting_ = false;
+  std::vector<std::pair<std::string, ScriptCompletion>> waitingScripts_;
   bool engineBusy_ = false;
   void setEngineBusy(bool busy);
   std::shared_ptr<View> failureView_;

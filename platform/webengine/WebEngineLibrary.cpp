@@ -12,7 +12,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace webengine {
 
@@ -21,14 +25,31 @@ namespace {
 constexpr const char* kLibraryName = "libtvapp_web.so";
 using StartEntry = Engine* (*)(const EngineOptions*, std::string*);
 
+// The engine reads this from the environment when it starts; the environment is set here, while
+// the program is still one thread (static initialisation), because setenv while other threads may
+// read the environment is undefined. The pages are drawn in software on every machine, a server's
+// and the tests' alike; a value the person set is kept.
+const bool kEnvironmentSet = [] {
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  return true;
+}();
+
+enum class Phase { NotStarted, Starting, Started, Failed };
+
 std::atomic<bool> g_enabled{false};
+// The start's state, shared by the main thread and the thread that starts the engine.
+std::mutex g_mutex;
+std::condition_variable g_changed;
+Phase g_phase = Phase::NotStarted;
 Engine* g_engine = nullptr;
-bool g_tried = false;
+std::thread g_starter;
+// What waits for the start, run on the main loop once it is over.
+std::vector<std::function<void(Engine*)>> g_waiting;
 
 // The engine's thread, its web processes and its display end before the program's run loop goes.
 void endEngine() {
-  if (!g_engine) return;
-  g_engine->shutdown();
+  if (g_starter.joinable()) g_starter.join();
+  if (g_engine) g_engine->shutdown();
 }
 
 // Where the engine keeps its cookies and caches (the cookies in cookies.sqlite there).
@@ -46,6 +67,59 @@ void protectDataFolder(const std::string& folder) {
   ::chmod(cookies.c_str(), 0600);
 }
 
+void post(std::function<void()> task) { foundation::RunLoop::postToMain(std::move(task)); }
+
+// On the starter's thread: loads the library and starts the engine (its own thread, and a display).
+Engine* load(EngineOptions options) {
+  protectDataFolder(options.dataFolder);
+  std::string error;
+  auto start =
+      reinterpret_cast<StartEntry>(foundation::loadLibrarySymbol(kLibraryName, "tvapp_web_engine_start", error));
+  if (!start) {
+    foundation::log::error("the web engine cannot be loaded; pages are read without it: " + error);
+    return nullptr;
+  }
+  Engine* engine = start(&options, &error);
+  if (!engine) {
+    foundation::log::error("the web engine cannot be started; pages are read without it: " + error);
+    return nullptr;
+  }
+  foundation::log::info("the web engine is started");
+  return engine;
+}
+
+// Begins the start unless it has begun; the caller holds the lock.
+void beginStart() {
+  if (g_phase != Phase::NotStarted) return;
+  g_phase = Phase::Starting;
+  (void)kEnvironmentSet;
+  // The main loop of the moment (a test installs one of its own for each case); what comes while
+  // none is installed is dropped, as the view it was for has gone with its loop.
+  foundation::RunLoop::main();
+  EngineOptions options;
+  options.post = post;
+  options.log = [](bool failure, const std::string& line) {
+    if (failure)
+      foundation::log::error(line);
+    else
+      foundation::log::info(line);
+  };
+  options.dataFolder = dataFolder();
+  std::atexit(endEngine);
+  g_starter = std::thread([options = std::move(options)] {
+    Engine* engine = load(options);
+    std::vector<std::function<void(Engine*)>> waiting;
+    {
+      std::lock_guard lock(g_mutex);
+      g_engine = engine;
+      g_phase = engine ? Phase::Started : Phase::Failed;
+      waiting.swap(g_waiting);
+      g_changed.notify_all();
+    }
+    for (auto& done : waiting) post([done = std::move(done), engine] { done(engine); });
+  });
+}
+
 }  // namespace
 
 void setEnabled(bool enabled) {
@@ -56,45 +130,35 @@ void setEnabled(bool enabled) {
   if (!enabled || clearing) return;
   clearing = true;
   net::CookieJar::shared().addClearListener([] {
-    if (g_engine)
-      g_engine->clearCookies();
+    if (Engine* engine = started())
+      engine->clearCookies();
     else
       foundation::paths::removePath(dataFolder() + "/cookies.sqlite");
   });
 }
 bool isEnabled() { return g_enabled; }
 
+Engine* started() {
+  std::lock_guard lock(g_mutex);
+  return g_phase == Phase::Started ? g_engine : nullptr;
+}
+
+void startInBackground(std::function<void(Engine*)> done) {
+  std::lock_guard lock(g_mutex);
+  if (!g_enabled || g_phase == Phase::Started || g_phase == Phase::Failed) {
+    Engine* engine = g_enabled ? g_engine : nullptr;
+    post([done = std::move(done), engine] { done(engine); });
+    return;
+  }
+  g_waiting.push_back(std::move(done));
+  beginStart();
+}
+
 Engine* shared() {
   if (!g_enabled) return nullptr;
-  if (g_tried) return g_engine;
-  g_tried = true;
-  std::string error;
-  auto start =
-      reinterpret_cast<StartEntry>(foundation::loadLibrarySymbol(kLibraryName, "tvapp_web_engine_start", error));
-  if (!start) {
-    foundation::log::error("the web engine cannot be loaded; pages are read without it: " + error);
-    return nullptr;
-  }
-  // The main loop of the moment (a test installs one of its own for each case); what comes while
-  // none is installed is dropped, as the view it was for has gone with its loop.
-  foundation::RunLoop::main();
-  EngineOptions options;
-  options.post = [](std::function<void()> task) { foundation::RunLoop::postToMain(std::move(task)); };
-  options.log = [](bool failure, const std::string& line) {
-    if (failure)
-      foundation::log::error(line);
-    else
-      foundation::log::info(line);
-  };
-  options.dataFolder = dataFolder();
-  protectDataFolder(options.dataFolder);
-  g_engine = start(&options, &error);
-  if (!g_engine) {
-    foundation::log::error("the web engine cannot be started; pages are read without it: " + error);
-    return nullptr;
-  }
-  std::atexit(endEngine);
-  foundation::log::info("the web engine is started");
+  std::unique_lock lock(g_mutex);
+  beginStart();
+  g_changed.wait(lock, [] { return g_phase == Phase::Started || g_phase == Phase::Failed; });
   return g_engine;
 }
 

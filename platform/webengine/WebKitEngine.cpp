@@ -96,8 +96,15 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
       : engine_(engine), listener_(std::move(listener)), options_(std::move(options)) {}
   ~EnginePage() { destroy(); }
 
-  void create(WebKitWebContext* context);
+  // Makes the page's view (and the engine's display when it has none); false when no display can
+  // be had, and the program was told the page has gone.
+  bool ensureView();
   void destroy();
+  // The program dropped the page.
+  void end() {
+    ended_ = true;
+    destroy();
+  }
 
   void load(const Request& request);
   void loadHtml(const std::string& html, const std::string& baseUrl);
@@ -140,9 +147,13 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
 
+  void create(WebKitWebContext* context, WebKitWebView* related);
+
   WebKitEngine& engine_;
   std::weak_ptr<PageListener> listener_;
   PageOptions options_;
+  // The program dropped the page: it makes no view again.
+  bool ended_ = false;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   double width_ = 0, height_ = 0, scale_ = 1;
@@ -186,15 +197,27 @@ class WebKitEngine : public Engine {
   }
   GdkDevice* pointerDevice() const { return pointer_; }
   GdkDevice* keyboardDevice() const { return keyboard_; }
+  WebKitWebContext* context() const { return context_; }
+  // A display to draw on: the one the engine has, else a new one (a private display where the
+  // program has none); false with a log line when none can be had.
+  bool ensureDisplay();
+  // The view every page's view is related to, so that the pages share one web process.
+  WebKitWebView* processAnchor();
 
  private:
-  bool startDisplay(std::string& error);
+  bool startDisplay(std::string& name, std::string& error);
+  bool openDisplay(const std::string& name, std::string& error);
   void run();
 
   EngineOptions options_;
   std::thread thread_;
   GMainLoop* loop_ = nullptr;
   WebKitWebContext* context_ = nullptr;
+  GdkDisplay* display_ = nullptr;
+  // A hidden view that never loads a page of its own: the pages' views are made related to it.
+  GtkWidget* anchorWindow_ = nullptr;
+  WebKitWebView* anchor_ = nullptr;
+  bool gtkReady_ = false;
   GdkDevice* pointer_ = nullptr;
   GdkDevice* keyboard_ = nullptr;
   pid_t xvfb_ = -1;
@@ -214,8 +237,26 @@ void EnginePage::tell(F f) {
   });
 }
 
-void EnginePage::create(WebKitWebContext* context) {
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+bool EnginePage::ensureView() {
+  if (view_) return true;
+  if (ended_) return false;
+  if (!engine_.ensureDisplay()) {
+    tell([](PageListener& l) { l.pageGone("no display"); });
+    return false;
+  }
+  create(engine_.context(), engine_.processAnchor());
+  // The part in sight as the program last gave it.
+  const double w = width_, h = height_, scale = scale_;
+  width_ = height_ = 0;
+  if (w > 0 && h > 0) setViewport(w, h, scale);
+  return view_ != nullptr;
+}
+
+void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
+  // Related to the engine's anchor, the page shares its web process with every other page: an
+  // article opened after the one before does not start a process of its own.
+  view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, nullptr))
+                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   if (!options_.userAgent.empty()) webkit_settings_set_user_agent(settings, options_.userAgent.c_str());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
@@ -370,7 +411,7 @@ void EnginePage::takeFrame() {
 }
 
 void EnginePage::load(const Request& request) {
-  if (!view_) return;
+  if (!ensureView()) return;
   WebKitURIRequest* uri = webkit_uri_request_new(request.url.c_str());
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uri)) {
     for (const auto& [name, value] : request.headers)
@@ -384,7 +425,7 @@ void EnginePage::load(const Request& request) {
 }
 
 void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl) {
-  if (!view_) return;
+  if (!ensureView()) return;
   ownLoad_ = baseUrl.empty() ? "about:blank" : baseUrl;
   webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
   wake();
@@ -399,7 +440,14 @@ void EnginePage::reload() {
 }
 
 void EnginePage::setViewport(double width, double height, double scale) {
-  if (!view_ || scale <= 0) return;
+  if (scale <= 0) return;
+  if (!view_) {
+    // Kept for the view the next load makes.
+    width_ = width;
+    height_ = height;
+    scale_ = scale;
+    return;
+  }
   // Never a picture larger than the program can hold: a very tall page view is drawn at a smaller
   // scale.
   while (width * height * scale * scale > kMaxFramePixels && scale > 0.25) scale /= 1.25;
@@ -744,19 +792,22 @@ GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointe
 
 // ---- The engine ------------------------------------------------------------------------------
 
-bool WebKitEngine::startDisplay(std::string& error) {
+bool WebKitEngine::startDisplay(std::string& name, std::string& error) {
+  name.clear();
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((display && *display) || (wayland && *wayland)) return true;
   // No display: a private virtual one, ended with the program.
   int fds[2];
-  if (pipe(fds) != 0) {
+  if (pipe2(fds, O_CLOEXEC) != 0) {
     error = "no pipe for the virtual display";
     return false;
   }
   const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
     error = "the virtual display cannot be started";
     return false;
   }
@@ -764,6 +815,8 @@ bool WebKitEngine::startDisplay(std::string& error) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
     close(fds[0]);
+    // The display's end of the pipe stays open across exec.
+    fcntl(fds[1], F_SETFD, 0);
     int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
       dup2(null, 0);
@@ -793,11 +846,61 @@ bool WebKitEngine::startDisplay(std::string& error) {
   while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
   if (number.empty()) {
     error = "the virtual display (Xvfb) did not start";
+    kill(xvfb_, SIGTERM);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
     return false;
   }
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  log(false, "web pages are drawn on a private virtual display :" + number);
+  name = ":" + number;
+  // The engine's web processes find their display in the environment they inherit (they end
+  // without one), so it is set here; the engine's own connection is given the name directly.
+  setenv("DISPLAY", name.c_str(), 1);
+  log(false, "web pages are drawn on a private virtual display " + name);
   return true;
+}
+
+bool WebKitEngine::openDisplay(const std::string& name, std::string& error) {
+  if (!gtkReady_) {
+    // The engine's own connection is to the display named here.
+    std::string program = "tvapp", option = "--display=" + name;
+    char* args[] = {program.data(), option.data(), nullptr};
+    char** argv = args;
+    int argc = name.empty() ? 1 : 2;
+    if (!gtk_init_check(&argc, &argv)) {
+      error = "the web engine finds no display";
+      return false;
+    }
+    gtkReady_ = true;
+    display_ = gdk_display_get_default();
+  } else {
+    display_ = gdk_display_open(name.empty() ? nullptr : name.c_str());
+    if (display_) gdk_display_manager_set_default_display(gdk_display_manager_get(), display_);
+  }
+  if (!display_) {
+    error = "the web engine finds no display";
+    return false;
+  }
+  if (GdkSeat* seat = gdk_display_get_default_seat(display_)) {
+    pointer_ = gdk_seat_get_pointer(seat);
+    keyboard_ = gdk_seat_get_keyboard(seat);
+  }
+  return true;
+}
+
+bool WebKitEngine::ensureDisplay() {
+  if (display_) return true;
+  std::string name, error;
+  if (startDisplay(name, error) && openDisplay(name, error)) return true;
+  log(true, "the web pages have no display: " + error);
+  return false;
+}
+
+WebKitWebView* WebKitEngine::processAnchor() {
+  if (anchor_ || !display_) return anchor_;
+  anchor_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
+  anchorWindow_ = gtk_offscreen_window_new();
+  gtk_container_add(GTK_CONTAINER(anchorWindow_), GTK_WIDGET(anchor_));
+  return anchor_;
 }
 
 bool WebKitEngine::start(std::string& error) {
@@ -820,7 +923,6 @@ void WebKitEngine::run() {
   // ended the program.
   GMainContext* context = g_main_context_default();
   g_main_context_acquire(context);
-  std::string error;
   auto fail = [this, context](std::string why) {
     g_main_context_release(context);
     std::lock_guard lock(mutex_);
@@ -828,15 +930,9 @@ void WebKitEngine::run() {
     stopped_ = true;
     ready_.notify_all();
   };
-  if (!startDisplay(error)) return fail(error);
-  // The pages are drawn in software on every machine, a server's and the tests' alike.
-  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-  if (!gtk_init_check(nullptr, nullptr)) return fail("the web engine finds no display");
-  GdkDisplay* display = gdk_display_get_default();
-  if (GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr) {
-    pointer_ = gdk_seat_get_pointer(seat);
-    keyboard_ = gdk_seat_get_keyboard(seat);
-  }
+  std::string name, error;
+  if (!startDisplay(name, error)) return fail(error);
+  if (!openDisplay(name, error)) return fail(error);
   WebKitWebsiteDataManager* data = nullptr;
   if (!options_.dataFolder.empty()) {
     const std::string base = options_.dataFolder + "/data", cache = options_.dataFolder + "/cache";
@@ -845,8 +941,17 @@ void WebKitEngine::run() {
   } else {
     data = webkit_website_data_manager_new_ephemeral();
   }
-  context_ = webkit_web_context_new_with_website_data_manager(data);
+  // One web process for the application's pages, kept across navigations: the pages are the
+  // station's and the application's own, and a process per page cost a second of processor time
+  // and a hundred megabytes each.
+  auto* contextClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
+  const bool swaps = g_object_class_find_property(contextClass, "process-swap-on-cross-site-navigation-enabled");
+  g_type_class_unref(contextClass);
+  context_ = swaps ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                     "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr))
+                   : webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Caches sized for a phone's pages, not a desktop browser's.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   if (!options_.dataFolder.empty()) {
     const std::string cookies = options_.dataFolder + "/cookies.sqlite";
@@ -863,6 +968,9 @@ void WebKitEngine::run() {
   for (auto& weak : pages_)
     if (auto page = weak.lock()) page->destroy();
   pages_.clear();
+  if (anchorWindow_) gtk_widget_destroy(anchorWindow_);
+  anchorWindow_ = nullptr;
+  anchor_ = nullptr;
   g_object_unref(context_);
   context_ = nullptr;
   // The engine's processes see their connection close and end; a few turns let the views go.
@@ -878,7 +986,7 @@ class PageHandle : public Page {
  public:
   PageHandle(WebKitEngine& engine, std::shared_ptr<EnginePage> page) : engine_(engine), page_(std::move(page)) {}
   ~PageHandle() override {
-    engine_.invoke([page = std::move(page_)]() mutable { page->destroy(); });
+    engine_.invoke([page = std::move(page_)]() mutable { page->end(); });
   }
   void load(const Request& r) override {
     on([r](EnginePage& p) { p.load(r); });
@@ -938,7 +1046,7 @@ class PageHandle : public Page {
 std::unique_ptr<Page> WebKitEngine::createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) {
   auto page = std::make_shared<EnginePage>(*this, std::move(listener), options);
   invoke([this, page] {
-    page->create(context_);
+    page->ensureView();
     pages_.push_back(page);
     pages_.erase(std::remove_if(pages_.begin(), pages_.end(), [](auto& w) { return w.expired(); }), pages_.end());
   });

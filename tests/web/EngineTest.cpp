@@ -1,8 +1,10 @@
 // Web views on the web engine, as a person meets them: pages the engine lays out, draws and runs,
 // touched and typed into at their drawn positions; the bridge both ways; a page whose process dies.
-// One engine serves every case of the program (its start is the cost).
+// One engine serves every case of the program (its start is the cost); the first case starts it
+// through its page.
 #include "WebSupport.h"
 
+#include "platform/foundation/Paths.h"
 #include "platform/html/PageFetch.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/shell/Shell.h"
@@ -11,25 +13,27 @@
 #include "support/TempDir.h"
 #include "support/WebProcesses.h"
 #include "view/common/LoginSuccessTarget.h"
+#include "view/common/PzNavigationController.h"
 #include "view/content/NewsContentController.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace web_test;
 
 namespace {
 
-class EngineTest : public WebWorld {
+// Web views on the engine; the engine starts with the first page that needs it.
+class EngineWorld : public WebWorld {
  protected:
   void SetUp() override {
     WebWorld::SetUp();
     ui::WebView::setPageFetch(html::pageFetch());
     webengine::setEnabled(true);
-    ASSERT_TRUE(webengine::shared()) << "the web engine cannot be started";
   }
   void TearDown() override {
     webengine::setEnabled(false);
@@ -99,8 +103,46 @@ class EngineTest : public WebWorld {
   std::vector<ui::ViewControllerRef> hosts_;
 };
 
+// The same, with the engine started before the case begins.
+class EngineTest : public EngineWorld {
+ protected:
+  void SetUp() override {
+    EngineWorld::SetUp();
+    ASSERT_TRUE(webengine::shared()) << "the web engine cannot be started";
+  }
+};
+
+// The first page of the program (this is the program's first case on the engine, as the first
+// article of a run is): nothing waits for the engine's start on the main thread.
+class FirstPageTest : public EngineWorld {};
+
 // The ids of this program's web processes.
 std::vector<pid_t> webProcesses() { return testing_support::webProcessesOf(getpid()); }
+
+TEST_F(FirstPageTest, ThePageShowsItsLoadingLineWhileTheEngineStartsAndIdleWaitsForItsBody) {
+  auto view = plainView();
+  view->loadHTMLString(
+      "<html><head><title>首页</title></head><body style='margin:0;background:#0000ff'>"
+      "<p>正文</p></body></html>",
+      "");
+  // The load returned at once: the page waits, loading, and the shell's idle counts it.
+  EXPECT_TRUE(view->isLoading());
+  EXPECT_GE(ui::WebView::pagesInProgress(), 1u);
+  EXPECT_GT(view->estimatedProgress(), 0);
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommand(false);
+  ASSERT_TRUE(shell.execute("idle 60"));
+  EXPECT_EQ(out.str(), "") << "idle waited for the page";
+  // After idle the body is drawn: a picture taken now shows it.
+  EXPECT_TRUE(view->usesEngine());
+  EXPECT_FALSE(view->isLoading());
+  EXPECT_EQ(view->title(), "首页");
+  ASSERT_TRUE(view->engineFrame());
+  EXPECT_GT(shareOfColour(*view, ui::Rect(0, 100, 375, 300), 0x0000ff), 0.9);
+  // A script sent while the engine started ran once the page was there.
+  EXPECT_EQ(js(*view, "document.title"), "首页");
+}
 
 TEST_F(EngineTest, AnArticleBodyWithATableAndInlineStylesIsDrawnAsTheEngineDrawsIt) {
   auto view = plainView();
@@ -364,6 +406,76 @@ TEST_F(EngineTest, SigningOutDropsThePagesCookiesWithTheRequestLayers) {
     web->webView->reload();
     return waitFor([&] { return !web->webView->isLoading(); }, 10) && js(*web->webView, "document.cookie") == "";
   }));
+}
+
+TEST_F(EngineTest, PagesOpenedOneAfterAnotherShareOneWebProcess) {
+  // The articles of a reading session: each page goes before the next comes.
+  std::set<pid_t> first;
+  for (int article = 0; article < 3; ++article) {
+    SCOPED_TRACE(article);
+    auto view = plainView();
+    view->loadHTMLString(
+        "<html><head><title>文章" + std::to_string(article) + "</title></head><body><p>正文</p></body></html>",
+        "file://" + foundation::paths::caches() + "/");
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+    EXPECT_EQ(js(*view, "document.title"), "文章" + std::to_string(article));
+    for (pid_t pid : webProcesses()) {
+      if (article == 0)
+        first.insert(pid);
+      else
+        EXPECT_TRUE(first.count(pid)) << "the page started a web process of its own";
+    }
+    view->removeFromSuperview();
+    hosts_.clear();
+    loop.drain();
+  }
+  EXPECT_FALSE(first.empty());
+}
+
+TEST_F(EngineTest, AKilledArticleBodySaysSoInSightAndTheReloadBringsItsPicturesBack) {
+  auto article = std::make_shared<NewsContentController>();
+  article->setCatid("12");
+  article->setContentid("3400");
+  auto nav = std::make_shared<PzNavigationController>(std::make_shared<ui::ViewController>());
+  navs.push_back(nav);
+  show(nav);
+  nav->pushViewController(article, false);
+  loop.drain();
+  const std::string picturesShown =
+      "document.images.length > 0 && Array.prototype.every.call(document.images, function(i) {"
+      " return i.naturalWidth > 0 && i.src.indexOf('placeholder') < 0 && i.src.indexOf('news_bj') < 0; })";
+  ASSERT_TRUE(waitFor([&] { return article->webView && !article->webView->isLoading(); }));
+  ASSERT_TRUE(waitFor([&] { return article->needDownImages().empty(); }));
+  ASSERT_TRUE(waitForPage(*article->webView, picturesShown))
+      << js(*article->webView, "Array.prototype.map.call(document.images, function(i){return i.src}).join(' ')")
+             .value_or("");
+  const std::string sources = js(*article->webView,
+                                 "Array.prototype.map.call(document.images, function(i) {"
+                                 " return i.src; }).join(' ')")
+                                  .value_or("");
+
+  // The body is measured and shown at its height before its process goes.
+  ASSERT_TRUE(waitFor([&] { return article->webView->bounds().height() > 100; }))
+      << article->webView->bounds().height();
+
+  for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return article->webView->failureShown() == "网页已停止运行"; }));
+  window->layoutIfNeeded();
+  // The notice and its button are where the person looks: on the screen, not down in the body.
+  const ui::Rect screen = window->bounds();
+  ASSERT_TRUE(driver.find("重新加载"));
+  for (const auto& view : article->webView->subviews())
+    for (const auto& part : view->subviews()) {
+      const ui::Rect at = part->convertRectToView(part->bounds(), nullptr);
+      EXPECT_TRUE(screen.contains(ui::Point{at.midX(), at.midY()}))
+          << at.x() << "," << at.y() << " in a body of height " << article->webView->bounds().height();
+    }
+  ASSERT_TRUE(driver.tap("重新加载"));
+  ASSERT_TRUE(waitFor([&] { return article->webView->failureShown().empty() && !article->webView->isLoading(); }));
+  // The reloaded body shows its pictures again, the same ones.
+  EXPECT_TRUE(waitForPage(*article->webView, picturesShown));
+  EXPECT_EQ(js(*article->webView, "Array.prototype.map.call(document.images, function(i) { return i.src; }).join(' ')"),
+            sources);
 }
 
 }  // namespace

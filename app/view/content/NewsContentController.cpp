@@ -539,7 +539,10 @@ void NewsContentController::addImage2Webview(const Json& info) {
 
 void NewsContentController::handWebViewScrollViewContentSize() {
   ++measureCount_;
-  if (webView) webViewHeightConstraint = webView->scrollView().contentSize().height;
+  // A body the engine has not measured yet keeps its height: at none, it would never be drawn, and
+  // so never measured.
+  if (webView && webView->scrollView().contentSize().height > 0)
+    webViewHeightConstraint = webView->scrollView().contentSize().height;
   if (shareView) shareView->setHidden(false);
   layoutSections();
 }
