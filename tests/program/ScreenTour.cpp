@@ -62,8 +62,8 @@ std::string stopOfPicture(const std::string& path) {
 }  // namespace
 
 std::string tourScript(const std::vector<Stop>& stops, const std::string& pictureFolder, double settleSeconds) {
-  // The start-up advert is up for three seconds after its reply.
-  std::string script = "wait 6\n";
+  // The start-up advert, skipped once every request of the start is answered.
+  std::string script = "idle\ntap 跳过\nidle\n";
   char settle[32];
   std::snprintf(settle, sizeof settle, "idle %.2f\n", settleSeconds);
   for (const auto& stop : stops) {
