@@ -269,7 +269,7 @@ TEST(PictureTableTest, TheShellOverStartUpMainScreenAndSideMenuLogsNoMissingPict
   const std::string startup = dir.file("startup.png"), menu = dir.file("menu.png");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(
       dir.file("script.txt"),
-      "screenshot " + startup + "\nwait 6\ntap menu_toggle\nwait 1\nscreenshot " + menu + "\nquit\n"));
+      "screenshot " + startup + "\nidle\ntap 跳过\nidle\ntap menu_toggle\nidle\nscreenshot " + menu + "\nquit\n"));
   ASSERT_EQ(program_support::runTvapp(
                 {"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
                 {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),

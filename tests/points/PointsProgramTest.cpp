@@ -14,50 +14,43 @@ TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
   ASSERT_TRUE(foundation::paths::createDirectories(shots));
   const std::vector<std::string> pictures = {"centre.png", "raised.png", "detail.png", "form.png", "success.png"};
   // A push reaches the router when the application is in the background.
-  ASSERT_EQ(run("wait 6\n"
+  ASSERT_EQ(run(  // The start-up advert, skipped once it is up.
+                "idle\n"
+                "tap 跳过\n"
+                "idle\n"
                 "background\n"
                 "push {\"type\":\"storedesc\",\"value\":\"\"}\n"
                 "foreground\n"
                 // Each screen shows once its replies are in and its transition is over.
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "dump\n"
                 "screenshot " +
                 shots +
                 "/centre.png\n"
                 "pan 0 -200\n"
-                "wait 1\n"
+                "idle\n"
                 "screenshot " +
                 shots +
                 "/raised.png\n"
-                // The quick drag flung the list to its end; back to the first row.
+                // Back to the first row.
                 "pan 0 1000\n"
-                "wait 1\n"
+                "idle\n"
                 "tap 保温杯（本台定制款）\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/detail.png\n"
                 "tap 立即兑换\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "tap store_jia\n"
                 "tap store_jia\n"
                 "tap 提交订单\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/form.png\n"
                 "tap 确认兑换\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "dump\n"
                 "screenshot " +
                 shots +

@@ -18,42 +18,33 @@ TEST_F(PrizesProgramTest, TheCentreRenewsACodeAndClaimsAWonItem) {
   const char* keep = std::getenv("PRIZES_SHOTS_DIR");
   const std::string shots = keep && *keep ? std::string(keep) : dir.file("shots");
   ASSERT_TRUE(foundation::paths::createDirectories(shots));
-  ASSERT_EQ(run("wait 6\n"
+  ASSERT_EQ(run(  // The start-up advert, skipped once it is up.
+                "idle\n"
+                "tap 跳过\n"
+                "idle\n"
                 "open PrizeCenerController\n"
                 // Each screen shows once its replies are in and its transition is over.
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/notice.png\n"
                 "tap 我知道了\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "dump\n"
                 "tap 刷新\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "tap 未确定\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/won.png\n"
                 "tap 领取\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "screenshot " +
                 shots +
                 "/form.png\n"
                 "tap 确认领取\n"
-                "wait 0.5\n"
                 "idle 30\n"
-                "wait 0.5\n"
                 "quit\n"),
             0)
       << output();

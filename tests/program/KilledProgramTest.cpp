@@ -104,7 +104,11 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
   // The first run: a submission typed and its picture sent (the station holds the report that it
   // arrived), then, over the editor, a chat message sent (its answer held too). Killed then.
   {
-    const std::vector<std::string> lines = {"wait 6",
+    // Once the upload has begun, the station holds its report: `idle` would wait for it to its
+    // limit, so the chat is given the moments it takes to open.
+    const std::vector<std::string> lines = {"idle",
+                                            "tap 跳过",
+                                            "idle",
                                             "open ShotEditController {}",
                                             "idle 30",
                                             "tap 请输入标题",
@@ -112,7 +116,7 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
                                             "tap #contentTextView",
                                             "type " + body,
                                             "tap #attachment1",
-                                            "wait 1",
+                                            "idle",
                                             "tap 从相册中选择",
                                             "wait 1",
                                             "pick " + photo,
@@ -164,12 +168,14 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
   // The second run: the message is in the chat; the editor offers the manuscript, and going on
   // with it brings back its title, text and picture, whose upload is sent again and done.
   {
-    const std::vector<std::string> lines = {"wait 6",
+    const std::vector<std::string> lines = {"idle",
+                                            "tap 跳过",
+                                            "idle",
                                             "open ConversationCenterController {\"channel\":1}",
                                             "idle 30",
                                             "dump chat",
                                             "back",
-                                            "wait 1",
+                                            "idle",
                                             "open ShotEditController {}",
                                             "idle 30",
                                             "dump offer",
@@ -197,8 +203,8 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
   ASSERT_TRUE(foundation::paths::writeFileAtomically(home + "/Library/Preferences/defaults.json",
                                                      std::string("\x13\x37 not settings {", 17)));
   {
-    const std::vector<std::string> lines = {"wait 6",  "dump start",  "open UserCenterController {}",
-                                            "idle 30", "dump centre", "quit"};
+    const std::vector<std::string> lines = {
+        "idle", "tap 跳过", "idle", "dump start", "open UserCenterController {}", "idle 30", "dump centre", "quit"};
     ASSERT_EQ(program_support::runTvapp(args(writeScript("third.txt", lines)), {"ASAN_OPTIONS=detect_leaks=0"},
                                         dir.file("third.out")),
               0)

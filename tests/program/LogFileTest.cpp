@@ -29,7 +29,7 @@ TEST(LogFileTest, TheLogGoesToAFileInTheHomeNamedOnceAndTheTerminalShowsTheShell
   station.setLogSink([](const std::string&) {});
   ASSERT_TRUE(station.start(0));
   const std::string home = dir.file("home");
-  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"), "wait 2\ndump\nquit\n"));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"), "idle\ndump\nquit\n"));
   const std::string output =
       runWithoutFlag({"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
                      dir.file("out.txt"));

@@ -38,7 +38,7 @@ class ProgramTest : public ::testing::Test {
     station.setLogServerPort(sink.port());
     station.setLogSink([](const std::string&) {});
     ASSERT_TRUE(station.start(0));
-    script = writeScript("script.txt", "wait 2\nquit\n");
+    script = writeScript("script.txt", "idle\nquit\n");
     home = dir.file("home");
   }
   // The home folder of an installation that has run this version before: the welcome pages are
@@ -92,8 +92,8 @@ class ProgramTest : public ::testing::Test {
   std::string home;
 };
 
-// How long a script gives the launch and the start-up advert (3 seconds on screen) before it acts.
-constexpr const char* kPastTheAdvert = "wait 6\n";
+// A script past the start-up advert: skipped once it is up (every request of the start answered).
+constexpr const char* kPastTheAdvert = "idle\ntap 跳过\nidle\n";
 
 TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
   ASSERT_EQ(program_support::runTvapp(
@@ -137,7 +137,7 @@ TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
 // quits. The main screen is up with its first page, and the menu button opens the side menu.
 TEST_F(ProgramTest, ReadmeRunPathShowsTheMainScreenAndItsMenu) {
   startedBefore();
-  ASSERT_EQ(runScript(writeScript("readme.txt", std::string(kPastTheAdvert) + "dump\ntap menu_toggle\nwait 1\nquit\n")),
+  ASSERT_EQ(runScript(writeScript("readme.txt", std::string(kPastTheAdvert) + "dump\ntap menu_toggle\nidle\nquit\n")),
             0)
       << output();
   const std::string dumped = outputAfter("dump");
@@ -166,14 +166,14 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
   bool byPan = false;
   for (const auto& [row, screen] : rows) {
     text += byPan ? "pan 200 0\n" : "tap menu_toggle\n";
-    text += "wait 1\ntap " + row + "\nwait 1\ndump\n";
+    text += "idle\ntap " + row + "\nidle\ndump\n";
     byPan = !byPan;
   }
-  text += "back\nwait 1\nquit\n";
+  text += "back\nidle\nquit\n";
   ASSERT_EQ(runScript(writeScript("rows.txt", text)), 0) << output();
 
   const std::string all = output();
-  size_t from = all.find("> " + std::string(kPastTheAdvert));
+  size_t from = all.find("> tap 跳过\n");
   for (const auto& [row, screen] : rows) {
     size_t tap = all.find("> tap " + row + "\n", from);
     ASSERT_NE(tap, std::string::npos) << row << "\n" << all;
@@ -191,7 +191,7 @@ TEST_F(ProgramTest, PageViewsOfTheScreensLeftReachTheLogServer) {
   startedBefore();
   ASSERT_EQ(runScript(writeScript("pageviews.txt", std::string(kPastTheAdvert) +
                                                        "tap menu_toggle\nidle 5\ntap 直播\nidle 5\n"
-                                                       "tap menu_toggle\nidle 5\ntap 新闻\nwait 3\nquit\n")),
+                                                       "tap menu_toggle\nidle 5\ntap 新闻\nidle\nquit\n")),
             0)
       << output();
   auto views = pageViews();
@@ -213,7 +213,7 @@ TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
   ASSERT_TRUE(testing_support::prepareHomeRunBefore(home, user));
   station.clearRequestLog();
 
-  ASSERT_EQ(runScript(writeScript("ftp.txt", "wait 3\nquit\n"), {"--edition", "VelMora"}), 0) << output();
+  ASSERT_EQ(runScript(writeScript("ftp.txt", "idle\nquit\n"), {"--edition", "VelMora"}), 0) << output();
   auto fetches = requests("api/common/ftpaccount");
   ASSERT_EQ(fetches.size(), 1u) << output();
   EXPECT_EQ(fetches[0].params.value("auth", ""), token);
@@ -227,10 +227,9 @@ TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
 TEST_F(ProgramTest, AdvertPictureIsFetchedAndDrawn) {
   startedBefore();
   const std::string shots = dir.file("shots");
-  // A picture every half second for six seconds: the advert is up for three seconds after its reply.
-  std::string text;
-  for (int i = 0; i < 12; ++i) text += "wait 0.5\n";
-  ASSERT_EQ(runScript(writeScript("advert.txt", text + "quit\n"), {"--screenshots", shots}), 0) << output();
+  // A picture once every request of the start is answered: the advert is up for three seconds
+  // after its reply.
+  ASSERT_EQ(runScript(writeScript("advert.txt", "idle\nquit\n"), {"--screenshots", shots}), 0) << output();
   EXPECT_EQ(requests("pictures/winter_festival.png").size(), 1u) << output();
 
   // The poster's banner is RGB(200, 40, 50); neither the start-up image nor a blank view has it.

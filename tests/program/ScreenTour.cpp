@@ -62,8 +62,8 @@ std::string stopOfPicture(const std::string& path) {
 }  // namespace
 
 std::string tourScript(const std::vector<Stop>& stops, const std::string& pictureFolder, double settleSeconds) {
-  // The start-up advert is up for three seconds after its reply.
-  std::string script = "wait 6\n";
+  // The start-up advert, skipped once every request of the start is answered.
+  std::string script = "idle\ntap 跳过\nidle\n";
   char settle[32];
   std::snprintf(settle, sizeof settle, "idle %.2f\n", settleSeconds);
   for (const auto& stop : stops) {
@@ -205,11 +205,13 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
           findings.push_back({stop, "alert", alert.empty() ? "an action sheet" : alert});
       }
     } else {
-      // "pick: 1 picture" is the picker answered, not a step missed.
+      // "pick: 1 picture" is the picker answered and "push: delivered …" the push taken, not a
+      // step missed.
       const bool picked = foundation::startsWith(line, "pick: ") &&
                           (foundation::endsWith(line, " picture") || foundation::endsWith(line, " pictures"));
+      const bool delivered = foundation::startsWith(line, "push: delivered to the application");
       for (const char* message : kStepMessages)
-        if (foundation::startsWith(line, message) && !picked) findings.push_back({stop, "step", line});
+        if (foundation::startsWith(line, message) && !picked && !delivered) findings.push_back({stop, "step", line});
     }
   }
 

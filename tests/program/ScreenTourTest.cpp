@@ -64,7 +64,7 @@ void addTabs(std::vector<Stop>& stops, const std::string& prefix, const std::vec
 
 // A stop reached from the side menu: open it and tap the row.
 Stop menuRow(const std::string& row, const std::string& leave = "") {
-  return {"menu-" + row, "tap menu_toggle\nwait 0.5\ntap " + row + "\n", leave};
+  return {"menu-" + row, "tap menu_toggle\nidle\ntap " + row + "\n", leave};
 }
 
 struct Group {
@@ -75,7 +75,7 @@ struct Group {
 // Every group of the tour, each walked by one process.
 std::vector<Group> tourGroups(const station::Station& station) {
   std::vector<Group> groups;
-  const std::string back = "back\nwait 0.5\n";
+  const std::string back = "back\nidle\n";
 
   // Each row of the side menu, signed in (the forum asks for no login then).
   groups.push_back(
@@ -90,7 +90,7 @@ std::vector<Group> tourGroups(const station::Station& station) {
       const bool hotline = names[i].find("热线") != std::string::npos;
       entries.stops.push_back(
           {page + "-" + names[i],
-           (i == 0 ? "tap menu_toggle\nwait 0.5\ntap " + page + "\nidle\n" : std::string()) + "tap " + names[i] + "\n",
+           (i == 0 ? "tap menu_toggle\nidle\ntap " + page + "\nidle\n" : std::string()) + "tap " + names[i] + "\n",
            hotline ? "tap 取消\n" : back, hotline ? "拨打" : ""});
     }
   };
@@ -106,7 +106,7 @@ std::vector<Group> tourGroups(const station::Station& station) {
   // Every tab of the pagers the side menu leads to.
   Group tabs{"tabs", {}};
   auto addMenuTabs = [&](const std::string& row, const std::vector<std::string>& names) {
-    tabs.stops.push_back({row + "-" + names[0], "tap menu_toggle\nwait 0.5\ntap " + row + "\nidle\ntap " + names[0]});
+    tabs.stops.push_back({row + "-" + names[0], "tap menu_toggle\nidle\ntap " + row + "\nidle\ntap " + names[0]});
     addTabs(tabs.stops, row, std::vector<std::string>(names.begin() + 1, names.end()));
   };
   addMenuTabs("新闻", {"要闻", "本地", "社会", "文娱", "体育", "视频"});
@@ -184,15 +184,15 @@ std::vector<Group> tourGroups(const station::Station& station) {
   // text typed and the upload started (this station runs no FTP server), the attachment's state
   // in sight.
   open.stops.push_back({"editor-typed",
-                        "open ShotEditController {}\nidle\ntap #attachment1\nwait 0.5\ntap 从相册中选择\nwait 0.5\n"
+                        "open ShotEditController {}\nidle\ntap #attachment1\nidle\ntap 从相册中选择\nwait 0.5\n"
                         "pick " TVSTATION_DATA_DIR "/pictures/news_2.png\nwait 1\ntap 请输入标题\ntype 滨江步道的夜景\n"
-                        "tap #contentTextView\ntype 今晚在滨江步道拍到的灯光和江面。\ntap 上传附件\nwait 1\n",
+                        "tap #contentTextView\ntype 今晚在滨江步道拍到的灯光和江面。\ntap 上传附件\n",
                         ""});
   groups.push_back(open);
 
   // The television page's tabs and the seven days of its schedule.
   const auto days = scheduleDays(station.nowTime());
-  Group tv{"tv", {{"tv-详情", "tap menu_toggle\nwait 0.5\ntap 直播\nidle\ntap 新闻综合频道\n"}}};
+  Group tv{"tv", {{"tv-详情", "tap menu_toggle\nidle\ntap 直播\nidle\ntap 新闻综合频道\n"}}};
   addTabs(tv.stops, "tv", {"评论", "回放"});
   std::vector<std::string> dates;
   for (const auto& day : days) dates.push_back(day.substr(0, 5));
@@ -202,8 +202,7 @@ std::vector<Group> tourGroups(const station::Station& station) {
 
   // The radio list's schedule with its seven days (each tab shows the weekday over the date), and
   // a station's page.
-  Group radio{"radio",
-              {{"radio-schedule", "tap menu_toggle\nwait 0.5\ntap 直播\nidle\ntap 广播直播\nidle\ntap 回放\n"}}};
+  Group radio{"radio", {{"radio-schedule", "tap menu_toggle\nidle\ntap 直播\nidle\ntap 广播直播\nidle\ntap 回放\n"}}};
   addTabs(radio.stops, "radio-schedule", dates);
   radio.stops.back().leave = back;
   radio.stops.push_back({"radio-交通广播", "tap 交通广播\n"});
@@ -261,7 +260,7 @@ std::vector<Group> tourGroups(const station::Station& station) {
   const std::string article = pushSteps("new", "12;;3400") + "idle\n";
   auto sheetBack = [&](const std::string& name, const std::string& steps, const std::string& shows,
                        const std::string& hides, const std::string& leave) {
-    Stop stop{"back-" + name, steps + "wait 0.5\nback\n", leave};
+    Stop stop{"back-" + name, steps + "idle\nback\n", leave};
     stop.shows = shows;
     stop.hides = hides;
     backs.stops.push_back(stop);
@@ -270,12 +269,12 @@ std::vector<Group> tourGroups(const station::Station& station) {
   sheetBack("editor-picture-sheet", "open ShotEditController {}\nidle\ntap #attachment1\n", "请输入标题",
             "从相册中选择", back);
   sheetBack("sleep-timer",
-            "tap menu_toggle\nwait 0.5\ntap 直播\nidle\ntap 广播直播\nidle\ntap 交通广播\nidle\ntap fm_timing\n",
+            "tap menu_toggle\nidle\ntap 直播\nidle\ntap 广播直播\nidle\ntap 交通广播\nidle\ntap fm_timing\n",
             "交通广播", "定时停止播放", back);
   // An article of the news list, pushed onto the list's navigation, slides away.
   Stop sliding{
       "back-during-the-slide",
-      "tap menu_toggle\nwait 0.5\ntap 新闻\nidle\ntap 市政府召开常务会议 研究部署今冬明春保供稳价工作\nidle\nback\n"};
+      "tap menu_toggle\nidle\ntap 新闻\nidle\ntap 市政府召开常务会议 研究部署今冬明春保供稳价工作\nidle\nback\n"};
   sliding.settle = false;
   backs.stops.push_back(sliding);
   groups.push_back(backs);

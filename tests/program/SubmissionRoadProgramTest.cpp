@@ -70,24 +70,24 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
   const std::string detailShot = dir.file("detail.png");
   const std::string title = "滨江步道的夜景很美";
   const std::vector<std::string> lines = {
-      "wait 6",  // past the start-up advert
-      "tap uc_default_head", "wait 0.5", "tap 我的随手拍", "wait 0.5", "tap 请输入用户名/手机号", "type jiangxiaoyu",
-      "tap 请输入密码", "type yu123456", "tap 立即登录", "wait 1", "dump list before", "tap 我要爆料", "wait 0.5",
-      // The video: the recorder counts down, records, stops and hands the joined movie over once
-      // it is joined, and goes.
-      "tap #attachment0", "wait 1", "tap video_capture_button", "wait 7", "tap video_capture_stop_button", "wait 1",
-      "tap video_record_finish", "wait 1", "idle 60", "wait 1",
+      "tap 跳过",  // the start-up advert, once it is up
+      "tap uc_default_head", "tap 我的随手拍", "tap 请输入用户名/手机号", "type jiangxiaoyu", "tap 请输入密码",
+      "type yu123456", "tap 立即登录", "dump list before", "tap 我要爆料",
+      // The video: the recorder counts down and records (the seven seconds make the movie's
+      // length), stops and hands the joined movie over once it is joined, and goes.
+      "tap #attachment0", "tap video_capture_button", "wait 7", "tap video_capture_stop_button",
+      "tap video_record_finish", "idle 60",
       // The picture, from the photo library; both files go up over FTP.
-      "tap #attachment1", "wait 1", "tap 从相册中选择", "wait 1", "pick " + photo, "wait 1", "tap 上传附件", "wait 1",
-      "idle 60", "wait 1", "tap 请输入标题", "type " + title, "tap #contentTextView",
-      "type 今晚在滨江步道拍到的灯光和江面。", "tap 分类", "wait 0.5", "tap 城市随拍", "wait 0.5", "tap 提交", "wait 1",
-      "dump list after", "tap " + title, "wait 1",
+      "tap #attachment1", "tap 从相册中选择", "wait 1", "pick " + photo, "wait 1", "tap 上传附件", "idle 60",
+      "tap 请输入标题", "type " + title, "tap #contentTextView", "type 今晚在滨江步道拍到的灯光和江面。", "tap 分类",
+      "tap 城市随拍", "tap 提交", "wait 1", "dump list after", "tap " + title,
       // A dump lays the page out, so the picture row that shows at its bottom edge starts loading.
-      "dump detail", "wait 1", "screenshot " + detailShot, "tap #myshot_play", "wait 4", "dump playing", "quit"};
+      // The video plays for a while before its clock is read.
+      "dump detail", "screenshot " + detailShot, "tap #myshot_play", "wait 4", "dump playing", "quit"};
   std::string script;
   // Before each tap, dump and picture the screen settles (every reply in, every movie joined and
-  // every upload sent, at most 30 s), as a person waits for a page to show before touching it; the
-  // pauses above only let a screen's transition end.
+  // every upload sent, every transition over, at most 30 s), as a person waits for a page to show
+  // before touching it.
   for (const auto& line : lines)
     script +=
         (line.starts_with("tap ") || line.starts_with("dump ") || line.starts_with("screenshot ") ? "idle 30\n" : "") +

@@ -66,7 +66,7 @@ TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsTheP
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   // The activity page of the side menu's "生活".
   auto shown = tvapp.run(
-      "wait 5\ntap menu_toggle\nwait 0.5\ntap 生活\nidle 5\ntap 活动报名\nidle 15\n"
+      "idle\ntap 跳过\nidle\ntap menu_toggle\nidle\ntap 生活\nidle 5\ntap 活动报名\nidle 15\n"
       "screenshot " +
           dir.file("loaded.png") + "\ndump",
       120);
