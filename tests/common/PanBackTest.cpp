@@ -280,9 +280,9 @@ struct SheetRecorder : ui::ActionSheetDelegate {
 TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
   nav->pushViewController(screenTitled("二"), false);
   sandbox.advance(PzNavigationController::kPushTransitionDuration);
+  // (The sleep timer is not among them: any touch outside its panel closes it, a short drag too.)
   const std::vector<std::pair<const char*, std::function<std::shared_ptr<ModalWindowView>()>>> popUps = {
       {"share sheet", [] { return std::static_pointer_cast<ModalWindowView>(ShareModalView::loadFromNib()); }},
-      {"sleep timer", [] { return std::static_pointer_cast<ModalWindowView>(timingView::loadFromNib()); }},
       {"comment box", [] { return std::static_pointer_cast<ModalWindowView>(CommentPublishView::loadFromNib()); }},
   };
   for (const auto& [name, make] : popUps) {

@@ -353,8 +353,9 @@ TEST_F(FTPServiceTest, LosingTheNetworkStopsEveryUploadTellingOnlyTheFailuresAnd
             (std::vector<std::string>{"progress " + *a->taskId, "failed " + *a->taskId, "failed " + *b->taskId}));
   settle(1.0);
   EXPECT_EQ(recorder->events.size(), 3u);
+  // Both were begun by the person (b waited its turn): a later start resumes both.
   EXPECT_EQ(stored(a)->status(), 2);
-  EXPECT_EQ(stored(b)->status(), 1);
+  EXPECT_EQ(stored(b)->status(), 2);
   EXPECT_TRUE(notices().empty());
 
   const size_t fetches = accountFetches();

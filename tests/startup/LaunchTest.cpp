@@ -255,7 +255,11 @@ TEST_F(LaunchTest, NotificationsAreRoutedOnlyFromTheBackground) {
   delegate->applicationDidReceiveRemoteNotificationFetchCompletionHandler(first, [&](int r) { result = r; });
   EXPECT_EQ(result, 0);
   delegate->applicationDidReceiveLocalNotification(second);
-  EXPECT_EQ(notices(), 3);
+  // The same sentence said again while it is up is not stacked over itself.
+  EXPECT_EQ(notices(), 1);
+  ui::AlertView::resetAll();
+  delegate->applicationDidReceiveLocalNotification(second);
+  EXPECT_EQ(notices(), 1);
   EXPECT_EQ(services::PushClient::shared().receivedNotifications().size(), 3u);
 }
 
