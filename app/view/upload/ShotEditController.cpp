@@ -548,8 +548,12 @@ void ShotEditController::imagePickerDidFinishPickingAssets(ui::ImagePickerContro
 void ShotEditController::addPickedPictures(const std::vector<ui::ImageRef>& images) {
   std::string refused;
   for (size_t i = 0; i < images.size(); ++i)
-    if (auto why = saveImage(images[i]))
-      refused += (refused.empty() ? "" : "\n") + picture_problem::sentence(images[i], i + 1, "添加", *why);
+    if (auto why = saveImage(images[i])) {
+      // Appended piece by piece: GCC 12 warns falsely (-Wstringop-overflow) on a literal put in
+      // front of a moved string.
+      if (!refused.empty()) refused += '\n';
+      refused += picture_problem::sentence(images[i], i + 1, "添加", *why);
+    }
   collectionView->reloadData();
   reloadView();
   AlertTool::dismissHUD();
