@@ -48,7 +48,7 @@ gboolean runTask(gpointer data) {
 }
 void freeTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
-std::string jsonString(const std::string& text) {
+std::string quoteJson(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -642,7 +642,7 @@ void EnginePage::typeText(const std::string& text) {
   if (!view_ || text.empty()) return;
   // Committed text, as an input method hands it over (Chinese included): the page takes it where its
   // caret is, with the input events a typed word makes.
-  const std::string script = "document.execCommand('insertText', false, " + jsonString(text) + ")";
+  const std::string script = "document.execCommand('insertText', false, " + quoteJson(text) + ")";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   wake();
 }
