@@ -25,6 +25,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/window/WindowLibrary.h"
+#include "view/common/EditionImages.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -352,7 +353,7 @@ void openWindow(const Options& o, shell::Shell& shell) {
   options.scale = o.scale;
   // The desktop shows the window as the phone shows the application: by the edition's name and icon.
   options.title = foundation::jsonString(foundation::Bundle::main().infoDictionary(), "CFBundleDisplayName", "tvapp");
-  options.icon = ConfigService::sharedInstance().getCurrentBundleImage(kWindowIconName);
+  options.icon = EditionImages::getCurrentBundleImage(kWindowIconName);
   options.placeFile = foundation::paths::join(foundation::paths::preferences(), "window.json");
   if (auto problem = window::openWindow(options, [&shell] { shell.requestQuit(); })) {
     std::fprintf(stderr, "tvapp: %s; the shell goes on without a window\n", problem->c_str());

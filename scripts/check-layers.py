@@ -21,6 +21,10 @@ came through. An include through a macro (#include SOME_NAME) is refused in app/
 and in any header they reach: what it names cannot be read without compiling, and it would pass
 here unseen.
 
+The data layer (app/lib/) names no type of the platform's screens either: no `ui::` name and no
+`namespace ui` declaration outside comments and texts, so a forward declaration cannot stand in for
+the include the rule above refuses.
+
 Includes that ran back up before this check existed are listed in scripts/layer-exceptions.txt as
 file:included-file (both relative to the tree); the list may only shrink: an exception that no
 longer occurs must be removed from it too.
@@ -29,6 +33,7 @@ longer occurs must be removed from it too.
   scripts/check-layers.py --self-test
 """
 import os
+import re
 import sys
 import tempfile
 
@@ -76,6 +81,28 @@ def check_file(tree, source):
     return found
 
 
+# The part that names no screen type, and what naming one looks like once comments and texts are gone.
+NO_SCREEN_NAMES = "app/lib/"
+SCREEN_NAME = re.compile(r"\bui\s*::|\bnamespace\s+ui\b")
+COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+def screen_names(root):
+    """'file:names ui::' for each data-layer file that names a type of the platform's screens."""
+    found = set()
+    for folder, dirs, files in os.walk(os.path.join(root, NO_SCREEN_NAMES)):
+        dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+        for file in sorted(files):
+            if not file.endswith(SOURCE_ENDINGS):
+                continue
+            path = os.path.join(folder, file)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                code = COMMENT_OR_TEXT.sub(" ", f.read())
+            if SCREEN_NAME.search(code):
+                found.add(os.path.relpath(path, root).replace(os.sep, "/") + ":names ui::")
+    return found
+
+
 def violations(root, detail=None):
     """Every 'file:header' (or 'file:#include NAME') entry of the tree; `detail`, when given, is
     filled with the headers each came through."""
@@ -92,7 +119,7 @@ def violations(root, detail=None):
                     found.add(key)
                     if detail is not None and through:
                         detail[key] = through
-    return found
+    return found | screen_names(root)
 
 
 def read_exceptions(path):
@@ -109,7 +136,8 @@ def check(root):
     status = 0
     new = sorted(found - excused)
     if new:
-        print("check-layers: includes that run back up the layers, or go through a macro (file:header):")
+        print("check-layers: includes that run back up the layers, go through a macro, or a screen type the data "
+              "layer names (file:header):")
         for line in new:
             through = detail.get(line)
             print("  " + line + (f"  (through {' -> '.join(through)})" if through else ""))
@@ -166,6 +194,12 @@ def self_test():
         "tools/relay/Macro.h": "#include_next NEXT_HEADER\n",
         "app/program/ViaMacro.cpp": '#include "tools/relay/Macro.h"\n',
         "tests/support/Macro.h": "#include OTHER_HEADER\n",
+        # The data layer neither includes the screens' platform nor names its types; a comment or a
+        # text may mention them.
+        "app/lib/DataCenter/Draws.cpp": '#include "platform/ui/Fine.h"\n',
+        "app/lib/DataCenter/Declares.h": "namespace ui {\nclass Image;\n}\n",
+        "app/lib/DataCenter/Names.h": "void show(ui :: Image& image);\n",
+        "app/lib/DataCenter/Mentions.h": '// not a ui::Image here\n/* nor ui::View */\nconst char* k = "ui::Image";\n',
     }
     expected = {
         "app/lib/DataCenter/Relative.cpp:app/view/common/AlertTool.h",
@@ -184,6 +218,9 @@ def self_test():
         "platform/ui/Macro.cpp:#include HEADER",
         "app/view/news/Macro.h:#include TVAPP_HEADER",
         "app/program/ViaMacro.cpp:#include NEXT_HEADER",
+        "app/lib/DataCenter/Draws.cpp:platform/ui/Fine.h",
+        "app/lib/DataCenter/Declares.h:names ui::",
+        "app/lib/DataCenter/Names.h:names ui::",
     }
     expected_through = {
         "platform/ui/Relayed.cpp:app/lib/DataCenter/Model.h": ("tools/relay/Relay.h",),

@@ -8,7 +8,9 @@ import re
 # Which folders a part may not reach, by the folder of its file (the first prefix that matches).
 FORBIDDEN = [
     ("platform/", ("app/", "station/", "tests/")),
-    ("app/lib/", ("app/view/", "app/service/", "app/program/")),
+    # The data layer draws nothing: it hands bytes, paths and handles up, and the screens draw.
+    ("app/lib/", ("app/view/", "app/service/", "app/program/", "platform/ui/", "platform/render/",
+                  "platform/window/")),
     ("app/service/", ("app/view/", "app/program/")),
     ("app/view/", ("app/program/",)),
     ("station/", ("app/view/", "app/program/")),

@@ -28,6 +28,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 #include <algorithm>
 #include <climits>
@@ -205,7 +206,7 @@ void AdvertStartView::awakeFromNib() {
 void AdvertStartView::show(const Json& launchOptions) {
   launchOptions_ = launchOptions;
   loadImgView->setImage(
-      ConfigService::sharedInstance().getCurrentBundleFileImage(startImageName(DeviceResolution::currentResolution())));
+      EditionImages::getCurrentBundleFileImage(startImageName(DeviceResolution::currentResolution())));
   ui::Rect screen = ui::Screen::mainBounds();
   setFrame(ui::Rect(0, 0, screen.width(), screen.height()));
   auto* delegate = ui::Application::sharedApplication().delegate();

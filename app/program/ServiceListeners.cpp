@@ -3,7 +3,6 @@
 #include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/VersionCheckService.h"
-#include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "program/JumpService.h"
 #include "service/AudioService.h"
@@ -18,7 +17,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Image.h"
 
 namespace {
 
@@ -35,8 +33,6 @@ void ServiceListeners::install() {
   PushHandleService::sharedInstance().setBadgeSetter(
       [](int64_t number) { ui::Application::sharedApplication().setApplicationIconBadgeNumber(number); });
   SingleUserService::sharedInstance().setDelegate(std::make_shared<PushedOffAlert>());
-  NetService::setPictureCoding({[](const std::string& path) { return ui::Image::withContentsOfFile(path); },
-                                [](const ui::Image& image) { return image.pngData(); }});
   VersionCheckService::setPromptFactory(&VersionCheckAlertPrompt::create);
   AudioService::sharedInstance().setStripFactory(&AudioTopGlobalView::makeStrip);
   // A save of the application's store that fails while the program runs is said once, with the
@@ -58,7 +54,6 @@ void ServiceListeners::uninstall() {
   PushHandleService::sharedInstance().setJumpHandler(nullptr);
   PushHandleService::sharedInstance().setBadgeSetter(nullptr);
   SingleUserService::sharedInstance().setDelegate(nullptr);
-  NetService::setPictureCoding({});
   VersionCheckService::setPromptFactory(nullptr);
   AudioService::sharedInstance().setStripFactory(nullptr);
   foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);

@@ -216,11 +216,11 @@ TEST_F(PictureCacheTest, ASecondRequestIsAnsweredFromDiskWithoutTheNetwork) {
   std::string name, last;
   std::shared_ptr<ui::Image> image;
   bool onLoop = false;
-  net.downloadImg(url, [&](const std::string& n, const std::string& l, std::shared_ptr<ui::Image> i) {
+  net.downloadImg(url, [&](const std::string& n, const std::string& l, const std::optional<std::string>& path) {
     ++calls;
     name = n;
     last = l;
-    image = i;
+    image = path ? ui::Image::withContentsOfFile(*path) : nullptr;
     onLoop = foundation::RunLoop::main().isLoopThread();
   });
   EXPECT_EQ(calls, 0) << "a download answers later";
@@ -238,10 +238,10 @@ TEST_F(PictureCacheTest, ASecondRequestIsAnsweredFromDiskWithoutTheNetwork) {
   calls = 0;
   image.reset();
   net.downloadImg(station.hostUrl("mob") + "pictures/news_cover.png",
-                  [&](const std::string& n, const std::string&, std::shared_ptr<ui::Image> i) {
+                  [&](const std::string& n, const std::string&, const std::optional<std::string>& path) {
                     ++calls;
                     EXPECT_EQ(n, name);
-                    image = i;
+                    image = path ? ui::Image::withContentsOfFile(*path) : nullptr;
                   });
   EXPECT_EQ(calls, 1);
   ASSERT_TRUE(image);
@@ -254,10 +254,10 @@ TEST_F(PictureCacheTest, AFailedDownloadAnswersWithoutAPictureAndLeavesNoFile) {
   std::shared_ptr<ui::Image> image = ui::Image::filled(1, 1, 0);
   std::string name;
   net.downloadImg(station.hostUrl("mob") + "pictures/missing.png",
-                  [&](const std::string& n, const std::string&, std::shared_ptr<ui::Image> i) {
+                  [&](const std::string& n, const std::string&, const std::optional<std::string>& path) {
                     ++calls;
                     name = n;
-                    image = i;
+                    image = path ? ui::Image::withContentsOfFile(*path) : nullptr;
                   });
   ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return calls > 0; }, 10));
   foundation::RunLoop::main().drain();

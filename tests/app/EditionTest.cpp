@@ -8,6 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Image.h"
 #include "support/TempDir.h"
+#include "view/common/EditionImages.h"
 
 #include <gtest/gtest.h>
 
@@ -116,13 +117,13 @@ TEST(ConfigService, FileImageRule) {
   ConfigService config(Json{{"kAppType", "CorLen"}});
   auto& device = device::Device::current();
   device.setScreen({375, 667, 2});
-  auto plain = config.getCurrentBundleFileImage("adver_bg_1");  // no @2x file: the plain one
+  auto plain = EditionImages::getCurrentBundleFileImage("adver_bg_1", config);  // no @2x file: the plain one
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->name(), "adver_bg_1.png");
-  EXPECT_EQ(config.getCurrentBundleFileImage("logo")->name(), "logo@2x.png");
+  EXPECT_EQ(EditionImages::getCurrentBundleFileImage("logo", config)->name(), "logo@2x.png");
   device.setScreen({414, 736, 3});
-  EXPECT_EQ(config.getCurrentBundleFileImage("logo")->name(), "logo@3x.png");
-  EXPECT_EQ(config.getCurrentBundleFileImage("missing"), nullptr);
+  EXPECT_EQ(EditionImages::getCurrentBundleFileImage("logo", config)->name(), "logo@3x.png");
+  EXPECT_EQ(EditionImages::getCurrentBundleFileImage("missing", config), nullptr);
   device.reset();
   foundation::paths::setResources(saved);
 }

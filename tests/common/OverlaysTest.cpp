@@ -1,9 +1,11 @@
+#include "lib/DataCenter/class/netService/NetService.h"
 #include "platform/foundation/Text.h"
 #include "support/UiSandbox.h"
 #include "view/common/AlertModalView.h"
 #include "view/common/AlertTool.h"
 #include "view/common/ModalWindowView.h"
 #include "view/common/NoticeView.h"
+#include "view/common/PageRefusal.h"
 
 #include <gtest/gtest.h>
 
@@ -249,4 +251,38 @@ TEST(NoticeView, LaysOutAndRemovesItselfAfterItsTimeOrATap) {
   EXPECT_EQ(notice->superview(), nullptr);
   sandbox.advance(5);  // the scheduled removal of a removed notice does nothing
   EXPECT_EQ(notice->superview(), nullptr);
+}
+
+// The end of a request a screen asked with the HUD up: the HUD goes whatever the answer; a refusal
+// is said in an alert with its reason, except the end of a session taken over elsewhere, which the
+// request layer has already said.
+TEST(ReplyRefusal, TheHudGoesAndARefusalIsSaidOnce) {
+  struct Case {
+    const char* name;
+    const char* envelope;
+    bool refused;
+    const char* alert;  // "" for none
+  };
+  const Case cases[] = {
+      {"accepted", R"({"code":0,"data":{"x":1}})", false, ""},
+      {"refused", R"({"code":1,"message":"栏目不存在"})", true, "栏目不存在"},
+      {"refused without a reason", R"({"code":1})", true, ResponseModel::kNoReasonText},
+      {"signed in elsewhere", R"({"code":20004,"message":"您的账号已在其他设备登录"})", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiSandbox sandbox;
+    sandbox.setHudAllowed(true);
+    AlertTool::showHUD(std::nullopt);
+    ASSERT_TRUE(ProgressHUD::shared().isVisible());
+    EXPECT_EQ(sayRefusal(NetService::responseFromReply(c.envelope)), c.refused);
+    EXPECT_FALSE(ProgressHUD::shared().isVisible());
+    auto alert = ui::AlertView::frontAlert();
+    if (std::string(c.alert).empty()) {
+      EXPECT_FALSE(alert);
+    } else {
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->message(), c.alert);
+    }
+  }
 }

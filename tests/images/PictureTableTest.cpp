@@ -12,6 +12,7 @@
 #include "station/Station.h"
 #include "support/ProgramHome.h"
 #include "support/TempDir.h"
+#include "view/common/EditionImages.h"
 
 #include <gtest/gtest.h>
 
@@ -207,12 +208,12 @@ TEST(PictureTableTest, TheEditionFileRuleFindsTheDrawnPictures) {
   auto& config = ConfigService::sharedInstance();
   for (const char* name :
        {"welcome_1.png", "welcome_4.png", "welcome_960_1.png", "adver_bg_2", "adver_bg_3", "uc_about"}) {
-    auto image = config.getCurrentBundleFileImage(name);
+    auto image = EditionImages::getCurrentBundleFileImage(name, config);
     ASSERT_TRUE(image) << name;
     EXPECT_NE(image->path().find(std::string(name) + "@2x.png"), std::string::npos) << image->path();
     EXPECT_EQ(image->scale(), 2) << name;
   }
-  auto welcome = config.getCurrentBundleFileImage("welcome_1.png");
+  auto welcome = EditionImages::getCurrentBundleFileImage("welcome_1.png", config);
   EXPECT_EQ(welcome->pixelWidth(), 750);
   EXPECT_EQ(welcome->pixelHeight(), 1334);
   auto bundle = config.getCurrentBundle();
@@ -230,7 +231,7 @@ TEST(PictureTableTest, AFolderATestChoseHoldsOnlyWhatWasPutThere) {
   foundation::paths::setResources(dir.path());
   ui::Image::clearCache();
   EXPECT_TRUE(ui::Image::named("menu_toggle")->isEmpty());
-  EXPECT_FALSE(ConfigService::sharedInstance().getCurrentBundleFileImage("welcome_1.png"));
+  EXPECT_FALSE(EditionImages::getCurrentBundleFileImage("welcome_1.png"));
   foundation::paths::setResources(saved);
   ui::Image::clearCache();
   EXPECT_FALSE(ui::Image::named("menu_toggle")->isEmpty());

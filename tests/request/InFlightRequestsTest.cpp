@@ -49,7 +49,8 @@ TEST_F(InFlightRequestsTest, AnInstanceThatGoesEndsItsRequestsAndTheirCallbacksN
     owned.uploadFile("JPEG", "image", Json(), "avatar/upload", "avatar", "POST", recordResponse(a, loop),
                      recordError(a, loop));
     owned.bbsUploadImage("JPEG", recordResponse(a, loop), recordError(a, loop));
-    owned.downloadImg(picture, [&](const std::string&, const std::string&, std::shared_ptr<ui::Image>) { ++pictures; });
+    owned.downloadImg(picture,
+                      [&](const std::string&, const std::string&, const std::optional<std::string>&) { ++pictures; });
     EXPECT_EQ(owned.requestsInFlight(), 5u);
     ASSERT_TRUE(loop.runUntil([&] { return held.arrived() == 5; }, 10));
   }

@@ -816,11 +816,13 @@ TEST_F(StationRequestTest, AMenuPictureIsKeptAndReadBackByItsAddress) {
   foundation::paths::removePath(NetService::getMenuPath(""));
   EXPECT_FALSE(mob.getMenuImgFromCache(address));
 
-  mob.saveMenuImgToCache(ui::Image::filled(6, 4, 0x3366CCFF), address);
+  mob.saveMenuImgToCache(ui::Image::filled(6, 4, 0x3366CCFF)->pngData(), address);
   const std::string file = NetService::getMenuPath(mob.pictureAddress(address).fileName);
   EXPECT_EQ(file.rfind(foundation::paths::join(foundation::paths::caches(), "menu") + "/", 0), 0u) << file;
   EXPECT_TRUE(foundation::paths::exists(file));
-  auto kept = mob.getMenuImgFromCache(address);
+  auto keptBytes = mob.getMenuImgFromCache(address);
+  ASSERT_TRUE(keptBytes);
+  auto kept = ui::Image::withData(*keptBytes);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->pixelWidth(), 6);
   EXPECT_EQ(kept->pixelHeight(), 4);
@@ -831,6 +833,6 @@ TEST_F(StationRequestTest, AMenuPictureIsKeptAndReadBackByItsAddress) {
   EXPECT_TRUE(mob.getMenuImgFromCache("http://img.example.com/menu/icon_news.png"));
   EXPECT_FALSE(mob.getMenuImgFromCache("http://img.example.com/menu/icon_live.png"));
   // No picture writes nothing.
-  mob.saveMenuImgToCache(nullptr, "http://img.example.com/menu/icon_live.png");
+  mob.saveMenuImgToCache("", "http://img.example.com/menu/icon_live.png");
   EXPECT_FALSE(mob.getMenuImgFromCache("http://img.example.com/menu/icon_live.png"));
 }

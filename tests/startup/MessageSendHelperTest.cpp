@@ -1,9 +1,9 @@
-#include "lib/DataCenter/MessageSendHelper.h"
 #include "platform/device/MessageComposer.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ViewController.h"
 #include "support/UiSandbox.h"
+#include "view/common/MessageSendHelper.h"
 
 #include <gtest/gtest.h>
 

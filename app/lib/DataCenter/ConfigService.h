@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace ui {
-class Image;
-}
-
 // The edition configuration: which of the seven editions this is, its keys, its site (or the county
 // chosen in its place) and its images. The Info values are read once, when the instance is made.
 class ConfigService {
@@ -31,13 +27,8 @@ class ConfigService {
   // The edition's resource bundle ("<bundle>.bundle" among the resources); null when missing.
   std::shared_ptr<foundation::Bundle> getCurrentBundle() const;
   std::string getCurrentBundleName() const;
-  // Cached named image "<bundle>.bundle/<name>".
-  std::shared_ptr<ui::Image> getCurrentBundleImage(const std::string& name) const;
-  // Uncached image from a file of the edition bundle, "@2x"/"@3x" by screen class, falling back to
-  // the plain name; null when neither file exists.
-  std::shared_ptr<ui::Image> getCurrentBundleFileImage(const std::string& name) const;
-  // The two pictures are the screen side's: they are made in view/common/EditionImages.cpp, from
-  // what the edition says here (the named image's name, the files in the order they are tried).
+  // The edition's pictures are the screen side's (view/common/EditionImages.h makes them): here is
+  // what the edition says of them, the named image's name and the files in the order they are tried.
   std::string getCurrentBundleImageName(const std::string& name) const;
   std::vector<std::string> getCurrentBundleFileImagePaths(const std::string& name) const;
 

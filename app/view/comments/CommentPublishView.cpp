@@ -3,7 +3,6 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
 
@@ -13,6 +12,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -174,9 +174,7 @@ void CommentPublishView::publish(ui::Control*) {
 void CommentPublishView::onPosted(const ResponseModel& reply) {
   auto keep = shared_from_this();
   if (reply.code() != 0) {
-    AlertTool::dismissHUD();
-    // The request layer already speaks for an account signed in elsewhere.
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
+    sayRefusal(reply);
     return;
   }
   if (isLiveImage_) {

@@ -1,11 +1,11 @@
 #include "view/common/BaseViewController.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "view/common/AlertTool.h"
+#include "view/common/EditionImages.h"
 #include "view/common/PageViewReporter.h"
 #include "view/common/ScrollViewRefresh.h"
 #include "view/common/SideMenuAccess.h"
@@ -154,7 +154,7 @@ void BaseViewController::showLoadingView(const std::string& text, const ui::Rect
   container->addSubview(spinner);
 
   auto logo = std::make_shared<ui::ImageView>(ui::Rect((w - 184) * 0.5, spinner->frame().maxY() + 10, 184, 39));
-  logo->setImage(ConfigService::sharedInstance().getCurrentBundleImage("loadingLogo"));
+  logo->setImage(EditionImages::getCurrentBundleImage("loadingLogo"));
   container->addSubview(logo);
 
   auto label = std::make_shared<ui::Label>(ui::Rect(0, logo->frame().maxY() + 10, container->frame().width(), 30));

@@ -1,9 +1,9 @@
 #include "view/common/CycleScrollView.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/Logger.h"
 #include "platform/ui/ImageView.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/EditionImages.h"
 
 #include <cstdio>
 
@@ -76,7 +76,7 @@ void CycleScrollView::refreshScrollView() {
   clearAll();
   curImages_ = getDisplayImagesWithCurpage(curPage_);
   double len = pageLength();
-  auto placeholder = ConfigService::sharedInstance().getCurrentBundleImage("news_bj_3");
+  auto placeholder = EditionImages::getCurrentBundleImage("news_bj_3");
   for (size_t i = 0; i < curImages_.size(); ++i) {
     double shift = len * static_cast<double>(i);
     ui::Rect f = scrollDirection_ == Horizontal ? scrollFrame_.offsetBy(shift, 0) : scrollFrame_.offsetBy(0, shift);

@@ -1,16 +1,16 @@
-// The edition's pictures of ConfigService: the data layer knows the bundle and its files, the
-// screen side makes the pictures.
-#include "lib/DataCenter/ConfigService.h"
+#include "view/common/EditionImages.h"
 
-#include "platform/ui/Image.h"
+namespace EditionImages {
 
-ui::ImageRef ConfigService::getCurrentBundleImage(const std::string& name) const {
-  return ui::Image::named(getCurrentBundleImageName(name));
+ui::ImageRef getCurrentBundleImage(const std::string& name, const ConfigService& config) {
+  return ui::Image::named(config.getCurrentBundleImageName(name));
 }
 
-ui::ImageRef ConfigService::getCurrentBundleFileImage(const std::string& name) const {
+ui::ImageRef getCurrentBundleFileImage(const std::string& name, const ConfigService& config) {
   // A file that is there but cannot be read gives way to the next one.
-  for (const auto& path : getCurrentBundleFileImagePaths(name))
+  for (const auto& path : config.getCurrentBundleFileImagePaths(name))
     if (auto image = ui::Image::withContentsOfFile(path)) return image;
   return nullptr;
 }
+
+}  // namespace EditionImages

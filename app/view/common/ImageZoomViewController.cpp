@@ -1,6 +1,5 @@
 #include "view/common/ImageZoomViewController.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Screen.h"
 #include "view/common/AlertTool.h"
 #include "view/common/AutoZoomImageView.h"
+#include "view/common/EditionImages.h"
 
 #include <cmath>
 
@@ -108,7 +108,7 @@ void ImageZoomViewController::changeView(int64_t page) {
     int64_t i = sub->tag() - kPageTagBase;
     if (sub->tag() >= kPageTagBase && i < count && (i < page - 2 || i > page + 2)) sub->removeFromSuperview();
   }
-  auto placeholder = ConfigService::sharedInstance().getCurrentBundleImage("photo_bg");
+  auto placeholder = EditionImages::getCurrentBundleImage("photo_bg");
   for (int64_t i = page - 2; i <= page + 2; ++i) {
     if (i < 0 || i >= count) continue;
     ui::View* existing = nullptr;

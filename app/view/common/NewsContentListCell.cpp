@@ -1,12 +1,12 @@
 #include "view/common/NewsContentListCell.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DeviceResolution.h"
 #include "view/common/DateTool.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void NewsContentListCell::updateCell(const std::shared_ptr<ContentModel>& item) 
   ui::Rect title = titLabel->frame(), date = dateLabel->frame(), badges = bsView->frame();
   if (hasText(item->thumb)) {
     imgView->setHidden(false);
-    imgView->setImageUrl(*item->thumb, ConfigService::sharedInstance().getCurrentBundleImage("news_bj_1"));
+    imgView->setImageUrl(*item->thumb, EditionImages::getCurrentBundleImage("news_bj_1"));
     const double x = imgView->frame().maxX() + 10;
     title = ui::Rect(x, title.y(), w - x - 10, title.height());
     badges = ui::Rect(111, badges.y(), kBadgeWidth, badges.height());

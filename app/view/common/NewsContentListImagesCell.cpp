@@ -1,12 +1,12 @@
 #include "view/common/NewsContentListImagesCell.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DeviceResolution.h"
 #include "view/common/AutoZoomImageView.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void NewsContentListImagesCell::updateCell(const std::shared_ptr<ContentModel>& 
   }
   titLabel->setFont(ui::Font::systemFont(DeviceResolution::currentResolution() <= 2 ? 16 : 18));
   titLabel->setText(item->title.value_or(""));
-  const auto placeholder = ConfigService::sharedInstance().getCurrentBundleImage("news_bj_1");
+  const auto placeholder = EditionImages::getCurrentBundleImage("news_bj_1");
   for (size_t i = 0; i < 3 && i < item->pictureurls.size(); ++i) {
     const auto& picture = item->pictureurls[i];
     const ui::Rect slot = slots[i]->frame();

@@ -6,3 +6,10 @@
 void showPageRefusal(const ResponseModel& reply) {
   if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
 }
+
+bool sayRefusal(const ResponseModel& reply) {
+  AlertTool::dismissHUD();
+  if (reply.code() == 0) return false;
+  showPageRefusal(reply);
+  return true;
+}

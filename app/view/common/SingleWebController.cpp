@@ -8,9 +8,9 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
-#include "view/common/AlertTool.h"
 #include "view/common/JavaScriptAlert.h"
 #include "view/common/LinkGate.h"
+#include "view/common/PageRefusal.h"
 #include "view/common/ScreenRegistration.h"
 
 namespace {
@@ -123,12 +123,7 @@ void SingleWebController::loadContent() {
       params, kCategoryAction, "POST", modelClass<ContentModel>(),
       [weak](const ResponseModel& response) {
         auto s = weak.lock();
-        if (!s) return;
-        s->dismissHUD();
-        if (response.code() != 0) {
-          AlertTool::showMessage(response.refusalText());
-          return;
-        }
+        if (!s || sayRefusal(response)) return;
         auto model = response.model<ContentModel>();
         s->refreshWeb(model && model->content ? *model->content : "");
       },

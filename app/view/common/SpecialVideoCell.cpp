@@ -1,10 +1,10 @@
 #include "view/common/SpecialVideoCell.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ void SpecialVideoCell::fill(Half& half, const std::shared_ptr<ContentModel>& ite
   if (half.imgView) {
     half.imgView->setType(2);
     half.imgView->setFrame(ui::Rect(0, 0, thumbWidth(w), half.bgViewHeightConstraint));
-    half.imgView->setImageUrl(item->thumb.value_or(""),
-                              ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
+    half.imgView->setImageUrl(item->thumb.value_or(""), EditionImages::getCurrentBundleImage(kPlaceholder));
   }
   if (half.playImageView) half.playImageView->setHidden(item->videourl.value_or("").empty());
 }

@@ -24,6 +24,7 @@
 #include "view/common/JumpDispatcher.h"
 #include "view/common/LinkGate.h"
 #include "view/common/LoginSuccessTarget.h"
+#include "view/common/PageRefusal.h"
 #include "view/common/RegisterSuccessTarget.h"
 #include "view/common/ScreenRegistration.h"
 #include "view/common/ShareModalView.h"
@@ -801,12 +802,7 @@ void WebController::saveImage(const ui::ImageRef& image) {
       image->jpegData(0.4),
       [weak](const ResponseModel& response) {
         auto s = weak.lock();
-        if (!s) return;
-        s->dismissHUD();
-        if (response.code() != 0) {
-          AlertTool::showMessage(response.refusalText());
-          return;
-        }
+        if (!s || sayRefusal(response)) return;
         const Json& data = response.data();
         std::string thumb = foundation::jsonString(data, "thumb");
         std::string big = foundation::jsonString(data, "big");

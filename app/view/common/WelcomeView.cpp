@@ -1,11 +1,11 @@
 #include "view/common/WelcomeView.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DeviceResolution.h"
 #include "platform/foundation/Logger.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,8 +71,7 @@ std::shared_ptr<ui::View> WelcomeView::cellForItem(int64_t row) {
   imageView->setBackgroundColor(ui::Color::rgb255(236, 234, 242, 1));
   imageView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
   if (row >= 0 && row < static_cast<int64_t>(welcomeImags.size()))
-    imageView->setImage(
-        ConfigService::sharedInstance().getCurrentBundleFileImage(welcomeImags[static_cast<size_t>(row)]));
+    imageView->setImage(EditionImages::getCurrentBundleFileImage(welcomeImags[static_cast<size_t>(row)]));
   cell->addSubview(imageView);
   cell->setUserInteractionEnabled(true);
   auto tap = std::make_shared<ui::TapGestureRecognizer>();

@@ -25,6 +25,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -239,10 +240,7 @@ void GraphicLiveController::loadLiveData() {
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();
         if (!self) return;
-        self->dismissHUD();
-        if (reply.code() != 0) {
-          AlertTool::showMessage(reply.refusalText());
-        } else if (reply.data().is_object()) {
+        if (!sayRefusal(reply) && reply.data().is_object()) {
           self->contentTitleEntity_ = BaseModel::make<ContentModel>(reply.data());
           self->reloadData();
         }

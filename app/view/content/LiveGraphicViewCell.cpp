@@ -1,6 +1,5 @@
 #include "view/content/LiveGraphicViewCell.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "view/common/DateTool.h"
 #include "view/common/ViewTool.h"
@@ -8,6 +7,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 #include <cfloat>
 
@@ -111,7 +111,7 @@ void LiveGraphicViewCell::updateCell(const std::shared_ptr<ContentModel>& item) 
     imageHigh = pictureHeight(*item, w);
     picture_ = AutoZoomImageView::initWithFrame(ui::Rect(0, 0, w - kContentInset, std::max(0.0, imageHigh - 1)));
     picture_->setType(2);
-    picture_->setImageUrl(item->image.value_or(""), ConfigService::sharedInstance().getCurrentBundleImage("news_bj_1"));
+    picture_->setImageUrl(item->image.value_or(""), EditionImages::getCurrentBundleImage("news_bj_1"));
     if (contentImageView) contentImageView->addSubview(picture_);
     const bool isVideo = item->video && !item->video->empty();
     if (play) play->setHidden(!isVideo);

@@ -1,6 +1,5 @@
 #include "view/content/LiveViewController.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 #include <algorithm>
 
@@ -325,7 +325,7 @@ void LiveViewController::openPicture(const std::shared_ptr<ContentModel>& item) 
   imageView1_ = AutoZoomImageView::initWithFrame(ui::Rect(w * 0.5, 40, 80, 80));
   imageView1_->setType(0);
   imageView1_->setUserInteractionEnabled(true);
-  imageView1_->setImageUrl(item->image.value_or(""), ConfigService::sharedInstance().getCurrentBundleImage("photo_bg"));
+  imageView1_->setImageUrl(item->image.value_or(""), EditionImages::getCurrentBundleImage("photo_bg"));
   mainScrollView_->addSubview(imageView1_);
   const double pw = static_cast<double>(foundation::integerValue(item->width.value_or("")));
   const double ph = static_cast<double>(foundation::integerValue(item->height.value_or("")));

@@ -43,6 +43,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -450,7 +451,7 @@ void NewsContentController::refreshView() {
     coverImageView->setType(2);
     const auto& first = item.pictureurls.front();
     coverImageView->setImageUrl(first ? first->url.value_or("") : std::string(),
-                                ConfigService::sharedInstance().getCurrentBundleImage("news_bj_2"));
+                                EditionImages::getCurrentBundleImage("news_bj_2"));
     coverImageView->setBackgroundColor(ui::Color::clear());
     topView->addSubview(imagesView);
     topViewHeightConstraint += h;
@@ -506,9 +507,10 @@ void NewsContentController::downImages() {
   const std::vector<std::string> pending = _needDownImages;
   for (const auto& address : pending) {
     MobService::sharedInstance().downloadImg(
-        address, [weak](const std::string& file, const std::string& name, std::shared_ptr<ui::Image> image) {
+        address, [weak](const std::string& file, const std::string& name, const std::optional<std::string>& path) {
           auto self = weak.lock();
           if (!self) return;
+          auto image = path ? ui::Image::withContentsOfFile(*path) : nullptr;
           if (image && !image->isEmpty()) {
             self->addImage2Webview(
                 {{"fileName", file}, {"name", name}, {"width", image->size().width}, {"height", image->size().height}});
@@ -671,8 +673,8 @@ void NewsContentController::addAdvert() {
   banner->layer().cornerRadius = 2;
   banner->setClipsToBounds(true);
   banner->setType(2);
-  banner->setImageUrl(foundation::jsonString(ad, "thumb"),
-                      ConfigService::sharedInstance().getCurrentBundleImage("news_bj_4"));
+  auto placeholder = EditionImages::getCurrentBundleImage("news_bj_4");
+  banner->setImageUrl(foundation::jsonString(ad, "thumb"), placeholder);
   _advertView->addSubview(banner);
   auto tap = std::make_shared<ui::Button>(ui::Rect(0, 0, w, c + 26));
   tap->setBackgroundColor(ui::Color::clear());

@@ -61,7 +61,9 @@ void NewsContentController::handShareData(int32_t type) {
   // From the picture cache (at once when it is there); a picture that cannot be had leaves the
   // share without one.
   MobService::sharedInstance().downloadImg(
-      thumb, [share](const std::string&, const std::string&, std::shared_ptr<ui::Image> image) { share(image); });
+      thumb, [share](const std::string&, const std::string&, const std::optional<std::string>& path) {
+        share(path ? ui::Image::withContentsOfFile(*path) : nullptr);
+      });
 }
 
 void NewsContentController::openShareSheet(const std::shared_ptr<ui::Image>& image) {

@@ -1,9 +1,9 @@
 #include "view/content/PhotoView.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool PhotoView::gestureRecognizerShouldBegin(const ui::GestureRecognizer& recogn
 
 void PhotoView::downloadImage() {
   if (!imageView_ || imageView_->image()) return;
-  auto placeholder = ConfigService::sharedInstance().getCurrentBundleImage("photo_bg");
+  auto placeholder = EditionImages::getCurrentBundleImage("photo_bg");
   // On mobile data the user may have chosen to keep pictures for Wi-Fi; the page keeps its
   // placeholder then, as the article page does.
   auto& defaults = foundation::UserDefaults::standard();

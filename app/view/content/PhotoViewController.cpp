@@ -4,7 +4,6 @@
 #include "lib/DataCenter/FavouriteService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/comments/CommentController.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/PageRefusal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,11 +246,7 @@ void PhotoViewController::loadContent() {
 }
 
 void PhotoViewController::onLoaded(const ResponseModel& reply) {
-  dismissHUD();
-  if (reply.code() != 0) {
-    if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
-    return;
-  }
+  if (sayRefusal(reply)) return;
   auto entity = reply.model<ContentModel>();
   if (!entity) {
     foundation::log::error("picture set " + contentid_ + ": the reply holds no item");
@@ -420,8 +416,8 @@ void PhotoViewController::share(ui::Control*) {
   // share without one.
   std::weak_ptr<PhotoViewController> weak = sharedAs<PhotoViewController>();
   MobService::sharedInstance().downloadImg(
-      thumb, [weak](const std::string&, const std::string&, std::shared_ptr<ui::Image> image) {
-        if (auto self = weak.lock()) self->openShare(image);
+      thumb, [weak](const std::string&, const std::string&, const std::optional<std::string>& path) {
+        if (auto self = weak.lock()) self->openShare(path ? ui::Image::withContentsOfFile(*path) : nullptr);
       });
 }
 

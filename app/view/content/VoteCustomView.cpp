@@ -19,6 +19,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "view/common/PageRefusal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,8 +227,7 @@ void VoteCustomView::commitVote() {
 
 void VoteCustomView::onPosted(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::dismissHUD();
-    AlertTool::showMessage(reply.refusalText());
+    sayRefusal(reply);
     return;
   }
   // The thanks stay up while the panel redraws in its voted state.

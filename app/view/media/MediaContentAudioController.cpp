@@ -1,6 +1,5 @@
 #include "view/media/MediaContentAudioController.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/class/netService/MobService.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 #include <cmath>
 
@@ -148,7 +148,7 @@ void MediaContentAudioController::startPlayback() {
   if (thumbImageView_) {
     thumbImageView_->setType(2);
     thumbImageView_->setImageUrl(contentEntity_->thumb.value_or(""),
-                                 ConfigService::sharedInstance().getCurrentBundleFileImage("audio_mr"));
+                                 EditionImages::getCurrentBundleFileImage("audio_mr"));
   }
   // A new bar takes the place of the one before.
   if (progressView_) progressView_->removeFromSuperview();

@@ -28,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 #include <cmath>
 
@@ -292,8 +293,7 @@ void MediaFMLiveController::refreshView() {
     if (nameLabel) nameLabel->setText("正在直播:" + liveModel_->programnow.value_or(""));
     picture = liveModel_->fc_icon.value_or("");
   }
-  if (imageView_)
-    imageView_->setImageUrl(picture, ConfigService::sharedInstance().getCurrentBundleFileImage("videodesc_loading"));
+  if (imageView_) imageView_->setImageUrl(picture, EditionImages::getCurrentBundleFileImage("videodesc_loading"));
   palyAudio();
 }
 

@@ -1,6 +1,5 @@
 #include "view/media/ZhiBoViewController.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AutoZoomImageView.h"
 #include "view/common/ScreenFactory.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ ui::TableViewCellRef ZhiBoViewController::tableViewCellForRowAtIndexPath(ui::Tab
       path.row >= 0 && path.row < static_cast<int64_t>(lists_.size()) ? lists_[static_cast<size_t>(path.row)] : nullptr;
   if (auto* picture = dynamic_cast<AutoZoomImageView*>(cell->contentView().viewWithTag(kPictureTag)))
     picture->setImageUrl(channel ? channel->thumb_mob.value_or("") : "",
-                         ConfigService::sharedInstance().getCurrentBundleImage("news_bj_3"));
+                         EditionImages::getCurrentBundleImage("news_bj_3"));
   if (auto* title = dynamic_cast<ui::Label*>(cell->contentView().viewWithTag(kTitleTag)))
     title->setText(channel ? channel->title.value_or("") : "");
   return cell;

@@ -26,6 +26,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ void NewsCenterController::viewWillAppear(bool animated) {
   if (auto old = bar.viewWithTagRef(kTitleImageTag)) old->removeFromSuperview();
   auto title = std::make_shared<ui::ImageView>(ui::Rect(0, 0, ui::Screen::mainBounds().width(), 44));
   title->setContentMode(ui::ContentMode::ScaleAspectFit);
-  title->setImage(ConfigService::sharedInstance().getCurrentBundleImage("news_center_title"));
+  title->setImage(EditionImages::getCurrentBundleImage("news_center_title"));
   title->setTag(kTitleImageTag);
   // Tapping the title takes every channel list back to its top; the bar's buttons stay above it.
   title->setUserInteractionEnabled(true);

@@ -23,6 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -202,12 +203,7 @@ void NewsListController::requestGuess(Json params) {
       params, kInterestAction, "POST",
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();
-        if (!self) return;
-        self->dismissHUD();
-        if (reply.code() != 0) {
-          AlertTool::showMessage(reply.refusalText());
-          return;
-        }
+        if (!self || sayRefusal(reply)) return;
         if (auto rows = pageReplyRows<ContentModel>(reply)) self->datas_ = std::move(*rows);
         self->reloadTable();
       },

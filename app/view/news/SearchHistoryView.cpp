@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/PageRefusal.h"
 
 #include <cmath>
 
@@ -156,12 +157,8 @@ void SearchHistoryView::loadHotKeysWith(const std::string& type) {
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();
         if (!self) return;
-        AlertTool::dismissHUD();
-        if (reply.code() == 0) {
+        if (!sayRefusal(reply))
           for (auto& key : hotKeysOf(reply)) self->searchHotKeys_.push_back(std::move(key));
-        } else {
-          AlertTool::showMessage(reply.refusalText());
-        }
         self->refreshView();
       },
       [weak](const std::string& error) {

@@ -1,7 +1,6 @@
 #include "view/news/SpecialTopicController.h"
 
 #include "lib/DataCenter/CategoryModel.h"
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
@@ -15,6 +14,8 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void SpecialTopicController::makeTopImageView() {
 
 void SpecialTopicController::setTopImageUrl(const std::string& url) {
   if (!topImageView_) return;
-  topImageView_->setImageUrl(url, ConfigService::sharedInstance().getCurrentBundleImage(kHeaderPlaceholder));
+  topImageView_->setImageUrl(url, EditionImages::getCurrentBundleImage(kHeaderPlaceholder));
 }
 
 void SpecialTopicController::updateTopImageHeight() {
@@ -177,12 +178,8 @@ void SpecialTopicController::loadPage(const Json& params, const std::string& act
   requestFor(
       *this, params, action, models,
       [this, onData = std::move(onData)](const ResponseModel& reply) {
-        dismissHUD();
         endHeaderRefreshing();
-        if (reply.code() != 0)
-          AlertTool::showMessage(reply.refusalText());
-        else
-          onData(reply.data());
+        if (!sayRefusal(reply)) onData(reply.data());
       },
       [this](const std::string&) {
         dismissHUD();

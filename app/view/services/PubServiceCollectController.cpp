@@ -4,7 +4,6 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "view/common/AlertTool.h"
 #include "view/common/PubServiceListLayout.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ void PubServiceCollectController::loadData() {
 
 void PubServiceCollectController::onIndex(const ResponseModel& reply) {
   if (reply.code() != 0) {
-    AlertTool::showMessage(reply.refusalText());
-    dismissHUD();
+    sayRefusal(reply);
     return;
   }
   const Json& data = reply.data();

@@ -13,6 +13,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -101,8 +102,7 @@ void PubServicePageController::refreshBanner(const CategoryModel* category) {
     if (topImageView_) topImageView_->removeFromSuperview();
     topImageView_ = AutoZoomImageView::initWithFrame(ui::Rect(0, 0, w, PubServiceListLayout::bannerHeight(w)));
     topImageView_->setType(2);
-    topImageView_->setImageUrl(
-        *url, ConfigService::sharedInstance().getCurrentBundleImage(PubServiceListLayout::kBannerPlaceholder));
+    topImageView_->setImageUrl(*url, EditionImages::getCurrentBundleImage(PubServiceListLayout::kBannerPlaceholder));
     if (auto* area = topImageCollView()) area->addSubview(topImageView_);
   }
   topImageHeight_ = topImageView_ && !topImageView_->url().empty() ? PubServiceListLayout::bannerHeight(w) : 0;

@@ -1,10 +1,10 @@
 #include "view/store/PrizeRow.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/models/store/PrizeModel.h"
 #include "service/StatisticsService.h"
 
 #include "platform/foundation/Clock.h"
+#include "view/common/EditionImages.h"
 
 namespace prize_row {
 
@@ -27,8 +27,7 @@ void styleRoundButton(ui::Button& button) {
 }
 
 void showThumbnail(AutoZoomImageView& picture, const PrizeModel& prize) {
-  picture.setImageUrl(prize.fa_pic_small.value_or(""),
-                      ConfigService::sharedInstance().getCurrentBundleImage("prize_notthumb"));
+  picture.setImageUrl(prize.fa_pic_small.value_or(""), EditionImages::getCurrentBundleImage("prize_notthumb"));
 }
 
 double showSource(ui::Label& label, const PrizeModel& prize, const std::string& prefix) {

@@ -1,6 +1,5 @@
 #include "view/upload/MyShotDetaViewController.h"
 
-#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "view/common/AlertTool.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -350,7 +350,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
       if (const auto* video = firstFileOfKind(shot_records::kVideoKind); video && playerButton_) {
         const std::string cover = shot_records::text(video->imgurl);
         playerButton_->setBackgroundImageWithUrl(cover, ui::ControlStateNormal,
-                                                 ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
+                                                 EditionImages::getCurrentBundleImage(kPlaceholder));
         foundation::log::info("视频图片地址0------" + cover);
       }
       out = cell;
@@ -369,7 +369,7 @@ ui::TableViewCellRef MyShotDetaViewController::tableViewCellForRowAtIndexPath(ui
         if (coverView_->imageView()) coverView_->imageView()->setBackgroundColor(ui::Color::clear());
         if (const auto* picture = firstFileOfKind(shot_records::kPictureKind))
           coverView_->setImageUrl(shot_records::text(picture->imgurl),
-                                  ConfigService::sharedInstance().getCurrentBundleImage(kPlaceholder));
+                                  EditionImages::getCurrentBundleImage(kPlaceholder));
         auto label = std::make_shared<ui::Label>(ui::Rect(10, height - 30, 40, 25));
         label->setText("图集");
         label->setFont(ui::Font::systemFont(18));

@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/EditionImages.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void AboutController::viewDidLoad() {
   setTitle(kTitle);
   if (versionLabel) versionLabel->setText("版本号v" + foundation::Bundle::main().shortVersion());
   if (tableView) tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-  if (aboutImgView) aboutImgView->setImage(ConfigService::sharedInstance().getCurrentBundleFileImage("uc_about"));
+  if (aboutImgView) aboutImgView->setImage(EditionImages::getCurrentBundleFileImage("uc_about"));
 }
 
 void AboutController::viewWillAppear(bool animated) {

@@ -1,7 +1,6 @@
 #include "view/user/AddAddressController.h"
 
 #include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Nib.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -149,8 +149,7 @@ void AddAddressController::didTouchFinishBtn() {
       mobileField.lock()->text(), false,
       [weak, label](const ResponseModel& reply) {
         if (reply.code() != 0) {
-          AlertTool::dismissHUD();
-          if (!SingleUserService::isPushedOff(reply.code())) AlertTool::showMessage(reply.refusalText());
+          sayRefusal(reply);
           return;
         }
         AlertTool::showSuccessHUD(reply.message().value_or(""));

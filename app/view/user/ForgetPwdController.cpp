@@ -8,6 +8,7 @@
 #include "view/user/AccountPasswordRules.h"
 
 #include "platform/ui/Nib.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -101,8 +102,7 @@ void ForgetPwdController::didTouchRegBtn(ui::Control*) {
           AlertTool::showSuccessHUD(response.message().value_or(""));
           if (auto self = weak.lock()) self->backBtnPre(nullptr);
         } else {
-          AlertTool::dismissHUD();
-          AlertTool::showMessage(response.refusalText());
+          sayRefusal(response);
         }
       },
       [](const std::string& error) {

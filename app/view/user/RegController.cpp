@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -149,8 +150,7 @@ void RegController::didTouchRegBtn(ui::Control*) {
           self->dismissHUD();
           self->showLoginOffer(response);
         } else {
-          self->dismissHUD();
-          AlertTool::showMessage(response.refusalText());
+          sayRefusal(response);
         }
       },
       [self](const std::string& error) {

@@ -17,6 +17,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "view/common/PageRefusal.h"
 
 #include <algorithm>
 
@@ -344,8 +345,7 @@ void UserContentListController::deleteButtonClicked(ui::Control*) {
           if (self) self->loadData();
           return;
         }
-        AlertTool::dismissHUD();
-        AlertTool::showMessage(reply.refusalText());
+        sayRefusal(reply);
       },
       [weak](const std::string& error) {
         AlertTool::dismissHUD();

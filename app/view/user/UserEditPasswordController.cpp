@@ -2,7 +2,6 @@
 
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
@@ -12,6 +11,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Nib.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -100,9 +100,7 @@ void UserEditPasswordController::didTouchSubmitBtn(ui::Control*) {
           if (auto self = weak.lock()) self->backBtnPre(nullptr);
           return;
         }
-        AlertTool::dismissHUD();
-        // A session taken over elsewhere has had its own alert from the request layer.
-        if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
+        sayRefusal(response);
       },
       [](const std::string& error) {
         AlertTool::showMessage(error);

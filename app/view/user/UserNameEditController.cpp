@@ -2,7 +2,6 @@
 
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
@@ -13,6 +12,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Nib.h"
+#include "view/common/PageRefusal.h"
 
 namespace {
 
@@ -122,9 +122,7 @@ void UserNameEditController::onDidTouchSubmit() {
           foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
           return;
         }
-        AlertTool::dismissHUD();
-        // A session taken over elsewhere has had its own alert from the request layer.
-        if (!SingleUserService::isPushedOff(response.code())) AlertTool::showMessage(response.refusalText());
+        sayRefusal(response);
       },
       [](const std::string& error) {
         AlertTool::dismissHUD();

@@ -741,27 +741,12 @@ NetService::PictureAddress NetService::pictureAddress(const std::string& url) co
   return out;
 }
 
-namespace {
-NetService::PictureCoding& pictureCoding() {
-  static NetService::PictureCoding coding;
-  return coding;
-}
-
-std::shared_ptr<ui::Image> readPicture(const std::string& path) {
-  const auto& read = pictureCoding().read;
-  return read ? read(path) : nullptr;
-}
-}  // namespace
-
-void NetService::setPictureCoding(PictureCoding coding) { pictureCoding() = std::move(coding); }
-
 void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
   foundation::log::info(format("---- 下载图片开始 地址：%@----", url));
   PictureAddress address = pictureAddress(url);
   const std::string cachePath = getFilePath(address.fileName);
   if (foundation::paths::exists(cachePath)) {
-    auto image = readPicture(cachePath);
-    if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
+    if (succeeded) succeeded(address.fileName, address.lastPathComponent, cachePath);
     foundation::log::info("---- 下载图片成功 保存的路径：" + address.fileName + " " + address.lastPathComponent +
                           "----");
     return;
@@ -773,27 +758,27 @@ void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
   request.downloadPath = cachePath;
   requests_.send(net::HttpClient::shared(), std::move(request),
                  [address, cachePath, succeeded = std::move(succeeded)](const net::HttpResult& result) {
-                   std::shared_ptr<ui::Image> image;
+                   std::optional<std::string> picturePath;
                    if (!result.ok) {
                      foundation::log::error(format("----下载图片失败：%@----", result.error));
                    } else {
                      foundation::log::info(format("---- 下载图片成功 文件存放路径：%@----", cachePath));
-                     image = readPicture(cachePath);
+                     picturePath = cachePath;
                    }
-                   if (succeeded) succeeded(address.fileName, address.lastPathComponent, image);
+                   if (succeeded) succeeded(address.fileName, address.lastPathComponent, picturePath);
                  });
 }
 
-void NetService::saveMenuImgToCache(const std::shared_ptr<ui::Image>& image, const std::string& url) {
-  const auto& png = pictureCoding().png;
-  if (!image || !png) return;
+void NetService::saveMenuImgToCache(const std::string& pngData, const std::string& url) {
+  if (pngData.empty()) return;
   const std::string path = getMenuPath(pictureAddress(url).fileName);
   foundation::paths::createDirectories(getMenuPath(""));
-  if (!foundation::paths::writeFileAtomically(path, png(*image))) foundation::paths::removePath(path);
+  if (!foundation::paths::writeFileAtomically(path, pngData)) foundation::paths::removePath(path);
 }
 
-std::shared_ptr<ui::Image> NetService::getMenuImgFromCache(const std::string& url) {
+std::optional<std::string> NetService::getMenuImgFromCache(const std::string& url) {
   const std::string path = getMenuPath(pictureAddress(url).fileName);
-  if (!foundation::paths::exists(path)) return nullptr;
-  return readPicture(path);
+  std::string bytes;
+  if (!foundation::paths::exists(path) || !foundation::paths::readFile(path, bytes)) return std::nullopt;
+  return bytes;
 }

@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace ui {
-class Image;
-}
-
 // The one transport every screen talks to the services through. A caller hands over a parameter
 // dictionary, an action path relative to the base address, the method and two callbacks; the
 // request gets the common parameters (`t`, `v`, `client`, `auth`), the signature `__` and the
@@ -103,23 +99,19 @@ class NetService {
   void bbsUploadImage(const std::string& bytes, ResponseBlock succeeded, ErrorBlock error);
 
   // The picture cache: a picture is fetched once and read from the "cache" folder afterwards. A
-  // cache hit answers at once on the calling thread, a download on the main run loop.
+  // cache hit answers at once on the calling thread, a download on the main run loop. The answer
+  // carries the cache file's path (absent when the picture could not be had); a picture is the
+  // screen side's to make from it, since the data layer draws nothing.
   using ImageBlock = std::function<void(const std::string& name, const std::string& lastPathComponent,
-                                        std::shared_ptr<ui::Image> image)>;
+                                        const std::optional<std::string>& picturePath)>;
   void downloadImg(const std::string& url, ImageBlock succeeded);
-  void saveMenuImgToCache(const std::shared_ptr<ui::Image>& image, const std::string& url);
-  std::shared_ptr<ui::Image> getMenuImgFromCache(const std::string& url);
+  // The menu picture cache holds PNG bytes, encoded and decoded by the screen side; empty bytes
+  // keep nothing.
+  void saveMenuImgToCache(const std::string& pngData, const std::string& url);
+  std::optional<std::string> getMenuImgFromCache(const std::string& url);
   // Paths inside the caches directory's "cache" and "menu" folders; an empty name is the folder.
   static std::string getFilePath(const std::string& name);
   static std::string getMenuPath(const std::string& name);
-  // A picture is the screen side's type: the screen side installs how a picture file is read and
-  // how a picture becomes PNG bytes (the composition root). Without them no picture is read and
-  // none is kept.
-  struct PictureCoding {
-    std::function<std::shared_ptr<ui::Image>(const std::string& path)> read;
-    std::function<std::string(const ui::Image& image)> png;
-  };
-  static void setPictureCoding(PictureCoding coding);
 
   // How a picture address maps to its cache file: the address with doubled slashes folded (its
   // scheme kept), the file name (never "." or "..", never holding "/"), and the last path component.

@@ -1,6 +1,6 @@
-#include "lib/DataCenter/MessageSendHelper.h"
+#include "view/common/MessageSendHelper.h"
 
-#include "lib/DataCenter/UserNotice.h"
+#include "view/common/AlertTool.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -31,11 +31,11 @@ std::string MessageSendHelper::limitWarningText() {
          "条短信，再发送类似短信将有被运营商锁卡的风险，请酌情使用!";
 }
 
-void MessageSendHelper::showLimitWarning() { UserNotice::message(limitWarningText()); }
+void MessageSendHelper::showLimitWarning() { AlertTool::showMessage(limitWarningText()); }
 
 void MessageSendHelper::sendOnSender(ui::ViewController* sender) {
   if (!device::MessageComposer::canSendText()) {
-    UserNotice::message("您的设备不能发送信息");
+    AlertTool::showMessage("您的设备不能发送信息");
     return;
   }
   if (!sender) foundation::log::error("MessageSendHelper: no screen to present the message composer from");

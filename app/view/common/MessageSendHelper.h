@@ -12,7 +12,8 @@ class ViewController;
 }
 
 // Sends a prepared text message to a list of recipients through the platform's message composer
-// and counts, per day, the recipients reached. From 40 on it warns the user: beyond that the
+// and counts, per day, the recipients reached. It presents the composer and shows alerts, so it
+// lives with the screens, not in the data layer. From 40 on it warns the user: beyond that the
 // mobile operator may block the SIM card. Made with create(); the composer keeps the helper alive
 // until the user has answered it, so no sent message goes uncounted.
 class MessageSendHelper : public std::enable_shared_from_this<MessageSendHelper> {
