@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/netService/StreamAddressRequest.h"
 #include "lib/DataCenter/models/media/LiveModel.h"
 #include "lib/DataCenter/models/media/ReplayModel.h"
 #include "service/AudioService.h"
@@ -462,50 +463,45 @@ void VideoView::getNewVideoUrl() {
   isFetchingNewUrl_ = true;
   ++failedRefreshes_;
   auto view = self();
-  auto send = [this, view](const Json& params, const char* action, std::function<void(const std::string&)> apply) {
-    ++pendingRefreshes_;
+  // The data layer asks for the address and reads the reply; the view only plays what comes back.
+  auto send = [view](StreamAddressRequest::Source source, const std::string& address,
+                     std::function<void(const std::string&)> apply) {
+    ++view->pendingRefreshes_;
     auto done = [view] {
       if (--view->pendingRefreshes_ <= 0) {
         view->pendingRefreshes_ = 0;
         view->isFetchingNewUrl_ = false;
       }
     };
-    MobService::sharedInstance().requestWithInfo(
-        params, action, "POST",
-        [view, apply, done](const ResponseModel& response) {
+    StreamAddressRequest::send(
+        MobService::sharedInstance(), source, address,
+        [view, apply, done](const std::string& url) {
           done();
           // A page that has gone stops its player for good: a late answer starts nothing.
-          if (view->stopped_) return;
-          const Json& data = response.data();
-          if (response.code() != 0) return view->refreshFailed(response.refusalText());
-          if (!data.is_object() || !data.contains("url") || !data["url"].is_string())
-            return view->refreshFailed(response.failureText());
-          apply(data["url"].get<std::string>());
+          if (!view->stopped_) apply(url);
         },
-        [view, done](const std::string& error) {
+        [view, done](const std::string& reason) {
           done();
-          if (!view->stopped_) view->refreshFailed(error);
+          if (!view->stopped_) view->refreshFailed(reason);
         });
   };
   if (replayModel_ && !replayModel_->ios_url.value_or("").empty()) {
     auto model = replayModel_;
-    send({{"hfurl", model->ios_url.value_or("")}, {"type", "1"}}, kRefreshReplayAction,
-         [this, model](const std::string& url) {
-           model->ios_url = url;
-           playReplay(model);
-         });
+    send(StreamAddressRequest::Source::Replay, model->ios_url.value_or(""), [this, model](const std::string& url) {
+      model->ios_url = url;
+      playReplay(model);
+    });
   }
   if (liveModel_ && !liveModel_->ios_url.value_or("").empty()) {
     auto model = liveModel_;
-    send({{"liveurl", model->ios_url.value_or("")}, {"type", "1"}}, kRefreshLiveAction,
-         [this, model](const std::string& url) {
-           model->ios_url = url;
-           playLive(model);
-         });
+    send(StreamAddressRequest::Source::Live, model->ios_url.value_or(""), [this, model](const std::string& url) {
+      model->ios_url = url;
+      playLive(model);
+    });
   }
   if (contentModel_ && !contentModel_->videourl.value_or("").empty()) {
     auto model = contentModel_;
-    send({{"videourl", model->videourl.value_or("")}}, kRefreshVideoAction, [this, model](const std::string& url) {
+    send(StreamAddressRequest::Source::Video, model->videourl.value_or(""), [this, model](const std::string& url) {
       model->videourl = url;
       playContent(model);
     });
@@ -514,7 +510,7 @@ void VideoView::getNewVideoUrl() {
              contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)]) {
     auto model = contentModel_;
     auto episode = model->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-    send({{"videourl", episode->url.value_or("")}}, kRefreshVideoAction,
+    send(StreamAddressRequest::Source::Video, episode->url.value_or(""),
          [this, model, episode](const std::string& url) {
            episode->url = url;
            playContent(model);

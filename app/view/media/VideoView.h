@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/DataCenter/class/netService/StreamAddressRequest.h"
 #include "view/media/VideoDelegate.h"
 #include "view/media/VideoFullScreenView.h"
 #include "view/media/VideoPlayControlView.h"
@@ -40,9 +41,10 @@ class VideoView : public ui::View,
   static constexpr double kMaxRefreshInterval = 60;  // a stream that keeps failing: at most this
   static constexpr double kTickInterval = 0.2;       // the control bar's update
   static constexpr double kToggleDelay = 1.5;        // the bar hides this long after it appears
-  static constexpr const char* kRefreshReplayAction = "mob.php?m=mobile&c=norviplay&a=gethfurl&_version=v2";
-  static constexpr const char* kRefreshLiveAction = "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2";
-  static constexpr const char* kRefreshVideoAction = "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2";
+  // The address refresh's actions (the data layer's StreamAddressRequest sends them).
+  static constexpr const char* kRefreshReplayAction = StreamAddressRequest::kReplayAction;
+  static constexpr const char* kRefreshLiveAction = StreamAddressRequest::kLiveAction;
+  static constexpr const char* kRefreshVideoAction = StreamAddressRequest::kVideoAction;
   // Under the spinner once an address has failed, until one plays: the retries go on meanwhile.
   static constexpr const char* kLoadFailedText = "视频加载失败，正在重试";
   // In its place, without the spinner, for an address no refresh can renew (a submission's video).
