@@ -8,26 +8,22 @@
 
 #include <algorithm>
 
-namespace {
-// Written on the main thread when the configuration arrives and read there by every request that
-// is signed: requests are built on the main thread, only their transfer runs elsewhere.
-std::string g_encryptKey;
-std::string g_funKey;
-}  // namespace
+std::string DataEncrypt::encryptKey_;
+std::string DataEncrypt::funKey_;
 
 void DataEncrypt::setEncryptkey(const std::string& key) {
   MAIN_THREAD_ONLY();
-  g_encryptKey = key;
+  encryptKey_ = key;
 }
 
-std::string DataEncrypt::encryptKey() { return g_encryptKey; }
+std::string DataEncrypt::encryptKey() { return encryptKey_; }
 
 void DataEncrypt::setFunKey(const std::string& key) {
   MAIN_THREAD_ONLY();
-  g_funKey = key;
+  funKey_ = key;
 }
 
-std::string DataEncrypt::funKey() { return g_funKey; }
+std::string DataEncrypt::funKey() { return funKey_; }
 
 std::string DataEncrypt::signedText(const Json& parameters) {
   std::string text;

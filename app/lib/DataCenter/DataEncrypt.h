@@ -28,4 +28,10 @@ class DataEncrypt {
   // The scramble with any key.
   static std::string scramble(const std::string& text, const std::string& key);
   static std::string stringReverse(const std::string& text);
+
+ private:
+  // Written on the main thread when the configuration arrives and read there by every request that
+  // is signed: requests are built on the main thread, only their transfer runs elsewhere.
+  static std::string encryptKey_;
+  static std::string funKey_;
 };
