@@ -7,6 +7,7 @@
 #include "view/common/ShareModalView.h"
 #include "view/media/timingView.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Keyboard.h"
 
@@ -280,7 +281,6 @@ struct SheetRecorder : ui::ActionSheetDelegate {
 TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
   nav->pushViewController(screenTitled("二"), false);
   sandbox.advance(PzNavigationController::kPushTransitionDuration);
-  // (The sleep timer is not among them: any touch outside its panel closes it, a short drag too.)
   const std::vector<std::pair<const char*, std::function<std::shared_ptr<ModalWindowView>()>>> popUps = {
       {"share sheet", [] { return std::static_pointer_cast<ModalWindowView>(ShareModalView::loadFromNib()); }},
       {"comment box", [] { return std::static_pointer_cast<ModalWindowView>(CommentPublishView::loadFromNib()); }},
@@ -300,6 +300,31 @@ TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(nav->view()->frame().x(), 0);
     ui::Keyboard::shared().reset();
+  }
+
+  // The sleep timer closes on any touch outside its panel, a short drag too; the pan-back closes
+  // it as well, leaves the timer as it was set (the drag crosses its list) and the screen where it was.
+  {
+    SCOPED_TRACE("sleep timer");
+    auto& defaults = foundation::UserDefaults::standard();
+    defaults.setString(timingView::kRowKey, "2");
+    defaults.setString(timingView::kTitleKey, "交通广播");
+    auto timer = timingView::loadFromNib();
+    ASSERT_TRUE(timer);
+    timer->setTitle("交通广播");
+    timer->show(false);
+    sandbox.loop.drain();
+    ASSERT_EQ(timer->superview(), sandbox.window.get());
+    drag(200);
+    sandbox.loop.drain();
+    sandbox.advance(PzNavigationController::kPanSlideDuration);
+    EXPECT_EQ(timer->superview(), nullptr);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->view()->frame().x(), 0);
+    EXPECT_EQ(defaults.stringForKey(timingView::kRowKey), "2");
+    EXPECT_EQ(defaults.stringForKey(timingView::kTitleKey), "交通广播");
+    defaults.removeObjectForKey(timingView::kRowKey);
+    defaults.removeObjectForKey(timingView::kTitleKey);
   }
 
   auto recorder = std::make_shared<SheetRecorder>();
