@@ -339,3 +339,25 @@ TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
   sandbox.advance(PzNavigationController::kPanSlideDuration);
   EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
+
+// A back while the push still runs (a picture opened and left at once): the screen that stays is
+// on the window when everything has ended, never a window with nothing on it.
+TEST_F(PanBack, ABackWhileThePushRunsLeavesTheScreenBelowShown) {
+  auto first = std::make_shared<BaseViewController>();
+  first->setTitle("要闻");
+  nav = std::make_shared<PzNavigationController>(first);
+  sandbox.window->setRootViewController(nav);
+  for (const double after : {0.0, 0.1, 0.3}) {
+    SCOPED_TRACE(after);
+    auto viewer = std::make_shared<BaseViewController>();
+    nav->pushViewController(viewer, true);
+    sandbox.advance(after);
+    ui::goBack();
+    sandbox.advance(2);
+    ASSERT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->view()->window(), sandbox.window.get());
+    EXPECT_EQ(first->view()->window(), sandbox.window.get());
+    EXPECT_EQ(viewer->view()->window(), nullptr);
+    EXPECT_EQ(nav->view()->frame().x(), 0);
+  }
+}
