@@ -161,6 +161,8 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 
 // How long `idle` waits at most unless told.
 constexpr double kIdleSeconds = 5;
+// How long `waitfor` waits at most unless told.
+constexpr double kWaitForSeconds = 10;
 // The longest `wait`, `idle` and `hold` a script may ask for: an hour covers any screen's timer,
 // and a mistyped exponent does not hang the shell.
 constexpr double kLongestWaitSeconds = 3600;
@@ -241,6 +243,7 @@ const std::vector<Shell::Command>& Shell::commands() {
       {"wait", "wait SECONDS", &Shell::wait},
       {"hold", "hold TEXT SECONDS", &Shell::hold},
       {"idle", "idle [SECONDS]", &Shell::idle},
+      {"waitfor", "waitfor TEXT|#TAG [SECONDS]", &Shell::waitFor},
       {"push", "push JSON", &Shell::push},
       {"network", "network -1|0|1|2", &Shell::network},
       {"remote", "remote play|pause", &Shell::remote},
@@ -483,10 +486,15 @@ void Shell::idle(const std::string& argument) {
   ui::Driver driver;
   auto& client = net::HttpClient::shared();
   auto& loop = foundation::RunLoop::main();
-  // A running animation (a screen sliding away after a back) is not a settled screen either.
+  // A running animation (a screen sliding away after a back, a picker coming up) is not a settled
+  // screen either, nor one that is about to close.
+  auto moving = [] {
+    return ui::View::runningViewAnimations() + ui::NavigationController::runningTransitions() +
+               ui::ViewController::screenChangesInFlight() >
+           0;
+  };
   auto settled = [&] {
-    return client.pendingRequests() == 0 && ui::View::runningViewAnimations() == 0 &&
-           ui::NavigationController::runningTransitions() == 0 && net::FtpRequestQueue::transfersInFlight() == 0 &&
+    return client.pendingRequests() == 0 && !moving() && net::FtpRequestQueue::transfersInFlight() == 0 &&
            media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
            ui::PhotoLibrary::pendingWrites() == 0 && ui::WebView::pagesInProgress() == 0;
   };
@@ -503,11 +511,48 @@ void Shell::idle(const std::string& argument) {
     if (loop.clock().isManual()) loop.runUntil(settled, kStep);
     quiet = settled() ? quiet + 1 : 0;
   }
-  if (quiet < kQuietSteps && ui::View::runningViewAnimations() + ui::NavigationController::runningTransitions() > 0 &&
-      client.pendingRequests() == 0)
+  if (quiet < kQuietSteps && moving() && client.pendingRequests() == 0)
     out_ << "idle: animations still running after " << most << " seconds\n";
   else if (quiet < kQuietSteps)
     out_ << "idle: requests still in flight after " << most << " seconds\n";
+}
+
+// "waitfor TEXT|#TAG [SECONDS]": the loop turns until something on screen shows TEXT, found as
+// `tap` finds it, SECONDS at most; for a screen that shows what a script needs while a request it
+// also made is still held, where `idle` would wait to its limit.
+void Shell::waitFor(const std::string& argument) {
+  std::string target = argument;
+  double most = kWaitForSeconds;
+  if (const size_t cut = argument.find_last_of(' '); cut != std::string::npos)
+    if (const auto seconds = numberArgument(argument.substr(cut + 1))) {
+      target = foundation::trim(argument.substr(0, cut));
+      most = *seconds;
+    }
+  if (target.empty() || !(most > 0) || most > kLongestWaitSeconds) {
+    out_ << "waitfor: usage: waitfor TEXT|#TAG [SECONDS] (a number above 0, at most " << kLongestWaitSeconds << ")\n";
+    return;
+  }
+  ui::Driver driver;
+  auto shows = [&] {
+    return driver.find(target) || (target[0] == '#' && driver.findPath(target)) || driver.findContaining(target);
+  };
+  auto closed = [this] {
+    auto state = running_.lock();
+    if (!state) return false;
+    std::lock_guard lock(state->mutex);
+    return state->finished;
+  };
+  constexpr double kStep = 0.1;
+  auto& loop = foundation::RunLoop::main();
+  for (int step = 0; !shows(); ++step) {
+    if (step * kStep >= most || closed()) {
+      out_ << "waitfor: nothing on screen shows \"" << target << "\" after " << most << " seconds\n";
+      return;
+    }
+    driver.wait(kStep);
+    // On a manual clock the wait takes no real time: replies get a real moment to come in.
+    if (loop.clock().isManual()) loop.runUntil(shows, kStep);
+  }
 }
 
 void Shell::push(const std::string& argument) {

@@ -32,8 +32,8 @@ bool goBack();
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
 // prints the screen on top as an indented view tree. Commands:
 //   dump | tap TEXT|#TAG | type TEXT | return | pan DX DY [SECONDS] | swipe left|right|up|down |
-//   shake | back | wait SECONDS | idle [SECONDS] | push JSON | network -1|0|1|2 | remote play|pause | background |
-//   foreground | screenshot FILE | quit
+//   shake | back | wait SECONDS | idle [SECONDS] | waitfor TEXT|#TAG [SECONDS] | push JSON |
+//   network -1|0|1|2 | remote play|pause | background | foreground | screenshot FILE | quit
 //   js [EXPR] | bridge JSON | open NAME [JSON] | camera FILE | pick FILE… | pick cancel | check
 // `js` and `bridge` play the page of the web view on show: `js` lists the scripts the application
 // has sent into the page, `js EXPR` evaluates a script in the page and shows the page's answer,
@@ -47,8 +47,10 @@ bool goBack();
 // put; `pan DX DY SECONDS` flings, lifting while it still moves at the speed of that distance in
 // that time. `push JSON` says whether the application took it in the foreground or the background.
 // `idle [SECONDS]` waits (five seconds at most unless told) until no request has been in flight for
-// a moment (nor an upload, nor a movie being written, joined or saved) and no animation runs: the
-// screen shows what its replies brought, settled.
+// a moment (nor an upload, nor a movie being written, joined or saved), no animation runs and no
+// screen is about to close on a timer of its own: the screen shows what its replies brought,
+// settled. `waitfor TEXT|#TAG [SECONDS]` waits (ten seconds at most unless told) until something
+// on screen shows TEXT, found as `tap` finds it: for a screen whose requests never all end.
 // `check` looks over the screen as it stands (ScreenCheck.h): the touch targets in sight that a
 // finger cannot reach, and where pictures and videos are drawn.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then
@@ -95,6 +97,7 @@ class Shell {
   void hold(const std::string& argument);
   void wait(const std::string& argument);
   void idle(const std::string& argument);
+  void waitFor(const std::string& argument);
   void push(const std::string& argument);
   void network(const std::string& argument);
   void remote(const std::string& argument);

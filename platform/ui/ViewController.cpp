@@ -11,6 +11,26 @@
 
 namespace ui {
 
+namespace {
+int g_screenChangesInFlight = 0;
+
+// Held by the closure of a change of screens that is still to come: the count falls when the
+// closure goes, whether it ran or its loop ended first.
+struct ScreenChangeInFlight {
+  ScreenChangeInFlight() { ++g_screenChangesInFlight; }
+  ~ScreenChangeInFlight() { --g_screenChangesInFlight; }
+  ScreenChangeInFlight(const ScreenChangeInFlight&) = delete;
+  ScreenChangeInFlight& operator=(const ScreenChangeInFlight&) = delete;
+};
+}  // namespace
+
+void ViewController::performScreenChangeAfter(double delay, std::function<void()> change) {
+  foundation::RunLoop::main().performAfter(
+      delay, [change = std::move(change), inFlight = std::make_shared<ScreenChangeInFlight>()] { change(); });
+}
+
+int ViewController::screenChangesInFlight() { return g_screenChangesInFlight; }
+
 ViewController::~ViewController() {
   if (view_ && view_->viewController() == this) view_->setViewController(nullptr);
 }
@@ -132,6 +152,7 @@ void ViewController::presentViewController(const ViewControllerRef& controller, 
   presenter->presented_ = controller;
   controller->presenting_ = self;
   controller->beingPresented_ = true;
+  const uint64_t presentation = ++controller->presentations_;
   auto view = controller->viewRef();
   view->setFrame(window->bounds());
   window->addSubview(view);
@@ -140,15 +161,18 @@ void ViewController::presentViewController(const ViewControllerRef& controller, 
   if (covering) presenter->beginAppearanceTransition(false, animated);
   controller->beginAppearanceTransition(true, animated);
   auto finish = [weakPresenter = std::weak_ptr<ViewController>(self),
-                 weakPresented = std::weak_ptr<ViewController>(controller), covering,
+                 weakPresented = std::weak_ptr<ViewController>(controller), covering, presentation,
                  completion = std::move(completion)] {
     auto presenter = weakPresenter.lock();
     auto presented = weakPresented.lock();
-    if (presented) {
+    // Dismissed before it was fully shown (a cancel or a back at once): the dismissal ends both
+    // screens' transitions and the presenting screen stays on the window.
+    const bool leaving = presented && (presented->beingDismissed_ || presented->presentations_ != presentation);
+    if (presented && presented->presentations_ == presentation) {
       presented->beingPresented_ = false;
-      presented->endAppearanceTransition();
+      if (!leaving) presented->endAppearanceTransition();
     }
-    if (presenter && presenter->presented_ == presented) {
+    if (presenter && presenter->presented_ == presented && !leaving) {
       if (covering) presenter->endAppearanceTransition();
       if (presenter->view_ && presenter->view_->superview()) {
         auto super = presenter->view_->superviewRef();
@@ -162,7 +186,7 @@ void ViewController::presentViewController(const ViewControllerRef& controller, 
     if (completion) completion();
   };
   if (animated)
-    foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
+    performScreenChangeAfter(kTransitionDuration, std::move(finish));
   else
     finish();
 }
@@ -223,7 +247,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     }
   };
   if (animated)
-    foundation::RunLoop::main().performAfter(kTransitionDuration, finish);
+    performScreenChangeAfter(kTransitionDuration, std::move(finish));
   else
     finish();
 }

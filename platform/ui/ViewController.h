@@ -4,6 +4,7 @@
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,8 +86,15 @@ class ViewController : public Responder {
   // is made by the screen that stays, once the dismissal has ended.
   void presentViewController(const ViewControllerRef& controller, bool animated, std::function<void()> completion = {});
   // Dismisses what this screen presents; a presented screen (or a screen inside one) dismisses
-  // itself.
+  // itself. A dismissal that begins while the presentation still runs leaves the presenting
+  // screen on the window: it never leaves.
   void dismissViewController(bool animated, std::function<void()> completion = {});
+  // A change of screens decided now that happens after a moment (a screen that closes once its
+  // success message has been seen). Counted with the presentations and dismissals that run, so
+  // whoever waits for a settled screen waits for it too.
+  static void performScreenChangeAfter(double delay, std::function<void()> change);
+  // Presentations and dismissals still animating, and changes of screens still to come.
+  static int screenChangesInFlight();
   ViewController* presentedViewController() const { return presented_.get(); }
   ViewController* presentingViewController() const;
   bool isBeingPresented() const { return beingPresented_; }
@@ -146,6 +154,8 @@ class ViewController : public Responder {
   unsigned edges_ = RectEdgeAll;
   bool includesOpaqueBars_ = false, adjustsInsets_ = true, capturesStatusBar_ = false, hidesBottomBar_ = false;
   bool beingPresented_ = false, beingDismissed_ = false, loading_ = false;
+  // Counts this screen's presentations: the end of one that was dismissed early leaves the next alone.
+  uint64_t presentations_ = 0;
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include "view/common/ShareModalView.h"
 #include "view/media/timingView.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Keyboard.h"
 
@@ -280,7 +281,6 @@ struct SheetRecorder : ui::ActionSheetDelegate {
 TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
   nav->pushViewController(screenTitled("二"), false);
   sandbox.advance(PzNavigationController::kPushTransitionDuration);
-  // (The sleep timer is not among them: any touch outside its panel closes it, a short drag too.)
   const std::vector<std::pair<const char*, std::function<std::shared_ptr<ModalWindowView>()>>> popUps = {
       {"share sheet", [] { return std::static_pointer_cast<ModalWindowView>(ShareModalView::loadFromNib()); }},
       {"comment box", [] { return std::static_pointer_cast<ModalWindowView>(CommentPublishView::loadFromNib()); }},
@@ -302,6 +302,31 @@ TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
     ui::Keyboard::shared().reset();
   }
 
+  // The sleep timer closes on any touch outside its panel, a short drag too; the pan-back closes
+  // it as well, leaves the timer as it was set (the drag crosses its list) and the screen where it was.
+  {
+    SCOPED_TRACE("sleep timer");
+    auto& defaults = foundation::UserDefaults::standard();
+    defaults.setString(timingView::kRowKey, "2");
+    defaults.setString(timingView::kTitleKey, "交通广播");
+    auto timer = timingView::loadFromNib();
+    ASSERT_TRUE(timer);
+    timer->setTitle("交通广播");
+    timer->show(false);
+    sandbox.loop.drain();
+    ASSERT_EQ(timer->superview(), sandbox.window.get());
+    drag(200);
+    sandbox.loop.drain();
+    sandbox.advance(PzNavigationController::kPanSlideDuration);
+    EXPECT_EQ(timer->superview(), nullptr);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->view()->frame().x(), 0);
+    EXPECT_EQ(defaults.stringForKey(timingView::kRowKey), "2");
+    EXPECT_EQ(defaults.stringForKey(timingView::kTitleKey), "交通广播");
+    defaults.removeObjectForKey(timingView::kRowKey);
+    defaults.removeObjectForKey(timingView::kTitleKey);
+  }
+
   auto recorder = std::make_shared<SheetRecorder>();
   auto sheet = std::make_shared<ui::ActionSheet>("", recorder, std::string("取消"), std::nullopt,
                                                  std::vector<std::string>{"拍照", "从相册选择"});
@@ -313,4 +338,26 @@ TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
   EXPECT_EQ(recorder->dismissed, std::vector<int64_t>{sheet->cancelButtonIndex()});
   sandbox.advance(PzNavigationController::kPanSlideDuration);
   EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+// A back while the push still runs (a picture opened and left at once): the screen that stays is
+// on the window when everything has ended, never a window with nothing on it.
+TEST_F(PanBack, ABackWhileThePushRunsLeavesTheScreenBelowShown) {
+  auto first = std::make_shared<BaseViewController>();
+  first->setTitle("要闻");
+  nav = std::make_shared<PzNavigationController>(first);
+  sandbox.window->setRootViewController(nav);
+  for (const double after : {0.0, 0.1, 0.3}) {
+    SCOPED_TRACE(after);
+    auto viewer = std::make_shared<BaseViewController>();
+    nav->pushViewController(viewer, true);
+    sandbox.advance(after);
+    ui::goBack();
+    sandbox.advance(2);
+    ASSERT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->view()->window(), sandbox.window.get());
+    EXPECT_EQ(first->view()->window(), sandbox.window.get());
+    EXPECT_EQ(viewer->view()->window(), nullptr);
+    EXPECT_EQ(nav->view()->frame().x(), 0);
+  }
 }

@@ -105,7 +105,7 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
   // arrived), then, over the editor, a chat message sent (its answer held too). Killed then.
   {
     // Once the upload has begun, the station holds its report: `idle` would wait for it to its
-    // limit, so the chat is given the moments it takes to open.
+    // limit, so the chat is waited for by its message field.
     const std::vector<std::string> lines = {"idle",
                                             "tap 跳过",
                                             "idle",
@@ -118,14 +118,12 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
                                             "tap #attachment1",
                                             "idle",
                                             "tap 从相册中选择",
-                                            "wait 1",
+                                            "idle",
                                             "pick " + photo,
-                                            "wait 1",
                                             "idle 30",
                                             "tap 上传附件",
-                                            "wait 1",
                                             "open ConversationCenterController {\"channel\":1}",
-                                            "wait 3",
+                                            "waitfor #messageText 30",
                                             "tap #messageText",
                                             "type " + message,
                                             "tap 发送",

@@ -184,8 +184,8 @@ std::vector<Group> tourGroups(const station::Station& station) {
   // text typed and the upload started (this station runs no FTP server), the attachment's state
   // in sight.
   open.stops.push_back({"editor-typed",
-                        "open ShotEditController {}\nidle\ntap #attachment1\nidle\ntap 从相册中选择\nwait 0.5\n"
-                        "pick " TVSTATION_DATA_DIR "/pictures/news_2.png\nwait 1\ntap 请输入标题\ntype 滨江步道的夜景\n"
+                        "open ShotEditController {}\nidle\ntap #attachment1\nidle\ntap 从相册中选择\nidle\n"
+                        "pick " TVSTATION_DATA_DIR "/pictures/news_2.png\nidle\ntap 请输入标题\ntype 滨江步道的夜景\n"
                         "tap #contentTextView\ntype 今晚在滨江步道拍到的灯光和江面。\ntap 上传附件\n",
                         ""});
   groups.push_back(open);

@@ -78,9 +78,9 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
       "tap #attachment0", "tap video_capture_button", "wait 7", "tap video_capture_stop_button",
       "tap video_record_finish", "idle 60",
       // The picture, from the photo library; both files go up over FTP.
-      "tap #attachment1", "tap 从相册中选择", "wait 1", "pick " + photo, "wait 1", "tap 上传附件", "idle 60",
-      "tap 请输入标题", "type " + title, "tap #contentTextView", "type 今晚在滨江步道拍到的灯光和江面。", "tap 分类",
-      "tap 城市随拍", "tap 提交", "wait 1", "dump list after", "tap " + title,
+      "tap #attachment1", "tap 从相册中选择", "idle 30", "pick " + photo, "tap 上传附件", "idle 60", "tap 请输入标题",
+      "type " + title, "tap #contentTextView", "type 今晚在滨江步道拍到的灯光和江面。", "tap 分类", "tap 城市随拍",
+      "tap 提交", "dump list after", "tap " + title,
       // A dump lays the page out, so the picture row that shows at its bottom edge starts loading.
       // The video plays for a while before its clock is read.
       "dump detail", "screenshot " + detailShot, "tap #myshot_play", "wait 4", "dump playing", "quit"};

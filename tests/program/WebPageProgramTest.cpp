@@ -82,9 +82,7 @@ TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsTheP
   ASSERT_FALSE(processes.empty()) << "the page has no web process of its own";
   for (pid_t pid : processes) ::kill(pid, SIGKILL);
 
-  std::string failure;
-  for (int i = 0; i < 20 && failure.find("网页已停止运行") == std::string::npos; ++i)
-    failure = tvapp.run("wait 0.5\ndump", 30).value_or("");
+  const std::string failure = tvapp.run("waitfor 网页已停止运行 20\ndump", 60).value_or("");
   ASSERT_NE(failure.find("\"网页已停止运行\""), std::string::npos) << failure;
   ASSERT_NE(failure.find("\"重新加载\""), std::string::npos) << failure;
   ASSERT_TRUE(tvapp.run("screenshot " + dir.file("gone.png"), 30));

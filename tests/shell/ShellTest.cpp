@@ -302,7 +302,10 @@ TEST(Shell, NumbersThatAreNoNumbersGetTheUsageLine) {
                                                    {"pan 1e30 0", "pan: usage"},
                                                    {"pan 0 -100 abc", "pan: usage"},
                                                    {"pan 0 -100 0", "pan: usage"},
-                                                   {"pan 0 -100 inf", "pan: usage"}}) {
+                                                   {"pan 0 -100 inf", "pan: usage"},
+                                                   {"waitfor 详情 0", "waitfor: usage"},
+                                                   {"waitfor 详情 1e30", "waitfor: usage"},
+                                                   {"waitfor", "waitfor: usage"}}) {
     SCOPED_TRACE(c.line);
     out.str("");
     const double before = sandbox.clock.now();
@@ -354,4 +357,47 @@ TEST(Shell, APushSaysWhatItDid) {
   EXPECT_TRUE(shell.execute("push {\"type\":\"vod\",\"value\":\"12;;34\"}"));
   EXPECT_NE(out.str().find("push: delivered to the application in the background"), std::string::npos) << out.str();
   app.enterForeground();
+}
+
+// `idle` returns on a settled screen: not while a presentation still comes up, nor while a screen
+// is about to close on a timer of its own.
+TEST(Shell, IdleWaitsForAPresentationAndAScreenChangeToCome) {
+  UiSandbox sandbox;
+  auto home = std::make_shared<Home>();
+  auto nav = std::make_shared<ui::NavigationController>(home);
+  sandbox.window->setRootViewController(nav);
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommand(false);
+
+  nav->presentViewController(std::make_shared<ui::ViewController>(), true);
+  EXPECT_TRUE(shell.execute("idle"));
+  EXPECT_FALSE(nav->presentedViewController()->isBeingPresented());
+  EXPECT_EQ(nav->view()->window(), nullptr);  // covered, once the presentation has ended
+  nav->dismissViewController(true);
+
+  ui::ViewController::performScreenChangeAfter(0.8, [&] {
+    auto detail = std::make_shared<ui::ViewController>();
+    detail->setTitle("详情");
+    nav->pushViewController(detail, true);
+  });
+  EXPECT_TRUE(shell.execute("idle"));
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_EQ(ui::NavigationController::runningTransitions(), 0);
+  EXPECT_EQ(out.str(), "");
+
+  // `waitfor` returns once the text is on screen, and says so when it never comes.
+  ui::ViewController::performScreenChangeAfter(0.5, [&] {
+    auto third = std::make_shared<ui::ViewController>();
+    third->setTitle("第三屏");
+    nav->pushViewController(third, false);
+  });
+  const double before = sandbox.clock.now();
+  EXPECT_TRUE(shell.execute("waitfor 第三屏"));
+  EXPECT_NEAR(sandbox.clock.now() - before, 0.5, 0.15);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(shell.execute("waitfor 不在屏幕上 0.3"));
+  EXPECT_NE(out.str().find("waitfor: nothing on screen shows \"不在屏幕上\" after 0.3 seconds"), std::string::npos)
+      << out.str();
 }

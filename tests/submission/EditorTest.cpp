@@ -4,6 +4,7 @@
 #include "view/upload/ShotPicture.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/NavigationController.h"
 #include "support/SpoiledReplies.h"
 #include "support/TempDir.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <regex>
+#include <sstream>
 
 namespace submission_test {
 
@@ -650,6 +652,38 @@ TEST_F(SubmissionWorld, APickedPictureThatCannotBeReadOrKeptIsNamedWithWhy) {
   EXPECT_EQ(editor->files().size(), 3u);
   std::filesystem::remove(folder);
   std::filesystem::rename(folder + ".kept", folder);
+}
+
+// The photo library's picker closed as soon as it is up, by a pick after the shell's `idle` or by a
+// back at once, leaves the editor on the screen (it never leaves the window while the picker
+// comes up), with the picture when one was picked.
+TEST_F(SubmissionWorld, ThePickerClosedAsSoonAsItIsUpLeavesTheEditorOnScreen) {
+  signIn();
+  openEditor();
+  testing_support::TempDir dir;
+  const std::string photo = dir.file("photo.png");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(photo, picture(200, 150)->pngData()));
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    size_t files;
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {"back at once", {"tap #attachment1", "idle", "tap 从相册中选择", "back", "idle"}, 2u},
+           {"idle, then a pick",
+            {"tap #attachment1", "idle", "tap 从相册中选择", "idle", "pick " + photo, "idle"},
+            3u}}) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    shell::Shell shell(out);
+    shell.setPrintAfterEachCommand(false);
+    for (const auto& line : c.lines) EXPECT_TRUE(shell.execute(line));
+    EXPECT_EQ(out.str().find("pick: no camera"), std::string::npos) << out.str();
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->topViewController(), editor.get());
+    EXPECT_EQ(editor->view()->window(), sb.window.get());
+    EXPECT_EQ(editor->files().size(), c.files);
+  }
 }
 
 }  // namespace submission_test

@@ -109,6 +109,53 @@ TEST(Screens, ModalPresentationAndDismissalWithCompletion) {
                                            "Home did-appear"}));
 }
 
+// A cancel or a back at once, while the presentation still runs: the presenting screen never
+// leaves the window, and each screen ends where it should. Both transitions count as screen
+// changes in flight until they end.
+TEST(Screens, ADismissalWhileThePresentationRunsKeepsThePresentingScreen) {
+  for (const bool animated : {true, false}) {
+    SCOPED_TRACE(animated ? "animated dismissal" : "dismissal at once");
+    UiSandbox sandbox;
+    std::vector<std::string> log;
+    auto home = std::make_shared<Probe>("Home", &log);
+    sandbox.window->setRootViewController(home);
+    auto picker = std::make_shared<Probe>("Picker", &log);
+    log.clear();
+    home->presentViewController(picker, true);
+    EXPECT_EQ(ViewController::screenChangesInFlight(), 1);
+    sandbox.advance(ViewController::kTransitionDuration / 2);
+    picker->dismissViewController(animated);
+    sandbox.advance(ViewController::kTransitionDuration);
+    EXPECT_EQ(ViewController::screenChangesInFlight(), 0);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    EXPECT_EQ(home->view()->superview(), sandbox.window.get());
+    EXPECT_EQ(picker->view()->superview(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"Picker load", "Home will-disappear", "Picker will-appear",
+                                             "Picker will-disappear", "Home will-appear", "Picker did-disappear",
+                                             "Home did-appear"}));
+    // The screen presents again as before.
+    home->presentViewController(picker, false);
+    EXPECT_EQ(home->view()->superview(), nullptr);
+  }
+}
+
+// A change of screens scheduled for later counts until it has run, or until its loop ends first.
+TEST(Screens, AScreenChangeToComeCountsUntilItRuns) {
+  {
+    UiSandbox sandbox;
+    int ran = 0;
+    ViewController::performScreenChangeAfter(0.5, [&] { ++ran; });
+    EXPECT_EQ(ViewController::screenChangesInFlight(), 1);
+    sandbox.advance(0.4);
+    EXPECT_EQ(ViewController::screenChangesInFlight(), 1);
+    sandbox.advance(0.1);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(ViewController::screenChangesInFlight(), 0);
+    ViewController::performScreenChangeAfter(10, [] {});
+  }
+  EXPECT_EQ(ViewController::screenChangesInFlight(), 0);
+}
+
 TEST(Screens, ScreensLoadTheirInterfaceFile) {
   Nib::registerBuilder("ProbeScreen", [](Responder* owner) -> Nib::Objects {
     auto view = std::make_shared<View>(Rect(0, 0, 375, 667));

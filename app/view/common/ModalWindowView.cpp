@@ -5,6 +5,28 @@
 
 #include <cmath>
 
+namespace {
+
+// The overlay's pan-back. Only a drag that sets off to the right is its own, and it then takes the
+// touch from the overlay's buttons and lists, so a drag across a row chooses nothing; a drag up,
+// down or to the left is left to them (a list scrolls).
+class PanBackRecognizer : public ui::PanGestureRecognizer {
+ public:
+  void touchesMoved(const std::shared_ptr<ui::Touch>& touch, const ui::Event& event) override {
+    if (state() == ui::GestureState::Possible) {
+      const double dx = touch->windowLocation.x - down_.x, dy = touch->windowLocation.y - down_.y;
+      if ((dx != 0 || dy != 0) && !(dx > 0 && dx >= std::abs(dy))) {
+        ui::GestureRecognizer::touchesMoved(touch, event);
+        setState(ui::GestureState::Failed);
+        return;
+      }
+    }
+    ui::PanGestureRecognizer::touchesMoved(touch, event);
+  }
+};
+
+}  // namespace
+
 void ModalWindowView::show(bool animated) {
   setBackgroundColor(ui::Color::rgb255(41, 51, 77, 0.2));
   auto* delegate = ui::Application::sharedApplication().delegate();
@@ -15,10 +37,8 @@ void ModalWindowView::show(bool animated) {
   }
   window->addSubview(std::static_pointer_cast<ui::View>(shared_from_this()));
   if (!panBack_ && takesPanBack()) {
-    panBack_ = std::make_shared<ui::PanGestureRecognizer>();
+    panBack_ = std::make_shared<PanBackRecognizer>();
     panBack_->addTarget(this, &ModalWindowView::panBack);
-    // The overlay's own buttons and lists keep their touches; only a drag to the right goes back.
-    panBack_->setCancelsTouchesInView(false);
     addGestureRecognizer(panBack_);
   }
   if (animated) exChangeIn(this, kZoomDuration);

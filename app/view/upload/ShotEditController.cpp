@@ -806,7 +806,7 @@ void ShotEditController::post() {
           return;
         }
         AlertTool::showSuccessHUD(kPostedText);
-        foundation::RunLoop::main().scheduleTimer(kCloseDelay, false, [weak](foundation::Timer&) {
+        ui::ViewController::performScreenChangeAfter(kCloseDelay, [weak] {
           auto self = weak.lock();
           if (!self) return;
           if (self->didFinishShotCommitBlock_) self->didFinishShotCommitBlock_();
