@@ -54,8 +54,6 @@ ui::Nib::Objects buildAdvertStartView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kAdvertStartViewRegistrar(AdvertStartView::kInterfaceFile, buildAdvertStartView);
-
 std::function<void()>& ftpAccountFetcher() {
   static std::function<void()> fetcher;
   return fetcher;
@@ -556,3 +554,7 @@ void AdvertStartView::handPushStart() {
 }
 
 void AdvertStartView::startVersionCheck() { VersionCheckService::sharedInstance().checkVersion(); }
+
+TVAPP_INTERFACE_REGISTRATIONS(AdvertStartView) {
+  ui::Nib::registerBuilder(AdvertStartView::kInterfaceFile, buildAdvertStartView);
+}

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -205,6 +206,12 @@ struct HttpClient::Impl {
   std::mutex queueMutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
   std::atomic<bool> stopping{false};
+  // True while the network thread waits (or is about to wait) in its poll: only then does a new
+  // request write to the pipe. A thread that is still at work finds the request on its next turn,
+  // so a burst of requests costs one wake-up, not one each.
+  std::atomic<bool> polling{false};
+  // Requests queued and not yet taken, read by the thread without the queue's lock.
+  std::atomic<size_t> queued{0};
 
   // Every asynchronous request not yet answered or cancelled, in the order sent.
   mutable std::mutex liveMutex;
@@ -308,6 +315,11 @@ struct HttpClient::Impl {
     const char one = 1;
     // Fails only with the pipe full, which wakes the thread all the same.
     [[maybe_unused]] ssize_t written = ::write(wakeWrite, &one, 1);
+  }
+
+  // A new request: the pipe is written only when the thread sleeps (see polling).
+  void wakeIfPolling() {
+    if (polling.load()) wake();
   }
 
   void stopThread() {
@@ -583,9 +595,16 @@ struct HttpClient::Impl {
     return !stopping;
   }
 
+  // Outcomes of one turn of the network thread, posted to the main loop together, and their
+  // transfers, put away once the answers are on their way.
+  struct Answers {
+    std::vector<std::pair<std::shared_ptr<RequestState>, HttpResult>> outcomes;
+    std::vector<std::unique_ptr<Transfer>> spent;
+  };
+
   // A queued request's handle is set up here, on the network thread; one that cannot be made is
   // answered with its error.
-  void admit(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& active) {
+  void admit(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& active, Answers& answers) {
     t->easy = takeEasy();
     std::string error;
     Failure failure = Failure::None;
@@ -593,7 +612,7 @@ struct HttpClient::Impl {
       HttpResult failed;
       failed.error = std::move(error);
       failed.failure = failure;
-      deliver(std::move(t), std::move(failed));
+      settle(std::move(t), std::move(failed), answers);
       return;
     }
     curl().multi_add_handle(multi, t->easy);
@@ -604,16 +623,18 @@ struct HttpClient::Impl {
     if (!waitForCurl()) return;  // shutting down before the first request: shutdown() answers
     std::vector<std::unique_ptr<Transfer>> active;
     std::deque<std::unique_ptr<Transfer>> admitted;  // kept across turns: a swap, no allocation
+    Answers answers;
     while (!stopping) {
       {
         std::lock_guard lock(queueMutex);
         admitted.swap(incoming);
+        queued = 0;
       }
       while (!admitted.empty()) {
         auto t = std::move(admitted.front());
         admitted.pop_front();
         // A request cancelled while queued is never set up.
-        if (!t->state->cancelled) admit(std::move(t), active);
+        if (!t->state->cancelled) admit(std::move(t), active, answers);
       }
       // A cancelled request's transfer ends here; its connection is closed with it.
       std::erase_if(active, [this](const std::unique_ptr<Transfer>& t) {
@@ -634,12 +655,23 @@ struct HttpClient::Impl {
           active.erase(it);
           curl().multi_remove_handle(multi, easy);
           HttpResult result = finish(*t, code);
-          deliver(std::move(t), std::move(result));
+          settle(std::move(t), std::move(result), answers);
           break;
         }
       }
+      const bool answered = !answers.outcomes.empty();
+      deliver(answers);
+      // A completion is often followed at once by the next request (a list, then its pictures):
+      // the thread looks for it a moment before it sleeps, which spares the sender a wake-up and
+      // the request the time the scheduler takes to run a woken thread.
+      if (answered && awaitSoon()) continue;
+      // Said before the queue is looked at for the last time: a request queued after this finds
+      // the flag and wakes the poll, one queued before is seen here (sequentially consistent).
+      polling = true;
+      const bool waiting = queued.load() > 0;
       curl_waitfd woken{wakeRead, CURL_WAIT_POLLIN, 0};
-      curl().multi_poll(multi, wakeRead >= 0 ? &woken : nullptr, wakeRead >= 0 ? 1 : 0, 1000, nullptr);
+      curl().multi_poll(multi, wakeRead >= 0 ? &woken : nullptr, wakeRead >= 0 ? 1 : 0, waiting ? 0 : 1000, nullptr);
+      polling = false;
       if (woken.revents) drainWakes();
     }
     // Shutting down: the transfers end here; shutdown() answers their requests.
@@ -649,17 +681,43 @@ struct HttpClient::Impl {
     incoming.clear();
   }
 
-  // Posts the outcome to the main loop. The closure holds the request's state and plain values,
-  // never the client, so it is harmless if the client is gone by the time it runs. The answer goes
-  // first; the transfer is put away after, while the main thread already reads it. Its easy handle
-  // goes back to the pool: the next request skips making one (and its connection is the multi
-  // handle's, kept alive either way).
-  void deliver(std::unique_ptr<Transfer> t, HttpResult result) {
-    std::shared_ptr<RequestState> state = std::move(t->state);
-    foundation::RunLoop::postToMain(
-        [state = std::move(state), result = std::move(result)] { RequestState::answer(state, result); });
-    returnEasy(std::exchange(t->easy, nullptr));
-    t.reset();
+  // Whether a request arrives within a short while, looked for without sleeping (and without
+  // holding a core another thread of the program wants: each look yields it).
+  bool awaitSoon() {
+    constexpr auto kLookFor = std::chrono::microseconds(50);
+    const auto until = std::chrono::steady_clock::now() + kLookFor;
+    do {
+      if (queued.load(std::memory_order_relaxed) > 0 || stopping) return true;
+      std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  }
+
+  // Keeps the outcome for this turn's delivery.
+  static void settle(std::unique_ptr<Transfer> t, HttpResult result, Answers& answers) {
+    answers.outcomes.emplace_back(std::move(t->state), std::move(result));
+    answers.spent.push_back(std::move(t));
+  }
+
+  // Posts the turn's outcomes to the main loop as one task (one wake-up of the main thread however
+  // many requests ended together), in the order they ended. The closure holds the requests' states
+  // and plain values, never the client, so it is harmless if the client is gone by the time it runs.
+  // The answers go first; the transfers are put away after, while the main thread already reads
+  // them. Their easy handles go back to the pool: the next request skips making one (and its
+  // connection is the multi handle's, kept alive either way).
+  void deliver(Answers& answers) {
+    auto& outcomes = answers.outcomes;
+    if (outcomes.size() == 1) {
+      foundation::RunLoop::postToMain(
+          [answer = std::move(outcomes.front())] { RequestState::answer(answer.first, answer.second); });
+    } else if (!outcomes.empty()) {
+      foundation::RunLoop::postToMain([outcomes = std::move(outcomes)] {
+        for (const auto& [state, result] : outcomes) RequestState::answer(state, result);
+      });
+    }
+    outcomes.clear();
+    for (auto& t : answers.spent) returnEasy(std::exchange(t->easy, nullptr));
+    answers.spent.clear();
   }
 
   void forget(uint64_t id) {
@@ -755,9 +813,10 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
   {
     std::lock_guard lock(impl_->queueMutex);
     impl_->incoming.push_back(std::move(t));
+    ++impl_->queued;
   }
   if (curlLoaded()) {
-    impl_->wake();
+    impl_->wakeIfPolling();
   } else {
     // The network thread sets the request up once libcurl is there; the loading wakes it.
     std::weak_ptr<Impl> impl = impl_;

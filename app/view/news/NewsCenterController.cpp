@@ -29,8 +29,6 @@
 
 namespace {
 
-const bool kNewsCenterRegistered = registerScreen<NewsCenterController>();
-
 constexpr const char* kHeadlinesName = "要闻";
 
 // The banner category of a channel: the value of its last display option.
@@ -279,3 +277,5 @@ void NewsCenterController::onDidFinishTransform(uint64_t) {
   if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen)
     menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsCenterController) { registerScreen<NewsCenterController>(); }

@@ -48,8 +48,6 @@ ui::Nib::Objects buildNewsListController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kNewsListControllerRegistrar(NewsListController::kInterfaceFile, buildNewsListController);
-
 double screenWidth() { return ui::Screen::mainBounds().width(); }
 
 }  // namespace
@@ -317,4 +315,8 @@ void NewsListController::open(const std::shared_ptr<ContentModel>& item) {
     return;
   }
   JumpDispatcher::shared().direct(item, navigationController());
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsListController) {
+  ui::Nib::registerBuilder(NewsListController::kInterfaceFile, buildNewsListController);
 }
