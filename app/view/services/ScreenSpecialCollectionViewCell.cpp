@@ -24,5 +24,6 @@ void ScreenSpecialCollectionViewCell::layoutSubviews() {
 }
 
 TVAPP_INTERFACE_REGISTRATIONS(ScreenSpecialCollectionViewCell) {
-  ui::Nib::registerBuilder(ScreenSpecialCollectionViewCell::kInterfaceFile, screen_special_cell::buildScreenSpecialCell);
+  ui::Nib::registerBuilder(ScreenSpecialCollectionViewCell::kInterfaceFile,
+                           screen_special_cell::buildScreenSpecialCell);
 }
