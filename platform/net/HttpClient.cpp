@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -659,12 +658,7 @@ struct HttpClient::Impl {
           break;
         }
       }
-      const bool answered = !answers.outcomes.empty();
       deliver(answers);
-      // A completion is often followed at once by the next request (a list, then its pictures):
-      // the thread looks for it a moment before it sleeps, which spares the sender a wake-up and
-      // the request the time the scheduler takes to run a woken thread.
-      if (answered && awaitSoon()) continue;
       // Said before the queue is looked at for the last time: a request queued after this finds
       // the flag and wakes the poll, one queued before is seen here (sequentially consistent).
       polling = true;
@@ -679,18 +673,6 @@ struct HttpClient::Impl {
     active.clear();
     std::lock_guard lock(queueMutex);
     incoming.clear();
-  }
-
-  // Whether a request arrives within a short while, looked for without sleeping (and without
-  // holding a core another thread of the program wants: each look yields it).
-  bool awaitSoon() {
-    constexpr auto kLookFor = std::chrono::microseconds(50);
-    const auto until = std::chrono::steady_clock::now() + kLookFor;
-    do {
-      if (queued.load(std::memory_order_relaxed) > 0 || stopping) return true;
-      std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
   }
 
   // Keeps the outcome for this turn's delivery.
