@@ -205,12 +205,6 @@ struct HttpClient::Impl {
   std::mutex queueMutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
   std::atomic<bool> stopping{false};
-  // True while the network thread waits (or is about to wait) in its poll: only then does a new
-  // request write to the pipe. A thread that is still at work finds the request on its next turn,
-  // so a burst of requests costs one wake-up, not one each.
-  std::atomic<bool> polling{false};
-  // Requests queued and not yet taken, read by the thread without the queue's lock.
-  std::atomic<size_t> queued{0};
 
   // Every asynchronous request not yet answered or cancelled, in the order sent.
   mutable std::mutex liveMutex;
@@ -314,11 +308,6 @@ struct HttpClient::Impl {
     const char one = 1;
     // Fails only with the pipe full, which wakes the thread all the same.
     [[maybe_unused]] ssize_t written = ::write(wakeWrite, &one, 1);
-  }
-
-  // A new request: the pipe is written only when the thread sleeps (see polling).
-  void wakeIfPolling() {
-    if (polling.load()) wake();
   }
 
   void stopThread() {
@@ -627,7 +616,6 @@ struct HttpClient::Impl {
       {
         std::lock_guard lock(queueMutex);
         admitted.swap(incoming);
-        queued = 0;
       }
       while (!admitted.empty()) {
         auto t = std::move(admitted.front());
@@ -659,13 +647,8 @@ struct HttpClient::Impl {
         }
       }
       deliver(answers);
-      // Said before the queue is looked at for the last time: a request queued after this finds
-      // the flag and wakes the poll, one queued before is seen here (sequentially consistent).
-      polling = true;
-      const bool waiting = queued.load() > 0;
       curl_waitfd woken{wakeRead, CURL_WAIT_POLLIN, 0};
-      curl().multi_poll(multi, wakeRead >= 0 ? &woken : nullptr, wakeRead >= 0 ? 1 : 0, waiting ? 0 : 1000, nullptr);
-      polling = false;
+      curl().multi_poll(multi, wakeRead >= 0 ? &woken : nullptr, wakeRead >= 0 ? 1 : 0, 1000, nullptr);
       if (woken.revents) drainWakes();
     }
     // Shutting down: the transfers end here; shutdown() answers their requests.
@@ -795,10 +778,9 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
   {
     std::lock_guard lock(impl_->queueMutex);
     impl_->incoming.push_back(std::move(t));
-    ++impl_->queued;
   }
   if (curlLoaded()) {
-    impl_->wakeIfPolling();
+    impl_->wake();
   } else {
     // The network thread sets the request up once libcurl is there; the loading wakes it.
     std::weak_ptr<Impl> impl = impl_;
