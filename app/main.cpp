@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "program/AppComposition.h"
 #include "program/AppDelegate.h"
+#include "program/InterfaceFiles.h"
 #include "service/StatisticsService.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/WebController.h"
@@ -24,6 +25,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Nib.h"
 #include "platform/window/WindowLibrary.h"
 #include "view/common/EditionImages.h"
 
@@ -369,6 +371,8 @@ void openWindow(const Options& o, shell::Shell& shell) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Screens register the first time one is asked for (the help's list of them too).
+  ui::Nib::setRegistrations(&registerInterfaceFiles);
   Options options;
   if (auto status = readOptions(argc, argv, options)) return *status;
   chooseHome(options);

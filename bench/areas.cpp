@@ -1,9 +1,11 @@
 // The region picker's children query on a country-sized region file (34 provinces, 3,500 regions in
 // all): the table read once and kept by parent id, against reading and parsing the whole file for
 // every query, as a picker that reads the file per wheel change would.
+#include "program/InterfaceFiles.h"
 #include "view/user/RwAreaTable.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/ui/Nib.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,5 +75,8 @@ void BM_LoadAndIndex(benchmark::State& state) {
 BENCHMARK(BM_LoadAndIndex);
 
 }  // namespace
+
+// The screens register as in the program, the first time one is asked for.
+const bool kInterfaceFilesInstalled = (ui::Nib::setRegistrations(&registerInterfaceFiles), true);
 
 BENCHMARK_MAIN();

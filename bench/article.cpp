@@ -1,3 +1,5 @@
+#include "platform/ui/Nib.h"
+#include "program/InterfaceFiles.h"
 #include "view/content/NewsContentController.h"
 
 #include <benchmark/benchmark.h>
@@ -39,5 +41,8 @@ void BM_ImagePass(benchmark::State& state) {
 BENCHMARK(BM_ImagePass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The screens register as in the program, the first time one is asked for.
+const bool kInterfaceFilesInstalled = (ui::Nib::setRegistrations(&registerInterfaceFiles), true);
 
 BENCHMARK_MAIN();

@@ -10,11 +10,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "program/InterfaceFiles.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
 #include "view/chat/ConversationViewController.h"
 
 #include "Ratios.h"
+#include "platform/ui/Nib.h"
 
 #include <benchmark/benchmark.h>
 
@@ -214,6 +216,8 @@ const bool kPairs = [] {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The screens register as in the program, the first time one is asked for.
+  ui::Nib::setRegistrations(&registerInterfaceFiles);
   // The screens log every missing picture and the store every index it makes; the figures stay
   // readable without them.
   if (!std::freopen("/dev/null", "w", stderr)) return 1;

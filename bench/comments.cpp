@@ -4,6 +4,7 @@
 // thread with 150, 1,500 and 15,000 comments open, which should cost the same however many are open.
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
+#include "program/InterfaceFiles.h"
 #include "station/Station.h"
 #include "view/comments/CommentController.h"
 
@@ -15,6 +16,7 @@
 #include "platform/ui/Window.h"
 
 #include "Ratios.h"
+#include "platform/ui/Nib.h"
 
 #include <benchmark/benchmark.h>
 
@@ -199,6 +201,8 @@ const bool kPairs = [] {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The screens register as in the program, the first time one is asked for.
+  ui::Nib::setRegistrations(&registerInterfaceFiles);
   // The screens log every missing picture; the figures stay readable without them.
   if (!std::freopen("/dev/null", "w", stderr)) return 1;
   return bench::runMain(argc, argv);

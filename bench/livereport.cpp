@@ -2,9 +2,11 @@
 // made into records and put on top in reverse), and the row heights of the ten new posts measured
 // as the table asks for them.
 #include "lib/DataCenter/ContentModel.h"
+#include "program/InterfaceFiles.h"
 #include "view/content/LiveViewController.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
 #include <benchmark/benchmark.h>
@@ -68,5 +70,8 @@ void BM_PolledRowHeights(benchmark::State& state) {
 BENCHMARK(BM_PolledRowHeights)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The screens register as in the program, the first time one is asked for.
+const bool kInterfaceFilesInstalled = (ui::Nib::setRegistrations(&registerInterfaceFiles), true);
 
 BENCHMARK_MAIN();

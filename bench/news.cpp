@@ -1,6 +1,7 @@
 // A channel list of 1,000 rows: one reload, then scrolling through every row a screen at a time,
 // as a reader flicking to the end of a long channel does.
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "program/InterfaceFiles.h"
 #include "station/Station.h"
 #include "view/news/NewsListController.h"
 
@@ -8,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -87,4 +89,7 @@ static void BM_ChannelListReloadAndScroll(benchmark::State& state) {
   MobService::sharedInstance().setHostName(std::nullopt);
 }
 BENCHMARK(BM_ChannelListReloadAndScroll)->Unit(benchmark::kMillisecond);
+// The screens register as in the program, the first time one is asked for.
+const bool kInterfaceFilesInstalled = (ui::Nib::setRegistrations(&registerInterfaceFiles), true);
+
 BENCHMARK_MAIN();

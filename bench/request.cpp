@@ -12,9 +12,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "program/AppComposition.h"
+#include "program/InterfaceFiles.h"
 #include "station/Station.h"
 
 #include "Ratios.h"
+#include "platform/ui/Nib.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -199,6 +201,8 @@ BENCHMARK(BM_HttpGetAsync)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The screens register as in the program, the first time one is asked for.
+  ui::Nib::setRegistrations(&registerInterfaceFiles);
   // The request layer logs every request and reply; keep the figures readable.
   int devnull = ::open("/dev/null", O_WRONLY);
   if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);

@@ -1,6 +1,7 @@
 // A search result list of 1,000 rows: one reload, then scrolling through every row a screen at a
 // time, as a reader flicking to the end of a long search does.
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "program/InterfaceFiles.h"
 #include "station/Station.h"
 #include "view/news/SearchController.h"
 #include "view/news/SearchResultList.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -90,4 +92,7 @@ static void BM_SearchResultsReloadAndScroll(benchmark::State& state) {
   MobService::sharedInstance().setHostName(std::nullopt);
 }
 BENCHMARK(BM_SearchResultsReloadAndScroll)->Unit(benchmark::kMillisecond);
+// The screens register as in the program, the first time one is asked for.
+const bool kInterfaceFilesInstalled = (ui::Nib::setRegistrations(&registerInterfaceFiles), true);
+
 BENCHMARK_MAIN();

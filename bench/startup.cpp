@@ -5,6 +5,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "program/AdvertStartView.h"
 #include "program/AppDelegate.h"
+#include "program/InterfaceFiles.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -12,6 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Nib.h"
 #include "station/AnalyticsSink.h"
 #include "station/Station.h"
 
@@ -141,5 +143,8 @@ void BM_ProcessStartToAdvertRequest(benchmark::State& state) {
 BENCHMARK(BM_ProcessStartToAdvertRequest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
+
+// The screens register as in the program, the first time one is asked for.
+const bool kInterfaceFilesInstalled = (ui::Nib::setRegistrations(&registerInterfaceFiles), true);
 
 BENCHMARK_MAIN();

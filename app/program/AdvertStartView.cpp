@@ -55,8 +55,6 @@ ui::Nib::Objects buildAdvertStartView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kAdvertStartViewRegistrar(AdvertStartView::kInterfaceFile, buildAdvertStartView);
-
 std::function<void()>& ftpAccountFetcher() {
   static std::function<void()> fetcher;
   return fetcher;
@@ -557,3 +555,7 @@ void AdvertStartView::handPushStart() {
 }
 
 void AdvertStartView::startVersionCheck() { VersionCheckService::sharedInstance().checkVersion(); }
+
+TVAPP_INTERFACE_REGISTRATIONS(AdvertStartView) {
+  ui::Nib::registerBuilder(AdvertStartView::kInterfaceFile, buildAdvertStartView);
+}

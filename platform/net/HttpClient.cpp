@@ -583,9 +583,16 @@ struct HttpClient::Impl {
     return !stopping;
   }
 
+  // Outcomes of one turn of the network thread, posted to the main loop together, and their
+  // transfers, put away once the answers are on their way.
+  struct Answers {
+    std::vector<std::pair<std::shared_ptr<RequestState>, HttpResult>> outcomes;
+    std::vector<std::unique_ptr<Transfer>> spent;
+  };
+
   // A queued request's handle is set up here, on the network thread; one that cannot be made is
   // answered with its error.
-  void admit(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& active) {
+  void admit(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& active, Answers& answers) {
     t->easy = takeEasy();
     std::string error;
     Failure failure = Failure::None;
@@ -593,7 +600,7 @@ struct HttpClient::Impl {
       HttpResult failed;
       failed.error = std::move(error);
       failed.failure = failure;
-      deliver(std::move(t), std::move(failed));
+      settle(std::move(t), std::move(failed), answers);
       return;
     }
     curl().multi_add_handle(multi, t->easy);
@@ -604,6 +611,7 @@ struct HttpClient::Impl {
     if (!waitForCurl()) return;  // shutting down before the first request: shutdown() answers
     std::vector<std::unique_ptr<Transfer>> active;
     std::deque<std::unique_ptr<Transfer>> admitted;  // kept across turns: a swap, no allocation
+    Answers answers;
     while (!stopping) {
       {
         std::lock_guard lock(queueMutex);
@@ -613,7 +621,7 @@ struct HttpClient::Impl {
         auto t = std::move(admitted.front());
         admitted.pop_front();
         // A request cancelled while queued is never set up.
-        if (!t->state->cancelled) admit(std::move(t), active);
+        if (!t->state->cancelled) admit(std::move(t), active, answers);
       }
       // A cancelled request's transfer ends here; its connection is closed with it.
       std::erase_if(active, [this](const std::unique_ptr<Transfer>& t) {
@@ -634,10 +642,11 @@ struct HttpClient::Impl {
           active.erase(it);
           curl().multi_remove_handle(multi, easy);
           HttpResult result = finish(*t, code);
-          deliver(std::move(t), std::move(result));
+          settle(std::move(t), std::move(result), answers);
           break;
         }
       }
+      deliver(answers);
       curl_waitfd woken{wakeRead, CURL_WAIT_POLLIN, 0};
       curl().multi_poll(multi, wakeRead >= 0 ? &woken : nullptr, wakeRead >= 0 ? 1 : 0, 1000, nullptr);
       if (woken.revents) drainWakes();
@@ -649,17 +658,31 @@ struct HttpClient::Impl {
     incoming.clear();
   }
 
-  // Posts the outcome to the main loop. The closure holds the request's state and plain values,
-  // never the client, so it is harmless if the client is gone by the time it runs. The answer goes
-  // first; the transfer is put away after, while the main thread already reads it. Its easy handle
-  // goes back to the pool: the next request skips making one (and its connection is the multi
-  // handle's, kept alive either way).
-  void deliver(std::unique_ptr<Transfer> t, HttpResult result) {
-    std::shared_ptr<RequestState> state = std::move(t->state);
-    foundation::RunLoop::postToMain(
-        [state = std::move(state), result = std::move(result)] { RequestState::answer(state, result); });
-    returnEasy(std::exchange(t->easy, nullptr));
-    t.reset();
+  // Keeps the outcome for this turn's delivery.
+  static void settle(std::unique_ptr<Transfer> t, HttpResult result, Answers& answers) {
+    answers.outcomes.emplace_back(std::move(t->state), std::move(result));
+    answers.spent.push_back(std::move(t));
+  }
+
+  // Posts the turn's outcomes to the main loop as one task (one wake-up of the main thread however
+  // many requests ended together), in the order they ended. The closure holds the requests' states
+  // and plain values, never the client, so it is harmless if the client is gone by the time it runs.
+  // The answers go first; the transfers are put away after, while the main thread already reads
+  // them. Their easy handles go back to the pool: the next request skips making one (and its
+  // connection is the multi handle's, kept alive either way).
+  void deliver(Answers& answers) {
+    auto& outcomes = answers.outcomes;
+    if (outcomes.size() == 1) {
+      foundation::RunLoop::postToMain(
+          [answer = std::move(outcomes.front())] { RequestState::answer(answer.first, answer.second); });
+    } else if (!outcomes.empty()) {
+      foundation::RunLoop::postToMain([outcomes = std::move(outcomes)] {
+        for (const auto& [state, result] : outcomes) RequestState::answer(state, result);
+      });
+    }
+    outcomes.clear();
+    for (auto& t : answers.spent) returnEasy(std::exchange(t->easy, nullptr));
+    answers.spent.clear();
   }
 
   void forget(uint64_t id) {

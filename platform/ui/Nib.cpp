@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <map>
+#include <utility>
 
 namespace ui {
 
@@ -17,17 +18,35 @@ std::map<std::string, Nib::ControllerFactory>& factories() {
   static std::map<std::string, Nib::ControllerFactory> map;
   return map;
 }
+// Installed by the program; cleared as it runs, so the registrations it makes do not run it again.
+void (*pendingRegistrations)() = nullptr;
 void awake(View& view) {
   for (auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) awake(*sub);
   view.awakeFromNib();
 }
 }  // namespace
 
-void Nib::registerBuilder(const std::string& name, Builder builder) { builders()[name] = std::move(builder); }
+void Nib::setRegistrations(void (*registerAll)()) { pendingRegistrations = registerAll; }
 
-bool Nib::has(const std::string& name) { return builders().count(name) > 0; }
+void Nib::ensureRegistered() {
+  if (!pendingRegistrations) return;
+  std::exchange(pendingRegistrations, nullptr)();
+}
+
+// A registration runs the program's first, so that one made later (a test's stand-in) replaces
+// the program's rather than being replaced by it.
+void Nib::registerBuilder(const std::string& name, Builder builder) {
+  ensureRegistered();
+  builders()[name] = std::move(builder);
+}
+
+bool Nib::has(const std::string& name) {
+  ensureRegistered();
+  return builders().count(name) > 0;
+}
 
 Nib::Objects Nib::load(const std::string& name, Responder* owner) {
+  ensureRegistered();
   auto it = builders().find(name);
   if (it == builders().end()) {
     foundation::log::error("ui: no interface file named " + name);
@@ -44,6 +63,7 @@ Nib::Objects Nib::load(const std::string& name, Responder* owner) {
 }
 
 void Nib::registerController(const std::string& name, ControllerFactory factory) {
+  ensureRegistered();
   // An empty factory takes the registration away again.
   if (!factory) {
     factories().erase(name);
@@ -52,9 +72,13 @@ void Nib::registerController(const std::string& name, ControllerFactory factory)
   factories()[name] = std::move(factory);
 }
 
-bool Nib::hasController(const std::string& name) { return factories().count(name) > 0; }
+bool Nib::hasController(const std::string& name) {
+  ensureRegistered();
+  return factories().count(name) > 0;
+}
 
 std::shared_ptr<ViewController> Nib::instantiateController(const std::string& name) {
+  ensureRegistered();
   auto it = factories().find(name);
   if (it == factories().end()) {
     foundation::log::error("ui: no screen registered for interface file " + name);

@@ -19,6 +19,10 @@ class ViewController;
 //
 // Screens that other parts of the application open by interface-file name register a factory,
 // so code can open a screen whose class it does not know.
+//
+// A program's files register from functions (TVAPP_INTERFACE_REGISTRATIONS) that one list the
+// program installs calls, the first time an interface file or a screen is asked for or registered:
+// a start that never shows a screen (`--help`) runs none of them, and no static initialiser does.
 class Nib {
  public:
   using Objects = std::vector<std::shared_ptr<Responder>>;
@@ -43,10 +47,21 @@ class Nib {
   // A new screen made by the factory registered under the name; null (logged) when none is.
   static std::shared_ptr<ViewController> instantiateController(const std::string& name);
 
-  // Registers at start-up: `static ui::Nib::Registrar r("AlertModalView", build);`.
+  // The program's registrations, run once before the first question or registration that follows.
+  static void setRegistrations(void (*registerAll)());
+  // Runs the installed registrations if they have not run yet (lists of another kind of
+  // registration, as the shell's openable screens, ask before they answer).
+  static void ensureRegistered();
+
+  // Registers at start-up, for a program of a single file (a test): `static ui::Nib::Registrar
+  // r("AlertModalView", build);`.
   struct Registrar {
     Registrar(const std::string& name, Builder builder) { registerBuilder(name, std::move(builder)); }
   };
 };
 
 }  // namespace ui
+
+// Defines the function that holds a source file's registrations, named after the file; the build
+// finds every such function in the program's sources and lists it (app/cmake/InterfaceFiles.cmake).
+#define TVAPP_INTERFACE_REGISTRATIONS(file) void registerInterfaceFilesOf##file()

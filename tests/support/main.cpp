@@ -1,5 +1,7 @@
 #include "platform/foundation/Paths.h"
+#include "platform/ui/Nib.h"
 #include "program/AppComposition.h"
+#include "program/InterfaceFiles.h"
 #include "program/ServiceListeners.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
   // The services are tied to one another, and the screen side listens to them, as in the program
   // (see AppComposition).
   AppComposition::installServiceHooks();
+  ui::Nib::setRegistrations(&registerInterfaceFiles);
   ServiceListeners::install();
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();

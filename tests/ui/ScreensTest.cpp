@@ -170,6 +170,50 @@ TEST(Screens, ScreensLoadTheirInterfaceFile) {
   EXPECT_EQ(screen->view()->viewController(), screen.get());
 }
 
+namespace {
+int g_registrationRuns = 0;
+Nib::Objects labelledView(const std::string& text) {
+  auto view = std::make_shared<View>(Rect(0, 0, 375, 667));
+  auto label = std::make_shared<Label>(Rect(0, 0, 100, 20));
+  label->setText(text);
+  view->addSubview(label);
+  return {view};
+}
+}  // namespace
+
+// A program's registrations run once, when an interface file is first asked for, and one made
+// later (a test's stand-in) replaces the program's rather than being replaced by it.
+TEST(Screens, RegistrationsRunOnceWhenAFileIsFirstAskedFor) {
+  Nib::ensureRegistered();  // the program's own list, as the test programs install it
+  g_registrationRuns = 0;
+  Nib::setRegistrations([] {
+    ++g_registrationRuns;
+    Nib::registerBuilder("LazyProbeScreen", [](Responder*) { return labelledView("程序的界面"); });
+    Nib::registerBuilder("ReplacedProbeScreen", [](Responder*) { return labelledView("程序的界面"); });
+  });
+  EXPECT_EQ(g_registrationRuns, 0);
+  EXPECT_TRUE(Nib::has("LazyProbeScreen"));
+  EXPECT_EQ(g_registrationRuns, 1);
+  Nib::registerBuilder("ReplacedProbeScreen", [](Responder*) { return labelledView("替身界面"); });
+  EXPECT_FALSE(Nib::has("NoSuchProbeScreen"));
+  EXPECT_EQ(g_registrationRuns, 1);
+  auto replaced = Nib::loadFirst<View>("ReplacedProbeScreen");
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->subviews()[0]->displayedText(), "替身界面");
+
+  // A registration made before the first question runs the list first, so it stays.
+  g_registrationRuns = 0;
+  Nib::setRegistrations([] {
+    ++g_registrationRuns;
+    Nib::registerBuilder("ReplacedProbeScreen", [](Responder*) { return labelledView("程序的界面"); });
+  });
+  Nib::registerBuilder("ReplacedProbeScreen", [](Responder*) { return labelledView("替身界面"); });
+  EXPECT_EQ(g_registrationRuns, 1);
+  replaced = Nib::loadFirst<View>("ReplacedProbeScreen");
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->subviews()[0]->displayedText(), "替身界面");
+}
+
 TEST(Driver, DumpOfASmallScreenIsOneLinePerView) {
   UiSandbox sandbox;
   auto screen = std::make_shared<ViewController>();

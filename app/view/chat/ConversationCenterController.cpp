@@ -10,26 +10,6 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
-namespace conversation_centre {
-
-// The radio page opens the centre for a signed-in listener; the shell's `open` reaches it too.
-const bool kConversationCenterControllerRegistered = [] {
-  OpenableScreens::add("ConversationCenterController", R"({"channel":1})",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         std::string channel;
-                         if (!inputs.contains("channel") || !OpenableScreens::textInput(inputs["channel"], channel)) {
-                           problem = "ConversationCenterController needs the radio channel: {\"channel\":1}";
-                           return nullptr;
-                         }
-                         auto centre = std::make_shared<ConversationCenterController>();
-                         centre->setChannel(static_cast<int32_t>(foundation::integerValue(channel)));
-                         return centre;
-                       });
-  return true;
-}();
-
-}  // namespace conversation_centre
-
 ConversationCenterController::ConversationCenterController() = default;
 
 ConversationCenterController::~ConversationCenterController() = default;
@@ -85,4 +65,19 @@ ui::ViewControllerRef ConversationCenterController::viewPagerContentViewControll
 double ConversationCenterController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
   if (option == ViewPagerDelegate::TabWidth) return ui::Screen::mainBounds().width() / 2;
   return value;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ConversationCenterController) {
+  // The radio page opens the centre for a signed-in listener; the shell's `open` reaches it too.
+  OpenableScreens::add("ConversationCenterController", R"({"channel":1})",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         std::string channel;
+                         if (!inputs.contains("channel") || !OpenableScreens::textInput(inputs["channel"], channel)) {
+                           problem = "ConversationCenterController needs the radio channel: {\"channel\":1}";
+                           return nullptr;
+                         }
+                         auto centre = std::make_shared<ConversationCenterController>();
+                         centre->setChannel(static_cast<int32_t>(foundation::integerValue(channel)));
+                         return centre;
+                       });
 }

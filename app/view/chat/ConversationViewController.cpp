@@ -44,8 +44,6 @@ constexpr double kRecordPanelInset = 132;
 constexpr int64_t kToolsClosedTag = 1;
 constexpr int64_t kToolsOpenTag = 2;
 
-const bool kConversationViewControllerRegistered = registerScreen<ConversationViewController>();
-
 // The interface file: the message table over the place of the input bar, which the chat kit adds.
 ui::Nib::Objects build(ui::Responder* owner) {
   const ui::Rect screen = ui::Screen::mainBounds();
@@ -64,8 +62,6 @@ ui::Nib::Objects build(ui::Responder* owner) {
   }
   return {root};
 }
-
-const ui::Nib::Registrar kConversationViewControllerRegistrar(ConversationViewController::kInterfaceFile, build);
 
 // Message ids whose media fetch runs in this process. A record left in state 3 by an earlier run
 // lost its fetch with that run: it is fetched again rather than shown as arriving for ever.
@@ -791,4 +787,9 @@ std::string ConversationViewController::addressForRun(const ui::TextRun& run) {
 void ConversationViewController::richTextViewDidSelectRun(ui::RichTextView&, const ui::TextRun& run) {
   if (run.type != ui::TextRun::Link && run.type != ui::TextRun::Telephone) return;
   ui::Application::sharedApplication().openURL(addressForRun(run));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ConversationViewController) {
+  registerScreen<ConversationViewController>();
+  ui::Nib::registerBuilder(ConversationViewController::kInterfaceFile, conversation_screen::build);
 }

@@ -16,16 +16,6 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
-namespace notice_controller {
-
-const bool kNoticeControllerRegistered = registerScreen<NoticeController>();
-
-// The interface file: one table filling the page.
-const ui::Nib::Registrar kNoticeControllerRegistrar(NoticeController::kInterfaceFile,
-                                                    pageTableInterface<NoticeController>);
-
-}  // namespace notice_controller
-
 NoticeController::NoticeController() : ui::ViewController(kInterfaceFile) {}
 
 NoticeController::~NoticeController() = default;
@@ -166,4 +156,10 @@ void NoticeController::onBubbleViewTap(ui::TapGestureRecognizer& recognizer) {
         if (fileName) play(HiLocalFilePathManager::sharedInstance().getFullPath(*fileName));
       },
       [](const std::string&) { AlertTool::dismissHUD(); });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NoticeController) {
+  registerScreen<NoticeController>();
+  // The interface file: one table filling the page.
+  ui::Nib::registerBuilder(NoticeController::kInterfaceFile, pageTableInterface<NoticeController>);
 }

@@ -45,8 +45,6 @@ ui::Nib::Objects buildCommentCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kCommentCellRegistrar(CommentCell::kInterfaceFile, buildCommentCell);
-
 std::shared_ptr<ui::Label> commentTextLabel(const ui::Rect& frame, const std::string& text,
                                             double fontSize = CommentCell::kTextFontSize) {
   auto label = std::make_shared<ui::Label>(frame);
@@ -209,3 +207,5 @@ void CommentCell::updateCell(const std::shared_ptr<CommentModel>& record, const 
 void CommentCell::reply(ui::Control*) {
   if (auto listener = delegate()) listener->onDidTouchReplay(record_);
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(CommentCell) { ui::Nib::registerBuilder(CommentCell::kInterfaceFile, buildCommentCell); }

@@ -16,8 +16,6 @@
 
 namespace {
 
-const bool kCommentControllerRegistered = registerScreen<CommentController>();
-
 std::shared_ptr<ui::Button> commentSideButton(const ui::Rect& frame) {
   auto b = std::make_shared<ui::Button>(frame);
   b->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
@@ -59,8 +57,6 @@ ui::Nib::Objects buildCommentController(ui::Responder* owner) {
   }
   return {root};
 }
-
-const ui::Nib::Registrar kCommentControllerRegistrar(CommentController::kInterfaceFile, buildCommentController);
 
 }  // namespace
 
@@ -332,4 +328,9 @@ double CommentController::tableViewHeightForRowAtIndexPath(ui::TableView&, const
 
 void CommentController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   table.deselectRow(path, false);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(CommentController) {
+  registerScreen<CommentController>();
+  ui::Nib::registerBuilder(CommentController::kInterfaceFile, buildCommentController);
 }

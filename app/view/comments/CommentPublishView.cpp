@@ -44,8 +44,6 @@ ui::Nib::Objects buildCommentPublishView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kCommentPublishViewRegistrar(CommentPublishView::kInterfaceFile, buildCommentPublishView);
-
 }  // namespace
 
 CommentPublishView::~CommentPublishView() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -203,4 +201,8 @@ void CommentPublishView::onFailed(const std::string& error) {
 bool CommentPublishView::closeOnBack() {
   hideSelf(nullptr);
   return true;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(CommentPublishView) {
+  ui::Nib::registerBuilder(CommentPublishView::kInterfaceFile, buildCommentPublishView);
 }

@@ -19,8 +19,6 @@ ui::Nib::Objects buildAlertModalView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kAlertModalViewRegistrar(AlertModalView::kInterfaceFile, buildAlertModalView);
-
 }  // namespace
 
 std::shared_ptr<AlertModalView> AlertModalView::loadFromNib() {
@@ -73,4 +71,8 @@ bool AlertModalView::closeOnBack() {
   if (!cancelBtn || cancelBtn->isHidden()) return false;
   didTouchCancelBtn(nullptr);
   return true;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(AlertModalView) {
+  ui::Nib::registerBuilder(AlertModalView::kInterfaceFile, buildAlertModalView);
 }

@@ -57,9 +57,6 @@ ui::Nib::Objects buildImageZoomViewController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kImageZoomViewControllerRegistrar(ImageZoomViewController::kInterfaceFile,
-                                                           buildImageZoomViewController);
-
 }  // namespace
 
 void ImageZoomViewController::viewDidLoad() {
@@ -161,4 +158,8 @@ void ImageZoomViewController::download(ui::Control*) {
     else
       AlertTool::showMessage(error);
   });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ImageZoomViewController) {
+  ui::Nib::registerBuilder(ImageZoomViewController::kInterfaceFile, buildImageZoomViewController);
 }

@@ -18,8 +18,6 @@ ui::Nib::Objects buildMenuCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kMenuCellRegistrar(MenuCell::kInterfaceFile, buildMenuCell);
-
 }  // namespace
 
 void MenuCell::setSelected(bool selected, bool animated) {
@@ -43,3 +41,5 @@ void MenuCell::restyleTitle() {
     title->setTextColor(ui::Color::rgb255(190, 190, 190));
   }
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(MenuCell) { ui::Nib::registerBuilder(MenuCell::kInterfaceFile, buildMenuCell); }

@@ -49,8 +49,6 @@ ui::Nib::Objects buildNewsContentListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kNewsContentListCellRegistrar(NewsContentListCell::kInterfaceFile, buildNewsContentListCell);
-
 bool hasText(const model_mapping::Text& text) { return text && !text->empty(); }
 
 }  // namespace
@@ -142,4 +140,8 @@ void NewsContentListCell::setSelected(bool selected, bool animated) {
   } else if (auto check = viewWithTagRef(kCheckTag)) {
     check->removeFromSuperview();
   }
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsContentListCell) {
+  ui::Nib::registerBuilder(NewsContentListCell::kInterfaceFile, buildNewsContentListCell);
 }

@@ -39,9 +39,6 @@ ui::Nib::Objects buildNewsContentListImagesCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kNewsContentListImagesCellRegistrar(NewsContentListImagesCell::kInterfaceFile,
-                                                             buildNewsContentListImagesCell);
-
 }  // namespace
 
 void NewsContentListImagesCell::awakeFromNib() {
@@ -105,4 +102,8 @@ void NewsContentListImagesCell::setSelected(bool selected, bool animated) {
   } else if (auto check = viewWithTagRef(kCheckTag)) {
     check->removeFromSuperview();
   }
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsContentListImagesCell) {
+  ui::Nib::registerBuilder(NewsContentListImagesCell::kInterfaceFile, buildNewsContentListImagesCell);
 }

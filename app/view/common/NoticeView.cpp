@@ -27,8 +27,6 @@ ui::Nib::Objects buildNoticeView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kNoticeViewRegistrar(NoticeView::kInterfaceFile, buildNoticeView);
-
 }  // namespace
 
 std::shared_ptr<NoticeView> NoticeView::loadFromNib() { return ui::Nib::loadFirst<NoticeView>(kInterfaceFile); }
@@ -66,3 +64,5 @@ void NoticeView::tap() {
   removeFromSuperview();
   if (shown && onDismiss) onDismiss();
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(NoticeView) { ui::Nib::registerBuilder(NoticeView::kInterfaceFile, buildNoticeView); }

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/SideMenuContainerViewController.h"
 
 #include <map>
@@ -22,17 +23,21 @@ std::map<std::string, Entry>& registry() {
 
 }  // namespace
 
+// The screens register with their interface files, from the program's list (ui::Nib).
 void OpenableScreens::add(const std::string& name, std::string inputs, Builder builder) {
+  ui::Nib::ensureRegistered();
   registry()[name] = Entry{std::move(inputs), std::move(builder)};
 }
 
 std::vector<std::pair<std::string, std::string>> OpenableScreens::list() {
+  ui::Nib::ensureRegistered();
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [name, entry] : registry()) out.emplace_back(name, entry.inputs);
   return out;
 }
 
 std::string OpenableScreens::open(const std::string& name, const Json& inputs) {
+  ui::Nib::ensureRegistered();
   auto it = registry().find(name);
   if (it == registry().end()) {
     std::string known;

@@ -24,8 +24,6 @@ ui::Nib::Objects buildPubMenuView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kPubMenuViewRegistrar(PubMenuView::kInterfaceFile, buildPubMenuView);
-
 }  // namespace
 
 std::shared_ptr<PubMenuView> PubMenuView::loadFromNib() { return ui::Nib::loadFirst<PubMenuView>(kInterfaceFile); }
@@ -108,3 +106,5 @@ void PubMenuView::tap(ui::TapGestureRecognizer*) {
   auto self = sharedAs<PubMenuView>();
   hide(false);
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(PubMenuView) { ui::Nib::registerBuilder(PubMenuView::kInterfaceFile, buildPubMenuView); }

@@ -58,8 +58,6 @@ ui::Nib::Objects buildShareModalView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kShareModalViewRegistrar(ShareModalView::kInterfaceFile, buildShareModalView);
-
 }  // namespace
 
 std::shared_ptr<ShareModalView> ShareModalView::loadFromNib() {
@@ -146,4 +144,8 @@ void ShareModalView::hideSelf(ui::Control*) { hide(false); }
 bool ShareModalView::closeOnBack() {
   hideSelf(nullptr);
   return true;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ShareModalView) {
+  ui::Nib::registerBuilder(ShareModalView::kInterfaceFile, buildShareModalView);
 }

@@ -26,9 +26,6 @@ ui::Nib::Objects buildSingleWebController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kSingleWebControllerRegistrar(SingleWebController::kInterfaceFile, buildSingleWebController);
-const bool kSingleWebControllerRegistered = registerScreen<SingleWebController>();
-
 }  // namespace
 
 std::optional<std::string> SingleWebController::titleForCatid(int64_t catid) {
@@ -152,3 +149,8 @@ bool SingleWebController::webViewShouldStartLoadWithRequest(ui::WebView&, const 
 void SingleWebController::webViewDidStartLoad(ui::WebView&) { showHUD(std::string()); }
 void SingleWebController::webViewDidFinishLoad(ui::WebView&) { dismissHUD(); }
 void SingleWebController::webViewDidFailLoadWithError(ui::WebView&, const std::string&) { dismissHUD(); }
+
+TVAPP_INTERFACE_REGISTRATIONS(SingleWebController) {
+  ui::Nib::registerBuilder(SingleWebController::kInterfaceFile, buildSingleWebController);
+  registerScreen<SingleWebController>();
+}

@@ -50,8 +50,6 @@ ui::Nib::Objects buildSpecialVideoCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kSpecialVideoCellRegistrar(SpecialVideoCell::kInterfaceFile, buildSpecialVideoCell);
-
 }  // namespace
 
 void SpecialVideoCell::awakeFromNib() {
@@ -124,4 +122,8 @@ void SpecialVideoCell::touchFirst() {
 
 void SpecialVideoCell::touchSecond() {
   if (auto d = delegate(); d && secondItem_) d->onDidTouchSecondItem(secondItem_);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(SpecialVideoCell) {
+  ui::Nib::registerBuilder(SpecialVideoCell::kInterfaceFile, buildSpecialVideoCell);
 }

@@ -31,9 +31,6 @@ ui::Nib::Objects buildVersionCheckAlertView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kVersionCheckAlertViewRegistrar(VersionCheckAlertView::kInterfaceFile,
-                                                         buildVersionCheckAlertView);
-
 }  // namespace
 
 std::shared_ptr<VersionCheckAlertView> VersionCheckAlertView::loadFromNib() {
@@ -113,4 +110,8 @@ void VersionCheckAlertView::didTouchSubmitBtn(ui::Control*) {
 void VersionCheckAlertView::didTouchCancelBtn(ui::Control*) {
   if (auto d = delegate()) d->onDidTouchCancel();
   dismiss();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(VersionCheckAlertView) {
+  ui::Nib::registerBuilder(VersionCheckAlertView::kInterfaceFile, buildVersionCheckAlertView);
 }

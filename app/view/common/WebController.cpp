@@ -98,9 +98,6 @@ ui::Nib::Objects buildWebController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kWebControllerRegistrar(WebController::kInterfaceFile, buildWebController);
-const bool kWebControllerRegistered = registerScreen<WebController>();
-
 // The page and the pictures are read in the background: a host that never answers leaves the
 // screen usable, and gives up after this long.
 constexpr double kDownloadTimeout = 30;
@@ -814,4 +811,9 @@ void WebController::saveImage(const ui::ImageRef& image) {
         s->dismissHUD();
         AlertTool::showMessage(error);
       });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(WebController) {
+  ui::Nib::registerBuilder(WebController::kInterfaceFile, buildWebController);
+  registerScreen<WebController>();
 }

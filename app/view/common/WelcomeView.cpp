@@ -28,8 +28,6 @@ ui::Nib::Objects buildWelcomeView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kWelcomeViewRegistrar(WelcomeView::kInterfaceFile, buildWelcomeView);
-
 }  // namespace
 
 std::shared_ptr<WelcomeView> WelcomeView::loadFromNib() { return ui::Nib::loadFirst<WelcomeView>(kInterfaceFile); }
@@ -159,3 +157,5 @@ bool WelcomeView::closeOnBack() {
   // The pages are gone through to their last one: there is no screen beneath to go back to yet.
   return false;
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(WelcomeView) { ui::Nib::registerBuilder(WelcomeView::kInterfaceFile, buildWelcomeView); }

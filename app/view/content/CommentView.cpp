@@ -24,8 +24,6 @@ ui::Nib::Objects buildCommentView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kCommentViewRegistrar(CommentView::kInterfaceFile, buildCommentView);
-
 double commentViewPartsSum(const CommentModel& comment) {
   double sum = 0;
   for (double h : CommentCell::contentHeight(comment.content)) sum += h;
@@ -117,3 +115,5 @@ double CommentView::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::I
 void CommentView::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   table.deselectRow(path, false);
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(CommentView) { ui::Nib::registerBuilder(CommentView::kInterfaceFile, buildCommentView); }

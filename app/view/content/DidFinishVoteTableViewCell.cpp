@@ -34,9 +34,6 @@ ui::Nib::Objects buildDidFinishVoteCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kDidFinishVoteCellRegistrar(DidFinishVoteTableViewCell::kInterfaceFile,
-                                                     buildDidFinishVoteCell);
-
 }  // namespace
 
 std::shared_ptr<DidFinishVoteTableViewCell> DidFinishVoteTableViewCell::loadFromNib() {
@@ -73,4 +70,8 @@ void DidFinishVoteTableViewCell::layoutSubviews() {
   if (itemLabel) itemLabel->setFrame(ui::Rect(kBarLeft, 5, b.width() - 60, std::max(0.0, barTop - 8)));
   if (colorLabel) colorLabel->setFrame(ui::Rect(kBarLeft, barTop, colorLabelWidth, kResultBarHeight));
   if (scaleLabel) scaleLabel->setFrame(ui::Rect(kBarLeft + colorLabelWidth + 8, barTop - 5, kResultScaleWidth, 20));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(DidFinishVoteTableViewCell) {
+  ui::Nib::registerBuilder(DidFinishVoteTableViewCell::kInterfaceFile, buildDidFinishVoteCell);
 }

@@ -29,8 +29,6 @@
 
 namespace {
 
-const bool kGraphicLiveControllerRegistered = registerScreen<GraphicLiveController>();
-
 ui::Color liveTitleColor() { return ui::Color::rgb255(68, 68, 68); }
 ui::Color liveBlue() { return ui::Color::rgb255(63, 92, 169); }
 
@@ -126,9 +124,6 @@ ui::Nib::Objects buildGraphicLiveController(ui::Responder* owner) {
   }
   return {root};
 }
-
-const ui::Nib::Registrar kGraphicLiveControllerRegistrar(GraphicLiveController::kInterfaceFile,
-                                                         buildGraphicLiveController);
 
 bool liveOnMobileData() {
   return foundation::UserDefaults::standard().integerForKey(NetStatusMonitor::kNetStatusKey) == 1;
@@ -597,4 +592,9 @@ double GraphicLiveController::viewPagerValueForOption(ViewPagerController&, int6
   if (option == ViewPagerDelegate::TabHeight) return 32;
   if (option == ViewPagerDelegate::TabWidth) return 10;
   return value;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(GraphicLiveController) {
+  registerScreen<GraphicLiveController>();
+  ui::Nib::registerBuilder(GraphicLiveController::kInterfaceFile, buildGraphicLiveController);
 }

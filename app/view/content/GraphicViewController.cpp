@@ -12,8 +12,6 @@
 
 namespace {
 
-const bool kGraphicViewControllerRegistered = registerScreen<GraphicViewController>();
-
 // The interface file: the list over a bottom bar with the framed comment button and, hidden by the
 // tab, the debate bar with its two side buttons.
 ui::Nib::Objects buildGraphicViewController(ui::Responder* owner) {
@@ -46,9 +44,6 @@ ui::Nib::Objects buildGraphicViewController(ui::Responder* owner) {
   }
   return {root};
 }
-
-const ui::Nib::Registrar kGraphicViewControllerRegistrar(GraphicViewController::kInterfaceFile,
-                                                         buildGraphicViewController);
 
 }  // namespace
 
@@ -129,4 +124,9 @@ double GraphicViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, c
 
 void GraphicViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (auto* page = gldelegate()) page->didScroll(scrollView.contentOffset().y);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(GraphicViewController) {
+  registerScreen<GraphicViewController>();
+  ui::Nib::registerBuilder(GraphicViewController::kInterfaceFile, buildGraphicViewController);
 }

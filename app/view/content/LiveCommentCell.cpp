@@ -48,8 +48,6 @@ ui::Nib::Objects buildLiveCommentCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kLiveCommentCellRegistrar(LiveCommentCell::kInterfaceFile, buildLiveCommentCell);
-
 }  // namespace
 
 void LiveCommentCell::awakeFromNib() {
@@ -83,4 +81,8 @@ void LiveCommentCell::updateCell(const std::shared_ptr<CommentModel>& record, co
 
 void LiveCommentCell::reply(ui::Control*) {
   if (auto listener = delegate()) listener->onDidTouchReplay(record_);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(LiveCommentCell) {
+  ui::Nib::registerBuilder(LiveCommentCell::kInterfaceFile, buildLiveCommentCell);
 }

@@ -54,8 +54,6 @@ ui::Nib::Objects buildLiveGraphicViewCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kLiveGraphicViewCellRegistrar(LiveGraphicViewCell::kInterfaceFile, buildLiveGraphicViewCell);
-
 }  // namespace
 
 double LiveGraphicViewCell::textHeight(const std::string& content, double screenWidth) {
@@ -140,4 +138,8 @@ void LiveGraphicViewCell::layoutParts() {
   const double rowHeight = pictureTop + imageHigh + 20;
   setFrame(ui::Rect(frame().x(), frame().y(), w, rowHeight));
   contentView().setFrame(ui::Rect(0, 0, w, rowHeight));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(LiveGraphicViewCell) {
+  ui::Nib::registerBuilder(LiveGraphicViewCell::kInterfaceFile, buildLiveGraphicViewCell);
 }

@@ -27,8 +27,6 @@
 
 namespace {
 
-const bool kLiveViewControllerRegistered = registerScreen<LiveViewController>();
-
 ui::Color liveFeedBackground() { return ui::Color::rgb255(238, 238, 245); }
 
 // The interface file: the list over the comment bar (a framed "写评论..." button), and the footer
@@ -63,8 +61,6 @@ ui::Nib::Objects buildLiveViewController(ui::Responder* owner) {
   }
   return {root};
 }
-
-const ui::Nib::Registrar kLiveViewControllerRegistrar(LiveViewController::kInterfaceFile, buildLiveViewController);
 
 }  // namespace
 
@@ -436,4 +432,9 @@ void LiveViewController::touchComment(ui::Control*) {
   commentPublishView_->setIsLiveImage(true);
   commentPublishView_->setId(contentid_);
   commentPublishView_->show(false);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(LiveViewController) {
+  registerScreen<LiveViewController>();
+  ui::Nib::registerBuilder(LiveViewController::kInterfaceFile, buildLiveViewController);
 }

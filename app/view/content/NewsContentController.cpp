@@ -58,8 +58,6 @@ constexpr double kArticleShareRowHeight = 50;
 constexpr double kArticleTitleTop = 10, kArticleTitleDesignHeight = 30, kArticleSourceHeight = 20;
 constexpr const char* kArticleNoPicturesOnMobileDataKey = "isNotCanWWANLoadImage";
 
-const bool kNewsContentControllerRegistered = registerScreen<NewsContentController>();
-
 std::shared_ptr<ui::Button> articleBarButton(const ui::Rect& frame, const char* picture) {
   auto b = std::make_shared<ui::Button>(frame);
   b->setImage(ui::Image::named(picture), ui::ControlStateNormal);
@@ -181,9 +179,6 @@ ui::Nib::Objects buildNewsContentController(ui::Responder* owner) {
   page->bottomView->addSubview(page->topicView);
   return {root};
 }
-
-const ui::Nib::Registrar kNewsContentControllerRegistrar(NewsContentController::kInterfaceFile,
-                                                         buildNewsContentController);
 
 double articleScreenWidth() { return ui::Screen::mainBounds().width(); }
 
@@ -705,4 +700,9 @@ void NewsContentController::backRoot(ui::Control*) {
 
 void NewsContentController::onDidPanBack() {
   if (_audioPlyerView) _audioPlyerView->pause();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsContentController) {
+  registerScreen<NewsContentController>();
+  ui::Nib::registerBuilder(NewsContentController::kInterfaceFile, buildNewsContentController);
 }

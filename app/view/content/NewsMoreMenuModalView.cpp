@@ -25,9 +25,6 @@ ui::Nib::Objects buildNewsMoreMenuModalView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kNewsMoreMenuModalViewRegistrar(NewsMoreMenuModalView::kInterfaceFile,
-                                                         buildNewsMoreMenuModalView);
-
 }  // namespace
 
 std::shared_ptr<NewsMoreMenuModalView> NewsMoreMenuModalView::loadFromNib() {
@@ -75,4 +72,8 @@ void NewsMoreMenuModalView::onDidTouchSnapping(ui::Control*) {
 bool NewsMoreMenuModalView::closeOnBack() {
   tap();
   return true;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsMoreMenuModalView) {
+  ui::Nib::registerBuilder(NewsMoreMenuModalView::kInterfaceFile, buildNewsMoreMenuModalView);
 }

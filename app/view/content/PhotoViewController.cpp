@@ -30,8 +30,6 @@
 
 namespace {
 
-const bool kPhotoViewControllerRegistered = registerScreen<PhotoViewController>();
-
 std::shared_ptr<ui::Button> photoBarButton(const ui::Rect& frame, const std::string& image) {
   auto b = std::make_shared<ui::Button>(frame);
   b->setImage(ui::Image::named(image), ui::ControlStateNormal);
@@ -120,8 +118,6 @@ ui::Nib::Objects buildPhotoViewController(ui::Responder* owner) {
   }
   return {root};
 }
-
-const ui::Nib::Registrar kPhotoViewControllerRegistrar(PhotoViewController::kInterfaceFile, buildPhotoViewController);
 
 int64_t photoNowSeconds() { return static_cast<int64_t>(foundation::now()); }
 
@@ -444,4 +440,9 @@ void PhotoViewController::addStatistics() {
       "PhotoViewController", fullPath + "_" + title, now, Json(e.id.value_or("")), Json(title), Json(catid_),
       Json(std::to_string(e.contenttype)), Json(e.switch_type.value_or("")), isFromPush_, now, false,
       Json(ViewTool::parentPath(fullPath)), Json(fullPath), isGuess_, isRelation_, 3);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PhotoViewController) {
+  registerScreen<PhotoViewController>();
+  ui::Nib::registerBuilder(PhotoViewController::kInterfaceFile, buildPhotoViewController);
 }

@@ -27,8 +27,6 @@ ui::Nib::Objects buildRelationNewsCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRelationNewsCellRegistrar(RelationNewsCell::kInterfaceFile, buildRelationNewsCell);
-
 }  // namespace
 
 std::shared_ptr<RelationNewsCell> RelationNewsCell::loadFromNib() {
@@ -55,4 +53,8 @@ void RelationNewsCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   if (titLabel)
     titLabel->setFrame(ui::Rect(kRelationTitleLeft, 10, bounds().width() - kTitleWidthCut, titleLableHeightConstraint));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(RelationNewsCell) {
+  ui::Nib::registerBuilder(RelationNewsCell::kInterfaceFile, buildRelationNewsCell);
 }

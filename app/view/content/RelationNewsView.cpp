@@ -26,8 +26,6 @@ ui::Nib::Objects buildRelationNewsView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRelationNewsViewRegistrar(RelationNewsView::kInterfaceFile, buildRelationNewsView);
-
 }  // namespace
 
 std::shared_ptr<RelationNewsView> RelationNewsView::loadFromNib() {
@@ -84,4 +82,8 @@ void RelationNewsView::tableViewDidSelectRowAtIndexPath(ui::TableView& table, co
   item->isRelation = true;
   if (!viewController_) viewController_ = ViewTool::viewController(this);
   JumpDispatcher::shared().direct(item, viewController_);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(RelationNewsView) {
+  ui::Nib::registerBuilder(RelationNewsView::kInterfaceFile, buildRelationNewsView);
 }

@@ -23,8 +23,6 @@ ui::Nib::Objects buildWillVoteCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kWillVoteCellRegistrar(WillVoteTableViewCell::kInterfaceFile, buildWillVoteCell);
-
 }  // namespace
 
 std::shared_ptr<WillVoteTableViewCell> WillVoteTableViewCell::loadFromNib() {
@@ -44,4 +42,8 @@ void WillVoteTableViewCell::layoutSubviews() {
   const ui::Rect b = bounds();
   if (itemLabel) itemLabel->setFrame(ui::Rect(50, 10, b.width() - 90, std::max(0.0, b.height() - 20)));
   if (voteButton) voteButton->setFrame(ui::Rect(20, (b.height() - 20) / 2, 20, 20));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(WillVoteTableViewCell) {
+  ui::Nib::registerBuilder(WillVoteTableViewCell::kInterfaceFile, buildWillVoteCell);
 }

@@ -20,9 +20,6 @@ ui::Nib::Objects buildAudieoPlayBillListViewController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kAudieoPlayBillListViewControllerRegistrar(AudieoPlayBillListViewController::kInterfaceFile,
-                                                                    buildAudieoPlayBillListViewController);
-
 }  // namespace
 
 void AudieoPlayBillListViewController::viewDidLoad() {
@@ -67,4 +64,8 @@ void AudieoPlayBillListViewController::tableViewDidSelectRowAtIndexPath(ui::Tabl
     listener->onDidTouchFMPlayLiving();
   else if (clock.tap == ProgrammeTap::Replay)
     listener->onDidTouchFMPlayLive(programme, path.row);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(AudieoPlayBillListViewController) {
+  ui::Nib::registerBuilder(AudieoPlayBillListViewController::kInterfaceFile, buildAudieoPlayBillListViewController);
 }

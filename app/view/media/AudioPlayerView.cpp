@@ -52,8 +52,6 @@ ui::Nib::Objects buildAudioPlayerView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kAudioPlayerViewRegistrar(AudioPlayerView::kInterfaceFile, buildAudioPlayerView);
-
 double clampedSeconds(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
 
 }  // namespace
@@ -403,4 +401,8 @@ void AudioPlayerView::remoteControlReceivedWithEvent(const ui::Event& event) {
     case media::kRemoteControlPause: pause(); break;
     default: break;
   }
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(AudioPlayerView) {
+  ui::Nib::registerBuilder(AudioPlayerView::kInterfaceFile, buildAudioPlayerView);
 }

@@ -53,8 +53,6 @@ ui::Nib::Objects buildAudioTopGlobalView(ui::Responder*) {
   return {strip};
 }
 
-const ui::Nib::Registrar kAudioTopGlobalViewRegistrar(AudioTopGlobalView::kInterfaceFile, buildAudioTopGlobalView);
-
 int64_t stripNow() { return static_cast<int64_t>(std::floor(foundation::now())); }
 
 }  // namespace
@@ -280,4 +278,8 @@ void AudioTopGlobalView::reStartPlay() {
         self->showState(true);
       },
       [](const std::string& error) { AlertTool::showMessage(error); });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(AudioTopGlobalView) {
+  ui::Nib::registerBuilder(AudioTopGlobalView::kInterfaceFile, buildAudioTopGlobalView);
 }

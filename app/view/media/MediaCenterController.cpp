@@ -65,42 +65,6 @@ ui::Nib::Objects buildMediaCenter(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kMediaCenterControllerRegistrar(MediaCenterController::kInterfaceFile, buildMediaCenter);
-
-// No menu entry, jump or push opens the media centre: the shell's `open` does, with the four
-// categories as texts (or whole numbers).
-const bool kMediaCenterControllerRegistered = [] {
-  registerScreen<MediaCenterController>();
-  OpenableScreens::add(MediaCenterController::kInterfaceFile,
-                       R"({"live_catid":"30","vod_catlist_catid":"40","vod_banner_catid":"60","vodMoreCatid":"61"})",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         auto page = std::make_shared<MediaCenterController>();
-                         using Setter = void (MediaCenterController::*)(const std::string&);
-                         const std::pair<const char*, Setter> setters[] = {
-                             {"live_catid", &MediaCenterController::setLive_catid},
-                             {"vod_catlist_catid", &MediaCenterController::setVod_catlist_catid},
-                             {"vod_banner_catid", &MediaCenterController::setVod_banner_catid},
-                             {"vodMoreCatid", &MediaCenterController::setVodMoreCatid}};
-                         for (const auto& [key, value] : inputs.items()) {
-                           Setter setter = nullptr;
-                           for (const auto& [name, s] : setters)
-                             if (key == name) setter = s;
-                           std::string text;
-                           if (!setter) {
-                             problem = "MediaCenterController takes no input \"" + key + "\"";
-                             return nullptr;
-                           }
-                           if (!OpenableScreens::textInput(value, text)) {
-                             problem = "the input \"" + key + "\" must be a text or a whole number";
-                             return nullptr;
-                           }
-                           ((*page).*setter)(text);
-                         }
-                         return page;
-                       });
-  return true;
-}();
-
 // A content view fills the content area and follows its size.
 void pinToEdges(ui::View& child, ui::View& parent) {
   child.setFrame(parent.bounds());
@@ -219,4 +183,38 @@ void MediaCenterController::changeContent() {
   const char* label = isShowLive_ ? "直播" : "点播";
   StatisticsService::sharedInstance().actionNavClick("MediaCenterController", label,
                                                      static_cast<int64_t>(foundation::now()), label);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaCenterController) {
+  ui::Nib::registerBuilder(MediaCenterController::kInterfaceFile, buildMediaCenter);
+  // No menu entry, jump or push opens the media centre: the shell's `open` does, with the four
+  // categories as texts (or whole numbers).
+  registerScreen<MediaCenterController>();
+  OpenableScreens::add(MediaCenterController::kInterfaceFile,
+                       R"({"live_catid":"30","vod_catlist_catid":"40","vod_banner_catid":"60","vodMoreCatid":"61"})",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         auto page = std::make_shared<MediaCenterController>();
+                         using Setter = void (MediaCenterController::*)(const std::string&);
+                         const std::pair<const char*, Setter> setters[] = {
+                             {"live_catid", &MediaCenterController::setLive_catid},
+                             {"vod_catlist_catid", &MediaCenterController::setVod_catlist_catid},
+                             {"vod_banner_catid", &MediaCenterController::setVod_banner_catid},
+                             {"vodMoreCatid", &MediaCenterController::setVodMoreCatid}};
+                         for (const auto& [key, value] : inputs.items()) {
+                           Setter setter = nullptr;
+                           for (const auto& [name, s] : setters)
+                             if (key == name) setter = s;
+                           std::string text;
+                           if (!setter) {
+                             problem = "MediaCenterController takes no input \"" + key + "\"";
+                             return nullptr;
+                           }
+                           if (!OpenableScreens::textInput(value, text)) {
+                             problem = "the input \"" + key + "\" must be a text or a whole number";
+                             return nullptr;
+                           }
+                           ((*page).*setter)(text);
+                         }
+                         return page;
+                       });
 }

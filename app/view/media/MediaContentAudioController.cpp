@@ -70,11 +70,6 @@ ui::Nib::Objects buildMediaContentAudioController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kMediaContentAudioControllerRegistrar(MediaContentAudioController::kInterfaceFile,
-                                                               buildMediaContentAudioController);
-
-const bool kMediaContentAudioControllerRegistered = registerScreen<MediaContentAudioController>();
-
 int64_t audioNow() { return static_cast<int64_t>(std::floor(foundation::now())); }
 
 }  // namespace
@@ -378,4 +373,9 @@ void MediaContentAudioController::viewWillDisappear(bool animated) {
     audio.dismissAudioTopGlobalView();
   }
   stopAnimation();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaContentAudioController) {
+  ui::Nib::registerBuilder(MediaContentAudioController::kInterfaceFile, buildMediaContentAudioController);
+  registerScreen<MediaContentAudioController>();
 }

@@ -76,9 +76,6 @@ ui::Nib::Objects buildMediaContentInfoController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kMediaContentInfoControllerRegistrar(MediaContentInfoController::kInterfaceFile,
-                                                              buildMediaContentInfoController);
-
 }  // namespace
 
 MediaContentInfoController::~MediaContentInfoController() {
@@ -248,4 +245,8 @@ void MediaContentInfoController::share() {
     sheet->image = image;
     sheet->show(false);
   });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaContentInfoController) {
+  ui::Nib::registerBuilder(MediaContentInfoController::kInterfaceFile, buildMediaContentInfoController);
 }

@@ -43,11 +43,6 @@ ui::Nib::Objects buildMediaContentVideoController(ui::Responder* owner) {
   return {frame.root};
 }
 
-const ui::Nib::Registrar kMediaContentVideoControllerRegistrar(MediaContentVideoController::kInterfaceFile,
-                                                               buildMediaContentVideoController);
-
-const bool kMediaContentVideoControllerRegistered = registerScreen<MediaContentVideoController>();
-
 std::string vodThreadId(const std::string& catid, const std::string& contentid) {
   return "content_" + catid + "-" + contentid + "-1";
 }
@@ -293,4 +288,9 @@ ui::ViewControllerRef MediaContentVideoController::viewPagerContentViewControlle
 double MediaContentVideoController::viewPagerValueForOption(ViewPagerController&, int64_t option, double value) {
   if (option == ViewPagerDelegate::TabWidth) return ui::Screen::mainBounds().width() / 3;
   return value;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaContentVideoController) {
+  ui::Nib::registerBuilder(MediaContentVideoController::kInterfaceFile, buildMediaContentVideoController);
+  registerScreen<MediaContentVideoController>();
 }

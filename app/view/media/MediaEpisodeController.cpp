@@ -29,9 +29,6 @@ ui::Nib::Objects buildMediaEpisodeController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kMediaEpisodeControllerRegistrar(MediaEpisodeController::kInterfaceFile,
-                                                          buildMediaEpisodeController);
-
 const ui::Color kSelectedColour = ui::Color::rgb255(65, 94, 168);
 const ui::Color kBorderColour = ui::Color::rgb255(242, 242, 242);
 const ui::Color kNumberColour = ui::Color::rgb255(143, 143, 143);
@@ -156,4 +153,8 @@ void MediaEpisodeController::tableViewDidSelectRowAtIndexPath(ui::TableView& tab
   selectIndex_ = path.row;
   if (delegate_) delegate_->onManualTouchEpisode(path.row);
   table.reloadData();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaEpisodeController) {
+  ui::Nib::registerBuilder(MediaEpisodeController::kInterfaceFile, buildMediaEpisodeController);
 }

@@ -101,11 +101,6 @@ ui::Nib::Objects buildMediaFMLiveController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kMediaFMLiveControllerRegistrar(MediaFMLiveController::kInterfaceFile,
-                                                         buildMediaFMLiveController);
-
-const bool kMediaFMLiveControllerRegistered = registerScreen<MediaFMLiveController>();
-
 std::vector<std::shared_ptr<LiveModel>> fmStations(const ResponseModel& response) {
   const Json& data = response.data();
   if (!data.is_object()) return {};
@@ -494,4 +489,9 @@ void MediaFMLiveController::viewWillDisappear(bool animated) {
     audio.dismissAudioTopGlobalView();
   }
   stopAudioDisPlayAnimation();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaFMLiveController) {
+  ui::Nib::registerBuilder(MediaFMLiveController::kInterfaceFile, buildMediaFMLiveController);
+  registerScreen<MediaFMLiveController>();
 }

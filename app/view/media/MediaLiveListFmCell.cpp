@@ -23,10 +23,12 @@ ui::Nib::Objects buildFmCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kMediaLiveListFmCellRegistrar(MediaLiveListFmCell::kInterfaceFile, buildFmCell);
-
 }  // namespace
 
 void MediaLiveListFmCell::updateCell(const std::shared_ptr<LiveModel>& model) {
   if (nameLabel) nameLabel->setText(model ? model->title.value_or("") : std::string());
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaLiveListFmCell) {
+  ui::Nib::registerBuilder(MediaLiveListFmCell::kInterfaceFile, buildFmCell);
 }

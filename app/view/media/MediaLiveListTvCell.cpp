@@ -47,8 +47,6 @@ ui::Nib::Objects buildTvCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kMediaLiveListTvCellRegistrar(MediaLiveListTvCell::kInterfaceFile, buildTvCell);
-
 }  // namespace
 
 void MediaLiveListTvCell::updateCell(const std::shared_ptr<LiveModel>& model) {
@@ -70,4 +68,8 @@ void MediaLiveListTvCell::replay() {
   auto schedule = std::make_shared<MediaPlaybillController>();
   schedule->setLiveModel(liveModel_);
   nav->pushViewController(schedule, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaLiveListTvCell) {
+  ui::Nib::registerBuilder(MediaLiveListTvCell::kInterfaceFile, buildTvCell);
 }

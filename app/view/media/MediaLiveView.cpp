@@ -33,8 +33,6 @@ ui::Nib::Objects buildLiveView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kMediaLiveViewRegistrar(MediaLiveView::kInterfaceFile, buildLiveView);
-
 // The first records of a list: all of them up to six.
 std::vector<std::shared_ptr<LiveModel>> foldedPart(const std::vector<std::shared_ptr<LiveModel>>& records) {
   const size_t n = std::min(records.size(), MediaLiveView::kFoldedCount);
@@ -226,3 +224,5 @@ void MediaLiveView::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const
     nav->pushViewController(page, true);
   }
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaLiveView) { ui::Nib::registerBuilder(MediaLiveView::kInterfaceFile, buildLiveView); }

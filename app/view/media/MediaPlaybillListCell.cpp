@@ -32,9 +32,6 @@ ui::Nib::Objects buildMediaPlaybillListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kMediaPlaybillListCellRegistrar(MediaPlaybillListCell::kInterfaceFile,
-                                                         buildMediaPlaybillListCell);
-
 }  // namespace
 
 void MediaPlaybillListCell::updateCell(const std::shared_ptr<BillcontentModel>& programme) {
@@ -89,4 +86,8 @@ void MediaPlaybillListCell::show(const std::string& time, const std::string& nam
     label->layer().cornerRadius = 4;
     label->setClipsToBounds(true);
   }
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaPlaybillListCell) {
+  ui::Nib::registerBuilder(MediaPlaybillListCell::kInterfaceFile, buildMediaPlaybillListCell);
 }

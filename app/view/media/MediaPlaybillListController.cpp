@@ -20,9 +20,6 @@ ui::Nib::Objects buildMediaPlaybillListController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kMediaPlaybillListControllerRegistrar(MediaPlaybillListController::kInterfaceFile,
-                                                               buildMediaPlaybillListController);
-
 }  // namespace
 
 void MediaPlaybillListController::viewDidLoad() {
@@ -68,4 +65,8 @@ void MediaPlaybillListController::tableViewDidSelectRowAtIndexPath(ui::TableView
     listener->onDidTouchPlaybill(programme);
   else if (clock.tap == ProgrammeTap::Live)
     listener->onDidTouchPlayLive(programme);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaPlaybillListController) {
+  ui::Nib::registerBuilder(MediaPlaybillListController::kInterfaceFile, buildMediaPlaybillListController);
 }

@@ -35,11 +35,6 @@ ui::Nib::Objects buildMediaTVVideoController(ui::Responder* owner) {
   return {frame.root};
 }
 
-const ui::Nib::Registrar kMediaTVVideoControllerRegistrar(MediaTVVideoController::kInterfaceFile,
-                                                          buildMediaTVVideoController);
-
-const bool kMediaTVVideoControllerRegistered = registerScreen<MediaTVVideoController>();
-
 }  // namespace
 
 MediaTVVideoController::MediaTVVideoController() : ViewPagerController(kInterfaceFile) {}
@@ -243,4 +238,9 @@ bool MediaTVVideoController::isCanActiveTab(uint64_t index) {
   schedule->setIsLiveToBill(true);
   if (auto* nav = navigationController()) nav->pushViewController(schedule, true);
   return false;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaTVVideoController) {
+  ui::Nib::registerBuilder(MediaTVVideoController::kInterfaceFile, buildMediaTVVideoController);
+  registerScreen<MediaTVVideoController>();
 }

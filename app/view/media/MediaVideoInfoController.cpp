@@ -29,9 +29,6 @@ ui::Nib::Objects buildMediaVideoInfoController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kMediaVideoInfoControllerRegistrar(MediaVideoInfoController::kInterfaceFile,
-                                                            buildMediaVideoInfoController);
-
 }  // namespace
 
 void MediaVideoInfoController::viewDidLoad() {
@@ -58,4 +55,8 @@ void MediaVideoInfoController::viewDidLoad() {
   text->setFrame(ui::Rect(frame.x(), frame.y(), frame.width(), textViewHeight_));
   if (auto* scroll = dynamic_cast<ui::ScrollView*>(view()))
     scroll->setContentSize(ui::Size(scroll->bounds().width(), frame.y() + textViewHeight_ + 10));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaVideoInfoController) {
+  ui::Nib::registerBuilder(MediaVideoInfoController::kInterfaceFile, buildMediaVideoInfoController);
 }

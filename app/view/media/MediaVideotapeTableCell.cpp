@@ -47,8 +47,6 @@ ui::Nib::Objects buildVideotapeCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kMediaVideotapeTableCellRegistrar(MediaVideotapeTableCell::kInterfaceFile, buildVideotapeCell);
-
 }  // namespace
 
 void MediaVideotapeTableCell::updateCell(const std::shared_ptr<TVProgramModel>& first,
@@ -94,4 +92,8 @@ void MediaVideotapeTableCell::openSeries(const std::shared_ptr<TVProgramModel>& 
   if (!topic || !nav) return;
   topic->setCatId(item->catid.value_or(""));
   nav->pushViewController(topic, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaVideotapeTableCell) {
+  ui::Nib::registerBuilder(MediaVideotapeTableCell::kInterfaceFile, buildVideotapeCell);
 }

@@ -28,9 +28,6 @@ ui::Nib::Objects buildVideotapeBlock(ui::Responder*) {
   return {block};
 }
 
-const ui::Nib::Registrar kMediaVideotapeTableViewRegistrar(MediaVideotapeTableView::kInterfaceFile,
-                                                           buildVideotapeBlock);
-
 }  // namespace
 
 void MediaVideotapeTableView::load(const std::shared_ptr<ChannelModel>& channel) {
@@ -125,4 +122,8 @@ std::shared_ptr<ui::View> MediaVideotapeTableView::tableViewViewForFooterInSecti
 
 void MediaVideotapeTableView::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   table.deselectRow(path, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaVideotapeTableView) {
+  ui::Nib::registerBuilder(MediaVideotapeTableView::kInterfaceFile, buildVideotapeBlock);
 }

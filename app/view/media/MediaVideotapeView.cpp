@@ -55,8 +55,6 @@ ui::Nib::Objects buildVideotapeView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kMediaVideotapeViewRegistrar(MediaVideotapeView::kInterfaceFile, buildVideotapeView);
-
 }  // namespace
 
 MediaVideotapeView::~MediaVideotapeView() {
@@ -245,4 +243,8 @@ void MediaVideotapeView::slideViewTapSelectIndex(SlideView&, int64_t index) {
   const std::string path = item->full_path.value_or("");
   StatisticsService::sharedInstance().actionSlideClick("MediaVideotapeView", path, intoTime_, path,
                                                        std::to_string(index), "");
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MediaVideotapeView) {
+  ui::Nib::registerBuilder(MediaVideotapeView::kInterfaceFile, buildVideotapeView);
 }

@@ -38,7 +38,8 @@ ui::Nib::Objects buildRadioStationTableViewCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kRadioStationTableViewCellRegistrar(RadioStationTableViewCell::kInterfaceFile,
-                                                             buildRadioStationTableViewCell);
-
 }  // namespace
+
+TVAPP_INTERFACE_REGISTRATIONS(RadioStationTableViewCell) {
+  ui::Nib::registerBuilder(RadioStationTableViewCell::kInterfaceFile, buildRadioStationTableViewCell);
+}

@@ -33,9 +33,6 @@ ui::Nib::Objects buildRadioStationViewController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRadioStationViewControllerRegistrar(RadioStationViewController::kInterfaceFile,
-                                                              buildRadioStationViewController);
-
 const Json* radioReplyList(const ResponseModel& response) {
   const Json& data = response.data();
   if (!data.is_object()) return nullptr;
@@ -206,4 +203,8 @@ void RadioStationViewController::slideViewTapSelectIndex(SlideView&, int64_t ind
   StatisticsService::sharedInstance().actionSlideClick("RadioStationViewController", path,
                                                        static_cast<int64_t>(std::floor(foundation::now())), path,
                                                        std::to_string(index), "");
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(RadioStationViewController) {
+  ui::Nib::registerBuilder(RadioStationViewController::kInterfaceFile, buildRadioStationViewController);
 }

@@ -31,8 +31,6 @@ namespace {
 
 ui::Nib::Objects buildVideoFullScreenView(ui::Responder*) { return {VideoFullScreenView::create()}; }
 
-const ui::Nib::Registrar kVideoFullScreenViewRegistrar(VideoFullScreenView::kInterfaceFile, buildVideoFullScreenView);
-
 using video_landscape::longSide;
 using video_landscape::shortSide;
 
@@ -443,4 +441,8 @@ bool VideoFullScreenView::closeOnBack() {
   }
   back();
   return true;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(VideoFullScreenView) {
+  ui::Nib::registerBuilder(VideoFullScreenView::kInterfaceFile, buildVideoFullScreenView);
 }

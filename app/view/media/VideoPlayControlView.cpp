@@ -18,9 +18,6 @@ ui::Nib::Objects buildVideoPlayControlView(ui::Responder*) {
   return {bar};
 }
 
-const ui::Nib::Registrar kVideoPlayControlViewRegistrar(VideoPlayControlView::kInterfaceFile,
-                                                        buildVideoPlayControlView);
-
 }  // namespace
 
 std::shared_ptr<VideoPlayControlView> VideoPlayControlView::create() {
@@ -106,4 +103,8 @@ void VideoPlayControlView::layoutForMode() {
 void VideoPlayControlView::btnFullScreenTapping() {
   if (!playDelegate() || !isReady()) return;
   playDelegate_->buttonFullScreen();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(VideoPlayControlView) {
+  ui::Nib::registerBuilder(VideoPlayControlView::kInterfaceFile, buildVideoPlayControlView);
 }

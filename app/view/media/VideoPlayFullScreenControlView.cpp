@@ -15,9 +15,6 @@ ui::Nib::Objects buildVideoPlayFullScreenControlView(ui::Responder*) {
   return {VideoPlayFullScreenControlView::create()};
 }
 
-const ui::Nib::Registrar kVideoPlayFullScreenControlViewRegistrar(VideoPlayFullScreenControlView::kInterfaceFile,
-                                                                  buildVideoPlayFullScreenControlView);
-
 // The landscape width: the screen's long side.
 using video_landscape::longSide;
 
@@ -70,4 +67,8 @@ void VideoPlayFullScreenControlView::layoutForMode() {
 void VideoPlayFullScreenControlView::stopAVPlayer() {
   if (player_ && player_->rate() == 1.0) player_->pause();
   player_.reset();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(VideoPlayFullScreenControlView) {
+  ui::Nib::registerBuilder(VideoPlayFullScreenControlView::kInterfaceFile, buildVideoPlayFullScreenControlView);
 }

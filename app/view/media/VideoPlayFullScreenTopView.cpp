@@ -10,9 +10,6 @@ namespace {
 
 ui::Nib::Objects buildVideoPlayFullScreenTopView(ui::Responder*) { return {VideoPlayFullScreenTopView::create()}; }
 
-const ui::Nib::Registrar kVideoPlayFullScreenTopViewRegistrar(VideoPlayFullScreenTopView::kInterfaceFile,
-                                                              buildVideoPlayFullScreenTopView);
-
 }  // namespace
 
 std::shared_ptr<VideoPlayFullScreenTopView> VideoPlayFullScreenTopView::create() {
@@ -68,4 +65,8 @@ void VideoPlayFullScreenTopView::layoutParts() {
   topShareButton_->setFrame(ui::Rect(std::max(0.0, w - 151), 0, 50, kHeight));
   spLine1_->setFrame(ui::Rect(std::max(0.0, w - 152), 15, 0.5, 20));
   topAirplayButton_->setFrame(ui::Rect(std::max(0.0, w - 50), 0, 50, kHeight));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(VideoPlayFullScreenTopView) {
+  ui::Nib::registerBuilder(VideoPlayFullScreenTopView::kInterfaceFile, buildVideoPlayFullScreenTopView);
 }

@@ -30,8 +30,6 @@ namespace {
 // the screen width), the picture shown with the bar, and the loading overlay with its spinner.
 ui::Nib::Objects buildVideoView(ui::Responder*) { return {VideoView::create()}; }
 
-const ui::Nib::Registrar kVideoViewRegistrar(VideoView::kInterfaceFile, buildVideoView);
-
 int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }
 
 bool isSeriesMode(const ContentModel& content) {
@@ -897,3 +895,5 @@ void VideoView::showOrHiddenLoadingView(bool show) {
     layer.removeAnimationForKey("rotationAnimation");
   }
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(VideoView) { ui::Nib::registerBuilder(VideoView::kInterfaceFile, buildVideoView); }

@@ -25,8 +25,6 @@ ui::Nib::Objects buildZhiBoViewController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kZhiBoViewControllerRegistrar(ZhiBoViewController::kInterfaceFile, buildZhiBoViewController);
-
 }  // namespace
 
 ZhiBoViewController::ZhiBoViewController() : BaseViewController(kInterfaceFile) {}
@@ -137,4 +135,8 @@ void ZhiBoViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
   page->setLiveModel(lists_[static_cast<size_t>(path.row)]);
   page->setIsLiveJump(true);
   navigation->pushViewController(page, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ZhiBoViewController) {
+  ui::Nib::registerBuilder(ZhiBoViewController::kInterfaceFile, buildZhiBoViewController);
 }

@@ -23,11 +23,13 @@ ui::Nib::Objects buildTimingTableViewCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar ktimingTableViewCellRegistrar(timingTableViewCell::kInterfaceFile, buildTimingTableViewCell);
-
 }  // namespace
 
 void timingTableViewCell::updateCell(const std::string& text, const std::string& mark) {
   if (auto* l = label()) l->setText(text);
   if (auto* check = imgeView()) check->setHidden(mark == "0");
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(timingTableViewCell) {
+  ui::Nib::registerBuilder(timingTableViewCell::kInterfaceFile, buildTimingTableViewCell);
 }

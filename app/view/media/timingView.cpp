@@ -38,8 +38,6 @@ ui::Nib::Objects buildTimingView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar ktimingViewRegistrar(timingView::kInterfaceFile, buildTimingView);
-
 }  // namespace
 
 std::shared_ptr<timingView> timingView::loadFromNib() { return ui::Nib::loadFirst<timingView>(kInterfaceFile); }
@@ -157,3 +155,5 @@ bool timingView::closeOnBack() {
   hideSelf();
   return true;
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(timingView) { ui::Nib::registerBuilder(timingView::kInterfaceFile, buildTimingView); }

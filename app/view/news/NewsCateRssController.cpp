@@ -15,8 +15,6 @@
 
 namespace {
 
-const bool kNewsCateRssRegistered = registerScreen<NewsCateRssController>();
-
 // The interface file: one collection with the reorderable layout, filling the screen.
 ui::Nib::Objects buildNewsCateRssController(ui::Responder* owner) {
   auto root = std::make_shared<ui::View>(ui::Screen::mainBounds());
@@ -35,9 +33,6 @@ ui::Nib::Objects buildNewsCateRssController(ui::Responder* owner) {
   }
   return {root};
 }
-
-const ui::Nib::Registrar kNewsCateRssControllerRegistrar(NewsCateRssController::kInterfaceFile,
-                                                         buildNewsCateRssController);
 
 bool rssIsFixed(const RssCateModel& channel) { return channel.fixed && *channel.fixed == "1"; }
 
@@ -283,4 +278,9 @@ void NewsCateRssController::collectionViewLayoutDidEndDraggingItemAtIndexPath(ui
   }
   fromIndexPath_.reset();
   reload();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsCateRssController) {
+  registerScreen<NewsCateRssController>();
+  ui::Nib::registerBuilder(NewsCateRssController::kInterfaceFile, buildNewsCateRssController);
 }

@@ -30,8 +30,6 @@
 
 namespace {
 
-const bool kNewsCenterRegistered = registerScreen<NewsCenterController>();
-
 constexpr const char* kHeadlinesName = "要闻";
 
 // The banner category of a channel: the value of its last display option.
@@ -280,3 +278,5 @@ void NewsCenterController::onDidFinishTransform(uint64_t) {
   if (menu && menu->menuState() != ui::SideMenuControl::LeftMenuOpen)
     menu->setMenuState(ui::SideMenuControl::LeftMenuOpen);
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsCenterController) { registerScreen<NewsCenterController>(); }

@@ -49,8 +49,6 @@ ui::Nib::Objects buildNewsListController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kNewsListControllerRegistrar(NewsListController::kInterfaceFile, buildNewsListController);
-
 double screenWidth() { return ui::Screen::mainBounds().width(); }
 
 }  // namespace
@@ -313,4 +311,8 @@ void NewsListController::open(const std::shared_ptr<ContentModel>& item) {
     return;
   }
   JumpDispatcher::shared().direct(item, navigationController());
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsListController) {
+  ui::Nib::registerBuilder(NewsListController::kInterfaceFile, buildNewsListController);
 }

@@ -19,8 +19,6 @@ ui::Nib::Objects buildNewsRssReusableView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kNewsRssReusableViewRegistrar(NewsRssReusableView::kInterfaceFile, buildNewsRssReusableView);
-
 }  // namespace
 
 void NewsRssReusableView::updateReusableView(const ui::AttributedString& text, bool isHiddenBack) {
@@ -28,4 +26,8 @@ void NewsRssReusableView::updateReusableView(const ui::AttributedString& text, b
   setBackgroundColor(isHiddenBack ? ui::Color::clear() : ui::Color::white());
   if (topLine) topLine->setHidden(isHiddenBack);
   if (bottomLine) bottomLine->setHidden(isHiddenBack);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(NewsRssReusableView) {
+  ui::Nib::registerBuilder(NewsRssReusableView::kInterfaceFile, buildNewsRssReusableView);
 }

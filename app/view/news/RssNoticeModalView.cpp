@@ -21,8 +21,6 @@ ui::Nib::Objects buildRssNoticeModalView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kRssNoticeModalViewRegistrar(RssNoticeModalView::kInterfaceFile, buildRssNoticeModalView);
-
 }  // namespace
 
 void RssNoticeModalView::awakeFromNib() {
@@ -52,3 +50,7 @@ void RssNoticeModalView::show(bool animated) {
 }
 
 void RssNoticeModalView::tap() { hide(false); }
+
+TVAPP_INTERFACE_REGISTRATIONS(RssNoticeModalView) {
+  ui::Nib::registerBuilder(RssNoticeModalView::kInterfaceFile, buildRssNoticeModalView);
+}

@@ -26,8 +26,6 @@ ui::Nib::Objects buildSearchController(ui::Responder* owner) {
   });
 }
 
-const ui::Nib::Registrar kSearchControllerRegistrar(SearchController::kInterfaceFile, buildSearchController);
-
 const std::vector<std::shared_ptr<ContentModel>> kNoSearchRows;
 const Json kNoSearchParams = Json::object();
 
@@ -178,3 +176,7 @@ const std::vector<std::shared_ptr<ContentModel>>& SearchController::datas() cons
 int64_t SearchController::currentPage() const { return results_ ? results_->currentPage() : 1; }
 
 const Json& SearchController::param() const { return results_ ? results_->param() : kNoSearchParams; }
+
+TVAPP_INTERFACE_REGISTRATIONS(SearchController) {
+  ui::Nib::registerBuilder(SearchController::kInterfaceFile, buildSearchController);
+}

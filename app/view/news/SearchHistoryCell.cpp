@@ -31,8 +31,6 @@ ui::Nib::Objects buildSearchHistoryCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kSearchHistoryCellRegistrar(SearchHistoryCell::kInterfaceFile, buildSearchHistoryCell);
-
 }  // namespace
 
 void SearchHistoryCell::updateCell(const std::string& keyword, int32_t index) {
@@ -42,4 +40,8 @@ void SearchHistoryCell::updateCell(const std::string& keyword, int32_t index) {
 
 void SearchHistoryCell::deleteSearchHistory(ui::Control*) {
   if (auto* listener = delegate()) listener->onDidTouchDelete(index_);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(SearchHistoryCell) {
+  ui::Nib::registerBuilder(SearchHistoryCell::kInterfaceFile, buildSearchHistoryCell);
 }

@@ -56,8 +56,6 @@ ui::Nib::Objects buildSearchHistoryView(ui::Responder*) {
   return {overlay};
 }
 
-const ui::Nib::Registrar kSearchHistoryViewRegistrar(SearchHistoryView::kInterfaceFile, buildSearchHistoryView);
-
 double searchScreenWidth() { return ui::Screen::mainBounds().width(); }
 
 }  // namespace
@@ -264,4 +262,8 @@ std::optional<double> SearchHistoryView::collectionViewMinimumInteritemSpacingFo
 void SearchHistoryView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& path) {
   if (path.item() < 0 || path.item() >= static_cast<int64_t>(searchHotKeys_.size())) return;
   choose(searchHotKeys_[static_cast<size_t>(path.item())]);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(SearchHistoryView) {
+  ui::Nib::registerBuilder(SearchHistoryView::kInterfaceFile, buildSearchHistoryView);
 }

@@ -19,11 +19,6 @@ ui::Nib::Objects buildSearchRelatonController(ui::Responder* owner) {
   });
 }
 
-const ui::Nib::Registrar kSearchRelatonControllerRegistrar(SearchRelatonController::kInterfaceFile,
-                                                           buildSearchRelatonController);
-
-const bool kSearchRelatonControllerRegistered = registerScreen<SearchRelatonController>();
-
 const std::vector<std::shared_ptr<ContentModel>> kNoRelatedRows;
 const Json kNoRelatedParams = Json::object();
 
@@ -76,3 +71,8 @@ const std::vector<std::shared_ptr<ContentModel>>& SearchRelatonController::datas
 int64_t SearchRelatonController::currentPage() const { return results_ ? results_->currentPage() : 1; }
 
 const Json& SearchRelatonController::param() const { return results_ ? results_->param() : kNoRelatedParams; }
+
+TVAPP_INTERFACE_REGISTRATIONS(SearchRelatonController) {
+  ui::Nib::registerBuilder(SearchRelatonController::kInterfaceFile, buildSearchRelatonController);
+  registerScreen<SearchRelatonController>();
+}

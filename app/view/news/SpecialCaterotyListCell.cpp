@@ -32,9 +32,6 @@ ui::Nib::Objects buildSpecialCaterotyListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kSpecialCaterotyListCellRegistrar(SpecialCaterotyListCell::kInterfaceFile,
-                                                           buildSpecialCaterotyListCell);
-
 }  // namespace
 
 void SpecialCaterotyListCell::updateCell(const std::shared_ptr<ContentModel>& item) {
@@ -54,4 +51,8 @@ void SpecialCaterotyListCell::updateCell(const std::shared_ptr<ContentModel>& it
 AutoZoomImageView* SpecialCaterotyListCell::imgView() const {
   if (!imgCollView || imgCollView->subviews().empty()) return nullptr;
   return dynamic_cast<AutoZoomImageView*>(imgCollView->subviews().front().get());
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(SpecialCaterotyListCell) {
+  ui::Nib::registerBuilder(SpecialCaterotyListCell::kInterfaceFile, buildSpecialCaterotyListCell);
 }

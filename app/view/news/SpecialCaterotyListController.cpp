@@ -10,17 +10,8 @@
 #include "view/news/SpecialTopicController.h"
 
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
-
-namespace {
-
-const bool kSpecialCaterotyListRegistered = [] {
-  ui::Nib::registerBuilder(SpecialCaterotyListController::kInterfaceFile, &SpecialCaterotyListController::buildPage);
-  registerScreen<SpecialCaterotyListController>();
-  return true;
-}();
-
-}  // namespace
 
 SpecialCaterotyListController::SpecialCaterotyListController() : BaseViewController(kInterfaceFile) {}
 
@@ -100,4 +91,9 @@ void SpecialCaterotyListController::tableViewDidSelectRowAtIndexPath(ui::TableVi
   if (path.row < 0 || path.row >= static_cast<int64_t>(datas_.size())) return;
   ui::ViewController* host = navigationController();
   JumpDispatcher::shared().direct(datas_[static_cast<size_t>(path.row)], host ? host : this);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(SpecialCaterotyListController) {
+  ui::Nib::registerBuilder(SpecialCaterotyListController::kInterfaceFile, &SpecialCaterotyListController::buildPage);
+  registerScreen<SpecialCaterotyListController>();
 }

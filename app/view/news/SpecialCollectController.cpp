@@ -13,18 +13,13 @@
 #include "platform/foundation/Logger.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-const bool kSpecialCollectRegistered = [] {
-  ui::Nib::registerBuilder(SpecialCollectController::kInterfaceFile, &SpecialCollectController::buildPage);
-  registerScreen<SpecialCollectController>();
-  return true;
-}();
 
 // The space the tab grid keeps from the description box while there is one.
 constexpr double kCollectTabGridTop = 0;
@@ -331,4 +326,9 @@ void SpecialCollectController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
   if (video) return;
   table.deselectRow(path, true);
   openItem(PubServiceListLayout::selectedItem(collectItems(child), false, path.row));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(SpecialCollectController) {
+  ui::Nib::registerBuilder(SpecialCollectController::kInterfaceFile, &SpecialCollectController::buildPage);
+  registerScreen<SpecialCollectController>();
 }

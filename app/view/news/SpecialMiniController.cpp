@@ -9,15 +9,10 @@
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
 namespace {
-
-const bool kSpecialMiniRegistered = [] {
-  ui::Nib::registerBuilder(SpecialMiniController::kInterfaceFile, &SpecialMiniController::buildPage);
-  registerScreen<SpecialMiniController>();
-  return true;
-}();
 
 double miniScreenWidth() { return ui::Screen::mainBounds().width(); }
 
@@ -132,4 +127,9 @@ void SpecialMiniController::tableViewDidSelectRowAtIndexPath(ui::TableView& tabl
   table.deselectRow(path, true);
   // A two-item row opens its items only through their buttons.
   openItem(PubServiceListLayout::selectedItem(datas_, isVideoStyle(), path.row));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(SpecialMiniController) {
+  ui::Nib::registerBuilder(SpecialMiniController::kInterfaceFile, &SpecialMiniController::buildPage);
+  registerScreen<SpecialMiniController>();
 }

@@ -25,8 +25,6 @@ ui::Nib::Objects buildCountyCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kCountyCellRegistrar(CountyCell::kInterfaceFile, buildCountyCell);
-
 }  // namespace
 
 void CountyCell::awakeFromNib() {
@@ -51,3 +49,5 @@ void CountyCell::layoutSubviews() {
   if (auto label = iconTitle.lock())
     label->setFrame(ui::Rect(0, top + iconHeightContraint + kCountyIconTitleGap, b.width(), kCountyTitleHeight));
 }
+
+TVAPP_INTERFACE_REGISTRATIONS(CountyCell) { ui::Nib::registerBuilder(CountyCell::kInterfaceFile, buildCountyCell); }

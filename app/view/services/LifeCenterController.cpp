@@ -9,14 +9,12 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
 #include <cmath>
 
 namespace life_page {
-
-const ui::Nib::Registrar kLifeCenterInterface(LifeCenterController::kInterfaceFile,
-                                              &LifeCenterController::buildInterface);
 
 ui::Color lineColour() { return ui::Color::rgb255(232, 232, 232); }
 ui::Color borderColour() { return ui::Color::rgb255(240, 240, 240); }
@@ -186,4 +184,8 @@ void LifeCenterController::openEntry(const std::shared_ptr<MenuModel>& entry) {
   jump.runMenuGates(entry, host, [](ui::ViewController* at) {
     JumpDispatcher::shared().pushViewController(at, std::make_shared<StroeViewController>());
   });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(LifeCenterController) {
+  ui::Nib::registerBuilder(LifeCenterController::kInterfaceFile, &LifeCenterController::buildInterface);
 }

@@ -24,8 +24,6 @@ ui::Nib::Objects buildFameCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kFameCellRegistrar(MingRenBaseTableViewCell::kInterfaceFile, buildFameCell);
-
 }  // namespace fame_cell
 
 void MingRenBaseTableViewCell::awakeFromNib() {
@@ -36,4 +34,8 @@ void MingRenBaseTableViewCell::awakeFromNib() {
     label1->setLineBreakMode(ui::LineBreakMode::WordWrap);
   }
   if (nameLabel) nameLabel->setTextColor(ui::Color::rgb255(209, 21, 51));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MingRenBaseTableViewCell) {
+  ui::Nib::registerBuilder(MingRenBaseTableViewCell::kInterfaceFile, fame_cell::buildFameCell);
 }

@@ -14,17 +14,12 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
 #include <cmath>
 
 namespace {
-
-const bool kPubServiceCenterRegistered = [] {
-  ui::Nib::registerBuilder(PubServiceCenterController::kInterfaceFile, &PubServiceCenterController::buildInterface);
-  registerScreen<PubServiceCenterController>();
-  return true;
-}();
 
 double pubHubScreenWidth() { return ui::Screen::mainBounds().width(); }
 
@@ -377,4 +372,9 @@ void PubServiceCenterController::collectionViewDidSelectItemAtIndexPath(ui::Coll
   const auto& menus = view.tag() == kTopTag ? topDatas_ : bottomDatas_;
   if (item >= 0 && item < static_cast<int64_t>(menus.size()))
     JumpDispatcher::shared().subMenuDirect(menus[static_cast<size_t>(item)], host);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PubServiceCenterController) {
+  ui::Nib::registerBuilder(PubServiceCenterController::kInterfaceFile, &PubServiceCenterController::buildInterface);
+  registerScreen<PubServiceCenterController>();
 }

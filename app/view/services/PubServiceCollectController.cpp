@@ -17,12 +17,6 @@
 
 namespace {
 
-const bool kPubServiceCollectRegistered = [] {
-  ui::Nib::registerBuilder(PubServiceCollectController::kInterfaceFile, &PubServicePageController::buildPage);
-  registerScreen<PubServiceCollectController>();
-  return true;
-}();
-
 double pubCollectScreenWidth() { return ui::Screen::mainBounds().width(); }
 
 const std::vector<std::shared_ptr<ContentModel>>& pubCollectItems(const CategoryModel* category) {
@@ -158,4 +152,9 @@ void PubServiceCollectController::touchMore(ui::Control* sender) {
   if (!mini) return;
   mini->setCatId(c->catid.value_or(""));
   if (auto* nav = navigationController()) nav->pushViewController(mini, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PubServiceCollectController) {
+  ui::Nib::registerBuilder(PubServiceCollectController::kInterfaceFile, &PubServicePageController::buildPage);
+  registerScreen<PubServiceCollectController>();
 }

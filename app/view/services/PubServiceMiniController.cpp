@@ -15,12 +15,6 @@
 
 namespace {
 
-const bool kPubServiceMiniRegistered = [] {
-  ui::Nib::registerBuilder(PubServiceMiniController::kInterfaceFile, &PubServicePageController::buildPage);
-  registerScreen<PubServiceMiniController>();
-  return true;
-}();
-
 // The message of a refused list request: the one inside `data`.
 double pubMiniScreenWidth() { return ui::Screen::mainBounds().width(); }
 
@@ -123,4 +117,9 @@ std::shared_ptr<ui::View> PubServiceMiniController::tableViewViewForHeaderInSect
 void PubServiceMiniController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   table.deselectRow(path, true);
   openItem(PubServiceListLayout::selectedItem(datas_, isTwoUp(), path.row));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PubServiceMiniController) {
+  ui::Nib::registerBuilder(PubServiceMiniController::kInterfaceFile, &PubServicePageController::buildPage);
+  registerScreen<PubServiceMiniController>();
 }

@@ -40,8 +40,6 @@ ui::Nib::Objects buildScreenFunnyCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kScreenFunnyCellRegistrar(ScreenFunnyTableViewCell::kInterfaceFile, buildScreenFunnyCell);
-
 }  // namespace screen_funny_cell
 
 void ScreenFunnyTableViewCell::awakeFromNib() {
@@ -49,4 +47,8 @@ void ScreenFunnyTableViewCell::awakeFromNib() {
   if (bgView) bgView->setAlpha(0.7);
   setBackgroundColor(ui::Color::rgb255(235, 240, 241));
   if (timeLabel) timeLabel->setTextColor(ui::Color::rgb255(98, 99, 100));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ScreenFunnyTableViewCell) {
+  ui::Nib::registerBuilder(ScreenFunnyTableViewCell::kInterfaceFile, screen_funny_cell::buildScreenFunnyCell);
 }

@@ -16,12 +16,14 @@ ui::Nib::Objects buildScreenSpecialCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kScreenSpecialCellRegistrar(ScreenSpecialCollectionViewCell::kInterfaceFile,
-                                                     buildScreenSpecialCell);
-
 }  // namespace screen_special_cell
 
 void ScreenSpecialCollectionViewCell::layoutSubviews() {
   ui::CollectionViewCell::layoutSubviews();
   if (autoImgView) autoImgView->setFrame(contentView().bounds());
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ScreenSpecialCollectionViewCell) {
+  ui::Nib::registerBuilder(ScreenSpecialCollectionViewCell::kInterfaceFile,
+                           screen_special_cell::buildScreenSpecialCell);
 }

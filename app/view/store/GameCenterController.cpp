@@ -92,20 +92,6 @@ ui::Nib::Objects buildGameCenter(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kGameCenterControllerRegistrar(GameCenterController::kInterfaceFile, buildGameCenter);
-
-const bool kGameCenterControllerRegistered = [] {
-  registerScreen<GameCenterController>();
-  OpenableScreens::add(GameCenterController::kInterfaceFile, R"({"switchValue":"7;;FM;;音乐广播;;1"})",
-                       [](const Json& inputs, std::string&) -> ui::ViewControllerRef {
-                         auto page = std::make_shared<GameCenterController>();
-                         if (inputs.is_object() && inputs.contains("switchValue") && inputs["switchValue"].is_string())
-                           page->setSwitchValue(inputs["switchValue"].get<std::string>());
-                         return page;
-                       });
-  return true;
-}();
-
 int64_t gameWholeSeconds() { return static_cast<int64_t>(std::floor(foundation::Clock::current().now())); }
 
 }  // namespace
@@ -276,3 +262,15 @@ void GameCenterController::moreGame(ui::Control*) {
 }
 
 void GameCenterController::onDidiTouchAvatar(ui::Control*) { pushUserCenter(navigationController()); }
+
+TVAPP_INTERFACE_REGISTRATIONS(GameCenterController) {
+  ui::Nib::registerBuilder(GameCenterController::kInterfaceFile, buildGameCenter);
+  registerScreen<GameCenterController>();
+  OpenableScreens::add(GameCenterController::kInterfaceFile, R"({"switchValue":"7;;FM;;音乐广播;;1"})",
+                       [](const Json& inputs, std::string&) -> ui::ViewControllerRef {
+                         auto page = std::make_shared<GameCenterController>();
+                         if (inputs.is_object() && inputs.contains("switchValue") && inputs["switchValue"].is_string())
+                           page->setSwitchValue(inputs["switchValue"].get<std::string>());
+                         return page;
+                       });
+}

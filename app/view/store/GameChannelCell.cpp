@@ -18,8 +18,6 @@ ui::Nib::Objects buildGameChannelCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kGameChannelCellRegistrar(GameChannelCell::kInterfaceFile, buildGameChannelCell);
-
 }  // namespace
 
 std::shared_ptr<GameChannelCell> GameChannelCell::loadFromNib() {
@@ -29,4 +27,8 @@ std::shared_ptr<GameChannelCell> GameChannelCell::loadFromNib() {
 void GameChannelCell::updateCell(const GameChannelModel& channel) {
   if (channelCode) channelCode->setText(channel.fc_short.value_or(""));
   if (channelName) channelName->setText(channel.fc_name.value_or(""));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(GameChannelCell) {
+  ui::Nib::registerBuilder(GameChannelCell::kInterfaceFile, buildGameChannelCell);
 }

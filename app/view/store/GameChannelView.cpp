@@ -41,8 +41,6 @@ ui::Nib::Objects buildGameChannelView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kGameChannelViewRegistrar(GameChannelView::kInterfaceFile, buildGameChannelView);
-
 }  // namespace
 
 std::shared_ptr<GameChannelView> GameChannelView::loadFromNib() {
@@ -161,4 +159,8 @@ void GameChannelView::hideSelf() {
 bool GameChannelView::closeOnBack() {
   hideSelf();
   return true;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(GameChannelView) {
+  ui::Nib::registerBuilder(GameChannelView::kInterfaceFile, buildGameChannelView);
 }

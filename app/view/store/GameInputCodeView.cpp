@@ -44,8 +44,6 @@ ui::Nib::Objects buildGameInputCode(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kGameInputCodeViewRegistrar(GameInputCodeView::kInterfaceFile, buildGameInputCode);
-
 }  // namespace
 
 std::shared_ptr<GameInputCodeView> GameInputCodeView::loadFromNib() {
@@ -161,4 +159,8 @@ void GameInputCodeView::dismiss() {
   window_.reset();
   auto* delegate = ui::Application::sharedApplication().delegate();
   if (auto window = delegate ? delegate->window() : nullptr) window->makeKeyAndVisible();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(GameInputCodeView) {
+  ui::Nib::registerBuilder(GameInputCodeView::kInterfaceFile, buildGameInputCode);
 }

@@ -41,8 +41,6 @@ ui::Nib::Objects buildGameResultAlert(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kGameResultAlertlViewRegistrar(GameResultAlertlView::kInterfaceFile, buildGameResultAlert);
-
 }  // namespace
 
 std::shared_ptr<GameResultAlertlView> GameResultAlertlView::loadFromNib() {
@@ -130,4 +128,8 @@ bool GameResultAlertlView::closeOnBack() {
   if (!cancelBtn || cancelBtn->isHidden()) return false;
   didTouchCancelBtn(cancelBtn.get());
   return true;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(GameResultAlertlView) {
+  ui::Nib::registerBuilder(GameResultAlertlView::kInterfaceFile, buildGameResultAlert);
 }

@@ -91,23 +91,6 @@ ui::Nib::Objects buildGameRoom(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kGameRoomControllerRegistrar(GameRoomController::kInterfaceFile, buildGameRoom);
-
-const bool kGameRoomControllerRegistered = [] {
-  registerScreen<GameRoomController>();
-  OpenableScreens::add(GameRoomController::kInterfaceFile, R"({"roomId":"12"})",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.is_object() || !inputs.contains("roomId") || !inputs["roomId"].is_string()) {
-                           problem = "GameRoomController needs a roomId";
-                           return nullptr;
-                         }
-                         auto room = std::make_shared<GameRoomController>();
-                         room->setRoomId(inputs["roomId"].get<std::string>());
-                         return room;
-                       });
-  return true;
-}();
-
 }  // namespace
 
 GameRoomController::~GameRoomController() {
@@ -326,4 +309,19 @@ void GameRoomController::rule(ui::Control*) {
   rules->setTitStr("房间规则");
   rules->setContent(gameRoomInfo_->fc_info.value_or(""));
   nav->pushViewController(rules, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(GameRoomController) {
+  ui::Nib::registerBuilder(GameRoomController::kInterfaceFile, buildGameRoom);
+  registerScreen<GameRoomController>();
+  OpenableScreens::add(GameRoomController::kInterfaceFile, R"({"roomId":"12"})",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.is_object() || !inputs.contains("roomId") || !inputs["roomId"].is_string()) {
+                           problem = "GameRoomController needs a roomId";
+                           return nullptr;
+                         }
+                         auto room = std::make_shared<GameRoomController>();
+                         room->setRoomId(inputs["roomId"].get<std::string>());
+                         return room;
+                       });
 }

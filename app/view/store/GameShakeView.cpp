@@ -75,8 +75,6 @@ ui::Nib::Objects buildGameShakeView(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kGameShakeViewRegistrar(GameShakeView::kInterfaceFile, buildGameShakeView);
-
 }  // namespace
 
 std::shared_ptr<GameShakeView> GameShakeView::loadFromNib() {
@@ -177,4 +175,8 @@ std::string GameShakeView::shakeDrawRecordChannel() const {
 ui::NavigationController* GameShakeView::shakeDrawNavigation() const {
   auto* screen = ViewTool::viewController(this);
   return screen ? screen->navigationController() : nullptr;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(GameShakeView) {
+  ui::Nib::registerBuilder(GameShakeView::kInterfaceFile, buildGameShakeView);
 }

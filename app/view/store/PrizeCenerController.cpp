@@ -11,25 +11,6 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
-namespace {
-
-// The store page and the exchange success page open the centre; the shell's `open` reaches it
-// without an exchange.
-const bool kPrizeCenerControllerRegistered = [] {
-  ui::Nib::registerController(PrizeCenerController::kName, [] { return std::make_shared<PrizeCenerController>(); });
-  OpenableScreens::add(PrizeCenerController::kName, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (inputs.is_object() && !inputs.empty()) {
-                           problem = "PrizeCenerController takes no input";
-                           return nullptr;
-                         }
-                         return std::make_shared<PrizeCenerController>();
-                       });
-  return true;
-}();
-
-}  // namespace
-
 PrizeCenerController::~PrizeCenerController() = default;
 
 void PrizeCenerController::viewDidLoad() {
@@ -94,4 +75,18 @@ void PrizeCenerController::onDidTouchReceive(const std::shared_ptr<PrizeModel>& 
   if (!form || !nav) return;
   form->setPrizeModel(prize);
   nav->pushViewController(form, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PrizeCenerController) {
+  // The store page and the exchange success page open the centre; the shell's `open` reaches it
+  // without an exchange.
+  ui::Nib::registerController(PrizeCenerController::kName, [] { return std::make_shared<PrizeCenerController>(); });
+  OpenableScreens::add(PrizeCenerController::kName, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (inputs.is_object() && !inputs.empty()) {
+                           problem = "PrizeCenerController takes no input";
+                           return nullptr;
+                         }
+                         return std::make_shared<PrizeCenerController>();
+                       });
 }

@@ -28,8 +28,6 @@ ui::Nib::Objects buildPrizeCheckCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kPrizeCheckCellRegistrar(PrizeCheckCell::kInterfaceFile, buildPrizeCheckCell);
-
 }  // namespace
 
 void PrizeCheckCell::awakeFromNib() {
@@ -82,4 +80,8 @@ void PrizeCheckCell::receive() {
     return;
   }
   if (auto* d = delegate()) d->onDidTouchReceive(prizeModel_);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PrizeCheckCell) {
+  ui::Nib::registerBuilder(PrizeCheckCell::kInterfaceFile, buildPrizeCheckCell);
 }

@@ -32,8 +32,6 @@ ui::Nib::Objects buildPrizeListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kPrizeListCellRegistrar(PrizeListCell::kInterfaceFile, buildPrizeListCell);
-
 }  // namespace
 
 std::string PrizeListCell::maskedCode(const std::string& code) { return code.empty() ? std::string() : "******"; }
@@ -127,4 +125,8 @@ void PrizeListCell::refresh() {
     d->onDidTouchRefrshCode(prizeModel_->fre_id.value_or(""));
   }
   prize_row::reportButton("PrizeListCell", "奖品刷新", "奖品刷新");
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PrizeListCell) {
+  ui::Nib::registerBuilder(PrizeListCell::kInterfaceFile, buildPrizeListCell);
 }

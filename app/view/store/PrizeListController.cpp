@@ -27,12 +27,6 @@ constexpr double kEmptyPictureWidth = 137.5;
 constexpr double kEmptyPictureHeight = 19.5;
 constexpr double kEmptyPictureTop = 60;
 
-// The interface file: a table over the whole page.
-const ui::Nib::Registrar kPrizeListControllerRegistrar(PrizeListController::kInterfaceFile,
-                                                       pageTableInterface<PrizeListController>);
-
-const bool kPrizeListControllerRegistered = registerScreen<PrizeListController>();
-
 }  // namespace
 
 PrizeListController::~PrizeListController() {
@@ -214,4 +208,10 @@ void PrizeListController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
   const std::string page = "我的奖品_" + prize.fa_title.value_or("");
   StatisticsService::sharedInstance().actionNavClick("PrizeListController", page,
                                                      static_cast<int64_t>(foundation::now()), page);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PrizeListController) {
+  // The interface file: a table over the whole page.
+  ui::Nib::registerBuilder(PrizeListController::kInterfaceFile, pageTableInterface<PrizeListController>);
+  registerScreen<PrizeListController>();
 }

@@ -89,10 +89,6 @@ ui::Nib::Objects buildClaimForm(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kPrizeReceiveControllerRegistrar(PrizeReceiveController::kInterfaceFile, buildClaimForm);
-
-const bool kPrizeReceiveControllerRegistered = registerScreen<PrizeReceiveController>();
-
 }  // namespace
 
 PrizeReceiveController::~PrizeReceiveController() = default;
@@ -201,4 +197,9 @@ void PrizeReceiveController::showClaimReply(const ResponseModel& reply) {
   }
   StatisticsService::sharedInstance().actionBtnClick(
       "PrizeReceiveController", "奖品领取", static_cast<int64_t>(foundation::now()), reply.message().value_or(""));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(PrizeReceiveController) {
+  ui::Nib::registerBuilder(PrizeReceiveController::kInterfaceFile, buildClaimForm);
+  registerScreen<PrizeReceiveController>();
 }

@@ -44,8 +44,6 @@ ui::Nib::Objects buildPrizeWarning(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kPrizeWarningViewRegistrar(PrizeWarningView::kInterfaceFile, buildPrizeWarning);
-
 }  // namespace
 
 std::shared_ptr<PrizeWarningView> PrizeWarningView::loadFromNib() {
@@ -90,3 +88,7 @@ void PrizeWarningView::submit() {
 }
 
 bool PrizeWarningView::closeOnBack() { return false; }
+
+TVAPP_INTERFACE_REGISTRATIONS(PrizeWarningView) {
+  ui::Nib::registerBuilder(PrizeWarningView::kInterfaceFile, buildPrizeWarning);
+}

@@ -34,10 +34,6 @@ ui::Nib::Objects buildStoreCenter(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kStoreCenterControllerRegistrar(StoreCenterController::kInterfaceFile, buildStoreCenter);
-
-const bool kStoreCenterControllerRegistered = registerScreen<StoreCenterController>();
-
 std::string storeCentreFigure(double value, const char* what) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%f", value);
@@ -171,4 +167,9 @@ void StoreCenterController::didScroll(double contentOffsetY) {
 
 void StoreCenterController::slideViewTapSelectIndex(SlideView&, int64_t index) {
   store_banner::openSlide(categoryModel_, index, this, "StoreCenterController", intoTime_);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(StoreCenterController) {
+  ui::Nib::registerBuilder(StoreCenterController::kInterfaceFile, buildStoreCenter);
+  registerScreen<StoreCenterController>();
 }

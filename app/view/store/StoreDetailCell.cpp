@@ -26,8 +26,6 @@ ui::Nib::Objects buildStoreDetailCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kStoreDetailCellRegistrar(StoreDetailCell::kInterfaceFile, buildStoreDetailCell);
-
 }  // namespace
 
 void StoreDetailCell::updateCell(const ui::ImageRef& image, const std::string& title, const std::string& content,
@@ -50,4 +48,8 @@ void StoreDetailCell::styleForTextView(ui::TextView& textView, int64_t lineSpaci
   textView.setScrollEnabled(false);
   textView.setEditable(false);
   textView.setTextColor(kDetailTextColor);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(StoreDetailCell) {
+  ui::Nib::registerBuilder(StoreDetailCell::kInterfaceFile, buildStoreDetailCell);
 }

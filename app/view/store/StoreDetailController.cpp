@@ -98,10 +98,6 @@ ui::Nib::Objects buildStoreDetail(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kStoreDetailControllerRegistrar(StoreDetailController::kInterfaceFile, buildStoreDetail);
-
-const bool kStoreDetailControllerRegistered = registerScreen<StoreDetailController>();
-
 struct DetailRow {
   const char* image;
   const char* title;
@@ -317,4 +313,9 @@ void StoreDetailController::share() {
   shareModalView_->content = "【" + appName + "】【" + title + "】" + url;
   shareModalView_->url = url;
   shareModalView_->show(false);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(StoreDetailController) {
+  ui::Nib::registerBuilder(StoreDetailController::kInterfaceFile, buildStoreDetail);
+  registerScreen<StoreDetailController>();
 }

@@ -120,10 +120,6 @@ ui::Nib::Objects buildExchangeForm(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kStoreExchangeControllerRegistrar(StoreExchangeController::kInterfaceFile, buildExchangeForm);
-
-const bool kStoreExchangeControllerRegistered = registerScreen<StoreExchangeController>();
-
 }  // namespace
 
 StoreExchangeController::~StoreExchangeController() = default;
@@ -361,3 +357,8 @@ void StoreExchangeController::updateGold() {
 void StoreExchangeController::address() { delivery_address::choose(*this, this); }
 
 void StoreExchangeController::onDidTouchCellItem(const std::shared_ptr<AddressModel>& address) { showAddress(address); }
+
+TVAPP_INTERFACE_REGISTRATIONS(StoreExchangeController) {
+  ui::Nib::registerBuilder(StoreExchangeController::kInterfaceFile, buildExchangeForm);
+  registerScreen<StoreExchangeController>();
+}

@@ -41,11 +41,6 @@ ui::Nib::Objects buildExchangeSuccess(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kStoreExchangeSuccessControllerRegistrar(StoreExchangeSuccessController::kInterfaceFile,
-                                                                  buildExchangeSuccess);
-
-const bool kStoreExchangeSuccessControllerRegistered = registerScreen<StoreExchangeSuccessController>();
-
 }  // namespace
 
 void StoreExchangeSuccessController::viewDidLoad() {
@@ -73,4 +68,9 @@ void StoreExchangeSuccessController::countinue() { backBtnPre(nullptr); }
 
 void StoreExchangeSuccessController::myPrize() {
   if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<PrizeCenerController>(), true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(StoreExchangeSuccessController) {
+  ui::Nib::registerBuilder(StoreExchangeSuccessController::kInterfaceFile, buildExchangeSuccess);
+  registerScreen<StoreExchangeSuccessController>();
 }

@@ -43,8 +43,6 @@ ui::Nib::Objects buildStoreListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kStoreListCellRegistrar(StoreListCell::kInterfaceFile, buildStoreListCell);
-
 }  // namespace
 
 void StoreListCell::awakeFromNib() {
@@ -74,4 +72,8 @@ void StoreListCell::updateCell(const StoreModel& item, bool isShowGold) {
   if (isShowGold && store_display::hasPrice(item))
     numLabel->setAttributedText(
         store_display::priceText(store_display::priceFigure(item), kPriceFontSize, kPriceRed, kPriceGrey));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(StoreListCell) {
+  ui::Nib::registerBuilder(StoreListCell::kInterfaceFile, buildStoreListCell);
 }

@@ -14,16 +14,6 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
-namespace {
-
-// The interface file: a page-sized table.
-const ui::Nib::Registrar kStoreListControllerRegistrar(StoreListController::kInterfaceFile,
-                                                       pageTableInterface<StoreListController>);
-
-const bool kStoreListControllerRegistered = registerScreen<StoreListController>();
-
-}  // namespace
-
 std::optional<std::string> StoreListController::tagForStoreType(int64_t storeType) {
   if (storeType == 0) return "gold";
   if (storeType == 1) return "game";
@@ -85,4 +75,10 @@ void StoreListController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
 
 void StoreListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (auto* d = delegate()) d->didScroll(scrollView.contentOffset().y);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(StoreListController) {
+  // The interface file: a page-sized table.
+  ui::Nib::registerBuilder(StoreListController::kInterfaceFile, pageTableInterface<StoreListController>);
+  registerScreen<StoreListController>();
 }

@@ -57,8 +57,6 @@ ui::Nib::Objects buildSubmitModal(ui::Responder*) {
   return {view};
 }
 
-const ui::Nib::Registrar kStoreSubmitModalViewRegistrar(StoreSubmitModalView::kInterfaceFile, buildSubmitModal);
-
 }  // namespace
 
 std::shared_ptr<StoreSubmitModalView> StoreSubmitModalView::loadFromNib() {
@@ -107,4 +105,8 @@ void StoreSubmitModalView::didTouchCancelBtn() {
 bool StoreSubmitModalView::closeOnBack() {
   didTouchCancelBtn();
   return true;
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(StoreSubmitModalView) {
+  ui::Nib::registerBuilder(StoreSubmitModalView::kInterfaceFile, buildSubmitModal);
 }

@@ -74,22 +74,6 @@ ui::Nib::Objects buildStorePage(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kStroeViewControllerRegistrar(StroeViewController::kInterfaceFile, buildStorePage);
-
-// The life page's store entry opens the page; until that page exists the shell's `open` does.
-const bool kStroeViewControllerRegistered = [] {
-  registerScreen<StroeViewController>();
-  OpenableScreens::add(StroeViewController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (inputs.is_object() && !inputs.empty()) {
-                           problem = "StroeViewController takes no input";
-                           return nullptr;
-                         }
-                         return std::make_shared<StroeViewController>();
-                       });
-  return true;
-}();
-
 }  // namespace
 
 StroeViewController::~StroeViewController() = default;
@@ -188,4 +172,18 @@ void StroeViewController::slideViewTapSelectIndex(SlideView&, int64_t index) {
 
 void StroeViewController::btnMyPrize() {
   if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<PrizeCenerController>(), true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(StroeViewController) {
+  ui::Nib::registerBuilder(StroeViewController::kInterfaceFile, buildStorePage);
+  // The life page's store entry opens the page; until that page exists the shell's `open` does.
+  registerScreen<StroeViewController>();
+  OpenableScreens::add(StroeViewController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (inputs.is_object() && !inputs.empty()) {
+                           problem = "StroeViewController takes no input";
+                           return nullptr;
+                         }
+                         return std::make_shared<StroeViewController>();
+                       });
 }

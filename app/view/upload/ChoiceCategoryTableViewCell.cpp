@@ -27,9 +27,6 @@ ui::Nib::Objects buildChoiceCategoryCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kChoiceCategoryCellRegistrar(ChoiceCategoryTableViewCell::kInterfaceFile,
-                                                      buildChoiceCategoryCell);
-
 }  // namespace
 
 std::shared_ptr<ChoiceCategoryTableViewCell> ChoiceCategoryTableViewCell::load() {
@@ -40,4 +37,8 @@ void ChoiceCategoryTableViewCell::reSetCellWith(const std::vector<std::shared_pt
                                                 const ui::IndexPath& path) {
   if (path.row < 0 || static_cast<size_t>(path.row) >= channels.size() || !titlelabel) return;
   titlelabel->setText(channels[static_cast<size_t>(path.row)]->name.value_or(""));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ChoiceCategoryTableViewCell) {
+  ui::Nib::registerBuilder(ChoiceCategoryTableViewCell::kInterfaceFile, buildChoiceCategoryCell);
 }

@@ -54,9 +54,6 @@ ui::Nib::Objects buildShotVideoScreen(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kShotVideoRegistrar(MyShotDetailVideoController::kInterfaceFile, buildShotVideoScreen);
-const bool kShotVideoRegistered = registerScreen<MyShotDetailVideoController>();
-
 }  // namespace
 
 // ---- cells ----
@@ -473,4 +470,9 @@ void MyShotDetailVideoController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   stopPlayer();
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MyShotDetaViewController) {
+  ui::Nib::registerBuilder(MyShotDetailVideoController::kInterfaceFile, buildShotVideoScreen);
+  registerScreen<MyShotDetailVideoController>();
 }

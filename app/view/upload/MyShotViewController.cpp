@@ -55,22 +55,6 @@ ui::Nib::Objects buildMyShot(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kMyShotRegistrar(MyShotViewController::kInterfaceFile, buildMyShot);
-
-// The user centre's row "我的随手拍" leads here; the shell's `open` does too.
-const bool kMyShotRegistered = [] {
-  registerScreen<MyShotViewController>();
-  OpenableScreens::add(MyShotViewController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "MyShotViewController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<MyShotViewController>();
-                       });
-  return true;
-}();
-
 }  // namespace
 
 // ---- row ----
@@ -455,4 +439,18 @@ void MyShotViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, cons
   auto detail = std::make_shared<MyShotDetaViewController>();
   detail->setArticle_id(shot_records::text(dataArray_[static_cast<size_t>(path.row)]->article_id));
   if (auto* nav = navigationController()) nav->pushViewController(detail, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(MyShotViewController) {
+  ui::Nib::registerBuilder(MyShotViewController::kInterfaceFile, buildMyShot);
+  // The user centre's row "我的随手拍" leads here; the shell's `open` does too.
+  registerScreen<MyShotViewController>();
+  OpenableScreens::add(MyShotViewController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "MyShotViewController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<MyShotViewController>();
+                       });
 }

@@ -19,10 +19,6 @@ ui::Nib::Objects buildRuleState(ui::Responder*) {
   return {root};
 }
 
-const ui::Nib::Registrar kRuleStateRegistrar(RuleStateController::kInterfaceFile, buildRuleState);
-
-const bool kRuleStateRegistered = registerScreen<RuleStateController>();
-
 }  // namespace
 
 double RuleStateController::labelHeight(const std::string& rule, double screenWidth) {
@@ -58,4 +54,9 @@ void RuleStateController::viewDidLoad() {
 void RuleStateController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   setNagWhite();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(RuleStateController) {
+  ui::Nib::registerBuilder(RuleStateController::kInterfaceFile, buildRuleState);
+  registerScreen<RuleStateController>();
 }

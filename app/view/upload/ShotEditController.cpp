@@ -140,22 +140,6 @@ ui::Nib::Objects buildShotEdit(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kShotEditRegistrar(ShotEditController::kInterfaceFile, buildShotEdit);
-
-// The list of the user's submissions will open it; until then the shell's `open` does.
-const bool kShotEditRegistered = [] {
-  registerScreen<ShotEditController>();
-  OpenableScreens::add(ShotEditController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "ShotEditController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<ShotEditController>();
-                       });
-  return true;
-}();
-
 }  // namespace
 
 ShotEditController::~ShotEditController() {
@@ -871,4 +855,18 @@ bool ShotEditController::mayGoBack() {
 void ShotEditController::backBtnPre(ui::Control* sender) {
   if (!mayGoBack()) return;
   BaseViewController::backBtnPre(sender);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ShotEditController) {
+  ui::Nib::registerBuilder(ShotEditController::kInterfaceFile, buildShotEdit);
+  // The list of the user's submissions will open it; until then the shell's `open` does.
+  registerScreen<ShotEditController>();
+  OpenableScreens::add(ShotEditController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "ShotEditController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<ShotEditController>();
+                       });
 }

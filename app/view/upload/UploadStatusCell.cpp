@@ -73,8 +73,6 @@ ui::Nib::Objects buildUploadStatusCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kUploadStatusCellRegistrar(UploadStatusCell::kInterfaceFile, buildUploadStatusCell);
-
 }  // namespace
 
 int UploadStatusCell::heightForResolution(unsigned resolution) {
@@ -241,4 +239,8 @@ void UploadStatusCell::shake() {
 void UploadStatusCell::unShake() {
   layer().removeAnimationForKey(kShakeAnimationKey);
   deleteBsImageView->setHidden(true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(UploadStatusCell) {
+  ui::Nib::registerBuilder(UploadStatusCell::kInterfaceFile, buildUploadStatusCell);
 }

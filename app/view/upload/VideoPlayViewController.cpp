@@ -22,31 +22,6 @@ ui::Nib::Objects buildVideoPlay(ui::Responder*) {
   return {root};
 }
 
-const ui::Nib::Registrar kVideoPlayViewControllerRegistrar(VideoPlayViewController::kInterfaceFile, buildVideoPlay);
-
-// Until the submission editor opens it, the shell's `open` does.
-const bool kVideoPlayViewControllerRegistered = [] {
-  registerScreen<VideoPlayViewController>();
-  OpenableScreens::add(VideoPlayViewController::kInterfaceFile, R"({"videoUrl":"a file path or an address"})",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         auto screen = std::make_shared<VideoPlayViewController>();
-                         if (!inputs.is_object()) {
-                           problem = "VideoPlayViewController takes an object of inputs";
-                           return nullptr;
-                         }
-                         for (auto it = inputs.begin(); it != inputs.end(); ++it) {
-                           std::string text;
-                           if (it.key() != "videoUrl" || !OpenableScreens::textInput(it.value(), text)) {
-                             problem = "VideoPlayViewController takes only the text videoUrl";
-                             return nullptr;
-                           }
-                           screen->setVideoUrl(text);
-                         }
-                         return screen;
-                       });
-  return true;
-}();
-
 }  // namespace
 }  // namespace video_play
 
@@ -144,4 +119,27 @@ void VideoPlayViewController::viewWillDisappear(bool animated) {
   setBarImage(kDefaultBarImage);
   if (player_) player_->stop();
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(VideoPlayViewController) {
+  ui::Nib::registerBuilder(VideoPlayViewController::kInterfaceFile, video_play::buildVideoPlay);
+  // Until the submission editor opens it, the shell's `open` does.
+  registerScreen<VideoPlayViewController>();
+  OpenableScreens::add(VideoPlayViewController::kInterfaceFile, R"({"videoUrl":"a file path or an address"})",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         auto screen = std::make_shared<VideoPlayViewController>();
+                         if (!inputs.is_object()) {
+                           problem = "VideoPlayViewController takes an object of inputs";
+                           return nullptr;
+                         }
+                         for (auto it = inputs.begin(); it != inputs.end(); ++it) {
+                           std::string text;
+                           if (it.key() != "videoUrl" || !OpenableScreens::textInput(it.value(), text)) {
+                             problem = "VideoPlayViewController takes only the text videoUrl";
+                             return nullptr;
+                           }
+                           screen->setVideoUrl(text);
+                         }
+                         return screen;
+                       });
 }

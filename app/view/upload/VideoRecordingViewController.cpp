@@ -158,9 +158,6 @@ ui::Nib::Objects buildRecorder(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kVideoRecordingViewControllerRegistrar(VideoRecordingViewController::kInterfaceFile,
-                                                                buildRecorder);
-
 // Until the submission editor receives recordings, a recorder the shell opens hands its result to
 // the log, so that it goes through the whole hand-off (the screen leaves, the album gets a copy).
 class LoggedRecording final : public VideoRecordDelegate {
@@ -170,23 +167,6 @@ class LoggedRecording final : public VideoRecordDelegate {
                           " " + std::to_string(info->size()) + " bytes");
   }
 };
-
-// Until the submission editor opens it, the shell's `open` does.
-const bool kVideoRecordingViewControllerRegistered = [] {
-  registerScreen<VideoRecordingViewController>();
-  OpenableScreens::add(VideoRecordingViewController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "VideoRecordingViewController takes no inputs";
-                           return nullptr;
-                         }
-                         static const auto receiver = std::make_shared<LoggedRecording>();
-                         auto screen = std::make_shared<VideoRecordingViewController>();
-                         screen->setDelegate(receiver);
-                         return screen;
-                       });
-  return true;
-}();
 
 // The segment number of a name "tmp_<n>.mp4"; none for other names.
 std::optional<long long> segmentNumber(const std::string& name) {
@@ -811,4 +791,21 @@ void VideoRecordingViewController::videoImage() {
   file.write(data.data(), static_cast<std::streamsize>(data.size()));
   file.close();
   if (file && previewImageView) previewImageView->setImage(image);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(VideoRecordingViewController) {
+  ui::Nib::registerBuilder(VideoRecordingViewController::kInterfaceFile, video_recording::buildRecorder);
+  // Until the submission editor opens it, the shell's `open` does.
+  registerScreen<VideoRecordingViewController>();
+  OpenableScreens::add(VideoRecordingViewController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "VideoRecordingViewController takes no inputs";
+                           return nullptr;
+                         }
+                         static const auto receiver = std::make_shared<video_recording::LoggedRecording>();
+                         auto screen = std::make_shared<VideoRecordingViewController>();
+                         screen->setDelegate(receiver);
+                         return screen;
+                       });
 }

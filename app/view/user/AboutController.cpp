@@ -48,10 +48,6 @@ ui::Nib::Objects buildAbout(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kAboutRegistrar(AboutController::kInterfaceFile, buildAbout);
-
-const bool kAboutRegistered = registerScreen<AboutController>();
-
 }  // namespace
 
 std::string AboutController::catidFor(int64_t row) {
@@ -160,4 +156,9 @@ void AboutController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, con
     target = page;
   }
   if (target && navigationController()) navigationController()->pushViewController(target, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(AboutController) {
+  ui::Nib::registerBuilder(AboutController::kInterfaceFile, buildAbout);
+  registerScreen<AboutController>();
 }

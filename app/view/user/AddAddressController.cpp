@@ -48,10 +48,6 @@ ui::Nib::Objects buildAddAddressForm(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kAddAddressControllerRegistrar(AddAddressController::kInterfaceFile, buildAddAddressForm);
-
-const bool kAddAddressControllerRegistered = registerScreen<AddAddressController>();
-
 }  // namespace
 
 void AddAddressController::showAreaText() {
@@ -166,4 +162,9 @@ void AddAddressController::saved(const std::string& label, const std::string&) {
   backBtnPre(nullptr);
   StatisticsService::sharedInstance().actionBtnClick(kInterfaceFile, "保存地址",
                                                      static_cast<int64_t>(foundation::now()), Json(label));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(AddAddressController) {
+  ui::Nib::registerBuilder(AddAddressController::kInterfaceFile, buildAddAddressForm);
+  registerScreen<AddAddressController>();
 }

@@ -51,8 +51,6 @@ ui::Nib::Objects buildAddressListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kAddressListCellRegistrar(AddressListCell::kInterfaceFile, buildAddressListCell);
-
 }  // namespace
 
 void AddressListCell::awakeFromNib() {
@@ -96,4 +94,8 @@ void AddressListCell::didTouchDefaultAddressBtn(ui::Button*) {
   if (auto* d = delegate()) d->setDefaultAddress(model_);
   StatisticsService::sharedInstance().actionBtnClick("AddressListCell", kDefaultTitle,
                                                      static_cast<int64_t>(foundation::now()), Json(kDefaultTitle));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(AddressListCell) {
+  ui::Nib::registerBuilder(AddressListCell::kInterfaceFile, buildAddressListCell);
 }

@@ -4,13 +4,10 @@
 
 #include "platform/ui/Nib.h"
 
-namespace {
-
-const ui::Nib::Registrar kFavListRegistrar(FavListController::kInterfaceFile, user_content_list::buildInterface);
-
-const bool kFavListRegistered = registerScreen<FavListController>();
-
-}  // namespace
-
 FavListController::FavListController()
     : UserContentListController(Kind{kInterfaceFile, kTitle, kAction, true, false, false, kDeletedText}) {}
+
+TVAPP_INTERFACE_REGISTRATIONS(FavListController) {
+  ui::Nib::registerBuilder(FavListController::kInterfaceFile, user_content_list::buildInterface);
+  registerScreen<FavListController>();
+}

@@ -42,10 +42,6 @@ ui::Nib::Objects buildForgetPwdController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kForgetPwdControllerRegistrar(ForgetPwdController::kInterfaceFile, buildForgetPwdController);
-
-const bool kForgetPwdControllerRegistered = registerScreen<ForgetPwdController>();
-
 }  // namespace
 
 ForgetPwdController::ForgetPwdController() : BaseViewController(kInterfaceFile) {}
@@ -109,4 +105,9 @@ void ForgetPwdController::didTouchRegBtn(ui::Control*) {
         AlertTool::showMessage(error);
         AlertTool::dismissHUD();
       });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(ForgetPwdController) {
+  ui::Nib::registerBuilder(ForgetPwdController::kInterfaceFile, buildForgetPwdController);
+  registerScreen<ForgetPwdController>();
 }

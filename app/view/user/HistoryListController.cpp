@@ -4,14 +4,10 @@
 
 #include "platform/ui/Nib.h"
 
-namespace {
-
-const ui::Nib::Registrar kHistoryListRegistrar(HistoryListController::kInterfaceFile,
-                                               user_content_list::buildInterface);
-
-const bool kHistoryListRegistered = registerScreen<HistoryListController>();
-
-}  // namespace
-
 HistoryListController::HistoryListController()
     : UserContentListController(Kind{kInterfaceFile, kTitle, kAction, false, true, true, kDeletedText}) {}
+
+TVAPP_INTERFACE_REGISTRATIONS(HistoryListController) {
+  ui::Nib::registerBuilder(HistoryListController::kInterfaceFile, user_content_list::buildInterface);
+  registerScreen<HistoryListController>();
+}

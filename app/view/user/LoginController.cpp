@@ -78,10 +78,6 @@ ui::Nib::Objects buildLoginController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kLoginControllerRegistrar(LoginController::kInterfaceFile, buildLoginController);
-
-const bool kLoginControllerRegistered = registerScreen<LoginController>();
-
 }  // namespace
 
 LoginController::LoginController() : BaseViewController(kInterfaceFile) {}
@@ -221,4 +217,9 @@ void LoginController::didTouchRegBtn(ui::Control*) {
 
 void LoginController::didTouchForgetBtn(ui::Control*) {
   if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<ForgetPwdController>(), true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(LoginController) {
+  ui::Nib::registerBuilder(LoginController::kInterfaceFile, buildLoginController);
+  registerScreen<LoginController>();
 }

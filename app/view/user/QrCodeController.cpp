@@ -22,22 +22,6 @@ ui::Nib::Objects buildQrCodeScreen(ui::Responder*) {
   return {root};
 }
 
-const ui::Nib::Registrar kQrCodeControllerRegistrar(QrCodeController::kInterfaceFile, buildQrCodeScreen);
-
-// No screen or menu entry opens the scanner yet; the shell's `open` does.
-const bool kQrCodeControllerRegistered = [] {
-  registerScreen<QrCodeController>();
-  OpenableScreens::add(QrCodeController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "QrCodeController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<QrCodeController>();
-                       });
-  return true;
-}();
-
 // Whether a text can stand as an address: a scheme and nothing a link may not hold (blanks,
 // control characters), as the system's address parser requires.
 bool isOpenableAddress(const std::string& text) {
@@ -178,4 +162,18 @@ void QrCodeController::actOnCode(const std::string& text) {
 void QrCodeController::backBtnPre(ui::Control* sender) {
   stopReading();
   BaseViewController::backBtnPre(sender);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(QrCodeController) {
+  ui::Nib::registerBuilder(QrCodeController::kInterfaceFile, buildQrCodeScreen);
+  // No screen or menu entry opens the scanner yet; the shell's `open` does.
+  registerScreen<QrCodeController>();
+  OpenableScreens::add(QrCodeController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "QrCodeController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<QrCodeController>();
+                       });
 }

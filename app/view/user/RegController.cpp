@@ -69,10 +69,6 @@ ui::Nib::Objects buildRegController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kRegControllerRegistrar(RegController::kInterfaceFile, buildRegController);
-
-const bool kRegControllerRegistered = registerScreen<RegController>();
-
 }  // namespace
 
 RegController::RegController() : BaseViewController(kInterfaceFile) {}
@@ -192,4 +188,9 @@ void RegController::didTouchProtocolCententBtn(ui::Control*) {
   page->setCatid(kProtocolCatid);
   if (auto id = protocolSingleId(ConfigService::sharedInstance().getAppType())) page->setSingleId(*id);
   if (auto* nav = navigationController()) nav->pushViewController(page, true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(RegController) {
+  ui::Nib::registerBuilder(RegController::kInterfaceFile, buildRegController);
+  registerScreen<RegController>();
 }

@@ -58,8 +58,6 @@ ui::Nib::Objects buildAreaPicker(ui::Responder*) {
   return {panel};
 }
 
-const ui::Nib::Registrar kRwAreaPickerViewRegistrar(RwAreaPickerView::kInterfaceFile, buildAreaPicker);
-
 }  // namespace
 
 RwAreaPickerView::RwAreaPickerView() = default;
@@ -209,4 +207,8 @@ void RwAreaPickerView::btnFinishTapping() {
     d->pickerDidChaneStatus(*this, province, city, area, id);
   }
   cancelPicker();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(RwAreaPickerView) {
+  ui::Nib::registerBuilder(RwAreaPickerView::kInterfaceFile, buildAreaPicker);
 }

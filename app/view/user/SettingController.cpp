@@ -67,10 +67,6 @@ ui::Nib::Objects buildSettings(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kSettingsRegistrar(SettingController::kInterfaceFile, buildSettings);
-
-const bool kSettingsRegistered = registerScreen<SettingController>();
-
 }  // namespace
 
 std::string SettingController::cacheSizeText(int64_t bytes) {
@@ -143,4 +139,9 @@ void SettingController::valueChange(ui::Control*) {
   auto& defaults = foundation::UserDefaults::standard();
   defaults.setBool(kWwanKey, switchControl->isOn());
   defaults.synchronize();
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(SettingController) {
+  ui::Nib::registerBuilder(SettingController::kInterfaceFile, buildSettings);
+  registerScreen<SettingController>();
 }

@@ -52,22 +52,6 @@ ui::Nib::Objects buildAddressList(ui::Responder* owner) {
   return objects;
 }
 
-const ui::Nib::Registrar kUserAddressControllerRegistrar(UserAddressController::kInterfaceFile, buildAddressList);
-
-// The user centre that opens the list is still to come; until then the shell's `open` does.
-const bool kUserAddressControllerRegistered = [] {
-  registerScreen<UserAddressController>();
-  OpenableScreens::add(UserAddressController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserAddressController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserAddressController>();
-                       });
-  return true;
-}();
-
 int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
 
 }  // namespace
@@ -244,4 +228,18 @@ void UserAddressController::tableViewDidSelectRowAtIndexPath(ui::TableView& tabl
   if (!d) return;
   d->onDidTouchCellItem(address_[static_cast<size_t>(path.row)]);
   backBtnPre(nullptr);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserAddressController) {
+  ui::Nib::registerBuilder(UserAddressController::kInterfaceFile, buildAddressList);
+  // The user centre that opens the list is still to come; until then the shell's `open` does.
+  registerScreen<UserAddressController>();
+  OpenableScreens::add(UserAddressController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "UserAddressController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<UserAddressController>();
+                       });
 }

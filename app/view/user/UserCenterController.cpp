@@ -180,21 +180,6 @@ ui::Nib::Objects buildUserCenter(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kUserCenterRegistrar(UserCenterController::kInterfaceFile, buildUserCenter);
-
-const bool kUserCenterRegistered = [] {
-  registerScreen<UserCenterController>();
-  OpenableScreens::add(UserCenterController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserCenterController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserCenterController>();
-                       });
-  return true;
-}();
-
 int64_t centreNow() { return static_cast<int64_t>(foundation::now()); }
 
 const Json kSignParams = {{"dosubmit", 1}};
@@ -523,4 +508,17 @@ void UserCenterController::tableViewDidSelectRowAtIndexPath(ui::TableView& table
     }
   }
   StatisticsService::sharedInstance().actionNavClick(kInterfaceFile, label, centreNow(), Json(label));
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserCenterController) {
+  ui::Nib::registerBuilder(UserCenterController::kInterfaceFile, buildUserCenter);
+  registerScreen<UserCenterController>();
+  OpenableScreens::add(UserCenterController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "UserCenterController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<UserCenterController>();
+                       });
 }

@@ -28,8 +28,6 @@ ui::Nib::Objects buildUserCenterListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kUserCenterListCellRegistrar(UserCenterListCell::kInterfaceFile, buildUserCenterListCell);
-
 }  // namespace
 
 std::shared_ptr<UserCenterListCell> UserCenterListCell::load() {
@@ -53,4 +51,8 @@ void UserCenterListCell::updateCell(const ui::ImageRef& image, const std::string
 
 void UserCenterListCell::hiddenSepLine() {
   if (line) line->setHidden(true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserCenterListCell) {
+  ui::Nib::registerBuilder(UserCenterListCell::kInterfaceFile, buildUserCenterListCell);
 }

@@ -46,24 +46,6 @@ ui::Nib::Objects buildUserEditMobileController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kUserEditMobileControllerRegistrar(UserEditMobileController::kInterfaceFile,
-                                                            buildUserEditMobileController);
-
-// Besides the menu gate, the profile screen (still to come) opens it; until then the shell's
-// `open` does too.
-const bool kUserEditMobileControllerRegistered = [] {
-  registerScreen<UserEditMobileController>();
-  OpenableScreens::add(UserEditMobileController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserEditMobileController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserEditMobileController>();
-                       });
-  return true;
-}();
-
 }  // namespace
 
 UserEditMobileController::UserEditMobileController() : BaseViewController(kInterfaceFile) {}
@@ -165,3 +147,18 @@ void UserEditMobileController::onDidTouchSubmit() {
 }
 
 void UserEditMobileController::onDidTouchCancel() {}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserEditMobileController) {
+  ui::Nib::registerBuilder(UserEditMobileController::kInterfaceFile, buildUserEditMobileController);
+  // Besides the menu gate, the profile screen (still to come) opens it; until then the shell's
+  // `open` does too.
+  registerScreen<UserEditMobileController>();
+  OpenableScreens::add(UserEditMobileController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "UserEditMobileController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<UserEditMobileController>();
+                       });
+}

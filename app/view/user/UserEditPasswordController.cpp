@@ -38,23 +38,6 @@ ui::Nib::Objects buildUserEditPasswordController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kUserEditPasswordControllerRegistrar(UserEditPasswordController::kInterfaceFile,
-                                                              buildUserEditPasswordController);
-
-// The profile screen that opens it is still to come; until then the shell's `open` does.
-const bool kUserEditPasswordControllerRegistered = [] {
-  registerScreen<UserEditPasswordController>();
-  OpenableScreens::add(UserEditPasswordController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserEditPasswordController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserEditPasswordController>();
-                       });
-  return true;
-}();
-
 }  // namespace
 
 UserEditPasswordController::UserEditPasswordController() : BaseViewController(kInterfaceFile) {}
@@ -106,4 +89,18 @@ void UserEditPasswordController::didTouchSubmitBtn(ui::Control*) {
         AlertTool::showMessage(error);
         AlertTool::dismissHUD();
       });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserEditPasswordController) {
+  ui::Nib::registerBuilder(UserEditPasswordController::kInterfaceFile, buildUserEditPasswordController);
+  // The profile screen that opens it is still to come; until then the shell's `open` does.
+  registerScreen<UserEditPasswordController>();
+  OpenableScreens::add(UserEditPasswordController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "UserEditPasswordController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<UserEditPasswordController>();
+                       });
 }

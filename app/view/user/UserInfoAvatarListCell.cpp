@@ -27,9 +27,6 @@ ui::Nib::Objects buildUserInfoAvatarListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kUserInfoAvatarListCellRegistrar(UserInfoAvatarListCell::kInterfaceFile,
-                                                          buildUserInfoAvatarListCell);
-
 }  // namespace
 
 std::shared_ptr<UserInfoAvatarListCell> UserInfoAvatarListCell::load() {
@@ -49,4 +46,8 @@ void UserInfoAvatarListCell::awakeFromNib() {
     ui::Rect f = line->frame();
     line->setFrame(ui::Rect(f.x(), kAvatarCellRowHeight - lineHeightConstraint, f.width(), lineHeightConstraint));
   }
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserInfoAvatarListCell) {
+  ui::Nib::registerBuilder(UserInfoAvatarListCell::kInterfaceFile, buildUserInfoAvatarListCell);
 }

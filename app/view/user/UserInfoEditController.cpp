@@ -35,10 +35,6 @@ ui::Nib::Objects buildUserInfoEdit(ui::Responder* owner) {
   return objects;
 }
 
-const ui::Nib::Registrar kUserInfoEditRegistrar(UserInfoEditController::kInterfaceFile, buildUserInfoEdit);
-
-const bool kUserInfoEditRegistered = registerScreen<UserInfoEditController>();
-
 }  // namespace
 
 UserInfoEditController::~UserInfoEditController() {
@@ -236,4 +232,9 @@ void UserInfoEditController::saveImage(const ui::ImageRef& image) {
         ui::AlertView::make("", error, nullptr, std::string("确定"))->show();
         AlertTool::dismissHUD();
       });
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserInfoEditController) {
+  ui::Nib::registerBuilder(UserInfoEditController::kInterfaceFile, buildUserInfoEdit);
+  registerScreen<UserInfoEditController>();
 }

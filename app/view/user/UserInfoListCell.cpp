@@ -37,8 +37,6 @@ ui::Nib::Objects buildUserInfoListCell(ui::Responder*) {
   return {cell};
 }
 
-const ui::Nib::Registrar kUserInfoListCellRegistrar(UserInfoListCell::kInterfaceFile, buildUserInfoListCell);
-
 }  // namespace
 
 std::shared_ptr<UserInfoListCell> UserInfoListCell::load() {
@@ -65,4 +63,8 @@ void UserInfoListCell::updateCell(const ui::ImageRef& image, const std::string& 
 
 void UserInfoListCell::hiddenSepLine() {
   if (line) line->setHidden(true);
+}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserInfoListCell) {
+  ui::Nib::registerBuilder(UserInfoListCell::kInterfaceFile, buildUserInfoListCell);
 }

@@ -38,23 +38,6 @@ ui::Nib::Objects buildUserNameEditController(ui::Responder* owner) {
   return {root};
 }
 
-const ui::Nib::Registrar kUserNameEditControllerRegistrar(UserNameEditController::kInterfaceFile,
-                                                          buildUserNameEditController);
-
-// The profile screen that opens it is still to come; until then the shell's `open` does.
-const bool kUserNameEditControllerRegistered = [] {
-  registerScreen<UserNameEditController>();
-  OpenableScreens::add(UserNameEditController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserNameEditController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserNameEditController>();
-                       });
-  return true;
-}();
-
 }  // namespace
 
 UserNameEditController::UserNameEditController() : BaseViewController(kInterfaceFile) {}
@@ -131,3 +114,17 @@ void UserNameEditController::onDidTouchSubmit() {
 }
 
 void UserNameEditController::onDidTouchCancel() {}
+
+TVAPP_INTERFACE_REGISTRATIONS(UserNameEditController) {
+  ui::Nib::registerBuilder(UserNameEditController::kInterfaceFile, buildUserNameEditController);
+  // The profile screen that opens it is still to come; until then the shell's `open` does.
+  registerScreen<UserNameEditController>();
+  OpenableScreens::add(UserNameEditController::kInterfaceFile, "{}",
+                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+                         if (!inputs.empty()) {
+                           problem = "UserNameEditController takes no inputs";
+                           return nullptr;
+                         }
+                         return std::make_shared<UserNameEditController>();
+                       });
+}
