@@ -49,7 +49,8 @@ std::string categoryReply(int count) {
                         {"itv_other", Json::array({{{"type", "list_style"}, {"value", "0"}},
                                                    {{"type", "banner"}, {"value", std::to_string(200000 + i)}}})}});
   }
-  return Json{{"code", 0}, {"message", "成功"}, {"data", {{"catid", "11"}, {"catname", "新闻"}, {"children", children}}}}
+  return Json{
+      {"code", 0}, {"message", "成功"}, {"data", {{"catid", "11"}, {"catname", "新闻"}, {"children", children}}}}
       .dump();
 }
 
@@ -70,7 +71,8 @@ struct Home {
     loop = std::make_unique<foundation::RunLoop>(clock);
     (void)foundation::Bundle::selectEdition("VelMora");
     // Pictures are not what is measured: every fetch stays pending.
-    ui::ImageLoader::shared().setFetch([](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
+    ui::ImageLoader::shared().setFetch(
+        [](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
     started = station.start(0) && store::ObjectStore::setupDefaultStore(kStoreFile, {MenuRssStore::entity()});
     station.addAction(
         "mob", kCategoryAction,
@@ -81,7 +83,10 @@ struct Home {
         },
         station::Signing::None);
     station.addAction(
-        "mob", kListsAction, [](const station::Request&) { return station::Reply::ok({{"lists", Json::array()}}); },
+        "mob", kListsAction,
+        [](const station::Request&) {
+          return station::Reply::ok({{"lists", Json::array()}});
+        },
         station::Signing::None);
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
@@ -165,9 +170,11 @@ BENCHMARK(BM_NewsHomeLaterShow)->Arg(6)->Arg(30'000)->UseManualTime()->Unit(benc
 
 const bool kPairs = [] {
   bench::compare("news home first shown, 5 MB of channels / the sample's 6",
-                 "BM_NewsHomeFirstShow/30000/iterations:3/manual_time", "BM_NewsHomeFirstShow/6/iterations:3/manual_time");
+                 "BM_NewsHomeFirstShow/30000/iterations:3/manual_time",
+                 "BM_NewsHomeFirstShow/6/iterations:3/manual_time");
   bench::compare("news home shown again, 5 MB of channels / the sample's 6",
-                 "BM_NewsHomeLaterShow/30000/iterations:3/manual_time", "BM_NewsHomeLaterShow/6/iterations:3/manual_time");
+                 "BM_NewsHomeLaterShow/30000/iterations:3/manual_time",
+                 "BM_NewsHomeLaterShow/6/iterations:3/manual_time");
   return true;
 }();
 
