@@ -57,8 +57,7 @@ TEST_F(GameFailureAlertTest, OneFailureIsOneRequestAndOneAlert) {
          room->setRoomId("12");
          showInNavigation(room);
        }},
-      {"room's draw", GameRoomController::kAction,
-       [this] { openRoom("12")->shake(); }},
+      {"room's draw", GameRoomController::kAction, [this] { openRoom("12")->shake(); }},
       {"game page's channels", GameChannelView::kAction,
        [this] {
          auto page = std::make_shared<GameCenterController>();
@@ -93,6 +92,31 @@ TEST_F(GameFailureAlertTest, OneFailureIsOneRequestAndOneAlert) {
       }
     }
   }
+  ui::AlertView::resetAll();
+}
+
+// The game page opens with two requests, its channels and its ticker; when its host fails both
+// (here the one as the other comes back later), the page says so once.
+TEST_F(GameFailureAlertTest, APageWhoseRequestsBothFailSaysItOnce) {
+  proxy->spoil(GameChannelView::kAction, SpoilingProxy::Attack::Reset);
+  proxy->spoil(CycleNoticeView::kGeneralAction, SpoilingProxy::Attack::Stall);
+  auto page = std::make_shared<GameCenterController>();
+  showInNavigation(page);
+  ASSERT_TRUE(sb.loop.runUntil([] { return !ui::AlertView::visibleAlerts().empty(); }, 10));
+  ASSERT_TRUE(sb.loop.runUntil([&] { return proxy->arrived(CycleNoticeView::kGeneralAction) > 0; }, 10));
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), NetService::kConnectionLostText);
+  ui::AlertView::visibleAlerts().front()->setMessage("已读");
+  proxy->release();
+  settle();
+  sb.loop.advance(3);
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << sb.driver.dump();
+  // Asked again by the person, the channels say their failure again.
+  ui::AlertView::resetAll();
+  page->gameShakeView()->showChannel(page->gameShakeView()->channelBtn.get());
+  ASSERT_TRUE(sb.loop.runUntil([&] { return proxy->arrived(GameChannelView::kAction) > 1; }, 10));
+  settle();
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << sb.driver.dump();
   ui::AlertView::resetAll();
 }
 
