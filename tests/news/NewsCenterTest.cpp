@@ -123,6 +123,80 @@ TEST_F(NewsCenterTest, TheTabStripEndsWhereThePlusBeginsAndEveryTabIsTappedWhere
   EXPECT_EQ(home->activeTabIndex(), 6u);
 }
 
+// A server that names thousands of channels: the home shows at once with the tabs in sight built
+// (the others as the strip comes to them) and only the first channel's list made, and the
+// subscriptions take every channel. The first tab, a tab further on and a far one all work.
+TEST_F(NewsCenterTest, ThousandsOfChannelsShowWithOnlyWhatIsInSightBuilt) {
+  constexpr size_t kChannels = 5000;
+  Json children = Json::array();
+  for (size_t i = 0; i < kChannels; ++i) {
+    const std::string id = std::to_string(1000 + i);
+    children.push_back({{"catid", id},
+                        {"catname", "频道" + std::to_string(i)},
+                        {"child", "0"},
+                        {"full_path", "首页/新闻/频道" + std::to_string(i)},
+                        {"itv_other", Json::array({{{"type", "banner"}, {"value", "101"}}})}});
+  }
+  station.addAction("mob", kCategoryAction, [children](const station::Request&) {
+    return station::Reply::ok({{"catid", "11"}, {"catname", "新闻"}, {"children", children}});
+  });
+  // Every channel has one item of its own.
+  station.addAction("mob", kListsAction, [](const station::Request& request) {
+    const std::string catid = request.params.value("catid", "");
+    return station::Reply::ok({{"lists", Json::array({{{"id", catid + "01"},
+                                                       {"catid", catid},
+                                                       {"title", "栏目" + catid + "的新闻"},
+                                                       {"contenttype", "2"},
+                                                       {"inputtime", "1699999400"}}})}});
+  });
+  auto home = openHome();
+  ASSERT_EQ(home->tabCount(), kChannels + 1);
+  EXPECT_EQ(home->categorys().back()->catname, NewsCenterController::kGuessName);
+  EXPECT_EQ(MenuRssStoreService::sharedInstance().fetchAllLocalRss().size(), kChannels);
+  auto built = [&] {
+    size_t n = 0;
+    for (const auto& tab : home->tabs()) n += tab ? 1 : 0;
+    return n;
+  };
+  auto pages = [&] {
+    size_t n = 0;
+    for (const auto& page : home->contents()) n += page ? 1 : 0;
+    return n;
+  };
+  // Whether a channel's list asked for its items.
+  auto asked = [&](size_t channel) {
+    for (const auto& r : requests(kListsAction))
+      if (r.params.value("catid", "") == std::to_string(1000 + channel)) return true;
+    return false;
+  };
+  EXPECT_LT(built(), 30u);
+  EXPECT_EQ(pages(), 1u);
+  EXPECT_TRUE(sb.driver.isShowing("频道0"));
+  EXPECT_TRUE(asked(0));
+  EXPECT_FALSE(asked(1));
+  EXPECT_TRUE(sb.driver.isShowing("栏目1000的新闻"));
+
+  ASSERT_TRUE(sb.driver.tap("频道2")) << sb.driver.dump();
+  settle();
+  EXPECT_EQ(home->activeTabIndex(), 2u);
+  EXPECT_TRUE(asked(2));
+  EXPECT_TRUE(sb.driver.isShowing("栏目1002的新闻"));
+  EXPECT_LE(pages(), 3u);
+
+  // Dragged along, the strip builds the tabs it comes to, and one of them answers a tap.
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(sb.driver.drag(home->tabsView(), -300, 0));
+  settle();
+  const auto seen = static_cast<uint64_t>(home->tabsView()->contentOffset().x / home->tabWidth());
+  ASSERT_GT(seen, 10u);
+  const std::string far = "频道" + std::to_string(seen + 1);
+  ASSERT_TRUE(sb.driver.tap(far)) << sb.driver.dump();
+  settle();
+  EXPECT_EQ(home->activeTabIndex(), seen + 1);
+  EXPECT_TRUE(asked(seen + 1));
+  EXPECT_LT(built(), 60u);
+  EXPECT_LE(pages(), 4u);
+}
+
 TEST_F(NewsCenterTest, ParentCategoryAndTabWidth) {
   EXPECT_EQ(NewsCenterController::parentCatid("11;0"), "11");
   EXPECT_EQ(NewsCenterController::parentCatid("12"), "12");

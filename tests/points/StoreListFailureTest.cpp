@@ -41,9 +41,10 @@ TEST_F(StoreListFailureTest, AFailedFirstPageSaysWhyAndATapBringsTheItems) {
     failed.status = status;
     cases.push_back({"status " + std::to_string(status), failed, ""});
   }
-  // Data of the wrong shape still reads as an empty store here: not yet a failure of these lists.
-  for (auto& c : testing_support::spoiledReplies())
-    if (c.name != "data of the wrong shape") cases.push_back(c);
+  for (auto& c : testing_support::spoiledReplies()) cases.push_back(c);
+  // A `data` that is no list is no page, whatever it is instead: never an empty store.
+  for (const Json& shape : {Json(42), Json{{"fa_id", "301"}, {"fa_title", "保温杯"}}, Json{{"lists", Json::array()}}})
+    cases.push_back({"data " + shape.dump(), station::Reply::ok(shape), ResponseModel::kUnreadableText});
   // The store's lists: a tab of the store centre, and the store page under its banner.
   struct Screen {
     const char* name;
@@ -90,6 +91,20 @@ TEST_F(StoreListFailureTest, AFailedFirstPageSaysWhyAndATapBringsTheItems) {
       EXPECT_TRUE(sb.driver.isShowing("保温杯"));
     }
   }
+}
+
+// A store with nothing in it is an empty list, not a failure: no sentence and no retry.
+TEST_F(StoreListFailureTest, ATrulyEmptyListStaysEmpty) {
+  answer(station::Reply::ok(Json::array()));
+  auto page = std::make_shared<StoreListController>();
+  page->setStoreType(0);
+  const size_t before = requests("award/lists").size();
+  showInNavigation(page);
+  waitFor("award/lists", before + 1);
+  EXPECT_TRUE(page->datas().empty());
+  EXPECT_EQ(page->loadFailureText(), "");
+  EXPECT_EQ(sb.driver.find(BaseViewController::kReloadText), nullptr) << sb.driver.dump();
+  EXPECT_EQ(sb.driver.alert(), nullptr);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ TEST_F(PrizeListFailureTest, AFailedFirstPageSaysWhyAndATapBringsTheRecords) {
     cases.push_back({"status " + std::to_string(status), failed, ""});
   }
   for (auto& c : testing_support::spoiledReplies()) cases.push_back(c);
+  // Records that are no list, whatever they are instead, are no page: never an empty list.
+  for (const Json& shape : {Json(42), Json::array({{{"fa_title", "保温杯"}}}), Json{{"lists", "保温杯"}},
+                            Json{{"lists", 7}}, Json{{"lists", {{"fa_title", "保温杯"}}}}})
+    cases.push_back({"data " + shape.dump(), station::Reply::ok(shape), ResponseModel::kUnreadableText});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     answer(c.reply);
@@ -54,6 +58,9 @@ TEST_F(PrizeListFailureTest, AFailedFirstPageSaysWhyAndATapBringsTheRecords) {
     EXPECT_TRUE(list->datas().empty());
     const std::string sentence = list->loadFailureText();
     EXPECT_FALSE(sentence.empty()) << sb.driver.dump();
+    if (!c.reads.empty()) {
+      EXPECT_EQ(sentence, c.reads);
+    }
     EXPECT_TRUE(sb.driver.isShowing(sentence)) << sentence;
     auto* reload = dynamic_cast<ui::Label*>(sb.driver.find(BaseViewController::kReloadText));
     ASSERT_TRUE(reload) << sb.driver.dump();

@@ -4,6 +4,8 @@
 #include "platform/foundation/Text.h"
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -98,31 +100,51 @@ std::vector<MenuRssStore> MenuRssStoreService::fetchAllLocalRss() {
 }
 
 void MenuRssStoreService::mergeLocalRssWithServerRss(const std::vector<std::shared_ptr<RssCateModel>>& server) {
-  auto onServer = [&](const std::optional<std::string>& rssId) -> std::shared_ptr<RssCateModel> {
-    for (const auto& channel : server)
-      if (channel && channel->rss_id == rssId) return channel;
-    return nullptr;
-  };
-  // 1. Channels the server dropped go.
-  for (auto& row : fetchAllLocalRss())
-    if (!onServer(row.rss_id())) objectStore().remove(row.object());
-  saveAndWait();
-  // 2. The others take the server's values.
-  auto rows = fetchAllLocalRss();
+  // The server's channels by number, looked up once per stored row: a catalogue of thousands of
+  // channels is merged in a pass over each list, not a pass over one per entry of the other. Where
+  // the server names a number twice, its last entry is the one the stored row takes.
+  std::unordered_map<std::string, std::shared_ptr<RssCateModel>> byId;
+  std::shared_ptr<RssCateModel> withoutId;
+  byId.reserve(server.size());
   for (const auto& channel : server) {
     if (!channel) continue;
-    for (auto& row : rows)
-      if (row.rss_id() == channel->rss_id) fill(row, *channel);
+    if (channel->rss_id)
+      byId[*channel->rss_id] = channel;
+    else
+      withoutId = channel;
+  }
+  auto onServer = [&](const std::optional<std::string>& rssId) -> std::shared_ptr<RssCateModel> {
+    if (!rssId) return withoutId;
+    auto found = byId.find(*rssId);
+    return found == byId.end() ? nullptr : found->second;
+  };
+  // The stored list is read once: the rows kept are the same objects the store would hand out
+  // again, in the same order.
+  std::vector<MenuRssStore> rows;
+  std::unordered_set<std::string> storedIds;
+  bool storedWithoutId = false;
+  for (auto& row : fetchAllLocalRss()) {
+    auto id = row.rss_id();
+    auto channel = onServer(id);
+    // 1. Channels the server dropped go.
+    if (!channel) {
+      objectStore().remove(row.object());
+      continue;
+    }
+    // 2. The others take the server's values.
+    fill(row, *channel);
+    if (id)
+      storedIds.insert(std::move(*id));
+    else
+      storedWithoutId = true;
+    rows.push_back(std::move(row));
   }
   saveAndWait();
   // 3. New fixed channels, in the server's order.
-  rows = fetchAllLocalRss();
   std::vector<std::shared_ptr<RssCateModel>> added;
   for (const auto& channel : server) {
     if (!channel || !isFixed(channel->fixed)) continue;
-    bool stored = false;
-    for (const auto& row : rows)
-      if (row.rss_id() == channel->rss_id) stored = true;
+    const bool stored = channel->rss_id ? storedIds.count(*channel->rss_id) > 0 : storedWithoutId;
     if (!stored) added.push_back(channel);
   }
   if (added.empty()) return;

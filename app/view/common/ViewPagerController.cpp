@@ -10,6 +10,11 @@
 #include <cmath>
 #include <limits>
 
+ViewPagerController::~ViewPagerController() {
+  // The strip may outlive its pager (a view held elsewhere): it tells the pager nothing more.
+  if (tabsView_) tabsView_->setDelegate(nullptr);
+}
+
 void ViewPagerController::defaultSettings() {
   tabHeight_ = 36;
   tabOffset_ = 56;
@@ -129,7 +134,10 @@ void ViewPagerController::reloadData() {
   tabs_.resize(tabCount_);
   contents_.resize(tabCount_);
 
-  if (tabsView_) tabsView_->removeFromSuperview();
+  if (tabsView_) {
+    tabsView_->setDelegate(nullptr);
+    tabsView_->removeFromSuperview();
+  }
   tabsView_ =
       std::make_shared<ui::ScrollView>(ui::Rect(leftOffset_, 0, stripWidth(root->bounds().width()), tabHeight_));
   tabsView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
@@ -145,21 +153,21 @@ void ViewPagerController::reloadData() {
   }
 
   double total = 0;
-  for (uint64_t i = 0; i < tabCount_; ++i) {
-    TabView* tab = tabViewAtIndex(i);
-    if (!tab) continue;
-    ui::Rect f = tab->frame();
-    double w = tabViewWidthType_ == 1 ? tabWidth_ : f.width();
-    tab->setFrame(ui::Rect(total, f.y(), w, f.height()));
-    tabsView_->addSubview(tabs_[i]);
-    total += w;
-    auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    tap->addTarget(this, &ViewPagerController::handleTapGesture);
-    tab->addGestureRecognizer(tap);
+  if (tabViewWidthType_ == 1) {
+    total = tabWidth_ * static_cast<double>(tabCount_);
+  } else {
+    for (uint64_t i = 0; i < tabCount_; ++i) {
+      tabs_[i] = makeTab(i);
+      const double w = tabs_[i]->frame().width();
+      placeTab(i, total, w);
+      total += w;
+    }
   }
   // The strip ends where the subscription button begins, so its last tab scrolls fully into sight
   // without any room to spare under the button.
   tabsView_->setContentSize({total, 0.5});
+  tabsView_->setDelegate(&stripWatcher_);
+  buildTabsInSight();
 
   if (auto* existing = root->viewWithTag(kContentViewTag); existing && existing != root) {
     contentView_ = std::static_pointer_cast<ui::View>(existing->shared_from_this());
@@ -188,9 +196,11 @@ void ViewPagerController::viewWillLayoutSubviews() {
   BaseViewController::viewWillLayoutSubviews();
   ui::View* v = view();
   double w = v->bounds().width(), h = v->bounds().height();
-  if (tabsView_)
+  if (tabsView_) {
     tabsView_->setFrame(
         ui::Rect(leftOffset_, tabLocation_ != 0 ? topHeight_ : h - tabHeight_, stripWidth(w), tabHeight_));
+    buildTabsInSight();
+  }
   if (contentView_) {
     double y = tabLocation_ != 0 ? topHeight_ + tabHeight_ : topHeight_;
     contentView_->setFrame(ui::Rect(0, y, w, h - y));
@@ -215,6 +225,35 @@ double ViewPagerController::width(const std::string& text, double height, const 
 TabView* ViewPagerController::tabViewAtIndex(uint64_t index) {
   if (index >= tabCount_) return nullptr;
   if (tabs_[index]) return tabs_[index].get();
+  // Tabs fitted to their texts were all built with the strip; a tab of one width has its place.
+  tabs_[index] = makeTab(index);
+  placeTab(index, tabWidth_ * static_cast<double>(index), tabWidth_);
+  return tabs_[index].get();
+}
+
+void ViewPagerController::placeTab(uint64_t index, double x, double width) {
+  TabView& tab = *tabs_[index];
+  const ui::Rect f = tab.frame();
+  tab.setFrame(ui::Rect(x, f.y(), width, f.height()));
+  if (tabsView_) tabsView_->addSubview(tabs_[index]);
+  auto tap = std::make_shared<ui::TapGestureRecognizer>();
+  tap->addTarget(this, &ViewPagerController::handleTapGesture);
+  tab.addGestureRecognizer(tap);
+  // A tab built after the strip was coloured comes in the colours of the others; the active one is
+  // coloured as such when it is made active.
+  colorTab(tab, unSelectBgColor_, unSelectTextColor_);
+}
+
+void ViewPagerController::buildTabsInSight() {
+  if (!tabsView_ || tabViewWidthType_ != 1 || tabWidth_ <= 0 || tabCount_ == 0) return;
+  const double seen = tabsView_->frame().width();
+  const double from = tabsView_->contentOffset().x - seen, to = tabsView_->contentOffset().x + 2 * seen;
+  const auto first = static_cast<uint64_t>(std::max(0.0, std::floor(from / tabWidth_)));
+  const auto last = static_cast<uint64_t>(std::max(0.0, std::ceil(to / tabWidth_)));
+  for (uint64_t i = first; i < std::min(last + 1, tabCount_); ++i) tabViewAtIndex(i);
+}
+
+std::shared_ptr<TabView> ViewPagerController::makeTab(uint64_t index) {
   auto* ds = dataSource();
   std::shared_ptr<ui::View> content = ds ? ds->viewPagerViewForTabAtIndex(*this, index) : nullptr;
   if (!content) content = std::make_shared<ui::View>();
@@ -233,8 +272,7 @@ TabView* ViewPagerController::tabViewAtIndex(uint64_t index) {
   tab->addSubview(content);
   tab->setClipsToBounds(true);
   tab->setIndicatorColor(indicatorColor_);
-  tabs_[index] = tab;
-  return tab.get();
+  return tab;
 }
 
 ui::ViewControllerRef ViewPagerController::viewControllerAtIndex(uint64_t index) {

@@ -19,7 +19,9 @@
 
 // The base of every screen with a strip of tabs over swipeable pages. The subclass (or another
 // object) is the data source and delegate; tabs and pages are built when first needed; the strip
-// keeps the active tab in sight and follows the finger during a swipe.
+// keeps the active tab in sight and follows the finger during a swipe. Tabs of one width are built
+// as they come into the strip's sight (a server may name thousands); tabs fitted to their texts are
+// all built at once, since each one's place depends on the widths before it.
 //
 // The pager takes the delegate seat of its page view controller's scroll view and forwards every
 // scroll message to whoever sat there before.
@@ -34,11 +36,13 @@ class ViewPagerController : public BaseViewController,
 
   ViewPagerController() { defaultSettings(); }
   explicit ViewPagerController(std::string nibName) : BaseViewController(std::move(nibName)) { defaultSettings(); }
+  ~ViewPagerController() override;
 
   void defaultSettings();
   void viewDidLoad() override;
   void viewWillLayoutSubviews() override;
   void reloadData();
+  // The tab at `index`, built and put in its place in the strip when it was not yet.
   TabView* tabViewAtIndex(uint64_t index);
   ui::ViewControllerRef viewControllerAtIndex(uint64_t index);
   uint64_t indexForTabView(const ui::View* tab) const;
@@ -138,7 +142,21 @@ class ViewPagerController : public BaseViewController,
   bool isAnimatingToTab() const { return animatingToTab_; }
 
  private:
+  // Follows the strip's scrolling to build the tabs that come into sight.
+  class StripWatcher : public ui::ScrollViewDelegate {
+   public:
+    explicit StripWatcher(ViewPagerController& pager) : pager_(pager) {}
+    void scrollViewDidScroll(ui::ScrollView&) override { pager_.buildTabsInSight(); }
+
+   private:
+    ViewPagerController& pager_;
+  };
+
   void colorTab(TabView& tab, const std::optional<ui::Color>& background, const std::optional<ui::Color>& text);
+  std::shared_ptr<TabView> makeTab(uint64_t index);
+  void placeTab(uint64_t index, double x, double width);
+  // The tabs of one width that the strip shows, and a strip's width on either side.
+  void buildTabsInSight();
 
   ui::DelegateRef<ViewPagerDataSource> dataSource_;
   ui::DelegateRef<ViewPagerDelegate> delegate_;
@@ -159,4 +177,5 @@ class ViewPagerController : public BaseViewController,
   std::vector<std::shared_ptr<TabView>> tabs_;
   std::vector<ui::ViewControllerRef> contents_;
   uint64_t tabCount_ = 0, activeTabIndex_ = 0;
+  StripWatcher stripWatcher_{*this};
 };

@@ -28,6 +28,8 @@
 #include "platform/ui/Screen.h"
 #include "view/common/EditionImages.h"
 
+#include <unordered_map>
+
 namespace {
 
 constexpr const char* kHeadlinesName = "要闻";
@@ -88,16 +90,21 @@ void NewsCenterController::fetchCategorys() {
                  {"_ck", "catid,catname,child,full_path,itv_other"},
                  {"_nk", "catid,catname,full_path,itv_setting,itv_other"}};
   std::weak_ptr<NewsCenterController> weak = sharedAs<NewsCenterController>();
-  MobService::sharedInstance().requestWithInfo(
-      params, kCategoryAction, "POST",
+  // The channels are read into models while the reply is read, in one pass: a list of thousands
+  // never holds its whole tree as well.
+  NetService::ListReading channels{{"children"}, modelClass<CategoryModel>()};
+  MobService::sharedInstance().listRequestWithInfo(
+      params, kCategoryAction, "POST", std::move(channels),
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();
         if (!self) return;
         if (reply.code() != 0) return self->showCategoryFailure(reply.refusalText());
+        // The list itself came as the reply's models; the payload keeps it, emptied, only when it
+        // was a list.
         const Json& data = reply.data();
-        const Json* children = data.is_object() && data.contains("children") ? &data["children"] : nullptr;
-        if (!children || !children->is_array()) return self->showCategoryFailure(reply.failureText());
-        self->showCategorys(*children);
+        const auto children = data.is_object() ? data.find("children") : data.end();
+        if (children == data.end() || !children->is_array()) return self->showCategoryFailure(reply.failureText());
+        self->showCategorys(reply.models<CategoryModel>());
       },
       [weak](const std::string& error) {
         if (auto self = weak.lock()) self->showCategoryFailure(error);
@@ -111,23 +118,24 @@ void NewsCenterController::showCategoryFailure(const std::string& sentence) {
   showLoadFailure(text, ui::Rect(0, 0, screen.width(), screen.height() - 64));
 }
 
-void NewsCenterController::showCategorys(const Json& children) {
-  std::vector<std::shared_ptr<CategoryModel>> server;
-  for (const auto& child : children)
-    if (child.is_object()) server.push_back(BaseModel::make<CategoryModel>(child));
+void NewsCenterController::showCategorys(std::vector<std::shared_ptr<CategoryModel>> server) {
   const std::string parent = parentCatid(menu_ ? menu_->type_value.value_or("") : std::string());
   auto& config = ConfigService::sharedInstance();
   const bool cityHome = !isRecommend_ && !isFromCounty() && !config.isCounty();
   categorys_.clear();
   if (cityHome) {
     syncSubscriptions(server, parent);
-    // The user's subscriptions, in the user's order, name the tabs while there are any.
-    for (const auto& row : MenuRssStoreService::sharedInstance().fetchAllLocalRss())
-      for (const auto& category : server)
-        if (category->catid && row.rss_id() == category->catid) {
-          categorys_.push_back(category);
-          break;
-        }
+    // The user's subscriptions, in the user's order, name the tabs while there are any; each is
+    // the server's first channel of its number.
+    std::unordered_map<std::string, std::shared_ptr<CategoryModel>> byCatid;
+    byCatid.reserve(server.size());
+    for (const auto& category : server)
+      if (category->catid) byCatid.emplace(*category->catid, category);
+    for (const auto& row : MenuRssStoreService::sharedInstance().fetchAllLocalRss()) {
+      const auto id = row.rss_id();
+      if (!id) continue;
+      if (auto found = byCatid.find(*id); found != byCatid.end()) categorys_.push_back(found->second);
+    }
   }
   if (categorys_.empty()) categorys_ = server;
   if (!isRecommend_ && config.site() == kCitySite) {

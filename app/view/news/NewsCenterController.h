@@ -69,7 +69,7 @@ class NewsCenterController : public ViewPagerController,
   static std::string parentCatid(const std::string& typeValue);
 
  private:
-  void showCategorys(const Json& children);
+  void showCategorys(std::vector<std::shared_ptr<CategoryModel>> server);
   // A channel request that failed: before any tab, the failure state under the bar; over tabs
   // already shown (a refresh after the subscription editor), they stay and the HUD says why.
   void showCategoryFailure(const std::string& sentence);

@@ -46,7 +46,7 @@ void CycleNoticeView::loadWithRoom(const std::optional<std::string>& roomId) {
         auto self = weak.lock();
         if (!self) return;
         if (reply.code() != 0) {
-          AlertTool::showMessage(reply.refusalText());
+          self->sayFailure(reply.refusalText());
           return;
         }
         std::string text;
@@ -55,7 +55,19 @@ void CycleNoticeView::loadWithRoom(const std::optional<std::string>& roomId) {
         self->noticeStr_ = text;
         self->addNotice();
       },
-      [](const std::string& error) { AlertTool::showMessage(error); });
+      [weak](const std::string& error) {
+        if (auto self = weak.lock())
+          self->sayFailure(error);
+        else
+          AlertTool::showMessage(error);
+      });
+}
+
+void CycleNoticeView::sayFailure(const std::string& sentence) {
+  if (failureSink_)
+    failureSink_(sentence);
+  else
+    AlertTool::showMessage(sentence);
 }
 
 void CycleNoticeView::addNotice() {

@@ -3,6 +3,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,12 +24,18 @@ class CycleNoticeView : public ui::View {
 
   // Nil or empty: the general announcements; otherwise the room's.
   void loadWithRoom(const std::optional<std::string>& roomId);
+  // Where a failure to fetch the announcements is said: by default an alert of its own; a screen
+  // that opens with other requests says a failure they share once.
+  void setFailureSink(std::function<void(const std::string&)> sink) { failureSink_ = std::move(sink); }
   void addNotice();
 
   const std::optional<std::string>& noticeStr() const { return noticeStr_; }
   ui::Label* cycleLabel() const { return cycleLabel_.get(); }
 
  private:
+  void sayFailure(const std::string& sentence);
+
   std::shared_ptr<ui::Label> cycleLabel_;
   std::optional<std::string> noticeStr_;
+  std::function<void(const std::string&)> failureSink_;
 };

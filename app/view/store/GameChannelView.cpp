@@ -111,7 +111,13 @@ void GameChannelView::loadData() {
         self->isLoad_ = true;
         self->reloadTables();
       },
-      [](const std::string& error) { AlertTool::showMessage(error); });
+      [weak](const std::string& error) {
+        auto self = weak.lock();
+        if (self && self->failureSink_)
+          self->failureSink_(error);
+        else
+          AlertTool::showMessage(error);
+      });
 }
 
 const std::vector<std::shared_ptr<GameChannelModel>>& GameChannelView::channelsOf(const ui::TableView& table) const {

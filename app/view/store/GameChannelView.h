@@ -8,6 +8,7 @@
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,8 @@ class GameChannelView : public ModalWindowView,
   std::shared_ptr<GameChannelDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<GameChannelDelegate>& d) { delegate_ = d; }
   bool isLoad() const { return isLoad_; }
+  // Where a failure to fetch the channels is said: by default an alert of its own.
+  void setFailureSink(std::function<void(const std::string&)> sink) { failureSink_ = std::move(sink); }
   const std::vector<std::shared_ptr<GameChannelModel>>& tvChannels() const { return tvChannels_; }
   const std::vector<std::shared_ptr<GameChannelModel>>& fmChannels() const { return fmChannels_; }
 
@@ -59,5 +62,6 @@ class GameChannelView : public ModalWindowView,
   std::vector<std::shared_ptr<GameChannelModel>> tvChannels_, fmChannels_;
   bool isLoad_ = false;
   std::weak_ptr<GameChannelDelegate> delegate_;
+  std::function<void(const std::string&)> failureSink_;
   std::shared_ptr<ui::TapGestureRecognizer> tap_;
 };

@@ -1,6 +1,7 @@
 #include "view/store/GameShakeView.h"
 
 #include "lib/DataCenter/DeviceResolution.h"
+#include "view/common/AlertTool.h"
 #include "view/common/ViewTool.h"
 
 #include "platform/foundation/Clock.h"
@@ -86,7 +87,10 @@ void GameShakeView::awakeFromNib() {
   const auto intoTime = static_cast<int64_t>(std::floor(foundation::Clock::current().now()));
   gameChannelView_ = GameChannelView::loadFromNib();
   auto self = sharedAs<GameShakeView>();
-  if (gameChannelView_) gameChannelView_->setDelegate(std::shared_ptr<GameChannelDelegate>(self, this));
+  if (gameChannelView_) {
+    gameChannelView_->setDelegate(std::shared_ptr<GameChannelDelegate>(self, this));
+    gameChannelView_->setFailureSink(openingFailureSink());
+  }
   draw_ = ShakeDraw::make({kAction, "GameShakeView", true}, std::shared_ptr<ShakeDrawHost>(self, this), intoTime);
   switch (DeviceResolution::currentResolution()) {
     case 1:
@@ -123,11 +127,28 @@ void GameShakeView::layoutShakeArea() {
                  kShakeChannelPanelHeight));
 }
 
+std::function<void(const std::string&)> GameShakeView::openingFailureSink() {
+  std::weak_ptr<GameShakeView> weak = sharedAs<GameShakeView>();
+  return [weak](const std::string& sentence) {
+    if (auto self = weak.lock())
+      self->sayOpeningFailure(sentence);
+    else
+      AlertTool::showMessage(sentence);
+  };
+}
+
+void GameShakeView::sayOpeningFailure(const std::string& sentence) {
+  if (!saidThisOpening_.insert(sentence).second) return;
+  AlertTool::showMessage(sentence);
+}
+
 void GameShakeView::load(const std::optional<std::string>& preset) {
+  saidThisOpening_.clear();
   if (!prepared_) {
     prepared_ = true;
     draw_->placeAnimation(animationView.get(), 180);
     cycleNoticeView_ = ShakeDraw::placeTicker(gameNoticeView.get());
+    cycleNoticeView_->setFailureSink(openingFailureSink());
     cycleNoticeView_->loadWithRoom(std::nullopt);
   }
   if (preset && !preset->empty())
@@ -136,7 +157,9 @@ void GameShakeView::load(const std::optional<std::string>& preset) {
     showChannel();
 }
 
-void GameShakeView::showChannel(ui::Button*) {
+void GameShakeView::showChannel(ui::Button* sender) {
+  // Asked for by the person, the chooser's fetch is a new opening: its failure is said again.
+  if (sender) saidThisOpening_.clear();
   if (gameChannelView_) gameChannelView_->show(false);
   if (toggleImageView) toggleImageView->setImage(ui::Image::named("game_channel_up"));
 }

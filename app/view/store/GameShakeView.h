@@ -11,8 +11,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 // The game page's channel shake view: the announcement ticker, the channel button with the chosen
@@ -62,10 +64,15 @@ class GameShakeView : public ui::View, public GameChannelDelegate, public ShakeD
 
  private:
   void layoutShakeArea();
+  // The page opens with two requests, its channels and its announcements, which fail alike when
+  // their host does: one failure of an opening is said once, however many of them meet it.
+  void sayOpeningFailure(const std::string& sentence);
+  std::function<void(const std::string&)> openingFailureSink();
 
   std::shared_ptr<ShakeDraw> draw_;
   std::shared_ptr<CycleNoticeView> cycleNoticeView_;
   std::shared_ptr<GameChannelView> gameChannelView_;
   std::shared_ptr<GameChannelModel> channelModel_;
   bool prepared_ = false;
+  std::set<std::string> saidThisOpening_;
 };

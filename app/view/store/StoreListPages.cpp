@@ -43,9 +43,11 @@ StoreListPages::Paged::Setup StoreListPages::pagingSetup() {
     FunService::sharedInstance().modelArrayRequestWithInfo(param_, kAction, "POST", modelClass<StoreModel>(),
                                                            std::move(done), std::move(failed));
   };
-  // The items the request layer read from a `data` list (none without one); the list has no end, so
-  // an empty page still moves the counter on.
+  // The items the request layer read from a `data` list; the list has no end, so an empty page
+  // still moves the counter on. A `data` that is no list (a text, a number, an object) is no page
+  // at all: read as an empty one it would leave a blank store that says nothing.
   setup.rows = [](const ResponseModel& reply, const Paged::Pull&) -> std::optional<Paged::Rows> {
+    if (!reply.hasModelArray()) return std::nullopt;
     return reply.models<StoreModel>();
   };
   setup.emptyPageCounts = true;
