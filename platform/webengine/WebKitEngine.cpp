@@ -97,19 +97,14 @@ using IoErrorExitHandler = void (*)(Display*, void*);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 using SetIoErrorExitHandler = void (*)(Display*, IoErrorExitHandler, void*);
 
-// The engine's connections to its private displays, the broken ones included (they stay open),
-// whose end the engine handles itself. Xlib may call the handler on any thread that uses a display.
-std::mutex g_privateDisplaysMutex;
-std::vector<Display*> g_privateDisplays;
+// The engine's own connection to its private display, whose end must not end the program.
+std::atomic<Display*> g_privateDisplay{nullptr};
 // The handler before ours (GDK's): any other display's end still ends the program as it did.
 std::atomic<IoErrorHandler> g_previousIoErrorHandler{nullptr};
 
 int onIoError(Display* display) {
-  {
-    // Returning hands a private display's end to its exit handler, which lets the program go on.
-    std::lock_guard lock(g_privateDisplaysMutex);
-    if (std::find(g_privateDisplays.begin(), g_privateDisplays.end(), display) != g_privateDisplays.end()) return 0;
-  }
+  // Returning hands the private display's end to its exit handler, which lets the program go on.
+  if (display == g_privateDisplay.load()) return 0;
   const IoErrorHandler previous = g_previousIoErrorHandler.load();
   return previous ? previous(display) : 0;
 }
@@ -231,8 +226,6 @@ class WebKitEngine : public Engine {
   // A display to draw on: the one the engine has, else a new one (a private display where the
   // program has none); false with a log line when none can be had.
   bool ensureDisplay();
-  // Called by Xlib on the engine's thread when a private display's connection breaks.
-  void displayBroke(Display* connection);
   // The view every page's view is related to, so that the pages share one web process.
   WebKitWebView* processAnchor();
 
@@ -241,7 +234,7 @@ class WebKitEngine : public Engine {
   bool openDisplay(const std::string& name, std::string& error);
   // Makes the private display's end a failure of the pages rather than the program's end.
   void watchDisplay();
-  void loseDisplay(Display* connection);
+  void loseDisplay();
   void endDisplayServer(int signal);
   void run();
 
@@ -256,13 +249,12 @@ class WebKitEngine : public Engine {
   bool gtkReady_ = false;
   GdkDevice* pointer_ = nullptr;
   GdkDevice* keyboard_ = nullptr;
+  // The private display's server, and what tells the engine when it ends.
   pid_t xvfb_ = -1;
+  guint xvfbWatch_ = 0;
   std::string displayName_;
-  // The Xlib connection of the private display in use, whose end the engine handles.
-  Display* connection_ = nullptr;
   // Whether the program had no display of its own, so that the engine draws on one it starts.
   bool privateDisplay_ = false;
-  bool displayBreaking_ = false;
   std::vector<std::weak_ptr<EnginePage>> pages_;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -916,11 +908,23 @@ bool WebKitEngine::startDisplay(std::string& name, std::string& error) {
     return false;
   }
   displayName_ = name;
+  xvfbWatch_ = g_child_watch_add(
+      xvfb_,
+      [](GPid, gint, gpointer engine) {
+        auto* self = static_cast<WebKitEngine*>(engine);
+        // GLib has reaped it.
+        self->xvfb_ = -1;
+        self->xvfbWatch_ = 0;
+        self->loseDisplay();
+      },
+      this);
   log(false, "web pages are drawn on a private virtual display " + name);
   return true;
 }
 
 void WebKitEngine::endDisplayServer(int signal) {
+  if (xvfbWatch_) g_source_remove(xvfbWatch_);
+  xvfbWatch_ = 0;
   if (xvfb_ <= 0) return;
   kill(xvfb_, signal);
   waitpid(xvfb_, nullptr, 0);
@@ -935,42 +939,23 @@ void WebKitEngine::watchDisplay() {
   // GDK's own handler ends the program at once (_exit) when any X connection breaks. Where the
   // display is the program's own, its end ends the program as before.
   if (!privateDisplay_ || !setIoError || !setIoErrorExit || !GDK_IS_X11_DISPLAY(display_)) return;
-  connection_ = gdk_x11_display_get_xdisplay(display_);
-  {
-    std::lock_guard lock(g_privateDisplaysMutex);
-    g_privateDisplays.push_back(connection_);
-  }
+  Display* connection = gdk_x11_display_get_xdisplay(display_);
+  g_privateDisplay = connection;
   const IoErrorHandler before = setIoError(onIoError);
   if (before != onIoError) g_previousIoErrorHandler = before;
+  // Returning marks the connection broken: Xlib answers every later call on it with a failure
+  // and reads it no more. The engine learns of the end from its display server's exit.
   setIoErrorExit(
-      connection_,
-      [](Display* connection, void* engine) { static_cast<WebKitEngine*>(engine)->displayBroke(connection); }, this);
+      connection, [](Display*, void*) {}, nullptr);
 }
 
-void WebKitEngine::displayBroke(Display* connection) {
-  // Xlib has marked the connection broken and answers every later call on it with a failure; the
-  // views are dropped on a later turn, outside the GDK call that found the break. A connection
-  // given up before may report again: it is no longer the one in use.
-  if (connection != connection_ || displayBreaking_) return;
-  displayBreaking_ = true;
-  invoke([this, connection] { loseDisplay(connection); });
-}
-
-void WebKitEngine::loseDisplay(Display* connection) {
-  displayBreaking_ = false;
-  if (connection != connection_ || !display_) return;
-  connection_ = nullptr;
+void WebKitEngine::loseDisplay() {
   log(true, "the web pages' display " + displayName_ + " has ended; the pages stop, and a reload starts a new display");
   for (auto& weak : pages_)
     if (auto page = weak.lock()) page->displayLost();
   if (anchorWindow_) gtk_widget_destroy(anchorWindow_);
   anchorWindow_ = nullptr;
   anchor_ = nullptr;
-  // The broken connection is left open, never closed: WebKit keeps pointers into the first
-  // display's screen (a page's load faulted on a closed one), and GDK's reading of it rests.
-  display_ = nullptr;
-  pointer_ = keyboard_ = nullptr;
-  endDisplayServer(SIGKILL);
 }
 
 bool WebKitEngine::openDisplay(const std::string& name, std::string& error) {
@@ -1003,9 +988,17 @@ bool WebKitEngine::openDisplay(const std::string& name, std::string& error) {
 }
 
 bool WebKitEngine::ensureDisplay() {
-  if (display_) return true;
   std::string name, error;
-  if (startDisplay(name, error) && openDisplay(name, error)) return true;
+  if (display_ && (!privateDisplay_ || xvfb_ > 0)) return true;
+  if (display_) {
+    // The private display ended. The web processes are given a new one; the engine's own
+    // connection stays on the ended one, broken (its offscreen windows are drawn in memory, the
+    // pictures by the web processes): WebKit makes its cursors once, on the display that was
+    // GDK's default then, and GDK aborts when one is set on a window of another display.
+    if (startDisplay(name, error)) return true;
+  } else if (startDisplay(name, error) && openDisplay(name, error)) {
+    return true;
+  }
   log(true, "the web pages have no display: " + error);
   return false;
 }
@@ -1091,6 +1084,9 @@ void WebKitEngine::run() {
   if (anchorWindow_) gtk_widget_destroy(anchorWindow_);
   anchorWindow_ = nullptr;
   anchor_ = nullptr;
+  // The display's server is ended by shutdown(), on the program's thread: GLib no longer watches it.
+  if (xvfbWatch_) g_source_remove(xvfbWatch_);
+  xvfbWatch_ = 0;
   g_object_unref(context_);
   context_ = nullptr;
   // The engine's processes see their connection close and end; a few turns let the views go.
