@@ -26,6 +26,26 @@ bool onProcessThread() {
 }
 }  // namespace
 
+// Held while a poster queues a task and while the loop leaves: the loop cannot end between being
+// found and taking the task.
+struct LoopPoster::Target {
+  std::mutex mutex;
+  RunLoop* loop = nullptr;
+};
+
+bool LoopPoster::post(std::function<void()> task) const {
+  if (target_) {
+    std::lock_guard lock(target_->mutex);
+    if (target_->loop) {
+      target_->loop->post(std::move(task));
+      return true;
+    }
+  }
+  // The loop has ended: what the task holds is let go here, outside the lock.
+  task = nullptr;
+  return false;
+}
+
 void Timer::fire() {
   if (!valid_) return;
   auto self = shared_from_this();  // the action may invalidate and drop the last reference
@@ -49,7 +69,9 @@ void Timer::setFireDate(double monotonicTime) {
 
 RunLoop::RunLoop() : RunLoop(SystemClock::instance()) {}
 
-RunLoop::RunLoop(Clock& clock) : clock_(clock), thread_(std::this_thread::get_id()) {
+RunLoop::RunLoop(Clock& clock)
+    : clock_(clock), thread_(std::this_thread::get_id()), posterTarget_(std::make_shared<LoopPoster::Target>()) {
+  posterTarget_->loop = this;
   {
     std::lock_guard lock(g_mainMutex);
     previous_ = g_main.exchange(this);
@@ -60,6 +82,10 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock), thread_(std::this_thread::get_id
 }
 
 RunLoop::~RunLoop() {
+  {
+    std::lock_guard lock(posterTarget_->mutex);
+    posterTarget_->loop = nullptr;
+  }
   // Dropping a timer's action can end an object that invalidates another timer, which takes that
   // timer out of live_: walk a list of our own, not the one that changes under us.
   std::vector<TimerRef> live;

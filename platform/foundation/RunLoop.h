@@ -60,6 +60,23 @@ class Timer : public std::enable_shared_from_this<Timer> {
 
 using TimerRef = std::shared_ptr<Timer>;
 
+// Posts to one run loop from any thread, and may outlive it: once the loop has ended, a task posted
+// through it is dropped (released on the posting thread). An object whose own thread reports to the
+// loop it was made on keeps one of these, never the loop's address.
+class LoopPoster {
+ public:
+  // Posts nowhere.
+  LoopPoster() = default;
+  // False when the loop has ended and the task was dropped.
+  bool post(std::function<void()> task) const;
+
+ private:
+  friend class RunLoop;
+  struct Target;
+  explicit LoopPoster(std::shared_ptr<Target> target) : target_(std::move(target)) {}
+  std::shared_ptr<Target> target_;
+};
+
 // The main run loop: a FIFO queue of tasks posted from any thread, timers and delayed performs on
 // one clock. With a ManualClock, advance() moves virtual time and fires due timers in time order
 // without sleeping; with the system clock, run() and runUntil() wait in real time.
@@ -95,6 +112,8 @@ class RunLoop {
 
   // Queues a task; runs after the current work, in the order posted. Safe from any thread.
   void post(std::function<void()> task);
+  // Posts to this loop for as long as it lives, and drops what comes later; for other threads.
+  LoopPoster poster() const { return LoopPoster(posterTarget_); }
 
   // A timer that first fires `interval` seconds from now. Repeating timers keep their rhythm.
   // Timers and delayed performs are made on the main thread (asserted in debug builds).
@@ -154,6 +173,8 @@ class RunLoop {
   Clock* previousClock_ = nullptr;
   bool installed_ = false;
 
+  // What the loop's posters reach; the loop leaves it first when it ends.
+  std::shared_ptr<LoopPoster::Target> posterTarget_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;

@@ -61,7 +61,8 @@ struct FtpRequestQueue::Worker {
     std::string password;
   };
 
-  Worker(foundation::RunLoop& loop, std::weak_ptr<FtpRequestQueue*> owner) : loop(loop), owner(std::move(owner)) {
+  Worker(foundation::LoopPoster loop, std::weak_ptr<FtpRequestQueue*> owner)
+      : loop(std::move(loop)), owner(std::move(owner)) {
     thread = std::thread([this] { run(); });
   }
 
@@ -177,7 +178,7 @@ struct FtpRequestQueue::Worker {
     return {false, message};
   }
 
-  foundation::RunLoop& loop;
+  foundation::LoopPoster loop;
   std::weak_ptr<FtpRequestQueue*> owner;
   std::mutex mutex;
   std::condition_variable wake;
@@ -192,7 +193,7 @@ FtpRequestQueue::FtpRequestQueue(std::string host, std::string userName, std::st
       userName_(std::move(userName)),
       password_(std::move(password)),
       delegate_(delegate),
-      loop_(foundation::RunLoop::main()),
+      loop_(foundation::RunLoop::main().poster()),
       self_(std::make_shared<FtpRequestQueue*>(this)) {
   worker_ = std::make_unique<Worker>(loop_, self_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/RunLoop.h"
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -8,10 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace foundation {
-class RunLoop;
-}
 
 namespace net {
 
@@ -126,7 +124,8 @@ class FtpRequestQueue {
   std::string userName_;
   std::string password_;
   FtpRequestQueueDelegate* delegate_;
-  foundation::RunLoop& loop_;
+  // The loop the queue was made on; what comes after it has ended is dropped.
+  foundation::LoopPoster loop_;
   std::deque<FtpRequestRef> queue_;
   FtpRequestRef current_;
   bool running_ = false;

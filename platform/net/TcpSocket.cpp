@@ -44,7 +44,7 @@ struct Connection {
 }  // namespace
 
 struct TcpSocket::Impl : std::enable_shared_from_this<Impl> {
-  Impl() : loop(&foundation::RunLoop::main()), work(asio::make_work_guard(io)) {
+  Impl() : loop(foundation::RunLoop::main().poster()), work(asio::make_work_guard(io)) {
     thread = std::thread([this] { io.run(); });
   }
 
@@ -62,7 +62,7 @@ struct TcpSocket::Impl : std::enable_shared_from_this<Impl> {
 
   // Hands a callback to the run loop; it runs only while the socket still exists.
   void deliver(std::function<void(Callbacks&)> call) {
-    loop->post([weak = weak_from_this(), call = std::move(call)] {
+    loop.post([weak = weak_from_this(), call = std::move(call)] {
       if (auto self = weak.lock()) call(self->callbacks);
     });
   }
@@ -176,7 +176,8 @@ struct TcpSocket::Impl : std::enable_shared_from_this<Impl> {
       });
   }
 
-  foundation::RunLoop* loop;
+  // The loop the socket was made on; what comes after it has ended is dropped.
+  foundation::LoopPoster loop;
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work;
   std::thread thread;

@@ -89,6 +89,9 @@ struct EngineOptions {
   std::function<void(bool error, const std::string& line)> log;
   // Where the engine keeps its cookies and caches.
   std::string dataFolder;
+  // Makes a display the engine started the one its web processes find (DISPLAY in the environment
+  // they inherit, read from any thread); false when it cannot. Called on the engine's thread.
+  std::function<bool(const std::string& name)> nameDisplay;
 };
 
 class Engine {

@@ -25,14 +25,41 @@ namespace {
 constexpr const char* kLibraryName = "libtvapp_web.so";
 using StartEntry = Engine* (*)(const EngineOptions*, std::string*);
 
-// The engine reads this from the environment when it starts; the environment is set here, while
-// the program is still one thread (static initialisation), because setenv while other threads may
-// read the environment is undefined. The pages are drawn in software on every machine, a server's
-// and the tests' alike; a value the person set is kept.
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// DISPLAY as the engine's web processes inherit it when the program has no display: the engine
+// starts a private one and names it here, and again after that display ended. setenv while other
+// threads may read the environment is undefined, so the entry is put in once, empty, while the
+// program is still one thread, and its value is written in place, its first character last: a
+// reader sees an empty DISPLAY (no display, as the window treats it) or a name. The web processes
+// are started by the engine's own thread, which writes it; the window reads it only at start,
+// before any engine. Room for ":" and a display number of any size.
+char g_displayEntry[32] = "DISPLAY=";
+constexpr size_t kDisplayValueAt = sizeof "DISPLAY=" - 1;
+
+// The engine reads these from the environment when it starts; the environment is set here, while
+// the program is still one thread (static initialisation). The pages are drawn in software on
+// every machine, a server's and the tests' alike; a value the person set is kept.
 const bool kEnvironmentSet = [] {
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) putenv(g_displayEntry);
   return true;
 }();
+
+// On the engine's thread.
+bool nameDisplay(const std::string& name) {
+  char* value = g_displayEntry + kDisplayValueAt;
+  if (std::getenv("DISPLAY") != value || name.empty() || name.size() >= sizeof g_displayEntry - kDisplayValueAt)
+    return false;
+  std::atomic_ref<char>(value[0]).store('\0', std::memory_order_release);
+  for (size_t i = 1; i <= name.size(); ++i)
+    std::atomic_ref<char>(value[i]).store(i < name.size() ? name[i] : '\0', std::memory_order_relaxed);
+  std::atomic_ref<char>(value[0]).store(name[0], std::memory_order_release);
+  return true;
+}
 
 enum class Phase { NotStarted, Starting, Started, Failed };
 
@@ -105,6 +132,7 @@ void beginStart() {
       foundation::log::info(line);
   };
   options.dataFolder = dataFolder();
+  options.nameDisplay = nameDisplay;
   std::atexit(endEngine);
   g_starter = std::thread([options = std::move(options)] {
     Engine* engine = load(options);

@@ -3,10 +3,12 @@
 // what a page tells goes back as values through the poster the program gave.
 #include "platform/webengine/WebEngine.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -88,6 +90,25 @@ Navigation navigationOf(WebKitNavigationType type) {
 
 class WebKitEngine;
 
+// Xlib's hooks for a broken connection, found at run time: the engine links no X library of its
+// own (GTK brings libX11), and the exit hook is only in libX11 1.7 and later.
+using IoErrorHandler = int (*)(Display*);
+using IoErrorExitHandler = void (*)(Display*, void*);
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+using SetIoErrorExitHandler = void (*)(Display*, IoErrorExitHandler, void*);
+
+// The engine's own connection to its private display, whose end must not end the program.
+std::atomic<Display*> g_privateDisplay{nullptr};
+// The handler before ours (GDK's): any other display's end still ends the program as it did.
+std::atomic<IoErrorHandler> g_previousIoErrorHandler{nullptr};
+
+int onIoError(Display* display) {
+  // Returning hands the private display's end to its exit handler, which lets the program go on.
+  if (display == g_privateDisplay.load()) return 0;
+  const IoErrorHandler previous = g_previousIoErrorHandler.load();
+  return previous ? previous(display) : 0;
+}
+
 // A page on the engine's thread. Its callbacks hold it through a weak reference, so a page that has
 // gone takes no more callbacks.
 class EnginePage : public std::enable_shared_from_this<EnginePage> {
@@ -100,6 +121,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // be had, and the program was told the page has gone.
   bool ensureView();
   void destroy();
+  // The engine's display ended: the view went with it, and the next load makes a new one.
+  void displayLost();
   // The program dropped the page.
   void end() {
     ended_ = true;
@@ -154,6 +177,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   PageOptions options_;
   // The program dropped the page: it makes no view again.
   bool ended_ = false;
+  // The program was told the page has gone, and not told of a load since.
+  bool goneTold_ = false;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   double width_ = 0, height_ = 0, scale_ = 1;
@@ -207,6 +232,10 @@ class WebKitEngine : public Engine {
  private:
   bool startDisplay(std::string& name, std::string& error);
   bool openDisplay(const std::string& name, std::string& error);
+  // Makes the private display's end a failure of the pages rather than the program's end.
+  void watchDisplay();
+  void loseDisplay();
+  void endDisplayServer(int signal);
   void run();
 
   EngineOptions options_;
@@ -220,7 +249,12 @@ class WebKitEngine : public Engine {
   bool gtkReady_ = false;
   GdkDevice* pointer_ = nullptr;
   GdkDevice* keyboard_ = nullptr;
+  // The private display's server, and what tells the engine when it ends.
   pid_t xvfb_ = -1;
+  guint xvfbWatch_ = 0;
+  std::string displayName_;
+  // Whether the program had no display of its own, so that the engine draws on one it starts.
+  bool privateDisplay_ = false;
   std::vector<std::weak_ptr<EnginePage>> pages_;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -241,6 +275,7 @@ bool EnginePage::ensureView() {
   if (view_) return true;
   if (ended_) return false;
   if (!engine_.ensureDisplay()) {
+    goneTold_ = true;
     tell([](PageListener& l) { l.pageGone("no display"); });
     return false;
   }
@@ -305,6 +340,18 @@ void EnginePage::destroy() {
     window_ = nullptr;
     view_ = nullptr;
   }
+}
+
+void EnginePage::displayLost() {
+  if (!view_) return;
+  destroy();
+  // What was on its way from the old view never comes; the new view's first picture is sent.
+  frameInFlight_ = false;
+  lastFrame_.reset();
+  newWindows_.clear();
+  if (goneTold_) return;
+  goneTold_ = true;
+  tell([](PageListener& l) { l.pageGone("display ended"); });
 }
 
 void EnginePage::wake() {
@@ -412,6 +459,7 @@ void EnginePage::takeFrame() {
 
 void EnginePage::load(const Request& request) {
   if (!ensureView()) return;
+  goneTold_ = false;
   WebKitURIRequest* uri = webkit_uri_request_new(request.url.c_str());
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uri)) {
     for (const auto& [name, value] : request.headers)
@@ -426,6 +474,7 @@ void EnginePage::load(const Request& request) {
 
 void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl) {
   if (!ensureView()) return;
+  goneTold_ = false;
   ownLoad_ = baseUrl.empty() ? "about:blank" : baseUrl;
   webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
   wake();
@@ -433,6 +482,7 @@ void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl) {
 
 void EnginePage::reload() {
   if (!view_) return;
+  goneTold_ = false;
   const gchar* uri = webkit_web_view_get_uri(view_);
   ownLoad_ = uri ? uri : "";
   webkit_web_view_reload(view_);
@@ -744,6 +794,7 @@ void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
         page->hangTimer_ = 0;
         if (page->view_ && !webkit_web_view_get_is_web_process_responsive(page->view_)) {
           page->engine_.log(true, "a web page stopped answering; its process is ended");
+          page->goneTold_ = true;
           page->tell([](PageListener& l) { l.pageGone("unresponsive"); });
           webkit_web_view_terminate_web_process(page->view_);
         }
@@ -782,6 +833,7 @@ void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason 
   self->dialogs_.clear();
   self->frameInFlight_ = false;
   std::string reasonText = why;
+  self->goneTold_ = true;
   self->tell([reasonText](PageListener& l) { l.pageGone(reasonText); });
 }
 
@@ -794,9 +846,7 @@ GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointe
 
 bool WebKitEngine::startDisplay(std::string& name, std::string& error) {
   name.clear();
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((display && *display) || (wayland && *wayland)) return true;
+  if (!privateDisplay_) return true;
   // No display: a private virtual one, ended with the program.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -846,17 +896,66 @@ bool WebKitEngine::startDisplay(std::string& name, std::string& error) {
   while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
   if (number.empty()) {
     error = "the virtual display (Xvfb) did not start";
-    kill(xvfb_, SIGTERM);
-    waitpid(xvfb_, nullptr, 0);
-    xvfb_ = -1;
+    endDisplayServer(SIGTERM);
     return false;
   }
   name = ":" + number;
   // The engine's web processes find their display in the environment they inherit (they end
-  // without one), so it is set here; the engine's own connection is given the name directly.
-  setenv("DISPLAY", name.c_str(), 1);
+  // without one); the engine's own connection is given the name directly.
+  if (!options_.nameDisplay || !options_.nameDisplay(name)) {
+    error = "the web pages cannot be given the virtual display " + name;
+    endDisplayServer(SIGTERM);
+    return false;
+  }
+  displayName_ = name;
+  xvfbWatch_ = g_child_watch_add(
+      xvfb_,
+      [](GPid, gint, gpointer engine) {
+        auto* self = static_cast<WebKitEngine*>(engine);
+        // GLib has reaped it.
+        self->xvfb_ = -1;
+        self->xvfbWatch_ = 0;
+        self->loseDisplay();
+      },
+      this);
   log(false, "web pages are drawn on a private virtual display " + name);
   return true;
+}
+
+void WebKitEngine::endDisplayServer(int signal) {
+  if (xvfbWatch_) g_source_remove(xvfbWatch_);
+  xvfbWatch_ = 0;
+  if (xvfb_ <= 0) return;
+  kill(xvfb_, signal);
+  waitpid(xvfb_, nullptr, 0);
+  xvfb_ = -1;
+}
+
+void WebKitEngine::watchDisplay() {
+  static void* const x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  static const auto setIoError = x11 ? reinterpret_cast<SetIoErrorHandler>(dlsym(x11, "XSetIOErrorHandler")) : nullptr;
+  static const auto setIoErrorExit =
+      x11 ? reinterpret_cast<SetIoErrorExitHandler>(dlsym(x11, "XSetIOErrorExitHandler")) : nullptr;
+  // GDK's own handler ends the program at once (_exit) when any X connection breaks. Where the
+  // display is the program's own, its end ends the program as before.
+  if (!privateDisplay_ || !setIoError || !setIoErrorExit || !GDK_IS_X11_DISPLAY(display_)) return;
+  Display* connection = gdk_x11_display_get_xdisplay(display_);
+  g_privateDisplay = connection;
+  const IoErrorHandler before = setIoError(onIoError);
+  if (before != onIoError) g_previousIoErrorHandler = before;
+  // Returning marks the connection broken: Xlib answers every later call on it with a failure
+  // and reads it no more. The engine learns of the end from its display server's exit.
+  setIoErrorExit(
+      connection, [](Display*, void*) {}, nullptr);
+}
+
+void WebKitEngine::loseDisplay() {
+  log(true, "the web pages' display " + displayName_ + " has ended; the pages stop, and a reload starts a new display");
+  for (auto& weak : pages_)
+    if (auto page = weak.lock()) page->displayLost();
+  if (anchorWindow_) gtk_widget_destroy(anchorWindow_);
+  anchorWindow_ = nullptr;
+  anchor_ = nullptr;
 }
 
 bool WebKitEngine::openDisplay(const std::string& name, std::string& error) {
@@ -884,13 +983,22 @@ bool WebKitEngine::openDisplay(const std::string& name, std::string& error) {
     pointer_ = gdk_seat_get_pointer(seat);
     keyboard_ = gdk_seat_get_keyboard(seat);
   }
+  watchDisplay();
   return true;
 }
 
 bool WebKitEngine::ensureDisplay() {
-  if (display_) return true;
   std::string name, error;
-  if (startDisplay(name, error) && openDisplay(name, error)) return true;
+  if (display_ && (!privateDisplay_ || xvfb_ > 0)) return true;
+  if (display_) {
+    // The private display ended. The web processes are given a new one; the engine's own
+    // connection stays on the ended one, broken (its offscreen windows are drawn in memory, the
+    // pictures by the web processes): WebKit makes its cursors once, on the display that was
+    // GDK's default then, and GDK aborts when one is set on a window of another display.
+    if (startDisplay(name, error)) return true;
+  } else if (startDisplay(name, error) && openDisplay(name, error)) {
+    return true;
+  }
   log(true, "the web pages have no display: " + error);
   return false;
 }
@@ -930,6 +1038,11 @@ void WebKitEngine::run() {
     stopped_ = true;
     ready_.notify_all();
   };
+  auto isSet = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+  };
+  privateDisplay_ = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
   std::string name, error;
   if (!startDisplay(name, error)) return fail(error);
   if (!openDisplay(name, error)) return fail(error);
@@ -971,6 +1084,9 @@ void WebKitEngine::run() {
   if (anchorWindow_) gtk_widget_destroy(anchorWindow_);
   anchorWindow_ = nullptr;
   anchor_ = nullptr;
+  // The display's server is ended by shutdown(), on the program's thread: GLib no longer watches it.
+  if (xvfbWatch_) g_source_remove(xvfbWatch_);
+  xvfbWatch_ = 0;
   g_object_unref(context_);
   context_ = nullptr;
   // The engine's processes see their connection close and end; a few turns let the views go.
@@ -1066,11 +1182,7 @@ void WebKitEngine::shutdown() {
     invoke([this] { g_main_loop_quit(loop_); });
     thread_.join();
   }
-  if (xvfb_ > 0) {
-    kill(xvfb_, SIGTERM);
-    waitpid(xvfb_, nullptr, 0);
-    xvfb_ = -1;
-  }
+  endDisplayServer(SIGTERM);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/net/TcpSocket.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -226,6 +231,40 @@ TEST(RunLoop, ATaskQueuedOnALoopThatEndsIsDropped) {
   if (RunLoop* rest = RunLoop::installedMain()) rest->drain();
   EXPECT_FALSE(ran);
   EXPECT_EQ(token.use_count(), 1);
+}
+
+// A port of this machine where nothing listens: a connection to it is refused at once.
+uint16_t refusingPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    address.sin_port = 0;
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A socket made while a loop that has since ended was the main loop tells that loop nothing: what
+// its thread reports is dropped, neither queued on the ended loop nor run on the next one.
+TEST(RunLoop, ASocketWhoseLoopHasEndedDropsWhatItsThreadReports) {
+  const uint16_t port = refusingPort();
+  ASSERT_NE(port, 0);
+  ManualClock firstClock, nextClock;
+  auto first = std::make_unique<RunLoop>(firstClock);
+  auto socket = std::make_unique<net::TcpSocket>();
+  bool told = false;
+  socket->setCallbacks({.didDisconnect = [&told](const std::string&) { told = true; }});
+  first.reset();
+  RunLoop next(nextClock);
+  ASSERT_TRUE(socket->connect("127.0.0.1", port));
+  ASSERT_TRUE(next.runUntil([&] { return socket->isDisconnected(); }, 10));
+  // The socket's thread has reported by the time it has been joined.
+  socket.reset();
+  next.drain();
+  EXPECT_FALSE(told);
 }
 
 // The loop main() makes for want of one belongs to the process's first thread even when a worker

@@ -11,9 +11,9 @@
 
 namespace testing_support {
 
-// The live web processes whose parent is `parent`: the engine's page processes, which a test ends
-// to see what the program makes of a page that crashed.
-inline std::vector<pid_t> webProcessesOf(pid_t parent) {
+// The live processes whose parent is `parent` and whose name (as the kernel keeps it, at most 15
+// characters) begins with `name`.
+inline std::vector<pid_t> childProcessesOf(pid_t parent, const std::string& name) {
   std::vector<pid_t> found;
   DIR* dir = opendir("/proc");
   if (!dir) return found;
@@ -24,7 +24,7 @@ inline std::vector<pid_t> webProcessesOf(pid_t parent) {
     std::string line;
     std::getline(stat, line);
     const size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+    if (close == std::string::npos || line.find("(" + name) == std::string::npos) continue;
     char state = 0;
     int of = 0;
     if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &of) == 2 && of == parent && state != 'Z')
@@ -33,5 +33,12 @@ inline std::vector<pid_t> webProcessesOf(pid_t parent) {
   closedir(dir);
   return found;
 }
+
+// The engine's page processes, which a test ends to see what the program makes of a page that
+// crashed.
+inline std::vector<pid_t> webProcessesOf(pid_t parent) { return childProcessesOf(parent, "WebKitWebProces"); }
+
+// The private display the engine started where the program has none.
+inline std::vector<pid_t> displayServersOf(pid_t parent) { return childProcessesOf(parent, "Xvfb"); }
 
 }  // namespace testing_support

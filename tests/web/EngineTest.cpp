@@ -4,6 +4,7 @@
 // through its page.
 #include "WebSupport.h"
 
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/html/PageFetch.h"
 #include "platform/render/ViewRenderer.h"
@@ -392,6 +393,35 @@ TEST_F(EngineTest, APageWhoseProcessIsKilledOffersToReload) {
   ASSERT_TRUE(driver.tap("重新加载"));
   ASSERT_TRUE(waitFor([&] { return web->webView->failureShown().empty() && !web->webView->isLoading(); }));
   EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
+}
+
+TEST_F(EngineTest, APageWhoseDisplayEndsSaysSoAndTheReloadBringsItBackOnANewDisplay) {
+  const auto displays = testing_support::displayServersOf(getpid());
+  if (displays.empty()) GTEST_SKIP() << "the engine draws on a display of the tests' own";
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  const auto text = js(*web->webView, "document.body.innerText");
+  ASSERT_TRUE(text && !text->empty());
+  // A page out of sight on the same display.
+  auto other = std::make_shared<ui::WebView>(ui::Rect(0, 0, 375, 300));
+  other->loadHTMLString("<html><body><p>第二页</p></body></html>", "");
+  ASSERT_TRUE(waitFor([&] { return !other->isLoading() && other->engineFrame(); }));
+
+  foundation::log::ScopedCapture log;
+  for (pid_t pid : displays) kill(pid, SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return web->webView->failureShown() == "网页已停止运行"; }));
+  EXPECT_TRUE(waitFor([&] { return other->failureShown() == "网页已停止运行"; }));
+  EXPECT_TRUE(log.contains("the web pages' display")) << log.joined();
+
+  ASSERT_TRUE(driver.tap("重新加载"));
+  ASSERT_TRUE(waitFor([&] { return web->webView->failureShown().empty() && !web->webView->isLoading(); }));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
+  EXPECT_EQ(js(*web->webView, "document.body.innerText"), text);
+  EXPECT_TRUE(waitFor([&] { return web->webView->engineFrame() != nullptr; }));
+  const auto now = testing_support::displayServersOf(getpid());
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_NE(now.front(), displays.front());
 }
 
 TEST_F(EngineTest, SigningOutDropsThePagesCookiesWithTheRequestLayers) {

@@ -109,7 +109,7 @@ class FFmpegSource final : public ItemSource {
   FFmpegSource(std::weak_ptr<PlayerItem> item, std::string url)
       : item_(std::move(item)),
         url_(std::move(url)),
-        loop_(&foundation::RunLoop::main()),
+        loop_(foundation::RunLoop::main().poster()),
         shared_(std::make_shared<Shared>()) {
     // The libraries' own chatter (every segment opened) stays out of the log; errors show.
     static std::once_flag quiet;
@@ -193,7 +193,7 @@ class FFmpegSource final : public ItemSource {
  private:
   // Runs a closure on the main queue unless this source has gone by then.
   void toMain(std::function<void(PlayerItem&)> fn) {
-    loop_->post([item = item_, shared = shared_, fn = std::move(fn)] {
+    loop_.post([item = item_, shared = shared_, fn = std::move(fn)] {
       if (shared->abort) return;
       if (auto i = item.lock()) fn(*i);
     });
@@ -521,7 +521,7 @@ class FFmpegSource final : public ItemSource {
     }
     if (doneSeek) {
       bool ok = r >= 0;
-      loop_->post([doneSeek, ok] { doneSeek(ok); });
+      loop_.post([doneSeek, ok] { doneSeek(ok); });
     }
     return true;
   }
@@ -749,7 +749,8 @@ class FFmpegSource final : public ItemSource {
  private:
   std::weak_ptr<PlayerItem> item_;
   std::string url_;
-  foundation::RunLoop* loop_;
+  // The loop the source was made on; what comes after it has ended is dropped.
+  foundation::LoopPoster loop_;
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
   bool stallWatch_ = false;
