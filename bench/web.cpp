@@ -7,15 +7,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/WebView.h"
 #include "platform/webengine/WebEngineLibrary.h"
+#include "tests/support/WebProcesses.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,29 +62,6 @@ void addMemory(pid_t pid, Memory& memory) {
   if (any) ++memory.processes;
 }
 
-// The children of this program whose name begins with `name`.
-std::vector<pid_t> children(const std::string& name) {
-  std::vector<pid_t> found;
-  DIR* dir = opendir("/proc");
-  if (!dir) return found;
-  while (dirent* entry = readdir(dir)) {
-    const pid_t pid = std::atoi(entry->d_name);
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (line.compare(open + 1, name.size(), name) != 0) continue;
-    char state = 0;
-    int parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid() && state != 'Z')
-      found.push_back(pid);
-  }
-  closedir(dir);
-  return found;
-}
-
 void reportMemory(benchmark::State& state) {
   auto put = [&state](const std::string& part, const Memory& m) {
     state.counters[part + "_rss_MB"] = m.rssMb;
@@ -93,9 +69,9 @@ void reportMemory(benchmark::State& state) {
   };
   Memory program, web, network, display;
   addMemory(getpid(), program);
-  for (pid_t pid : children("WebKitWebProces")) addMemory(pid, web);
-  for (pid_t pid : children("WebKitNetworkPr")) addMemory(pid, network);
-  for (pid_t pid : children("Xvfb")) addMemory(pid, display);
+  for (pid_t pid : testing_support::childProcessesOf(getpid(), "WebKitWebProces")) addMemory(pid, web);
+  for (pid_t pid : testing_support::childProcessesOf(getpid(), "WebKitNetworkPr")) addMemory(pid, network);
+  for (pid_t pid : testing_support::childProcessesOf(getpid(), "Xvfb")) addMemory(pid, display);
   put("program", program);
   put("web", web);
   put("network", network);
@@ -182,7 +158,7 @@ void BM_NextArticlePage(benchmark::State& state) {
     view.reset();
     shown = showPage(w.loop, view, number++);
     stall = std::max(stall, shown.stallMs);
-    for (pid_t pid : children("WebKitWebProces")) processes.insert(pid);
+    for (pid_t pid : testing_support::childProcessesOf(getpid(), "WebKitWebProces")) processes.insert(pid);
     state.SetIterationTime(shown.drawnMs / 1000);
   }
   if (!shown.drawn) state.SkipWithError("the page was not drawn (no web engine?)");

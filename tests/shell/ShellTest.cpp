@@ -42,15 +42,20 @@ class Home : public ui::ViewController {
     view()->addSubview(button);
   }
 };
+// A home screen in a navigation controller, and a shell that drives it.
+class ShellOnAHomeScreen : public ::testing::Test {
+ protected:
+  UiSandbox sandbox;
+  std::shared_ptr<Home> home = std::make_shared<Home>();
+  std::shared_ptr<ui::NavigationController> nav = std::make_shared<ui::NavigationController>(home);
+  std::ostringstream out;
+  shell::Shell shell{out};
+
+  ShellOnAHomeScreen() { sandbox.window->setRootViewController(nav); }
+};
 }  // namespace
 
-TEST(Shell, CommandsDriveTheScreenAndBadInputGetsAMessage) {
-  UiSandbox sandbox;
-  auto home = std::make_shared<Home>();
-  auto nav = std::make_shared<ui::NavigationController>(home);
-  sandbox.window->setRootViewController(nav);
-  std::ostringstream out;
-  shell::Shell shell(out);
+TEST_F(ShellOnAHomeScreen, CommandsDriveTheScreenAndBadInputGetsAMessage) {
 
   EXPECT_TRUE(shell.execute("tap 打开详情"));
   EXPECT_EQ(home->taps, 1);
@@ -110,13 +115,7 @@ TEST(Shell, AlertButtonsNetworkAndPushReachTheApplication) {
   net::Reachability::shared().reset();
 }
 
-TEST(Shell, ScriptRunsEachCommandInTurnAndStopsAtQuit) {
-  UiSandbox sandbox;
-  auto home = std::make_shared<Home>();
-  auto nav = std::make_shared<ui::NavigationController>(home);
-  sandbox.window->setRootViewController(nav);
-  std::ostringstream out;
-  shell::Shell shell(out);
+TEST_F(ShellOnAHomeScreen, ScriptRunsEachCommandInTurnAndStopsAtQuit) {
   std::istringstream script("tap 打开详情\nwait 1\nback\nwait 1\nquit\ntap 打开详情\n");
   shell.run(script, /*echo=*/true);
   EXPECT_EQ(home->taps, 1);  // nothing after quit ran
@@ -361,13 +360,7 @@ TEST(Shell, APushSaysWhatItDid) {
 
 // `idle` returns on a settled screen: not while a presentation still comes up, nor while a screen
 // is about to close on a timer of its own.
-TEST(Shell, IdleWaitsForAPresentationAndAScreenChangeToCome) {
-  UiSandbox sandbox;
-  auto home = std::make_shared<Home>();
-  auto nav = std::make_shared<ui::NavigationController>(home);
-  sandbox.window->setRootViewController(nav);
-  std::ostringstream out;
-  shell::Shell shell(out);
+TEST_F(ShellOnAHomeScreen, IdleWaitsForAPresentationAndAScreenChangeToCome) {
   shell.setPrintAfterEachCommand(false);
 
   nav->presentViewController(std::make_shared<ui::ViewController>(), true);

@@ -4,6 +4,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,17 @@ class OpenableScreens {
 
   // `inputs` describes the keys it takes, for the program's help text.
   static void add(const std::string& name, std::string inputs, Builder builder);
+  // A screen that takes no inputs: any key given is refused, naming the screen.
+  template <typename Controller>
+  static void addWithoutInputs(const std::string& name, const char* controllerName) {
+    add(name, "{}", [controllerName](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
+      if (!inputs.empty()) {
+        problem = std::string(controllerName) + " takes no inputs";
+        return nullptr;
+      }
+      return std::make_shared<Controller>();
+    });
+  }
   // Name and inputs of every registered screen, by name.
   static std::vector<std::pair<std::string, std::string>> list();
   // Builds the screen and pushes it on the navigation controller of the side menu's centre

@@ -445,12 +445,5 @@ TVAPP_INTERFACE_REGISTRATIONS(MyShotViewController) {
   ui::Nib::registerBuilder(MyShotViewController::kInterfaceFile, buildMyShot);
   // The user centre's row "我的随手拍" leads here; the shell's `open` does too.
   registerScreen<MyShotViewController>();
-  OpenableScreens::add(MyShotViewController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "MyShotViewController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<MyShotViewController>();
-                       });
+  OpenableScreens::addWithoutInputs<MyShotViewController>(MyShotViewController::kInterfaceFile, "MyShotViewController");
 }

@@ -861,12 +861,5 @@ TVAPP_INTERFACE_REGISTRATIONS(ShotEditController) {
   ui::Nib::registerBuilder(ShotEditController::kInterfaceFile, buildShotEdit);
   // The list of the user's submissions will open it; until then the shell's `open` does.
   registerScreen<ShotEditController>();
-  OpenableScreens::add(ShotEditController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "ShotEditController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<ShotEditController>();
-                       });
+  OpenableScreens::addWithoutInputs<ShotEditController>(ShotEditController::kInterfaceFile, "ShotEditController");
 }

@@ -168,12 +168,5 @@ TVAPP_INTERFACE_REGISTRATIONS(QrCodeController) {
   ui::Nib::registerBuilder(QrCodeController::kInterfaceFile, buildQrCodeScreen);
   // No screen or menu entry opens the scanner yet; the shell's `open` does.
   registerScreen<QrCodeController>();
-  OpenableScreens::add(QrCodeController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "QrCodeController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<QrCodeController>();
-                       });
+  OpenableScreens::addWithoutInputs<QrCodeController>(QrCodeController::kInterfaceFile, "QrCodeController");
 }

@@ -234,12 +234,5 @@ TVAPP_INTERFACE_REGISTRATIONS(UserAddressController) {
   ui::Nib::registerBuilder(UserAddressController::kInterfaceFile, buildAddressList);
   // The user centre that opens the list is still to come; until then the shell's `open` does.
   registerScreen<UserAddressController>();
-  OpenableScreens::add(UserAddressController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserAddressController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserAddressController>();
-                       });
+  OpenableScreens::addWithoutInputs<UserAddressController>(UserAddressController::kInterfaceFile, "UserAddressController");
 }

@@ -513,12 +513,5 @@ void UserCenterController::tableViewDidSelectRowAtIndexPath(ui::TableView& table
 TVAPP_INTERFACE_REGISTRATIONS(UserCenterController) {
   ui::Nib::registerBuilder(UserCenterController::kInterfaceFile, buildUserCenter);
   registerScreen<UserCenterController>();
-  OpenableScreens::add(UserCenterController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserCenterController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserCenterController>();
-                       });
+  OpenableScreens::addWithoutInputs<UserCenterController>(UserCenterController::kInterfaceFile, "UserCenterController");
 }

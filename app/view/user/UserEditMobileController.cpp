@@ -153,12 +153,5 @@ TVAPP_INTERFACE_REGISTRATIONS(UserEditMobileController) {
   // Besides the menu gate, the profile screen (still to come) opens it; until then the shell's
   // `open` does too.
   registerScreen<UserEditMobileController>();
-  OpenableScreens::add(UserEditMobileController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserEditMobileController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserEditMobileController>();
-                       });
+  OpenableScreens::addWithoutInputs<UserEditMobileController>(UserEditMobileController::kInterfaceFile, "UserEditMobileController");
 }

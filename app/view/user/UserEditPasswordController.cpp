@@ -95,12 +95,5 @@ TVAPP_INTERFACE_REGISTRATIONS(UserEditPasswordController) {
   ui::Nib::registerBuilder(UserEditPasswordController::kInterfaceFile, buildUserEditPasswordController);
   // The profile screen that opens it is still to come; until then the shell's `open` does.
   registerScreen<UserEditPasswordController>();
-  OpenableScreens::add(UserEditPasswordController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserEditPasswordController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserEditPasswordController>();
-                       });
+  OpenableScreens::addWithoutInputs<UserEditPasswordController>(UserEditPasswordController::kInterfaceFile, "UserEditPasswordController");
 }

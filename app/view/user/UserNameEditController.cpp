@@ -119,12 +119,5 @@ TVAPP_INTERFACE_REGISTRATIONS(UserNameEditController) {
   ui::Nib::registerBuilder(UserNameEditController::kInterfaceFile, buildUserNameEditController);
   // The profile screen that opens it is still to come; until then the shell's `open` does.
   registerScreen<UserNameEditController>();
-  OpenableScreens::add(UserNameEditController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (!inputs.empty()) {
-                           problem = "UserNameEditController takes no inputs";
-                           return nullptr;
-                         }
-                         return std::make_shared<UserNameEditController>();
-                       });
+  OpenableScreens::addWithoutInputs<UserNameEditController>(UserNameEditController::kInterfaceFile, "UserNameEditController");
 }
