@@ -256,7 +256,9 @@ TEST(RunLoop, ASocketWhoseLoopHasEndedDropsWhatItsThreadReports) {
   auto first = std::make_unique<RunLoop>(firstClock);
   auto socket = std::make_unique<net::TcpSocket>();
   bool told = false;
-  socket->setCallbacks({.didDisconnect = [&told](const std::string&) { told = true; }});
+  net::TcpSocket::Callbacks callbacks;
+  callbacks.didDisconnect = [&told](const std::string&) { told = true; };
+  socket->setCallbacks(std::move(callbacks));
   first.reset();
   RunLoop next(nextClock);
   ASSERT_TRUE(socket->connect("127.0.0.1", port));

@@ -56,7 +56,6 @@ class ShellOnAHomeScreen : public ::testing::Test {
 }  // namespace
 
 TEST_F(ShellOnAHomeScreen, CommandsDriveTheScreenAndBadInputGetsAMessage) {
-
   EXPECT_TRUE(shell.execute("tap 打开详情"));
   EXPECT_EQ(home->taps, 1);
   EXPECT_EQ(nav->viewControllers().size(), 2u);

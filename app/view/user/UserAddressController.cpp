@@ -234,5 +234,6 @@ TVAPP_INTERFACE_REGISTRATIONS(UserAddressController) {
   ui::Nib::registerBuilder(UserAddressController::kInterfaceFile, buildAddressList);
   // The user centre that opens the list is still to come; until then the shell's `open` does.
   registerScreen<UserAddressController>();
-  OpenableScreens::addWithoutInputs<UserAddressController>(UserAddressController::kInterfaceFile, "UserAddressController");
+  OpenableScreens::addWithoutInputs<UserAddressController>(UserAddressController::kInterfaceFile,
+                                                           "UserAddressController");
 }

@@ -153,5 +153,6 @@ TVAPP_INTERFACE_REGISTRATIONS(UserEditMobileController) {
   // Besides the menu gate, the profile screen (still to come) opens it; until then the shell's
   // `open` does too.
   registerScreen<UserEditMobileController>();
-  OpenableScreens::addWithoutInputs<UserEditMobileController>(UserEditMobileController::kInterfaceFile, "UserEditMobileController");
+  OpenableScreens::addWithoutInputs<UserEditMobileController>(UserEditMobileController::kInterfaceFile,
+                                                              "UserEditMobileController");
 }

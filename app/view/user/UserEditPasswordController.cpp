@@ -95,5 +95,6 @@ TVAPP_INTERFACE_REGISTRATIONS(UserEditPasswordController) {
   ui::Nib::registerBuilder(UserEditPasswordController::kInterfaceFile, buildUserEditPasswordController);
   // The profile screen that opens it is still to come; until then the shell's `open` does.
   registerScreen<UserEditPasswordController>();
-  OpenableScreens::addWithoutInputs<UserEditPasswordController>(UserEditPasswordController::kInterfaceFile, "UserEditPasswordController");
+  OpenableScreens::addWithoutInputs<UserEditPasswordController>(UserEditPasswordController::kInterfaceFile,
+                                                                "UserEditPasswordController");
 }

@@ -119,5 +119,6 @@ TVAPP_INTERFACE_REGISTRATIONS(UserNameEditController) {
   ui::Nib::registerBuilder(UserNameEditController::kInterfaceFile, buildUserNameEditController);
   // The profile screen that opens it is still to come; until then the shell's `open` does.
   registerScreen<UserNameEditController>();
-  OpenableScreens::addWithoutInputs<UserNameEditController>(UserNameEditController::kInterfaceFile, "UserNameEditController");
+  OpenableScreens::addWithoutInputs<UserNameEditController>(UserNameEditController::kInterfaceFile,
+                                                            "UserNameEditController");
 }
