@@ -936,17 +936,21 @@ void WebKitEngine::watchDisplay() {
   static const auto setIoError = x11 ? reinterpret_cast<SetIoErrorHandler>(dlsym(x11, "XSetIOErrorHandler")) : nullptr;
   static const auto setIoErrorExit =
       x11 ? reinterpret_cast<SetIoErrorExitHandler>(dlsym(x11, "XSetIOErrorExitHandler")) : nullptr;
+  static const auto unlock = x11 ? reinterpret_cast<void (*)(Display*)>(dlsym(x11, "XUnlockDisplay")) : nullptr;
   // GDK's own handler ends the program at once (_exit) when any X connection breaks. Where the
   // display is the program's own, its end ends the program as before.
-  if (!privateDisplay_ || !setIoError || !setIoErrorExit || !GDK_IS_X11_DISPLAY(display_)) return;
+  if (!privateDisplay_ || !setIoError || !setIoErrorExit || !unlock || !GDK_IS_X11_DISPLAY(display_)) return;
   Display* connection = gdk_x11_display_get_xdisplay(display_);
   g_privateDisplay = connection;
   const IoErrorHandler before = setIoError(onIoError);
   if (before != onIoError) g_previousIoErrorHandler = before;
   // Returning marks the connection broken: Xlib answers every later call on it with a failure
-  // and reads it no more. The engine learns of the end from its display server's exit.
+  // and reads it no more. The engine learns of the end from its display server's exit. Before
+  // this hook Xlib takes the connection's user lock for good (it expects the program to end next):
+  // the hook gives it back, or the next thread to touch the connection (the GL library's clean-up
+  // at the program's exit) waits for it forever.
   setIoErrorExit(
-      connection, [](Display*, void*) {}, nullptr);
+      connection, [](Display* broken, void*) { unlock(broken); }, nullptr);
 }
 
 void WebKitEngine::loseDisplay() {
