@@ -81,12 +81,5 @@ TVAPP_INTERFACE_REGISTRATIONS(PrizeCenerController) {
   // The store page and the exchange success page open the centre; the shell's `open` reaches it
   // without an exchange.
   ui::Nib::registerController(PrizeCenerController::kName, [] { return std::make_shared<PrizeCenerController>(); });
-  OpenableScreens::add(PrizeCenerController::kName, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (inputs.is_object() && !inputs.empty()) {
-                           problem = "PrizeCenerController takes no input";
-                           return nullptr;
-                         }
-                         return std::make_shared<PrizeCenerController>();
-                       });
+  OpenableScreens::addWithoutInputs<PrizeCenerController>(PrizeCenerController::kName, "PrizeCenerController");
 }

@@ -178,12 +178,5 @@ TVAPP_INTERFACE_REGISTRATIONS(StroeViewController) {
   ui::Nib::registerBuilder(StroeViewController::kInterfaceFile, buildStorePage);
   // The life page's store entry opens the page; until that page exists the shell's `open` does.
   registerScreen<StroeViewController>();
-  OpenableScreens::add(StroeViewController::kInterfaceFile, "{}",
-                       [](const Json& inputs, std::string& problem) -> ui::ViewControllerRef {
-                         if (inputs.is_object() && !inputs.empty()) {
-                           problem = "StroeViewController takes no input";
-                           return nullptr;
-                         }
-                         return std::make_shared<StroeViewController>();
-                       });
+  OpenableScreens::addWithoutInputs<StroeViewController>(StroeViewController::kInterfaceFile, "StroeViewController");
 }
