@@ -64,6 +64,20 @@ class ModelFields {
     }
   }
 
+  // The same from a dictionary the caller gives up: texts and raw values are moved into their
+  // fields instead of copied; every conversion and failure line is as above.
+  void apply(M& model, Json&& dictionary, model_mapping::NullRule rule) const {
+    if (!dictionary.is_object()) return;
+    for (auto it = dictionary.begin(); it != dictionary.end(); ++it) {
+      Json& value = it.value();
+      if (value.is_null() && rule == model_mapping::NullRule::Drop) continue;
+      auto found = members_.find(std::string_view(it.key()));
+      if (found == members_.end()) continue;
+      const bool ok = std::visit([&](auto member) { return take(model.*member, value); }, found->second);
+      if (!ok) model_mapping::reportFailure(modelName_, it.key(), value);
+    }
+  }
+
  private:
   static bool assign(model_mapping::Text& field, const Json& v) { return model_mapping::assignText(field, v); }
   static bool assign(int64_t& field, const Json& v) { return model_mapping::assignInt64(field, v); }
@@ -72,6 +86,19 @@ class ModelFields {
   static bool assign(double& field, const Json& v) { return model_mapping::assignDouble(field, v); }
   static bool assign(Json& field, const Json& v) {
     field = v;
+    return true;
+  }
+  template <class F>
+  static bool take(F& field, Json& v) {
+    return assign(field, v);
+  }
+  static bool take(model_mapping::Text& field, Json& v) {
+    if (!v.is_string()) return assign(field, v);
+    field = std::move(v.get_ref<std::string&>());
+    return true;
+  }
+  static bool take(Json& field, Json& v) {
+    field = std::move(v);
     return true;
   }
 
@@ -114,6 +141,19 @@ ModelClass modelClass() {
   return [](const Json& dictionary) -> std::shared_ptr<BaseModel> { return BaseModel::make<M>(dictionary); };
 }
 
+// The same from a dictionary the reader gives up: a model with initWithDictionary(Json&&) moves
+// what it keeps.
+using ModelTaker = std::shared_ptr<BaseModel> (*)(Json&& dictionary);
+
+template <class M>
+ModelTaker modelTaker() {
+  return [](Json&& dictionary) -> std::shared_ptr<BaseModel> {
+    auto model = std::make_shared<M>();
+    model->initWithDictionary(std::move(dictionary));
+    return model;
+  };
+}
+
 // Builds models of class M from the dictionaries of an array, in order, skipping elements that
 // are not dictionaries.
 template <class M>
@@ -150,6 +190,9 @@ std::vector<std::shared_ptr<M>> modelsFromArray(Json&& array) {
  protected:                                                                       \
   void mapFields(const Json& dictionary, model_mapping::NullRule rule) override { \
     fields().apply(*this, dictionary, rule);                                      \
+  }                                                                               \
+  void takeFields(Json&& dictionary, model_mapping::NullRule rule) {              \
+    fields().apply(*this, std::move(dictionary), rule);                           \
   }                                                                               \
                                                                                   \
  public:

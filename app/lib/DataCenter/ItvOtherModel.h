@@ -7,5 +7,8 @@
 class ItvOtherModel : public BaseModel {
   TV_MODEL_FIELDS(ItvOtherModel)
 
+  using BaseModel::initWithDictionary;
+  void initWithDictionary(Json&& dictionary) { takeFields(std::move(dictionary), model_mapping::NullRule::Drop); }
+
   model_mapping::Text type, title, icon, value;
 };

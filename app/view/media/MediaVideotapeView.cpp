@@ -127,7 +127,7 @@ void MediaVideotapeView::loadCategory(const std::string& catId) {
   std::weak_ptr<MediaVideotapeView> weak = sharedAs<MediaVideotapeView>();
   // The categories are read into models while the reply is read: a catalogue of thousands of
   // series never holds its whole tree as well.
-  NetService::ListReading categories{{"children", size_t{0}, "children"}, modelClass<ChannelModel>()};
+  NetService::ListReading categories{{"children", size_t{0}, "children"}, modelTaker<ChannelModel>()};
   MobService::sharedInstance().listRequestWithInfo(
       Json{{"catid", catId}}, kCategoryAction, "POST", std::move(categories),
       [weak](const ResponseModel& reply) {

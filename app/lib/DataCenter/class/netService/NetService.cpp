@@ -421,7 +421,7 @@ ResponseModel NetService::responseFromReply(const std::string& bytes, const List
   auto parsed = foundation::parseJsonHandingOut(
       bytes, path,
       [&](Json&& element) {
-        if (element.is_object() && list.modelClass) models.push_back(list.modelClass(element));
+        if (element.is_object() && list.modelClass) models.push_back(list.modelClass(std::move(element)));
       },
       &parseError);
   ResponseModel response;

@@ -63,12 +63,29 @@ class NetService {
                             ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
   void modelArrayRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                  ModelClass modelClass, ResponseBlock succeeded, ErrorBlock error);
+  // What model each dictionary of a read list becomes: a model class copies what it keeps from the
+  // entry, a model taker (modelTaker<M>()) moves it out, as the entry is dropped right after.
+  class ListModel {
+   public:
+    ListModel() = default;
+    // Implicit, so that a reading is written with either kind as it is.
+    ListModel(ModelClass modelClass) : modelClass_(modelClass) {}
+    ListModel(ModelTaker taker) : taker_(taker) {}               
+    explicit operator bool() const { return modelClass_ || taker_; }
+    std::shared_ptr<BaseModel> operator()(Json&& entry) const {
+      return taker_ ? taker_(std::move(entry)) : modelClass_(entry);
+    }
+
+   private:
+    ModelClass modelClass_ = nullptr;
+    ModelTaker taker_ = nullptr;
+  };
   // A list of the payload that the reply reader turns into models while it reads: where the list
   // lies under `data`, and what model each of its dictionaries becomes (other elements are
   // skipped).
   struct ListReading {
     std::vector<foundation::JsonPathStep> path;
-    ModelClass modelClass = nullptr;
+    ListModel modelClass;
   };
   // As requestWithInfo, for a reply whose bulk is one list of its payload: the response carries
   // that list's models as its model list (on code 0, as every mapping), and its payload keeps the

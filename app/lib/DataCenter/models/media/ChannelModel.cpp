@@ -16,3 +16,11 @@ void ChannelModel::initWithDictionary(const Json& dictionary) {
   if (auto it = dictionary.find("children"); it != dictionary.end() && it->is_array())
     children = modelsFromArray<TVProgramModel>(*it);
 }
+
+void ChannelModel::initWithDictionary(Json&& dictionary) {
+  children.clear();
+  if (!dictionary.is_object()) return;
+  takeFields(std::move(dictionary), model_mapping::NullRule::Drop);
+  if (auto it = dictionary.find("children"); it != dictionary.end() && it->is_array())
+    children = modelsFromArray<TVProgramModel>(std::move(*it));
+}

@@ -14,6 +14,8 @@ class ChannelModel : public BaseModel {
   // The generic mapping, then `children`: one series per dictionary element of the array, none
   // for anything else.
   void initWithDictionary(const Json& dictionary) override;
+  // The same, moving what it keeps out of a dictionary the caller gives up.
+  void initWithDictionary(Json&& dictionary);
 
   model_mapping::Text catid, catname, full_path;
   std::vector<std::shared_ptr<TVProgramModel>> children;

@@ -24,6 +24,13 @@ void TVProgramModel::initWithDictionary(const Json& dictionary) {
   if (auto it = dictionary.find("itv_other"); it != dictionary.end()) itv_other = modelsFromArray<ItvOtherModel>(*it);
 }
 
+void TVProgramModel::initWithDictionary(Json&& dictionary) {
+  if (!dictionary.is_object()) return;
+  takeFields(std::move(dictionary), model_mapping::NullRule::Drop);
+  if (auto it = dictionary.find("itv_other"); it != dictionary.end())
+    itv_other = modelsFromArray<ItvOtherModel>(std::move(*it));
+}
+
 std::optional<std::string> TVProgramModel::liveTimeStr() const {
   std::optional<std::string> text;
   for (const auto& option : itv_other)

@@ -15,6 +15,8 @@ class TVProgramModel : public BaseModel {
   // The generic mapping, then the options: one record per object element of "itv_other";
   // anything but an array there leaves the entry without options.
   void initWithDictionary(const Json& dictionary) override;
+  // The same, moving what it keeps out of a dictionary the caller gives up.
+  void initWithDictionary(Json&& dictionary);
 
   // The broadcast time text: the `icon` of the last option of type "live_time_str"; none when
   // there is no such option.
