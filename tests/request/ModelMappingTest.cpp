@@ -251,11 +251,16 @@ TEST(CommentModel, QuotesThenTheOwnText) {
 // success the same models, in order, skipping what is not a dictionary; a refusal or a reply that
 // is not JSON gives no models.
 TEST(ListReading, AnswersAsTheWholeReplyMapped) {
-  const NetService::ListReading list{{"children", size_t{0}, "children"}, modelClass<ChannelModel>()};
+  // Copied out of each entry, or moved out of it: the same models either way.
+  const std::vector<NetService::ListReading> readings = {
+      {{"children", size_t{0}, "children"}, modelClass<ChannelModel>()},
+      {{"children", size_t{0}, "children"}, modelTaker<ChannelModel>()},
+  };
   const std::vector<std::string> replies = {
       R"({"code":0,"data":{"children":[{"catid":"40","children":[)"
       R"({"catid":"41","catname":"新闻节目","children":[{"catid":"4101","catname":"新闻联播","itv_other":[)"
-      R"({"type":"live_time_str","icon":"每天;;19:00"}],"lists":[],"itv_setting":[]},{"catid":"4102"},7]},)"
+      R"({"type":"live_time_str","icon":"每天;;19:00"},{"type":7,"title":null,"icon":[1]}],"lists":[{"id":1}],)"
+      R"("itv_setting":[]},{"catid":4102,"catname":null,"description":{"x":1},"itv_other":"none"},7]},)"
       R"(3,"x",{"catid":"42","catname":"综艺","children":"none"}]}]},"message":"成功"})",
       R"({"status":"0","data":{"children":[{"catid":"40","children":[{"catid":"41"}]}]}})",
       R"({"code":1,"message":"失败","data":{"message":"栏目不存在","children":[{"children":[{"catid":"41"}]}]}})",
@@ -263,34 +268,50 @@ TEST(ListReading, AnswersAsTheWholeReplyMapped) {
       R"({"code":0,"data":{"children":[{"catid":"40","children":[{"catid":"41"},)",
       R"([{"code":0}])",
   };
-  for (const auto& text : replies) {
-    SCOPED_TRACE(text);
-    foundation::log::ScopedCapture quiet;
-    const ResponseModel whole = NetService::responseFromReply(text);
-    const ResponseModel listed = NetService::responseFromReply(text, list);
-    EXPECT_EQ(listed.code(), whole.code());
-    EXPECT_EQ(listed.message(), whole.message());
-    EXPECT_EQ(listed.refusalText(), whole.refusalText());
-    std::vector<std::shared_ptr<ChannelModel>> expected;
-    if (whole.code() == 0 && whole.data().contains("children") && whole.data()["children"].is_array() &&
-        !whole.data()["children"].empty() && whole.data()["children"][0].contains("children"))
-      expected = modelsFromArray<ChannelModel>(whole.data()["children"][0]["children"]);
-    const auto got = listed.models<ChannelModel>();
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i]->catid, expected[i]->catid);
-      EXPECT_EQ(got[i]->catname, expected[i]->catname);
-      ASSERT_EQ(got[i]->children.size(), expected[i]->children.size());
-      for (size_t j = 0; j < got[i]->children.size(); ++j) {
-        EXPECT_EQ(got[i]->children[j]->catname, expected[i]->children[j]->catname);
-        EXPECT_EQ(got[i]->children[j]->liveTimeStr(), expected[i]->children[j]->liveTimeStr());
+  for (const auto& list : readings)
+    for (const auto& text : replies) {
+      SCOPED_TRACE(text);
+      foundation::log::ScopedCapture quiet;
+      const ResponseModel whole = NetService::responseFromReply(text);
+      const ResponseModel listed = NetService::responseFromReply(text, list);
+      EXPECT_EQ(listed.code(), whole.code());
+      EXPECT_EQ(listed.message(), whole.message());
+      EXPECT_EQ(listed.refusalText(), whole.refusalText());
+      std::vector<std::shared_ptr<ChannelModel>> expected;
+      if (whole.code() == 0 && whole.data().contains("children") && whole.data()["children"].is_array() &&
+          !whole.data()["children"].empty() && whole.data()["children"][0].contains("children"))
+        expected = modelsFromArray<ChannelModel>(whole.data()["children"][0]["children"]);
+      const auto got = listed.models<ChannelModel>();
+      ASSERT_EQ(got.size(), expected.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i]->catid, expected[i]->catid);
+        EXPECT_EQ(got[i]->catname, expected[i]->catname);
+        ASSERT_EQ(got[i]->children.size(), expected[i]->children.size());
+        for (size_t j = 0; j < got[i]->children.size(); ++j) {
+          const auto& series = *got[i]->children[j];
+          const auto& mapped = *expected[i]->children[j];
+          EXPECT_EQ(series.catid, mapped.catid);
+          EXPECT_EQ(series.catname, mapped.catname);
+          EXPECT_EQ(series.description, mapped.description);
+          EXPECT_EQ(series.lists, mapped.lists);
+          EXPECT_EQ(series.itv_setting, mapped.itv_setting);
+          EXPECT_EQ(series.liveTimeStr(), mapped.liveTimeStr());
+          ASSERT_EQ(series.itv_other.size(), mapped.itv_other.size());
+          for (size_t k = 0; k < series.itv_other.size(); ++k) {
+            EXPECT_EQ(series.itv_other[k]->type, mapped.itv_other[k]->type);
+            EXPECT_EQ(series.itv_other[k]->title, mapped.itv_other[k]->title);
+            EXPECT_EQ(series.itv_other[k]->icon, mapped.itv_other[k]->icon);
+          }
+        }
       }
     }
-  }
   // The first reply's two categories, one with its two series and the time of the first.
-  const auto models = NetService::responseFromReply(replies[0], list).models<ChannelModel>();
+  const auto models = NetService::responseFromReply(replies[0], readings[1]).models<ChannelModel>();
   ASSERT_EQ(models.size(), 2u);
   ASSERT_EQ(models[0]->children.size(), 2u);
   EXPECT_EQ(models[0]->children[0]->liveTimeStr(), "每天;;19:00");
+  EXPECT_EQ(models[0]->children[0]->lists, Json::parse(R"([{"id":1}])"));
+  EXPECT_EQ(models[0]->children[1]->catid, "4102");
+  EXPECT_FALSE(models[0]->children[1]->description.has_value());
   EXPECT_TRUE(models[1]->children.empty());
 }

@@ -70,7 +70,7 @@ class NetService {
     ListModel() = default;
     // Implicit, so that a reading is written with either kind as it is.
     ListModel(ModelClass modelClass) : modelClass_(modelClass) {}
-    ListModel(ModelTaker taker) : taker_(taker) {}               
+    ListModel(ModelTaker taker) : taker_(taker) {}
     explicit operator bool() const { return modelClass_ || taker_; }
     std::shared_ptr<BaseModel> operator()(Json&& entry) const {
       return taker_ ? taker_(std::move(entry)) : modelClass_(entry);
