@@ -35,13 +35,7 @@ class StoreListFailureTest : public PointsWorld {
 };
 
 TEST_F(StoreListFailureTest, AFailedFirstPageSaysWhyAndATapBringsTheItems) {
-  std::vector<testing_support::SpoiledReply> cases;
-  for (int status : {404, 500}) {
-    station::Reply failed = station::Reply::failure(1, "x");
-    failed.status = status;
-    cases.push_back({"status " + std::to_string(status), failed, ""});
-  }
-  for (auto& c : testing_support::spoiledReplies()) cases.push_back(c);
+  std::vector<testing_support::SpoiledReply> cases = testing_support::failedAndSpoiledReplies();
   // A `data` that is no list is no page, whatever it is instead: never an empty store.
   for (const Json& shape : {Json(42), Json{{"fa_id", "301"}, {"fa_title", "保温杯"}}, Json{{"lists", Json::array()}}})
     cases.push_back({"data " + shape.dump(), station::Reply::ok(shape), ResponseModel::kUnreadableText});

@@ -37,13 +37,7 @@ class PrizeListFailureTest : public PrizesWorld {
 };
 
 TEST_F(PrizeListFailureTest, AFailedFirstPageSaysWhyAndATapBringsTheRecords) {
-  std::vector<testing_support::SpoiledReply> cases;
-  for (int status : {404, 500}) {
-    station::Reply failed = station::Reply::failure(1, "x");
-    failed.status = status;
-    cases.push_back({"status " + std::to_string(status), failed, ""});
-  }
-  for (auto& c : testing_support::spoiledReplies()) cases.push_back(c);
+  std::vector<testing_support::SpoiledReply> cases = testing_support::failedAndSpoiledReplies();
   // Records that are no list, whatever they are instead, are no page: never an empty list.
   for (const Json& shape : {Json(42), Json::array({{{"fa_title", "保温杯"}}}), Json{{"lists", "保温杯"}},
                             Json{{"lists", 7}}, Json{{"lists", {{"fa_title", "保温杯"}}}}})

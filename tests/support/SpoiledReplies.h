@@ -8,6 +8,7 @@
 #include "station/Station.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -40,6 +41,19 @@ inline std::vector<SpoiledReply> spoiledReplies(const Json& wrongShape = "not th
   silent.body["message"] = nullptr;
   silent.body["data"] = {{"message", nullptr}};
   out.push_back({"refusal with a null message", silent, ResponseModel::kNoReasonText});
+  return out;
+}
+
+// A list's first page that fails on the server (404, 500), then every spoiled reply: what a list
+// with a failure road is held to. The statuses' sentence is left empty, for the case to read.
+inline std::vector<SpoiledReply> failedAndSpoiledReplies() {
+  std::vector<SpoiledReply> out;
+  for (int status : {404, 500}) {
+    station::Reply failed = station::Reply::failure(1, "x");
+    failed.status = status;
+    out.push_back({"status " + std::to_string(status), failed, ""});
+  }
+  for (auto& spoiled : spoiledReplies()) out.push_back(std::move(spoiled));
   return out;
 }
 
