@@ -24,7 +24,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 
 namespace webengine {
 
@@ -108,6 +110,19 @@ int onIoError(Display* display) {
   const IoErrorHandler previous = g_previousIoErrorHandler.load();
   return previous ? previous(display) : 0;
 }
+
+class EnginePage;
+
+// What a page's asynchronous WebKit call carries to its answer. WebKit is handed only the call's
+// number: an answer that never comes (the view went with its display, or the engine ended with the
+// call in flight) leaves nothing behind, and a caller waiting on a script is answered when its page
+// goes.
+struct PendingCall {
+  const EnginePage* owner = nullptr;
+  std::weak_ptr<EnginePage> page;
+  std::shared_ptr<Frame> frame;
+  ScriptDone done;
+};
 
 // A page on the engine's thread. Its callbacks hold it through a weak reference, so a page that has
 // gone takes no more callbacks.
@@ -228,6 +243,17 @@ class WebKitEngine : public Engine {
   bool ensureDisplay();
   // The view every page's view is related to, so that the pages share one web process.
   WebKitWebView* processAnchor();
+  // Keeps a call's data until its answer; the number is what WebKit carries.
+  gpointer holdCall(PendingCall call) {
+    const uint64_t token = ++lastCall_;
+    calls_.emplace(token, std::move(call));
+    return reinterpret_cast<gpointer>(static_cast<uintptr_t>(token));
+  }
+  // The call's data, or nothing where it was let go (or the engine has ended).
+  static std::optional<PendingCall> takeCall(gpointer token);
+  // Lets go of a page's calls whose answers will not come: a waiting script's caller hears the page
+  // has gone.
+  void dropCalls(const EnginePage* page);
 
  private:
   bool startDisplay(std::string& name, std::string& error);
@@ -256,11 +282,36 @@ class WebKitEngine : public Engine {
   // Whether the program had no display of its own, so that the engine draws on one it starts.
   bool privateDisplay_ = false;
   std::vector<std::weak_ptr<EnginePage>> pages_;
+  std::unordered_map<uint64_t, PendingCall> calls_;
+  uint64_t lastCall_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
   bool started_ = false, stopped_ = false;
   std::string startError_;
 };
+
+// The engine whose thread this is: WebKit's answers come on it.
+thread_local WebKitEngine* t_engine = nullptr;
+
+std::optional<PendingCall> WebKitEngine::takeCall(gpointer token) {
+  if (!t_engine) return std::nullopt;
+  auto found = t_engine->calls_.find(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(token)));
+  if (found == t_engine->calls_.end()) return std::nullopt;
+  PendingCall call = std::move(found->second);
+  t_engine->calls_.erase(found);
+  return call;
+}
+
+void WebKitEngine::dropCalls(const EnginePage* page) {
+  for (auto it = calls_.begin(); it != calls_.end();) {
+    if (it->second.owner != page) {
+      ++it;
+      continue;
+    }
+    if (it->second.done) post([done = std::move(it->second.done)] { done(false, "the page has gone"); });
+    it = calls_.erase(it);
+  }
+}
 
 // ---- The page --------------------------------------------------------------------------------
 
@@ -335,6 +386,9 @@ void EnginePage::destroy() {
     webkit_script_dialog_unref(dialog);
   }
   dialogs_.clear();
+  // Off the engine's running thread (the engine has ended) no call is left to let go.
+  if (t_engine == &engine_) engine_.dropCalls(this);
+  frameInFlight_ = false;
   if (window_) {
     gtk_widget_destroy(window_);
     window_ = nullptr;
@@ -345,8 +399,7 @@ void EnginePage::destroy() {
 void EnginePage::displayLost() {
   if (!view_) return;
   destroy();
-  // What was on its way from the old view never comes; the new view's first picture is sent.
-  frameInFlight_ = false;
+  // The new view's first picture is sent.
   lastFrame_.reset();
   newWindows_.clear();
   if (goneTold_) return;
@@ -381,10 +434,10 @@ void EnginePage::takeFrame() {
   webkit_web_view_get_snapshot(
       view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::weak_ptr<EnginePage>> handle(static_cast<std::weak_ptr<EnginePage>*>(data));
+        const auto call = WebKitEngine::takeCall(data);
         GError* error = nullptr;
         cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        auto self = handle->lock();
+        auto self = call ? call->page.lock() : nullptr;
         if (error) g_error_free(error);
         if (!self) {
           if (surface) cairo_surface_destroy(surface);
@@ -425,11 +478,10 @@ void EnginePage::takeFrame() {
             ".join(',')",
             -1, nullptr, nullptr, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
-              auto* carried = static_cast<std::pair<std::weak_ptr<EnginePage>, std::shared_ptr<Frame>>*>(data);
-              std::unique_ptr<std::pair<std::weak_ptr<EnginePage>, std::shared_ptr<Frame>>> owned(carried);
+              const auto call = WebKitEngine::takeCall(data);
               GError* error = nullptr;
               JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-              auto self = owned->first.lock();
+              auto self = call ? call->page.lock() : nullptr;
               double cw = 0, ch = 0;
               if (value) {
                 gchar* text = jsc_value_to_string(value);
@@ -439,7 +491,7 @@ void EnginePage::takeFrame() {
               }
               if (error) g_error_free(error);
               if (!self) return;
-              std::shared_ptr<const Frame> frame = owned->second;
+              std::shared_ptr<const Frame> frame = call->frame;
               const bool same = self->lastFrame_ && self->lastFrame_->width == frame->width &&
                                 self->lastFrame_->height == frame->height && self->lastFrame_->rgba == frame->rgba &&
                                 cw == self->lastContentW_ && ch == self->lastContentH_;
@@ -452,9 +504,9 @@ void EnginePage::takeFrame() {
               self->tell(
                   [copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
             },
-            new std::pair<std::weak_ptr<EnginePage>, std::shared_ptr<Frame>>(self, frame));
+            self->engine_.holdCall({self.get(), self, frame, nullptr}));
       },
-      weakHandle());
+      engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
 }
 
 void EnginePage::load(const Request& request) {
@@ -527,14 +579,10 @@ void EnginePage::evaluate(const std::string& script, ScriptDone done) {
     engine_.post([done = std::move(done)] { done(false, "the page has gone"); });
     return;
   }
-  struct Carried {
-    std::weak_ptr<EnginePage> page;
-    ScriptDone done;
-  };
   webkit_web_view_evaluate_javascript(
       view_, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Carried> carried(static_cast<Carried*>(data));
+        auto call = WebKitEngine::takeCall(data);
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         bool ok = value != nullptr;
@@ -560,13 +608,12 @@ void EnginePage::evaluate(const std::string& script, ScriptDone done) {
           text = error->message;
         }
         if (error) g_error_free(error);
-        if (auto self = carried->page.lock()) self->wake();
-        if (carried->done) {
-          if (auto self = carried->page.lock())
-            self->engine_.post([done = std::move(carried->done), ok, text] { done(ok, text); });
-        }
+        auto self = call ? call->page.lock() : nullptr;
+        if (!self) return;
+        self->wake();
+        if (call->done) self->engine_.post([done = std::move(call->done), ok, text] { done(ok, text); });
       },
-      new Carried{weak_from_this(), std::move(done)});
+      engine_.holdCall({this, weak_from_this(), nullptr, std::move(done)}));
   wake();
 }
 
@@ -1035,7 +1082,9 @@ void WebKitEngine::run() {
   // ended the program.
   GMainContext* context = g_main_context_default();
   g_main_context_acquire(context);
+  t_engine = this;
   auto fail = [this, context](std::string why) {
+    t_engine = nullptr;
     g_main_context_release(context);
     std::lock_guard lock(mutex_);
     startError_ = std::move(why);
@@ -1098,6 +1147,9 @@ void WebKitEngine::run() {
   }
   g_main_loop_unref(loop_);
   loop_ = nullptr;
+  // Answers still out will not come: the loop that would take them has ended.
+  calls_.clear();
+  t_engine = nullptr;
   g_main_context_release(context);
 }
 
