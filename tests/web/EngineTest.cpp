@@ -2,7 +2,7 @@
 // touched and typed into at their drawn positions; the bridge both ways; a page whose process dies.
 // One engine serves every case of the program (its start is the cost); the first case starts it
 // through its page.
-#include "WebSupport.h"
+#include "EngineSupport.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
@@ -28,90 +28,7 @@ using namespace web_test;
 
 namespace {
 
-// Web views on the engine; the engine starts with the first page that needs it.
-class EngineWorld : public WebWorld {
- protected:
-  void SetUp() override {
-    WebWorld::SetUp();
-    ui::WebView::setPageFetch(html::pageFetch());
-    webengine::setEnabled(true);
-  }
-  void TearDown() override {
-    webengine::setEnabled(false);
-    ui::WebView::setPageFetch({});
-    WebWorld::TearDown();
-  }
-
-  // Waits long enough for a page of the engine (its first start included).
-  bool waitFor(const std::function<bool()>& condition, double seconds = 30) {
-    return loop.runUntil(condition, seconds);
-  }
-
-  // The page's answer to a script.
-  std::optional<std::string> js(ui::WebView& view, const std::string& script) {
-    auto answer = std::make_shared<std::optional<std::string>>();
-    view.evaluateJavaScript(script,
-                            [answer](bool ok, const std::string& value) { *answer = ok ? value : "error: " + value; });
-    if (!loop.runUntil([answer] { return answer->has_value(); }, 15)) return std::nullopt;
-    return *answer;
-  }
-
-  // Waits until the page's script finds the condition true.
-  bool waitForPage(ui::WebView& view, const std::string& condition, double seconds = 20) {
-    return waitFor([&] { return js(view, "!!(" + condition + ")") == "true"; }, seconds);
-  }
-
-  // Where the page draws the element the selector finds, in the window's coordinates (its middle).
-  std::optional<ui::Point> drawnAt(ui::WebView& view, const std::string& selector) {
-    auto rect = js(view, "(function(){var r=document.querySelector(" + quoted(selector) +
-                             ").getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',')})()");
-    double x = 0, y = 0;
-    if (!rect || std::sscanf(rect->c_str(), "%lf,%lf", &x, &y) != 2) return std::nullopt;
-    return view.convertPointToView(ui::Point{x, y}, nullptr);
-  }
-
-  static std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
-  // The share of the engine's picture inside `rect` (view points) whose colour is near `rgb`.
-  static double shareOfColour(const ui::WebView& view, ui::Rect rect, uint32_t rgb) {
-    const auto& frame = view.engineFrame();
-    if (!frame) return 0;
-    const auto& px = frame->rgba();
-    const double s = frame->scale();
-    const int w = frame->pixelWidth(), h = frame->pixelHeight();
-    int hits = 0, all = 0;
-    for (int y = int(rect.y() * s); y < int(rect.maxY() * s) && y < h; ++y)
-      for (int x = int(rect.x() * s); x < int(rect.maxX() * s) && x < w; ++x) {
-        if (x < 0 || y < 0) continue;
-        const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
-        ++all;
-        if (std::abs(p[0] - int(rgb >> 16 & 255)) < 24 && std::abs(p[1] - int(rgb >> 8 & 255)) < 24 &&
-            std::abs(p[2] - int(rgb & 255)) < 24)
-          ++hits;
-      }
-    return all ? double(hits) / all : 0;
-  }
-
-  std::shared_ptr<ui::WebView> plainView(double height = 600) {
-    auto host = std::make_shared<ui::ViewController>();
-    show(host);
-    auto view = std::make_shared<ui::WebView>(ui::Rect(0, 0, 375, height));
-    host->view()->addSubview(view);
-    hosts_.push_back(host);
-    return view;
-  }
-
-  std::vector<ui::ViewControllerRef> hosts_;
-};
-
-// The same, with the engine started before the case begins.
-class EngineTest : public EngineWorld {
- protected:
-  void SetUp() override {
-    EngineWorld::SetUp();
-    ASSERT_TRUE(webengine::shared()) << "the web engine cannot be started";
-  }
-};
+using EngineTest = EngineStartedWorld;
 
 // The first page of the program (this is the program's first case on the engine, as the first
 // article of a run is): nothing waits for the engine's start on the main thread.

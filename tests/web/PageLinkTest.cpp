@@ -2,7 +2,7 @@
 // platform's phone and the page stays; a local file or a data address opens nothing (refused in so
 // many words where the engine asks) and the page stays; the page's own script cannot step to a
 // local file.
-#include "WebSupport.h"
+#include "EngineSupport.h"
 
 #include "lib/DataCenter/LinkPolicy.h"
 #include "platform/foundation/Paths.h"
@@ -18,39 +18,7 @@ using namespace web_test;
 
 namespace {
 
-class PageLinkTest : public WebWorld {
- protected:
-  void SetUp() override {
-    WebWorld::SetUp();
-    ui::WebView::setPageFetch(html::pageFetch());
-    webengine::setEnabled(true);
-    ASSERT_TRUE(webengine::shared()) << "the web engine cannot be started";
-  }
-  void TearDown() override {
-    webengine::setEnabled(false);
-    ui::WebView::setPageFetch({});
-    WebWorld::TearDown();
-  }
-
-  bool waitFor(const std::function<bool()>& condition, double seconds = 30) {
-    return loop.runUntil(condition, seconds);
-  }
-  std::optional<std::string> js(ui::WebView& view, const std::string& script) {
-    auto answer = std::make_shared<std::optional<std::string>>();
-    view.evaluateJavaScript(script,
-                            [answer](bool ok, const std::string& value) { *answer = ok ? value : "error: " + value; });
-    if (!loop.runUntil([answer] { return answer->has_value(); }, 15)) return std::nullopt;
-    return *answer;
-  }
-  // Where the page draws the element of the id, in the window's coordinates (its middle).
-  std::optional<ui::Point> drawnAt(ui::WebView& view, const std::string& id) {
-    auto rect = js(view, "(function(){var r=document.getElementById('" + id +
-                             "').getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',')})()");
-    double x = 0, y = 0;
-    if (!rect || std::sscanf(rect->c_str(), "%lf,%lf", &x, &y) != 2) return std::nullopt;
-    return view.convertPointToView(ui::Point{x, y}, nullptr);
-  }
-};
+using PageLinkTest = EngineStartedWorld;
 
 TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsAndThePageStays) {
   auto web = open(page("activity.html"));
@@ -68,7 +36,7 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
   for (const char* id : {"tel", "file", "data"}) {
     SCOPED_TRACE(id);
     ui::AlertView::resetAll();
-    auto at = drawnAt(*web->webView, id);
+    auto at = drawnAt(*web->webView, std::string("#") + id);
     ASSERT_TRUE(at);
     ASSERT_TRUE(driver.tapAt(*at));
     if (std::string(id) == "tel") {

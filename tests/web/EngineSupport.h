@@ -1,0 +1,103 @@
+// Web views on the web engine, shared by the engine's test programs: pages laid out, drawn and run
+// by the engine, found by what their scripts answer and touched where the engine drew them.
+#pragma once
+
+#include "WebSupport.h"
+
+#include "platform/html/PageFetch.h"
+#include "platform/webengine/WebEngineLibrary.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace web_test {
+
+// Web views on the engine; the engine starts with the first page that needs it.
+class EngineWorld : public WebWorld {
+ protected:
+  void SetUp() override {
+    WebWorld::SetUp();
+    ui::WebView::setPageFetch(html::pageFetch());
+    webengine::setEnabled(true);
+  }
+  void TearDown() override {
+    webengine::setEnabled(false);
+    ui::WebView::setPageFetch({});
+    WebWorld::TearDown();
+  }
+
+  // Waits long enough for a page of the engine (its first start included).
+  bool waitFor(const std::function<bool()>& condition, double seconds = 30) {
+    return loop.runUntil(condition, seconds);
+  }
+
+  // The page's answer to a script.
+  std::optional<std::string> js(ui::WebView& view, const std::string& script) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    view.evaluateJavaScript(script,
+                            [answer](bool ok, const std::string& value) { *answer = ok ? value : "error: " + value; });
+    if (!loop.runUntil([answer] { return answer->has_value(); }, 15)) return std::nullopt;
+    return *answer;
+  }
+
+  // Waits until the page's script finds the condition true.
+  bool waitForPage(ui::WebView& view, const std::string& condition, double seconds = 20) {
+    return waitFor([&] { return js(view, "!!(" + condition + ")") == "true"; }, seconds);
+  }
+
+  // Where the page draws the element the selector finds, in the window's coordinates (its middle).
+  std::optional<ui::Point> drawnAt(ui::WebView& view, const std::string& selector) {
+    auto rect = js(view, "(function(){var r=document.querySelector(" + quoted(selector) +
+                             ").getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',')})()");
+    double x = 0, y = 0;
+    if (!rect || std::sscanf(rect->c_str(), "%lf,%lf", &x, &y) != 2) return std::nullopt;
+    return view.convertPointToView(ui::Point{x, y}, nullptr);
+  }
+
+  static std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+  // The share of the engine's picture inside `rect` (view points) whose colour is near `rgb`.
+  static double shareOfColour(const ui::WebView& view, ui::Rect rect, uint32_t rgb) {
+    const auto& frame = view.engineFrame();
+    if (!frame) return 0;
+    const auto& px = frame->rgba();
+    const double s = frame->scale();
+    const int w = frame->pixelWidth(), h = frame->pixelHeight();
+    int hits = 0, all = 0;
+    for (int y = int(rect.y() * s); y < int(rect.maxY() * s) && y < h; ++y)
+      for (int x = int(rect.x() * s); x < int(rect.maxX() * s) && x < w; ++x) {
+        if (x < 0 || y < 0) continue;
+        const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        ++all;
+        if (std::abs(p[0] - int(rgb >> 16 & 255)) < 24 && std::abs(p[1] - int(rgb >> 8 & 255)) < 24 &&
+            std::abs(p[2] - int(rgb & 255)) < 24)
+          ++hits;
+      }
+    return all ? double(hits) / all : 0;
+  }
+
+  std::shared_ptr<ui::WebView> plainView(double height = 600) {
+    auto host = std::make_shared<ui::ViewController>();
+    show(host);
+    auto view = std::make_shared<ui::WebView>(ui::Rect(0, 0, 375, height));
+    host->view()->addSubview(view);
+    hosts_.push_back(host);
+    return view;
+  }
+
+  std::vector<ui::ViewControllerRef> hosts_;
+};
+
+// The same, with the engine started before the case begins.
+class EngineStartedWorld : public EngineWorld {
+ protected:
+  void SetUp() override {
+    EngineWorld::SetUp();
+    ASSERT_TRUE(webengine::shared()) << "the web engine cannot be started";
+  }
+};
+
+}  // namespace web_test
