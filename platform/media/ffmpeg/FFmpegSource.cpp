@@ -339,6 +339,13 @@ class FFmpegSource final : public ItemSource {
     AVFrame* pendingPicture = av_frame_alloc();  // the next picture, waiting for its time
     bool havePending = false;
     double pendingPts = 0;
+    // After a seek every picture from the key frame up to the target is due at once, and only the
+    // last of them is ever seen: the due one is held here, not converted, until the next picture
+    // shows it is the last (or the pictures end).
+    double catchUpTo = 0;
+    AVFrame* heldPicture = av_frame_alloc();
+    bool haveHeld = false;
+    double heldPts = 0;
     double rangeStart = 0, loadedEnd = 0, reportedEnd = -1;
     bool readEnded = false;  // the reads reached the end of the data (or failed)
     int readResult = 0;
@@ -354,6 +361,7 @@ class FFmpegSource final : public ItemSource {
       av_packet_free(&packet);
       av_frame_free(&frame);
       av_frame_free(&pendingPicture);
+      av_frame_free(&heldPicture);
       sws_freeContext(sws);
       swr_free(&swr);
     }
@@ -410,11 +418,24 @@ class FFmpegSource final : public ItemSource {
       }
 
       auto [now, running] = clockNow();
-      // The picture whose time has come is handed over.
+      // The picture whose time has come is handed over, unless it only leads up to a seek's target.
       if (p.havePending && p.pendingPts <= now + 0.001) {
-        deliverVideo(p, p.pendingPicture, p.pendingPts);
-        av_frame_unref(p.pendingPicture);
+        av_frame_unref(p.heldPicture);
+        if (p.pendingPts < p.catchUpTo) {
+          av_frame_move_ref(p.heldPicture, p.pendingPicture);
+          p.haveHeld = true;
+          p.heldPts = p.pendingPts;
+        } else {
+          p.haveHeld = false;
+          deliverVideo(p, p.pendingPicture, p.pendingPts);
+          av_frame_unref(p.pendingPicture);
+        }
         p.havePending = false;
+        continue;
+      }
+      // A later picture that is not due yet, or none at all: the held one is the seek's picture.
+      if (p.haveHeld && (p.havePending || !p.video.ctx || p.video.done)) {
+        deliverHeld(p);
         continue;
       }
       const bool wantSound = p.audio.ctx && !p.audio.done && p.soundEnd < now + kAudioLead;
@@ -428,6 +449,11 @@ class FFmpegSource final : public ItemSource {
         continue;
       }
 
+      // Nothing more to do now: a held picture is not kept back while the worker waits.
+      if (p.haveHeld) {
+        deliverHeld(p);
+        continue;
+      }
       const bool drained =
           p.readEnded && !p.havePending && (!p.video.ctx || p.video.done) && (!p.audio.ctx || p.audio.done);
       if (drained) {
@@ -497,6 +523,9 @@ class FFmpegSource final : public ItemSource {
     p.audio.restart();
     av_frame_unref(p.pendingPicture);
     p.havePending = false;
+    av_frame_unref(p.heldPicture);
+    p.haveHeld = false;
+    p.catchUpTo = target;
     swr_free(&p.swr);
     if (sound_) sound_->flush();
     p.soundEnd = target;
@@ -563,6 +592,12 @@ class FFmpegSource final : public ItemSource {
         }
         if (newest) ItemFeed::frame(item, std::move(newest));
       });
+  }
+
+  void deliverHeld(Playback& p) {
+    deliverVideo(p, p.heldPicture, p.heldPts);
+    av_frame_unref(p.heldPicture);
+    p.haveHeld = false;
   }
 
   // Decoded sound, converted to what the output mixes, goes to the output's stream.
