@@ -22,6 +22,8 @@ extern "C" {
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // The real back end, a library of its own (libtvapp_media.so) so that a program loads the decoding
 // libraries only when it first plays something with it: one worker thread per item source opens the
@@ -94,6 +96,89 @@ struct Shared {
     running = run;
   }
   bool shouldRunLocked() const { return ready && rate != 0 && !stalled && !ended && !seekPending; }
+};
+
+// Pictures handed over earlier, taken again once nobody holds them, by the same item or the next
+// one played: a fresh picture is a zero-filled allocation, and the first write to each of its pages
+// faults, which together cost more than decoding and converting the picture. Three cover the one
+// shown, the one waiting and the one being written. Shared by every source, under its lock.
+class SpareFrames {
+ public:
+  static SpareFrames& shared() {
+    static SpareFrames spares;
+    return spares;
+  }
+
+  std::shared_ptr<VideoFrame> take(int width, int height) {
+    const size_t bytes = size_t(width) * height * 4;
+    {
+      std::lock_guard lock(mutex_);
+      // A count of one is the list's own reference: nobody else can take it while we hold the lock.
+      for (auto& spare : frames_)
+        if (spare.use_count() == 1 && spare->rgba.size() == bytes) {
+          // The last holder let go on another thread: what it read happens before what we write.
+          std::atomic_thread_fence(std::memory_order_acquire);
+          return spare;
+        }
+    }
+    auto made = std::make_shared<VideoFrame>();
+    made->rgba.resize(bytes);
+    std::lock_guard lock(mutex_);
+    if (frames_.size() < kFrames) {
+      frames_.push_back(made);
+    } else {
+      for (auto& spare : frames_)
+        if (spare.use_count() == 1) {
+          spare = made;
+          break;
+        }
+    }
+    return made;
+  }
+
+  // When a playback ends: what nobody holds is kept only up to kKeptBytes.
+  void trim() {
+    std::lock_guard lock(mutex_);
+    size_t total = 0;
+    for (auto& spare : frames_) total += spare->rgba.size();
+    std::erase_if(frames_, [&](const std::shared_ptr<VideoFrame>& spare) {
+      if (total <= kKeptBytes || spare.use_count() != 1) return false;
+      total -= spare->rgba.size();
+      return true;
+    });
+  }
+
+ private:
+  static constexpr size_t kFrames = 3;
+  // About one picture of the largest size made (1280×720): small pictures stay, large ones go.
+  static constexpr size_t kKeptBytes = size_t(4) << 20;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<VideoFrame>> frames_;
+};
+
+// The converter to RGBA of the last playback that ended, taken by the next one: making one costs
+// more than converting a picture, and the next video is most often of the same size and format.
+class KeptConverter {
+ public:
+  static KeptConverter& shared() {
+    static KeptConverter kept;
+    return kept;
+  }
+  ~KeptConverter() { sws_freeContext(sws_); }
+
+  SwsContext* take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(sws_, nullptr);
+  }
+  void give(SwsContext* sws) {
+    if (!sws) return;
+    std::lock_guard lock(mutex_);
+    sws_freeContext(std::exchange(sws_, sws));
+  }
+
+ private:
+  std::mutex mutex_;
+  SwsContext* sws_ = nullptr;
 };
 
 int interruptCallback(void* opaque) {
@@ -351,46 +436,21 @@ class FFmpegSource final : public ItemSource {
     int readResult = 0;
     bool atEnd = false;   // played out: waits for a seek
     double soundEnd = 0;  // where the decoded sound ends on the item's time line
-    // Pictures handed over earlier, taken again once nobody holds them: a fresh picture was a
-    // zero-filled allocation of the whole picture each time, most of a decoded frame's cost. Three
-    // cover the one shown, the one waiting and the one being written.
-    std::vector<std::shared_ptr<VideoFrame>> spareFrames;
 
-    explicit Playback(AVFormatContext* f) : fmt(f) {}
+    explicit Playback(AVFormatContext* f) : fmt(f), sws(KeptConverter::shared().take()) {}
     ~Playback() {
       av_packet_free(&packet);
       av_frame_free(&frame);
       av_frame_free(&pendingPicture);
       av_frame_free(&heldPicture);
-      sws_freeContext(sws);
+      KeptConverter::shared().give(sws);
       swr_free(&swr);
+      SpareFrames::shared().trim();
     }
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
 
     double toSeconds(int64_t pts, AVRational tb) const { return pts * av_q2d(tb) - startTime; }
-
-    std::shared_ptr<VideoFrame> frameOfSize(int width, int height) {
-      const size_t bytes = size_t(width) * height * 4;
-      for (auto& spare : spareFrames)
-        if (spare.use_count() == 1 && spare->rgba.size() == bytes) {
-          // The last holder let go on another thread: what it read happens before what we write.
-          std::atomic_thread_fence(std::memory_order_acquire);
-          return spare;
-        }
-      auto made = std::make_shared<VideoFrame>();
-      made->rgba.resize(bytes);
-      if (spareFrames.size() < 3) {
-        spareFrames.push_back(made);
-      } else {
-        for (auto& spare : spareFrames)
-          if (spare.use_count() == 1) {
-            spare = made;
-            break;
-          }
-      }
-      return made;
-    }
   };
 
   // The worker's loop. Packets are read ahead into a queue per stream, so a file that stores a
@@ -566,7 +626,7 @@ class FFmpegSource final : public ItemSource {
     p.sws = sws_getCachedContext(p.sws, w, h, AVPixelFormat(f->format), outW, outH, AV_PIX_FMT_RGBA, SWS_BILINEAR,
                                  nullptr, nullptr, nullptr);
     if (!p.sws) return;
-    auto out = p.frameOfSize(outW, outH);
+    auto out = SpareFrames::shared().take(outW, outH);
     out->width = outW;
     out->height = outH;
     out->time = pts;
