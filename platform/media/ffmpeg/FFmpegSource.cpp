@@ -43,6 +43,7 @@ constexpr int kMaxFrameWidth = 1280;   // larger pictures are scaled down
 // Sound is decoded this far ahead of the clock: the output fills its buffers that far ahead of
 // when they are heard.
 constexpr double kAudioLead = 0.5;
+constexpr double kSoundPreroll = 0.2;  // seconds of sound decoded before a seek's target
 // Packets read ahead and not yet decoded, at most: a file whose sound lags far behind its pictures
 // (or has none for a while) is not read whole into memory.
 constexpr size_t kMaxQueuedBytes = size_t(32) << 20;
@@ -100,8 +101,9 @@ struct Shared {
 
 // Pictures handed over earlier, taken again once nobody holds them, by the same item or the next
 // one played: a fresh picture is a zero-filled allocation, and the first write to each of its pages
-// faults, which together cost more than decoding and converting the picture. Three cover the one
-// shown, the one waiting and the one being written. Shared by every source, under its lock.
+// faults, which together cost more than decoding and converting the picture. Three cover one
+// player's picture shown, the one waiting and the one being written; the list has room for two
+// players at once. Shared by every source, under its lock.
 class SpareFrames {
  public:
   static SpareFrames& shared() {
@@ -149,7 +151,7 @@ class SpareFrames {
   }
 
  private:
-  static constexpr size_t kFrames = 3;
+  static constexpr size_t kFrames = 6;
   // About one picture of the largest size made (1280×720): small pictures stay, large ones go.
   static constexpr size_t kKeptBytes = size_t(4) << 20;
   std::mutex mutex_;
@@ -710,7 +712,7 @@ class FFmpegSource final : public ItemSource {
       AVPacket* packet = dec.queue.front();
       dec.queue.pop_front();
       dec.queuedBytes -= size_t(std::max(0, packet->size));
-      avcodec_send_packet(dec.ctx, packet);
+      if (isVideo || !soundBeforeSeekTarget(p, dec, *packet)) avcodec_send_packet(dec.ctx, packet);
       av_packet_free(&packet);
       return true;
     }
@@ -721,6 +723,14 @@ class FFmpegSource final : public ItemSource {
     }
     if (p.readEnded) dec.done = true;  // flushed, and nothing more comes out
     return false;
+  }
+
+  // Sound that ends before a seek's target is never heard (the output plays where the clock
+  // stands), so it is not decoded; the last kSoundPreroll before the target is, since a decoder
+  // takes a frame or two after a flush to sound right.
+  static bool soundBeforeSeekTarget(const Playback& p, const Decoder& dec, const AVPacket& packet) {
+    if (packet.pts == AV_NOPTS_VALUE || packet.duration <= 0) return false;
+    return p.toSeconds(packet.pts + packet.duration, dec.timeBase) < p.catchUpTo - kSoundPreroll;
   }
 
   // Reads one packet into its stream's queue and reports how far the data has loaded. False when
