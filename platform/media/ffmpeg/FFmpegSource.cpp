@@ -106,9 +106,10 @@ struct Shared {
 // players at once. Shared by every source, under its lock.
 class SpareFrames {
  public:
+  // Never destroyed: a source's worker may still run while the program exits.
   static SpareFrames& shared() {
-    static SpareFrames spares;
-    return spares;
+    static auto* spares = new SpareFrames;
+    return *spares;
   }
 
   std::shared_ptr<VideoFrame> take(int width, int height) {
@@ -162,11 +163,11 @@ class SpareFrames {
 // more than converting a picture, and the next video is most often of the same size and format.
 class KeptConverter {
  public:
+  // Never destroyed, like SpareFrames.
   static KeptConverter& shared() {
-    static KeptConverter kept;
-    return kept;
+    static auto* kept = new KeptConverter;
+    return *kept;
   }
-  ~KeptConverter() { sws_freeContext(sws_); }
 
   SwsContext* take() {
     std::lock_guard lock(mutex_);
