@@ -100,8 +100,9 @@ BENCHMARK(BM_DecodeAndConvertFrames)->UseManualTime()->Unit(benchmark::kMicrosec
 
 // The reference for the player's work below, done bare: the sample open over loopback and its
 // decoders made once (as the player's are before the seek), then per run the same seek to the end,
-// the last group read over loopback, its pictures decoded and converted to RGBA and its sound
-// decoded. The time is per picture.
+// the last group read over loopback, its pictures decoded and the one landed on converted to RGBA
+// (no one sees the others), and its sound decoded from 0.2 s before the target on (what the
+// decoder needs to sound right after the seek). The time is per picture decoded.
 void BM_DecodeLastGroupBare(benchmark::State& state) {
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, mediaUrl("pattern.mp4").c_str(), nullptr, nullptr) < 0 ||
@@ -124,24 +125,34 @@ void BM_DecodeLastGroupBare(benchmark::State& state) {
   const int64_t end = fmt->duration + (fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0);
   AVPacket* pkt = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
+  AVFrame* landed = av_frame_alloc();
   SwsContext* sws = nullptr;
   std::vector<uint8_t> rgba;
   int64_t frames = 0;
   auto drain = [&](AVCodecContext* dec) {
     while (avcodec_receive_frame(dec, frame) >= 0) {
       if (dec == video) {
-        sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                   frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        rgba.resize(size_t(frame->width) * frame->height * 4);
-        uint8_t* dst[4] = {rgba.data()};
-        int stride[4] = {frame->width * 4};
-        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-        benchmark::DoNotOptimize(rgba.data());
+        av_frame_unref(landed);
+        av_frame_move_ref(landed, frame);
         ++frames;
       }
       av_frame_unref(frame);
     }
   };
+  auto convertLanded = [&] {
+    if (!landed->data[0]) return;
+    sws = sws_getCachedContext(sws, landed->width, landed->height, AVPixelFormat(landed->format), landed->width,
+                               landed->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    rgba.resize(size_t(landed->width) * size_t(landed->height) * 4);
+    uint8_t* dst[4] = {rgba.data()};
+    int stride[4] = {landed->width * 4};
+    sws_scale(sws, landed->data, landed->linesize, 0, landed->height, dst, stride);
+    benchmark::DoNotOptimize(rgba.data());
+    av_frame_unref(landed);
+  };
+  // Sound ending before this (in the sound stream's time) is not decoded.
+  const int64_t soundFrom =
+      audioIndex < 0 ? 0 : av_rescale_q(end - AV_TIME_BASE / 5, AV_TIME_BASE_Q, fmt->streams[audioIndex]->time_base);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const int64_t before = frames;
@@ -150,6 +161,7 @@ void BM_DecodeLastGroupBare(benchmark::State& state) {
     if (audio) avcodec_flush_buffers(audio);
     while (av_read_frame(fmt, pkt) >= 0) {
       AVCodecContext* dec = pkt->stream_index == videoIndex ? video : pkt->stream_index == audioIndex ? audio : nullptr;
+      if (dec == audio && pkt->pts != AV_NOPTS_VALUE && pkt->pts + pkt->duration < soundFrom) dec = nullptr;
       if (dec) {
         avcodec_send_packet(dec, pkt);
         drain(dec);
@@ -161,12 +173,14 @@ void BM_DecodeLastGroupBare(benchmark::State& state) {
       avcodec_send_packet(dec, nullptr);
       drain(dec);
     }
+    convertLanded();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds / double(std::max<int64_t>(1, frames - before)));
   }
   state.counters["frames"] = double(frames) / double(std::max<int64_t>(1, state.iterations()));
   av_packet_free(&pkt);
   av_frame_free(&frame);
+  av_frame_free(&landed);
   sws_freeContext(sws);
   avcodec_free_context(&video);
   avcodec_free_context(&audio);
@@ -194,8 +208,8 @@ int64_t framesOfTheLastGroup() {
 }
 
 // Ours: the same work through the project's media source. A paused player on the sample seeks to its
-// end; its source reads from the last key frame on over loopback, decodes every picture, converts it
-// to RGBA and hands it to the main loop, then reports the end. The time from the seek to the end
+// end; its source reads from the last key frame on over loopback, decodes every picture, converts the
+// one it lands on to RGBA and hands it to the main loop, then reports the end. The time from the seek to the end
 // reaching the main loop, per frame decoded.
 void BM_DecodeAndConvertFramesThroughPlayer(benchmark::State& state) {
   foundation::RunLoop loop;
@@ -258,8 +272,8 @@ BENCHMARK(BM_OpenToReadyLive)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 }  // namespace
 
 const bool kPairs = [] {
-  // The same work on both sides: a seek to the last group, read over loopback, pictures and sound
-  // decoded, pictures converted.
+  // The same work on both sides: a seek to the last group, read over loopback, pictures and the
+  // sound near the target decoded, the picture landed on converted.
   bench::compare("a video frame decoded to RGBA after a seek, through the player / bare FFmpeg loop",
                  "BM_DecodeAndConvertFramesThroughPlayer/iterations:10/manual_time",
                  "BM_DecodeLastGroupBare/iterations:10/manual_time", 1.5);

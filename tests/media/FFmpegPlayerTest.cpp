@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -88,6 +89,42 @@ TEST_F(FFmpegPlayerTest, Mp4IsReadySeekableShowsThePatternAndEnds) {
   EXPECT_NEAR(player->currentTime().seconds(), 8.0, 0.1);
   EXPECT_EQ(player->rate(), 0.0);
   ASSERT_FALSE(item->loadedTimeRanges().empty());
+}
+
+// A paused player that seeks shows the picture of the target (the last one at or before it), not
+// the key frame the decoding starts from: the pattern's white bar stands where that time puts it.
+// A seek to the end shows the last picture and reports the end once.
+TEST_F(FFmpegPlayerTest, PausedSeekShowsThePictureOfItsTarget) {
+  auto player = openReady(url("pattern.mp4"));
+  auto item = player->currentItem();
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay)
+      << (item->error() ? item->error()->localizedFailureReason : "");
+  int ends = 0;
+  media::observeItemNotification(media::kPlayerItemDidPlayToEndTimeNotification, item, [&](auto&) { ++ends; });
+  const double end = item->duration().seconds();
+  constexpr double kFrame = 1.0 / 25;
+  const double lastPicture = pattern::kSegments * pattern::kSegmentSeconds - kFrame;  // the sound lasts longer
+  for (double target : {5.0, 2.5, 7.3, end}) {
+    bool seeked = false, finished = false;
+    player->seekToTime(media::Time::withSeconds(target), [&](bool f) { seeked = true, finished = f; });
+    const double picture = std::min(target, lastPicture);
+    auto shown = [&] {
+      auto frame = item->currentFrame();
+      return frame && frame->time > picture - kFrame - 0.005 && frame->time <= picture + 0.001;
+    };
+    ASSERT_TRUE(waitFor([&] { return seeked && shown(); }, 10)) << target;
+    EXPECT_TRUE(finished) << target;
+    EXPECT_NEAR(player->currentTime().seconds(), target, 0.01);
+    auto frame = item->currentFrame();
+    const int bar = int(frame->time / 8.0 * frame->width);
+    if (bar + 16 > frame->width) continue;  // the bar leaves the picture at the end
+    EXPECT_TRUE(near(frame->pixel(bar + 8, 166), 0xffffff)) << target << ": " << std::hex << frame->pixel(bar + 8, 166);
+    EXPECT_TRUE(near(frame->pixel(bar - 20, 166), 0x202020))
+        << target << ": " << std::hex << frame->pixel(bar - 20, 166);
+  }
+  ASSERT_TRUE(waitFor([&] { return ends == 1; }, 10));
+  EXPECT_EQ(player->rate(), 0.0);
+  EXPECT_NEAR(player->currentTime().seconds(), end, 0.01);
 }
 
 TEST_F(FFmpegPlayerTest, LiveIsIndefiniteAndPlays) {

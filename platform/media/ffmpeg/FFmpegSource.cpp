@@ -22,6 +22,8 @@ extern "C" {
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // The real back end, a library of its own (libtvapp_media.so) so that a program loads the decoding
 // libraries only when it first plays something with it: one worker thread per item source opens the
@@ -41,6 +43,7 @@ constexpr int kMaxFrameWidth = 1280;   // larger pictures are scaled down
 // Sound is decoded this far ahead of the clock: the output fills its buffers that far ahead of
 // when they are heard.
 constexpr double kAudioLead = 0.5;
+constexpr double kSoundPreroll = 0.2;  // seconds of sound decoded before a seek's target
 // Packets read ahead and not yet decoded, at most: a file whose sound lags far behind its pictures
 // (or has none for a while) is not read whole into memory.
 constexpr size_t kMaxQueuedBytes = size_t(32) << 20;
@@ -94,6 +97,91 @@ struct Shared {
     running = run;
   }
   bool shouldRunLocked() const { return ready && rate != 0 && !stalled && !ended && !seekPending; }
+};
+
+// Pictures handed over earlier, taken again once nobody holds them, by the same item or the next
+// one played: a fresh picture is a zero-filled allocation, and the first write to each of its pages
+// faults, which together cost more than decoding and converting the picture. Three cover one
+// player's picture shown, the one waiting and the one being written; the list has room for two
+// players at once. Shared by every source, under its lock.
+class SpareFrames {
+ public:
+  // Never destroyed: a source's worker may still run while the program exits.
+  static SpareFrames& shared() {
+    static auto* spares = new SpareFrames;
+    return *spares;
+  }
+
+  std::shared_ptr<VideoFrame> take(int width, int height) {
+    const size_t bytes = size_t(width) * height * 4;
+    {
+      std::lock_guard lock(mutex_);
+      // A count of one is the list's own reference: nobody else can take it while we hold the lock.
+      for (auto& spare : frames_)
+        if (spare.use_count() == 1 && spare->rgba.size() == bytes) {
+          // The last holder let go on another thread: what it read happens before what we write.
+          std::atomic_thread_fence(std::memory_order_acquire);
+          return spare;
+        }
+    }
+    auto made = std::make_shared<VideoFrame>();
+    made->rgba.resize(bytes);
+    std::lock_guard lock(mutex_);
+    if (frames_.size() < kFrames) {
+      frames_.push_back(made);
+    } else {
+      for (auto& spare : frames_)
+        if (spare.use_count() == 1) {
+          spare = made;
+          break;
+        }
+    }
+    return made;
+  }
+
+  // When a playback ends: what nobody holds is kept only up to kKeptBytes.
+  void trim() {
+    std::lock_guard lock(mutex_);
+    size_t total = 0;
+    for (auto& spare : frames_) total += spare->rgba.size();
+    std::erase_if(frames_, [&](const std::shared_ptr<VideoFrame>& spare) {
+      if (total <= kKeptBytes || spare.use_count() != 1) return false;
+      total -= spare->rgba.size();
+      return true;
+    });
+  }
+
+ private:
+  static constexpr size_t kFrames = 6;
+  // About one picture of the largest size made (1280×720): small pictures stay, large ones go.
+  static constexpr size_t kKeptBytes = size_t(4) << 20;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<VideoFrame>> frames_;
+};
+
+// The converter to RGBA of the last playback that ended, taken by the next one: making one costs
+// more than converting a picture, and the next video is most often of the same size and format.
+class KeptConverter {
+ public:
+  // Never destroyed, like SpareFrames.
+  static KeptConverter& shared() {
+    static auto* kept = new KeptConverter;
+    return *kept;
+  }
+
+  SwsContext* take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(sws_, nullptr);
+  }
+  void give(SwsContext* sws) {
+    if (!sws) return;
+    std::lock_guard lock(mutex_);
+    sws_freeContext(std::exchange(sws_, sws));
+  }
+
+ private:
+  std::mutex mutex_;
+  SwsContext* sws_ = nullptr;
 };
 
 int interruptCallback(void* opaque) {
@@ -339,50 +427,33 @@ class FFmpegSource final : public ItemSource {
     AVFrame* pendingPicture = av_frame_alloc();  // the next picture, waiting for its time
     bool havePending = false;
     double pendingPts = 0;
+    // After a seek every picture from the key frame up to the target is due at once, and only the
+    // last of them is ever seen: the due one is held here, not converted, until the next picture
+    // shows it is the last (or the pictures end).
+    double catchUpTo = 0;
+    AVFrame* heldPicture = av_frame_alloc();
+    bool haveHeld = false;
+    double heldPts = 0;
     double rangeStart = 0, loadedEnd = 0, reportedEnd = -1;
     bool readEnded = false;  // the reads reached the end of the data (or failed)
     int readResult = 0;
     bool atEnd = false;   // played out: waits for a seek
     double soundEnd = 0;  // where the decoded sound ends on the item's time line
-    // Pictures handed over earlier, taken again once nobody holds them: a fresh picture was a
-    // zero-filled allocation of the whole picture each time, most of a decoded frame's cost. Three
-    // cover the one shown, the one waiting and the one being written.
-    std::vector<std::shared_ptr<VideoFrame>> spareFrames;
 
-    explicit Playback(AVFormatContext* f) : fmt(f) {}
+    explicit Playback(AVFormatContext* f) : fmt(f), sws(KeptConverter::shared().take()) {}
     ~Playback() {
       av_packet_free(&packet);
       av_frame_free(&frame);
       av_frame_free(&pendingPicture);
-      sws_freeContext(sws);
+      av_frame_free(&heldPicture);
+      KeptConverter::shared().give(sws);
       swr_free(&swr);
+      SpareFrames::shared().trim();
     }
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
 
     double toSeconds(int64_t pts, AVRational tb) const { return pts * av_q2d(tb) - startTime; }
-
-    std::shared_ptr<VideoFrame> frameOfSize(int width, int height) {
-      const size_t bytes = size_t(width) * height * 4;
-      for (auto& spare : spareFrames)
-        if (spare.use_count() == 1 && spare->rgba.size() == bytes) {
-          // The last holder let go on another thread: what it read happens before what we write.
-          std::atomic_thread_fence(std::memory_order_acquire);
-          return spare;
-        }
-      auto made = std::make_shared<VideoFrame>();
-      made->rgba.resize(bytes);
-      if (spareFrames.size() < 3) {
-        spareFrames.push_back(made);
-      } else {
-        for (auto& spare : spareFrames)
-          if (spare.use_count() == 1) {
-            spare = made;
-            break;
-          }
-      }
-      return made;
-    }
   };
 
   // The worker's loop. Packets are read ahead into a queue per stream, so a file that stores a
@@ -410,11 +481,24 @@ class FFmpegSource final : public ItemSource {
       }
 
       auto [now, running] = clockNow();
-      // The picture whose time has come is handed over.
+      // The picture whose time has come is handed over, unless it only leads up to a seek's target.
       if (p.havePending && p.pendingPts <= now + 0.001) {
-        deliverVideo(p, p.pendingPicture, p.pendingPts);
-        av_frame_unref(p.pendingPicture);
+        av_frame_unref(p.heldPicture);
+        if (p.pendingPts < p.catchUpTo) {
+          av_frame_move_ref(p.heldPicture, p.pendingPicture);
+          p.haveHeld = true;
+          p.heldPts = p.pendingPts;
+        } else {
+          p.haveHeld = false;
+          deliverVideo(p, p.pendingPicture, p.pendingPts);
+          av_frame_unref(p.pendingPicture);
+        }
         p.havePending = false;
+        continue;
+      }
+      // A later picture that is not due yet, or none at all: the held one is the seek's picture.
+      if (p.haveHeld && (p.havePending || !p.video.ctx || p.video.done)) {
+        deliverHeld(p);
         continue;
       }
       const bool wantSound = p.audio.ctx && !p.audio.done && p.soundEnd < now + kAudioLead;
@@ -428,6 +512,11 @@ class FFmpegSource final : public ItemSource {
         continue;
       }
 
+      // Nothing more to do now: a held picture is not kept back while the worker waits.
+      if (p.haveHeld) {
+        deliverHeld(p);
+        continue;
+      }
       const bool drained =
           p.readEnded && !p.havePending && (!p.video.ctx || p.video.done) && (!p.audio.ctx || p.audio.done);
       if (drained) {
@@ -497,6 +586,9 @@ class FFmpegSource final : public ItemSource {
     p.audio.restart();
     av_frame_unref(p.pendingPicture);
     p.havePending = false;
+    av_frame_unref(p.heldPicture);
+    p.haveHeld = false;
+    p.catchUpTo = target;
     swr_free(&p.swr);
     if (sound_) sound_->flush();
     p.soundEnd = target;
@@ -537,7 +629,7 @@ class FFmpegSource final : public ItemSource {
     p.sws = sws_getCachedContext(p.sws, w, h, AVPixelFormat(f->format), outW, outH, AV_PIX_FMT_RGBA, SWS_BILINEAR,
                                  nullptr, nullptr, nullptr);
     if (!p.sws) return;
-    auto out = p.frameOfSize(outW, outH);
+    auto out = SpareFrames::shared().take(outW, outH);
     out->width = outW;
     out->height = outH;
     out->time = pts;
@@ -563,6 +655,12 @@ class FFmpegSource final : public ItemSource {
         }
         if (newest) ItemFeed::frame(item, std::move(newest));
       });
+  }
+
+  void deliverHeld(Playback& p) {
+    deliverVideo(p, p.heldPicture, p.heldPts);
+    av_frame_unref(p.heldPicture);
+    p.haveHeld = false;
   }
 
   // Decoded sound, converted to what the output mixes, goes to the output's stream.
@@ -615,7 +713,7 @@ class FFmpegSource final : public ItemSource {
       AVPacket* packet = dec.queue.front();
       dec.queue.pop_front();
       dec.queuedBytes -= size_t(std::max(0, packet->size));
-      avcodec_send_packet(dec.ctx, packet);
+      if (isVideo || !soundBeforeSeekTarget(p, dec, *packet)) avcodec_send_packet(dec.ctx, packet);
       av_packet_free(&packet);
       return true;
     }
@@ -626,6 +724,14 @@ class FFmpegSource final : public ItemSource {
     }
     if (p.readEnded) dec.done = true;  // flushed, and nothing more comes out
     return false;
+  }
+
+  // Sound that ends before a seek's target is never heard (the output plays where the clock
+  // stands), so it is not decoded; the last kSoundPreroll before the target is, since a decoder
+  // takes a frame or two after a flush to sound right.
+  static bool soundBeforeSeekTarget(const Playback& p, const Decoder& dec, const AVPacket& packet) {
+    if (packet.pts == AV_NOPTS_VALUE || packet.duration <= 0) return false;
+    return p.toSeconds(packet.pts + packet.duration, dec.timeBase) < p.catchUpTo - kSoundPreroll;
   }
 
   // Reads one packet into its stream's queue and reports how far the data has loaded. False when
