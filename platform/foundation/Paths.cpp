@@ -120,7 +120,7 @@ bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode) {
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode, Durability durability) {
   fs::path target(path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -139,7 +139,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, int 
     }
     written += static_cast<size_t>(n);
   }
-  bool ok = ::fsync(fd) == 0;
+  bool ok = durability == Durability::Unsynced || ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
