@@ -57,7 +57,7 @@ using detail::Table;
 constexpr const char* kRowId = "\"_pk\"";
 
 // By default SQLite makes every connection a page cache of twenty pages at its first read and
-// writes each of them (some 90 KB, twenty-odd page faults a store, most of a start's outside the
+// writes each of them (some 90 KB, two dozen page faults a store, a fifth of a start's outside the
 // loader), while these stores read a few pages at start. Without it each page is allocated when it
 // is first used. Only before SQLite's own initialisation: once SQLite runs (another user of the
 // library in the process) the call is refused and nothing changes.
