@@ -374,7 +374,13 @@ int main(int argc, char** argv) {
   // Screens register the first time one is asked for (the help's list of them too).
   ui::Nib::setRegistrations(&registerInterfaceFiles);
   Options options;
-  if (auto status = readOptions(argc, argv, options)) return *status;
+  if (auto status = readOptions(argc, argv, options)) {
+    // The help and a refused option end here: nothing was started that a static destructor must
+    // end, and tearing down what the help's list of screens built took --help some 3 % of its time.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(*status);
+  }
   chooseHome(options);
   if (!holdHome()) {
     std::fflush(stderr);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up figures of the release build, side by side with /bin/true in one run (so the ratios hold
 # on a loaded machine): `tvapp --help`, and a start to the first screen (the program launches against
-# a local station, prints its first screen and quits). Goals, in wall and in processor time: --help
-# at most 3 times /bin/true, the first screen at most 8 times. Run by scripts/bench.sh after the
+# a local station, prints its first screen and quits). Goals, in wall and in processor time on a
+# quiet machine: --help at most 2 times /bin/true, the first screen at most 6 times. The first
+# screen's processor time counts libcurl's loading, which begins on a worker once the screen is
+# shown and ends with the process. Run by scripts/bench.sh after the
 # release build; installs hyperfine and jq when they are missing. Takes free ports, so two runs at
 # once do not collide. START_APP names another build of the program (an earlier one, to compare);
 # START_ROUNDS and START_RUNS set how many runs are made.
@@ -87,7 +89,7 @@ round_cpu() {
     jq -r --arg name "$1" '.results[] | select(.command == $name) | .user + .system' "$work/start-$2.json"
   fi
 }
-for pair in "tvapp --help|3" "tvapp to the first screen|8"; do
+for pair in "tvapp --help|2" "tvapp to the first screen|6"; do
   name=${pair%|*}
   goal=${pair#*|}
   ours=$(times "$name" | median)

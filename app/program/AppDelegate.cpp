@@ -194,6 +194,11 @@ void AppDelegate::applicationDidBecomeActive() {
 
 void AppDelegate::applicationWillTerminate() {
   saveContext();
+  // Nothing uses the template store after its save. Closed here, it is left as a clean close
+  // leaves a store (its journal folded in, the close noted), and the next termination opens it
+  // without reading it through and without recovering a journal; left open to the process's end,
+  // every termination did both.
+  templateStore_.reset();
   store::ObjectStore::cleanUpDefaultStore();
 }
 

@@ -83,11 +83,12 @@ class WrittenMark final : public spdlog::sinks::sink {
   uint64_t flushed_ = 0;
 };
 
-// Slots of the asynchronous queue. Each slot is allocated up front (about 400 bytes), so the
-// queue costs its full size at start. The application logs a few lines per request or screen, in
+// Slots of the asynchronous queue. Each slot is made and written at start (about 400 bytes), so
+// every page of the queue is a page fault of every start: 256 slots were 25 of them, a tenth of a
+// start's faults outside the loader. The application logs a few lines per request or screen, in
 // bursts of tens at most, and the writer drains a line as fast as the console takes it; a full
 // queue makes the logging thread wait for a slot (no line is dropped).
-constexpr size_t kQueueSlots = 256;
+constexpr size_t kQueueSlots = 64;
 
 std::atomic<bool> g_consoleShown{true};
 

@@ -30,8 +30,13 @@ bool createDirectories(const std::string& path);  // with intermediates; true wh
 bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 bool readFile(const std::string& path, std::string& out);
+// Whether a file written whole is on the disk before the write returns. A note whose loss only
+// makes the program take the careful way next time (the store's clean-close note) is not worth
+// the wait for the disk, which was most of a program's exit.
+enum class Durability { Synced, Unsynced };
 // Writes through a temporary file in the same folder and renames it over the target.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0644);
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0644,
+                         Durability durability = Durability::Synced);
 bool removePath(const std::string& path);  // a file or a folder with its contents
 std::string join(const std::string& folder, const std::string& name);
 

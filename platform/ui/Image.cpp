@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace ui {
 
@@ -70,7 +71,7 @@ ImageRef Image::named(const std::string& name) {
 ImageRef Image::withContentsOfFile(const std::string& path) {
   std::string bytes;
   if (!foundation::paths::readFile(path, bytes)) return nullptr;
-  auto image = withData(bytes, scaleOfFileName(path));
+  auto image = withData(std::move(bytes), scaleOfFileName(path));
   if (!image) return nullptr;
   image->path_ = path;
   auto slash = path.rfind('/');
@@ -78,7 +79,7 @@ ImageRef Image::withContentsOfFile(const std::string& path) {
   return image;
 }
 
-ImageRef Image::withData(const std::string& bytes, double scale) {
+ImageRef Image::withData(std::string bytes, double scale) {
   int w = 0, h = 0, channels = 0;
   if (bytes.empty() || !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                               static_cast<int>(bytes.size()), &w, &h, &channels))
@@ -90,7 +91,7 @@ ImageRef Image::withData(const std::string& bytes, double scale) {
     return nullptr;
   }
   auto image = std::make_shared<Image>();
-  image->data_ = bytes;
+  image->data_ = std::move(bytes);
   image->pixelWidth_ = w;
   image->pixelHeight_ = h;
   image->scale_ = scale > 0 ? scale : 1;

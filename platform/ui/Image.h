@@ -24,8 +24,9 @@ class Image {
   // tens of thousands of pixels a side (a 249 KB PNG can decode to 256 MB) is refused.
   static constexpr int64_t kMaxPixelCount = 24'000'000;
   // Decodes picture bytes (PNG, JPEG, GIF …); null when they are not a picture or are larger than
-  // kMaxPixelCount (logged; the size is read from the header, nothing is decoded).
-  static std::shared_ptr<Image> withData(const std::string& bytes, double scale = 1);
+  // kMaxPixelCount (logged; the size is read from the header, nothing is decoded). The picture
+  // keeps the bytes: a caller that has no more use for them moves them in.
+  static std::shared_ptr<Image> withData(std::string bytes, double scale = 1);
   // A picture of the given pixel size filled with one colour (RGBA), for tests and placeholders.
   static std::shared_ptr<Image> filled(int pixelWidth, int pixelHeight, uint32_t rgba, double scale = 1);
   // A picture known by name and size only, without pixels: what the UI model keeps where the

@@ -399,3 +399,47 @@ TEST(Paths, ARelativeHomeIsKeptAbsoluteSoPagesCanAddressItsFiles) {
   paths::setHome(before);
   EXPECT_EQ(paths::home(), before);
 }
+
+// A file comes back byte for byte whatever its size, including one larger than its stated size
+// (a file of /proc says none); a missing file reads as nothing, a folder as an empty file.
+TEST(Paths, ReadFileGivesEveryByte) {
+  testing_support::TempDir dir;
+  std::string large(70'000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 256);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  for (const auto& c : std::initializer_list<Case>{{"empty", ""}, {"short", "{\"a\": 1}"}, {"large", large}}) {
+    const std::string file = dir.file(c.name);
+    ASSERT_TRUE(paths::writeFileAtomically(file, c.bytes)) << c.name;
+    std::string read = "left over";
+    EXPECT_TRUE(paths::readFile(file, read)) << c.name;
+    EXPECT_EQ(read, c.bytes) << c.name;
+  }
+  std::string status;
+  ASSERT_TRUE(paths::readFile("/proc/self/status", status));
+  EXPECT_NE(status.find("Name:"), std::string::npos);
+  std::string text = "kept";
+  EXPECT_FALSE(paths::readFile(dir.file("missing"), text));
+  EXPECT_EQ(text, "kept");
+  EXPECT_TRUE(paths::readFile(dir.path(), text));
+  EXPECT_EQ(text, "");
+}
+
+// A note written without waiting for the disk is written whole all the same, in place of the old.
+TEST(Paths, AnUnsyncedWriteReplacesTheFileWhole) {
+  testing_support::TempDir dir;
+  const std::string file = dir.file("note");
+  ASSERT_TRUE(paths::writeFileAtomically(file, "old note"));
+  ASSERT_TRUE(paths::writeFileAtomically(file, "new", 0600, paths::Durability::Unsynced));
+  std::string text;
+  ASSERT_TRUE(paths::readFile(file, text));
+  EXPECT_EQ(text, "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u) << "no temporary file is left";
+}

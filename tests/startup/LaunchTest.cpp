@@ -294,7 +294,10 @@ TEST_F(LaunchTest, StoreNamesAndTheTemplateStoreAtTermination) {
 
   launch();
   ui::Application::sharedApplication().terminate();
-  EXPECT_TRUE(foundation::paths::exists(foundation::paths::join(foundation::paths::documents(), "lifeservice.sqlite")));
+  const std::string templateStore = foundation::paths::join(foundation::paths::documents(), "lifeservice.sqlite");
+  EXPECT_TRUE(foundation::paths::exists(templateStore));
+  // Both stores are closed as a clean close leaves them: no journal is left for the next start.
+  EXPECT_FALSE(foundation::paths::exists(templateStore + "-wal"));
   EXPECT_FALSE(store::ObjectStore::defaultStore().isOpen());
 }
 
