@@ -55,8 +55,8 @@ struct NavigationRaceTest : ::testing::Test {
     while (hit && hit != top->view()) hit = hit->superview();
     EXPECT_EQ(hit, top->view());
     for (const auto& c : nav->viewControllers())
-      EXPECT_EQ(c->appearance(), c.get() == top ? ViewController::Appearance::Appeared
-                                                : ViewController::Appearance::Disappeared);
+      EXPECT_EQ(c->appearance(),
+                c.get() == top ? ViewController::Appearance::Appeared : ViewController::Appearance::Disappeared);
   }
 
   UiSandbox sandbox;
