@@ -118,6 +118,7 @@ void PzNavigationController::popAnimation() {
   if (viewControllers().size() < 2 || isSliding_ || isMoving_) return;
   initViews();
   isSliding_ = true;
+  slidAway_ = viewControllers().back();
   std::weak_ptr<PzNavigationController> weak = sharedAs<PzNavigationController>();
   ui::View::animate(
       kPopSlideDuration, [this] { doMoveViewWithX(ui::Screen::mainBounds().width()); },
@@ -202,6 +203,7 @@ void PzNavigationController::takeScreenBelowAway() {
 
 void PzNavigationController::slideAwayAfterPan() {
   isSliding_ = true;
+  slidAway_ = viewControllers().back();
   std::weak_ptr<PzNavigationController> weak = sharedAs<PzNavigationController>();
   ui::View::animate(
       kPanSlideDuration,
@@ -233,9 +235,16 @@ void PzNavigationController::doMoveViewWithX(double x) {
 
 void PzNavigationController::completionPanBackAnimation() {
   takeScreenBelowAway();
-  if (!screenShots_.empty()) screenShots_.pop_back();
-  if (barLooks_.size() > screenShots_.size()) barLooks_.resize(screenShots_.size());
-  ui::NavigationController::popViewController(false);
+  // The screen the slide took away goes, and whatever was pushed over it while it slid; one
+  // popped meanwhile by other means leaves nothing more to pop.
+  auto leaving = slidAway_.lock();
+  slidAway_.reset();
+  const auto& stack = viewControllers();
+  auto at = leaving ? std::find(stack.begin(), stack.end(), leaving) : stack.end() - (stack.empty() ? 0 : 1);
+  if (at != stack.end() && at != stack.begin()) {
+    ui::NavigationController::popToViewController((at - 1)->get(), false);
+    trimScreenShots();
+  }
   ui::Rect frame = view()->frame();
   view()->setFrame(ui::Rect(0, frame.y(), frame.width(), frame.height()));
   if (bgView_) bgView_->setHidden(true);

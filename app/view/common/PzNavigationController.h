@@ -109,6 +109,9 @@ class PzNavigationController : public ui::NavigationController {
   bool isFollowingPan_ = false;
   // A released pan is going back: an animated pop asked meanwhile continues the pan's slide.
   bool committingPan_ = false;
+  // The screen a slide takes away: a screen pushed while it slides (a page's tap that reaches the
+  // program after the back) goes with it, rather than leaving it on top.
+  std::weak_ptr<ui::ViewController> slidAway_;
   std::weak_ptr<ui::NavigationControllerDelegate> delegate_;
   std::weak_ptr<PzNavigationControllerDelegate> pzDelegate_;
 };
