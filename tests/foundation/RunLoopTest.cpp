@@ -91,6 +91,32 @@ TEST(RunLoop, RunUntilWaitsForWorkFromOtherThreads) {
   EXPECT_FALSE(loop.runUntil([] { return false; }, 0.05));
 }
 
+// A loop with nothing scheduled sleeps for as long as it may (an hour): a post or a quit from
+// another thread that fell between its last look at the queue and its sleep would leave it there.
+// Each post here waits until the one before has run, so the loop has gone back to sleep (or is on
+// its way) every time it comes; a burst comes while it is awake.
+TEST(RunLoop, ASleepingLoopWakesForEveryPostAndTheQuitFromAnotherThread) {
+  RunLoop loop;
+  constexpr int kOneByOne = 300, kBurst = 100;
+  std::atomic<int> ran{0};
+  std::vector<int> order;
+  std::thread worker([&] {
+    for (int i = 0; i < kOneByOne; ++i) {
+      loop.post([&ran] { ++ran; });
+      while (ran.load() <= i) std::this_thread::yield();
+    }
+    for (int i = 0; i < kBurst; ++i) loop.post([&order, i] { order.push_back(i); });
+    loop.post([&ran] { ++ran; });
+    while (ran.load() <= kOneByOne) std::this_thread::yield();
+    loop.quit();
+  });
+  loop.run();
+  worker.join();
+  EXPECT_EQ(ran.load(), kOneByOne + 1);
+  ASSERT_EQ(order.size(), static_cast<size_t>(kBurst));
+  for (int i = 0; i < kBurst; ++i) ASSERT_EQ(order[i], i);
+}
+
 TEST(RunLoop, DefaultModeTimersWaitWhileTracking) {
   ManualClock clock;
   RunLoop loop(clock);
