@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +232,17 @@ struct HttpClient::Impl {
     return n;
   }
 
+  // Fresh memory costs a fault per page at its first write, which on a virtual machine costs more
+  // than the copy itself: a body of megabytes asks for large pages where the system gives them on
+  // request (one fault per 2 MB). Only advice: memory the system does not back so stays as it is.
+  static void adviseLargePages(char* buffer, size_t size) {
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(buffer);
+    const uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (start + size) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+
   static size_t writeHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
@@ -250,8 +262,10 @@ struct HttpClient::Impl {
       // what any reply of this client comes near is not taken at its word.
       constexpr int64_t kLargestReserved = 64 << 20;
       if (lowerName == "content-length" && t->response.body.empty() && !t->file)
-        if (const int64_t length = foundation::integerValue(value); length > 0 && length <= kLargestReserved)
+        if (const int64_t length = foundation::integerValue(value); length > 0 && length <= kLargestReserved) {
           t->response.body.reserve(static_cast<size_t>(length));
+          adviseLargePages(t->response.body.data(), t->response.body.capacity());
+        }
       t->response.headers.emplace_back(std::move(name), std::move(value));
     }
     return n;

@@ -2,6 +2,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/JsonList.h"
+#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -282,6 +283,123 @@ TEST(Json, HandedOutElementsAreTheListAndTheRestIsKept) {
                      .has_value());
     EXPECT_EQ(error, expected);
   }
+}
+
+// Whether two values are the same down to the kind of every number (an unsigned 1 is not a signed 1
+// to the integer reads).
+static bool sameValue(const Json& a, const Json& b) {
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (a.is_object()) {
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+      if (ia.key() != ib.key() || !sameValue(*ia, *ib)) return false;
+    return true;
+  }
+  if (a.is_array()) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!sameValue(a[i], b[i])) return false;
+    return true;
+  }
+  return a == b;
+}
+
+// The one-pass reader reads what the whole parser reads into the same values, and stops at every
+// text the parser refuses (not JSON, cut, nested too deep); the few forms it leaves to the parser
+// (a byte order mark, a number out of range) stop it without being refused there. Reading over a
+// value stops at the same texts as reading it.
+TEST(JsonReader, ReadsAsTheParserOrStops) {
+  struct Case {
+    std::string text;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {R"({"code":0,"data":{"children":[{"catid":"40","n":-12,"u":18446744073709551615,"f":-2.5e-3}]}})", true},
+      {R"(  [1, -0, 0.5, 1E2, 1e+2, 9223372036854775808, -9223372036854775808, -9223372036854775809] )", true},
+      {R"([18446744073709551616, 123456789012345678901234567890, true, false, null, "", {}, []])", true},
+      {R"({"esc":"\"\\\/\b\f\n\r\t\u0041\u00e9\u4e2d\ud83d\ude00","中文":"新闻联播，本台精品节目。","k\u0065y":1})",
+       true},
+      {R"({"a":1,"a":2,"b":{"a":[1,{"c":3}],"a":null}})", true},
+      {"\"\xF0\x9F\x98\x80 \xE4\xB8\xAD \xC3\xA9 \xED\x9F\xBF \xF4\x8F\xBF\xBF\"", true},
+      {"7", true},
+      {nested(kMaxJsonDepth), true},
+      {nested(kMaxJsonDepth + 1), false},
+      {R"({"data":{"children":[{"children":[{"a":1},)", false},
+      {R"({"a":"cut)", false},
+      {R"({"a":1,})", false},
+      {R"([1,])", false},
+      {R"([01])", false},
+      {R"([-])", false},
+      {R"([1.])", false},
+      {R"([1e])", false},
+      {R"([.5])", false},
+      {R"([+1])", false},
+      {R"(["\x"])", false},
+      {R"(["\u12"])", false},
+      {R"(["\ud83d"])", false},
+      {R"(["\ud83d\u0041"])", false},
+      {R"(["\ude00"])", false},
+      {"[\"a\tb\"]", false},
+      {"[\"\xC0\x80\"]", false},
+      {"[\"\xED\xA0\x80\"]", false},
+      {"[\"\xF5\x80\x80\x80\"]", false},
+      {"[\"\xE4\xB8\"]", false},
+      {R"({"a" 1})", false},
+      {R"({1:2})", false},
+      {R"([1 2])", false},
+      {R"([1]])", false},
+      {R"({"a":nul})", false},
+      {R"({"a":truex})", false},
+      {"[1] x", false},
+      {"", false},
+      {"   ", false},
+      {"\xEF\xBB\xBF{}", false},  // a byte order mark: the parser takes it, this reader leaves it
+      {"[1e400]", false},         // out of range: refused by the parser
+      {"[1e-400]", false},        // rounded to nothing by the parser
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 120));
+    log::ScopedCapture quiet;
+    const auto parsed = parseJson(c.text);
+    JsonReader reader(c.text);
+    Json value;
+    const bool read = reader.readValue(value) && reader.finish();
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(reader.failed(), !read);
+    if (read) {
+      ASSERT_TRUE(parsed.has_value());
+      EXPECT_TRUE(sameValue(value, *parsed)) << value.dump();
+    } else if (c.text.rfind("\xEF\xBB\xBF", 0) != 0 && c.text != "[1e-400]") {
+      EXPECT_FALSE(parsed.has_value());
+    }
+    JsonReader skipping(c.text);
+    EXPECT_EQ(skipping.skipValue() && skipping.finish(), c.read);
+  }
+  // Members and elements one by one: a key stays as given until the value after it is read.
+  JsonReader reader(R"({"a":[1,"x",{"b":null}],"c":"d"})");
+  std::string_view key;
+  ASSERT_TRUE(reader.enterObject());
+  ASSERT_TRUE(reader.nextMember(key));
+  EXPECT_EQ(key, "a");
+  ASSERT_TRUE(reader.enterArray());
+  std::vector<JsonReader::Kind> kinds;
+  while (reader.nextElement()) {
+    kinds.push_back(reader.peek());
+    ASSERT_TRUE(reader.skipValue());
+  }
+  EXPECT_EQ(kinds, (std::vector{JsonReader::Kind::Number, JsonReader::Kind::String, JsonReader::Kind::Object}));
+  ASSERT_TRUE(reader.nextMember(key));
+  EXPECT_EQ(key, "c");
+  std::string text;
+  ASSERT_TRUE(reader.readString(text));
+  EXPECT_EQ(text, "d");
+  EXPECT_FALSE(reader.nextMember(key));
+  EXPECT_TRUE(reader.finish());
+  // A caller's refusal stops the reading for good.
+  JsonReader refused("[1,2]");
+  ASSERT_TRUE(refused.enterArray());
+  refused.fail();
+  EXPECT_FALSE(refused.nextElement());
+  EXPECT_EQ(refused.peek(), JsonReader::Kind::None);
+  EXPECT_FALSE(refused.finish());
 }
 
 // Numbers past the 64-bit range are held at its ends instead of being cast (undefined behaviour).

@@ -247,11 +247,13 @@ TEST(CommentModel, QuotesThenTheOwnText) {
 }  // namespace
 
 // A reply whose list is read into models while it is read (the on-demand catalogue) answers as the
-// same reply read whole and then mapped: the same envelope, code rule and refusal text, and on
-// success the same models, in order, skipping what is not a dictionary; a refusal or a reply that
-// is not JSON gives no models.
+// same reply read whole and then mapped: the same envelope, code rule and refusal text, the same
+// lines in the log (a value that does not fit its field, text that is not JSON or nests too deep),
+// and on success the same models, in order, skipping what is not a dictionary; a refusal or a
+// reply that is not JSON gives no models.
 TEST(ListReading, AnswersAsTheWholeReplyMapped) {
-  // Copied out of each entry, or moved out of it: the same models either way.
+  // Copied out of each entry, or (a taker of a model with a reader) read straight from the text:
+  // the same models either way.
   const std::vector<NetService::ListReading> readings = {
       {{"children", size_t{0}, "children"}, modelClass<ChannelModel>()},
       {{"children", size_t{0}, "children"}, modelTaker<ChannelModel>()},
@@ -267,32 +269,68 @@ TEST(ListReading, AnswersAsTheWholeReplyMapped) {
       R"({"code":0,"data":{"children":[{"catid":"40"}]}})",
       R"({"code":0,"data":{"children":[{"catid":"40","children":[{"catid":"41"},)",
       R"([{"code":0}])",
+      // Well formed: numbers, flags and escapes where texts are declared, nulls, empty lists.
+      R"({"code":"0","data":{"children":[{"catid":40,"children":[{"catid":41.5,"catname":"\u65b0\u95fb\n",)"
+      R"("full_path":true,"children":[{"catid":-4101,"catname":"a\"b","child":null,"arrchildid":1e2,)"
+      R"("description":"","image":"\/p.png","itv_other":[{"type":"live_time_str","icon":12,"value":false},)"
+      R"(null,[]],"lists":[{"x":[1,{"y":null}]}],"itv_setting":{"k":"v"},"more":{"deep":[[[]]]}},)"
+      R"({"itv_other":null,"lists":null},{}]},{"catid":"42","children":null}],"ignored":[1,2]}]},"message":"成功"})",
+      // Keys given twice: the last one counts, and a failure line is written only for what is kept.
+      R"({"code":0,"data":{"children":[{"children":[{"catid":"41","catid":"43","children":[)"
+      R"({"catid":"4101","catname":{"x":1},"catname":"新闻联播","itv_other":[{"type":"a","type":null}]}],)"
+      R"("children":[{"catid":"4102","description":"a","description":[1]}]}]}]}})",
+      // Wrong types, one each.
+      R"({"code":0,"data":{"children":[{"children":[{"catid":[41],"children":[{"catid":"4101"}]}]}]}})",
+      R"({"code":0,"data":{"children":[{"children":[{"catid":"41","children":[{"itv_other":[{"icon":{"a":1}}]}]}]}]}})",
+      R"({"code":0,"data":{"children":[{"children":[{"catid":"41","children":[{"image":[]}]}]}]}})",
+      // Cut inside a series, and nested too deep inside a series' raw list.
+      R"({"code":0,"data":{"children":[{"children":[{"catid":"41","children":[{"catid":"4101","catname":"新)",
+      R"({"code":0,"data":{"children":[{"children":[{"catid":"41","children":[{"lists":)" + std::string(300, '[') +
+          std::string(300, ']') + "}]}]}]}}",
+      // Not JSON in the middle of an entry, and text after the reply.
+      R"({"code":0,"data":{"children":[{"children":[{"catid":"41","children":[{"catid":0x41}]}]}]}})",
+      R"({"code":0,"data":{"children":[{"children":[{"catid":"41"}]}]}} {})",
   };
   for (const auto& list : readings)
     for (const auto& text : replies) {
-      SCOPED_TRACE(text);
-      foundation::log::ScopedCapture quiet;
-      const ResponseModel whole = NetService::responseFromReply(text);
-      const ResponseModel listed = NetService::responseFromReply(text, list);
+      SCOPED_TRACE(text.substr(0, 200));
+      ResponseModel whole, listed;
+      std::vector<std::shared_ptr<ChannelModel>> expected;
+      std::vector<std::string> wholeLines, listedLines;
+      {
+        foundation::log::ScopedCapture log;
+        whole = NetService::responseFromReply(text);
+        if (whole.code() == 0 && whole.data().contains("children") && whole.data()["children"].is_array() &&
+            !whole.data()["children"].empty() && whole.data()["children"][0].contains("children"))
+          expected = modelsFromArray<ChannelModel>(whole.data()["children"][0]["children"]);
+        wholeLines = log.lines();
+      }
+      {
+        foundation::log::ScopedCapture log;
+        listed = NetService::responseFromReply(text, list);
+        listedLines = log.lines();
+      }
+      EXPECT_EQ(listedLines, wholeLines);
       EXPECT_EQ(listed.code(), whole.code());
       EXPECT_EQ(listed.message(), whole.message());
       EXPECT_EQ(listed.refusalText(), whole.refusalText());
-      std::vector<std::shared_ptr<ChannelModel>> expected;
-      if (whole.code() == 0 && whole.data().contains("children") && whole.data()["children"].is_array() &&
-          !whole.data()["children"].empty() && whole.data()["children"][0].contains("children"))
-        expected = modelsFromArray<ChannelModel>(whole.data()["children"][0]["children"]);
       const auto got = listed.models<ChannelModel>();
       ASSERT_EQ(got.size(), expected.size());
       for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i]->catid, expected[i]->catid);
         EXPECT_EQ(got[i]->catname, expected[i]->catname);
+        EXPECT_EQ(got[i]->full_path, expected[i]->full_path);
         ASSERT_EQ(got[i]->children.size(), expected[i]->children.size());
         for (size_t j = 0; j < got[i]->children.size(); ++j) {
           const auto& series = *got[i]->children[j];
           const auto& mapped = *expected[i]->children[j];
           EXPECT_EQ(series.catid, mapped.catid);
           EXPECT_EQ(series.catname, mapped.catname);
+          EXPECT_EQ(series.child, mapped.child);
+          EXPECT_EQ(series.arrchildid, mapped.arrchildid);
           EXPECT_EQ(series.description, mapped.description);
+          EXPECT_EQ(series.image, mapped.image);
+          EXPECT_EQ(series.full_path, mapped.full_path);
           EXPECT_EQ(series.lists, mapped.lists);
           EXPECT_EQ(series.itv_setting, mapped.itv_setting);
           EXPECT_EQ(series.liveTimeStr(), mapped.liveTimeStr());
@@ -301,10 +339,33 @@ TEST(ListReading, AnswersAsTheWholeReplyMapped) {
             EXPECT_EQ(series.itv_other[k]->type, mapped.itv_other[k]->type);
             EXPECT_EQ(series.itv_other[k]->title, mapped.itv_other[k]->title);
             EXPECT_EQ(series.itv_other[k]->icon, mapped.itv_other[k]->icon);
+            EXPECT_EQ(series.itv_other[k]->value, mapped.itv_other[k]->value);
           }
         }
       }
     }
+  // Well-formed entries are read straight from the text; a value that does not fit its field, a key
+  // given twice or text that is not JSON stops that reading, and the tree's reading answers above.
+  struct Entry {
+    const char* text;
+    bool read;
+  };
+  for (
+      auto c : std::initializer_list<Entry>{
+          {R"({"catid":40,"catname":"\u65b0","children":[{"catid":"4101","itv_other":[{"type":"a"},1],"lists":[]},2]})",
+           true},
+          {R"({"catid":"41","catname":null,"children":null,"other":{"x":[1,{"catid":[]}]}})", true},
+          {R"({"catid":[41]})", false},
+          {R"({"catid":"41","catid":"42"})", false},
+          {R"({"children":[],"children":[]})", false},
+          {R"({"children":[{"itv_other":[{"icon":{}}]}]})", false},
+          {R"({"children":[{"catid":"4101","catid":null}]})", false},
+          {R"({"catid":"41")", false},
+      }) {
+    foundation::JsonReader reader(c.text);
+    const auto model = modelTaker<ChannelModel>().read(reader);
+    EXPECT_EQ(model != nullptr && reader.finish(), c.read) << c.text;
+  }
   // The first reply's two categories, one with its two series and the time of the first.
   const auto models = NetService::responseFromReply(replies[0], readings[1]).models<ChannelModel>();
   ASSERT_EQ(models.size(), 2u);

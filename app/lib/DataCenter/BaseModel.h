@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/JsonReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 class BaseModel;
 
@@ -47,7 +49,7 @@ class ModelFields {
   };
 
   ModelFields(const char* modelName, std::initializer_list<Entry> entries) : modelName_(modelName) {
-    for (const auto& e : entries) members_.emplace(e.name, e.member);
+    for (const auto& e : entries) members_.emplace(e.name, Field{e.member, members_.size()});
   }
 
   // Sets every field whose key appears in the dictionary; keys without a field are ignored. A value
@@ -59,7 +61,7 @@ class ModelFields {
       if (value.is_null() && rule == model_mapping::NullRule::Drop) continue;
       auto found = members_.find(std::string_view(it.key()));
       if (found == members_.end()) continue;
-      const bool ok = std::visit([&](auto member) { return assign(model.*member, value); }, found->second);
+      const bool ok = std::visit([&](auto member) { return assign(model.*member, value); }, found->second.member);
       if (!ok) model_mapping::reportFailure(modelName_, it.key(), value);
     }
   }
@@ -73,9 +75,44 @@ class ModelFields {
       if (value.is_null() && rule == model_mapping::NullRule::Drop) continue;
       auto found = members_.find(std::string_view(it.key()));
       if (found == members_.end()) continue;
-      const bool ok = std::visit([&](auto member) { return take(model.*member, value); }, found->second);
+      const bool ok = std::visit([&](auto member) { return take(model.*member, value); }, found->second.member);
       if (!ok) model_mapping::reportFailure(modelName_, it.key(), value);
     }
+  }
+
+  // Reads the object ahead straight from the text into the model, as apply() maps its dictionary
+  // with nulls dropped: the same conversions, texts taken from the text at their own size. A key
+  // without a field goes to `other(key)` (the model's own lists of models), which answers whether
+  // it read the value; what nobody reads is read over. The reading stops (false) wherever the
+  // mapping of the dictionary could come out otherwise or would write a failure line (a field's
+  // key given twice, a value that does not fit its field): the caller then maps the dictionary.
+  template <class Other>
+  bool read(M& model, foundation::JsonReader& reader, Other&& other) const {
+    if (!reader.enterObject()) return false;
+    uint64_t seen = 0;  // fields by their place in the table
+    std::string_view key;
+    while (reader.nextMember(key)) {
+      auto found = members_.find(key);
+      if (found == members_.end()) {
+        if (!other(key)) reader.skipValue();
+        continue;
+      }
+      const size_t index = found->second.index;
+      if (index >= 64 || (seen & (uint64_t{1} << index))) {
+        reader.fail();
+        break;
+      }
+      seen |= uint64_t{1} << index;
+      if (reader.peek() == foundation::JsonReader::Kind::Null) {
+        reader.skipValue();
+        continue;
+      }
+      if (!std::visit([&](auto member) { return readInto(model.*member, reader); }, found->second.member)) {
+        reader.fail();
+        break;
+      }
+    }
+    return !reader.failed();
   }
 
  private:
@@ -102,12 +139,35 @@ class ModelFields {
     return true;
   }
 
+  static bool readInto(model_mapping::Text& field, foundation::JsonReader& reader) {
+    if (reader.peek() != foundation::JsonReader::Kind::String) return readScalar(field, reader);
+    field.emplace();
+    return reader.readString(*field);
+  }
+  static bool readInto(Json& field, foundation::JsonReader& reader) { return reader.readValue(field); }
+  template <class F>
+  static bool readInto(F& field, foundation::JsonReader& reader) {
+    return readScalar(field, reader);
+  }
+  // A value that is no array or object converts as in the mapping; the others would not fit.
+  template <class F>
+  static bool readScalar(F& field, foundation::JsonReader& reader) {
+    const auto kind = reader.peek();
+    if (kind == foundation::JsonReader::Kind::Array || kind == foundation::JsonReader::Kind::Object) return false;
+    Json value;
+    return reader.readValue(value) && assign(field, value);
+  }
+
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  struct Field {
+    Member member;
+    size_t index;
+  };
   const char* modelName_;
-  std::unordered_map<std::string, Member, Hash, std::equal_to<>> members_;
+  std::unordered_map<std::string, Field, Hash, std::equal_to<>> members_;
 };
 
 // The base of every server model: built from a dictionary by field name, null values dropped, keys
@@ -141,17 +201,52 @@ ModelClass modelClass() {
   return [](const Json& dictionary) -> std::shared_ptr<BaseModel> { return BaseModel::make<M>(dictionary); };
 }
 
+// Builds a model straight from the object ahead in JSON text (M::read): none when the reading
+// stopped, and then the text is read again the dictionary's way.
+using ModelReader = std::shared_ptr<BaseModel> (*)(foundation::JsonReader& reader);
+
 // The same from a dictionary the reader gives up: a model with initWithDictionary(Json&&) moves
-// what it keeps.
-using ModelTaker = std::shared_ptr<BaseModel> (*)(Json&& dictionary);
+// what it keeps; a model with a reader of its own (M::read) can also be read straight from text.
+struct ModelTaker {
+  std::shared_ptr<BaseModel> (*take)(Json&& dictionary) = nullptr;
+  ModelReader read = nullptr;
+};
 
 template <class M>
 ModelTaker modelTaker() {
-  return [](Json&& dictionary) -> std::shared_ptr<BaseModel> {
+  ModelTaker taker;
+  taker.take = [](Json&& dictionary) -> std::shared_ptr<BaseModel> {
     auto model = std::make_shared<M>();
     model->initWithDictionary(std::move(dictionary));
     return model;
   };
+  if constexpr (requires(foundation::JsonReader & reader) { M::read(reader); })
+    taker.read = [](foundation::JsonReader& reader) -> std::shared_ptr<BaseModel> { return M::read(reader); };
+  return taker;
+}
+
+// Reads models of class M (M::read) from the array ahead, as modelsFromArray maps it: elements
+// that are not objects are read over, and anything but an array gives none. Stops the reader, and
+// answers none, where a model's reading stops.
+template <class M>
+std::vector<std::shared_ptr<M>> readModels(foundation::JsonReader& reader) {
+  std::vector<std::shared_ptr<M>> out;
+  if (reader.peek() != foundation::JsonReader::Kind::Array) {
+    reader.skipValue();
+    return out;
+  }
+  reader.enterArray();
+  while (reader.nextElement()) {
+    if (reader.peek() != foundation::JsonReader::Kind::Object) {
+      reader.skipValue();
+      continue;
+    }
+    auto model = M::read(reader);
+    if (!model) return {};
+    out.push_back(std::move(model));
+  }
+  if (reader.failed()) return {};
+  return out;
 }
 
 // Builds models of class M from the dictionaries of an array, in order, skipping elements that

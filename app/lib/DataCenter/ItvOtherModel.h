@@ -9,6 +9,11 @@ class ItvOtherModel : public BaseModel {
 
   using BaseModel::initWithDictionary;
   void initWithDictionary(Json&& dictionary) { takeFields(std::move(dictionary), model_mapping::NullRule::Drop); }
+  // The same straight from the object ahead in the text; none where the reading stopped.
+  static std::shared_ptr<ItvOtherModel> read(foundation::JsonReader& reader) {
+    auto model = std::make_shared<ItvOtherModel>();
+    return fields().read(*model, reader, [](std::string_view) { return false; }) ? model : nullptr;
+  }
 
   model_mapping::Text type, title, icon, value;
 };

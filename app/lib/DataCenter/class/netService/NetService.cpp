@@ -8,6 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -413,17 +414,85 @@ ResponseModel NetService::responseFromReply(const std::string& bytes, Mapping ma
   return response;
 }
 
+namespace {
+
+// Reads the value ahead into `out` as parseJsonHandingOut reads it with the list at `path`, but
+// makes each object of that list a model straight from the text (`read`), with no tree of it.
+// False where the reading stopped, and also at a key given twice on the way (the tree's reading
+// would hand out a list under each): the text is then read again the tree's way.
+bool readListed(foundation::JsonReader& reader, Json& out, const std::vector<foundation::JsonPathStep>& path,
+                size_t depth, bool onPath, ModelReader read, std::vector<std::shared_ptr<BaseModel>>& models) {
+  using Kind = foundation::JsonReader::Kind;
+  const Kind kind = reader.peek();
+  if (onPath && depth == path.size() && kind == Kind::Array) {
+    reader.enterArray();
+    out = Json::array();
+    while (reader.nextElement()) {
+      if (reader.peek() != Kind::Object) {
+        reader.skipValue();
+        continue;
+      }
+      auto model = read(reader);
+      if (!model) return false;
+      models.push_back(std::move(model));
+    }
+    return !reader.failed();
+  }
+  const bool stepAhead = onPath && depth < path.size();
+  if (kind == Kind::Object) {
+    reader.enterObject();
+    out = Json::object();
+    std::string_view key;
+    while (reader.nextMember(key)) {
+      const bool next =
+          stepAhead && std::holds_alternative<std::string>(path[depth]) && std::get<std::string>(path[depth]) == key;
+      auto [slot, added] = out.get_ref<Json::object_t&>().try_emplace(std::string(key));
+      if (!added) reader.fail();
+      if (!readListed(reader, slot->second, path, depth + 1, next, read, models)) return false;
+    }
+    return !reader.failed();
+  }
+  if (kind == Kind::Array) {
+    reader.enterArray();
+    out = Json::array();
+    for (size_t index = 0; reader.nextElement(); ++index) {
+      const bool next =
+          stepAhead && std::holds_alternative<size_t>(path[depth]) && std::get<size_t>(path[depth]) == index;
+      out.push_back(nullptr);
+      if (!readListed(reader, out.back(), path, depth + 1, next, read, models)) return false;
+    }
+    return !reader.failed();
+  }
+  return reader.readValue(out);
+}
+
+}  // namespace
+
 ResponseModel NetService::responseFromReply(const std::string& bytes, const ListReading& list) {
   std::vector<foundation::JsonPathStep> path{"data"};
   path.insert(path.end(), list.path.begin(), list.path.end());
   std::vector<std::shared_ptr<BaseModel>> models;
   std::string parseError;
-  auto parsed = foundation::parseJsonHandingOut(
-      bytes, path,
-      [&](Json&& element) {
-        if (element.is_object() && list.modelClass) models.push_back(list.modelClass(std::move(element)));
-      },
-      &parseError);
+  std::optional<Json> parsed;
+  // Models that have a reader are read straight from the text, in one pass and with no tree of the
+  // list. Whatever that reading stops at (text that is not JSON or nests too deep, a value that
+  // does not fit its field, a key given twice) is rare and read again the tree's way, which names
+  // the fault, writes the failure lines and gives the models as it always has.
+  if (const ModelReader read = list.modelClass.reader()) {
+    foundation::JsonReader reader(bytes);
+    Json value;
+    if (readListed(reader, value, path, 0, true, read, models) && reader.finish())
+      parsed = std::move(value);
+    else
+      models = {};
+  }
+  if (!parsed)
+    parsed = foundation::parseJsonHandingOut(
+        bytes, path,
+        [&](Json&& element) {
+          if (element.is_object() && list.modelClass) models.push_back(list.modelClass(std::move(element)));
+        },
+        &parseError);
   ResponseModel response;
   response.initWithDictionary(envelopeOf(std::move(parsed), parseError));
   response.fillFailureMessage();

@@ -71,14 +71,16 @@ class NetService {
     // Implicit, so that a reading is written with either kind as it is.
     ListModel(ModelClass modelClass) : modelClass_(modelClass) {}
     ListModel(ModelTaker taker) : taker_(taker) {}
-    explicit operator bool() const { return modelClass_ || taker_; }
+    explicit operator bool() const { return modelClass_ || taker_.take; }
     std::shared_ptr<BaseModel> operator()(Json&& entry) const {
-      return taker_ ? taker_(std::move(entry)) : modelClass_(entry);
+      return taker_.take ? taker_.take(std::move(entry)) : modelClass_(entry);
     }
+    // Reads the model straight from the text, for a taker of a model that has a reader.
+    ModelReader reader() const { return taker_.read; }
 
    private:
     ModelClass modelClass_ = nullptr;
-    ModelTaker taker_ = nullptr;
+    ModelTaker taker_;
   };
   // A list of the payload that the reply reader turns into models while it reads: where the list
   // lies under `data`, and what model each of its dictionaries becomes (other elements are

@@ -16,6 +16,8 @@ class ChannelModel : public BaseModel {
   void initWithDictionary(const Json& dictionary) override;
   // The same, moving what it keeps out of a dictionary the caller gives up.
   void initWithDictionary(Json&& dictionary);
+  // The same straight from the object ahead in the text; none where the reading stopped.
+  static std::shared_ptr<ChannelModel> read(foundation::JsonReader& reader);
 
   model_mapping::Text catid, catname, full_path;
   std::vector<std::shared_ptr<TVProgramModel>> children;

@@ -31,6 +31,20 @@ void TVProgramModel::initWithDictionary(Json&& dictionary) {
     itv_other = modelsFromArray<ItvOtherModel>(std::move(*it));
 }
 
+std::shared_ptr<TVProgramModel> TVProgramModel::read(foundation::JsonReader& reader) {
+  auto model = std::make_shared<TVProgramModel>();
+  bool sawOptions = false;
+  const bool read = fields().read(*model, reader, [&](std::string_view key) {
+    if (key != "itv_other") return false;
+    // Given twice, the dictionary keeps the last: left to the dictionary's mapping.
+    if (sawOptions) reader.fail();
+    sawOptions = true;
+    model->itv_other = readModels<ItvOtherModel>(reader);
+    return true;
+  });
+  return read ? model : nullptr;
+}
+
 std::optional<std::string> TVProgramModel::liveTimeStr() const {
   std::optional<std::string> text;
   for (const auto& option : itv_other)

@@ -17,6 +17,8 @@ class TVProgramModel : public BaseModel {
   void initWithDictionary(const Json& dictionary) override;
   // The same, moving what it keeps out of a dictionary the caller gives up.
   void initWithDictionary(Json&& dictionary);
+  // The same straight from the object ahead in the text; none where the reading stopped.
+  static std::shared_ptr<TVProgramModel> read(foundation::JsonReader& reader);
 
   // The broadcast time text: the `icon` of the last option of type "live_time_str"; none when
   // there is no such option.
