@@ -1,5 +1,7 @@
 #include "platform/foundation/JsonReader.h"
 
+#include "platform/foundation/Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -29,24 +31,6 @@ size_t utf8Length(std::string_view text, size_t at) {
     return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
   }
   return 0;
-}
-
-void appendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 }  // namespace
@@ -199,7 +183,7 @@ bool JsonReader::readEscape(std::string& out) {
     if (low < 0xDC00 || low > 0xDFFF) return stop();
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
-  appendUtf8(out, code);
+  appendUtf8(out, char32_t(code));
   return true;
 }
 

@@ -34,6 +34,8 @@ size_t utf16Length(std::string_view text);
 std::string utf16Substring(std::string_view text, size_t start, size_t length = std::string::npos);
 std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view text);
+// Appends the code point as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
 // Whether the bytes are valid UTF-8.
 bool isValidUtf8(std::string_view text);
 // The code points of a text (invalid bytes read as U+FFFD).
