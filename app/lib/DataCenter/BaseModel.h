@@ -249,6 +249,24 @@ std::vector<std::shared_ptr<M>> readModels(foundation::JsonReader& reader) {
   return out;
 }
 
+// Reads a model of class M straight from the object ahead with its one list of models under `key`
+// (read as readModels reads it); none where the reading stopped. The list given twice is left to
+// the dictionary's mapping, which keeps the last.
+template <class M, class Child>
+std::shared_ptr<M> readModelWithList(foundation::JsonReader& reader, std::string_view key,
+                                     std::vector<std::shared_ptr<Child>> M::*list) {
+  auto model = std::make_shared<M>();
+  bool seen = false;
+  const bool read = M::fields().read(*model, reader, [&](std::string_view name) {
+    if (name != key) return false;
+    if (seen) reader.fail();
+    seen = true;
+    (*model).*list = readModels<Child>(reader);
+    return true;
+  });
+  return read ? model : nullptr;
+}
+
 // Builds models of class M from the dictionaries of an array, in order, skipping elements that
 // are not dictionaries.
 template <class M>

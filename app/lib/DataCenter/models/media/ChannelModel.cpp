@@ -26,15 +26,5 @@ void ChannelModel::initWithDictionary(Json&& dictionary) {
 }
 
 std::shared_ptr<ChannelModel> ChannelModel::read(foundation::JsonReader& reader) {
-  auto model = std::make_shared<ChannelModel>();
-  bool sawChildren = false;
-  const bool read = fields().read(*model, reader, [&](std::string_view key) {
-    if (key != "children") return false;
-    // Given twice, the dictionary keeps the last: left to the dictionary's mapping.
-    if (sawChildren) reader.fail();
-    sawChildren = true;
-    model->children = readModels<TVProgramModel>(reader);
-    return true;
-  });
-  return read ? model : nullptr;
+  return readModelWithList(reader, "children", &ChannelModel::children);
 }

@@ -32,17 +32,7 @@ void TVProgramModel::initWithDictionary(Json&& dictionary) {
 }
 
 std::shared_ptr<TVProgramModel> TVProgramModel::read(foundation::JsonReader& reader) {
-  auto model = std::make_shared<TVProgramModel>();
-  bool sawOptions = false;
-  const bool read = fields().read(*model, reader, [&](std::string_view key) {
-    if (key != "itv_other") return false;
-    // Given twice, the dictionary keeps the last: left to the dictionary's mapping.
-    if (sawOptions) reader.fail();
-    sawOptions = true;
-    model->itv_other = readModels<ItvOtherModel>(reader);
-    return true;
-  });
-  return read ? model : nullptr;
+  return readModelWithList(reader, "itv_other", &TVProgramModel::itv_other);
 }
 
 std::optional<std::string> TVProgramModel::liveTimeStr() const {
