@@ -1,5 +1,7 @@
 #include "station/LogMasker.h"
 
+#include "platform/foundation/JsonMask.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -12,46 +14,6 @@ constexpr std::string_view kSecretNames[] = {
     "auth",         "authcode", "password", "change",     "certify",       "p_u_str", "code", "fre_return_code",
     "ftp_password", "encrypt",  "cookie",   "set-cookie", "authorization",
 };
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-size_t skipBlanks(std::string_view text, size_t at) {
-  while (at < text.size() && isBlank(text[at])) ++at;
-  return at;
-}
-
-// Past the closing quote of the JSON text opening at `at`, or the end of a cut text.
-size_t stringEnd(std::string_view text, size_t at) {
-  for (size_t i = at + 1; i < text.size(); ++i) {
-    if (text[i] == '\\')
-      ++i;
-    else if (text[i] == '"')
-      return i + 1;
-  }
-  return text.size();
-}
-
-// Past the value starting at `at`: a text, an object or list as a whole, or a bare word.
-size_t valueEnd(std::string_view text, size_t at) {
-  if (at >= text.size()) return at;
-  if (text[at] == '"') return stringEnd(text, at);
-  if (text[at] == '{' || text[at] == '[') {
-    size_t depth = 0;
-    for (size_t i = at; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '"')
-        i = stringEnd(text, i) - 1;
-      else if (c == '{' || c == '[')
-        ++depth;
-      else if ((c == '}' || c == ']') && --depth == 0)
-        return i + 1;
-    }
-    return text.size();
-  }
-  size_t i = at;
-  while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && !isBlank(text[i])) ++i;
-  return i;
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -82,30 +44,7 @@ bool LogMasker::isSecret(std::string_view name) {
 }
 
 std::string LogMasker::maskJson(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  size_t i = 0;
-  while (i < in.size()) {
-    if (in[i] != '"') {
-      out += in[i++];
-      continue;
-    }
-    const size_t end = stringEnd(in, i);
-    out.append(in.substr(i, end - i));
-    const size_t colon = skipBlanks(in, end);
-    const std::string_view key = end - i >= 2 ? in.substr(i + 1, end - i - 2) : std::string_view();
-    if (colon < in.size() && in[colon] == ':' && isSecret(key)) {
-      const size_t value = skipBlanks(in, colon + 1);
-      out.append(in.substr(end, value - end));
-      out += '"';
-      out += kMask;
-      out += '"';
-      i = valueEnd(in, value);
-      continue;
-    }
-    i = end;
-  }
-  return out;
+  return foundation::maskJsonSecrets(in, [](std::string_view key, size_t) { return isSecret(key); }, kMask);
 }
 
 std::string LogMasker::maskTarget(std::string_view target) {

@@ -8,6 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/JsonMask.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
@@ -41,49 +42,6 @@ bool isSecretKey(std::string_view key) {
 
 // The log never shows more of a body than this; the rest is named by its size.
 constexpr size_t kLoggedBodyLimit = 4096;
-
-bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-size_t skipBlanks(std::string_view text, size_t at) {
-  while (at < text.size() && isBlankByte(text[at])) ++at;
-  return at;
-}
-
-// Past the end of the JSON text that opens at `at` (a quote): past its closing quote, or the end
-// of a cut text.
-size_t stringEnd(std::string_view text, size_t at) {
-  for (size_t i = at + 1; i < text.size(); ++i) {
-    if (text[i] == '\\')
-      ++i;
-    else if (text[i] == '"')
-      return i + 1;
-  }
-  return text.size();
-}
-
-// Past the end of the value that starts at `at`: a text, an object or a list as a whole (to the end
-// of a cut body), or a bare word (number, true, false, null).
-size_t valueEnd(std::string_view text, size_t at) {
-  if (at >= text.size()) return at;
-  if (text[at] == '"') return stringEnd(text, at);
-  if (text[at] == '{' || text[at] == '[') {
-    size_t depth = 0;
-    for (size_t i = at; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '"') {
-        i = stringEnd(text, i) - 1;
-      } else if (c == '{' || c == '[') {
-        ++depth;
-      } else if ((c == '}' || c == ']') && --depth == 0) {
-        return i + 1;
-      }
-    }
-    return text.size();
-  }
-  size_t i = at;
-  while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && !isBlankByte(text[i])) ++i;
-  return i;
-}
 
 std::string format(const char* pattern, const std::string& value) {
   std::string out = pattern;
@@ -249,37 +207,12 @@ void NetService::setHeaders(net::HttpRequest& request) {
 // Masks by key in the text itself, so it needs no parse and holds whatever the body looks like: a
 // cut reply, a secret whose value is an object or a list, a body that is not JSON at all.
 std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCode) {
-  const std::string_view in(text);
-  std::string out;
-  out.reserve(in.size());
-  size_t depth = 0;
-  size_t i = 0;
-  while (i < in.size()) {
-    const char c = in[i];
-    if (c != '"') {
-      if (c == '{' || c == '[') ++depth;
-      if ((c == '}' || c == ']') && depth > 0) --depth;
-      out += c;
-      ++i;
-      continue;
-    }
-    const size_t end = stringEnd(in, i);
-    out.append(in.substr(i, end - i));
-    const size_t colon = skipBlanks(in, end);
-    const std::string_view key = end - i >= 2 ? in.substr(i + 1, end - i - 2) : std::string_view();
-    const bool keptCode = keepTopLevelCode && depth == 1 && key == "code";
-    if (colon < in.size() && in[colon] == ':' && isSecretKey(key) && !keptCode) {
-      const size_t value = skipBlanks(in, colon + 1);
-      out.append(in.substr(end, value - end));
-      out += '"';
-      out += kMask;
-      out += '"';
-      i = valueEnd(in, value);
-      continue;
-    }
-    i = end;
-  }
-  return out;
+  return foundation::maskJsonSecrets(
+      text,
+      [keepTopLevelCode](std::string_view key, size_t depth) {
+        return isSecretKey(key) && !(keepTopLevelCode && depth == 1 && key == "code");
+      },
+      kMask);
 }
 
 std::string NetService::loggedBody(const std::string& text, bool keepTopLevelCode) {
