@@ -2,20 +2,12 @@
 // a comment list of 500 such rows laid out (one reload, then scrolling through every row a screen
 // at a time: each row measures its parts and builds its quote boxes), and one further page of a
 // thread with 150, 1,500 and 15,000 comments open, which should cost the same however many are open.
-#include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
 #include "program/InterfaceFiles.h"
-#include "station/Station.h"
 #include "view/comments/CommentController.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
-
 #include "Ratios.h"
+#include "StationScreen.h"
 #include "platform/ui/Nib.h"
 
 #include <benchmark/benchmark.h>
@@ -69,51 +61,21 @@ static void BM_ParseThreeQuoteComments(benchmark::State& state) {
 BENCHMARK(BM_ParseThreeQuoteComments)->Unit(benchmark::kMillisecond);
 
 static void BM_CommentListLayout(benchmark::State& state) {
-  foundation::ManualClock clock{1.7e9};
-  foundation::RunLoop loop(clock);
-  (void)foundation::Bundle::selectEdition("VelMora");
-  // Avatars are not what is measured: every fetch stays pending.
-  ui::ImageLoader::shared().setFetch([](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
-  station::Station station;
-  if (!station.start(0)) {
-    state.SkipWithError("the station did not start");
-    return;
-  }
+  bench::StationScreen screen;
+  if (!screen.started()) return state.SkipWithError("the station did not start");
   const Json rows = benchComments(kRows);
-  station.addAction(
-      "mob", CommentController::kAction,
-      [&rows](const station::Request&) {
-        return station::Reply::ok({{"lists", rows}});
-      },
-      station::Signing::None);
-  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
-
-  auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
-  window->makeKeyAndVisible();
+  screen.serve(CommentController::kAction, [&rows](const station::Request&) {
+    return station::Reply::ok({{"lists", rows}});
+  });
   auto list = std::make_shared<CommentController>();
   list->setCommentid("content_12-1-1");
-  window->setRootViewController(list);
-  loop.drain();
-  window->layoutIfNeeded();
-  loop.runUntil([&] { return list->comments().size() == static_cast<size_t>(kRows); }, 30);
+  screen.show(list);
+  screen.loop().runUntil([&] { return list->comments().size() == static_cast<size_t>(kRows); }, 30);
   auto table = list->tableView.lock();
-  if (!table || list->comments().size() != static_cast<size_t>(kRows)) {
-    state.SkipWithError("the list did not load");
-    return;
-  }
-  const double page = table->bounds().height();
-  for (auto _ : state) {
-    table->reloadData();
-    const double end = table->contentSize().height;
-    for (double y = 0; y < end; y += page) table->setContentOffset({0, y});
-    table->setContentOffset({0, 0});
-  }
+  if (!table || list->comments().size() != static_cast<size_t>(kRows))
+    return state.SkipWithError("the list did not load");
+  for (auto _ : state) bench::reloadAndScrollThrough(*table);
   state.counters["rows"] = kRows;
-  table.reset();
-  window.reset();
-  ui::Application::sharedApplication().reset();
-  station.stop();
-  MobService::sharedInstance().setHostName(std::nullopt);
 }
 BENCHMARK(BM_CommentListLayout)->Unit(benchmark::kMillisecond);
 
@@ -136,30 +98,19 @@ double mainThreadSeconds() {
 // does not take 1,000 requests; every further page holds a page's 15 comments.
 static void BM_CommentFurtherPage(benchmark::State& state) {
   const auto open = static_cast<size_t>(state.range(0));
-  foundation::ManualClock clock{1.7e9};
-  foundation::RunLoop loop(clock);
-  (void)foundation::Bundle::selectEdition("VelMora");
-  ui::ImageLoader::shared().setFetch([](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
-  station::Station station;
-  if (!station.start(0)) return state.SkipWithError("the station did not start");
+  bench::StationScreen screen;
+  if (!screen.started()) return state.SkipWithError("the station did not start");
   const Json opened = benchComments(static_cast<int>(open));
   const Json page = benchComments(CommentController::kPageSize);
-  station.addAction(
-      "mob", CommentController::kAction,
-      [&](const station::Request& request) {
-        const bool first = request.params.value("page", 1) <= 1;
-        return station::Reply::ok({{"lists", first ? opened : page}});
-      },
-      station::Signing::None);
-  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
-  auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
-  window->makeKeyAndVisible();
+  screen.serve(CommentController::kAction, [&](const station::Request& request) {
+    const bool first = request.params.value("page", 1) <= 1;
+    return station::Reply::ok({{"lists", first ? opened : page}});
+  });
+  auto& loop = screen.loop();
   for (auto _ : state) {
     auto list = std::make_shared<CommentController>();
     list->setCommentid("content_12-1-1");
-    window->setRootViewController(list);
-    loop.drain();
-    window->layoutIfNeeded();
+    screen.show(list);
     loop.runUntil([&] { return list->comments().size() == open; }, 60);
     if (list->comments().size() != open) return state.SkipWithError("the thread did not open");
     const double start = mainThreadSeconds();
@@ -170,14 +121,10 @@ static void BM_CommentFurtherPage(benchmark::State& state) {
       if (list->comments().size() != want) return state.SkipWithError("a further page did not come");
     }
     state.SetIterationTime((mainThreadSeconds() - start) / kFurtherPages);
-    window->setRootViewController(nullptr);
+    screen.window().setRootViewController(nullptr);
     loop.drain();
   }
   state.counters["comments"] = static_cast<double>(open);
-  window.reset();
-  ui::Application::sharedApplication().reset();
-  station.stop();
-  MobService::sharedInstance().setHostName(std::nullopt);
 }
 // Fixed counts: every run first opens the whole thread (outside the time).
 BENCHMARK(BM_CommentFurtherPage)

@@ -1,17 +1,11 @@
 // A channel list of 1,000 rows: one reload, then scrolling through every row a screen at a time,
 // as a reader flicking to the end of a long channel does.
-#include "lib/DataCenter/class/netService/MobService.h"
 #include "program/InterfaceFiles.h"
-#include "station/Station.h"
 #include "view/news/NewsListController.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Nib.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+
+#include "StationScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,50 +37,20 @@ Json benchRows() {
 }  // namespace
 
 static void BM_ChannelListReloadAndScroll(benchmark::State& state) {
-  foundation::ManualClock clock{1.7e9};
-  foundation::RunLoop loop(clock);
-  (void)foundation::Bundle::selectEdition("VelMora");
-  // Pictures are not what is measured: every fetch stays pending.
-  ui::ImageLoader::shared().setFetch([](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
-  station::Station station;
-  if (!station.start(0)) {
-    state.SkipWithError("the station did not start");
-    return;
-  }
+  bench::StationScreen screen;
+  if (!screen.started()) return state.SkipWithError("the station did not start");
   const Json rows = benchRows();
-  station.addAction(
-      "mob", NewsListController::kListsAction,
-      [&rows](const station::Request&) {
-        return station::Reply::ok({{"lists", rows}});
-      },
-      station::Signing::None);
-  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
-
-  auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
-  window->makeKeyAndVisible();
+  screen.serve(NewsListController::kListsAction, [&rows](const station::Request&) {
+    return station::Reply::ok({{"lists", rows}});
+  });
   auto list = std::make_shared<NewsListController>();
   list->setCatid("12");
-  window->setRootViewController(list);
-  loop.drain();
-  window->layoutIfNeeded();
-  loop.runUntil([&] { return list->datas().size() == static_cast<size_t>(kRows); }, 30);
+  screen.show(list);
+  screen.loop().runUntil([&] { return list->datas().size() == static_cast<size_t>(kRows); }, 30);
   auto* table = list->tableView();
-  if (!table || list->datas().size() != static_cast<size_t>(kRows)) {
-    state.SkipWithError("the list did not load");
-    return;
-  }
-  const double page = table->bounds().height();
-  for (auto _ : state) {
-    table->reloadData();
-    const double end = table->contentSize().height;
-    for (double y = 0; y < end; y += page) table->setContentOffset({0, y});
-    table->setContentOffset({0, 0});
-  }
+  if (!table || list->datas().size() != static_cast<size_t>(kRows)) return state.SkipWithError("the list did not load");
+  for (auto _ : state) bench::reloadAndScrollThrough(*table);
   state.counters["rows"] = kRows;
-  window.reset();
-  ui::Application::sharedApplication().reset();
-  station.stop();
-  MobService::sharedInstance().setHostName(std::nullopt);
 }
 BENCHMARK(BM_ChannelListReloadAndScroll)->Unit(benchmark::kMillisecond);
 // The screens register as in the program, the first time one is asked for.

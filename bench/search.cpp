@@ -1,19 +1,13 @@
 // A search result list of 1,000 rows: one reload, then scrolling through every row a screen at a
 // time, as a reader flicking to the end of a long search does.
-#include "lib/DataCenter/class/netService/MobService.h"
 #include "program/InterfaceFiles.h"
-#include "station/Station.h"
 #include "view/news/SearchController.h"
 #include "view/news/SearchResultList.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+
+#include "StationScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,52 +38,23 @@ Json searchBenchRows() {
 }  // namespace
 
 static void BM_SearchResultsReloadAndScroll(benchmark::State& state) {
-  foundation::ManualClock clock{1.7e9};
-  foundation::RunLoop loop(clock);
-  (void)foundation::Bundle::selectEdition("VelMora");
-  ui::ImageLoader::shared().setFetch([](const std::string&, const ui::ImageLoader::Headers&, ui::ImageLoader::Done) {});
-  station::Station station;
-  if (!station.start(0)) {
-    state.SkipWithError("the station did not start");
-    return;
-  }
+  bench::StationScreen screen;
+  if (!screen.started()) return state.SkipWithError("the station did not start");
   const Json rows = searchBenchRows();
-  station.addAction(
-      "mob", SearchResultList::kAction,
-      [&rows](const station::Request&) {
-        return station::Reply::ok({{"lists", rows}});
-      },
-      station::Signing::None);
-  MobService::sharedInstance().setHostName(station.hostUrl("mob"));
-
-  auto window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
-  window->makeKeyAndVisible();
+  screen.serve(SearchResultList::kAction, [&rows](const station::Request&) {
+    return station::Reply::ok({{"lists", rows}});
+  });
   auto page = std::make_shared<SearchController>();
   page->setIsFromCounty(true);
-  auto nav = std::make_shared<ui::NavigationController>(page);
-  window->setRootViewController(nav);
-  loop.drain();
-  window->layoutIfNeeded();
+  screen.show(std::make_shared<ui::NavigationController>(page));
   // The pull-down reload: the same request and rows as a search, without touching the history.
   page->reloadResults();
-  loop.runUntil([&] { return page->datas().size() == static_cast<size_t>(kRows); }, 30);
+  screen.loop().runUntil([&] { return page->datas().size() == static_cast<size_t>(kRows); }, 30);
   auto* table = page->tableView();
-  if (!table || page->datas().size() != static_cast<size_t>(kRows)) {
-    state.SkipWithError("the results did not load");
-    return;
-  }
-  const double screen = table->bounds().height();
-  for (auto _ : state) {
-    table->reloadData();
-    const double end = table->contentSize().height;
-    for (double y = 0; y < end; y += screen) table->setContentOffset({0, y});
-    table->setContentOffset({0, 0});
-  }
+  if (!table || page->datas().size() != static_cast<size_t>(kRows))
+    return state.SkipWithError("the results did not load");
+  for (auto _ : state) bench::reloadAndScrollThrough(*table);
   state.counters["rows"] = kRows;
-  window.reset();
-  ui::Application::sharedApplication().reset();
-  station.stop();
-  MobService::sharedInstance().setHostName(std::nullopt);
 }
 BENCHMARK(BM_SearchResultsReloadAndScroll)->Unit(benchmark::kMillisecond);
 // The screens register as in the program, the first time one is asked for.

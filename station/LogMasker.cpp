@@ -44,7 +44,8 @@ bool LogMasker::isSecret(std::string_view name) {
 }
 
 std::string LogMasker::maskJson(std::string_view in) {
-  return foundation::maskJsonSecrets(in, [](std::string_view key, size_t) { return isSecret(key); }, kMask);
+  return foundation::maskJsonSecrets(
+      in, [](std::string_view key, size_t) { return isSecret(key); }, kMask);
 }
 
 std::string LogMasker::maskTarget(std::string_view target) {
