@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
@@ -71,6 +72,28 @@ inline void reloadAndScrollThrough(ui::TableView& table) {
   const double end = table.contentSize().height;
   for (double y = 0; y < end; y += page) table.setContentOffset({0, y});
   table.setContentOffset({0, 0});
+}
+
+// Rows of every kind a list of articles shows: plain articles, picture sets, audio, video, and
+// (with `adverts`) adverts; each titled "<topic> 第<n>条 <headline>".
+inline Json articleRows(int count, int firstId, const std::string& topic, const std::string& headline, bool adverts) {
+  Json rows = Json::array();
+  for (int i = 0; i < count; ++i) {
+    Json item = {{"id", std::to_string(firstId + i)},
+                 {"catid", "12"},
+                 {"title", topic + " 第" + std::to_string(i) + "条 " + headline},
+                 {"inputtime", std::to_string(1700000000 - i * 600)},
+                 {"updatetime", std::to_string(1700000000 - i * 600)},
+                 {"thumb", i % 5 == 0 ? "" : "http://127.0.0.1:1/p.png"},
+                 {"contenttype", "2"}};
+    if (i % 7 == 3)
+      item["contenttype"] = "3", item["pictureurls"] = Json::array({{{"url", "a"}}, {{"url", "b"}}, {{"url", "c"}}});
+    if (adverts && i % 11 == 5) item["is_ad"] = "1";
+    if (i % 4 == 1) item["videourl"] = "v.mp4";
+    if (i % 9 == 2) item["contenttype"] = "4";
+    rows.push_back(item);
+  }
+  return rows;
 }
 
 }  // namespace bench

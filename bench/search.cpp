@@ -15,32 +15,12 @@ namespace {
 
 constexpr int kRows = 1000;
 
-// Articles, picture sets, audio and on-demand items, as a search mixes them.
-Json searchBenchRows() {
-  Json rows = Json::array();
-  for (int i = 0; i < kRows; ++i) {
-    Json item = {{"id", std::to_string(20000 + i)},
-                 {"catid", "12"},
-                 {"title", "公交 第" + std::to_string(i) + "条 新能源公交投入运营 线路覆盖新城区"},
-                 {"inputtime", std::to_string(1700000000 - i * 600)},
-                 {"updatetime", std::to_string(1700000000 - i * 600)},
-                 {"thumb", i % 5 == 0 ? "" : "http://127.0.0.1:1/p.png"},
-                 {"contenttype", "2"}};
-    if (i % 7 == 3)
-      item["contenttype"] = "3", item["pictureurls"] = Json::array({{{"url", "a"}}, {{"url", "b"}}, {{"url", "c"}}});
-    if (i % 4 == 1) item["videourl"] = "v.mp4";
-    if (i % 9 == 2) item["contenttype"] = "4";
-    rows.push_back(item);
-  }
-  return rows;
-}
-
 }  // namespace
 
 static void BM_SearchResultsReloadAndScroll(benchmark::State& state) {
   bench::StationScreen screen;
   if (!screen.started()) return state.SkipWithError("the station did not start");
-  const Json rows = searchBenchRows();
+  const Json rows = bench::articleRows(kRows, 20000, "公交", "新能源公交投入运营 线路覆盖新城区", false);
   screen.serve(SearchResultList::kAction, [&rows](const station::Request&) {
     return station::Reply::ok({{"lists", rows}});
   });
