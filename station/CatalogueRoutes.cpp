@@ -79,6 +79,48 @@ Json episode(const Json& series, int n, int64_t now, const std::string& mob) {
           {"pictureurls", Json::array()}};
 }
 
+// The on-demand catalogue's series routes.
+struct CatalogueRoutes {
+  Station& station;
+  Handler categories;  // the handlers installed before, which answer every other category and item
+  Handler lists;
+  Handler items;
+
+  Reply category(const Request& request) {
+    Json series =
+        findSeriesIn(sampleOrNull(station.sample("categorys")), foundation::jsonString(request.params, "catid"));
+    if (series.is_null()) return categories ? categories(request) : Reply::failure(1, "栏目不存在");
+    series.erase("children");
+    series.erase("lists");
+    return Reply::ok({{"now", series}});
+  }
+
+  Reply list(const Request& request) {
+    const Json series =
+        findSeriesIn(sampleOrNull(station.sample("categorys")), foundation::jsonString(request.params, "catid"));
+    if (series.is_null()) return lists ? lists(request) : Reply::failure(1, "栏目不存在");
+    const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
+    const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 15), 1, 100);
+    const int64_t now = station.nowTime();
+    Json items = Json::array();
+    for (int64_t n = (page - 1) * size + 1; n <= page * size && n <= kEpisodes; ++n)
+      items.push_back(episode(series, static_cast<int>(n), now, station.hostUrl("mob")));
+    return Reply::ok({{"lists", items}, {"page", page}, {"pagesize", size}});
+  }
+
+  Reply show(const Request& request) {
+    const std::string id = foundation::jsonString(request.params, "id");
+    const std::string catid = foundation::jsonString(request.params, "catid");
+    Json item =
+        catalogueEpisode(sampleOrNull(station.sample("categorys")), id, station.nowTime(), station.hostUrl("mob"));
+    if (item.is_null() || (!catid.empty() && foundation::jsonString(item, "catid") != catid))
+      return items ? items(request) : Reply::failure(1, "内容不存在");
+    const std::string mark = station.favouriteRecord(request.params, id);
+    item["ifinfavorite"] = mark.empty() ? "0" : mark;
+    return Reply::ok(item);
+  }
+};
+
 }  // namespace catalogue_routes
 
 Json catalogueEpisode(const Json& catalogue, const std::string& id, int64_t now, const std::string& mob) {
@@ -95,40 +137,13 @@ Json catalogueEpisode(const Json& catalogue, const std::string& id, int64_t now,
 
 void Station::installCatalogueRoutes() {
   namespace cr = catalogue_routes;
-
-  Handler categories = existingAction("mob", cr::kCategoryAction);
-  addAction("mob", cr::kCategoryAction, [this, categories](const Request& request) {
-    Json series = cr::findSeriesIn(sampleOrNull(sample("categorys")), foundation::jsonString(request.params, "catid"));
-    if (series.is_null()) return categories ? categories(request) : Reply::failure(1, "栏目不存在");
-    series.erase("children");
-    series.erase("lists");
-    return Reply::ok({{"now", series}});
-  });
-
-  Handler lists = existingAction("mob", cr::kListsAction);
-  addAction("mob", cr::kListsAction, [this, lists](const Request& request) {
-    const Json series =
-        cr::findSeriesIn(sampleOrNull(sample("categorys")), foundation::jsonString(request.params, "catid"));
-    if (series.is_null()) return lists ? lists(request) : Reply::failure(1, "栏目不存在");
-    const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
-    const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 15), 1, 100);
-    const int64_t now = nowTime();
-    Json items = Json::array();
-    for (int64_t n = (page - 1) * size + 1; n <= page * size && n <= cr::kEpisodes; ++n)
-      items.push_back(cr::episode(series, static_cast<int>(n), now, hostUrl("mob")));
-    return Reply::ok({{"lists", items}, {"page", page}, {"pagesize", size}});
-  });
-
-  Handler items = existingAction("mob", cr::kShowAction);
-  addAction("mob", cr::kShowAction, [this, items](const Request& request) {
-    const std::string id = foundation::jsonString(request.params, "id");
-    const std::string catid = foundation::jsonString(request.params, "catid");
-    Json item = catalogueEpisode(sampleOrNull(sample("categorys")), id, nowTime(), hostUrl("mob"));
-    if (item.is_null() || (!catid.empty() && foundation::jsonString(item, "catid") != catid))
-      return items ? items(request) : Reply::failure(1, "内容不存在");
-    const std::string mark = favouriteRecord(request.params, id);
-    item["ifinfavorite"] = mark.empty() ? "0" : mark;
-    return Reply::ok(item);
+  auto routes = std::make_shared<cr::CatalogueRoutes>(*this, existingAction("mob", cr::kCategoryAction),
+                                                      existingAction("mob", cr::kListsAction),
+                                                      existingAction("mob", cr::kShowAction));
+  addRoutes({
+      {"mob", cr::kCategoryAction, on(routes, &cr::CatalogueRoutes::category)},
+      {"mob", cr::kListsAction, on(routes, &cr::CatalogueRoutes::list)},
+      {"mob", cr::kShowAction, on(routes, &cr::CatalogueRoutes::show)},
   });
 }
 

@@ -74,30 +74,35 @@ std::string htmlEscaped(std::string_view text) {
   return out;
 }
 
-void Station::installCommentRoutes() {
-  using namespace comment_routes;
-  auto posted = std::make_shared<PostedComments>();
-  // Under the posts' lock: the posts kept at an earlier run, read once.
-  auto restored = [this, posted]() -> PostedComments& {
-    if (!posted->restored) {
-      posted->restored = true;
-      if (auto kept = keptState("comments")) posted->restore(*kept);
-    }
-    return *posted;
-  };
+namespace comment_routes {
 
-  addAction("mob", kPageAction, [this, posted, restored](const Request& request) {
+// The comment routes' state: the posts, and the handlers.
+struct CommentRoutes {
+  Station& station;
+  Handler earlier;  // the item handler installed before, which answers every other id
+  PostedComments posted;
+
+  // Under the posts' lock: the posts kept at an earlier run, read once.
+  PostedComments& restored() {
+    if (!posted.restored) {
+      posted.restored = true;
+      if (auto kept = station.keptState("comments")) posted.restore(*kept);
+    }
+    return posted;
+  }
+
+  Reply page(const Request& request) {
     const std::string thread = foundation::jsonString(request.params, "commentid");
     const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
     const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 15), 1, 100);
-    const Json sample = pointedAtMob(data("comments"), hostUrl("mob"));
+    const Json sample = pointedAtMob(station.data("comments"), station.hostUrl("mob"));
     Json all = Json::array();
     {
-      std::lock_guard lock(posted->mutex);
-      if (auto it = restored().byThread.find(thread); it != posted->byThread.end())
+      std::lock_guard lock(posted.mutex);
+      if (auto it = restored().byThread.find(thread); it != posted.byThread.end())
         for (const auto& c : it->second) all.push_back(c);
     }
-    const int64_t now = nowTime();
+    const int64_t now = station.nowTime();
     if (sample.is_object() && sample.contains("threads") && sample["threads"].is_object() &&
         sample["threads"].contains(thread) && sample["threads"][thread].is_array())
       for (const auto& c : sample["threads"][thread]) all.push_back(sentComment(c, now));
@@ -105,9 +110,9 @@ void Station::installCommentRoutes() {
     for (int64_t i = (page - 1) * size; i < page * size && i < static_cast<int64_t>(all.size()); ++i)
       lists.push_back(all[static_cast<size_t>(i)]);
     return Reply::ok({{"lists", lists}, {"page", page}, {"pagesize", size}, {"total", all.size()}});
-  });
+  }
 
-  addAction("mob", kPostAction, [this, posted, restored](const Request& request) {
+  Reply post(const Request& request) {
     const std::string thread = foundation::jsonString(request.params, "commentid");
     const std::string text = foundation::jsonString(request.params, "content");
     if (thread.empty()) {
@@ -122,38 +127,38 @@ void Station::installCommentRoutes() {
     }
     // Comments may be written signed out; a session only gives the comment its author.
     std::string name = kGuestName, userid = "0";
-    std::string avatar = hostUrl("mob") + "pictures/avatar_default.png";
-    withSignedInUser(request.params, [&](Json& user) {
+    std::string avatar = station.hostUrl("mob") + "pictures/avatar_default.png";
+    station.withSignedInUser(request.params, [&](Json& user) {
       const std::string nick = foundation::jsonString(user, "nickname");
       name = nick.empty() ? foundation::jsonString(user, "username") : nick;
       userid = foundation::jsonString(user, "userid");
       return Reply::ok(Json::object());
     });
-    std::lock_guard lock(posted->mutex);
+    std::lock_guard lock(posted.mutex);
     Json comment = {{"id", std::to_string(++restored().nextId)},
                     {"commentid", thread},
                     {"content", htmlEscaped(text)},
                     {"username", name},
                     {"avatar", avatar},
-                    {"creat_at", std::to_string(nowTime())},
+                    {"creat_at", std::to_string(station.nowTime())},
                     {"direction", foundation::jsonString(request.params, "directOion")},
                     {"support", "0"},
                     {"userid", userid},
                     {"reply", "0"},
                     {"siteid", "1"},
                     {"status", "1"}};
-    Json& list = posted->byThread[thread];
+    Json& list = posted.byThread[thread];
     if (!list.is_array()) list = Json::array();
     list.insert(list.begin(), comment);
-    keepState("comments", posted->kept());
+    station.keepState("comments", posted.kept());
     return Reply::ok({{"message", "评论成功"}, {"id", comment["id"]}}, "评论成功");
-  });
+  }
 
   // The picture set of an item: data/picture_sets.json by "<catid>-<id>", else a picture-set row of
   // the news lists or of the public-service lists; null when the item is none of them.
-  auto pictureSet = [this](const std::string& catid, const std::string& id) -> Json {
+  Json pictureSet(const std::string& catid, const std::string& id) {
     if (id.empty()) return nullptr;
-    const auto setsFile = sample("picture_sets");
+    const auto setsFile = station.sample("picture_sets");
     const Json& sets = sampleOrNull(setsFile);
     if (sets.is_object() && sets.contains(catid + "-" + id) && sets[catid + "-" + id].is_object())
       return sets[catid + "-" + id];
@@ -165,7 +170,7 @@ void Station::installCommentRoutes() {
             return item;
       return nullptr;
     };
-    const auto listsFile = sample("lists"), servicesFile = sample("pub_service");
+    const auto listsFile = station.sample("lists"), servicesFile = station.sample("pub_service");
     const Json& lists = sampleOrNull(listsFile);
     if (lists.is_object() && lists.contains(catid))
       if (Json row = rowOf(lists[catid]); !row.is_null()) return row;
@@ -174,53 +179,62 @@ void Station::installCommentRoutes() {
         services["lists"].contains(catid) && services["lists"][catid].is_object())
       return rowOf(services["lists"][catid].value("lists", Json()));
     return nullptr;
-  };
+  }
 
   // Picture sets answer the item request for their own ids; other items go to the earlier handler.
-  Handler earlier = existingAction("mob", kShowAction);
-  addAction("mob", kShowAction, [this, earlier, pictureSet](const Request& request) {
+  Reply show(const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
     const std::string id = foundation::jsonString(request.params, "id");
-    const std::string mob = hostUrl("mob");
+    const std::string mob = station.hostUrl("mob");
     Json set = pictureSet(catid, id);
     if (!set.is_object()) return earlier ? earlier(request) : Reply::failure(kRefused, "内容不存在");
     set = pointedAtMob(set, mob);
     if (foundation::jsonString(set, "url").empty()) set["url"] = mob + kPhotoPages + catid + "-" + id + ".html";
-    const std::string record = favouriteRecord(request.params, id);
+    const std::string record = station.favouriteRecord(request.params, id);
     set["ifinfavorite"] = record.empty() ? "0" : record;
     return Reply::ok(set);
-  });
+  }
 
   // A picture set's own web page (its `url`, which a share hands on): the title and the pictures
   // with their captions.
-  addPrefixAction(
-      "mob", kPhotoPages,
-      [this, pictureSet](const Request& request) {
-        std::string name = request.action.substr(std::string(kPhotoPages).size());
-        name = name.substr(0, name.find('?'));
-        const auto dash = name.find('-');
-        Json set;
-        if (foundation::endsWith(name, ".html") && dash != std::string::npos)
-          set = pictureSet(name.substr(0, dash), name.substr(dash + 1, name.size() - dash - 1 - 5));
-        Reply page;
-        page.contentType = "text/html; charset=utf-8";
-        if (!set.is_object()) {
-          page.status = 404;
-          page.raw = "<html><body>页面不存在</body></html>";
-          return page;
-        }
-        set = pointedAtMob(set, hostUrl("mob"));
-        std::string html = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" +
-                           htmlEscaped(foundation::jsonString(set, "title")) + "</title></head>\n<body>\n<h1>" +
-                           htmlEscaped(foundation::jsonString(set, "title")) + "</h1>\n";
-        for (const auto& picture : set.value("pictureurls", Json::array()))
-          if (picture.is_object())
-            html += "<p><img src=\"" + htmlEscaped(foundation::jsonString(picture, "url")) + "\" alt=\"\"></p><p>" +
-                    htmlEscaped(foundation::jsonString(picture, "alt")) + "</p>\n";
-        page.raw = html + "</body>\n</html>\n";
-        return page;
-      },
-      Signing::None);
+  Reply photoPage(const Request& request) {
+    std::string name = request.action.substr(std::string(kPhotoPages).size());
+    name = name.substr(0, name.find('?'));
+    const auto dash = name.find('-');
+    Json set;
+    if (foundation::endsWith(name, ".html") && dash != std::string::npos)
+      set = pictureSet(name.substr(0, dash), name.substr(dash + 1, name.size() - dash - 1 - 5));
+    Reply page;
+    page.contentType = "text/html; charset=utf-8";
+    if (!set.is_object()) {
+      page.status = 404;
+      page.raw = "<html><body>页面不存在</body></html>";
+      return page;
+    }
+    set = pointedAtMob(set, station.hostUrl("mob"));
+    std::string html = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" +
+                       htmlEscaped(foundation::jsonString(set, "title")) + "</title></head>\n<body>\n<h1>" +
+                       htmlEscaped(foundation::jsonString(set, "title")) + "</h1>\n";
+    for (const auto& picture : set.value("pictureurls", Json::array()))
+      if (picture.is_object())
+        html += "<p><img src=\"" + htmlEscaped(foundation::jsonString(picture, "url")) + "\" alt=\"\"></p><p>" +
+                htmlEscaped(foundation::jsonString(picture, "alt")) + "</p>\n";
+    page.raw = html + "</body>\n</html>\n";
+    return page;
+  }
+};
+
+}  // namespace comment_routes
+
+void Station::installCommentRoutes() {
+  using namespace comment_routes;
+  auto routes = std::make_shared<CommentRoutes>(*this, existingAction("mob", kShowAction));
+  addRoutes({
+      {"mob", kPageAction, on(routes, &CommentRoutes::page)},
+      {"mob", kPostAction, on(routes, &CommentRoutes::post)},
+      {"mob", kShowAction, on(routes, &CommentRoutes::show)},
+      {"mob", std::string(kPhotoPages) + "*", on(routes, &CommentRoutes::photoPage), Signing::None},
+  });
 }
 
 }  // namespace station

@@ -28,6 +28,33 @@ Reply favouriteFailure(int64_t code, const std::string& message) {
   return r;
 }
 
+// The favourite routes.
+struct FavouriteRoutes {
+  Station& station;
+
+  Reply add(const Request& request) {
+    const std::string id = favouriteText(request.params, "id");
+    const std::string catid = favouriteText(request.params, "catid");
+    if (id.empty()) return favouriteFailure(kFavouriteRefused, "收藏失败");
+    return station.withSignedInUser(request.params, [&](Json& user) {
+      Json& marks = station.userMarks(user, kFavourites);
+      for (const Json& mark : marks)
+        if (favouriteText(mark, "id") == id)
+          return Reply::ok({{"ifinfavorite", favouriteText(mark, "record")}, {"message", "已收藏"}});
+      // Record ids grow per user and are never reused, so a stale id can only miss.
+      const int64_t next = foundation::jsonInt(user, "favorites_next") + 1;
+      user["favorites_next"] = next;
+      const std::string record = std::to_string(next);
+      marks.push_back({{"record", record}, {"id", id}, {"catid", catid}, {"inputtime", station.nowTime()}});
+      return Reply::ok({{"ifinfavorite", record}, {"message", "收藏成功"}});
+    });
+  }
+
+  Reply favourites(const Request& request) {
+    return station.marksAction(request, kFavourites, {"取消收藏失败", "收藏不存在", "取消收藏成功"});
+  }
+};
+
 }  // namespace
 
 Json& Station::userMarks(Json& user, const char* key) const {
@@ -132,26 +159,10 @@ std::string Station::favouriteRecord(const Json& params, const std::string& item
 }
 
 void Station::installFavouriteRoutes() {
-  addAction("mob", kAddAction, [this](const Request& request) {
-    const std::string id = favouriteText(request.params, "id");
-    const std::string catid = favouriteText(request.params, "catid");
-    if (id.empty()) return favouriteFailure(kFavouriteRefused, "收藏失败");
-    return withSignedInUser(request.params, [&](Json& user) {
-      Json& marks = userMarks(user, kFavourites);
-      for (const Json& mark : marks)
-        if (favouriteText(mark, "id") == id)
-          return Reply::ok({{"ifinfavorite", favouriteText(mark, "record")}, {"message", "已收藏"}});
-      // Record ids grow per user and are never reused, so a stale id can only miss.
-      const int64_t next = foundation::jsonInt(user, "favorites_next") + 1;
-      user["favorites_next"] = next;
-      const std::string record = std::to_string(next);
-      marks.push_back({{"record", record}, {"id", id}, {"catid", catid}, {"inputtime", nowTime()}});
-      return Reply::ok({{"ifinfavorite", record}, {"message", "收藏成功"}});
-    });
-  });
-
-  addAction("mob", kFavouriteAction, [this](const Request& request) {
-    return marksAction(request, kFavourites, {"取消收藏失败", "收藏不存在", "取消收藏成功"});
+  auto routes = std::make_shared<FavouriteRoutes>(*this);
+  addRoutes({
+      {"mob", kAddAction, on(routes, &FavouriteRoutes::add)},
+      {"mob", kFavouriteAction, on(routes, &FavouriteRoutes::favourites)},
   });
 }
 

@@ -81,41 +81,39 @@ Reply mediaFile(const std::string& path, const std::string& type) {
   return r;
 }
 
-}  // namespace fun_message_routes
+// The fun host's message routes.
+struct FunMessageRoutes {
+  Station& station;
+  std::string mediaDir;
 
-void Station::installFunMessageRoutes() {
-  using namespace fun_message_routes;
-  addAction("fun", "/message/posttext", [this](const Request& request) {
-    if (!isSignedIn_ || !isSignedIn_(request.params)) return refusal("请先登录");
+  Reply textMessage(const Request& request) {
+    if (!station.isSignedIn(request.params)) return refusal("请先登录");
     const std::string text = foundation::jsonString(request.params, "msg");
     if (text.empty()) return refusal("消息内容不能为空");
     // A closing remark needs no answer from the host.
     if (endsWith(text, "。")) return Reply::ok(Json::object());
     const bool songRequest = text.find("点歌") != std::string::npos;
     return Reply::ok({{"message", songRequest ? kRequestAnswer : kMessageAnswer}});
-  });
+  }
 
   // Station messages (voice and pictures), sent with a doubled slash and no signature; the reply is
   // a result (0: received) and a text, not an envelope.
-  for (const bool voice : {true, false}) {
-    addAction(
-        "fun", voice ? "/message/postvoice" : "/message/postpicture",
-        [this, voice](const Request& request) {
-          if (!isSignedIn_ || !isSignedIn_(request.params)) return messageReply(1, "请先登录");
-          const UploadedFile* file = nullptr;
-          for (const auto& f : request.files)
-            if (f.name == "msg") file = &f;
-          if (!file || file->content.empty()) return messageReply(1, "没有收到文件");
-          if (!voice) return messageReply(0, kPictureAnswer);
-          if (!isAmrNb(file->content)) return messageReply(1, "语音格式错误");
-          const int64_t seconds = foundation::jsonInt(request.params, "length", 0);
-          return messageReply(0, "收到您的语音留言（" + std::to_string(seconds) + "秒），感谢收听！");
-        },
-        Signing::None);
+  Reply message(const Request& request, bool voice) {
+    if (!station.isSignedIn(request.params)) return messageReply(1, "请先登录");
+    const UploadedFile* file = nullptr;
+    for (const auto& f : request.files)
+      if (f.name == "msg") file = &f;
+    if (!file || file->content.empty()) return messageReply(1, "没有收到文件");
+    if (!voice) return messageReply(0, kPictureAnswer);
+    if (!isAmrNb(file->content)) return messageReply(1, "语音格式错误");
+    const int64_t seconds = foundation::jsonInt(request.params, "length", 0);
+    return messageReply(0, "收到您的语音留言（" + std::to_string(seconds) + "秒），感谢收听！");
   }
+  Reply voiceMessage(const Request& request) { return message(request, true); }
+  Reply pictureMessage(const Request& request) { return message(request, false); }
 
-  addAction("fun", "/message/publiclists", [this](const Request& request) {
-    Json sample = data("notices");
+  Reply notices(const Request& request) {
+    Json sample = station.data("notices");
     Json all = sample.is_object() && sample["notices"].is_array() ? sample["notices"] : Json::array();
     // The file lists notices oldest first; ids grow with time.
     const std::string channel = foundation::jsonString(request.params, "channel");
@@ -135,21 +133,32 @@ void Station::installFunMessageRoutes() {
       for (size_t i = first; i < mine.size(); ++i) lists.push_back(mine[i]);
     }
     return Reply::ok({{"data", lists}});
-  });
+  }
 
-  const std::string dir = options_.mediaDir.empty() ? std::string(TVSTATION_MEDIA_DIR) : options_.mediaDir;
-  addPrefixAction(
-      "fun", "message/media/",
-      [dir](const Request& request) {
-        std::string name = request.action.substr(std::string("message/media/").size());
-        name = name.substr(0, name.find('?'));
-        if (name == "voice.amr")
-          return mediaFile((std::filesystem::path(dir) / "chat_voice.amr").string(), "audio/amr");
-        if (name == "picture.jpg")
-          return mediaFile((std::filesystem::path(dir) / "chat_picture.jpg").string(), "image/jpeg");
-        return mediaFile("", "");
-      },
-      Signing::None);
+  Reply media(const Request& request) {
+    std::string name = request.action.substr(std::string("message/media/").size());
+    name = name.substr(0, name.find('?'));
+    if (name == "voice.amr")
+      return mediaFile((std::filesystem::path(mediaDir) / "chat_voice.amr").string(), "audio/amr");
+    if (name == "picture.jpg")
+      return mediaFile((std::filesystem::path(mediaDir) / "chat_picture.jpg").string(), "image/jpeg");
+    return mediaFile("", "");
+  }
+};
+
+}  // namespace fun_message_routes
+
+void Station::installFunMessageRoutes() {
+  using namespace fun_message_routes;
+  auto routes = std::make_shared<FunMessageRoutes>(
+      *this, options_.mediaDir.empty() ? std::string(TVSTATION_MEDIA_DIR) : options_.mediaDir);
+  addRoutes({
+      {"fun", "/message/posttext", on(routes, &FunMessageRoutes::textMessage)},
+      {"fun", "/message/postvoice", on(routes, &FunMessageRoutes::voiceMessage), Signing::None},
+      {"fun", "/message/postpicture", on(routes, &FunMessageRoutes::pictureMessage), Signing::None},
+      {"fun", "/message/publiclists", on(routes, &FunMessageRoutes::notices)},
+      {"fun", "message/media/*", on(routes, &FunMessageRoutes::media), Signing::None},
+  });
 }
 
 }  // namespace station

@@ -52,56 +52,55 @@ Reply gamePage(const std::string& title, const std::string& body) {
   return r;
 }
 
-}  // namespace
+// The game routes' state: where each user is in the cycle, and the handlers.
+struct GameRoutes {
+  Station& station;
+  GameCycle cycle;
 
-void Station::installGameRoutes() {
   // The maker's pages the game page links to: the merchant sign-up form and the game portal.
-  addPrefixAction(
-      "maker", "index.php?m=formguide",
-      [](const Request&) { return gamePage("商家加入", "<p>请留下商家名称与联系电话，我们会尽快与您联系。</p>"); },
-      Signing::None);
-  addAction(
-      "maker", "games/index.html",
-      [](const Request&) { return gamePage("Morvane游戏", "<p>更多游戏，敬请期待。</p>"); }, Signing::None);
+  Reply merchantForm(const Request&) {
+    return gamePage("商家加入", "<p>请留下商家名称与联系电话，我们会尽快与您联系。</p>");
+  }
+  Reply gamePortal(const Request&) { return gamePage("Morvane游戏", "<p>更多游戏，敬请期待。</p>"); }
 
-  auto cycle = std::make_shared<GameCycle>();
-  auto step = [this, cycle](const std::string& key) {
-    std::lock_guard lock(cycle->mutex);
-    if (!cycle->restored) {
-      cycle->restored = true;
-      if (auto kept = keptState("game_cycle"); kept && kept->is_object())
+  int step(const std::string& key) {
+    std::lock_guard lock(cycle.mutex);
+    if (!cycle.restored) {
+      cycle.restored = true;
+      if (auto kept = station.keptState("game_cycle"); kept && kept->is_object())
         for (const auto& [k, v] : kept->items())
-          if (v.is_number_integer()) cycle->next[k] = v.get<int>();
+          if (v.is_number_integer()) cycle.next[k] = v.get<int>();
     }
-    const int result = cycle->next[key]++ % kGameCycleLength;
-    keepState("game_cycle", cycle->next);
+    const int result = cycle.next[key]++ % kGameCycleLength;
+    station.keepState("game_cycle", cycle.next);
     return result;
-  };
-  auto game = [this] {
-    auto text = foundation::parseJson(foundation::replaceAll(data("game").dump(), "{{mob}}", hostUrl("mob")));
+  }
+  Json game() {
+    auto text =
+        foundation::parseJson(foundation::replaceAll(station.data("game").dump(), "{{mob}}", station.hostUrl("mob")));
     return text && text->is_object() ? *text : Json::object();
-  };
+  }
 
-  addAction("fun", "systemdata/channel", [game](const Request&) {
+  Reply channels(const Request&) {
     const Json sample = game();
     if (!sample.contains("channels") || !sample["channels"].is_object())
       return Reply::failure(kGameRefused, "暂无频道");
     return Reply::ok(sample["channels"]);
-  });
+  }
 
-  addAction("fun", "award/announcement", [game](const Request&) {
+  Reply announcements(const Request&) {
     const Json sample = game();
     return Reply::ok(sample.value("announcements", Json::array()));
-  });
-  addAction("fun", "single/announcement", [game](const Request& request) {
+  }
+  Reply roomAnnouncements(const Request& request) {
     const Json sample = game();
     const std::string room = gameText(request.params, "roomid");
     const Json rooms = sample.value("room_announcements", Json::object());
     return Reply::ok(rooms.is_object() && rooms.contains(room) ? rooms[room] : Json::array());
-  });
+  }
 
   // One draw for the signed-in user: the next result of the user's cycle for that game.
-  auto draw = [this, step, game](Json& user, const std::string& gameKey) {
+  Reply draw(Json& user, const std::string& gameKey) {
     const std::string userid = gameText(user, "userid");
     switch (step(userid + "|" + gameKey)) {
       case 0: {
@@ -120,14 +119,15 @@ void Station::installGameRoutes() {
       case 2: {
         const Json sample = game();
         const std::string wanted = gameText(sample, "prize_item");
-        auto store = foundation::parseJson(foundation::replaceAll(data("store").dump(), "{{mob}}", hostUrl("mob")));
+        auto store = foundation::parseJson(
+            foundation::replaceAll(station.data("store").dump(), "{{mob}}", station.hostUrl("mob")));
         Json item;
         if (store && store->is_object() && (*store)["items"].is_array())
           for (const auto& it : (*store)["items"])
             if (gameText(it, "fa_id") == wanted) item = it;
         if (!item.is_object()) return Reply::failure(kGameRefused, "奖品已发完");
         const int64_t now = gameNow();
-        prizeBook_->addWonItem(userid, item, "摇一摇", "2027-12-31", now);
+        station.prizeBook().addWonItem(userid, item, "摇一摇", "2027-12-31", now);
         const auto pictures = foundation::split(gameText(item, "fa_pics"), ";;");
         return Reply::ok({{"num", 1},
                           {"message", "恭喜获得" + gameText(item, "fa_title")},
@@ -138,39 +138,37 @@ void Station::installGameRoutes() {
       }
       default: return Reply::failure(kGameDayLimit, kDayLimitMessage);
     }
-  };
+  }
 
-  addAction("fun", "game/shake", [this, draw](const Request& request) {
-    return withSignedInUser(request.params, [&](Json& user) {
+  Reply shake(const Request& request) {
+    return station.withSignedInUser(request.params, [&](Json& user) {
       if (gameText(request.params, "channel").empty()) return Reply::failure(kGameRefused, "请选择频道");
       return draw(user, "channel");
     });
-  });
+  }
 
-  addAction("fun", "single/getroominfo", [game](const Request& request) {
+  Reply roomInfo(const Request& request) {
     const Json rooms = game().value("rooms", Json::object());
     const std::string room = gameText(request.params, "roomid");
     if (!rooms.is_object() || !rooms.contains(room)) return Reply::failure(kGameRefused, "活动房间不存在");
     return Reply::ok(rooms[room]);
-  });
+  }
 
   // The access code of a locked room; an open room takes any.
-  auto codeAccepted = [game](const std::string& room, const std::string& code) {
+  bool codeAccepted(const std::string& room, const std::string& code) {
     const Json codes = game().value("room_codes", Json::object());
     if (!codes.is_object() || !codes.contains(room)) return true;
     return gameText(codes, room.c_str()) == code;
-  };
-  auto checkCode = [codeAccepted](const Request& request) {
+  }
+  Reply checkCode(const Request& request) {
     const std::string code = gameText(request.params, "password");
     if (code.empty() || !codeAccepted(gameText(request.params, "roomid"), code))
       return Reply::failure(kGameRefused, "验证码错误");
     return Reply::ok({{"message", "验证成功"}}, "验证成功");
-  };
-  addAction("fun", "single/chkpass", checkCode);
-  addAction("fun", "/single/chkpass", checkCode);
+  }
 
-  addAction("fun", "single/game", [this, game, draw, codeAccepted](const Request& request) {
-    return withSignedInUser(request.params, [&](Json& user) {
+  Reply roomGame(const Request& request) {
+    return station.withSignedInUser(request.params, [&](Json& user) {
       const Json rooms = game().value("rooms", Json::object());
       const std::string room = gameText(request.params, "roomid");
       if (!rooms.is_object() || !rooms.contains(room)) return Reply::failure(kGameRefused, "活动房间不存在");
@@ -185,6 +183,24 @@ void Station::installGameRoutes() {
       }
       return draw(user, "room" + room);
     });
+  }
+};
+
+}  // namespace
+
+void Station::installGameRoutes() {
+  auto routes = std::make_shared<GameRoutes>(*this);
+  addRoutes({
+      {"maker", "index.php?m=formguide*", on(routes, &GameRoutes::merchantForm), Signing::None},
+      {"maker", "games/index.html", on(routes, &GameRoutes::gamePortal), Signing::None},
+      {"fun", "systemdata/channel", on(routes, &GameRoutes::channels)},
+      {"fun", "award/announcement", on(routes, &GameRoutes::announcements)},
+      {"fun", "single/announcement", on(routes, &GameRoutes::roomAnnouncements)},
+      {"fun", "game/shake", on(routes, &GameRoutes::shake)},
+      {"fun", "single/getroominfo", on(routes, &GameRoutes::roomInfo)},
+      {"fun", "single/chkpass", on(routes, &GameRoutes::checkCode)},
+      {"fun", "/single/chkpass", on(routes, &GameRoutes::checkCode)},
+      {"fun", "single/game", on(routes, &GameRoutes::roomGame)},
   });
 }
 

@@ -104,63 +104,63 @@ std::string quotedReply(const Json& replied, const std::string& text) {
          htmlEscaped(text);
 }
 
-}  // namespace live_report_routes
+// The live reports' routes' state: the comments posted, and the handlers.
+struct LiveReportRoutes {
+  Station& station;
+  PostedLiveComments posted;
 
-void Station::installLiveReportRoutes() {
-  using namespace live_report_routes;
-  auto posted = std::make_shared<PostedLiveComments>();
   // Under the comments' lock: the comments kept at an earlier run, read once.
-  auto restored = [this, posted]() -> PostedLiveComments& {
-    if (!posted->restored) {
-      posted->restored = true;
-      if (auto kept = keptState("live_comments")) posted->restore(*kept);
+  PostedLiveComments& restored() {
+    if (!posted.restored) {
+      posted.restored = true;
+      if (auto kept = station.keptState("live_comments")) posted.restore(*kept);
     }
-    return *posted;
-  };
-  auto report = [this](const Json& params) -> Json {
-    const Json all = data("live_reports");
+    return posted;
+  }
+  Json report(const Json& params) {
+    const Json all = station.data("live_reports");
     const std::string id = foundation::jsonString(params, "id");
     if (!all.is_object() || !all.contains("reports") || !all["reports"].is_object()) return nullptr;
     const Json& reports = all["reports"];
     if (id.empty() || !reports.contains(id) || !reports[id].is_object()) return nullptr;
     return reports[id];
-  };
+  }
   // The report's comments as the server sends them: posted ones first, then the samples.
-  auto thread = [posted, restored, report](const std::string& id, int64_t now) {
+  Json thread(const std::string& id, int64_t now) {
     Json all = Json::array();
     {
-      std::lock_guard lock(posted->mutex);
-      if (auto it = restored().byReport.find(id); it != posted->byReport.end())
+      std::lock_guard lock(posted.mutex);
+      if (auto it = restored().byReport.find(id); it != posted.byReport.end())
         for (const auto& c : it->second) all.push_back(c);
     }
     const Json found = report({{"id", id}});
     if (found.is_object() && found.contains("comments") && found["comments"].is_array())
       for (const auto& c : found["comments"]) all.push_back(dated(c, now));
     return all;
-  };
+  }
 
-  addAction("microlive", kDetailAction, [this, report](const Request& request) {
+  Reply detail(const Request& request) {
     Json found = report(request.params);
     if (!found.is_object()) return refused("直播不存在");
     for (const char* key : {"posts", "live_posts", "comments"}) found.erase(key);
-    found["time"] = nowTime();
+    found["time"] = station.nowTime();
     return Reply::ok(found);
-  });
+  }
 
-  addAction("microlive", kPageAction, [this, report](const Request& request) {
+  Reply page(const Request& request) {
     const Json found = report(request.params);
     if (!found.is_object()) return refused("直播不存在");
-    const int64_t now = nowTime();
+    const int64_t now = station.nowTime();
     Json all = Json::array();
     if (found.contains("posts") && found["posts"].is_array())
       for (const auto& p : found["posts"]) all.push_back(dated(p, now));
     return Reply::ok(paged(all, request.params));
-  });
+  }
 
-  addAction("microlive", kPollAction, [this, report](const Request& request) {
+  Reply poll(const Request& request) {
     const Json found = report(request.params);
     if (!found.is_object()) return refused("直播不存在");
-    const int64_t now = nowTime();
+    const int64_t now = station.nowTime();
     const int64_t since = foundation::jsonInt(request.params, "time");
     Json lists = Json::array();
     const Json samples = found.value("live_posts", Json::array());
@@ -173,7 +173,7 @@ void Station::installLiveReportRoutes() {
         Json p = samples[static_cast<size_t>(k % static_cast<int64_t>(samples.size()))];
         p["id"] = id + "-" + std::to_string(k);
         p["create_time"] = std::to_string(k * kPostInterval);
-        if (!p.contains("avatar")) p["avatar"] = hostUrl("mob") + "pictures/avatar_default.png";
+        if (!p.contains("avatar")) p["avatar"] = station.hostUrl("mob") + "pictures/avatar_default.png";
         p["video"] = "";
         p["thumb"] = found.value("thumb", "");
         p["redirect"] = found.value("redirect", "");
@@ -181,28 +181,28 @@ void Station::installLiveReportRoutes() {
       }
     }
     return Reply::ok({{"lists", lists}, {"time", now}});
-  });
+  }
 
-  addAction("microlive", kCommentAction, [this, report, thread](const Request& request) {
+  Reply comments(const Request& request) {
     const Json found = report(request.params);
     if (!found.is_object()) return refused("直播不存在");
-    return Reply::ok(paged(thread(foundation::jsonString(found, "id"), nowTime()), request.params));
-  });
+    return Reply::ok(paged(thread(foundation::jsonString(found, "id"), station.nowTime()), request.params));
+  }
 
-  addAction("microlive", kPostAction, [this, report, thread, posted, restored](const Request& request) {
+  Reply post(const Request& request) {
     const Json found = report(request.params);
     if (!found.is_object()) return refused("直播不存在");
     const std::string text = foundation::jsonString(request.params, "comment");
     if (foundation::trim(text).empty()) return refused("评论内容不能为空");
     std::string name = kGuestName, userid = "0";
-    withSignedInUser(request.params, [&](Json& user) {
+    station.withSignedInUser(request.params, [&](Json& user) {
       const std::string nick = foundation::jsonString(user, "nickname");
       name = nick.empty() ? foundation::jsonString(user, "username") : nick;
       userid = foundation::jsonString(user, "userid");
       return Reply::ok(Json::object());
     });
     const std::string id = foundation::jsonString(found, "id");
-    const int64_t now = nowTime();
+    const int64_t now = station.nowTime();
     std::string content = htmlEscaped(text);
     if (const std::string pid = foundation::jsonString(request.params, "pid"); !pid.empty())
       for (const auto& c : thread(id, now))
@@ -210,19 +210,33 @@ void Station::installLiveReportRoutes() {
           content = quotedReply(c, text);
           break;
         }
-    std::lock_guard lock(posted->mutex);
+    std::lock_guard lock(posted.mutex);
     Json comment = {{"id", std::to_string(++restored().nextId)},
                     {"username", name},
-                    {"avatar", hostUrl("mob") + "pictures/avatar_default.png"},
+                    {"avatar", station.hostUrl("mob") + "pictures/avatar_default.png"},
                     {"content", content},
                     {"create_time", std::to_string(now)},
                     {"userid", userid},
                     {"status", "1"}};
-    Json& list = posted->byReport[id];
+    Json& list = posted.byReport[id];
     if (!list.is_array()) list = Json::array();
     list.insert(list.begin(), comment);
-    keepState("live_comments", posted->kept());
+    station.keepState("live_comments", posted.kept());
     return Reply::ok({{"message", "评论成功"}, {"id", comment["id"]}}, "评论成功");
+  }
+};
+
+}  // namespace live_report_routes
+
+void Station::installLiveReportRoutes() {
+  using namespace live_report_routes;
+  auto routes = std::make_shared<LiveReportRoutes>(*this);
+  addRoutes({
+      {"microlive", kDetailAction, on(routes, &LiveReportRoutes::detail)},
+      {"microlive", kPageAction, on(routes, &LiveReportRoutes::page)},
+      {"microlive", kPollAction, on(routes, &LiveReportRoutes::poll)},
+      {"microlive", kCommentAction, on(routes, &LiveReportRoutes::comments)},
+      {"microlive", kPostAction, on(routes, &LiveReportRoutes::post)},
   });
 }
 

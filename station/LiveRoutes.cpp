@@ -203,20 +203,28 @@ std::optional<Json> audioItem(const Json& sample, const std::string& catid, cons
   return std::nullopt;
 }
 
-}  // namespace live_routes
+// A stream-address refresh: the address of the moment for the one under `key`; an empty address
+// is refused.
+Reply refreshed(const Request& request, const char* key) {
+  const std::string address = foundation::jsonString(request.params, key);
+  if (address.empty()) return Reply::failure(1, "地址不能为空");
+  return Reply::ok({{"url", refreshedAddress(address)}});
+}
 
-void Station::installLiveRoutes() {
-  using namespace live_routes;
+// The live routes' handlers.
+struct LiveRoutes {
+  Station& station;
+
   // The live section lists: television channels with today's programmes, then the radio stations
   // with their seven schedule days (today last). Stream addresses point at the content host's
   // media folder and carry a query, as the broadcaster's signed stream addresses do.
-  auto live = [this](const Request& request) {
-    const std::string mob = hostUrl("mob");
-    const Json sample = withHost(data("live"), mob);
+  Reply live(const Request& request) {
+    const std::string mob = station.hostUrl("mob");
+    const Json sample = withHost(station.data("live"), mob);
     if (!sample.is_object() || !sample.contains("tv") || !sample.contains("radio"))
       return Reply::failure(1, "暂无直播频道");
     if (foundation::jsonString(request.params, "catid").empty()) return Reply::failure(1, "栏目不存在");
-    const int64_t now = nowTime();
+    const int64_t now = station.nowTime();
     const StationDay today = stationDayOf(now);
 
     Json channels = Json::array();
@@ -231,20 +239,18 @@ void Station::installLiveRoutes() {
     Json stations = radioStations(sample, mob, now, false);
     return Reply::ok({{"lists", Json::array({{{"name", "电视直播"}, {"data", channels}},
                                              {{"name", "电台直播"}, {"data", stations}}})}});
-  };
-  addAction("mob", "mob.php?m=mobile&c=norviplay&a=live&_version=v2", live);
-  addAction("mob", "mob.php?m=mobile&c=norviplay&a=live", live);
+  }
 
   // One channel's schedule: the last seven days, today last, which is the tab the pager opens on.
-  addAction("mob", "mob.php?m=mobile&c=norviplay&a=playbill&_version=v2", [this](const Request& request) {
-    const Json sample = data("live");
+  Reply playbill(const Request& request) {
+    const Json sample = station.data("live");
     const std::string playbillid = foundation::jsonString(request.params, "playbillid");
     const Json* channel = nullptr;
     if (sample.is_object() && sample.contains("tv") && sample["tv"].is_array())
       for (const auto& c : sample["tv"])
         if (!playbillid.empty() && foundation::jsonString(c, "playbillid") == playbillid) channel = &c;
     if (!channel) return Reply::failure(1, "节目单不存在");
-    const StationDay today = stationDayOf(nowTime());
+    const StationDay today = stationDayOf(station.nowTime());
     Json days = Json::array();
     for (int back = kScheduleDays - 1; back >= 0; --back) {
       const StationDay d = stationDayOf(today.midnight - back * kDay);
@@ -263,59 +269,69 @@ void Station::installLiveRoutes() {
                       {"billcontent", televisionDay(sample.value("tv_programmes", Json()), d.midnight)}});
     }
     return Reply::ok({{"lists", days}});
-  });
+  }
 
   // A channel's content record (the live page opened by ids, and the schedule's replay): the
   // channel as the live list sends it, without today's programmes.
-  addAction("mob", "mob.php?m=mobile&c=index&a=show&_version=v2", [this](const Request& request) {
-    const Json sample = withHost(data("live"), hostUrl("mob"));
+  Reply show(const Request& request) {
+    const Json sample = withHost(station.data("live"), station.hostUrl("mob"));
     const std::string id = foundation::jsonString(request.params, "id");
     const std::string catid = foundation::jsonString(request.params, "catid");
     if (sample.is_object() && sample.contains("tv") && sample["tv"].is_array())
       for (const auto& entry : sample["tv"])
         if (entry.is_object() && !id.empty() && foundation::jsonString(entry, "id") == id &&
             foundation::jsonString(entry, "catid") == catid)
-          return Reply::ok(televisionChannel(entry, hostUrl("mob"), nowTime()));
-    if (auto item = audioItem(withHost(data("audio"), hostUrl("mob")), catid, id)) {
+          return Reply::ok(televisionChannel(entry, station.hostUrl("mob"), station.nowTime()));
+    if (auto item = audioItem(withHost(station.data("audio"), station.hostUrl("mob")), catid, id)) {
       Json record = std::move(*item);
-      const int64_t now = nowTime();
+      const int64_t now = station.nowTime();
       record["inputtime"] = now - foundation::jsonInt(record, "input_ago");
       record["updatetime"] = record["inputtime"];
       record.erase("input_ago");
       return Reply::ok(record);
     }
     return Reply::failure(1, "内容不存在");
-  });
+  }
 
   // Stream-address refreshes: the address of the moment for a replay base, a live stream or an
   // on-demand file. An empty address is refused.
-  const auto refresh = [](const char* key) {
-    return [key](const Request& request) {
-      const std::string address = foundation::jsonString(request.params, key);
-      if (address.empty()) return Reply::failure(1, "地址不能为空");
-      return Reply::ok({{"url", refreshedAddress(address)}});
-    };
-  };
-  addAction("mob", "mob.php?m=mobile&c=norviplay&a=gethfurl&_version=v2", refresh("hfurl"));
-  addAction("mob", "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2", refresh("liveurl"));
-  addAction("mob", "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2", refresh("videourl"));
+  Reply replayAddress(const Request& request) { return refreshed(request, "hfurl"); }
+  Reply liveAddress(const Request& request) { return refreshed(request, "liveurl"); }
+  Reply videoAddress(const Request& request) { return refreshed(request, "videourl"); }
 
   // The radio station list of the fun host: the live list's stations, whose replay base is sent
   // percent-escaped with a query of its own, as the broadcaster's server sends it; the radio
   // pages unescape it and add the programme's window.
-  addAction("fun", "program/radio", [this](const Request&) {
-    const std::string mob = hostUrl("mob");
-    const Json sample = withHost(data("live"), mob);
+  Reply radioList(const Request&) {
+    const std::string mob = station.hostUrl("mob");
+    const Json sample = withHost(station.data("live"), mob);
     if (!sample.is_object() || !sample.contains("radio")) return Reply::failure(1, "暂无电台");
-    const int64_t now = nowTime();
+    const int64_t now = station.nowTime();
     Json stations = radioStations(sample, mob, now, true);
-    for (auto& station : stations) {
-      const std::string base = foundation::jsonString(station, "fc_ios_replayurl");
+    for (auto& radio : stations) {
+      const std::string base = foundation::jsonString(radio, "fc_ios_replayurl");
       const std::string hf = base.substr(0, base.size() - 5) + "_hf.m3u8?wsTime=" + std::to_string(now);
-      station["fc_ios_replayurl"] = foundation::percentEscape(hf);
-      station["fc_android_replayurl"] = station["fc_ios_replayurl"];
+      radio["fc_ios_replayurl"] = foundation::percentEscape(hf);
+      radio["fc_android_replayurl"] = radio["fc_ios_replayurl"];
     }
     return Reply::ok({{"lists", stations}});
+  }
+};
+
+}  // namespace live_routes
+
+void Station::installLiveRoutes() {
+  using namespace live_routes;
+  auto routes = std::make_shared<LiveRoutes>(*this);
+  addRoutes({
+      {"mob", "mob.php?m=mobile&c=norviplay&a=live&_version=v2", on(routes, &LiveRoutes::live)},
+      {"mob", "mob.php?m=mobile&c=norviplay&a=live", on(routes, &LiveRoutes::live)},
+      {"mob", "mob.php?m=mobile&c=norviplay&a=playbill&_version=v2", on(routes, &LiveRoutes::playbill)},
+      {"mob", "mob.php?m=mobile&c=index&a=show&_version=v2", on(routes, &LiveRoutes::show)},
+      {"mob", "mob.php?m=mobile&c=norviplay&a=gethfurl&_version=v2", on(routes, &LiveRoutes::replayAddress)},
+      {"mob", "mob.php?m=mobile&c=norviplay&a=getliveurl&_version=v2", on(routes, &LiveRoutes::liveAddress)},
+      {"mob", "mob.php?m=mobile&c=norviplay&a=getvideourl&_version=v2", on(routes, &LiveRoutes::videoAddress)},
+      {"fun", "program/radio", on(routes, &LiveRoutes::radioList)},
   });
 }
 

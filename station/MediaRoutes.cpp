@@ -168,84 +168,92 @@ std::string playlist(const std::string& kind, int64_t firstSegment, int64_t coun
   return out;
 }
 
+// The media routes' state: the files read so far, the radio stations' streams, and the handler.
+struct MediaRoutes {
+  explicit MediaRoutes(std::string dir) : files(std::move(dir)) {}
+
+  MediaFiles files;
+  // The stream names of the sample's radio stations; every other live name is a television one.
+  std::set<std::string> radioStreams;
+
+  Reply media(const Request& request) {
+    std::string rest = request.action.substr(6);  // after "media/"
+    std::string query;
+    if (auto q = rest.find('?'); q != std::string::npos) {
+      query = rest.substr(q + 1);
+      rest = rest.substr(0, q);
+    }
+    if (rest.rfind("live/", 0) == 0 && rest.size() > 10 && rest.substr(rest.size() - 5) == ".m3u8" &&
+        isPlainFileName(rest.substr(5))) {
+      // Every channel plays the test pattern and every station the tone; an address whose
+      // signature has expired is refused until the player fetches a fresh one.
+      const std::string name = rest.substr(5, rest.size() - 10);
+      if (queryValue(query, "wsSecret") == std::optional<std::string>("expired")) {
+        Reply refused = notFound();
+        refused.status = 403;
+        refused.raw = "Forbidden";
+        return refused;
+      }
+      // A station's replay stream ("<name>_hf") plays the tone as well.
+      const std::string station = foundation::endsWith(name, "_hf") ? name.substr(0, name.size() - 3) : name;
+      const std::string kind = name == "radio" || radioStreams.count(station) ? "radio" : "video";
+      auto from = queryValue(query, "wsStreamTimeABS");
+      auto to = queryValue(query, "wsStreamTimeABSEnd");
+      if (from || to) {
+        // A missing bound reads as an empty one, which is no time stamp either.
+        auto start = parseStamp(from.value_or(""));
+        auto end = parseStamp(to.value_or(""));
+        if (!start || !end || *end <= *start || *end - *start > kMaxWindowSeconds) return notFound();
+        int64_t count = static_cast<int64_t>(std::ceil((*end - *start) / kSegmentSeconds));
+        return bytes(playlist(kind, 0, count, true), contentTypeFor(rest));
+      }
+      // Live: the newest segments by the station's clock.
+      int64_t newest = static_cast<int64_t>(std::floor(foundation::now() / kSegmentSeconds));
+      return bytes(playlist(kind, newest - kLiveWindow + 1, kLiveWindow, false), contentTypeFor(rest));
+    }
+    if (rest.rfind("seg/", 0) == 0) {
+      auto slash = rest.find('/', 4);
+      if (slash == std::string::npos) return notFound();
+      std::string kind = rest.substr(4, slash - 4);
+      std::string name = rest.substr(slash + 1);
+      if ((kind != "video" && kind != "radio") || name.size() < 4 || name.substr(name.size() - 3) != ".ts")
+        return notFound();
+      std::string number = name.substr(0, name.size() - 3);
+      if (number.empty() || number.size() > 15) return notFound();
+      for (char c : number)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return notFound();
+      int64_t n = std::stoll(number);
+      const std::string* base =
+          files.get((kind == "video" ? "pattern_" : "radio_") + std::to_string(n % kLoopSegments) + ".ts");
+      if (!base) return notFound();
+      std::string segment = *base;
+      int64_t loops = n / kLoopSegments;
+      shiftTransportStream(segment, loops * kLoopSegments * static_cast<int64_t>(kSegmentSeconds * 90000));
+      return bytes(std::move(segment), "video/mp2t");
+    }
+    if (!isPlainFileName(rest)) return notFound();
+    const std::string* content = files.get(rest);
+    if (!content) return notFound();
+    Reply reply = bytes(*content, contentTypeFor(rest));
+    // A request for a byte range is answered 206: the HTTP server then cuts the content to the
+    // range and writes Content-Range (players seek in a file this way).
+    if (request.header("Range")) reply.status = 206;
+    return reply;
+  }
+};
+
 }  // namespace
 
 void Station::installMediaRoutes() {
-  std::string dir = options_.mediaDir.empty() ? std::string(TVSTATION_MEDIA_DIR) : options_.mediaDir;
-  auto files = std::make_shared<MediaFiles>(dir);
-  // The stream names of the sample's radio stations; every other live name is a television one.
-  auto radioStreams = std::make_shared<std::set<std::string>>();
+  auto routes =
+      std::make_shared<MediaRoutes>(options_.mediaDir.empty() ? std::string(TVSTATION_MEDIA_DIR) : options_.mediaDir);
   if (const Json live = data("live"); live.is_object() && live.contains("radio") && live["radio"].is_array())
     for (const auto& station : live["radio"])
       if (station.is_object() && station.contains("stream") && station["stream"].is_string())
-        radioStreams->insert(station["stream"].get<std::string>());
-  addPrefixAction(
-      "mob", "media/",
-      [files, radioStreams](const Request& request) -> Reply {
-        std::string rest = request.action.substr(6);  // after "media/"
-        std::string query;
-        if (auto q = rest.find('?'); q != std::string::npos) {
-          query = rest.substr(q + 1);
-          rest = rest.substr(0, q);
-        }
-        if (rest.rfind("live/", 0) == 0 && rest.size() > 10 && rest.substr(rest.size() - 5) == ".m3u8" &&
-            isPlainFileName(rest.substr(5))) {
-          // Every channel plays the test pattern and every station the tone; an address whose
-          // signature has expired is refused until the player fetches a fresh one.
-          const std::string name = rest.substr(5, rest.size() - 10);
-          if (queryValue(query, "wsSecret") == std::optional<std::string>("expired")) {
-            Reply refused = notFound();
-            refused.status = 403;
-            refused.raw = "Forbidden";
-            return refused;
-          }
-          // A station's replay stream ("<name>_hf") plays the tone as well.
-          const std::string station = foundation::endsWith(name, "_hf") ? name.substr(0, name.size() - 3) : name;
-          const std::string kind = name == "radio" || radioStreams->count(station) ? "radio" : "video";
-          auto from = queryValue(query, "wsStreamTimeABS");
-          auto to = queryValue(query, "wsStreamTimeABSEnd");
-          if (from || to) {
-            // A missing bound reads as an empty one, which is no time stamp either.
-            auto start = parseStamp(from.value_or(""));
-            auto end = parseStamp(to.value_or(""));
-            if (!start || !end || *end <= *start || *end - *start > kMaxWindowSeconds) return notFound();
-            int64_t count = static_cast<int64_t>(std::ceil((*end - *start) / kSegmentSeconds));
-            return bytes(playlist(kind, 0, count, true), contentTypeFor(rest));
-          }
-          // Live: the newest segments by the station's clock.
-          int64_t newest = static_cast<int64_t>(std::floor(foundation::now() / kSegmentSeconds));
-          return bytes(playlist(kind, newest - kLiveWindow + 1, kLiveWindow, false), contentTypeFor(rest));
-        }
-        if (rest.rfind("seg/", 0) == 0) {
-          auto slash = rest.find('/', 4);
-          if (slash == std::string::npos) return notFound();
-          std::string kind = rest.substr(4, slash - 4);
-          std::string name = rest.substr(slash + 1);
-          if ((kind != "video" && kind != "radio") || name.size() < 4 || name.substr(name.size() - 3) != ".ts")
-            return notFound();
-          std::string number = name.substr(0, name.size() - 3);
-          if (number.empty() || number.size() > 15) return notFound();
-          for (char c : number)
-            if (!std::isdigit(static_cast<unsigned char>(c))) return notFound();
-          int64_t n = std::stoll(number);
-          const std::string* base =
-              files->get((kind == "video" ? "pattern_" : "radio_") + std::to_string(n % kLoopSegments) + ".ts");
-          if (!base) return notFound();
-          std::string segment = *base;
-          int64_t loops = n / kLoopSegments;
-          shiftTransportStream(segment, loops * kLoopSegments * static_cast<int64_t>(kSegmentSeconds * 90000));
-          return bytes(std::move(segment), "video/mp2t");
-        }
-        if (!isPlainFileName(rest)) return notFound();
-        const std::string* content = files->get(rest);
-        if (!content) return notFound();
-        Reply reply = bytes(*content, contentTypeFor(rest));
-        // A request for a byte range is answered 206: the HTTP server then cuts the content to the
-        // range and writes Content-Range (players seek in a file this way).
-        if (request.header("Range")) reply.status = 206;
-        return reply;
-      },
-      Signing::None);
+        routes->radioStreams.insert(station["stream"].get<std::string>());
+  addRoutes({
+      {"mob", "media/*", on(routes, &MediaRoutes::media), Signing::None},
+  });
 }
 
 }  // namespace station

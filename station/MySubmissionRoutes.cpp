@@ -196,16 +196,18 @@ int64_t numberParam(const Json& params, const char* key, int64_t fallback) {
   return text.empty() || *end != '\0' ? fallback : value;
 }
 
-}  // namespace
+// The routes of the user's own submissions.
+struct MySubmissionRoutes {
+  Station& station;
 
-void Station::installMySubmissionRoutes() {
-  auto all = [this](const Json& user) {
-    return submissionsOf(user, nowTime(), hostUrl("mob") + "pictures/", hostUrl("pai"),
-                         [this](const std::string& path) { return uploadedVideoCover(path); });
-  };
+  // The user's submissions: the posts (newest first), then the samples every user has.
+  std::vector<Submission> all(const Json& user) {
+    return submissionsOf(user, station.nowTime(), station.hostUrl("mob") + "pictures/", station.hostUrl("pai"),
+                         [this](const std::string& path) { return station.uploadedVideoCover(path); });
+  }
 
-  addAction("pai", "api/article/lists/", [this, all](const Request& r) {
-    return withSignedInUser(r.params, [&](Json& user) {
+  Reply list(const Request& r) {
+    return station.withSignedInUser(r.params, [&](Json& user) {
       const std::string state = textOf(r.params, "article_status");
       std::vector<Json> rows;
       for (const auto& s : all(user))
@@ -220,10 +222,10 @@ void Station::installMySubmissionRoutes() {
       return Reply::ok(Json{
           {"list", list}, {"total", total}, {"size", size}, {"nowpage", page}, {"pages", (total + size - 1) / size}});
     });
-  });
+  }
 
-  addAction("pai", "api/article/user_count", [this, all](const Request& r) {
-    return withSignedInUser(r.params, [&](Json& user) {
+  Reply counts(const Request& r) {
+    return station.withSignedInUser(r.params, [&](Json& user) {
       int counts[3] = {0, 0, 0};
       const auto submissions = all(user);
       for (const auto& s : submissions) {
@@ -236,10 +238,10 @@ void Station::installMySubmissionRoutes() {
                                     {{"id", 7}, {"name", "已采用"}, {"num", counts[1]}},
                                     {{"id", "8"}, {"name", "未采用"}, {"num", counts[2]}}}));
     });
-  });
+  }
 
-  addAction("pai", "api/article/get/", [this, all](const Request& r) {
-    return withSignedInUser(r.params, [&](Json& user) {
+  Reply detail(const Request& r) {
+    return station.withSignedInUser(r.params, [&](Json& user) {
       const std::string id = textOf(r.params, "article_id");
       for (const auto& s : all(user))
         if (textOf(s.detail, "article_id") == id) {
@@ -250,21 +252,34 @@ void Station::installMySubmissionRoutes() {
         }
       return Reply::failure(1, "文章不存在");
     });
-  });
+  }
 
   // Only a video of one of the user's own submissions has an address.
-  addAction("pai", "api/video/url", [this, all](const Request& r) {
-    return withSignedInUser(r.params, [&](Json& user) {
+  Reply videoAddress(const Request& r) {
+    return station.withSignedInUser(r.params, [&](Json& user) {
       const std::string path = textOf(r.params, "filepath");
       for (const auto& s : all(user))
         for (const Json& f : s.detail["files"])
           if (textOf(f, "filetype") == "2" && textOf(f, "filepath") == path && !path.empty()) {
-            const std::string address = path.rfind(kSampleVideoPrefix, 0) == 0 ? hostUrl("mob") + "media/pattern.mp4"
-                                                                               : hostUrl("pai") + path.substr(1);
+            const std::string address = path.rfind(kSampleVideoPrefix, 0) == 0
+                                            ? station.hostUrl("mob") + "media/pattern.mp4"
+                                            : station.hostUrl("pai") + path.substr(1);
             return Reply::ok(Json{{"playurl", address}});
           }
       return Reply::failure(1, "视频不存在");
     });
+  }
+};
+
+}  // namespace
+
+void Station::installMySubmissionRoutes() {
+  auto routes = std::make_shared<MySubmissionRoutes>(*this);
+  addRoutes({
+      {"pai", "api/article/lists/", on(routes, &MySubmissionRoutes::list)},
+      {"pai", "api/article/user_count", on(routes, &MySubmissionRoutes::counts)},
+      {"pai", "api/article/get/", on(routes, &MySubmissionRoutes::detail)},
+      {"pai", "api/video/url", on(routes, &MySubmissionRoutes::videoAddress)},
   });
 }
 

@@ -91,23 +91,25 @@ Json voteSummary(const Json& poll) {
   return summary;
 }
 
-}  // namespace news_routes
+constexpr const char* kShowAction = "mob.php?m=mobile&c=index&a=show&_version=v2";
 
-void Station::installNewsRoutes() {
-  using news_routes::replyItem;
+// The news routes' handlers.
+struct NewsRoutes {
+  Station& station;
+  Handler earlier;  // the item handler installed before, which answers the items that are not articles
 
   // The channels of a side-menu entry's category.
-  addAction("mob", "mob.php?m=mobile&c=index&a=category", [this](const Request& request) {
-    Json categories = data("news_category");
+  Reply channels(const Request& request) {
+    Json categories = station.data("news_category");
     const std::string catid = foundation::jsonString(request.params, "catid");
     if (!categories.is_object() || !categories.contains(catid) || !categories[catid].is_object())
       return Reply::failure(1, "栏目不存在");
     return Reply::ok(categories[catid]);
-  });
+  }
 
   // One page of a category's items (a banner category too).
-  addAction("mob", "mob.php?m=mobile&c=index&a=lists&_version=v2", [this](const Request& request) {
-    const auto listsFile = sample("lists");
+  Reply list(const Request& request) {
+    const auto listsFile = station.sample("lists");
     const Json& lists = sampleOrNull(listsFile);
     const std::string catid = foundation::jsonString(request.params, "catid");
     if (!lists.is_object() || !lists.contains(catid) || !lists[catid].is_array())
@@ -115,18 +117,18 @@ void Station::installNewsRoutes() {
     const Json& all = lists[catid];
     const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
     const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 15), 1, 100);
-    const int64_t now = nowTime();
-    const std::string mob = hostUrl("mob");
+    const int64_t now = station.nowTime();
+    const std::string mob = station.hostUrl("mob");
     Json items = Json::array();
     for (int64_t i = (page - 1) * size; i < page * size && i < static_cast<int64_t>(all.size()); ++i)
       items.push_back(replyItem(all[static_cast<size_t>(i)], now, mob));
     return Reply::ok({{"lists", items}, {"page", page}, {"pagesize", size}});
-  });
+  }
 
   // Guess you like: items of every channel for this device; `reget` 1 asks for another selection.
-  addAction("mob", "mob.php?m=mobile&c=index&a=interest", [this](const Request& request) {
-    Json lists = data("lists");
-    Json categories = data("news_category");
+  Reply guess(const Request& request) {
+    Json lists = station.data("lists");
+    Json categories = station.data("news_category");
     if (foundation::jsonString(request.params, "uuid").empty()) return Reply::failure(1, "缺少设备标识");
     Json pool = Json::array();
     if (categories.is_object() && categories.contains("11") && lists.is_object())
@@ -137,52 +139,48 @@ void Station::installNewsRoutes() {
           if (foundation::jsonString(item, "is_ad") != "1") pool.push_back(item);
       }
     const bool again = foundation::jsonInt(request.params, "reget") == 1;
-    const int64_t now = nowTime();
-    const std::string mob = hostUrl("mob");
+    const int64_t now = station.nowTime();
+    const std::string mob = station.hostUrl("mob");
     Json items = Json::array();
     // Every third item, from a different start for another selection.
-    for (size_t i = again ? 1 : 0; i < pool.size() && static_cast<int64_t>(items.size()) < news_routes::kGuessSize;
-         i += 3)
+    for (size_t i = again ? 1 : 0; i < pool.size() && static_cast<int64_t>(items.size()) < kGuessSize; i += 3)
       items.push_back(replyItem(pool[i], now, mob));
     return Reply::ok({{"lists", items}});
-  });
+  }
 
   // An article: its list item with body, media, poll, advert, favourite mark and its latest
   // comments. Other items go on to the earlier handler.
-  constexpr const char* kShowAction = "mob.php?m=mobile&c=index&a=show&_version=v2";
-  Handler earlier = existingAction("mob", kShowAction);
-  addAction("mob", kShowAction, [this, earlier](const Request& request) {
+  Reply show(const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
     const std::string id = foundation::jsonString(request.params, "id");
-    Json item = news_routes::findListItem(sampleOrNull(sample("lists")), catid, id);
+    Json item = findListItem(sampleOrNull(station.sample("lists")), catid, id);
     // The public-service pages list articles of their own categories.
-    if (!item.is_object())
-      item = news_routes::findListItem(news_routes::pubServiceLists(sampleOrNull(sample("pub_service"))), catid, id);
+    if (!item.is_object()) item = findListItem(pubServiceLists(sampleOrNull(station.sample("pub_service"))), catid, id);
     // The people of the hall of fame open as articles of their own.
-    if (!item.is_object()) item = news_routes::findListItem(sampleOrNull(sample("fame")), catid, id);
+    if (!item.is_object()) item = findListItem(sampleOrNull(station.sample("fame")), catid, id);
     if (!item.is_object()) {
       Reply other = earlier ? earlier(request) : Reply::failure(1, "内容不存在");
       if (foundation::jsonInt(other.body, "code", -1) == 0 || other.raw) return other;
       // An audio item of a news list that no other record holds opens the audio page with the
       // item as listed.
-      const Json audio = news_routes::findListItem(sampleOrNull(sample("lists")), catid, id, "4");
-      if (audio.is_object()) return Reply::ok(news_routes::replyItem(audio, nowTime(), hostUrl("mob")));
+      const Json audio = findListItem(sampleOrNull(station.sample("lists")), catid, id, "4");
+      if (audio.is_object()) return Reply::ok(replyItem(audio, station.nowTime(), station.hostUrl("mob")));
       return other;
     }
-    const std::string mob = hostUrl("mob");
-    const Json extras = data("articles");
+    const std::string mob = station.hostUrl("mob");
+    const Json extras = station.data("articles");
     const std::string key = foundation::jsonString(item, "catid") + "-" + id;
     const Json extra = extras.is_object() && extras.contains(key) ? extras[key] : Json::object();
-    Json article = replyItem(news_routes::articleRecord(item, extra, "{{mob}}"), nowTime(), mob);
-    const std::string record = favouriteRecord(request.params, id);
+    Json article = replyItem(articleRecord(item, extra, "{{mob}}"), station.nowTime(), mob);
+    const std::string record = station.favouriteRecord(request.params, id);
     article["ifinfavorite"] = record.empty() ? "0" : record;
     const std::string voteid = foundation::jsonString(article, "voteid", "0");
-    const Json polls = data("votes");
+    const Json polls = station.data("votes");
     if (voteid != "0" && polls.is_object() && polls.contains(voteid))
-      article["vote_info"] = replyItem(news_routes::voteSummary(polls[voteid]), nowTime(), mob);
+      article["vote_info"] = replyItem(voteSummary(polls[voteid]), station.nowTime(), mob);
     // The latest comments come from the thread, as the comment list shows them.
     if (foundation::jsonString(request.params, "comment_recent") == "1")
-      if (Handler thread = existingAction("mob", "mob.php?m=mobile&c=norvicomment&a=init2&_version=v2")) {
+      if (Handler thread = station.existingAction("mob", "mob.php?m=mobile&c=norvicomment&a=init2&_version=v2")) {
         Request page = request;
         page.params = {{"commentid", "content_" + foundation::jsonString(item, "catid") + "-" + id + "-1"},
                        {"page", 1},
@@ -193,21 +191,35 @@ void Station::installNewsRoutes() {
         article["comment_recent_lists"] = lists;
       }
     return Reply::ok(article);
-  });
+  }
 
   // The related items of an article: the other articles of its category, at most four.
-  addAction("mob", "mob.php?m=mobile&c=index&a=relation&_version=v2", [this](const Request& request) {
+  Reply related(const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
     const std::string id = foundation::jsonString(request.params, "id");
-    const Json lists = data("lists");
+    const Json lists = station.data("lists");
     Json related = Json::array();
     if (lists.is_object() && lists.contains(catid) && lists[catid].is_array())
       for (const auto& item : lists[catid]) {
         if (related.size() >= 4) break;
         if (foundation::jsonString(item, "id") == id || foundation::jsonString(item, "contenttype") != "2") continue;
-        related.push_back(replyItem(item, nowTime(), hostUrl("mob")));
+        related.push_back(replyItem(item, station.nowTime(), station.hostUrl("mob")));
       }
     return Reply::ok({{"lists", related}});
+  }
+};
+
+}  // namespace news_routes
+
+void Station::installNewsRoutes() {
+  using namespace news_routes;
+  auto routes = std::make_shared<NewsRoutes>(*this, existingAction("mob", kShowAction));
+  addRoutes({
+      {"mob", "mob.php?m=mobile&c=index&a=category", on(routes, &NewsRoutes::channels)},
+      {"mob", "mob.php?m=mobile&c=index&a=lists&_version=v2", on(routes, &NewsRoutes::list)},
+      {"mob", "mob.php?m=mobile&c=index&a=interest", on(routes, &NewsRoutes::guess)},
+      {"mob", kShowAction, on(routes, &NewsRoutes::show)},
+      {"mob", "mob.php?m=mobile&c=index&a=relation&_version=v2", on(routes, &NewsRoutes::related)},
   });
 }
 

@@ -30,6 +30,61 @@ Reply withPrizeData(Reply reply) {
   return reply;
 }
 
+// The prize routes.
+struct PrizeRoutes {
+  Station& station;
+
+  // A page of the signed-in user's exchange records or won items.
+  Reply list(const Request& request, bool exchanges) {
+    return withPrizeData(station.withSignedInUser(request.params, [&](Json& user) {
+      const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
+      const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", kPrizePageSize), 1,
+                                               kPrizeLargestPageSize);
+      const std::string userid = foundation::jsonString(user, "userid");
+      return prizePage(exchanges ? station.prizeBook().exchangePage(userid, page, size)
+                                 : station.prizeBook().wonPage(userid, page, size));
+    }));
+  }
+  Reply exchangeRecords(const Request& request) { return list(request, true); }
+  Reply wonItems(const Request& request) { return list(request, false); }
+
+  Reply renewCode(const Request& request) {
+    return withPrizeData(station.withSignedInUser(request.params, [&](Json& user) {
+      switch (
+          station.prizeBook().renewCode(foundation::jsonString(user, "userid"), prizeParam(request.params, "fre_id"))) {
+        case PrizeBook::Outcome::Done: return Reply::ok({{"message", "刷新成功"}}, "刷新成功");
+        case PrizeBook::Outcome::Expired: return prizeRefusal("奖品已过期，不能刷新");
+        case PrizeBook::Outcome::Collected: return prizeRefusal("奖品已领取，不能刷新");
+        case PrizeBook::Outcome::NoCode: return prizeRefusal("该奖品没有验证码");
+        default: return prizeRefusal("奖品不存在");
+      }
+    }));
+  }
+
+  // A claim: a prize collected at a pick-up point needs a phone number, a delivered one an address
+  // (as the store's exchange checks it).
+  Reply claim(const Request& request) {
+    return withPrizeData(station.withSignedInUser(request.params, [&](Json& user) {
+      const std::string mobile = prizeParam(request.params, "mobile");
+      const std::string uoid = prizeParam(request.params, "uoid");
+      auto check = [&](const Json& won) -> std::optional<std::string> {
+        if (foundation::jsonString(won, "fa_way") == "定点兑换")
+          return mobile.empty() ? std::optional<std::string>("请输入手机号码") : std::nullopt;
+        if (uoid.empty() || uoid == "0") return "请选择收货地址";
+        return std::nullopt;
+      };
+      const auto claim = station.prizeBook().claim(foundation::jsonString(user, "userid"),
+                                                   prizeParam(request.params, "frig_id"), check, station.nowTime());
+      switch (claim.outcome) {
+        case PrizeBook::Outcome::Done: return Reply::ok({{"message", "领取成功"}}, "领取成功");
+        case PrizeBook::Outcome::Expired: return prizeRefusal("奖品已过期");
+        case PrizeBook::Outcome::Refused: return prizeRefusal(claim.refusal);
+        default: return prizeRefusal("奖品不存在或已领取");
+      }
+    }));
+  }
+};
+
 }  // namespace
 
 void Station::installPrizeRoutes() {
@@ -40,54 +95,12 @@ void Station::installPrizeRoutes() {
   prizeBook_->setKeeper([this] { return keptState("prizes"); },
                         [this](const Json& book) { keepState("prizes", book); });
 
-  auto listAction = [this](bool exchanges) {
-    return [this, exchanges](const Request& request) {
-      return withPrizeData(withSignedInUser(request.params, [&](Json& user) {
-        const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
-        const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", kPrizePageSize), 1,
-                                                 kPrizeLargestPageSize);
-        const std::string userid = foundation::jsonString(user, "userid");
-        return prizePage(exchanges ? prizeBook_->exchangePage(userid, page, size)
-                                   : prizeBook_->wonPage(userid, page, size));
-      }));
-    };
-  };
-  addAction("fun", "award/exchangerecord", listAction(true));
-  addAction("fun", "award/itemgetrecord", listAction(false));
-
-  addAction("fun", "award/renewcode", [this](const Request& request) {
-    return withPrizeData(withSignedInUser(request.params, [&](Json& user) {
-      switch (prizeBook_->renewCode(foundation::jsonString(user, "userid"), prizeParam(request.params, "fre_id"))) {
-        case PrizeBook::Outcome::Done: return Reply::ok({{"message", "刷新成功"}}, "刷新成功");
-        case PrizeBook::Outcome::Expired: return prizeRefusal("奖品已过期，不能刷新");
-        case PrizeBook::Outcome::Collected: return prizeRefusal("奖品已领取，不能刷新");
-        case PrizeBook::Outcome::NoCode: return prizeRefusal("该奖品没有验证码");
-        default: return prizeRefusal("奖品不存在");
-      }
-    }));
-  });
-
-  // A claim: a prize collected at a pick-up point needs a phone number, a delivered one an address
-  // (as the store's exchange checks it).
-  addAction("fun", "award/itemget", [this](const Request& request) {
-    return withPrizeData(withSignedInUser(request.params, [&](Json& user) {
-      const std::string mobile = prizeParam(request.params, "mobile");
-      const std::string uoid = prizeParam(request.params, "uoid");
-      auto check = [&](const Json& won) -> std::optional<std::string> {
-        if (foundation::jsonString(won, "fa_way") == "定点兑换")
-          return mobile.empty() ? std::optional<std::string>("请输入手机号码") : std::nullopt;
-        if (uoid.empty() || uoid == "0") return "请选择收货地址";
-        return std::nullopt;
-      };
-      const auto claim = prizeBook_->claim(foundation::jsonString(user, "userid"),
-                                           prizeParam(request.params, "frig_id"), check, nowTime());
-      switch (claim.outcome) {
-        case PrizeBook::Outcome::Done: return Reply::ok({{"message", "领取成功"}}, "领取成功");
-        case PrizeBook::Outcome::Expired: return prizeRefusal("奖品已过期");
-        case PrizeBook::Outcome::Refused: return prizeRefusal(claim.refusal);
-        default: return prizeRefusal("奖品不存在或已领取");
-      }
-    }));
+  auto routes = std::make_shared<PrizeRoutes>(*this);
+  addRoutes({
+      {"fun", "award/exchangerecord", on(routes, &PrizeRoutes::exchangeRecords)},
+      {"fun", "award/itemgetrecord", on(routes, &PrizeRoutes::wonItems)},
+      {"fun", "award/renewcode", on(routes, &PrizeRoutes::renewCode)},
+      {"fun", "award/itemget", on(routes, &PrizeRoutes::claim)},
   });
 }
 

@@ -41,14 +41,14 @@ const Json* category(const Json& data, const std::string& catid) {
   return &*it;
 }
 
-}  // namespace pub_service_routes
+// The public-service pages' routes.
+struct PubServiceRoutes {
+  Station& station;
+  Handler news;          // the news lists, which answer every other category
+  Handler otherIndexes;  // the category index installed before, which answers every other collection
 
-void Station::installPubServiceRoutes() {
-  using namespace pub_service_routes;
-  Handler news = existingAction("mob", kListsAction);
-  Handler otherIndexes = existingAction("mob", kCategoryIndexAction);
-  addAction("mob", kListsAction, [this, news](const Request& request) {
-    const Json data = this->data("pub_service");
+  Reply lists(const Request& request) {
+    const Json data = station.data("pub_service");
     const std::string catid = foundation::jsonString(request.params, "catid");
     const Json* cat = category(data, catid);
     if (!cat) {
@@ -60,8 +60,8 @@ void Station::installPubServiceRoutes() {
     const Json all = cat->value("lists", Json::array());
     const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
     const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 20), 1, 100);
-    const int64_t now = nowTime();
-    const std::string mob = hostUrl("mob");
+    const int64_t now = station.nowTime();
+    const std::string mob = station.hostUrl("mob");
     Json items = Json::array();
     for (int64_t i = (page - 1) * size; i < page * size && i < static_cast<int64_t>(all.size()); ++i)
       items.push_back(dated(fillAddresses(all[static_cast<size_t>(i)], mob), now));
@@ -69,10 +69,10 @@ void Station::installPubServiceRoutes() {
                       {"nowcat", fillAddresses(cat->value("nowcat", Json::object()), mob)},
                       {"page", page},
                       {"pagesize", size}});
-  });
+  }
 
-  addAction("mob", kCategoryIndexAction, [this, otherIndexes](const Request& request) {
-    const Json data = this->data("pub_service");
+  Reply categoryIndex(const Request& request) {
+    const Json data = station.data("pub_service");
     const std::string catid = foundation::jsonString(request.params, "catid");
     const Json collections = data.is_object() ? data.value("collections", Json::object()) : Json::object();
     if (!collections.is_object() || !collections.contains(catid) || !collections[catid].is_object()) {
@@ -83,8 +83,8 @@ void Station::installPubServiceRoutes() {
     }
     const Json& collection = collections[catid];
     const int64_t count = std::clamp<int64_t>(foundation::jsonInt(request.params, "_ck_c_num", 10), 0, 100);
-    const int64_t now = nowTime();
-    const std::string mob = hostUrl("mob");
+    const int64_t now = station.nowTime();
+    const std::string mob = station.hostUrl("mob");
     Json children = Json::array();
     for (const auto& childId : collection.value("children", Json::array())) {
       if (!childId.is_string()) continue;
@@ -100,6 +100,18 @@ void Station::installPubServiceRoutes() {
     }
     return Reply::ok(
         {{"nowcat", fillAddresses(collection.value("nowcat", Json::object()), mob)}, {"children", children}});
+  }
+};
+
+}  // namespace pub_service_routes
+
+void Station::installPubServiceRoutes() {
+  using namespace pub_service_routes;
+  auto routes = std::make_shared<PubServiceRoutes>(*this, existingAction("mob", kListsAction),
+                                                   existingAction("mob", kCategoryIndexAction));
+  addRoutes({
+      {"mob", kListsAction, on(routes, &PubServiceRoutes::lists)},
+      {"mob", kCategoryIndexAction, on(routes, &PubServiceRoutes::categoryIndex)},
   });
 }
 

@@ -38,26 +38,37 @@ Json pageOfScreenList(const Json& all, const Json& params) {
   return {{"lists", items}, {"page", page}, {"pagesize", size}};
 }
 
+// The screen routes.
+struct ScreenRoutes {
+  Station& station;
+  Handler otherCategories;  // the handlers installed before, which answer every other category
+  Handler otherLists;
+
+  Reply category(const Request& request) {
+    const Json screens = station.data("screens");
+    const Json* category = section(screens, "categories", foundation::jsonString(request.params, "catid"));
+    if (!category || !category->is_object())
+      return otherCategories ? otherCategories(request) : Reply::failure(1, "栏目不存在");
+    return Reply::ok(withAddresses(*category, station.hostUrl("mob")));
+  }
+
+  Reply list(const Request& request) {
+    const Json screens = station.data("screens");
+    const Json* items = section(screens, "lists", foundation::jsonString(request.params, "catid"));
+    if (!items || !items->is_array()) return otherLists ? otherLists(request) : Reply::failure(1, "栏目不存在");
+    return Reply::ok(pageOfScreenList(withAddresses(*items, station.hostUrl("mob")), request.params));
+  }
+};
+
 }  // namespace screen_routes
 
 void Station::installScreenRoutes() {
   using namespace screen_routes;
-
-  Handler otherCategories = existingAction("mob", kCategoryAction);
-  addAction("mob", kCategoryAction, [this, otherCategories](const Request& request) {
-    const Json screens = data("screens");
-    const Json* category = section(screens, "categories", foundation::jsonString(request.params, "catid"));
-    if (!category || !category->is_object())
-      return otherCategories ? otherCategories(request) : Reply::failure(1, "栏目不存在");
-    return Reply::ok(withAddresses(*category, hostUrl("mob")));
-  });
-
-  Handler otherLists = existingAction("mob", kListsAction);
-  addAction("mob", kListsAction, [this, otherLists](const Request& request) {
-    const Json screens = data("screens");
-    const Json* items = section(screens, "lists", foundation::jsonString(request.params, "catid"));
-    if (!items || !items->is_array()) return otherLists ? otherLists(request) : Reply::failure(1, "栏目不存在");
-    return Reply::ok(pageOfScreenList(withAddresses(*items, hostUrl("mob")), request.params));
+  auto routes = std::make_shared<ScreenRoutes>(*this, existingAction("mob", kCategoryAction),
+                                               existingAction("mob", kListsAction));
+  addRoutes({
+      {"mob", kCategoryAction, on(routes, &ScreenRoutes::category)},
+      {"mob", kListsAction, on(routes, &ScreenRoutes::list)},
   });
 }
 

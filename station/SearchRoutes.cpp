@@ -65,17 +65,18 @@ Json searchPool(const Json& lists, const Json& vod, const Json& extra, int64_t n
   return pool;
 }
 
-}  // namespace search_routes
+// The search routes.
+struct SearchRoutes {
+  Station& station;
+  Handler earlierShow;  // the item handler installed before, which answers every other item
 
-void Station::installSearchRoutes() {
-  using namespace search_routes;
-
-  addAction("mob", kSearchAction, [this](const Request& request) {
+  Reply search(const Request& request) {
     const std::string keyword = foundation::jsonString(request.params, "q");
     const std::string order = foundation::jsonString(request.params, "s_order");
     const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
     const int64_t size = std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", 15), 1, 100);
-    Json pool = searchPool(data("lists"), data("vod"), data("search"), nowTime(), hostUrl("mob"));
+    Json pool = searchPool(station.data("lists"), station.data("vod"), station.data("search"), station.nowTime(),
+                           station.hostUrl("mob"));
     std::vector<Json> found;
     for (Json& item : pool)
       if (mentions(item, keyword)) found.push_back(std::move(item));
@@ -92,14 +93,13 @@ void Station::installSearchRoutes() {
     for (int64_t i = (page - 1) * size; i < page * size && i < static_cast<int64_t>(found.size()); ++i)
       items.push_back(found[static_cast<size_t>(i)]);
     return Reply::ok({{"lists", items}, {"page", page}, {"pagesize", size}, {"total", found.size()}});
-  });
+  }
 
   // The hot keywords; another item this action does not know.
-  Handler earlierShow = existingAction("mob", kHotKeysAction);
-  addAction("mob", kHotKeysAction, [this, earlierShow](const Request& request) {
+  Reply hotKeys(const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
     const std::string id = foundation::jsonString(request.params, "id");
-    const Json sample = data("search");
+    const Json sample = station.data("search");
     const std::string key = catid + ";;" + id;
     if (sample.is_object() && sample.contains("hotkeys") && sample["hotkeys"].is_object() &&
         sample["hotkeys"].contains(key) && sample["hotkeys"][key].is_array()) {
@@ -112,6 +112,17 @@ void Station::installSearchRoutes() {
     // A page without a source asks with empty ids: nothing to show, no failure.
     if (id.empty()) return Reply::ok(Json::object());
     return Reply::failure(1, "内容不存在");
+  }
+};
+
+}  // namespace search_routes
+
+void Station::installSearchRoutes() {
+  using namespace search_routes;
+  auto routes = std::make_shared<SearchRoutes>(*this, existingAction("mob", kHotKeysAction));
+  addRoutes({
+      {"mob", kSearchAction, on(routes, &SearchRoutes::search)},
+      {"mob", kHotKeysAction, on(routes, &SearchRoutes::hotKeys)},
   });
 }
 

@@ -42,49 +42,49 @@ const Json* camerasOf(const Json& traffic, const std::string& catid) {
   return nullptr;
 }
 
-}  // namespace services_routes
+constexpr const char* kCategoryAction = "mob.php?m=mobile&c=index&a=category";
 
-void Station::installServicesRoutes() {
-  using namespace services_routes;
+// The traffic cameras' and the hall of fame's routes.
+struct ServicesRoutes {
+  Station& station;
+  Handler channels;  // the category handler installed before: a news home's channels
+  Handler earlier;   // the item handler installed before
 
   // The child categories of a category: the camera categories under the traffic page's entry.
   // Other categories (a news home's channels) are answered as before.
-  constexpr const char* kCategoryAction = "mob.php?m=mobile&c=index&a=category";
-  Handler channels = existingAction("mob", kCategoryAction);
-  addAction("mob", kCategoryAction, [this, channels](const Request& request) {
-    const Json traffic = data("traffic");
+  Reply category(const Request& request) {
+    const Json traffic = station.data("traffic");
     const std::string catid = foundation::jsonString(request.params, "catid");
     if (!traffic.is_object() || !traffic.contains(catid) || !traffic[catid].is_object())
       return channels ? channels(request) : Reply::failure(1, "栏目不存在");
     Json category = traffic[catid];
     for (auto& child : category["children"]) child.erase("cameras");
     return Reply::ok(category);
-  });
+  }
 
   // The older content list: the cameras of a camera category, or the people of a hall-of-fame tab.
-  addAction("mob", "mob.php?m=mobile&c=index&a=lists", [this](const Request& request) {
+  Reply list(const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
-    const std::string mob = hostUrl("mob");
-    const Json traffic = pointedAt(data("traffic"), mob);
+    const std::string mob = station.hostUrl("mob");
+    const Json traffic = pointedAt(station.data("traffic"), mob);
     if (const Json* cameras = camerasOf(traffic, catid)) {
       Json listed = *cameras;
       for (auto& camera : listed) camera.erase("stream");
       return Reply::ok(pageOf(listed, request.params));
     }
-    const Json fame = pointedAt(data("fame"), mob);
+    const Json fame = pointedAt(station.data("fame"), mob);
     if (fame.is_object() && fame.contains(catid) && fame[catid].is_array())
       return Reply::ok(pageOf(fame[catid], request.params));
     return Reply::failure(1, "栏目不存在");
-  });
+  }
 
   // A camera's live picture through the content record the live page asks for; any other record
   // is answered as before.
-  Handler earlier = existingAction("mob", kShowAction);
-  addAction("mob", kShowAction, [this, earlier](const Request& request) {
+  Reply show(const Request& request) {
     const std::string catid = foundation::jsonString(request.params, "catid");
     const std::string id = foundation::jsonString(request.params, "id");
-    const std::string mob = hostUrl("mob");
-    const Json traffic = data("traffic");
+    const std::string mob = station.hostUrl("mob");
+    const Json traffic = station.data("traffic");
     if (const Json* cameras = camerasOf(traffic, catid)) {
       for (const auto& camera : *cameras) {
         const std::string contentid = foundation::jsonString(camera, "contentid");
@@ -92,7 +92,7 @@ void Station::installServicesRoutes() {
         Json live = pointedAt(camera, mob);
         const std::string stream = foundation::jsonString(live, "stream");
         live.erase("stream");
-        live["ios_url"] = mob + "media/live/" + stream + ".m3u8?wsTime=" + std::to_string(nowTime());
+        live["ios_url"] = mob + "media/live/" + stream + ".m3u8?wsTime=" + std::to_string(station.nowTime());
         live["android_url"] = live["ios_url"];
         live["ios_url_hf"] = mob + "media/live/" + stream + ".m3u8";
         live["android_url_hf"] = live["ios_url_hf"];
@@ -101,6 +101,19 @@ void Station::installServicesRoutes() {
       return Reply::failure(1, "内容不存在");
     }
     return earlier ? earlier(request) : Reply::failure(1, "内容不存在");
+  }
+};
+
+}  // namespace services_routes
+
+void Station::installServicesRoutes() {
+  using namespace services_routes;
+  auto routes = std::make_shared<ServicesRoutes>(*this, existingAction("mob", kCategoryAction),
+                                                 existingAction("mob", kShowAction));
+  addRoutes({
+      {"mob", kCategoryAction, on(routes, &ServicesRoutes::category)},
+      {"mob", "mob.php?m=mobile&c=index&a=lists", on(routes, &ServicesRoutes::list)},
+      {"mob", kShowAction, on(routes, &ServicesRoutes::show)},
   });
 }
 

@@ -195,6 +195,14 @@ void Station::addAction(const std::string& host, const std::string& action, Hand
   exact_[host][action] = Route{std::move(handler), signing};
 }
 
+void Station::addRoutes(const std::vector<RouteRow>& rows) {
+  for (const auto& row : rows)
+    if (foundation::endsWith(row.action, "*"))
+      addPrefixAction(row.host, row.action.substr(0, row.action.size() - 1), row.handler, row.signing);
+    else
+      addAction(row.host, row.action, row.handler, row.signing);
+}
+
 Handler Station::existingAction(const std::string& host, const std::string& action) const {
   std::lock_guard lock(mutex_);
   auto routes = exact_.find(host);
@@ -279,6 +287,11 @@ int64_t Station::nowTime() const {
 void Station::setLogServerPort(int port) {
   std::lock_guard lock(mutex_);
   options_.logServerPort = port;
+}
+
+int Station::logServerPort() const {
+  std::lock_guard lock(mutex_);
+  return options_.logServerPort;
 }
 
 std::string Station::baseUrl() const { return "http://" + options_.host + ":" + std::to_string(port_) + "/"; }
@@ -440,81 +453,90 @@ void Station::stop() {
   server_.reset();
 }
 
-void Station::installDefaultRoutes() {
-  // The regional configuration host: the service hosts are the station's own prefixes. The user
-  // host is handed out without its trailing "/", as the servers do; the application adds it.
-  addAction("config", "api.php?os=iPhone", [this](const Request&) {
-    int logPort;
-    {
-      std::lock_guard lock(mutex_);
-      logPort = options_.logServerPort;
-    }
-    std::string user = hostUrl("user");
+namespace {
+
+// The configuration host, the maker's version check and menus, the start-up advert, the on-demand
+// catalogue and the store's lookup and page.
+struct DefaultRoutes {
+  Station& station;
+  std::string host;         // the address the station listens on, handed out for the log server
+  std::string picturesDir;  // the station's drawn pictures
+
+  // The regional configuration: the service hosts are the station's own prefixes. The user host
+  // is handed out without its trailing "/", as the servers do; the application adds it.
+  Reply configuration(const Request&) const {
+    const int logPort = station.logServerPort();
+    std::string user = station.hostUrl("user");
     user.pop_back();
-    Json servers = {{"user", user},          {"mob", hostUrl("mob")}, {"fun", hostUrl("fun")},
-                    {"bbs", hostUrl("bbs")}, {"pai", hostUrl("pai")}, {"microlive", hostUrl("microlive")}};
+    Json servers = {{"user", user},
+                    {"mob", station.hostUrl("mob")},
+                    {"fun", station.hostUrl("fun")},
+                    {"bbs", station.hostUrl("bbs")},
+                    {"pai", station.hostUrl("pai")},
+                    {"microlive", station.hostUrl("microlive")}};
     return Reply::ok({{"servers", servers},
-                      {"logServer", {{"server_ip", options_.host}, {"server_port", logPort}}},
-                      {"nowTime", nowTime()}});
-  });
+                      {"logServer", {{"server_ip", host}, {"server_port", logPort}}},
+                      {"nowTime", station.nowTime()}});
+  }
+
   // The menus' icons, drawn by the build with the application's pictures.
-  addPrefixAction(
-      "config", "icons/",
-      [this](const Request& request) {
-        std::string name = request.action.substr(std::string("icons/").size());
-        if (auto q = name.find('?'); q != std::string::npos) name.resize(q);
-        std::string bytes;
-        if (!isPlainFileName(name) || !foundation::paths::readFile(options_.picturesDir + "/icons/" + name, bytes)) {
-          Reply missing = Reply::failure(404, "图片不存在");
-          missing.status = 404;
-          return missing;
-        }
-        Reply reply;
-        reply.contentType = "image/png";
-        reply.raw = std::move(bytes);
-        return reply;
-      },
-      Signing::None);
+  Reply icon(const Request& request) const {
+    std::string name = request.action.substr(std::string("icons/").size());
+    if (auto q = name.find('?'); q != std::string::npos) name.resize(q);
+    std::string bytes;
+    if (!isPlainFileName(name) || !foundation::paths::readFile(picturesDir + "/icons/" + name, bytes)) {
+      Reply missing = Reply::failure(404, "图片不存在");
+      missing.status = 404;
+      return missing;
+    }
+    Reply reply;
+    reply.contentType = "image/png";
+    reply.raw = std::move(bytes);
+    return reply;
+  }
+
   // The side-menu tree; a county chosen on the county page gets its own when the station has one.
-  addAction("config", "menus.php", [this](const Request& request) {
+  Reply menus(const Request& request) const {
     Json menus;
     if (request.header("X-Type").value_or("") == "sudoku") {
       std::string site = request.header("X-Site").value_or("");
       bool plain = !site.empty();
       for (char c : site)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) plain = false;
-      if (plain) menus = data("menus_" + site);
+      if (plain) menus = station.data("menus_" + site);
     }
-    if (!menus.is_array()) menus = data("menus");
+    if (!menus.is_array()) menus = station.data("menus");
     if (!menus.is_array()) return Reply::failure(1, "菜单数据缺失");
     return Reply::ok(menus);
-  });
+  }
 
-  // The maker's host: the version check and the public-service child menus.
-  addAction("maker", "api/update", [this](const Request&) {
-    Json update = data("update");
+  Reply update(const Request&) const {
+    Json update = station.data("update");
     return update.is_object() ? Reply::ok(update) : Reply::failure(1, "暂无版本信息");
-  });
-  addAction("maker", "api/menu/tree", [this](const Request& request) {
-    Json trees = data("menu_tree");
+  }
+
+  // The public-service child menus.
+  Reply menuTree(const Request& request) const {
+    Json trees = station.data("menu_tree");
     std::string id = foundation::jsonString(request.params, "menu_id");
     if (trees.is_object() && trees.contains(id)) return Reply::ok(trees[id]);
     return Reply::failure(1, "菜单不存在");
-  });
+  }
 
-  // The content host: the start-up advert (the paged lists of a category are NewsRoutes.cpp's).
-  addAction("mob", "mob.php?m=mobile&c=showposter&a=newst", [this](const Request&) {
-    Json advert = data("advert");
+  // The start-up advert (the paged lists of a category are NewsRoutes.cpp's).
+  Reply advert(const Request&) const {
+    Json advert = station.data("advert");
     if (!advert.is_object()) return Reply::failure(1, "暂无广告");
     // The picture addresses point back at this station, whatever port it listens on.
-    auto text = foundation::parseJson(foundation::replaceAll(advert.dump(), "{{mob}}", hostUrl("mob")));
+    auto text = foundation::parseJson(foundation::replaceAll(advert.dump(), "{{mob}}", station.hostUrl("mob")));
     return text ? Reply::ok(*text) : Reply::failure(1, "暂无广告");
-  });
+  }
+
   // The on-demand catalogue: a root category whose first child holds the categories with their
   // programme series. An unknown category answers its message inside `data`, where the catalogue
   // page reads it.
-  addAction("mob", "mob.php?m=mobile&c=index&a=categorys&_version=v2", [this](const Request& request) {
-    Json catalogue = data("categorys");
+  Reply catalogue(const Request& request) const {
+    Json catalogue = station.data("categorys");
     const std::string catid = foundation::jsonString(request.params, "catid");
     if (!catalogue.is_object() || !catalogue.contains(catid) || !catalogue[catid].is_object()) {
       Reply r = Reply::failure(1, "栏目不存在");
@@ -522,46 +544,49 @@ void Station::installDefaultRoutes() {
       return r;
     }
     return Reply::ok(catalogue[catid]);
-  });
+  }
 
   // The application's page in the store (the lookup's trackViewUrl), which the version check asks
-  // the system to open: not signed.
-  addPrefixAction(
-      "store", "app/",
-      [this](const Request&) {
-        Json lookup = data("store_lookup");
-        std::string version;
-        if (lookup.is_object() && lookup.contains("results") && lookup["results"].is_array() &&
-            !lookup["results"].empty())
-          version = foundation::jsonString(lookup["results"][0], "version");
-        Reply r;
-        r.contentType = "text/html; charset=utf-8";
-        r.raw =
-            "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>应用商店</title></head>\n<body>\n"
-            "<h1>本台新闻客户端</h1>\n<p>最新版本 " +
-            htmlEscaped(version) + "</p>\n</body>\n</html>\n";
-        return r;
-      },
-      Signing::None);
-  // The store lookup of the version check: not signed.
-  addAction(
-      "store", "lookup",
-      [this](const Request&) {
-        Reply r;
-        r.body = data("store_lookup");
-        if (!r.body.is_object()) r.body = {{"resultCount", 0}, {"results", Json::array()}};
-        return r;
-      },
-      Signing::None);
-  addPrefixAction(
-      "store", "lookup?",
-      [this](const Request&) {
-        Reply r;
-        r.body = data("store_lookup");
-        if (!r.body.is_object()) r.body = {{"resultCount", 0}, {"results", Json::array()}};
-        return r;
-      },
-      Signing::None);
+  // the system to open.
+  Reply storePage(const Request&) const {
+    Json lookup = station.data("store_lookup");
+    std::string version;
+    if (lookup.is_object() && lookup.contains("results") && lookup["results"].is_array() && !lookup["results"].empty())
+      version = foundation::jsonString(lookup["results"][0], "version");
+    Reply r;
+    r.contentType = "text/html; charset=utf-8";
+    r.raw =
+        "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>应用商店</title></head>\n<body>\n"
+        "<h1>本台新闻客户端</h1>\n<p>最新版本 " +
+        htmlEscaped(version) + "</p>\n</body>\n</html>\n";
+    return r;
+  }
+
+  // The store lookup of the version check.
+  Reply lookup(const Request&) const {
+    Reply r;
+    r.body = station.data("store_lookup");
+    if (!r.body.is_object()) r.body = {{"resultCount", 0}, {"results", Json::array()}};
+    return r;
+  }
+};
+
+}  // namespace
+
+void Station::installDefaultRoutes() {
+  auto routes = std::make_shared<DefaultRoutes>(DefaultRoutes{*this, options_.host, options_.picturesDir});
+  addRoutes({
+      {"config", "api.php?os=iPhone", on(routes, &DefaultRoutes::configuration)},
+      {"config", "icons/*", on(routes, &DefaultRoutes::icon), Signing::None},
+      {"config", "menus.php", on(routes, &DefaultRoutes::menus)},
+      {"maker", "api/update", on(routes, &DefaultRoutes::update)},
+      {"maker", "api/menu/tree", on(routes, &DefaultRoutes::menuTree)},
+      {"mob", "mob.php?m=mobile&c=showposter&a=newst", on(routes, &DefaultRoutes::advert)},
+      {"mob", "mob.php?m=mobile&c=index&a=categorys&_version=v2", on(routes, &DefaultRoutes::catalogue)},
+      {"store", "app/*", on(routes, &DefaultRoutes::storePage), Signing::None},
+      {"store", "lookup", on(routes, &DefaultRoutes::lookup), Signing::None},
+      {"store", "lookup?*", on(routes, &DefaultRoutes::lookup), Signing::None},
+  });
 }
 
 }  // namespace station

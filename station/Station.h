@@ -81,6 +81,24 @@ enum class Signing {
 
 using Handler = std::function<Reply(const Request&)>;
 
+// One row of a route table: the host, the action and its handler. An action that ends in "*" is a
+// prefix: the row takes every action that begins with the rest (an exact action still wins).
+struct RouteRow {
+  std::string host;
+  std::string action;
+  Handler handler;
+  Signing signing = Signing::Full;
+};
+
+// A handler that runs `member` (a function of the request) on the route state a file's routes
+// share, which lives as long as one of its routes does.
+template <class State, class Member>
+Handler on(std::shared_ptr<State> state, Member member) {
+  return [state = std::move(state), member](const Request& request) -> Reply {
+    return std::invoke(member, *state, request);
+  };
+}
+
 // The value of a sample the station keeps (Station::sample), null for none.
 inline const Json& sampleOrNull(const std::shared_ptr<const Json>& sample) {
   static const Json none;
@@ -153,6 +171,11 @@ class Station {
   void addAction(const std::string& host, const std::string& action, Handler handler, Signing signing = Signing::Full);
   void addPrefixAction(const std::string& host, const std::string& prefix, Handler handler,
                        Signing signing = Signing::Full);
+  // A route table, row by row in its order.
+  void addRoutes(const std::vector<RouteRow>& rows);
+  // The handler an action has so far (null when none): a later set of routes that answers only
+  // some requests of an action hands the rest to it.
+  Handler existingAction(const std::string& host, const std::string& action) const;
 
   // The request log, and a line sink that also receives every line (the program prints them).
   std::vector<Request> requestLog() const;
@@ -169,6 +192,7 @@ class Station {
   void setNowTime(std::optional<int64_t> seconds);
   int64_t nowTime() const;
   void setLogServerPort(int port);
+  int logServerPort() const;
 
   // The FTP server of submissions (see FtpServer): its upload folder and port, which the FTP
   // account hands out and the upload routes look into. Port 18021 and no folder until set.
@@ -201,6 +225,25 @@ class Station {
   // signed out): what an item's reply hands out as `ifinfavorite`.
   std::string favouriteRecord(const Json& params, const std::string& itemId) const;
 
+  // The marks the favourite and history routes share.
+  // A user's marks under `key` ("favorites", "bookmarks"), made (with the samples when asked for)
+  // on first use.
+  Json& userMarks(Json& user, const char* key) const;
+  // One mark as a list hands it out: the sample item it names, `id` the mark's record id,
+  // `contentid` the item's id.
+  Json markedItem(const Json& mark) const;
+  // A marks list action: with `page`, a page of the user's marks newest first; with only `id`,
+  // removes those records ("7" or "7,9,12"). The texts are the refusals and the removal's message.
+  struct MarkTexts {
+    const char* noIds;
+    const char* missing;
+    const char* removed;
+  };
+  Reply marksAction(const Request& request, const char* key, const MarkTexts& texts) const;
+
+  // Whether a request's `auth` names a current session (false before the account routes are in).
+  bool isSignedIn(const Json& params) const { return isSignedIn_ && isSignedIn_(params); }
+
   // The users' prizes: the store's exchanges and the games' awards add to it, the prize actions
   // read and change it.
   PrizeBook& prizeBook() const { return *prizeBook_; }
@@ -226,20 +269,6 @@ class Station {
   void installServicesRoutes();
   void installFavouriteRoutes();
   void installUserCentreRoutes();
-  // A user's marks under `key` ("favorites", "bookmarks"), made (with the samples when asked for)
-  // on first use.
-  Json& userMarks(Json& user, const char* key) const;
-  // One mark as a list hands it out: the sample item it names, `id` the mark's record id,
-  // `contentid` the item's id.
-  Json markedItem(const Json& mark) const;
-  // A marks list action: with `page`, a page of the user's marks newest first; with only `id`,
-  // removes those records ("7" or "7,9,12"). The texts are the refusals and the removal's message.
-  struct MarkTexts {
-    const char* noIds;
-    const char* missing;
-    const char* removed;
-  };
-  Reply marksAction(const Request& request, const char* key, const MarkTexts& texts) const;
   void installCommentRoutes();
   void installVodRoutes();
   void installScreenRoutes();
@@ -258,9 +287,6 @@ class Station {
   // The episodes of the on-demand catalogue's series; after the topic and the item routes, whose
   // other categories and ids it hands on.
   void installCatalogueRoutes();
-  // The handler an action has so far (null when none): a later set of routes that answers only
-  // some requests of an action hands the rest to it.
-  Handler existingAction(const std::string& host, const std::string& action) const;
   void loadEditionKeys();
   Reply dispatch(Request& request);
 

@@ -61,67 +61,70 @@ Json shown(const Json& item) {
   return out;
 }
 
-}  // namespace
+// The store routes' state: the items with their stock, and the handlers.
+struct StoreRoutes {
+  Station& station;
+  StoreState store;
 
-void Station::installStoreRoutes() {
-  auto store = std::make_shared<StoreState>();
   // Read on first use, so a test's data folder counts; picture addresses point back at this
   // station whatever port it listens on.
-  auto load = [this, store]() {
-    if (store->loaded) return;
-    store->loaded = true;
-    Json sample = data("store");
+  void load() {
+    if (store.loaded) return;
+    store.loaded = true;
+    Json sample = station.data("store");
     if (!sample.is_object() || !sample["items"].is_array()) return;
-    auto text = foundation::parseJson(foundation::replaceAll(sample["items"].dump(), "{{mob}}", hostUrl("mob")));
-    if (text && text->is_array()) store->items = *text;
+    auto text =
+        foundation::parseJson(foundation::replaceAll(sample["items"].dump(), "{{mob}}", station.hostUrl("mob")));
+    if (text && text->is_array()) store.items = *text;
     // Only the stock is kept: the samples may change between runs.
-    if (auto kept = keptState("store_stock"); kept && kept->is_object())
-      for (auto& item : store->items)
+    if (auto kept = station.keptState("store_stock"); kept && kept->is_object())
+      for (auto& item : store.items)
         if (auto it = kept->find(storeText(item, "fa_id")); it != kept->end() && it->is_string())
           item["fa_store"] = *it;
-  };
+  }
 
-  addAction("mob", "mob.php?m=mobile&c=index&a=category_index&_version=v2", [this](const Request& request) {
-    Json categories = data("category_index");
+  Reply categoryIndex(const Request& request) {
+    Json categories = station.data("category_index");
     const std::string catid = foundation::jsonString(request.params, "catid");
     if (!categories.is_object() || !categories.contains(catid) || !categories[catid].is_object())
       return storeFailure(kRefused, "栏目不存在");
-    auto text = foundation::parseJson(foundation::replaceAll(categories[catid].dump(), "{{mob}}", hostUrl("mob")));
+    auto text =
+        foundation::parseJson(foundation::replaceAll(categories[catid].dump(), "{{mob}}", station.hostUrl("mob")));
     return text ? Reply::ok(*text) : storeFailure(kRefused, "栏目不存在");
-  });
+  }
 
-  addAction("fun", "award/lists", [store, load](const Request& request) {
-    std::lock_guard lock(store->mutex);
+  Reply itemList(const Request& request) {
+    std::lock_guard lock(store.mutex);
     load();
     const std::string tag = storeText(request.params, "tag");
     const int64_t page = std::max<int64_t>(1, foundation::jsonInt(request.params, "page", 1));
     const int64_t size =
         std::clamp<int64_t>(foundation::jsonInt(request.params, "pagesize", kDefaultPageSize), 1, kLargestPageSize);
     Json chosen = Json::array();
-    for (const auto& item : store->items)
+    for (const auto& item : store.items)
       if (tag.empty() || storeText(item, "tag") == tag) chosen.push_back(shown(item));
     Json pageItems = Json::array();
     for (int64_t i = (page - 1) * size; i < page * size && i < static_cast<int64_t>(chosen.size()); ++i)
       pageItems.push_back(chosen[static_cast<size_t>(i)]);
     return Reply::ok(pageItems);
-  });
+  }
 
-  addAction("fun", "award/info", [store, load](const Request& request) {
-    std::lock_guard lock(store->mutex);
+  Reply itemInfo(const Request& request) {
+    std::lock_guard lock(store.mutex);
     load();
-    const Json* item = store->item(storeText(request.params, "fa_id"));
+    const Json* item = store.item(storeText(request.params, "fa_id"));
     if (!item) return storeFailure(kRefused, "奖品不存在");
     return Reply::ok(Json::array({shown(*item)}));
-  });
+  }
 
   // The exchange: the session, the item, the stock and the balance are checked in that order; a
   // good exchange takes price × quantity from the balance, lowers the stock and leaves an exchange
   // record with a six-digit pick-up code in the prize book.
-  addAction("fun", "award/exchange", [this, store, load](const Request& request) {
-    Reply reply = withSignedInUser(request.params, [&](Json& user) {
-      std::lock_guard lock(store->mutex);
+  Reply exchange(const Request& request) {
+    Reply reply = station.withSignedInUser(request.params, [&](Json& user) {
+      std::lock_guard lock(store.mutex);
       load();
-      Json* item = store->item(storeText(request.params, "itemid"));
+      Json* item = store.item(storeText(request.params, "itemid"));
       if (!item) return storeFailure(kRefused, "奖品不存在");
       if (storeText(*item, "fa_exchange") != "1" || storeText(*item, "fa_hide") == "1")
         return storeFailure(kRefused, "该奖品暂不能兑换");
@@ -146,40 +149,50 @@ void Station::installStoreRoutes() {
           std::to_string(foundation::integerValue(storeText(account, "fum_exchange_times")) + 1);
       (*item)["fa_store"] = std::to_string(stock - count);
       Json stocks = Json::object();
-      for (const auto& it : store->items) stocks[storeText(it, "fa_id")] = storeText(it, "fa_store");
-      keepState("store_stock", stocks);
-      prizeBook().addExchange(storeText(user, "userid"), shown(*item), "积分兑换", true, nowTime());
+      for (const auto& it : store.items) stocks[storeText(it, "fa_id")] = storeText(it, "fa_store");
+      station.keepState("store_stock", stocks);
+      station.prizeBook().addExchange(storeText(user, "userid"), shown(*item), "积分兑换", true, station.nowTime());
       return Reply::ok({{"message", "兑换成功"}}, "兑换成功");
     });
     // The account host's own refusals carry no `data`; the store screens read one.
     if (!reply.body.contains("data") && reply.body.contains("message"))
       reply.body["data"] = {{"message", reply.body["message"]}};
     return reply;
-  });
+  }
 
   // The public page a shared item links to.
-  addPrefixAction(
-      "fun", "share/award/info/",
-      [store, load](const Request& request) {
-        std::string id = request.action.substr(std::string("share/award/info/").size());
-        if (auto q = id.find('?'); q != std::string::npos) id.resize(q);
-        Reply r;
-        r.contentType = "text/html; charset=utf-8";
-        std::lock_guard lock(store->mutex);
-        load();
-        const Json* item = store->item(id);
-        if (!item) {
-          r.status = 404;
-          r.raw = "<html><body>奖品不存在</body></html>";
-          return r;
-        }
-        r.raw = "<html><head><meta charset=\"utf-8\"><title>" + htmlEscape(storeText(*item, "fa_title")) +
-                "</title></head><body><h1>" + htmlEscape(storeText(*item, "fa_title")) + "</h1><img src=\"" +
-                htmlEscape(storeText(*item, "fa_pic_small")) + "\"><p>" + htmlEscape(storeText(*item, "fa_info")) +
-                "</p><p>" + htmlEscape(storeText(*item, "fa_gold")) + " 小Pemmo</p></body></html>";
-        return r;
-      },
-      Signing::None);
+  Reply sharePage(const Request& request) {
+    std::string id = request.action.substr(std::string("share/award/info/").size());
+    if (auto q = id.find('?'); q != std::string::npos) id.resize(q);
+    Reply r;
+    r.contentType = "text/html; charset=utf-8";
+    std::lock_guard lock(store.mutex);
+    load();
+    const Json* item = store.item(id);
+    if (!item) {
+      r.status = 404;
+      r.raw = "<html><body>奖品不存在</body></html>";
+      return r;
+    }
+    r.raw = "<html><head><meta charset=\"utf-8\"><title>" + htmlEscape(storeText(*item, "fa_title")) +
+            "</title></head><body><h1>" + htmlEscape(storeText(*item, "fa_title")) + "</h1><img src=\"" +
+            htmlEscape(storeText(*item, "fa_pic_small")) + "\"><p>" + htmlEscape(storeText(*item, "fa_info")) +
+            "</p><p>" + htmlEscape(storeText(*item, "fa_gold")) + " 小Pemmo</p></body></html>";
+    return r;
+  }
+};
+
+}  // namespace
+
+void Station::installStoreRoutes() {
+  auto routes = std::make_shared<StoreRoutes>(*this);
+  addRoutes({
+      {"mob", "mob.php?m=mobile&c=index&a=category_index&_version=v2", on(routes, &StoreRoutes::categoryIndex)},
+      {"fun", "award/lists", on(routes, &StoreRoutes::itemList)},
+      {"fun", "award/info", on(routes, &StoreRoutes::itemInfo)},
+      {"fun", "award/exchange", on(routes, &StoreRoutes::exchange)},
+      {"fun", "share/award/info/*", on(routes, &StoreRoutes::sharePage), Signing::None},
+  });
 }
 
 }  // namespace station

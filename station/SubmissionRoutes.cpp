@@ -57,49 +57,49 @@ std::optional<std::string> postedPath(const Json& file) {
   return path;
 }
 
-}  // namespace
+// The files whose completion was reported and accepted; a post may name only these. Kept across
+// restarts with the files themselves, so an upload finished before a restart can still be posted.
+struct ReportedUploads {
+  std::mutex mutex;
+  std::set<std::string> paths;
+  bool restored = false;
+};
 
-void Station::installSubmissionRoutes() {
-  addAction("pai", "api/common/config", [this](const Request&) {
-    int logPort;
-    {
-      std::lock_guard lock(mutex_);
-      logPort = options_.logServerPort;
-    }
-    return Reply::ok(submissionLimits(options_.host, logPort));
-  });
-  addAction("pai", "api/article/channels/", [](const Request&) { return Reply::ok(submissionChannels()); });
+// The submission routes' state: the reported files, and the handlers.
+struct SubmissionRoutes {
+  Station& station;
+  std::string host;  // the address the station listens on, handed out for the log server
+  Handler complete;  // the upload routes' completion notice, which this one records
+  ReportedUploads reported;
 
-  // The files whose completion was reported and accepted; a post may name only these. Kept across
-  // restarts with the files themselves, so an upload finished before a restart can still be posted.
-  struct Reported {
-    std::mutex mutex;
-    std::set<std::string> paths;
-    bool restored = false;
-  };
-  auto reported = std::make_shared<Reported>();
-  auto isReported = [this, reported](const std::string* add, const std::string& path) {
-    std::lock_guard lock(reported->mutex);
-    if (!reported->restored) {
-      reported->restored = true;
-      if (auto kept = keptState("reported_uploads"); kept && kept->is_array())
+  Reply config(const Request&) {
+    const int logPort = station.logServerPort();
+    return Reply::ok(submissionLimits(host, logPort));
+  }
+  Reply channels(const Request&) { return Reply::ok(submissionChannels()); }
+
+  // Records a reported file (`add`) and answers whether `path` was reported.
+  bool isReported(const std::string* add, const std::string& path) {
+    std::lock_guard lock(reported.mutex);
+    if (!reported.restored) {
+      reported.restored = true;
+      if (auto kept = station.keptState("reported_uploads"); kept && kept->is_array())
         for (const auto& p : *kept)
-          if (p.is_string()) reported->paths.insert(p.get<std::string>());
+          if (p.is_string()) reported.paths.insert(p.get<std::string>());
     }
-    if (add && reported->paths.insert(*add).second) keepState("reported_uploads", reported->paths);
-    return reported->paths.count(path) > 0;
-  };
-  Handler complete = existingAction("pai", "api/upload/complete");
-  addAction("pai", "api/upload/complete", [complete, isReported](const Request& r) {
+    if (add && reported.paths.insert(*add).second) station.keepState("reported_uploads", reported.paths);
+    return reported.paths.count(path) > 0;
+  }
+  Reply uploadComplete(const Request& r) {
     Reply reply = complete ? complete(r) : Reply::failure(1, "文件不存在");
     if (reply.body.value("code", -1) == 0 && r.params.contains("filepath") && r.params["filepath"].is_string()) {
       const std::string path = r.params["filepath"].get<std::string>();
       isReported(&path, path);
     }
     return reply;
-  });
+  }
 
-  addAction("pai", "api/article/post/", [this, isReported](const Request& r) {
+  Reply post(const Request& r) {
     const Json& files = r.params.contains("files") ? r.params["files"] : Json();
     if (!files.is_null() && !files.is_array()) return Reply::failure(1, "附件不存在");
     Json stored = Json::array();
@@ -107,8 +107,8 @@ void Station::installSubmissionRoutes() {
       auto path = postedPath(file);
       const bool known = path && isReported(nullptr, *path);
       std::error_code ec;
-      if (!known || ftpRoot().empty() ||
-          !std::filesystem::is_regular_file(std::filesystem::path(ftpRoot()) / *path, ec))
+      if (!known || station.ftpRoot().empty() ||
+          !std::filesystem::is_regular_file(std::filesystem::path(station.ftpRoot()) / *path, ec))
         return Reply::failure(1, "附件不存在");
       stored.push_back(file);
     }
@@ -116,8 +116,8 @@ void Station::installSubmissionRoutes() {
       return r.params.contains(key) && r.params[key].is_string() ? r.params[key].get<std::string>() : std::string();
     };
     const std::string title = text("article_title"), content = text("article_content"), channel = text("channel_id");
-    const int64_t now = nowTime();
-    return withSignedInUser(r.params, [&](Json& user) {
+    const int64_t now = station.nowTime();
+    return station.withSignedInUser(r.params, [&](Json& user) {
       Json& submissions = user["submissions"];
       if (!submissions.is_array()) submissions = Json::array();
       const std::string id = std::to_string(submissions.size() + 1);
@@ -130,6 +130,18 @@ void Station::installSubmissionRoutes() {
                              {"files", stored}});
       return Reply::ok(Json{{"article_id", id}});
     });
+  }
+};
+
+}  // namespace
+
+void Station::installSubmissionRoutes() {
+  auto routes = std::make_shared<SubmissionRoutes>(*this, options_.host, existingAction("pai", "api/upload/complete"));
+  addRoutes({
+      {"pai", "api/common/config", on(routes, &SubmissionRoutes::config)},
+      {"pai", "api/article/channels/", on(routes, &SubmissionRoutes::channels)},
+      {"pai", "api/upload/complete", on(routes, &SubmissionRoutes::uploadComplete)},
+      {"pai", "api/article/post/", on(routes, &SubmissionRoutes::post)},
   });
 }
 

@@ -39,33 +39,32 @@ bool namesChildren(const Json& entry) {
 
 Reply refused() { return Reply::failure(1, "栏目不存在"); }
 
-}  // namespace topic_routes
+// The topic routes.
+struct TopicRoutes {
+  Station& station;
+  Handler otherIndexes;  // the category index installed before, which answers every other category
+  Handler lists;         // the category lists, whose first page each child shows
 
-void Station::installTopicRoutes() {
-  namespace tr = topic_routes;
-
-  addAction("mob", tr::kCategoryAction, [this](const Request& request) {
-    const Json categories = data("category_index");
+  Reply category(const Request& request) {
+    const Json categories = station.data("category_index");
     const std::string catid = foundation::jsonString(request.params, "catid");
-    if (!categories.is_object() || !categories.contains(catid) || !categories[catid].is_object()) return tr::refused();
-    return Reply::ok({{"now", tr::categoryNode(categories[catid], hostUrl("mob"))}});
-  });
+    if (!categories.is_object() || !categories.contains(catid) || !categories[catid].is_object()) return refused();
+    return Reply::ok({{"now", categoryNode(categories[catid], station.hostUrl("mob"))}});
+  }
 
-  Handler otherIndexes = existingAction("mob", tr::kCategoryIndexAction);
-  Handler lists = existingAction("mob", tr::kListsAction);
-  addAction("mob", tr::kCategoryIndexAction, [this, otherIndexes, lists](const Request& request) {
-    const Json categories = data("category_index");
+  Reply categoryIndex(const Request& request) {
+    const Json categories = station.data("category_index");
     const std::string catid = foundation::jsonString(request.params, "catid");
     const Json entry = categories.is_object() ? categories.value(catid, Json()) : Json();
-    if (!tr::namesChildren(entry)) return otherIndexes ? otherIndexes(request) : tr::refused();
-    const int64_t count = std::clamp<int64_t>(
-        foundation::jsonInt(request.params, "_ck_c_num", tr::kDefaultItemsPerChild), 0, tr::kMostItemsPerChild);
-    const std::string mob = hostUrl("mob");
+    if (!namesChildren(entry)) return otherIndexes ? otherIndexes(request) : refused();
+    const int64_t count = std::clamp<int64_t>(foundation::jsonInt(request.params, "_ck_c_num", kDefaultItemsPerChild),
+                                              0, kMostItemsPerChild);
+    const std::string mob = station.hostUrl("mob");
     Json children = Json::array();
     for (const auto& id : entry["children"]) {
       const std::string childId = id.get<std::string>();
       if (!categories.contains(childId) || !categories[childId].is_object()) continue;
-      Json child = tr::categoryNode(categories[childId], mob);
+      Json child = categoryNode(categories[childId], mob);
       Json items = Json::array();
       if (lists && count > 0) {
         // The child's first page, exactly as its own list would show it.
@@ -79,9 +78,21 @@ void Station::installTopicRoutes() {
       child["lists"] = items;
       children.push_back(child);
     }
-    Json topic = tr::categoryNode(entry, mob);
+    Json topic = categoryNode(entry, mob);
     topic["children"] = children;
     return Reply::ok(topic);
+  }
+};
+
+}  // namespace topic_routes
+
+void Station::installTopicRoutes() {
+  namespace tr = topic_routes;
+  auto routes = std::make_shared<tr::TopicRoutes>(*this, existingAction("mob", tr::kCategoryIndexAction),
+                                                  existingAction("mob", tr::kListsAction));
+  addRoutes({
+      {"mob", tr::kCategoryAction, on(routes, &tr::TopicRoutes::category)},
+      {"mob", tr::kCategoryIndexAction, on(routes, &tr::TopicRoutes::categoryIndex)},
   });
 }
 

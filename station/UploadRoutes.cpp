@@ -30,6 +30,47 @@ bool isVideoFile(const std::filesystem::path& file) {
   return extension == ".mp4" || extension == ".mov" || extension == ".m4v" || extension == ".3gp";
 }
 
+// The upload routes on the FTP server's files.
+struct UploadRoutes {
+  Station& station;
+
+  // Idempotent: the file either is on the FTP server or is not.
+  Reply complete(const Request& r) {
+    const std::string relative =
+        r.params.is_object() && r.params.contains("filepath") && r.params["filepath"].is_string()
+            ? r.params["filepath"].get<std::string>()
+            : std::string();
+    auto file = fileUnderRoot(station.ftpRoot(), relative);
+    std::error_code ec;
+    if (!file || !std::filesystem::is_regular_file(*file, ec)) return Reply::failure(1, "文件不存在");
+    // A video's cover is its first picture, made once the file is all there; a file without one
+    // keeps the stock cover.
+    if (isVideoFile(*file) && !std::filesystem::exists(videoCoverPath(file->string()), ec))
+      makeVideoCover(file->string());
+    return Reply::ok(Json::object());
+  }
+
+  Reply createActivity(const Request&) { return Reply::ok(Json::object()); }
+
+  // A file the FTP server holds.
+  Reply upload(const Request& r) {
+    std::string relative = r.action;
+    if (auto q = relative.find('?'); q != std::string::npos) relative.resize(q);
+    auto file = fileUnderRoot(station.ftpRoot(), relative);
+    std::error_code ec;
+    if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+      Reply missing = Reply::failure(404, "文件不存在");
+      missing.status = 404;
+      return missing;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    Reply reply;
+    reply.raw = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    reply.contentType = "application/octet-stream";
+    return reply;
+  }
+};
+
 }  // namespace
 
 std::optional<std::string> Station::uploadedVideoCover(const std::string& filepath) const {
@@ -58,43 +99,12 @@ std::string Station::ftpRoot() const {
 }
 
 void Station::installUploadRoutes() {
-  // Idempotent: the file either is on the FTP server or is not.
-  addAction("pai", "api/upload/complete", [this](const Request& r) {
-    const std::string relative =
-        r.params.is_object() && r.params.contains("filepath") && r.params["filepath"].is_string()
-            ? r.params["filepath"].get<std::string>()
-            : std::string();
-    auto file = fileUnderRoot(ftpRoot(), relative);
-    std::error_code ec;
-    if (!file || !std::filesystem::is_regular_file(*file, ec)) return Reply::failure(1, "文件不存在");
-    // A video's cover is its first picture, made once the file is all there; a file without one
-    // keeps the stock cover.
-    if (isVideoFile(*file) && !std::filesystem::exists(videoCoverPath(file->string()), ec))
-      makeVideoCover(file->string());
-    return Reply::ok(Json::object());
+  auto routes = std::make_shared<UploadRoutes>(*this);
+  addRoutes({
+      {"pai", "api/upload/complete", on(routes, &UploadRoutes::complete)},
+      {"pai", "api/activity/create", on(routes, &UploadRoutes::createActivity)},
+      {"pai", "uploads/*", on(routes, &UploadRoutes::upload), Signing::None},
   });
-
-  addAction("pai", "api/activity/create", [](const Request&) { return Reply::ok(Json::object()); });
-
-  addPrefixAction(
-      "pai", "uploads/",
-      [this](const Request& r) -> Reply {
-        std::string relative = r.action;
-        if (auto q = relative.find('?'); q != std::string::npos) relative.resize(q);
-        auto file = fileUnderRoot(ftpRoot(), relative);
-        std::error_code ec;
-        if (!file || !std::filesystem::is_regular_file(*file, ec)) {
-          Reply missing = Reply::failure(404, "文件不存在");
-          missing.status = 404;
-          return missing;
-        }
-        std::ifstream in(*file, std::ios::binary);
-        Reply reply;
-        reply.raw = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        reply.contentType = "application/octet-stream";
-        return reply;
-      },
-      Signing::None);
 }
 
 }  // namespace station

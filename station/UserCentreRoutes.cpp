@@ -144,13 +144,16 @@ std::map<std::string, std::string> formFields(const std::string& body) {
   return fields;
 }
 
-}  // namespace
+// The user centre routes' state: the feedback kept, and the handlers.
+struct UserCentreRoutes {
+  Station& station;
+  FeedbackBook feedback;
 
-void Station::installUserCentreRoutes() {
-  const auto today = [this] { return (nowTime() + kSignZoneOffset) / kSignDay; };
+  // The day of the sign-in, in the station's time zone.
+  int64_t today() { return (station.nowTime() + kSignZoneOffset) / kSignDay; }
 
-  addAction("fun", "usercenter/qiandaocheck", [this, today](const Request& request) {
-    return withSignedInUser(request.params, [&](Json& user) {
+  Reply signInState(const Request& request) {
+    return station.withSignedInUser(request.params, [&](Json& user) {
       int64_t days = 0, last = 0;
       const int64_t now = today();
       signState(user, now, days, last);
@@ -158,10 +161,10 @@ void Station::installUserCentreRoutes() {
           last == now ? kSignedToday : "今日还未签到，签到可领" + std::to_string(kSignPoints) + "个积分";
       return Reply::ok({{"lianxu", days}, {"message", message}});
     });
-  });
+  }
 
-  addAction("fun", "usercenter/qiandao", [this, today](const Request& request) {
-    return withSignedInUser(request.params, [&](Json& user) {
+  Reply signIn(const Request& request) {
+    return station.withSignedInUser(request.params, [&](Json& user) {
       int64_t days = 0, last = 0;
       const int64_t now = today();
       signState(user, now, days, last);
@@ -171,14 +174,14 @@ void Station::installUserCentreRoutes() {
       addSignPoints(user, kSignPoints);
       return Reply::ok({{"message", "签到成功，获得" + std::to_string(kSignPoints) + "个积分"}}, "签到成功");
     });
-  });
+  }
 
   // Only a signed-in user's history is kept; the application ignores the answer.
-  addAction("mob", kAddBookmarkAction, [this](const Request& request) {
+  Reply addBookmark(const Request& request) {
     const std::string id = centreText(request.params, "id");
     if (id.empty()) return Reply::failure(kBookmarkRefused, "记录失败");
-    return withSignedInUser(request.params, [&](Json& user) {
-      Json& marks = userMarks(user, kBookmarks);
+    return station.withSignedInUser(request.params, [&](Json& user) {
+      Json& marks = station.userMarks(user, kBookmarks);
       Json kept = Json::array();
       std::string record;
       for (const Json& mark : marks) {
@@ -197,48 +200,58 @@ void Station::installUserCentreRoutes() {
                       {"id", id},
                       {"catid", centreText(request.params, "catid")},
                       {"nowtime", foundation::jsonInt(request.params, "nowtime")},
-                      {"inputtime", nowTime()}});
+                      {"inputtime", station.nowTime()}});
       marks = std::move(kept);
       return Reply::ok({{"message", "记录成功"}});
     });
-  });
+  }
 
-  addAction("mob", kBookmarkAction, [this](const Request& request) {
-    return marksAction(request, kBookmarks, {"删除失败", "记录不存在", "删除成功"});
-  });
+  Reply bookmarks(const Request& request) {
+    return station.marksAction(request, kBookmarks, {"删除失败", "记录不存在", "删除成功"});
+  }
 
   // The feedback form: a plain page of the content site, opened with its form token. What is posted
   // is kept with the station's state, so it outlasts a restart.
-  auto feedback = std::make_shared<FeedbackBook>();
-  addPrefixAction(
-      "mob", kFeedbackPrefix,
-      [this, feedback](const Request& request) {
-        if (feedbackQueryValue(request.action, "formid") != "16") return feedbackPage(404, "<p>表单不存在</p>");
-        if (feedbackQueryValue(request.action, "pc_hash") != kFeedbackToken)
-          return feedbackPage(403, "<p>表单令牌无效</p>");
-        if (request.method != "POST") return feedbackPage(200, feedbackForm(""));
-        auto fields = formFields(request.body);
-        const FeedbackTyped typed{fields["info[type]"], fields["info[content]"], fields["info[contact]"]};
-        const std::string content = foundation::trim(typed.content);
-        const std::string contact = foundation::trim(typed.contact);
-        std::string kind = typed.kind;
-        if (std::find(std::begin(kFeedbackKinds), std::end(kFeedbackKinds), kind) == std::end(kFeedbackKinds))
-          kind = kFeedbackKinds[std::size(kFeedbackKinds) - 1];
-        // A refusal gives the form back with what was typed in it.
-        if (content.empty()) return feedbackPage(400, feedbackForm("请填写反馈内容", typed));
-        if (formCharacters(content) > kFeedbackContentLimit || formCharacters(contact) > kFeedbackContactLimit)
-          return feedbackPage(400, feedbackForm("反馈内容过长，请精简后再提交", typed));
-        std::lock_guard lock(feedback->mutex);
-        if (!feedback->restored) {
-          feedback->restored = true;
-          if (auto kept = keptState(kFeedbackState); kept && kept->is_array()) feedback->entries = *kept;
-        }
-        feedback->entries.push_back({{"type", kind}, {"content", content}, {"contact", contact}, {"time", nowTime()}});
-        while (feedback->entries.size() > kFeedbackKept) feedback->entries.erase(feedback->entries.begin());
-        keepState(kFeedbackState, feedback->entries);
-        return feedbackPage(200, "<h3>用户反馈</h3><p>提交成功，感谢您的反馈！</p>");
-      },
-      Signing::None);
+  Reply feedbackAction(const Request& request) {
+    if (feedbackQueryValue(request.action, "formid") != "16") return feedbackPage(404, "<p>表单不存在</p>");
+    if (feedbackQueryValue(request.action, "pc_hash") != kFeedbackToken)
+      return feedbackPage(403, "<p>表单令牌无效</p>");
+    if (request.method != "POST") return feedbackPage(200, feedbackForm(""));
+    auto fields = formFields(request.body);
+    const FeedbackTyped typed{fields["info[type]"], fields["info[content]"], fields["info[contact]"]};
+    const std::string content = foundation::trim(typed.content);
+    const std::string contact = foundation::trim(typed.contact);
+    std::string kind = typed.kind;
+    if (std::find(std::begin(kFeedbackKinds), std::end(kFeedbackKinds), kind) == std::end(kFeedbackKinds))
+      kind = kFeedbackKinds[std::size(kFeedbackKinds) - 1];
+    // A refusal gives the form back with what was typed in it.
+    if (content.empty()) return feedbackPage(400, feedbackForm("请填写反馈内容", typed));
+    if (formCharacters(content) > kFeedbackContentLimit || formCharacters(contact) > kFeedbackContactLimit)
+      return feedbackPage(400, feedbackForm("反馈内容过长，请精简后再提交", typed));
+    std::lock_guard lock(feedback.mutex);
+    if (!feedback.restored) {
+      feedback.restored = true;
+      if (auto kept = station.keptState(kFeedbackState); kept && kept->is_array()) feedback.entries = *kept;
+    }
+    feedback.entries.push_back(
+        {{"type", kind}, {"content", content}, {"contact", contact}, {"time", station.nowTime()}});
+    while (feedback.entries.size() > kFeedbackKept) feedback.entries.erase(feedback.entries.begin());
+    station.keepState(kFeedbackState, feedback.entries);
+    return feedbackPage(200, "<h3>用户反馈</h3><p>提交成功，感谢您的反馈！</p>");
+  }
+};
+
+}  // namespace
+
+void Station::installUserCentreRoutes() {
+  auto routes = std::make_shared<UserCentreRoutes>(*this);
+  addRoutes({
+      {"fun", "usercenter/qiandaocheck", on(routes, &UserCentreRoutes::signInState)},
+      {"fun", "usercenter/qiandao", on(routes, &UserCentreRoutes::signIn)},
+      {"mob", kAddBookmarkAction, on(routes, &UserCentreRoutes::addBookmark)},
+      {"mob", kBookmarkAction, on(routes, &UserCentreRoutes::bookmarks)},
+      {"mob", std::string(kFeedbackPrefix) + "*", on(routes, &UserCentreRoutes::feedbackAction), Signing::None},
+  });
 }
 
 }  // namespace station

@@ -28,26 +28,37 @@ Json replyItem(const Json& entry, int64_t now, const std::string& mob) {
   return record;
 }
 
-}  // namespace vod_routes
+// The on-demand items' route.
+struct VodRoutes {
+  Station& station;
+  Handler earlier;  // the item handler installed before, which answers every other item
 
-void Station::installVodRoutes() {
-  Handler earlier = existingAction("mob", kVodShowAction);
-  addAction("mob", kVodShowAction, [this, earlier](const Request& request) {
+  Reply show(const Request& request) {
     const std::string id = foundation::jsonString(request.params, "id");
     const std::string catid = foundation::jsonString(request.params, "catid");
-    const Json sample = data("vod");
+    const Json sample = station.data("vod");
     if (!id.empty() && sample.is_object() && sample.contains("items") && sample["items"].is_array()) {
-      const std::string mob = hostUrl("mob");
+      const std::string mob = station.hostUrl("mob");
       for (const Json& entry : sample["items"]) {
         if (!entry.is_object() || foundation::jsonString(entry, "id") != id) continue;
         if (!catid.empty() && foundation::jsonString(entry, "catid") != catid) continue;
-        Json record = vod_routes::replyItem(entry, nowTime(), mob);
-        const std::string mark = favouriteRecord(request.params, id);
+        Json record = vod_routes::replyItem(entry, station.nowTime(), mob);
+        const std::string mark = station.favouriteRecord(request.params, id);
         record["ifinfavorite"] = mark.empty() ? "0" : mark;
         return Reply::ok(record);
       }
     }
     return earlier ? earlier(request) : Reply::failure(1, "内容不存在");
+  }
+};
+
+}  // namespace vod_routes
+
+void Station::installVodRoutes() {
+  using namespace vod_routes;
+  auto routes = std::make_shared<VodRoutes>(*this, existingAction("mob", kVodShowAction));
+  addRoutes({
+      {"mob", kVodShowAction, on(routes, &VodRoutes::show)},
   });
 }
 

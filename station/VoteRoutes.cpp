@@ -65,43 +65,45 @@ Json pollFor(const Json& sample, const std::set<std::string>* chosen, bool resul
   return poll;
 }
 
-}  // namespace vote_routes
+// The poll routes' state: the ballots, and the handlers.
+struct VoteRoutes {
+  Station& station;
+  VoteBook book;
 
-void Station::installVoteRoutes() {
-  using namespace vote_routes;
-  auto book = std::make_shared<VoteBook>();
   // Under the book's lock: the ballots kept at an earlier run, read once.
-  auto restored = [this, book]() -> VoteBook& {
-    if (!book->restored) {
-      book->restored = true;
-      if (auto kept = keptState("votes"); kept && kept->is_object()) try {
-          kept->get_to(book->ballots);
+  VoteBook& restored() {
+    if (!book.restored) {
+      book.restored = true;
+      if (auto kept = station.keptState("votes"); kept && kept->is_object()) try {
+          kept->get_to(book.ballots);
         } catch (const nlohmann::json::exception&) {
-          book->ballots.clear();
+          book.ballots.clear();
         }
     }
-    return *book;
-  };
+    return book;
+  }
 
-  auto answer = [this, book, restored](const Request& request, bool result) {
+  // The poll the request names as its device sees it (pollFor).
+  Reply answer(const Request& request, bool result) {
     const std::string id = foundation::jsonString(request.params, "subjectid");
-    const Json polls = data("votes");
+    const Json polls = station.data("votes");
     if (id.empty() || !polls.is_object() || !polls.contains(id)) return refused("投票不存在");
     const std::string device = foundation::jsonString(request.params, "uuid");
-    std::lock_guard lock(book->mutex);
+    std::lock_guard lock(book.mutex);
     const auto& ballots = restored().ballots[id];
     auto mine = ballots.find(device);
     const std::set<std::string>* chosen = device.empty() || mine == ballots.end() ? nullptr : &mine->second;
     const Json sample =
-        foundation::parseJson(foundation::replaceAll(polls[id].dump(), "{{mob}}", hostUrl("mob"))).value_or(polls[id]);
+        foundation::parseJson(foundation::replaceAll(polls[id].dump(), "{{mob}}", station.hostUrl("mob")))
+            .value_or(polls[id]);
     return Reply::ok(pollFor(sample, chosen, result, ballots));
-  };
-  addAction("mob", kShowAction, [answer](const Request& request) { return answer(request, false); });
-  addAction("mob", kResultAction, [answer](const Request& request) { return answer(request, true); });
+  }
+  Reply show(const Request& request) { return answer(request, false); }
+  Reply results(const Request& request) { return answer(request, true); }
 
-  addAction("mob", kPostAction, [this, book, restored](const Request& request) {
+  Reply vote(const Request& request) {
     const std::string id = foundation::jsonString(request.params, "subjectid");
-    const Json polls = data("votes");
+    const Json polls = station.data("votes");
     if (id.empty() || !polls.is_object() || !polls.contains(id)) return refused("投票不存在");
     const Json& poll = polls[id];
     if (foundation::jsonInt(poll, "status") != 1) return refused("投票已结束");
@@ -123,12 +125,24 @@ void Station::installVoteRoutes() {
     const int64_t n = static_cast<int64_t>(picks.size());
     if (n > most) return refused("最多选择" + std::to_string(most) + "项");
     if (n < least) return refused("最少选择" + std::to_string(least) + "项");
-    std::lock_guard lock(book->mutex);
+    std::lock_guard lock(book.mutex);
     auto& ballots = restored().ballots[id];
     if (ballots.count(device)) return refused("您已投过票");
     ballots[device] = picks;
-    keepState("votes", book->ballots);
+    station.keepState("votes", book.ballots);
     return Reply::ok({{"message", "投票成功"}}, "投票成功");
+  }
+};
+
+}  // namespace vote_routes
+
+void Station::installVoteRoutes() {
+  using namespace vote_routes;
+  auto routes = std::make_shared<VoteRoutes>(*this);
+  addRoutes({
+      {"mob", kShowAction, on(routes, &VoteRoutes::show)},
+      {"mob", kResultAction, on(routes, &VoteRoutes::results)},
+      {"mob", kPostAction, on(routes, &VoteRoutes::vote)},
   });
 }
 
