@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace device {
+
+class MessageComposer;
 
 // Facts about the device the application runs on. The defaults describe the device the
 // application is tried on here: an "iPhone" with system version "9.3" and a 375×667-point screen at
@@ -18,7 +21,6 @@ class Device {
   static Device& current();
 
   const std::string& model() const { return model_; }                  // "iPhone"
-  const std::string& systemName() const { return systemName_; }        // "iPhone OS"
   const std::string& systemVersion() const { return systemVersion_; }  // "9.3"
   const std::string& machine() const { return machine_; }              // hardware identifier
   const ScreenInfo& screen() const { return screen_; }
@@ -33,13 +35,13 @@ class Device {
   const std::string& vendorIdentifier() const;
 
   void setModel(std::string v) { model_ = std::move(v); }
-  void setSystemVersion(std::string v) { systemVersion_ = std::move(v); }
-  void setMachine(std::string v) { machine_ = std::move(v); }
-  void setScreen(ScreenInfo s) { screen_ = s; }
-  void setNetworkTypeCode(int code) { networkTypeCode_ = code; }
-  void setHasDataNetworkItem(bool shown) { hasDataNetworkItem_ = shown; }
+  void setSystemVersionForTesting(std::string v) { systemVersion_ = std::move(v); }
+  void setMachineForTesting(std::string v) { machine_ = std::move(v); }
+  void setScreenForTesting(ScreenInfo s) { screen_ = s; }
+  void setNetworkTypeCodeForTesting(int code) { networkTypeCode_ = code; }
+  void setHasDataNetworkItemForTesting(bool shown) { hasDataNetworkItem_ = shown; }
   // Overrides the identifier for this process (tests, the shell); nothing is stored.
-  void setVendorIdentifier(std::string v) { vendorIdentifier_ = std::move(v); }
+  void setVendorIdentifierForTesting(std::string v) { vendorIdentifier_ = std::move(v); }
   // Back to the defaults (tests); the identifier is read again from the keychain when next asked.
   void reset();
 
@@ -50,12 +52,18 @@ class Device {
   static std::string makeIdentifier();
 
  private:
+  // The text-message composer keeps here whether the device can send texts and the one composer on
+  // its screen; MessageComposer::reset, not reset(), clears them.
+  friend class MessageComposer;
+
   Device() { reset(); }
   std::string model_, systemName_, systemVersion_, machine_;
   mutable std::string vendorIdentifier_;  // empty until first asked for
   ScreenInfo screen_;
   int networkTypeCode_ = 5;
   bool hasDataNetworkItem_ = true;
+  bool canSendText_ = true;
+  std::shared_ptr<MessageComposer> presentedComposer_;
 };
 
 }  // namespace device

@@ -1,38 +1,35 @@
 #include "platform/device/MessageComposer.h"
 
+#include "platform/device/Device.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace device {
 
-namespace {
-bool g_canSendText = true;
-std::shared_ptr<MessageComposer> g_presented;
-}  // namespace
-
-bool MessageComposer::canSendText() { return g_canSendText; }
-void MessageComposer::setCanSendText(bool can) { g_canSendText = can; }
+bool MessageComposer::canSendText() { return Device::current().canSendText_; }
+void MessageComposer::setCanSendTextForTesting(bool can) { Device::current().canSendText_ = can; }
 
 std::shared_ptr<MessageComposer> MessageComposer::create() {
   return std::shared_ptr<MessageComposer>(new MessageComposer());
 }
 
 void MessageComposer::present(bool animated) {
-  if (g_presented && g_presented.get() != this)
+  auto& shown = Device::current().presentedComposer_;
+  if (shown && shown.get() != this)
     foundation::log::error("message composer: another composer is on screen; it is replaced");
   animated_ = animated;
   finished_ = false;
-  g_presented = shared_from_this();
+  shown = shared_from_this();
 }
 
 void MessageComposer::dismiss(bool animated) {
   animated_ = animated;
-  if (g_presented.get() == this) g_presented.reset();
+  if (auto& shown = Device::current().presentedComposer_; shown.get() == this) shown.reset();
 }
 
-bool MessageComposer::isPresented() const { return g_presented.get() == this; }
+bool MessageComposer::isPresented() const { return Device::current().presentedComposer_.get() == this; }
 
-std::shared_ptr<MessageComposer> MessageComposer::presented() { return g_presented; }
+std::shared_ptr<MessageComposer> MessageComposer::presented() { return Device::current().presentedComposer_; }
 
 bool MessageComposer::finish(Result result) {
   if (!isPresented() || finished_) return false;
@@ -44,8 +41,8 @@ bool MessageComposer::finish(Result result) {
 }
 
 void MessageComposer::reset() {
-  g_presented.reset();
-  g_canSendText = true;
+  Device::current().presentedComposer_.reset();
+  Device::current().canSendText_ = true;
 }
 
 }  // namespace device

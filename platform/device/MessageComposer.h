@@ -17,7 +17,7 @@ class MessageComposer : public std::enable_shared_from_this<MessageComposer> {
 
   // Whether the device can send text messages (yes unless tests or the shell say otherwise).
   static bool canSendText();
-  static void setCanSendText(bool can);
+  static void setCanSendTextForTesting(bool can);
 
   static std::shared_ptr<MessageComposer> create();
 
@@ -26,14 +26,14 @@ class MessageComposer : public std::enable_shared_from_this<MessageComposer> {
   void setRecipients(std::vector<std::string> recipients) { recipients_ = std::move(recipients); }
   const std::vector<std::string>& recipients() const { return recipients_; }
   void disableUserAttachments() { attachmentsDisabled_ = true; }
-  bool userAttachmentsDisabled() const { return attachmentsDisabled_; }
+  bool userAttachmentsDisabledForTesting() const { return attachmentsDisabled_; }
   void setFinishHandler(FinishHandler handler) { onFinish_ = std::move(handler); }
 
   // Puts the composer on screen (it stays alive until dismissed); one composer at a time.
   void present(bool animated);
   void dismiss(bool animated);
   bool isPresented() const;
-  bool wasAnimated() const { return animated_; }
+  bool wasAnimatedForTesting() const { return animated_; }
 
   // The other side: the composer on screen, if any.
   static std::shared_ptr<MessageComposer> presented();

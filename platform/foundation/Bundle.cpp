@@ -38,11 +38,6 @@ bool Bundle::selectEdition(const std::string& appType) {
 
 Bundle::Bundle(std::string path) : path_(std::move(path)) {}
 
-Json Bundle::objectForInfoDictionaryKey(const std::string& key) const {
-  auto it = info_.find(key);
-  return it == info_.end() ? Json() : *it;
-}
-
 std::optional<std::string> Bundle::infoString(const std::string& key) const {
   auto it = info_.find(key);
   if (it == info_.end() || it->is_null() || it->is_object() || it->is_array()) return std::nullopt;

@@ -22,8 +22,6 @@ class Bundle {
   const std::string& path() const { return path_; }
   const Json& infoDictionary() const { return info_; }
   void setInfoDictionary(Json info) { info_ = std::move(info); }
-  // The value under an Info key; null when missing.
-  Json objectForInfoDictionaryKey(const std::string& key) const;
   // A text value (numbers in decimal); none when the key is missing or not a scalar.
   std::optional<std::string> infoString(const std::string& key) const;
   // The version the user sees ("CFBundleShortVersionString"); empty when the Info has none.

@@ -26,14 +26,28 @@ namespace foundation::log {
 
 namespace {
 
-std::mutex g_captureMutex;
-CaptureFn g_capture;
+// What the log does apart from its sinks, kept apart from them so that a program that only prints
+// (`tvapp --help`) never makes the sinks and their writer thread. Read from any thread that logs.
+struct LogSwitches {
+  std::mutex captureMutex;
+  CaptureFn capture;  // under captureMutex
+  std::atomic<bool> consoleShown{true};
+  // Said once on standard error when the log cannot be written (a full or read-only disk); after it
+  // the log keeps quiet rather than filling the terminal with the library's own error lines.
+  std::atomic<bool> writeProblemSaid{false};
+};
+
+LogSwitches& switches() {
+  static LogSwitches* s = new LogSwitches();  // lives for the process: other statics log at exit
+  return *s;
+}
 
 void deliverToCapture(const std::string& level, const std::string& line) {
   CaptureFn capture;
   {
-    std::lock_guard lock(g_captureMutex);
-    capture = g_capture;
+    LogSwitches& s = switches();
+    std::lock_guard lock(s.captureMutex);
+    capture = s.capture;
   }
   if (capture) capture(level, line);
 }
@@ -90,22 +104,16 @@ class WrittenMark final : public spdlog::sinks::sink {
 // queue makes the logging thread wait for a slot (no line is dropped).
 constexpr size_t kQueueSlots = 64;
 
-std::atomic<bool> g_consoleShown{true};
-
 // Standard error while the console is shown.
 class ConsoleSink final : public spdlog::sinks::stderr_sink_mt {
  public:
   void log(const spdlog::details::log_msg& msg) override {
-    if (g_consoleShown.load()) spdlog::sinks::stderr_sink_mt::log(msg);
+    if (switches().consoleShown.load()) spdlog::sinks::stderr_sink_mt::log(msg);
   }
 };
 
-// Said once on standard error when the log cannot be written (a full or read-only disk); after it
-// the log keeps quiet rather than filling the terminal with the library's own error lines.
-std::atomic<bool> g_writeProblemSaid{false};
-
 void sayWriteProblemOnce(const std::string& why) {
-  if (g_writeProblemSaid.exchange(true)) return;
+  if (switches().writeProblemSaid.exchange(true)) return;
   std::fprintf(stderr, "tvapp: 日志无法写入（%s），此后不再记录日志；程序照常运行\n", why.c_str());
   std::fflush(stderr);
 }
@@ -191,7 +199,7 @@ void error(const std::string& line) {
 
 void console(const std::string& line) {
   auto& l = loggers();
-  if (g_consoleShown.load())
+  if (switches().consoleShown.load())
     std::fprintf(stderr, "%s\n", line.c_str());
   else if (l.hasFile)
     queueLine(line);  // the plain prints go where the log goes
@@ -233,7 +241,7 @@ std::string rollingFilePath() {
   return l.hasFile && l.file ? l.file->filename() : std::string();
 }
 
-void setConsoleShown(bool shown) { g_consoleShown = shown; }
+void setConsoleShown(bool shown) { switches().consoleShown = shown; }
 
 void flush() {
   auto& l = loggers();
@@ -245,8 +253,9 @@ void flush() {
 }
 
 void setCapture(CaptureFn capture) {
-  std::lock_guard lock(g_captureMutex);
-  g_capture = std::move(capture);
+  LogSwitches& s = switches();
+  std::lock_guard lock(s.captureMutex);
+  s.capture = std::move(capture);
 }
 
 struct ScopedCapture::State {

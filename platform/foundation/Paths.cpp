@@ -17,9 +17,17 @@ namespace fs = std::filesystem;
 namespace foundation::paths {
 
 namespace {
-std::mutex g_mutex;
-std::string g_home;
-std::string g_resources;
+// The installation's folders, set at start (or by a test) and read from any thread.
+struct Folders {
+  std::mutex mutex;
+  std::string home;       // under mutex; empty until set or first asked for
+  std::string resources;  // under mutex; empty: the built-in folder
+};
+
+Folders& folders() {
+  static Folders* f = new Folders();  // lives for the process: other statics ask for paths at exit
+  return *f;
+}
 
 // The home as an absolute path: pages address their pictures with file:// addresses built from it,
 // and a relative one ("a/") would read as a host name there. The folder the program started in is
@@ -47,18 +55,20 @@ void makeTree(const std::string& home) {
 }  // namespace
 
 void setHome(const std::string& home) {
-  std::lock_guard lock(g_mutex);
-  g_home = absoluteHome(home);
-  makeTree(g_home);
+  Folders& f = folders();
+  std::lock_guard lock(f.mutex);
+  f.home = absoluteHome(home);
+  makeTree(f.home);
 }
 
 const std::string& home() {
-  std::lock_guard lock(g_mutex);
-  if (g_home.empty()) {
-    g_home = defaultHome();
-    makeTree(g_home);
+  Folders& f = folders();
+  std::lock_guard lock(f.mutex);
+  if (f.home.empty()) {
+    f.home = defaultHome();
+    makeTree(f.home);
   }
-  return g_home;
+  return f.home;
 }
 
 std::string documents() { return home() + "/Documents"; }
@@ -68,8 +78,9 @@ std::string applicationSupport() { return home() + "/Library/Application Support
 std::string temporary() { return home() + "/tmp/"; }
 
 std::string resources() {
-  std::lock_guard lock(g_mutex);
-  if (!g_resources.empty()) return g_resources;
+  Folders& f = folders();
+  std::lock_guard lock(f.mutex);
+  if (!f.resources.empty()) return f.resources;
   if (const char* env = std::getenv("TVAPP_RESOURCES"); env && *env) return env;
 #ifdef TVAPP_RESOURCES_DIR
   return TVAPP_RESOURCES_DIR;
@@ -79,8 +90,9 @@ std::string resources() {
 }
 
 void setResources(const std::string& folder) {
-  std::lock_guard lock(g_mutex);
-  g_resources = folder;
+  Folders& f = folders();
+  std::lock_guard lock(f.mutex);
+  f.resources = folder;
 }
 
 std::string generatedCounterpart(const std::string& path) {

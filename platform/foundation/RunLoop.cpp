@@ -13,11 +13,16 @@
 namespace foundation {
 
 namespace {
-// Read without the lock by the main thread, which is the only one that installs and ends loops.
-std::atomic<RunLoop*> g_main{nullptr};
-// Held while a loop is installed or leaves, and while another thread queues a task on the main
-// loop: a loop cannot end between being found and taking the task.
-std::mutex g_mainMutex;
+// The main loop of the moment: the one run loop of the main thread (a test installs one per case).
+// Constant-initialised, so that any thread may ask for it from the first instruction on.
+struct InstalledMain {
+  // Read without the lock by the main thread, which is the only one that installs and ends loops.
+  std::atomic<RunLoop*> loop{nullptr};
+  // Held while a loop is installed or leaves, and while another thread queues a task on the main
+  // loop: a loop cannot end between being found and taking the task.
+  std::mutex mutex;
+};
+constinit InstalledMain g_installedMain;
 
 // The process's first thread (its id is the process's), the thread main() of the program runs on.
 bool onProcessThread() {
@@ -73,8 +78,8 @@ RunLoop::RunLoop(Clock& clock)
     : clock_(clock), thread_(std::this_thread::get_id()), posterTarget_(std::make_shared<LoopPoster::Target>()) {
   posterTarget_->loop = this;
   {
-    std::lock_guard lock(g_mainMutex);
-    previous_ = g_main.exchange(this);
+    std::lock_guard lock(g_installedMain.mutex);
+    previous_ = g_installedMain.loop.exchange(this);
   }
   installed_ = true;
   previousClock_ = &Clock::current();
@@ -100,9 +105,9 @@ RunLoop::~RunLoop() {
   }
   if (installed_) {
     {
-      std::lock_guard lock(g_mainMutex);
+      std::lock_guard lock(g_installedMain.mutex);
       RunLoop* expected = this;
-      g_main.compare_exchange_strong(expected, previous_);
+      g_installedMain.loop.compare_exchange_strong(expected, previous_);
     }
     Clock::install(previousClock_ == &SystemClock::instance() ? nullptr : previousClock_);
   }
@@ -118,18 +123,18 @@ bool RunLoop::isLoopThread() const {
 }
 
 RunLoop& RunLoop::main() {
-  RunLoop* loop = g_main.load();
+  RunLoop* loop = g_installedMain.loop.load();
   if (loop) return *loop;
   static RunLoop* fallback = new RunLoop(FallbackTag{});  // lives for the process
   return *fallback;
 }
 
-RunLoop* RunLoop::installedMain() { return g_main.load(); }
+RunLoop* RunLoop::installedMain() { return g_installedMain.loop.load(); }
 
 void RunLoop::postToMain(std::function<void()> task) {
   {
-    std::lock_guard lock(g_mainMutex);
-    if (RunLoop* loop = g_main.load()) {
+    std::lock_guard lock(g_installedMain.mutex);
+    if (RunLoop* loop = g_installedMain.loop.load()) {
       loop->post(std::move(task));
       return;
     }
@@ -139,8 +144,8 @@ void RunLoop::postToMain(std::function<void()> task) {
 }
 
 bool RunLoop::onMainLoopThread() {
-  std::lock_guard lock(g_mainMutex);
-  const RunLoop* loop = g_main.load();
+  std::lock_guard lock(g_installedMain.mutex);
+  const RunLoop* loop = g_installedMain.loop.load();
   return !loop || loop->isLoopThread();
 }
 
@@ -348,12 +353,12 @@ void RunLoop::quit() {
   wake_.notify_all();
 }
 
-size_t RunLoop::pendingTasks() const {
+size_t RunLoop::pendingTasksForTesting() const {
   std::lock_guard lock(mutex_);
   return tasks_.size();
 }
 
-size_t RunLoop::scheduledTimers() const {
+size_t RunLoop::scheduledTimersForTesting() const {
   std::lock_guard lock(mutex_);
   return live_.size();
 }

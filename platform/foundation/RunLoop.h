@@ -140,8 +140,8 @@ class RunLoop {
   void run();
   void quit();
 
-  size_t pendingTasks() const;
-  size_t scheduledTimers() const;
+  size_t pendingTasksForTesting() const;
+  size_t scheduledTimersForTesting() const;
 
  private:
   friend class Timer;

@@ -13,34 +13,40 @@ namespace {
 // Bytes are stored as a one-key dictionary so that they survive the JSON file.
 constexpr const char* kBytesKey = "$bytes";
 
-std::unique_ptr<UserDefaults>& standardSlot() {
-  static std::unique_ptr<UserDefaults> slot;
-  return slot;
+// The installation's defaults, made on first use and made again when the home changes; written at
+// exit.
+struct StandardDefaults {
+  std::mutex mutex;
+  std::unique_ptr<UserDefaults> defaults;  // under mutex
+  bool savesAtExit = false;                // under mutex
+};
+
+StandardDefaults& standardDefaults() {
+  static StandardDefaults* s = new StandardDefaults();  // lives for the process: written at exit
+  return *s;
 }
-std::mutex g_standardMutex;
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
-  std::lock_guard lock(g_standardMutex);
-  auto& slot = standardSlot();
-  if (!slot) {
-    slot = std::make_unique<UserDefaults>(paths::preferences() + "/defaults.json");
-    static bool registered = [] {
+  StandardDefaults& s = standardDefaults();
+  std::lock_guard lock(s.mutex);
+  if (!s.defaults) {
+    s.defaults = std::make_unique<UserDefaults>(paths::preferences() + "/defaults.json");
+    if (!s.savesAtExit) {
+      s.savesAtExit = true;
       std::atexit([] {
-        if (auto& s = standardSlot()) s->synchronize();
+        if (auto& defaults = standardDefaults().defaults) defaults->synchronize();
       });
-      return true;
-    }();
-    (void)registered;
+    }
   }
-  return *slot;
+  return *s.defaults;
 }
 
 void UserDefaults::reloadStandard() {
-  std::lock_guard lock(g_standardMutex);
-  auto& slot = standardSlot();
-  if (slot) slot->synchronize();
-  slot = std::make_unique<UserDefaults>(paths::preferences() + "/defaults.json");
+  StandardDefaults& s = standardDefaults();
+  std::lock_guard lock(s.mutex);
+  if (s.defaults) s.defaults->synchronize();
+  s.defaults = std::make_unique<UserDefaults>(paths::preferences() + "/defaults.json");
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
@@ -88,14 +94,6 @@ int64_t UserDefaults::integerForKey(const std::string& key) const {
   return 0;
 }
 
-double UserDefaults::doubleForKey(const std::string& key) const {
-  Json v = lookup(key);
-  if (v.is_number()) return v.get<double>();
-  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  if (v.is_string()) return doubleValue(v.get<std::string>());
-  return 0;
-}
-
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
   Json v = lookup(key);
   if (v.is_string()) return v.get<std::string>();
@@ -109,13 +107,7 @@ std::optional<Json> UserDefaults::arrayForKey(const std::string& key) const {
   return std::nullopt;
 }
 
-std::optional<Json> UserDefaults::dictionaryForKey(const std::string& key) const {
-  Json v = lookup(key);
-  if (v.is_object() && !v.contains(kBytesKey)) return v;
-  return std::nullopt;
-}
-
-std::optional<std::string> UserDefaults::dataForKey(const std::string& key) const {
+std::optional<std::string> UserDefaults::dataForKeyForTesting(const std::string& key) const {
   Json v = lookup(key);
   if (v.is_object() && v.contains(kBytesKey) && v[kBytesKey].is_string())
     return base64Decode(v[kBytesKey].get<std::string>());
@@ -129,7 +121,6 @@ bool UserDefaults::hasKey(const std::string& key) const { return !lookup(key).is
 
 void UserDefaults::setBool(const std::string& key, bool value) { setObject(key, value); }
 void UserDefaults::setInteger(const std::string& key, int64_t value) { setObject(key, value); }
-void UserDefaults::setDouble(const std::string& key, double value) { setObject(key, value); }
 void UserDefaults::setString(const std::string& key, const std::string& value) { setObject(key, value); }
 void UserDefaults::setData(const std::string& key, const std::string& bytes) {
   setObject(key, Json{{kBytesKey, base64Encode(bytes)}});

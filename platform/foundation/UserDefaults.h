@@ -26,18 +26,15 @@ class UserDefaults {
   // A stored number or numeric text both read as numbers; a missing entry reads as 0 / NO / none.
   bool boolForKey(const std::string& key) const;
   int64_t integerForKey(const std::string& key) const;
-  double doubleForKey(const std::string& key) const;
   std::optional<std::string> stringForKey(const std::string& key) const;
   std::optional<Json> arrayForKey(const std::string& key) const;
-  std::optional<Json> dictionaryForKey(const std::string& key) const;
-  std::optional<std::string> dataForKey(const std::string& key) const;
+  std::optional<std::string> dataForKeyForTesting(const std::string& key) const;
   // Any stored value; null when missing.
   Json objectForKey(const std::string& key) const;
   bool hasKey(const std::string& key) const;  // stored or registered
 
   void setBool(const std::string& key, bool value);
   void setInteger(const std::string& key, int64_t value);
-  void setDouble(const std::string& key, double value);
   void setString(const std::string& key, const std::string& value);
   void setData(const std::string& key, const std::string& bytes);
   // Stores any JSON value; null removes the key.

@@ -91,8 +91,8 @@ std::vector<HtmlElement> HtmlDocument::elementsWithTagName(const std::string& ta
   return found;
 }
 
-std::vector<HtmlElement> HtmlDocument::elementsWithAttribute(const std::string& name,
-                                                             const std::optional<std::string>& value) const {
+std::vector<HtmlElement> HtmlDocument::elementsWithAttributeForTesting(const std::string& name,
+                                                                       const std::optional<std::string>& value) const {
   std::vector<HtmlElement> found;
   auto r = root();
   if (!r) return found;
@@ -106,7 +106,7 @@ std::vector<HtmlElement> HtmlDocument::elementsWithAttribute(const std::string& 
   return found;
 }
 
-std::vector<HtmlElement> HtmlDocument::elementsContainingText(const std::string& text) const {
+std::vector<HtmlElement> HtmlDocument::elementsContainingTextForTesting(const std::string& text) const {
   std::vector<HtmlElement> found;
   auto r = root();
   if (!r) return found;

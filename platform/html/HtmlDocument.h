@@ -59,10 +59,10 @@ class HtmlDocument {
   std::optional<HtmlElement> firstWithXPathQuery(const std::string& query) const;
   std::vector<HtmlElement> elementsWithTagName(const std::string& tagName) const;
   // Elements that carry the attribute, optionally with exactly this value.
-  std::vector<HtmlElement> elementsWithAttribute(const std::string& name,
-                                                 const std::optional<std::string>& value = std::nullopt) const;
+  std::vector<HtmlElement> elementsWithAttributeForTesting(
+      const std::string& name, const std::optional<std::string>& value = std::nullopt) const;
   // Elements whose own text (their direct text nodes) contains the text.
-  std::vector<HtmlElement> elementsContainingText(const std::string& text) const;
+  std::vector<HtmlElement> elementsContainingTextForTesting(const std::string& text) const;
   // The whole page as HTML text in UTF-8, with the edits made to its elements; empty for a
   // document without elements.
   std::string htmlText() const;

@@ -94,7 +94,7 @@ void AudioStream::setVolume(float volume) {
   if (std::isfinite(volume)) volume_ = std::clamp(volume, 0.0f, 1.0f);
 }
 
-std::optional<double> AudioStream::bufferedEnd() const {
+std::optional<double> AudioStream::bufferedEndForTesting() const {
   std::lock_guard lock(mutex_);
   if (chunks_.empty()) return std::nullopt;
   return chunks_.back().end();
@@ -160,11 +160,6 @@ AudioOutput::~AudioOutput() {
   if (fileThread_.joinable()) fileThread_.join();
   if (deviceThread_.joinable()) deviceThread_.join();
   if (file_) std::fclose(file_);
-}
-
-void AudioOutput::useNone() {
-  close();
-  kind_ = Kind::None;
 }
 
 void AudioOutput::useSystem() {

@@ -50,7 +50,7 @@ class AudioStream {
   void setVolume(float volume);
   float volume() const { return volume_.load(); }
   // The end, on the item's time line, of the sound pushed so far; none when nothing is buffered.
-  std::optional<double> bufferedEnd() const;
+  std::optional<double> bufferedEndForTesting() const;
 
   // Adds `frames` frames of what is heard `ahead` seconds from now (negative: already past) into
   // `out`, times `gain`.
@@ -98,7 +98,6 @@ class AudioOutput {
   ~AudioOutput();
 
   // The output is chosen once by the program, on the main thread, before anything plays.
-  void useNone();
   // The system's sound service; the sound library is loaded and the device opened when the first
   // sound plays, on a thread of its own (a sound server can take seconds to answer, and the
   // screen goes on meanwhile). Without a device the sound is dropped, with one log line.
@@ -120,8 +119,8 @@ class AudioOutput {
   // session that only records, or an application in the background without a playback session,
   // is not heard; the system volume scales everything.
   void refreshSession();
-  bool isAudible() const { return audible_.load(); }
-  float masterGain() const { return master_.load(); }
+  bool isAudibleForTesting() const { return audible_.load(); }
+  float masterGainForTesting() const { return master_.load(); }
 
   // The mixer: `frames` frames, interleaved stereo, of what is heard `ahead` seconds from now.
   // Called by the output's thread.

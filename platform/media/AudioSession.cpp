@@ -89,8 +89,6 @@ VolumeSlider::VolumeSlider() {
       ui::ControlEventValueChanged);
 }
 
-double VolumeSlider::systemValue() const { return SystemVolume::shared().value(); }
-
 void VolumeSlider::setSystemValue(double value) {
   SystemVolume::shared().setValue(value);
   setValue(SystemVolume::shared().value());

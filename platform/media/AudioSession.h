@@ -37,7 +37,7 @@ class AudioSession {
 
   const std::string& category() const { return category_; }
   bool isActive() const { return active_; }
-  AudioSessionPortOverride outputOverride() const { return override_; }
+  AudioSessionPortOverride outputOverrideForTesting() const { return override_; }
 
   // Tests: the next calls fail with this description (none: they succeed again); reset() forgets
   // everything.
@@ -95,13 +95,12 @@ class NowPlayingInfoCenter {
   // Whether the system offers the centre (the check by its class name "MPNowPlayingInfoCenter").
   static bool isAvailable() { return true; }
   static NowPlayingInfoCenter& defaultCenter();
-  const Json& nowPlayingInfo() const { return info_; }
+  const Json& nowPlayingInfoForTesting() const { return info_; }
   // Null clears it.
   void setNowPlayingInfo(Json info) {
     info_ = std::move(info);
     ++updates_;
   }
-  int updateCount() const { return updates_; }
   void reset() {
     info_ = nullptr;
     updates_ = 0;
@@ -132,8 +131,6 @@ class VolumeSlider : public ui::Slider {
  public:
   VolumeSlider();
   std::string className() const override { return "MPVolumeSlider"; }
-  // Reads the system volume when asked, so that every slider shows the same value.
-  double systemValue() const;
   // Moves the system volume (and this slider).
   void setSystemValue(double value);
 };
@@ -146,7 +143,7 @@ class VolumeView : public ui::View {
   VolumeView();
   std::string className() const override { return "MPVolumeView"; }
   // The slider inside, found by its class name "MPVolumeSlider" as well.
-  const std::shared_ptr<VolumeSlider>& volumeSlider() const { return slider_; }
+  const std::shared_ptr<VolumeSlider>& volumeSliderForTesting() const { return slider_; }
 
  private:
   std::shared_ptr<VolumeSlider> slider_;

@@ -196,10 +196,6 @@ void MetadataOutput::setMetadataObjectsDelegate(std::weak_ptr<MetadataOutputObje
   queue_ = std::move(queue);
 }
 
-std::vector<MetadataObjectType> MetadataOutput::availableMetadataObjectTypes() const {
-  return {MetadataObjectType::QRCode, MetadataObjectType::EAN13, MetadataObjectType::EAN8, MetadataObjectType::Code128};
-}
-
 void MetadataOutput::setMetadataObjectTypes(std::vector<MetadataObjectType> types) {
   std::lock_guard lock(mutex_);
   types_ = std::move(types);
@@ -415,11 +411,6 @@ bool CaptureSession::addInput(const std::shared_ptr<CaptureDeviceInput>& input) 
   return true;
 }
 
-void CaptureSession::removeInput(const std::shared_ptr<CaptureDeviceInput>& input) {
-  if (input_ == input) input_.reset();
-  if (audioInput_ == input) audioInput_.reset();
-}
-
 bool CaptureSession::addOutput(const std::shared_ptr<MetadataOutput>& output) {
   if (!output || std::find(outputs_.begin(), outputs_.end(), output) != outputs_.end()) return false;
   outputs_.push_back(output);
@@ -485,7 +476,7 @@ Camera& Camera::shared() {
   return camera;
 }
 
-int64_t Camera::pendingAnswers() { return gPendingAnswers.load(); }
+int64_t Camera::pendingAnswersForTesting() { return gPendingAnswers.load(); }
 
 std::shared_ptr<CaptureDevice> Camera::device(MediaType type, CaptureDevicePosition position) const {
   if (type == MediaType::Audio) return microphone_;

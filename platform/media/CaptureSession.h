@@ -93,7 +93,6 @@ class MetadataOutput : public std::enable_shared_from_this<MetadataOutput> {
   // The delegate is held weakly; the queue runs the decoding and the callback.
   void setMetadataObjectsDelegate(std::weak_ptr<MetadataOutputObjectsDelegate> delegate,
                                   std::shared_ptr<SerialQueue> queue);
-  std::vector<MetadataObjectType> availableMetadataObjectTypes() const;
   void setMetadataObjectTypes(std::vector<MetadataObjectType> types);
   std::vector<MetadataObjectType> metadataObjectTypes() const;
   void setRectOfInterest(const ui::Rect& rect);
@@ -150,22 +149,21 @@ class CaptureDevice {
   CaptureDevicePosition position() const { return position_; }
   bool lockForConfiguration(std::string* error = nullptr);
   void unlockForConfiguration() { locked_ = false; }
-  bool isLocked() const { return locked_; }
+  bool isLockedForTesting() const { return locked_; }
 
   bool isFocusModeSupported(FocusMode mode) const {
     return type_ == MediaType::Video &&
            (position_ == CaptureDevicePosition::Back || mode != FocusMode::ContinuousAutoFocus);
   }
-  FocusMode focusMode() const { return focus_; }
+  FocusMode focusModeForTesting() const { return focus_; }
   void setFocusMode(FocusMode mode);
   bool isExposureModeSupported(ExposureMode) const { return type_ == MediaType::Video; }
-  ExposureMode exposureMode() const { return exposure_; }
   void setExposureMode(ExposureMode mode);
   bool hasTorch() const { return hasTorch_; }
   bool hasFlash() const { return hasFlash_; }
   TorchMode torchMode() const { return torch_; }
   void setTorchMode(TorchMode mode);
-  FlashMode flashMode() const { return flash_; }
+  FlashMode flashModeForTesting() const { return flash_; }
   void setFlashMode(FlashMode mode);
 
   // Back to the state a device has when the stand-in starts.
@@ -203,7 +201,6 @@ class CaptureDeviceInput {
 // Where the pictures of a session go, turned for an orientation.
 class CaptureConnection {
  public:
-  bool isVideoOrientationSupported() const { return true; }
   VideoOrientation videoOrientation() const { return orientation_.load(); }
   void setVideoOrientation(VideoOrientation orientation) { orientation_ = orientation; }
 
@@ -240,7 +237,6 @@ class MovieFileOutput : public std::enable_shared_from_this<MovieFileOutput> {
   // Files stopped and not yet written.
   int pendingFiles() const { return pending_.load(); }
   double recordedDuration() const;
-  const std::string& outputFileURL() const { return url_; }
   std::shared_ptr<CaptureConnection> connectionWithMediaType(MediaType type) const;
 
  private:
@@ -264,20 +260,16 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   ~CaptureSession();
   bool canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const;
   bool addInput(const std::shared_ptr<CaptureDeviceInput>& input);
-  void removeInput(const std::shared_ptr<CaptureDeviceInput>& input);
   bool addOutput(const std::shared_ptr<MetadataOutput>& output);
   bool addOutput(const std::shared_ptr<MovieFileOutput>& output);
   void setSessionPreset(std::string preset) { preset_ = std::move(preset); }
-  const std::string& sessionPreset() const { return preset_; }
   void beginConfiguration() { ++configuring_; }
   void commitConfiguration() { configuring_ = std::max(0, configuring_ - 1); }
-  bool isConfiguring() const { return configuring_ > 0; }
   void startRunning();
   // Stopping ends a movie file being recorded, as the platform does.
   void stopRunning();
   bool isRunning() const { return running_; }
   const std::vector<std::shared_ptr<MetadataOutput>>& outputs() const { return outputs_; }
-  const std::vector<std::shared_ptr<MovieFileOutput>>& movieOutputs() const { return movieOutputs_; }
   // The camera and the microphone of the session (null when none was added).
   std::shared_ptr<CaptureDevice> videoDevice() const;
   std::shared_ptr<CaptureDevice> audioDevice() const;
@@ -307,16 +299,15 @@ class Camera {
   static Camera& shared();
 
   bool isAvailable() const { return available_; }
-  void setAvailable(bool available) { available_ = available; }
+  void setAvailableForTesting(bool available) { available_ = available; }
   // 1: only the back camera; 2: back and front (the default).
-  int cameraCount() const { return cameraCount_; }
-  void setCameraCount(int count) { cameraCount_ = std::clamp(count, 0, 2); }
+  void setCameraCountForTesting(int count) { cameraCount_ = std::clamp(count, 0, 2); }
   AuthorizationStatus cameraAuthorization() const { return cameraAuthorization_; }
   void setCameraAuthorization(AuthorizationStatus status) { cameraAuthorization_ = status; }
   bool microphoneGranted() const { return microphoneGranted_; }
   void setMicrophoneGranted(bool granted) { microphoneGranted_ = granted; }
   // Access questions asked and not yet answered (their answers come on another thread).
-  static int64_t pendingAnswers();
+  static int64_t pendingAnswersForTesting();
 
   std::shared_ptr<CaptureDevice> device(MediaType type, CaptureDevicePosition position) const;
   // The camera's picture number at a time of the run loop's clock (30 a second).
@@ -325,8 +316,6 @@ class Camera {
   void show(const CameraFrame& frame);
   // Reads a picture file and shows it; answers what went wrong, or the empty text.
   std::string showPictureFile(const std::string& path);
-  // Frames shown so far (all sessions).
-  int64_t framesShown() const { return framesShown_; }
 
   // Tests start from a camera that is there and that no session watches, two cameras, access
   // granted, and devices in their first state.

@@ -139,7 +139,6 @@ class AssetExportSession : public std::enable_shared_from_this<AssetExportSessio
   static std::shared_ptr<AssetExportSession> exportSessionWithAsset(std::shared_ptr<MutableComposition> asset,
                                                                     std::string presetName);
   void setOutputURL(std::string url) { outputURL_ = std::move(url); }
-  const std::string& outputURL() const { return outputURL_; }
   void setOutputFileType(std::string type) { outputFileType_ = std::move(type); }
   void setShouldOptimizeForNetworkUse(bool value) { optimize_ = value; }
   void setVideoComposition(std::shared_ptr<MutableVideoComposition> composition) { video_ = std::move(composition); }

@@ -37,15 +37,11 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
   static std::shared_ptr<MoviePlayerController> initWithContentURL(const std::string& url);
   ~MoviePlayerController();
 
-  const std::string& contentURL() const { return url_; }
   const std::shared_ptr<ui::View>& view() const { return view_; }
   void setScalingMode(MovieScalingMode mode);
-  MovieScalingMode scalingMode() const { return scaling_; }
   void setControlStyle(MovieControlStyle style) { controlStyle_ = style; }
-  MovieControlStyle controlStyle() const { return controlStyle_; }
   // Negative: where the movie starts by itself.
   void setInitialPlaybackTime(double seconds) { initialTime_ = seconds; }
-  double initialPlaybackTime() const { return initialTime_; }
 
   void prepareToPlay();
   void play();

@@ -77,11 +77,6 @@ void Observable::removeObserver(const ObservationToken& token) {
   observations_.erase(it);
 }
 
-void Observable::removeAllObservers() {
-  for (auto& o : observations_) o->active = false;
-  observations_.clear();
-}
-
 size_t Observable::observerCount(const std::string& keyPath) const {
   return std::count_if(observations_.begin(), observations_.end(),
                        [&](const ObservationToken& o) { return o->keyPath == keyPath; });
@@ -142,11 +137,6 @@ const char* backendName(BackendKind kind) { return kind == BackendKind::Clock ? 
 
 std::shared_ptr<Asset> Asset::assetWithURL(const std::string& url) { return std::shared_ptr<Asset>(new Asset(url)); }
 
-void Asset::loadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, std::function<void()> completion) {
-  if (!completion) return;
-  foundation::RunLoop::main().post(std::move(completion));
-}
-
 KeyValueStatus Asset::statusOfValueForKey(const std::string& key, ErrorRef* error) const {
   if (key == "playable") {
     if (isPlayable()) return KeyValueStatus::Loaded;
@@ -184,11 +174,6 @@ Time PlayerItem::duration() const { return status_ == PlayerItemStatus::ReadyToP
 Time PlayerItem::currentTime() const {
   double pos = source_ ? source_->position() : lastPosition_;
   return Time::withSeconds(pos);
-}
-
-std::vector<TimeRange> PlayerItem::seekableTimeRanges() const {
-  if (status_ != PlayerItemStatus::ReadyToPlay || !seekable_ || !duration_.isNumeric()) return {};
-  return {TimeRange{Time::zero(), duration_}};
 }
 
 Json PlayerItem::valueForKeyPath(const std::string& keyPath) const {
@@ -418,7 +403,7 @@ void Player::removeTimeObserver(const ObservationToken& token) {
   timeObservers_.erase(it);
 }
 
-size_t Player::timeObserverCount() const { return timeObservers_.size(); }
+size_t Player::timeObserverCountForTesting() const { return timeObservers_.size(); }
 
 Json Player::valueForKeyPath(const std::string& keyPath) const {
   if (keyPath == "rate") return rate_;

@@ -110,7 +110,7 @@ struct Change {
   std::string keyPath;
   Json newValue;
   Json oldValue;
-  bool isInitial = false;
+  bool isInitialForTesting = false;
 };
 using ObservationHandler = std::function<void(const Change&)>;
 
@@ -125,7 +125,6 @@ class Observable {
   ObservationToken addObserver(const std::string& keyPath, unsigned options, ObservationHandler handler);
   // Removing twice, or a token of another object, is harmless.
   void removeObserver(const ObservationToken& token);
-  void removeAllObservers();
   size_t observerCount(const std::string& keyPath) const;
 
   // The current value of an observable key path (see Change), null for unknown keys.
@@ -167,9 +166,6 @@ class Asset : public std::enable_shared_from_this<Asset> {
   const std::string& url() const { return url_; }
   const std::string& absoluteString() const { return url_; }
 
-  // Loads the keys ("playable", "duration", "commonMetadata"); the completion runs on the main
-  // queue after this returns.
-  void loadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, std::function<void()> completion);
   // "playable" is answered at once (whether the back end can open such an address); other keys
   // are Loaded once an item of the asset has become ready, Failed when it failed.
   KeyValueStatus statusOfValueForKey(const std::string& key, ErrorRef* error = nullptr) const;
@@ -209,10 +205,8 @@ class PlayerItem : public Observable, public std::enable_shared_from_this<Player
   Time duration() const;
   Time currentTime() const;
   const std::vector<TimeRange>& loadedTimeRanges() const { return loadedRanges_; }
-  std::vector<TimeRange> seekableTimeRanges() const;
-  bool isPlaybackBufferEmpty() const { return bufferEmpty_; }
-  bool isPlaybackLikelyToKeepUp() const { return likelyToKeepUp_; }
-  bool isPlaybackBufferFull() const { return bufferFull_; }
+  bool isPlaybackBufferEmptyForTesting() const { return bufferEmpty_; }
+  bool isPlaybackLikelyToKeepUpForTesting() const { return likelyToKeepUp_; }
   // The picture size of the video (zero for audio only or before ready).
   ui::Size presentationSize() const { return presentationSize_; }
   // The picture on show at the current time; null before the first one or for audio only.
@@ -277,7 +271,7 @@ class Player : public Observable, public std::enable_shared_from_this<Player> {
   ObservationToken addPeriodicTimeObserverForInterval(Time interval, std::weak_ptr<const void> owner,
                                                       std::function<void(Time)> block);
   void removeTimeObserver(const ObservationToken& token);
-  size_t timeObserverCount() const;
+  size_t timeObserverCountForTesting() const;
 
   Json valueForKeyPath(const std::string& keyPath) const override;
 
@@ -287,7 +281,6 @@ class Player : public Observable, public std::enable_shared_from_this<Player> {
  private:
   Player() = default;
   void attachSource();
-  void tickObservers();
 
   double rate_ = 0;
   float volume_ = 1.0f;
@@ -344,7 +337,7 @@ class PlayerLayer {
   void addToView(ui::View& view);
   void removeFromSuperlayer();
   ui::View* superview() const { return view_->superview(); }
-  bool isReadyForDisplay() const { return view_->currentFrame() != nullptr; }
+  bool isReadyForDisplayForTesting() const { return view_->currentFrame() != nullptr; }
   VideoFrameRef currentFrame() const { return view_->currentFrame(); }
   const std::shared_ptr<PlayerLayerView>& view() const { return view_; }
 

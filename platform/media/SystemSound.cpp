@@ -19,8 +19,6 @@ SystemSoundID SystemSound::createSystemSoundID(const std::string& path) {
   return id;
 }
 
-void SystemSound::disposeSystemSoundID(SystemSoundID id) { sounds_.erase(id); }
-
 void SystemSound::playSystemSound(SystemSoundID id) { play(id, Kind::Sound); }
 
 void SystemSound::playAlertSound(SystemSoundID id) { play(id, Kind::Alert); }

@@ -25,13 +25,12 @@ class SystemSound {
 
   // Registers a sound file (a file already registered keeps its id); 0 (no sound) for no path.
   SystemSoundID createSystemSoundID(const std::string& path);
-  void disposeSystemSoundID(SystemSoundID id);
   // Unknown ids are ignored, as the system does.
   void playSystemSound(SystemSoundID id);
   void playAlertSound(SystemSoundID id);
 
   const std::vector<Played>& played() const { return played_; }
-  size_t registeredCount() const { return sounds_.size(); }
+  size_t registeredCountForTesting() const { return sounds_.size(); }
   void reset();
 
  private:

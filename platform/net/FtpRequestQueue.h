@@ -55,10 +55,6 @@ class FtpRequestQueueDelegate {
   virtual void uploadCompleted(const FtpRequestRef& request) = 0;
   // `error` is a sentence a person can read (libcurl's message for a transfer failure).
   virtual void requestFailed(const FtpRequestRef& request, const std::string& error) = 0;
-  // Only downloads write local files; the queue makes uploads only, so this is never called today.
-  virtual void requestWriteFailed(const FtpRequestRef& request, const std::string& error) {
-    requestFailed(request, error);
-  }
 };
 
 // FTP uploads one at a time, in the order queued, on libcurl. One transfer thread owns the curl
@@ -104,7 +100,6 @@ class FtpRequestQueue {
   void setRunning(bool running);
   // The running request when its task id matches, else the first queued one that does.
   FtpRequestRef getRequestByTaskId(const std::string& taskId) const;
-  size_t queuedCount() const { return queue_.size(); }
   // The running request (when any) and then the waiting ones, in queue order.
   std::vector<FtpRequestRef> requests() const;
   // Uploads handed to a transfer thread and not yet done, in every queue of the process (the

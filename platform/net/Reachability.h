@@ -41,7 +41,6 @@ class Reachability {
   void startMonitoring();
   // No further reports, including those already on their way.
   void stopMonitoring();
-  bool isMonitoring() const { return monitoring_; }
   int status() const;
 
   // The other side (tests, the shell): the network is now in `status`. Reported when monitoring

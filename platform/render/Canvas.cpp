@@ -276,7 +276,7 @@ Canvas::Canvas(double width, double height, double scale) : impl_(std::make_uniq
   cairo_font_options_destroy(options);
 }
 
-Canvas Canvas::forScreen() {
+Canvas Canvas::forScreenForTesting() {
   const auto& screen = device::Device::current().screen();
   return Canvas(screen.width, screen.height, screen.scale);
 }
@@ -551,7 +551,6 @@ std::atomic<bool> g_showsMissingImages{true};
 }  // namespace
 
 void Canvas::setShowsMissingImages(bool shows) { g_showsMissingImages = shows; }
-bool Canvas::showsMissingImages() { return g_showsMissingImages; }
 
 void Canvas::drawMissingImage(const ui::Rect& rect, std::string_view name) {
   if (!g_showsMissingImages || !finite(rect) || rect.isEmpty()) return;
@@ -918,7 +917,7 @@ Color Canvas::pixel(int px, int py) const {
   return unpremultiplied(argb);
 }
 
-Color Canvas::pixelAtPoint(double x, double y) const {
+Color Canvas::pixelAtPointForTesting(double x, double y) const {
   if (!finite(x) || !finite(y)) return Color::clear();
   return pixel(static_cast<int>(std::floor(x * impl_->scale)), static_cast<int>(std::floor(y * impl_->scale)));
 }

@@ -70,7 +70,7 @@ class Canvas {
  public:
   explicit Canvas(double width = 375, double height = 667, double scale = 2);
   // A canvas the size and scale of the current device's screen.
-  static Canvas forScreen();
+  static Canvas forScreenForTesting();
   ~Canvas();
   Canvas(Canvas&&) noexcept;
   Canvas& operator=(Canvas&&) noexcept;
@@ -128,7 +128,6 @@ class Canvas {
   // nothing at all once setShowsMissingImages(false) (the application: a user sees a blank).
   void drawMissingImage(const ui::Rect& rect, std::string_view name);
   static void setShowsMissingImages(bool shows);
-  static bool showsMissingImages();
   // A text (UTF-8) inside `box`: wrapped to its width, at most style.numberOfLines lines and never
   // more than the box holds, cut by the line-break mode, and clipped to the box.
   void drawText(std::string_view text, const ui::Rect& box, const TextStyle& style);
@@ -148,7 +147,7 @@ class Canvas {
   // The pixel at pixel coordinates, not premultiplied; clear outside the picture.
   Color pixel(int px, int py) const;
   // The pixel under a point (in canvas points, ignoring the current transform).
-  Color pixelAtPoint(double x, double y) const;
+  Color pixelAtPointForTesting(double x, double y) const;
   // Every pixel as RGBA bytes, row by row, not premultiplied.
   std::vector<uint8_t> rgba() const;
   // The pixels as they are kept, without a copy: premultiplied ARGB in native-endian 32-bit words,

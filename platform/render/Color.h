@@ -42,7 +42,7 @@ struct Color {
 
   // Whether every 0..255 component differs by at most `tolerance` (pixels read back after
   // antialiasing and blending).
-  bool isClose(const Color& other, int tolerance = 2) const {
+  bool isCloseForTesting(const Color& other, int tolerance = 2) const {
     return std::abs(red8() - other.red8()) <= tolerance && std::abs(green8() - other.green8()) <= tolerance &&
            std::abs(blue8() - other.blue8()) <= tolerance && std::abs(alpha8() - other.alpha8()) <= tolerance;
   }

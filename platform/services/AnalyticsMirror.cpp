@@ -32,12 +32,12 @@ void AnalyticsMirror::trackCustomKeyValueEvent(const std::string& eventId, Json 
   keepRecent(events_, std::move(event), kEventsKept);
 }
 
-std::vector<std::string> AnalyticsMirror::startedAppKeys() const {
+std::vector<std::string> AnalyticsMirror::startedAppKeysForTesting() const {
   std::lock_guard lock(mutex_);
   return {appKeys_.begin(), appKeys_.end()};
 }
 
-std::vector<int> AnalyticsMirror::reportStrategies() const {
+std::vector<int> AnalyticsMirror::reportStrategiesForTesting() const {
   std::lock_guard lock(mutex_);
   return {strategies_.begin(), strategies_.end()};
 }
@@ -47,7 +47,7 @@ std::vector<AnalyticsMirror::Event> AnalyticsMirror::events() const {
   return {events_.begin(), events_.end()};
 }
 
-size_t AnalyticsMirror::eventCount() const {
+size_t AnalyticsMirror::eventCountForTesting() const {
   std::lock_guard lock(mutex_);
   return eventCount_;
 }

@@ -34,10 +34,10 @@ class AnalyticsMirror {
 
   // What the service was given, oldest first: the last kCallsKept keys and strategies and the last
   // kEventsKept events; and how many events arrived in all.
-  std::vector<std::string> startedAppKeys() const;
-  std::vector<int> reportStrategies() const;
+  std::vector<std::string> startedAppKeysForTesting() const;
+  std::vector<int> reportStrategiesForTesting() const;
   std::vector<Event> events() const;
-  size_t eventCount() const;
+  size_t eventCountForTesting() const;
   // Forgets everything (tests).
   void reset();
 

@@ -7,7 +7,7 @@ class CrashReporter {
  public:
   static CrashReporter& shared();
   void start() { started_ = true; }
-  bool isStarted() const { return started_; }
+  bool isStartedForTesting() const { return started_; }
   void reset() { started_ = false; }
 
  private:

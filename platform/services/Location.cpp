@@ -19,14 +19,10 @@ std::vector<std::shared_ptr<LocationManager>> Location::updatingManagers() {
   return out;
 }
 
-void Location::setFix(Coordinate fix) {
+void Location::setFixForTesting(Coordinate fix) {
   fix_ = fix;
   if (!permissionGranted_) return;
   for (const auto& m : updatingManagers()) m->deliverFix(fix);
-}
-
-void Location::failUpdates(const std::string& error) {
-  for (const auto& m : updatingManagers()) m->deliverFailure(error);
 }
 
 void Location::reset() {

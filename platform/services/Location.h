@@ -30,16 +30,14 @@ class Location {
   static Location& shared();
 
   // A new fix: every location manager that is updating receives it at a later turn.
-  void setFix(Coordinate fix);
+  void setFixForTesting(Coordinate fix);
   std::optional<Coordinate> fix() const { return fix_; }
   // The place reverse geocoding finds; none: geocoding finds nothing.
-  void setPlace(std::optional<Placemark> place) { place_ = std::move(place); }
+  void setPlaceForTesting(std::optional<Placemark> place) { place_ = std::move(place); }
   const std::optional<Placemark>& place() const { return place_; }
   // The user's answer to the permission to locate (granted unless set otherwise).
-  void setPermissionGranted(bool granted) { permissionGranted_ = granted; }
+  void setPermissionGrantedForTesting(bool granted) { permissionGranted_ = granted; }
   bool permissionGranted() const { return permissionGranted_; }
-  // The positioning fails: every updating manager's failure callback receives `error`.
-  void failUpdates(const std::string& error);
   // No fix, no place, permission granted, no managers.
   void reset();
 

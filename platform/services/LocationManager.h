@@ -25,9 +25,9 @@ class LocationManager : public std::enable_shared_from_this<LocationManager> {
 
   // Asks for the permission to locate while the application is in use; the answer is Location's.
   void requestWhenInUseAuthorization() { authorizationRequested_ = true; }
-  bool authorizationRequested() const { return authorizationRequested_; }
+  bool authorizationRequestedForTesting() const { return authorizationRequested_; }
   void setDesiredAccuracy(double metres) { desiredAccuracy_ = metres; }
-  double desiredAccuracy() const { return desiredAccuracy_; }
+  double desiredAccuracyForTesting() const { return desiredAccuracy_; }
   void setUpdateHandler(UpdateHandler handler) { onUpdate_ = std::move(handler); }
   void setFailureHandler(FailureHandler handler) { onFailure_ = std::move(handler); }
 
@@ -35,7 +35,6 @@ class LocationManager : public std::enable_shared_from_this<LocationManager> {
   // every new fix after it; without it, the failure handler is told so.
   void startUpdatingLocation();
   void stopUpdatingLocation() { updating_ = false; }
-  bool isUpdating() const { return updating_; }
 
  private:
   friend class Location;

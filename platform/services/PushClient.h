@@ -37,23 +37,23 @@ class PushClient {
   void setTags(std::set<std::string> tags, TagsCallback callback);
 
   // What the service was given.
-  std::optional<int> registeredTypes() const { return registeredTypes_; }
-  bool isSetUp() const { return setUp_; }
+  std::optional<int> registeredTypesForTesting() const { return registeredTypes_; }
+  bool isSetUpForTesting() const { return setUp_; }
   const Json& launchOptions() const { return launchOptions_; }
   const std::string& appKey() const { return appKey_; }
   const std::string& channel() const { return channel_; }
-  bool isProduction() const { return production_; }
+  bool isProductionForTesting() const { return production_; }
   const std::optional<std::string>& deviceToken() const { return deviceToken_; }
   // The last kReceivedKept payloads received, oldest first, and how many arrived in all.
   static constexpr size_t kReceivedKept = 8;
-  const std::deque<Json>& receivedNotifications() const { return received_; }
-  size_t receivedCount() const { return receivedCount_; }
+  const std::deque<Json>& receivedNotificationsForTesting() const { return received_; }
+  size_t receivedCountForTesting() const { return receivedCount_; }
   // The tag set the service holds (the last one it applied), and every set asked for, in order.
   const std::set<std::string>& tags() const { return tags_; }
-  const std::vector<std::set<std::string>>& tagRequests() const { return tagRequests_; }
+  const std::vector<std::set<std::string>>& tagRequestsForTesting() const { return tagRequests_; }
 
   // The service's side: the result code of the tag sets that follow (kTagsApplied by default).
-  void setTagsResultCode(int code) { tagsResultCode_ = code; }
+  void setTagsResultCodeForTesting(int code) { tagsResultCode_ = code; }
   // Forgets everything (tests).
   void reset();
 

@@ -44,9 +44,9 @@ class ShareClient {
   bool isRegistered() const { return registered_; }
   const std::string& appKey() const { return appKey_; }
   const std::vector<int>& activePlatforms() const { return activePlatforms_; }
-  const std::map<int, std::string>& nativeClients() const { return nativeClients_; }
-  const std::map<int, Json>& configurations() const { return configurations_; }
-  const std::deque<Share>& pendingShares() const { return pending_; }
+  const std::map<int, std::string>& nativeClientsForTesting() const { return nativeClients_; }
+  const std::map<int, Json>& configurationsForTesting() const { return configurations_; }
+  const std::deque<Share>& pendingSharesForTesting() const { return pending_; }
 
   // The other side: the oldest pending share reaches `state`, reported at a later turn of the main
   // run loop. Begin leaves it pending; success, failure and cancel end it. False when none waits.

@@ -77,7 +77,7 @@ class Shell {
   // After every command, a picture of the screen in this folder (001.png, 002.png …).
   void setScreenshotDirectory(std::string folder) { screenshotDir_ = std::move(folder); }
   // Whether the view tree is printed after each command (on by default).
-  void setPrintAfterEachCommand(bool on) { printAfter_ = on; }
+  void setPrintAfterEachCommandForTesting(bool on) { printAfter_ = on; }
 
   void printScreen();
 

@@ -14,8 +14,16 @@
 namespace store {
 
 namespace {
-std::mutex g_sharedMutex;
-std::unique_ptr<Keychain> g_shared;
+// The installation's keychain, made on first use and made again when the home changes.
+struct SharedKeychain {
+  std::mutex mutex;
+  std::unique_ptr<Keychain> keychain;  // under mutex
+};
+
+SharedKeychain& sharedKeychain() {
+  static SharedKeychain* s = new SharedKeychain();  // lives for the process, as its callers may
+  return *s;
+}
 
 // Only the owner reads the keychain's folder: the file names say which services keep secrets.
 constexpr mode_t kFolderMode = 0700;
@@ -65,14 +73,17 @@ Json readItems(const std::string& path) {
 }  // namespace
 
 Keychain& Keychain::shared() {
-  std::lock_guard lock(g_sharedMutex);
-  if (!g_shared) g_shared = std::make_unique<Keychain>(foundation::paths::home() + "/Library/Keychains/keychain.json");
-  return *g_shared;
+  SharedKeychain& s = sharedKeychain();
+  std::lock_guard lock(s.mutex);
+  if (!s.keychain)
+    s.keychain = std::make_unique<Keychain>(foundation::paths::home() + "/Library/Keychains/keychain.json");
+  return *s.keychain;
 }
 
-void Keychain::reloadShared() {
-  std::lock_guard lock(g_sharedMutex);
-  g_shared = std::make_unique<Keychain>(foundation::paths::home() + "/Library/Keychains/keychain.json");
+void Keychain::reloadSharedForTesting() {
+  SharedKeychain& s = sharedKeychain();
+  std::lock_guard lock(s.mutex);
+  s.keychain = std::make_unique<Keychain>(foundation::paths::home() + "/Library/Keychains/keychain.json");
 }
 
 Keychain::Keychain(std::string path) : path_(std::move(path)) {

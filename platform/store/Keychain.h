@@ -32,7 +32,7 @@ class Keychain {
   // keeps what came before the cut); none without a damaged file.
   std::optional<std::string> salvagedPassword(const std::string& service, const std::string& account) const;
   // Re-reads the shared keychain from the current home folder (a restart, in tests).
-  static void reloadShared();
+  static void reloadSharedForTesting();
 
  private:
   bool write(const std::string& text);

@@ -24,7 +24,6 @@ class Object : public std::enable_shared_from_this<Object> {
   const EntityDescription& entity() const { return *entity_; }
   // Stable for the row's life and increasing in insertion order.
   int64_t objectId() const { return id_; }
-  bool isInserted() const { return inserted_; }  // created and not yet saved
   bool isDeleted() const { return deleted_; }
   bool hasChanges() const { return inserted_ || changed_; }
 
@@ -45,7 +44,7 @@ class Object : public std::enable_shared_from_this<Object> {
   bool setText(const std::string& field, std::string v) { return setValue(field, Value(std::move(v))); }
   bool setInteger(const std::string& field, int64_t v) { return setValue(field, Value(v)); }
   bool setReal(const std::string& field, double v) { return setValue(field, Value(v)); }
-  bool setBoolean(const std::string& field, bool v) { return setValue(field, Value(int64_t{v ? 1 : 0})); }
+  bool setBooleanForTesting(const std::string& field, bool v) { return setValue(field, Value(int64_t{v ? 1 : 0})); }
   bool unset(const std::string& field) { return setValue(field, Value()); }
 
   // Values by field index, in the entity's field order (the store's own access).

@@ -124,7 +124,7 @@ class ObjectStore {
   // A store that could not be opened posts neither: whoever opened it has said so already.
   Result<void> saveAndWait();
   // Whether the last save of the open store failed (its changes are held in memory).
-  bool isFailingToSave() const { return savesFailing_; }
+  bool isFailingToSaveForTesting() const { return savesFailing_; }
   // For tests: every save fails with `why` (as a full disk makes it fail) until called with none.
   void setSaveFaultForTesting(std::optional<std::string> why) { saveFault_ = std::move(why); }
   // Writes like saveAndWait() and calls `completion` with the outcome at a later turn of the main

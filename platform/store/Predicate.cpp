@@ -21,13 +21,13 @@ Predicate Predicate::notEqual(std::string field, Value value) {
 Predicate Predicate::less(std::string field, Value value) {
   return leaf(Op::Less, std::move(field), {std::move(value)});
 }
-Predicate Predicate::lessOrEqual(std::string field, Value value) {
+Predicate Predicate::lessOrEqualForTesting(std::string field, Value value) {
   return leaf(Op::LessOrEqual, std::move(field), {std::move(value)});
 }
 Predicate Predicate::greater(std::string field, Value value) {
   return leaf(Op::Greater, std::move(field), {std::move(value)});
 }
-Predicate Predicate::greaterOrEqual(std::string field, Value value) {
+Predicate Predicate::greaterOrEqualForTesting(std::string field, Value value) {
   return leaf(Op::GreaterOrEqual, std::move(field), {std::move(value)});
 }
 Predicate Predicate::in(std::string field, std::vector<Value> values) {

@@ -34,9 +34,9 @@ class Predicate {
   static Predicate equal(std::string field, Value value);
   static Predicate notEqual(std::string field, Value value);
   static Predicate less(std::string field, Value value);
-  static Predicate lessOrEqual(std::string field, Value value);
+  static Predicate lessOrEqualForTesting(std::string field, Value value);
   static Predicate greater(std::string field, Value value);
-  static Predicate greaterOrEqual(std::string field, Value value);
+  static Predicate greaterOrEqualForTesting(std::string field, Value value);
   static Predicate in(std::string field, std::vector<Value> values);
 
   friend Predicate operator&&(const Predicate& a, const Predicate& b);

@@ -41,7 +41,6 @@ class Animation {
   std::string keyPath;
   std::optional<AnimationValue> fromValue, toValue, byValue;
   std::vector<AnimationValue> values;
-  std::vector<double> keyTimes;
   std::string timingFunction = "default";  // "linear", "easeIn", "easeOut", "easeInEaseOut", "default"
   double duration = 0.25;
   double beginTime = 0;
@@ -64,7 +63,7 @@ class Animation {
 
   // Set by the layer that runs it.
   double startTime() const { return startTime_; }
-  bool isFinished() const { return finished_; }
+  bool isFinishedForTesting() const { return finished_; }
 
  private:
   friend class Layer;

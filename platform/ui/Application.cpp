@@ -24,7 +24,6 @@ std::vector<WindowRef> Application::windows() const {
 }
 
 Window* Application::keyWindow() const { return key_.lock().get(); }
-WindowRef Application::keyWindowRef() const { return key_.lock(); }
 
 View* Application::hitTest(Point screenPoint) {
   for (auto& window : windows()) {

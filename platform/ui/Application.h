@@ -48,7 +48,6 @@ class Application : public Responder {
   // Windows that have been shown, front-most first (higher level first, then the latest shown).
   std::vector<WindowRef> windows() const;
   Window* keyWindow() const;
-  WindowRef keyWindowRef() const;
 
   // A finger on the screen, as the touch screen reports it: it comes down on the topmost view under
   // it in any shown window (windows front-most first; inside a window, hit testing through every
@@ -61,13 +60,13 @@ class Application : public Responder {
   // The view a finger coming down at a point of the screen lands on (null: no window takes it).
   View* hitTest(Point screenPoint);
 
-  int64_t applicationIconBadgeNumber() const { return badge_; }
+  int64_t applicationIconBadgeNumberForTesting() const { return badge_; }
   void setApplicationIconBadgeNumber(int64_t n) { badge_ = n; }
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
   void setStatusBarStyle(StatusBarStyle style, bool animated = false) { statusBarStyle_ = style; }
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool hidden, bool animated = false) { statusBarHidden_ = hidden; }
-  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+  bool isIdleTimerDisabledForTesting() const { return idleTimerDisabled_; }
   void setIdleTimerDisabled(bool v) { idleTimerDisabled_ = v; }
   void beginReceivingRemoteControlEvents() { remoteControl_ = true; }
   void endReceivingRemoteControlEvents() { remoteControl_ = false; }
@@ -79,7 +78,7 @@ class Application : public Responder {
   bool canOpenURL(const std::string& url) const;
   bool openURL(const std::string& url);
   const std::vector<std::string>& openedURLs() const { return opened_; }
-  void registerInstalledScheme(const std::string& scheme) { schemes_.insert(scheme); }
+  void registerInstalledSchemeForTesting(const std::string& scheme) { schemes_.insert(scheme); }
 
   // Life-cycle events, in the order the platform sends them.
   bool launch(const Json& options = nullptr);
@@ -101,7 +100,20 @@ class Application : public Responder {
   void setKeyWindow(const Window* window);
   uint64_t nextShowOrder() { return ++showCounter_; }
 
+  // What is still moving on the screens, which the shell waits for before it reads one: view
+  // animations, navigation transitions and changes of screen still to come. The classes that start
+  // them count them here.
+  struct Motion {
+    int viewAnimations = 0;
+    int transitions = 0;
+    int screenChanges = 0;
+  };
+  Motion& motion() { return motion_; }
+
  private:
+  // The one first responder, in whichever window it is, is kept by Responder.
+  friend class Responder;
+
   Application() = default;
   std::shared_ptr<ApplicationDelegate> delegate_;
   std::vector<std::weak_ptr<Window>> windows_;
@@ -114,6 +126,10 @@ class Application : public Responder {
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
   ApplicationState state_ = ApplicationState::Inactive;
   bool statusBarHidden_ = false, idleTimerDisabled_ = false, remoteControl_ = false;
+  Responder* firstResponder_ = nullptr;
+  // True while the first responder resigns because another responder is becoming first.
+  bool changingFirstResponder_ = false;
+  Motion motion_;
 };
 
 }  // namespace ui

@@ -14,7 +14,7 @@ void AttributedString::addFont(const Font& font, size_t location, size_t length)
   runs_.push_back(Run{location, length, std::nullopt, font});
 }
 
-std::optional<Color> AttributedString::colorAt(size_t index) const {
+std::optional<Color> AttributedString::colorAtForTesting(size_t index) const {
   std::optional<Color> out;
   for (const auto& r : runs_)
     if (r.color && index >= r.location && index < r.location + r.length) out = r.color;

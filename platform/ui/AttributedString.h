@@ -30,7 +30,7 @@ class AttributedString {
   double lineSpacing() const { return lineSpacing_; }
   const std::vector<Run>& runs() const { return runs_; }
   // The colour / font in force at a character (the last run covering it wins).
-  std::optional<Color> colorAt(size_t index) const;
+  std::optional<Color> colorAtForTesting(size_t index) const;
   std::optional<Font> fontAt(size_t index) const;
   // The text of a range.
   std::string substring(size_t location, size_t length) const;

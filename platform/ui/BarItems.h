@@ -24,14 +24,12 @@ class BarButtonItem {
 
   Kind kind() const { return kind_; }
   const std::shared_ptr<View>& customView() const { return customView_; }
-  void setCustomView(std::shared_ptr<View> view) { customView_ = std::move(view); }
   double width() const { return width_; }
   void setWidth(double w) { width_ = w; }
   const std::string& title() const { return title_; }
   void setTitle(std::string t) { title_ = std::move(t); }
   const ImageRef& image() const { return image_; }
   const std::function<void()>& action() const { return action_; }
-  void setAction(std::function<void()> a) { action_ = std::move(a); }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool e) { enabled_ = e; }
   int64_t tag() const { return tag_; }
@@ -65,15 +63,13 @@ class NavigationItem {
   const std::vector<BarButtonItemRef>& leftBarButtonItems() const { return left_; }
   void setLeftBarButtonItems(std::vector<BarButtonItemRef> items);
   void setLeftBarButtonItem(BarButtonItemRef item);
-  BarButtonItemRef leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
   const std::vector<BarButtonItemRef>& rightBarButtonItems() const { return right_; }
   void setRightBarButtonItems(std::vector<BarButtonItemRef> items);
   void setRightBarButtonItem(BarButtonItemRef item);
-  BarButtonItemRef rightBarButtonItem() const { return right_.empty() ? nullptr : right_.front(); }
+  BarButtonItemRef rightBarButtonItemForTesting() const { return right_.empty() ? nullptr : right_.front(); }
   bool hidesBackButton() const { return hidesBack_; }
   void setHidesBackButton(bool h);
   const BarButtonItemRef& backBarButtonItem() const { return back_; }
-  void setBackBarButtonItem(BarButtonItemRef item) { back_ = std::move(item); }
 
   // The bar showing the item listens here.
   void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }

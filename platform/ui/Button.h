@@ -36,7 +36,6 @@ class Button : public Control {
   // Shows the placeholder as the state's background image, then the picture from the address once
   // the image fetcher has it.
   void setBackgroundImageWithUrl(const std::string& url, unsigned state, ImageRef placeholder);
-  const std::string& backgroundImageUrl() const { return backgroundUrl_; }
 
   // What the button shows in its current state.
   std::string currentTitle() const { return titleForState(state()).value_or(""); }
@@ -47,11 +46,8 @@ class Button : public Control {
   // The label and the image view inside the button (made on first use).
   Label& titleLabel();
   ImageView& imageView();
-  EdgeInsets contentEdgeInsets() const { return contentInsets_; }
   void setContentEdgeInsets(EdgeInsets i) { contentInsets_ = i; }
-  EdgeInsets titleEdgeInsets() const { return titleInsets_; }
   void setTitleEdgeInsets(EdgeInsets i) { titleInsets_ = i; }
-  EdgeInsets imageEdgeInsets() const { return imageInsets_; }
   void setImageEdgeInsets(EdgeInsets i) { imageInsets_ = i; }
 
   void setEnabled(bool enabled) override;

@@ -134,12 +134,6 @@ CollectionView::CollectionView(const Rect& frame, std::shared_ptr<CollectionView
   setFrame(frame);
 }
 
-void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout) {
-  if (!layout) return;
-  layout_ = std::move(layout);
-  if (loaded_) reloadData();
-}
-
 void CollectionView::setCollectionDelegate(CollectionViewDelegate* d) {
   collectionDelegate_.set(d);
   setDelegate(d);
@@ -149,8 +143,8 @@ void CollectionView::registerCellFactory(const std::string& id, std::function<Co
   cells_.registerFactory(id, [factory = std::move(factory)]() -> std::shared_ptr<ReusableView> { return factory(); });
 }
 
-void CollectionView::registerSupplementaryFactory(const std::string& kind, const std::string& id,
-                                                  std::function<std::shared_ptr<ReusableView>()> factory) {
+void CollectionView::registerSupplementaryFactoryForTesting(const std::string& kind, const std::string& id,
+                                                            std::function<std::shared_ptr<ReusableView>()> factory) {
   supplementary_.registerFactory(kind + "/" + id, std::move(factory));
 }
 
@@ -254,17 +248,6 @@ void CollectionView::reloadData() {
   layoutVisible(all);
 }
 
-void CollectionView::reloadItems(const std::vector<IndexPath>& items) {
-  if (!loaded_) return reloadData();
-  computeLayout();
-  layoutVisible({items.begin(), items.end()});
-}
-
-void CollectionView::moveItem(const IndexPath& from, const IndexPath& to) {
-  if (auto* ds = dataSource()) ds->collectionViewMoveItem(*this, from, to);
-  reloadData();
-}
-
 void CollectionView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion) {
   if (updates) updates();
   reloadData();
@@ -341,16 +324,6 @@ void CollectionView::scrollToItem(const IndexPath& p, unsigned position, bool an
     return;
   }
   setContentOffset(clampOffset(off), animated);
-}
-
-void CollectionView::selectItem(const IndexPath& p, bool animated, unsigned position) {
-  if (!isValid(p)) return;
-  if (!allowsMultiple_)
-    for (auto& other : std::set<IndexPath>(selected_))
-      if (other != p) deselectItem(other, animated);
-  selected_.insert(p);
-  if (auto* cell = cellForItemAtIndexPath(p)) cell->setSelected(true);
-  if (position != CollectionScrollNone) scrollToItem(p, position, animated);
 }
 
 void CollectionView::deselectItem(const IndexPath& p, bool) {

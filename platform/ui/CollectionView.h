@@ -70,7 +70,6 @@ class CollectionViewDataSource {
   }
   // Moving items (the reorderable layout asks these).
   virtual bool collectionViewCanMoveItemAtIndexPath(CollectionView&, const IndexPath&) { return false; }
-  virtual void collectionViewMoveItem(CollectionView&, const IndexPath& from, const IndexPath& to) {}
 };
 
 // The collection's delegate, with the flow layout's questions (empty answers: the layout's own
@@ -161,7 +160,6 @@ class CollectionView : public ScrollView {
   CollectionView(const Rect& frame, std::shared_ptr<CollectionViewLayout> layout);
 
   CollectionViewLayout& collectionViewLayout() { return *layout_; }
-  void setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout);
   CollectionViewDataSource* dataSource() const { return dataSource_.get(); }
   void setDataSource(CollectionViewDataSource* d) { dataSource_.set(d); }
   CollectionViewDelegate* collectionDelegate() const { return collectionDelegate_.get(); }
@@ -170,8 +168,8 @@ class CollectionView : public ScrollView {
 
   void registerCellFactory(const std::string& id, std::function<CollectionViewCellRef()> factory);
   void registerNib(const std::string& nibName, const std::string& id) { cells_.registerNib(nibName, id); }
-  void registerSupplementaryFactory(const std::string& kind, const std::string& id,
-                                    std::function<std::shared_ptr<ReusableView>()> factory);
+  void registerSupplementaryFactoryForTesting(const std::string& kind, const std::string& id,
+                                              std::function<std::shared_ptr<ReusableView>()> factory);
   void registerSupplementaryNib(const std::string& nibName, const std::string& kind, const std::string& id) {
     supplementary_.registerNib(nibName, kind + "/" + id);
   }
@@ -180,10 +178,7 @@ class CollectionView : public ScrollView {
                                                                  const IndexPath& path);
 
   void reloadData();
-  void reloadItems(const std::vector<IndexPath>& items);
   void deleteItems(const std::vector<IndexPath>&) { reloadData(); }
-  void insertItems(const std::vector<IndexPath>&) { reloadData(); }
-  void moveItem(const IndexPath& from, const IndexPath& to);
   // Runs the changes, then reloads; the completion comes on the main loop.
   void performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion = {});
 
@@ -200,8 +195,6 @@ class CollectionView : public ScrollView {
   void setAllowsSelection(bool v) { allowsSelection_ = v; }
   bool allowsMultipleSelection() const { return allowsMultiple_; }
   void setAllowsMultipleSelection(bool v) { allowsMultiple_ = v; }
-  std::vector<IndexPath> indexPathsForSelectedItems() const { return {selected_.begin(), selected_.end()}; }
-  void selectItem(const IndexPath& path, bool animated, unsigned position);
   void deselectItem(const IndexPath& path, bool animated);
 
   void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override;

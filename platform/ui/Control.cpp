@@ -22,11 +22,6 @@ size_t Control::actionCount(unsigned events) const {
       std::count_if(actions_.begin(), actions_.end(), [&](const Entry& e) { return e.events & events; }));
 }
 
-bool Control::hasTarget(const void* target, unsigned events) const {
-  return std::any_of(actions_.begin(), actions_.end(),
-                     [&](const Entry& e) { return e.target == target && (e.events & events); });
-}
-
 void Control::sendActionsForControlEvents(unsigned events, const Event* event) {
   auto keep = shared_from_this();
   auto actions = actions_;

@@ -66,7 +66,6 @@ class Control : public View {
   // Removes a target's actions for the events (null target: every target's).
   void removeTarget(const void* target, unsigned events = ControlEventAllEvents);
   size_t actionCount(unsigned events) const;
-  bool hasTarget(const void* target, unsigned events) const;
   void sendActionsForControlEvents(unsigned events, const Event* event = nullptr);
 
   bool isEnabled() const { return enabled_; }
@@ -80,7 +79,6 @@ class Control : public View {
   ContentHorizontalAlignment contentHorizontalAlignment() const { return hAlign_; }
   void setContentHorizontalAlignment(ContentHorizontalAlignment a) { hAlign_ = a; }
   ContentVerticalAlignment contentVerticalAlignment() const { return vAlign_; }
-  void setContentVerticalAlignment(ContentVerticalAlignment a) { vAlign_ = a; }
 
   void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override;
   void touchesMoved(const std::vector<Touch*>& touches, const Event& event) override;

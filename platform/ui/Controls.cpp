@@ -76,9 +76,4 @@ void ActivityIndicatorView::stopAnimating() {
   if (hidesWhenStopped_) setHidden(true);
 }
 
-void ActivityIndicatorView::setHidesWhenStopped(bool v) {
-  hidesWhenStopped_ = v;
-  if (!animating_) setHidden(v);
-}
-
 }  // namespace ui

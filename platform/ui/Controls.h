@@ -30,9 +30,7 @@ class Slider : public Control {
   double minimumValue() const { return min_; }
   void setMinimumValue(double v) { min_ = v; }
   double maximumValue() const { return max_; }
-  void setMaximumValue(double v) { max_ = v; }
-  bool isContinuous() const { return continuous_; }
-  void setContinuous(bool c) { continuous_ = c; }
+  void setMaximumValueForTesting(double v) { max_ = v; }
   void setThumbImage(ImageRef image, unsigned state) { thumbs_[state] = std::move(image); }
   ImageRef thumbImageForState(unsigned state) const;
   void setMinimumTrackTintColor(Color c) { minTrack_ = c; }
@@ -63,10 +61,9 @@ class PageControl : public Control {
   int64_t currentPage() const { return current_; }
   void setCurrentPage(int64_t page);
   bool hidesForSinglePage() const { return hidesForSingle_; }
-  void setHidesForSinglePage(bool v) { hidesForSingle_ = v; }
-  void setPageIndicatorTintColor(Color c) { indicator_ = c; }
+  void setPageIndicatorTintColorForTesting(Color c) { indicator_ = c; }
   const Color& pageIndicatorTintColor() const { return indicator_; }
-  void setCurrentPageIndicatorTintColor(Color c) { currentIndicator_ = c; }
+  void setCurrentPageIndicatorTintColorForTesting(Color c) { currentIndicator_ = c; }
   const Color& currentPageIndicatorTintColor() const { return currentIndicator_; }
   // 7 pt dots 9 pt apart.
   Size sizeForNumberOfPages(int64_t n) const { return {n > 0 ? n * 7 + (n - 1) * 9.0 : 0, 37}; }
@@ -88,8 +85,6 @@ class ActivityIndicatorView : public View {
   void startAnimating();
   void stopAnimating();
   bool isAnimating() const { return animating_; }
-  bool hidesWhenStopped() const { return hidesWhenStopped_; }
-  void setHidesWhenStopped(bool v);
   std::string dumpDetails() const override { return animating_ ? " animating" : ""; }
 
  private:

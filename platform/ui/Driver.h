@@ -51,10 +51,6 @@ class Driver {
   View* findContaining(const std::string& text) const;
   View* findTag(int64_t tag) const;
   View* findPath(const std::string& path) const;
-  template <class T>
-  T* findAs(const std::string& text) const {
-    return dynamic_cast<T*>(find(text));
-  }
   // The path of a view as findPath reads it.
   static std::string pathOf(const View* view);
 

@@ -103,19 +103,6 @@ struct Transform3D {
     t.m[1][1] = std::cos(radians);
     return t;
   }
-  static Transform3D fromAffine(const AffineTransform& a) {
-    Transform3D t;
-    t.m[0][0] = a.a;
-    t.m[0][1] = a.b;
-    t.m[1][0] = a.c;
-    t.m[1][1] = a.d;
-    t.m[3][0] = a.tx;
-    t.m[3][1] = a.ty;
-    return t;
-  }
-  double scaleX() const { return m[0][0]; }
-  double scaleY() const { return m[1][1]; }
-  double scaleZ() const { return m[2][2]; }
   bool operator==(const Transform3D& o) const {
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j)

@@ -222,16 +222,6 @@ Point PanGestureRecognizer::velocityInView(const View* view) const {
   return m ? m->apply(velocity_) : velocity_;
 }
 
-void PanGestureRecognizer::setTranslation(Point t, const View* view) {
-  Point p = touch_ ? touch_->windowLocation : lastLocation_;
-  if (const auto m = movementIntoView(view)) {
-    // Back from the view's coordinates to the window's.
-    const double det = m->a * m->d - m->b * m->c;
-    if (std::fabs(det) > 1e-12) t = {(m->d * t.x - m->c * t.y) / det, (-m->b * t.x + m->a * t.y) / det};
-  }
-  start_ = {p.x - t.x, p.y - t.y};
-}
-
 void PanGestureRecognizer::touchesBegan(const std::shared_ptr<Touch>& touch, const Event& e) {
   GestureRecognizer::touchesBegan(touch, e);
   down_ = touch->windowLocation;

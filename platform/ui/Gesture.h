@@ -47,7 +47,6 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   }
   // Removes the actions of a target (null: all of them).
   void removeTarget(const void* target);
-  size_t targetCount() const { return actions_.size(); }
 
   View* view() const { return view_; }
   GestureState state() const { return state_; }
@@ -61,7 +60,6 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
 
   Point locationInView(const View* view) const;
-  size_t numberOfTouches() const { return touch_ ? 1 : 0; }
   virtual bool isDiscrete() const { return true; }
 
   // Touch delivery (the window calls these).
@@ -127,7 +125,6 @@ class TapGestureRecognizer : public GestureRecognizer {
 
   int numberOfTapsRequired() const { return taps_; }
   void setNumberOfTapsRequired(int n) { taps_ = n; }
-  int numberOfTouchesRequired() const { return touches_; }
   void setNumberOfTouchesRequired(int n) { touches_ = n; }
 
   void touchesBegan(const std::shared_ptr<Touch>& touch, const Event& event) override;
@@ -149,12 +146,8 @@ class PanGestureRecognizer : public GestureRecognizer {
   bool isDiscrete() const override { return false; }
   // In the view's coordinates: turned and scaled as the view is drawn (null: the window's).
   Point translationInView(const View* view) const;
-  void setTranslation(Point translation, const View* view);
   Point velocityInView(const View* view) const;
-  size_t maximumNumberOfTouches() const { return maxTouches_; }
   void setMaximumNumberOfTouches(size_t n) { maxTouches_ = n; }
-  size_t minimumNumberOfTouches() const { return minTouches_; }
-  void setMinimumNumberOfTouches(size_t n) { minTouches_ = n; }
 
   void touchesBegan(const std::shared_ptr<Touch>& touch, const Event& event) override;
   void touchesMoved(const std::shared_ptr<Touch>& touch, const Event& event) override;
@@ -167,16 +160,13 @@ class PanGestureRecognizer : public GestureRecognizer {
  private:
   Point start_, velocity_;
   double lastTime_ = 0;
-  size_t maxTouches_ = 1000, minTouches_ = 1;
+  size_t maxTouches_ = 1000;
 };
 
 class LongPressGestureRecognizer : public GestureRecognizer {
  public:
   bool isDiscrete() const override { return false; }
-  double minimumPressDuration() const { return duration_; }
   void setMinimumPressDuration(double d) { duration_ = d; }
-  double allowableMovement() const { return movement_; }
-  void setAllowableMovement(double m) { movement_ = m; }
 
   void touchesBegan(const std::shared_ptr<Touch>& touch, const Event& event) override;
   void touchesMoved(const std::shared_ptr<Touch>& touch, const Event& event) override;

@@ -14,8 +14,32 @@
 namespace ui {
 
 namespace {
-std::mutex g_cacheMutex;
-std::map<std::string, ImageRef> g_cache;
+// The pictures of the bundle by the name they were asked for, each made once; any thread may ask.
+class NamedImageCache {
+ public:
+  ImageRef find(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto it = images_.find(name);
+    return it != images_.end() ? it->second : nullptr;
+  }
+  void insert(const std::string& name, ImageRef image) {
+    std::lock_guard lock(mutex_);
+    images_[name] = std::move(image);
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    images_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, ImageRef> images_;
+};
+
+NamedImageCache& namedImages() {
+  static NamedImageCache* cache = new NamedImageCache;  // lives for the process, as pictures may
+  return *cache;
+}
 
 double scaleOfFileName(const std::string& path) {
   if (path.find("@3x") != std::string::npos) return 3;
@@ -29,10 +53,7 @@ void appendWriter(void* context, void* data, int size) {
 }  // namespace
 
 ImageRef Image::named(const std::string& name) {
-  {
-    std::lock_guard lock(g_cacheMutex);
-    if (auto it = g_cache.find(name); it != g_cache.end()) return it->second;
-  }
+  if (auto cached = namedImages().find(name)) return cached;
   std::string base = name, ext = "png";
   if (auto dot = name.rfind('.');
       dot != std::string::npos && name.find('/', dot) == std::string::npos && name.size() - dot <= 5) {
@@ -63,8 +84,7 @@ ImageRef Image::named(const std::string& name) {
     image = std::make_shared<Image>();
   }
   image->name_ = name;
-  std::lock_guard lock(g_cacheMutex);
-  g_cache[name] = image;
+  namedImages().insert(name, image);
   return image;
 }
 
@@ -150,10 +170,7 @@ ImageRef Image::resizableImageWithCapInsets(EdgeInsets capInsets) const {
   return image;
 }
 
-void Image::clearCache() {
-  std::lock_guard lock(g_cacheMutex);
-  g_cache.clear();
-}
+void Image::clearCache() { namedImages().clear(); }
 
 const std::vector<uint8_t>& Image::rgba() const {
   std::call_once(decoded_, [this] {

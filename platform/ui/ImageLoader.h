@@ -31,7 +31,7 @@ class ImageLoader {
   // What the cached pictures take, decoded (four bytes a pixel).
   int64_t cachedBytes() const;
   // Fetches started (cache hits do not count).
-  size_t fetchCount() const { return fetches_; }
+  size_t fetchCountForTesting() const { return fetches_; }
   // Tests start from a loader without fetch or cache.
   void reset();
 

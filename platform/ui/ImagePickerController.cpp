@@ -14,11 +14,11 @@ std::map<ImagePickerController::SourceType, bool>& unavailable() {
 
 bool ImagePickerController::isSourceTypeAvailable(SourceType source) { return !unavailable()[source]; }
 
-void ImagePickerController::setSourceTypeAvailable(SourceType source, bool available) {
+void ImagePickerController::setSourceTypeAvailableForTesting(SourceType source, bool available) {
   unavailable()[source] = !available;
 }
 
-void ImagePickerController::resetSources() { unavailable().clear(); }
+void ImagePickerController::resetSourcesForTesting() { unavailable().clear(); }
 
 ImageRef ImagePickerController::squareCrop(const ImageRef& image) {
   if (!image || image->isEmpty()) return image;

@@ -29,23 +29,21 @@ class ImagePickerController : public ViewController {
   enum class SourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 
   static bool isSourceTypeAvailable(SourceType source);
-  static void setSourceTypeAvailable(SourceType source, bool available);
+  static void setSourceTypeAvailableForTesting(SourceType source, bool available);
   // Every source available again (tests).
-  static void resetSources();
+  static void resetSourcesForTesting();
 
   explicit ImagePickerController(SourceType source = SourceType::PhotoLibrary) : source_(source) {}
 
   SourceType sourceType() const { return source_; }
-  void setSourceType(SourceType s) { source_ = s; }
   std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<ImagePickerControllerDelegate>& d) { delegate_ = d; }
   bool allowsMultipleSelection() const { return multiple_; }
   void setAllowsMultipleSelection(bool v) { multiple_ = v; }
-  int maximumNumberOfSelection() const { return maximum_; }
   void setMaximumNumberOfSelection(int v) { maximum_ = v; }
   // With editing allowed, the person crops the one picture square; the picker keeps the crop (the
   // middle square of the picture, as the crop box first shows it) next to the original.
-  bool allowsEditing() const { return editing_; }
+  bool allowsEditingForTesting() const { return editing_; }
   void setAllowsEditing(bool v) { editing_ = v; }
   // The cropped picture of the last pick; null without editing.
   const ImageRef& editedImage() const { return edited_; }

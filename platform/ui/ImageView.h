@@ -24,12 +24,8 @@ class ImageView : public View {
   void setImageWithUrl(const std::string& url, ImageRef placeholder);
   const std::string& imageUrl() const { return url_; }
 
-  const std::vector<ImageRef>& animationImages() const { return animationImages_; }
   void setAnimationImages(std::vector<ImageRef> images) { animationImages_ = std::move(images); }
-  double animationDuration() const { return animationDuration_; }
   void setAnimationDuration(double d) { animationDuration_ = d; }
-  int animationRepeatCount() const { return repeatCount_; }
-  void setAnimationRepeatCount(int n) { repeatCount_ = n; }
   void startAnimating();
   void stopAnimating() { animating_ = false; }
   bool isAnimating() const;

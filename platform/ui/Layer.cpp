@@ -121,7 +121,7 @@ void Layer::stop(const std::shared_ptr<Animation>& animation, bool finished) {
   if (auto d = animation->delegate.lock()) d->animationDidStop(*animation, finished);
 }
 
-std::shared_ptr<const Animation> Layer::animationForKey(const std::string& key) const {
+std::shared_ptr<const Animation> Layer::animationForKeyForTesting(const std::string& key) const {
   for (const auto& [k, a] : animations_)
     if (k == key) return a;
   return nullptr;
@@ -141,11 +141,7 @@ void Layer::removeAnimationForKey(const std::string& key) {
     }
 }
 
-void Layer::removeAllAnimations() {
-  while (!animations_.empty()) removeAnimationForKey(animations_.front().first);
-}
-
-std::vector<std::string> Layer::animationKeys() const {
+std::vector<std::string> Layer::animationKeysForTesting() const {
   std::vector<std::string> keys;
   for (const auto& [k, a] : animations_) keys.push_back(k);
   return keys;

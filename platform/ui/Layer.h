@@ -45,10 +45,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Adds a copy of the animation under the key, replacing (and stopping) one already there. An
   // empty key files a transition as "transition" and anything else under a key of its own.
   void addAnimation(const Animation& animation, const std::string& key);
-  std::shared_ptr<const Animation> animationForKey(const std::string& key) const;
+  std::shared_ptr<const Animation> animationForKeyForTesting(const std::string& key) const;
   void removeAnimationForKey(const std::string& key);
-  void removeAllAnimations();
-  std::vector<std::string> animationKeys() const;
+  std::vector<std::string> animationKeysForTesting() const;
 
  private:
   void stop(const std::shared_ptr<Animation>& animation, bool finished);

@@ -11,19 +11,10 @@
 
 namespace ui {
 
-namespace {
-int g_runningTransitions = 0;
-}  // namespace
-
-int NavigationController::runningTransitions() { return g_runningTransitions; }
+int NavigationController::runningTransitions() { return Application::sharedApplication().motion().transitions; }
 
 NavigationController::NavigationController(ViewControllerRef root) {
   if (root) stack_.push_back(std::move(root));
-}
-
-ViewController* NavigationController::visibleViewController() const {
-  if (auto* p = presentedViewController()) return p;
-  return topViewController();
 }
 
 NavigationBar& NavigationController::navigationBar() {
@@ -178,9 +169,9 @@ void NavigationController::transition(std::vector<ViewControllerRef> stack, bool
       d->navigationControllerDidShowViewController(*nav, *newTop, animated);
   };
   if (animated) {
-    ++g_runningTransitions;
+    ++Application::sharedApplication().motion().transitions;
     foundation::RunLoop::main().performAfter(kTransitionDuration, [finish] {
-      --g_runningTransitions;
+      --Application::sharedApplication().motion().transitions;
       finish();
     });
   } else {

@@ -29,7 +29,6 @@ class NavigationController : public ViewController {
   const std::vector<ViewControllerRef>& viewControllers() const { return stack_; }
   virtual void setViewControllers(std::vector<ViewControllerRef> controllers, bool animated = false);
   ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
-  ViewController* visibleViewController() const;
 
   virtual void pushViewController(const ViewControllerRef& controller, bool animated);
   // The popped screen, or null when the stack holds one screen or fewer.

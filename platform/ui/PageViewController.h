@@ -45,8 +45,6 @@ class PageViewController : public ViewController {
       PageViewControllerTransitionStyle style = PageViewControllerTransitionStyle::Scroll,
       PageViewControllerNavigationOrientation orientation = PageViewControllerNavigationOrientation::Horizontal);
 
-  PageViewControllerTransitionStyle transitionStyle() const { return style_; }
-  PageViewControllerNavigationOrientation navigationOrientation() const { return orientation_; }
   PageViewControllerDataSource* dataSource() const { return dataSource_.get(); }
   void setDataSource(PageViewControllerDataSource* d) { dataSource_.set(d); }
   PageViewControllerDelegate* delegate() const { return delegate_.get(); }
@@ -61,8 +59,8 @@ class PageViewController : public ViewController {
                           std::function<void(bool)> completion = {});
   ScrollView& scrollView();
   // The direction of the last setViewControllers call, and whether it was animated.
-  PageViewControllerNavigationDirection lastDirection() const { return lastDirection_; }
-  bool lastAnimated() const { return lastAnimated_; }
+  PageViewControllerNavigationDirection lastDirectionForTesting() const { return lastDirection_; }
+  bool lastAnimatedForTesting() const { return lastAnimated_; }
 
   void loadView() override;
   void viewDidLayoutSubviews() override;

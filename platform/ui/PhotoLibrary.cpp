@@ -34,7 +34,7 @@ void PhotoLibrary::reset() {
   authorized_ = true;
 }
 
-std::vector<std::string> PhotoLibrary::savedPhotos() const {
+std::vector<std::string> PhotoLibrary::savedPhotosForTesting() const {
   std::lock_guard lock(mutex_);
   return saved_;
 }

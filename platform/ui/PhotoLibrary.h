@@ -30,9 +30,8 @@ class PhotoLibrary {
   static int64_t pendingWrites();
 
   // The files saved so far (a copy: writes go on while it is read).
-  std::vector<std::string> savedPhotos() const;
-  bool isAuthorized() const { return authorized_; }
-  void setAuthorized(bool authorized) { authorized_ = authorized; }
+  std::vector<std::string> savedPhotosForTesting() const;
+  void setAuthorizedForTesting(bool authorized) { authorized_ = authorized; }
   void reset();
 
  private:

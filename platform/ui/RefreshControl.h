@@ -35,11 +35,10 @@ class RefreshComponent : public View, public ScrollViewObserver {
   void setRefreshingCallback(std::function<void()> callback) { callback_ = std::move(callback); }
   RefreshState state() const { return state_; }
   virtual void setState(RefreshState state);
-  bool isRefreshing() const { return state_ == RefreshState::Refreshing; }
+  bool isRefreshingForTesting() const { return state_ == RefreshState::Refreshing; }
   void beginRefreshing();
   void endRefreshing();
   ScrollView* scrollView() const { return scrollView_; }
-  double pullingPercent() const { return pullingPercent_; }
 
   // One-time set-up of subviews, and their placement at every layout.
   virtual void prepare() {}
@@ -101,7 +100,7 @@ class RefreshStateHeader : public RefreshHeader, public RefreshStateText {
 class RefreshGifHeader : public RefreshStateHeader {
  public:
   static constexpr double kFrameDuration = 0.1;
-  ImageView& gifView() { return *gif_; }
+  ImageView& gifViewForTesting() { return *gif_; }
   void setImages(const std::vector<ImageRef>& images, RefreshState state);
   const std::vector<ImageRef>& imagesForState(RefreshState state) const;
   void prepare() override;
@@ -119,8 +118,7 @@ class RefreshGifHeader : public RefreshStateHeader {
 class RefreshFooter : public RefreshComponent {
  public:
   static constexpr double kHeight = 44;
-  void endRefreshingWithNoMoreData() { setState(RefreshState::NoMoreData); }
-  void resetNoMoreData() { setState(RefreshState::Idle); }
+  void endRefreshingWithNoMoreDataForTesting() { setState(RefreshState::NoMoreData); }
 };
 
 // The pull-up footer: pulling past the end by its height and letting go loads more. It shows a
@@ -128,7 +126,6 @@ class RefreshFooter : public RefreshComponent {
 class RefreshBackFooter : public RefreshFooter, public RefreshStateText {
  public:
   Label& stateLabel() { return *stateLabel_; }
-  ImageView& arrowView() { return *arrow_; }
   void prepare() override;
   void placeSubviews() override;
   void setState(RefreshState state) override;
@@ -149,7 +146,6 @@ class RefreshAutoFooter : public RefreshFooter, public RefreshStateText {
  public:
   Label& stateLabel() { return *stateLabel_; }
   bool isRefreshingTitleHidden() const { return refreshingTitleHidden_; }
-  void setRefreshingTitleHidden(bool hidden) { refreshingTitleHidden_ = hidden; }
   void prepare() override;
   void placeSubviews() override;
   void setState(RefreshState state) override;

@@ -53,12 +53,6 @@ class ReorderableCollectionViewFlowLayout : public CollectionViewFlowLayout {
   void prepareLayout(CollectionView& collection) override;
   std::optional<Rect> frameForItem(const IndexPath& path) const override;
 
-  // The drag in progress: where it started and where the item would land now.
-  std::optional<IndexPath> draggedFrom() const { return from_; }
-  std::optional<IndexPath> draggedTo() const { return to_; }
-  View* liftedView() const { return lifted_.get(); }
-  LongPressGestureRecognizer* longPressGestureRecognizer() const { return longPress_.get(); }
-
  private:
   void handleLongPress(GestureRecognizer& recognizer);
   void begin(CollectionView& collection, Point point);

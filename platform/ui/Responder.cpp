@@ -1,5 +1,7 @@
 #include "platform/ui/Responder.h"
 
+#include "platform/ui/Application.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -8,39 +10,43 @@
 namespace ui {
 
 namespace {
-Responder* g_firstResponder = nullptr;
-bool g_changing = false;
+// The application keeps the one first responder. It lives for the process, so a responder that
+// goes at any time can still look.
+Application& application() { return Application::sharedApplication(); }
 }  // namespace
 
 Responder::~Responder() {
-  if (g_firstResponder == this) g_firstResponder = nullptr;
+  Application& app = application();
+  if (app.firstResponder_ == this) app.firstResponder_ = nullptr;
 }
 
 bool Responder::becomeFirstResponder() {
-  if (g_firstResponder == this) return true;
+  Application& app = application();
+  if (app.firstResponder_ == this) return true;
   if (!canBecomeFirstResponder()) return false;
-  if (g_firstResponder) {
-    g_changing = true;
-    bool resigned = g_firstResponder->resignFirstResponder();
-    g_changing = false;
+  if (Responder* previous = app.firstResponder_) {
+    app.changingFirstResponder_ = true;
+    bool resigned = previous->resignFirstResponder();
+    app.changingFirstResponder_ = false;
     if (!resigned) return false;
   }
-  g_firstResponder = this;
+  app.firstResponder_ = this;
   didBecomeFirstResponder();
   return true;
 }
 
 bool Responder::resignFirstResponder() {
-  if (g_firstResponder != this) return true;
+  Application& app = application();
+  if (app.firstResponder_ != this) return true;
   if (!canResignFirstResponder()) return false;
-  g_firstResponder = nullptr;
+  app.firstResponder_ = nullptr;
   didResignFirstResponder();
   return true;
 }
 
-bool Responder::isFirstResponder() const { return g_firstResponder == this; }
-Responder* Responder::currentFirstResponder() { return g_firstResponder; }
-bool Responder::isChangingFirstResponder() { return g_changing; }
+bool Responder::isFirstResponder() const { return application().firstResponder_ == this; }
+Responder* Responder::currentFirstResponder() { return application().firstResponder_; }
+bool Responder::isChangingFirstResponder() { return application().changingFirstResponder_; }
 
 void Responder::touchesBegan(const std::vector<Touch*>& t, const Event& e) {
   if (auto* n = nextResponder()) n->touchesBegan(t, e);

@@ -51,7 +51,6 @@ class ReusePool {
   std::shared_ptr<ReusableView> takeOrMake(const std::string& id);
   void give(const std::shared_ptr<ReusableView>& view);
   size_t waiting(const std::string& id) const;
-  void clearWaiting() { waiting_.clear(); }
 
  private:
   std::map<std::string, Factory> factories_;

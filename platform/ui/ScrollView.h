@@ -36,8 +36,6 @@ class ScrollViewDelegate {
   virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
 };
 
-enum class ScrollIndicatorStyle { Default, Black, White };
-
 // Views that follow a scroll view without being its delegate (pull-to-refresh controls): told of
 // every offset, content-size and inset change and of each release of a drag, before the release
 // decides where the content goes.
@@ -77,7 +75,6 @@ class ScrollView : public View {
   // Releases faster than this (points per second) flick to the next page.
   static constexpr double kPagingFlickVelocity = 200;
   static constexpr double kDecelerationRateNormal = 0.998;
-  static constexpr double kDecelerationRateFast = 0.99;
 
   ScrollView();
   explicit ScrollView(const Rect& frame) : ScrollView() { setFrame(frame); }
@@ -98,7 +95,6 @@ class ScrollView : public View {
   // Observers are not owned; they remove themselves before they go.
   void addObserver(ScrollViewObserver* observer);
   void removeObserver(ScrollViewObserver* observer);
-  EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
   void setScrollIndicatorInsets(EdgeInsets inset) { indicatorInsets_ = inset; }
   // The smallest and largest offsets the content rests at (insets included).
   Point minimumContentOffset() const;
@@ -109,26 +105,12 @@ class ScrollView : public View {
   void setPagingEnabled(bool v) { paging_ = v; }
   bool isScrollEnabled() const { return scrollEnabled_; }
   void setScrollEnabled(bool v) { scrollEnabled_ = v; }
-  bool bounces() const { return bounces_; }
   void setBounces(bool v) { bounces_ = v; }
-  bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
   void setAlwaysBounceVertical(bool v) { alwaysBounceVertical_ = v; }
-  bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
-  void setAlwaysBounceHorizontal(bool v) { alwaysBounceHorizontal_ = v; }
-  bool showsHorizontalScrollIndicator() const { return showsH_; }
   void setShowsHorizontalScrollIndicator(bool v) { showsH_ = v; }
-  bool showsVerticalScrollIndicator() const { return showsV_; }
   void setShowsVerticalScrollIndicator(bool v) { showsV_ = v; }
-  ScrollIndicatorStyle indicatorStyle() const { return indicatorStyle_; }
-  void setIndicatorStyle(ScrollIndicatorStyle s) { indicatorStyle_ = s; }
-  void flashScrollIndicators() { ++flashes_; }
-  int indicatorFlashes() const { return flashes_; }
-  double decelerationRate() const { return decelerationRate_; }
   void setDecelerationRate(double r) { decelerationRate_ = r; }
-  bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool v) { scrollsToTop_ = v; }
-  bool delaysContentTouches() const { return delaysContentTouches_; }
-  void setDelaysContentTouches(bool v) { delaysContentTouches_ = v; }
   // A tap on the status bar: scrolls to the top when allowed (flag and delegate), animated.
   bool scrollToTop();
 
@@ -141,14 +123,12 @@ class ScrollView : public View {
   std::shared_ptr<PanGestureRecognizer> panGestureRecognizerRef() const { return pan_; }
 
   // Zoom.
-  double minimumZoomScale() const { return minZoom_; }
   void setMinimumZoomScale(double s) { minZoom_ = s; }
-  double maximumZoomScale() const { return maxZoom_; }
+  double maximumZoomScaleForTesting() const { return maxZoom_; }
   void setMaximumZoomScale(double s) { maxZoom_ = s; }
   double zoomScale() const { return zoom_; }
   void setZoomScale(double scale, bool animated = false);
   void zoomToRect(const Rect& rect, bool animated);
-  bool isZooming() const { return zooming_; }
   // A pinch that ends at the given scale (the driver's pinch).
   void pinch(double scale);
 
@@ -181,11 +161,9 @@ class ScrollView : public View {
   double decelerationRate_ = kDecelerationRateNormal;
   double minZoom_ = 1, maxZoom_ = 1, zoom_ = 1;
   uint64_t motion_ = 0;  // counts offset animations and decelerations; a newer one cancels older
-  int flashes_ = 0;
-  ScrollIndicatorStyle indicatorStyle_ = ScrollIndicatorStyle::Default;
   bool paging_ = false, scrollEnabled_ = true, bounces_ = true, showsH_ = true, showsV_ = true;
   bool alwaysBounceVertical_ = false, alwaysBounceHorizontal_ = false;
-  bool scrollsToTop_ = true, delaysContentTouches_ = true;
+  bool scrollsToTop_ = true;
   bool tracking_ = false, dragging_ = false, decelerating_ = false, zooming_ = false;
 };
 

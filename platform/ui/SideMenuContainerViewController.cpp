@@ -92,11 +92,6 @@ void SideMenuContainerViewController::setLeftMenuWidth(double w) {
   layoutFor(state_);
 }
 
-void SideMenuContainerViewController::setRightMenuWidth(double w) {
-  rightWidth_ = w;
-  layoutFor(state_);
-}
-
 void SideMenuContainerViewController::viewDidLayoutSubviews() {
   if (change_ == 0 || target_ == state_) layoutFor(state_);
 }
@@ -132,7 +127,7 @@ void SideMenuContainerViewController::setMenuState(MenuState state, std::functio
       });
 }
 
-void SideMenuContainerViewController::toggleLeftSideMenu(std::function<void()> completion) {
+void SideMenuContainerViewController::toggleLeftSideMenuForTesting(std::function<void()> completion) {
   setMenuState(state_ == LeftMenuOpen ? Closed : LeftMenuOpen, std::move(completion));
 }
 

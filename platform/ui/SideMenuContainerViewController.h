@@ -25,19 +25,16 @@ class SideMenuContainerViewController : public ViewController, public SideMenuCo
 
   ViewController* centerViewController() const { return center_.get(); }
   void setCenterViewController(const ViewControllerRef& center);
-  ViewController* leftMenuViewController() const { return left_.get(); }
-  ViewController* rightMenuViewController() const { return right_.get(); }
-  double leftMenuWidth() const { return leftWidth_; }
+  ViewController* leftMenuViewControllerForTesting() const { return left_.get(); }
+  double leftMenuWidthForTesting() const { return leftWidth_; }
   void setLeftMenuWidth(double w);
-  double rightMenuWidth() const { return rightWidth_; }
-  void setRightMenuWidth(double w);
-  SideMenuPanMode panMode() const { return panMode_; }
+  SideMenuPanMode panModeForTesting() const { return panMode_; }
   void setPanMode(SideMenuPanMode mode);
 
   MenuState menuState() const override { return state_; }
   void setMenuState(MenuState state, std::function<void()> completion = {}) override;
   // Toggles the left menu (closed ↔ open).
-  void toggleLeftSideMenu(std::function<void()> completion = {});
+  void toggleLeftSideMenuForTesting(std::function<void()> completion = {});
   // The state a running change is heading for; the recorded state when none runs.
   MenuState targetMenuState() const { return target_; }
 
@@ -59,7 +56,6 @@ class SideMenuContainerViewController : public ViewController, public SideMenuCo
   SideMenuPanMode panMode_ = SideMenuPanMode::Default;
   MenuState state_ = Closed, target_ = Closed;
   uint64_t change_ = 0;
-  double panStart_ = 0;
 };
 
 // The side-menu container that holds a screen (through its parents), or null.

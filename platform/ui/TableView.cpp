@@ -59,23 +59,13 @@ View& TableViewCell::contentView() {
   return *contentView_;
 }
 
-Label& TableViewCell::textLabel() {
+Label& TableViewCell::textLabelForTesting() {
   if (!textLabel_) {
     textLabel_ = std::make_shared<Label>();
     contentView().addSubview(textLabel_);
     setNeedsLayout();
   }
   return *textLabel_;
-}
-
-Label& TableViewCell::detailTextLabel() {
-  if (!detailLabel_) {
-    detailLabel_ = std::make_shared<Label>();
-    detailLabel_->setFont(Font::systemFont(12));
-    contentView().addSubview(detailLabel_);
-    setNeedsLayout();
-  }
-  return *detailLabel_;
 }
 
 ImageView& TableViewCell::imageView() {
@@ -107,22 +97,6 @@ void TableViewCell::setShowsSelectionControl(bool shows) {
   layoutIfNeeded();
 }
 void TableViewCell::setHighlighted(bool highlighted, bool) { highlighted_ = highlighted; }
-
-void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
-  if (background_) background_->removeFromSuperview();
-  background_ = std::move(view);
-  if (background_) {
-    background_->setFrame(bounds());
-    insertSubview(background_, 0);
-  }
-}
-
-void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
-  if (accessoryView_) accessoryView_->removeFromSuperview();
-  accessoryView_ = std::move(view);
-  if (accessoryView_) addSubview(accessoryView_);
-  setNeedsLayout();
-}
 
 void TableViewCell::setEditing(bool editing, bool) {
   editing_ = editing;
@@ -230,13 +204,6 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
   if (tableHeader_) tableHeader_->removeFromSuperview();
   tableHeader_ = std::move(view);
   if (tableHeader_) addSubview(tableHeader_);
-  if (loaded_) reloadData();
-}
-
-void TableView::setTableFooterView(std::shared_ptr<View> view) {
-  if (tableFooter_) tableFooter_->removeFromSuperview();
-  tableFooter_ = std::move(view);
-  if (tableFooter_) addSubview(tableFooter_);
   if (loaded_) reloadData();
 }
 
@@ -521,13 +488,13 @@ Rect TableView::rectForRow(const IndexPath& p) const {
   return Rect(0, sec.rowY[static_cast<size_t>(p.row)], frame().width(), sec.rowHeight[static_cast<size_t>(p.row)]);
 }
 
-Rect TableView::rectForHeaderInSection(int64_t s) const {
+Rect TableView::rectForHeaderInSectionForTesting(int64_t s) const {
   if (s < 0 || s >= numberOfSections()) return {};
   const auto& sec = sections_[static_cast<size_t>(s)];
   return Rect(0, sec.headerY, frame().width(), sec.headerHeight);
 }
 
-Rect TableView::rectForFooterInSection(int64_t s) const {
+Rect TableView::rectForFooterInSectionForTesting(int64_t s) const {
   if (s < 0 || s >= numberOfSections()) return {};
   const auto& sec = sections_[static_cast<size_t>(s)];
   return Rect(0, sec.footerY, frame().width(), sec.footerHeight);
@@ -567,7 +534,7 @@ TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& p) const {
   return it == visible_.end() ? nullptr : it->second.get();
 }
 
-View* TableView::headerViewForSection(int64_t s) const {
+View* TableView::headerViewForSectionForTesting(int64_t s) const {
   if (s < 0 || s >= numberOfSections()) return nullptr;
   return sections_[static_cast<size_t>(s)].header.get();
 }
@@ -586,7 +553,7 @@ void TableView::scrollToRow(const IndexPath& p, TableViewScrollPosition position
   setContentOffset(clampOffset(off), animated);
 }
 
-std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
+std::optional<IndexPath> TableView::indexPathForSelectedRowForTesting() const {
   if (selected_.empty()) return std::nullopt;
   return *selected_.begin();
 }

@@ -49,10 +49,8 @@ class TableViewCell : public ReusableView {
 
   TableViewCellStyle style() const { return style_; }
   View& contentView();
-  const std::shared_ptr<View>& contentViewRef() const { return contentView_; }
   // Made on first use, inside the content view.
-  Label& textLabel();
-  Label& detailTextLabel();
+  Label& textLabelForTesting();
   ImageView& imageView();
 
   bool isSelected() const { return selected_; }
@@ -65,20 +63,13 @@ class TableViewCell : public ReusableView {
   void setSelectionStyle(TableViewCellSelectionStyle s) { selectionStyle_ = s; }
   const std::shared_ptr<View>& selectedBackgroundView() const { return selectedBackground_; }
   void setSelectedBackgroundView(std::shared_ptr<View> view) { selectedBackground_ = std::move(view); }
-  const std::shared_ptr<View>& backgroundView() const { return background_; }
-  void setBackgroundView(std::shared_ptr<View> view);
-  TableViewCellAccessoryType accessoryType() const { return accessory_; }
   void setAccessoryType(TableViewCellAccessoryType a) { accessory_ = a; }
-  const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
-  void setAccessoryView(std::shared_ptr<View> view);
 
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated);
-  // The swipe-to-delete button, while it is shown.
-  Button* deleteConfirmationButton() const { return deleteButton_.get(); }
   // The selection circle, while the table selects several rows in editing mode. The content view
   // then moves right by kEditingIndent (and narrows by as much) to make room for it.
-  TableViewCellSelectionControl* selectionControl() const { return selectionControl_.get(); }
+  TableViewCellSelectionControl* selectionControlForTesting() const { return selectionControl_.get(); }
   static constexpr double kEditingIndent = 38;
 
   void layoutSubviews() override;
@@ -153,19 +144,12 @@ class TableView : public ScrollView {
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double h) { rowHeight_ = h; }
   double sectionHeaderHeight() const { return headerHeight_; }
-  void setSectionHeaderHeight(double h) { headerHeight_ = h; }
   double sectionFooterHeight() const { return footerHeight_; }
-  void setSectionFooterHeight(double h) { footerHeight_ = h; }
-  const std::shared_ptr<View>& tableHeaderView() const { return tableHeader_; }
+  const std::shared_ptr<View>& tableHeaderViewForTesting() const { return tableHeader_; }
   void setTableHeaderView(std::shared_ptr<View> view);
-  const std::shared_ptr<View>& tableFooterView() const { return tableFooter_; }
-  void setTableFooterView(std::shared_ptr<View> view);
-  TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
+  TableViewCellSeparatorStyle separatorStyleForTesting() const { return separatorStyle_; }
   void setSeparatorStyle(TableViewCellSeparatorStyle s) { separatorStyle_ = s; }
-  const std::optional<Color>& separatorColor() const { return separatorColor_; }
   void setSeparatorColor(std::optional<Color> c) { separatorColor_ = std::move(c); }
-  EdgeInsets separatorInset() const { return separatorInset_; }
-  void setSeparatorInset(EdgeInsets i) { separatorInset_ = i; }
 
   // Cells by reuse identifier.
   void registerCellFactory(const std::string& id, std::function<TableViewCellRef()> factory);
@@ -180,38 +164,32 @@ class TableView : public ScrollView {
   // These rows have changed in place: their heights are asked for again and those in sight are
   // fetched again; the other rows keep their heights.
   void reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
-  void reloadSections(const std::vector<int64_t>&, TableViewRowAnimation) { reloadData(); }
   // The data source has gained these rows (paths after the change): only their heights are asked
   // for; the other rows keep theirs and move. The rows in sight are fetched again, as a reload would.
   // A data source whose counts do not agree with the change is read again as a whole.
   void insertRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
-  void deleteRows(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
-  void beginUpdates() {}
-  void endUpdates() { reloadData(); }
+  void deleteRowsForTesting(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
 
   int64_t numberOfSections() const { return static_cast<int64_t>(sections_.size()); }
   int64_t numberOfRowsInSection(int64_t section) const;
   Rect rectForRow(const IndexPath& path) const;
-  Rect rectForHeaderInSection(int64_t section) const;
-  Rect rectForFooterInSection(int64_t section) const;
+  Rect rectForHeaderInSectionForTesting(int64_t section) const;
+  Rect rectForFooterInSectionForTesting(int64_t section) const;
   std::optional<IndexPath> indexPathForRowAtPoint(Point point) const;
   std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
   std::vector<IndexPath> indexPathsForVisibleRows() const;
   std::vector<TableViewCellRef> visibleCells() const;
   // The cell of a row in sight; null for others.
   TableViewCell* cellForRowAtIndexPath(const IndexPath& path) const;
-  View* headerViewForSection(int64_t section) const;
+  View* headerViewForSectionForTesting(int64_t section) const;
   void scrollToRow(const IndexPath& path, TableViewScrollPosition position, bool animated);
 
   // Selection.
   bool allowsSelection() const { return allowsSelection_; }
   void setAllowsSelection(bool v) { allowsSelection_ = v; }
-  bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
-  void setAllowsSelectionDuringEditing(bool v) { allowsSelectionDuringEditing_ = v; }
-  bool allowsMultipleSelectionDuringEditing() const { return allowsMultipleEditing_; }
   void setAllowsMultipleSelectionDuringEditing(bool v) { allowsMultipleEditing_ = v; }
-  std::optional<IndexPath> indexPathForSelectedRow() const;
-  std::vector<IndexPath> indexPathsForSelectedRows() const { return {selected_.begin(), selected_.end()}; }
+  std::optional<IndexPath> indexPathForSelectedRowForTesting() const;
+  std::vector<IndexPath> indexPathsForSelectedRowsForTesting() const { return {selected_.begin(), selected_.end()}; }
   // Programmatic selection: no delegate messages, as on the platform.
   void selectRow(const IndexPath& path, bool animated, TableViewScrollPosition position);
   void deselectRow(const IndexPath& path, bool animated);
@@ -221,7 +199,7 @@ class TableView : public ScrollView {
   void setEditing(bool editing) { setEditing(editing, false); }
   virtual void setEditing(bool editing, bool animated);
   // The row whose delete confirmation is shown.
-  std::optional<IndexPath> rowShowingDeleteConfirmation() const { return confirming_; }
+  std::optional<IndexPath> rowShowingDeleteConfirmationForTesting() const { return confirming_; }
 
   void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override;
   void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override;
@@ -266,7 +244,6 @@ class TableView : public ScrollView {
   std::optional<IndexPath> touched_, confirming_;
   double rowHeight_ = 44, headerHeight_, footerHeight_;
   std::optional<Color> separatorColor_;
-  EdgeInsets separatorInset_{0, 15, 0, 0};
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   bool allowsSelection_ = true, allowsSelectionDuringEditing_ = false, allowsMultipleEditing_ = false;
   bool editing_ = false, loaded_ = false, laying_ = false;

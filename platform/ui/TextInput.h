@@ -30,7 +30,6 @@ class TextFieldDelegate {
   virtual void textFieldDidEndEditing(TextField&) {}
   virtual bool textFieldShouldChangeCharactersInRange(TextField&, TextRange, const std::string&) { return true; }
   virtual bool textFieldShouldReturn(TextField&) { return true; }
-  virtual bool textFieldShouldClear(TextField&) { return true; }
 };
 
 // The keyboard's input: what a text field or text view does when the user types. Typing goes
@@ -51,10 +50,7 @@ class TextInput {
   virtual void pressReturn() = 0;
   const std::shared_ptr<View>& inputAccessoryView() const { return accessory_; }
   void setInputAccessoryView(std::shared_ptr<View> v) { accessory_ = std::move(v); }
-  int keyboardType() const { return keyboardType_; }
   void setKeyboardType(int t) { keyboardType_ = t; }
-  int returnKeyType() const { return returnKeyType_; }
-  void setReturnKeyType(int t) { returnKeyType_ = t; }
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool s) { secure_ = s; }
 
@@ -102,7 +98,7 @@ class TextInput {
   bool replaceSelection(const std::string& text);
 
   std::shared_ptr<View> accessory_;
-  int keyboardType_ = 0, returnKeyType_ = 0;
+  int keyboardType_ = 0;
   bool secure_ = false;
   // The selection's fixed end and the caret's (moving) end; npos: the end of the text.
   size_t anchor_ = std::string::npos, caret_ = std::string::npos;
@@ -131,8 +127,6 @@ class TextField : public Control, public TextInput {
   void setTextAlignment(TextAlignment a) { alignment_ = a; }
   int borderStyle() const { return borderStyle_; }
   void setBorderStyle(int s) { borderStyle_ = s; }
-  int clearButtonMode() const { return clearButtonMode_; }
-  void setClearButtonMode(int m) { clearButtonMode_ = m; }
   void setDelegate(const std::shared_ptr<TextFieldDelegate>& d) { delegate_ = d; }
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   bool isEditing() const { return isFirstResponder(); }
@@ -164,7 +158,7 @@ class TextField : public Control, public TextInput {
   Color textColor_ = Color::black();
   TextAlignment alignment_ = TextAlignment::Left;
   std::weak_ptr<TextFieldDelegate> delegate_;
-  int borderStyle_ = 0, clearButtonMode_ = 0;
+  int borderStyle_ = 0;
 };
 
 class TextViewDelegate {
@@ -196,10 +190,8 @@ class TextView : public View, public TextInput {
   void setTextColor(const Color& c);
   TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(TextAlignment a) { alignment_ = a; }
-  bool isEditable() const { return editable_; }
+  bool isEditableForTesting() const { return editable_; }
   void setEditable(bool e) { editable_ = e; }
-  bool isSelectable() const { return selectable_; }
-  void setSelectable(bool s) { selectable_ = s; }
   bool isScrollEnabled() const { return scrollEnabled_; }
   void setScrollEnabled(bool s) { scrollEnabled_ = s; }
   EdgeInsets textContainerInset() const { return inset_; }
@@ -233,7 +225,7 @@ class TextView : public View, public TextInput {
   EdgeInsets inset_{8, 0, 8, 0};
   std::weak_ptr<TextViewDelegate> delegate_;
   std::vector<std::pair<const void*, std::function<void(const std::string&)>>> observers_;
-  bool editable_ = true, selectable_ = true, scrollEnabled_ = true;
+  bool editable_ = true, scrollEnabled_ = true;
 };
 
 }  // namespace ui

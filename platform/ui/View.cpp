@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -10,10 +11,6 @@
 #include <functional>
 
 namespace ui {
-
-namespace {
-int g_runningAnimations = 0;
-}
 
 View::~View() {
   for (auto& r : recognizers_) r->setView(nullptr);
@@ -136,12 +133,6 @@ void View::insertSubviewBelow(const ViewRef& view, const View* sibling) {
   if (view && view->superview() == this) view->detachFromSuperview();
   auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == sibling; });
   attach(view, static_cast<size_t>(it - subviews_.begin()));
-}
-
-void View::insertSubviewAbove(const ViewRef& view, const View* sibling) {
-  if (view && view->superview() == this) view->detachFromSuperview();
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == sibling; });
-  attach(view, it == subviews_.end() ? subviews_.size() : static_cast<size_t>(it - subviews_.begin()) + 1);
 }
 
 void View::bringSubviewToFront(const View* view) {
@@ -314,10 +305,6 @@ Rect View::convertRectToView(const Rect& r, const View* view) const {
   return convertCorners(r, [&](Point p) { return convertPointToView(p, view); });
 }
 
-Rect View::convertRectFromView(const Rect& r, const View* view) const {
-  return convertCorners(r, [&](Point p) { return convertPointFromView(p, view); });
-}
-
 bool View::pointInside(Point p, const Event*) const { return bounds().contains(p); }
 
 View* View::hitTest(Point p, const Event* event) {
@@ -367,14 +354,14 @@ Responder* View::nextResponder() const {
 void View::animate(double duration, const std::function<void()>& animations, std::function<void(bool)> completion,
                    double delay, unsigned) {
   if (animations) animations();
-  ++g_runningAnimations;
+  ++Application::sharedApplication().motion().viewAnimations;
   foundation::RunLoop::main().performAfter(std::max(0.0, delay + duration), [completion = std::move(completion)] {
-    --g_runningAnimations;
+    --Application::sharedApplication().motion().viewAnimations;
     if (completion) completion(true);
   });
 }
 
-int View::runningViewAnimations() { return g_runningAnimations; }
+int View::runningViewAnimations() { return Application::sharedApplication().motion().viewAnimations; }
 
 Point Touch::locationInView(const View* view) const {
   if (!view) return windowLocation;

@@ -84,7 +84,6 @@ class View : public Responder {
   void addSubview(const std::shared_ptr<View>& view);
   void insertSubview(const std::shared_ptr<View>& view, size_t index);
   void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
-  void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
   void bringSubviewToFront(const View* view);
   void sendSubviewToBack(const View* view);
   void exchangeSubviews(size_t index1, size_t index2);
@@ -103,16 +102,12 @@ class View : public Responder {
   void setAlpha(double alpha) { alpha_ = alpha; }
   const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
   virtual void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = std::move(color); }
-  bool isOpaque() const { return layer_->opaque; }
   void setOpaque(bool opaque) { layer_->opaque = opaque; }
   bool isUserInteractionEnabled() const { return userInteraction_; }
   void setUserInteractionEnabled(bool enabled) { userInteraction_ = enabled; }
   bool clipsToBounds() const { return layer_->masksToBounds; }
   void setClipsToBounds(bool clips) { layer_->masksToBounds = clips; }
-  unsigned autoresizingMask() const { return autoresizing_; }
   void setAutoresizingMask(unsigned mask) { autoresizing_ = mask; }
-  bool autoresizesSubviews() const { return autoresizesSubviews_; }
-  void setAutoresizesSubviews(bool v) { autoresizesSubviews_ = v; }
   ContentMode contentMode() const { return contentMode_; }
   void setContentMode(ContentMode mode) { contentMode_ = mode; }
   Layer& layer() { return *layer_; }
@@ -129,13 +124,13 @@ class View : public Responder {
   // Layout. setNeedsLayout marks the view; layoutIfNeeded lays out marked views of the subtree
   // (the screens' own pass, and the driver before it reads or touches anything).
   void setNeedsLayout() { needsLayout_ = true; }
-  bool needsLayout() const { return needsLayout_; }
+  bool needsLayoutForTesting() const { return needsLayout_; }
   void layoutIfNeeded();
   virtual void layoutSubviews() {}
   virtual Size sizeThatFits(Size size) const { return frame_.size; }
   virtual void sizeToFit();
   void setNeedsDisplay() { needsDisplay_ = true; }
-  bool needsDisplay() const { return needsDisplay_; }
+  bool needsDisplayForTesting() const { return needsDisplay_; }
 
   // Hooks of the tree.
   virtual void willMoveToSuperview(View* newSuperview) {}
@@ -152,7 +147,6 @@ class View : public Responder {
   Point convertPointToView(Point point, const View* view) const;
   Point convertPointFromView(Point point, const View* view) const;
   Rect convertRectToView(const Rect& rect, const View* view) const;
-  Rect convertRectFromView(const Rect& rect, const View* view) const;
   // A point of this view in its superview's bounds space (for a window: in the screen's), and
   // back. A view drawn flat (a transform that scales to nothing) takes the point to its centre.
   Point convertPointToSuperview(Point point) const;

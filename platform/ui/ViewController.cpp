@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -12,13 +13,11 @@
 namespace ui {
 
 namespace {
-int g_screenChangesInFlight = 0;
-
 // Held by the closure of a change of screens that is still to come: the count falls when the
 // closure goes, whether it ran or its loop ended first.
 struct ScreenChangeInFlight {
-  ScreenChangeInFlight() { ++g_screenChangesInFlight; }
-  ~ScreenChangeInFlight() { --g_screenChangesInFlight; }
+  ScreenChangeInFlight() { ++Application::sharedApplication().motion().screenChanges; }
+  ~ScreenChangeInFlight() { --Application::sharedApplication().motion().screenChanges; }
   ScreenChangeInFlight(const ScreenChangeInFlight&) = delete;
   ScreenChangeInFlight& operator=(const ScreenChangeInFlight&) = delete;
 };
@@ -29,7 +28,7 @@ void ViewController::performScreenChangeAfter(double delay, std::function<void()
       delay, [change = std::move(change), inFlight = std::make_shared<ScreenChangeInFlight>()] { change(); });
 }
 
-int ViewController::screenChangesInFlight() { return g_screenChangesInFlight; }
+int ViewController::screenChangesInFlight() { return Application::sharedApplication().motion().screenChanges; }
 
 ViewController::~ViewController() {
   if (view_ && view_->viewController() == this) view_->setViewController(nullptr);

@@ -43,7 +43,6 @@ class ViewController : public Responder {
   ~ViewController() override;
 
   const std::string& nibName() const { return nibName_; }
-  void setNibName(std::string name) { nibName_ = std::move(name); }
 
   // The root view, loaded on first use (loadView, then viewDidLoad).
   View* view();
@@ -72,13 +71,10 @@ class ViewController : public Responder {
 
   // Containment.
   ViewController* parentViewController() const { return parent_.lock().get(); }
-  const std::vector<ViewControllerRef>& childViewControllers() const { return children_; }
   void addChildViewController(const ViewControllerRef& child);
   void removeFromParentViewController();
   // The nearest navigation controller among this screen and its parents.
   NavigationController* navigationController() const;
-  // No tab-bar controller exists in this application.
-  ViewController* tabBarController() const { return nullptr; }
 
   // Modal presentation: the presented screen covers the window; the presenting screen's view leaves
   // the window once the presentation has finished and comes back when it is dismissed. A
@@ -97,8 +93,7 @@ class ViewController : public Responder {
   static int screenChangesInFlight();
   ViewController* presentedViewController() const { return presented_.get(); }
   ViewController* presentingViewController() const;
-  bool isBeingPresented() const { return beingPresented_; }
-  bool isBeingDismissed() const { return beingDismissed_; }
+  bool isBeingPresentedForTesting() const { return beingPresented_; }
 
   virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
   virtual bool prefersStatusBarHidden() const { return false; }
@@ -106,12 +101,7 @@ class ViewController : public Responder {
   void setEdgesForExtendedLayout(unsigned e) { edges_ = e; }
   bool extendedLayoutIncludesOpaqueBars() const { return includesOpaqueBars_; }
   void setExtendedLayoutIncludesOpaqueBars(bool v) { includesOpaqueBars_ = v; }
-  bool automaticallyAdjustsScrollViewInsets() const { return adjustsInsets_; }
-  void setAutomaticallyAdjustsScrollViewInsets(bool v) { adjustsInsets_ = v; }
-  bool modalPresentationCapturesStatusBarAppearance() const { return capturesStatusBar_; }
   void setModalPresentationCapturesStatusBarAppearance(bool v) { capturesStatusBar_ = v; }
-  bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
-  void setHidesBottomBarWhenPushed(bool v) { hidesBottomBar_ = v; }
   virtual bool shouldAutorotate() const { return true; }
 
   // The back road (ui::goBack) asks the screen on top whether it may be left now; a screen that
@@ -134,7 +124,6 @@ class ViewController : public Responder {
 
  private:
   friend class NavigationController;
-  void finishPresentation(bool animated, std::function<void()> completion);
 
   std::string nibName_;
   std::string title_;
@@ -152,7 +141,7 @@ class ViewController : public Responder {
   Appearance appearance_ = Appearance::Disappeared;
   bool transitionAnimated_ = false;
   unsigned edges_ = RectEdgeAll;
-  bool includesOpaqueBars_ = false, adjustsInsets_ = true, capturesStatusBar_ = false, hidesBottomBar_ = false;
+  bool includesOpaqueBars_ = false, capturesStatusBar_ = false;
   bool beingPresented_ = false, beingDismissed_ = false, loading_ = false;
   // Counts this screen's presentations: the end of one that was dismissed early leaves the next alone.
   uint64_t presentations_ = 0;

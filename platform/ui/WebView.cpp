@@ -16,9 +16,19 @@
 namespace ui {
 
 namespace {
-WebView::AlertHandler g_alert;
-WebView::ConfirmHandler g_confirm;
-WebFetch g_fetch;
+// What every web view of the program shares: the hooks that fetch pages and answer a page's alerts
+// and confirmations, and how many pages the engine is still laying out. Main thread only.
+struct WebViewHost {
+  WebView::AlertHandler alert;
+  WebView::ConfirmHandler confirm;
+  WebFetch fetch;
+  size_t pagesInProgress = 0;
+};
+
+WebViewHost& host() {
+  static WebViewHost* theHost = new WebViewHost;  // lives for the process, as its web views may
+  return *theHost;
+}
 
 // The page's layout: a phone page's body margin, the gap between blocks and the fonts of text and
 // headings.
@@ -35,11 +45,10 @@ constexpr const char* kNoScriptEngine = "no script engine runs this page";
 
 }  // namespace
 
-void WebView::setPageFetch(WebFetch fetch) { g_fetch = std::move(fetch); }
-bool WebView::loadsPages() { return static_cast<bool>(g_fetch); }
+void WebView::setPageFetch(WebFetch fetch) { host().fetch = std::move(fetch); }
 
-void WebView::setAlertHandler(AlertHandler handler) { g_alert = std::move(handler); }
-void WebView::setConfirmHandler(ConfirmHandler handler) { g_confirm = std::move(handler); }
+void WebView::setAlertHandler(AlertHandler handler) { host().alert = std::move(handler); }
+void WebView::setConfirmHandler(ConfirmHandler handler) { host().confirm = std::move(handler); }
 
 WebView::WebView() : scroll_(std::make_shared<ScrollView>()) {}
 
@@ -102,7 +111,7 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
     if (engine_) engineLoad(e);
     return true;
   }
-  if (g_fetch) fetchPage(e, asked, id);
+  if (host().fetch) fetchPage(e, asked, id);
   return true;
 }
 
@@ -126,7 +135,7 @@ void WebView::fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id
     });
     return;
   }
-  pageLoad_ = g_fetch(asked.url.empty() ? entry.request : asked, [current](const WebFetchResult& result) {
+  pageLoad_ = host().fetch(asked.url.empty() ? entry.request : asked, [current](const WebFetchResult& result) {
     auto self = current();
     if (!self) return;
     self->pageLoad_.reset();
@@ -163,13 +172,13 @@ void WebView::showPage(html::PageContent content) {
 
 void WebView::fetchPictures() {
   pictureLoads_.clear();
-  if (!g_fetch) return;
+  if (!host().fetch) return;
   std::weak_ptr<Responder> weak = weak_from_this();
   const uint64_t id = loadId_;
   for (size_t i = 0; i < boxes_.size(); ++i) {
     const std::string& address = boxes_[i].address;
     if (address.empty() || address.rfind("data:", 0) == 0) continue;
-    pictureLoads_.push_back(g_fetch(WebRequest{address}, [weak, id, i, address](const WebFetchResult& result) {
+    pictureLoads_.push_back(host().fetch(WebRequest{address}, [weak, id, i, address](const WebFetchResult& result) {
       auto self = std::static_pointer_cast<WebView>(weak.lock());
       if (!self || self->loadId_ != id || i >= self->boxes_.size() || self->boxes_[i].address != address) return;
       ImageRef picture = result.ok ? Image::withData(result.body) : nullptr;
@@ -253,14 +262,6 @@ void WebView::reload() {
   start(current(), WebViewNavigationType::Reload, false);
 }
 
-void WebView::stopLoading() {
-  if (engine_) engine_->stop();
-  setEngineBusy(false);
-  loading_ = false;
-  startPending_ = false;
-  pageLoad_.reset();
-}
-
 void WebView::goBack() {
   if (!canGoBack()) return;
   Entry e = history_[static_cast<size_t>(index_ - 1)];
@@ -323,13 +324,16 @@ bool WebView::navigate(const std::string& url) {
 }
 
 void WebView::runJavaScriptAlert(const std::string& message) {
-  if (g_alert)
-    g_alert(*this, message);
+  if (const auto& alert = host().alert)
+    alert(*this, message);
   else
     foundation::log::info("web page alert: " + message);
 }
 
-bool WebView::runJavaScriptConfirm(const std::string& message) { return g_confirm ? g_confirm(*this, message) : false; }
+bool WebView::runJavaScriptConfirm(const std::string& message) {
+  const auto& confirm = host().confirm;
+  return confirm ? confirm(*this, message) : false;
+}
 
 void WebView::setContentHeight(double height) { scrollView().setContentSize({frame().width(), height}); }
 
@@ -426,19 +430,15 @@ WebView::~WebView() {
   if (engineListener_) scroll_->removeObserver(engineListener_.get());
 }
 
-namespace {
-size_t g_pagesInProgress = 0;
-}
-
-size_t WebView::pagesInProgress() { return g_pagesInProgress; }
+size_t WebView::pagesInProgress() { return host().pagesInProgress; }
 
 void WebView::setEngineBusy(bool busy) {
   if (busy == engineBusy_) return;
   engineBusy_ = busy;
   if (busy)
-    ++g_pagesInProgress;
+    ++host().pagesInProgress;
   else
-    --g_pagesInProgress;
+    --host().pagesInProgress;
 }
 
 bool WebView::startEngine() {
@@ -481,7 +481,7 @@ void WebView::engineStarted(webengine::Engine* engine) {
   for (auto& [script, done] : waitingScripts_)
     if (done) done(false, kNoScriptEngine);
   waitingScripts_.clear();
-  if (loading_ && index_ >= 0 && g_fetch) {
+  if (loading_ && index_ >= 0 && host().fetch) {
     const Entry& e = current();
     fetchPage(e, e.request.url.empty() ? WebRequest{e.baseUrl.empty() ? "about:blank" : e.baseUrl} : e.request,
               loadId_);
@@ -618,7 +618,7 @@ void WebView::placeFailure() {
     if (dynamic_cast<Button*>(sub.get())) sub->setFrame(Rect(b.width() / 2 - 60, middle, 120, 36));
 }
 
-std::string WebView::failureShown() const {
+std::string WebView::failureShownForTesting() const {
   return failureView_ && !failureView_->isHidden() && failureLabel_ ? failureLabel_->text() : std::string();
 }
 

@@ -108,7 +108,6 @@ class WebView : public View, public TextInput {
   void loadRequest(const std::string& url) { loadRequest(WebRequest{url}); }
   void loadHTMLString(const std::string& html, const std::string& baseUrl);
   void reload();
-  void stopLoading();
   bool canGoBack() const { return index_ > 0; }
   bool canGoForward() const { return index_ + 1 < static_cast<int>(history_.size()); }
   void goBack();
@@ -119,12 +118,12 @@ class WebView : public View, public TextInput {
   const std::string& html() const { return current().html; }
   const std::string& baseUrl() const { return current().baseUrl; }
   bool isLoading() const { return loading_; }
-  double estimatedProgress() const { return progress_; }
+  double estimatedProgressForTesting() const { return progress_; }
   // Told every time the load progress changes (0 … 1).
   void setProgressHandler(std::function<void(double)> handler) { progressHandler_ = std::move(handler); }
   const std::string& title() const { return title_; }
   // Every request that passed the should-start question, in order.
-  const std::vector<WebRequest>& loadedRequests() const { return loaded_; }
+  const std::vector<WebRequest>& loadedRequestsForTesting() const { return loaded_; }
 
   // Script: recorded, and run in the engine's page; its value comes only through a completion.
   void evaluateJavaScript(const std::string& script);
@@ -144,16 +143,11 @@ class WebView : public View, public TextInput {
   static void setConfirmHandler(ConfirmHandler handler);
 
   ScrollView& scrollView();
-  bool scalesPageToFit() const { return scalesPageToFit_; }
   void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
-  unsigned dataDetectorTypes() const { return detectors_; }
   void setDataDetectorTypes(unsigned t) { detectors_ = t; }
-  bool allowsInlineMediaPlayback() const { return inlineMedia_; }
-  void setAllowsInlineMediaPlayback(bool v) { inlineMedia_ = v; }
 
   // The page side of the program: installed once at start-up; empty turns it off (tests).
   static void setPageFetch(WebFetch fetch);
-  static bool loadsPages();
 
   // The page on show as the page side read it (empty before a page has been read), and its blocks
   // laid out at the view's width.
@@ -187,7 +181,7 @@ class WebView : public View, public TextInput {
   const ImageRef& engineFrame() const { return engineFrame_; }
   // The failure a person sees (the page could not load, or its process ended), with its reload
   // button; empty while the page is fine.
-  std::string failureShown() const;
+  std::string failureShownForTesting() const;
 
   // Typed text goes to the page (engine only).
   bool canBecomeFirstResponder() const override { return usesEngine(); }
@@ -262,7 +256,7 @@ class WebView : public View, public TextInput {
   double laidOutWidth_ = -1;
   WebFetchHandle pageLoad_;
   std::vector<WebFetchHandle> pictureLoads_;
-  bool loading_ = false, startPending_ = false, scalesPageToFit_ = false, inlineMedia_ = false;
+  bool loading_ = false, startPending_ = false, scalesPageToFit_ = false;
 };
 
 }  // namespace ui

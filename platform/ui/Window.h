@@ -22,7 +22,6 @@ class Window : public View {
   ~Window() override;
 
   ViewController* rootViewController() const { return root_.get(); }
-  const ViewControllerRef& rootViewControllerRef() const { return root_; }
   // The new root's view goes on top of the window's subviews; the old root's view leaves.
   void setRootViewController(ViewControllerRef controller);
 

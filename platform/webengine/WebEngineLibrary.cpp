@@ -63,20 +63,30 @@ bool nameDisplay(const std::string& name) {
 
 enum class Phase { NotStarted, Starting, Started, Failed };
 
-std::atomic<bool> g_enabled{false};
-// The start's state, shared by the main thread and the thread that starts the engine.
-std::mutex g_mutex;
-std::condition_variable g_changed;
-Phase g_phase = Phase::NotStarted;
-Engine* g_engine = nullptr;
-std::thread g_starter;
-// What waits for the start, run on the main loop once it is over.
-std::vector<std::function<void(Engine*)>> g_waiting;
+// The one engine of the program and its start, shared by the main thread and the thread that
+// starts the engine.
+struct EngineHost {
+  std::atomic<bool> enabled{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  Phase phase = Phase::NotStarted;
+  Engine* engine = nullptr;
+  std::thread starter;
+  // What waits for the start, run on the main loop once it is over.
+  std::vector<std::function<void(Engine*)>> waiting;
+};
+
+EngineHost& host() {
+  // Lives for the process: the engine ends at exit, after every object that may still ask for it.
+  static EngineHost* theHost = new EngineHost;
+  return *theHost;
+}
 
 // The engine's thread, its web processes and its display end before the program's run loop goes.
 void endEngine() {
-  if (g_starter.joinable()) g_starter.join();
-  if (g_engine) g_engine->shutdown();
+  EngineHost& h = host();
+  if (h.starter.joinable()) h.starter.join();
+  if (h.engine) h.engine->shutdown();
 }
 
 // Where the engine keeps its cookies and caches (the cookies in cookies.sqlite there).
@@ -117,8 +127,9 @@ Engine* load(EngineOptions options) {
 
 // Begins the start unless it has begun; the caller holds the lock.
 void beginStart() {
-  if (g_phase != Phase::NotStarted) return;
-  g_phase = Phase::Starting;
+  EngineHost& h = host();
+  if (h.phase != Phase::NotStarted) return;
+  h.phase = Phase::Starting;
   (void)kEnvironmentSet;
   // The main loop of the moment (a test installs one of its own for each case); what comes while
   // none is installed is dropped, as the view it was for has gone with its loop.
@@ -134,15 +145,15 @@ void beginStart() {
   options.dataFolder = dataFolder();
   options.nameDisplay = nameDisplay;
   std::atexit(endEngine);
-  g_starter = std::thread([options = std::move(options)] {
+  h.starter = std::thread([options = std::move(options), &h] {
     Engine* engine = load(options);
     std::vector<std::function<void(Engine*)>> waiting;
     {
-      std::lock_guard lock(g_mutex);
-      g_engine = engine;
-      g_phase = engine ? Phase::Started : Phase::Failed;
-      waiting.swap(g_waiting);
-      g_changed.notify_all();
+      std::lock_guard lock(h.mutex);
+      h.engine = engine;
+      h.phase = engine ? Phase::Started : Phase::Failed;
+      waiting.swap(h.waiting);
+      h.changed.notify_all();
     }
     for (auto& done : waiting) post([done = std::move(done), engine] { done(engine); });
   });
@@ -151,7 +162,7 @@ void beginStart() {
 }  // namespace
 
 void setEnabled(bool enabled) {
-  g_enabled = enabled;
+  host().enabled = enabled;
   // Signing out drops every cookie of the process, the pages' with the request layer's: the
   // engine's when it runs, else the file it starts from.
   static bool clearing = false;
@@ -164,30 +175,33 @@ void setEnabled(bool enabled) {
       foundation::paths::removePath(dataFolder() + "/cookies.sqlite");
   });
 }
-bool isEnabled() { return g_enabled; }
+bool isEnabled() { return host().enabled; }
 
 Engine* started() {
-  std::lock_guard lock(g_mutex);
-  return g_phase == Phase::Started ? g_engine : nullptr;
+  EngineHost& h = host();
+  std::lock_guard lock(h.mutex);
+  return h.phase == Phase::Started ? h.engine : nullptr;
 }
 
 void startInBackground(std::function<void(Engine*)> done) {
-  std::lock_guard lock(g_mutex);
-  if (!g_enabled || g_phase == Phase::Started || g_phase == Phase::Failed) {
-    Engine* engine = g_enabled ? g_engine : nullptr;
+  EngineHost& h = host();
+  std::lock_guard lock(h.mutex);
+  if (!h.enabled || h.phase == Phase::Started || h.phase == Phase::Failed) {
+    Engine* engine = h.enabled ? h.engine : nullptr;
     post([done = std::move(done), engine] { done(engine); });
     return;
   }
-  g_waiting.push_back(std::move(done));
+  h.waiting.push_back(std::move(done));
   beginStart();
 }
 
 Engine* shared() {
-  if (!g_enabled) return nullptr;
-  std::unique_lock lock(g_mutex);
+  EngineHost& h = host();
+  if (!h.enabled) return nullptr;
+  std::unique_lock lock(h.mutex);
   beginStart();
-  g_changed.wait(lock, [] { return g_phase == Phase::Started || g_phase == Phase::Failed; });
-  return g_engine;
+  h.changed.wait(lock, [&h] { return h.phase == Phase::Started || h.phase == Phase::Failed; });
+  return h.engine;
 }
 
 }  // namespace webengine

@@ -99,15 +99,20 @@ using IoErrorExitHandler = void (*)(Display*, void*);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 using SetIoErrorExitHandler = void (*)(Display*, IoErrorExitHandler, void*);
 
-// The engine's own connection to its private display, whose end must not end the program.
-std::atomic<Display*> g_privateDisplay{nullptr};
-// The handler before ours (GDK's): any other display's end still ends the program as it did.
-std::atomic<IoErrorHandler> g_previousIoErrorHandler{nullptr};
+// Xlib's handler for a broken connection is one for the process and takes no context of ours, so
+// what it needs to tell the private display from the others is kept here, once for the process.
+struct IoErrorHandling {
+  // The engine's own connection to its private display, whose end must not end the program.
+  std::atomic<Display*> privateDisplay{nullptr};
+  // The handler before ours (GDK's): any other display's end still ends the program as it did.
+  std::atomic<IoErrorHandler> previousHandler{nullptr};
+};
+constinit IoErrorHandling g_ioErrorHandling;
 
 int onIoError(Display* display) {
   // Returning hands the private display's end to its exit handler, which lets the program go on.
-  if (display == g_privateDisplay.load()) return 0;
-  const IoErrorHandler previous = g_previousIoErrorHandler.load();
+  if (display == g_ioErrorHandling.privateDisplay.load()) return 0;
+  const IoErrorHandler previous = g_ioErrorHandling.previousHandler.load();
   return previous ? previous(display) : 0;
 }
 
@@ -988,9 +993,9 @@ void WebKitEngine::watchDisplay() {
   // display is the program's own, its end ends the program as before.
   if (!privateDisplay_ || !setIoError || !setIoErrorExit || !unlock || !GDK_IS_X11_DISPLAY(display_)) return;
   Display* connection = gdk_x11_display_get_xdisplay(display_);
-  g_privateDisplay = connection;
+  g_ioErrorHandling.privateDisplay = connection;
   const IoErrorHandler before = setIoError(onIoError);
-  if (before != onIoError) g_previousIoErrorHandler = before;
+  if (before != onIoError) g_ioErrorHandling.previousHandler = before;
   // Returning marks the connection broken: Xlib answers every later call on it with a failure
   // and reads it no more. The engine learns of the end from its display server's exit. Before
   // this hook Xlib takes the connection's user lock for good (it expects the program to end next):

@@ -22,7 +22,7 @@ inline const std::string kSamplePassword = "yu123456";
 // Plays a restart of the process: the stored files are read again and the session store is made anew.
 inline void restart() {
   foundation::UserDefaults::reloadStandard();
-  store::Keychain::reloadShared();
+  store::Keychain::reloadSharedForTesting();
   UserService::reloadSharedInstance();
 }
 

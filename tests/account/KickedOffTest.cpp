@@ -103,7 +103,7 @@ TEST_F(KickedOffTest, ThePushServiceIsLeftWithTheSignedOutTags) {
   kickedOffReply();
   ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(0, true);
   ui.loop.drain();
-  ASSERT_FALSE(push.tagRequests().empty());
+  ASSERT_FALSE(push.tagRequestsForTesting().empty());
   EXPECT_TRUE(push.tags().contains("login_0"));
   EXPECT_FALSE(push.tags().contains("login_1"));
   for (const auto& tag : push.tags()) EXPECT_NE(tag.rfind("userid_", 0), 0u) << tag;

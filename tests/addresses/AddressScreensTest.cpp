@@ -253,7 +253,7 @@ TEST_F(AddressScreensTest, SwipeAndDeleteSendsTheRowsId) {
   ASSERT_TRUE(sb.driver.tap("取消"));
   EXPECT_EQ(list->eidotBtn()->tag(), UserAddressController::kEditTag);
   ASSERT_TRUE(sb.driver.swipe(sb.driver.find("江瑜  13800138000"), ui::SwipeLeft));
-  ASSERT_EQ(list->tableView.lock()->rowShowingDeleteConfirmation(), (ui::IndexPath{0, 0}));
+  ASSERT_EQ(list->tableView.lock()->rowShowingDeleteConfirmationForTesting(), (ui::IndexPath{0, 0}));
   ASSERT_TRUE(sb.driver.tap("删除"));
   waitForIdle();
   auto sent = userRequests("address/delete");

@@ -207,7 +207,7 @@ TEST_F(QrScannerTest, ABarCodeIsSeenButNothingHappens) {
 }
 
 TEST_F(QrScannerTest, WithoutACameraThePreviewStaysEmpty) {
-  media::Camera::shared().setAvailable(false);
+  media::Camera::shared().setAvailableForTesting(false);
   openScanner();
   EXPECT_FALSE(scanner->captureSession());
   ASSERT_TRUE(scanner->viewPreview());

@@ -61,7 +61,7 @@ class AnalyticsTest : public ::testing::Test {
 
   void SetUp() override {
     resetShared();
-    device::Device::current().setVendorIdentifier("UUID-1");
+    device::Device::current().setVendorIdentifierForTesting("UUID-1");
     reporter = std::make_unique<StatisticsService>();
   }
   void TearDown() override {

@@ -141,7 +141,7 @@ TEST_F(AnalyticsTest, SessionsInOneSecondShareTheirId) {
   auto q = queue();
   EXPECT_EQ(recordOf<client_session>(q[0]).sessionid(), recordOf<client_session>(q[1]).sessionid());
   EXPECT_EQ(recordOf<client_session>(q[2]).sessionid(), "Statictics_UUID-1_1700000001");
-  EXPECT_EQ(services::AnalyticsMirror::shared().reportStrategies(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(services::AnalyticsMirror::shared().reportStrategiesForTesting(), (std::vector<int>{1, 1, 1}));
 }
 
 TEST_F(AnalyticsTest, UserIdOfTheSignedInUser) {
@@ -171,8 +171,8 @@ TEST_F(AnalyticsTest, UserIdOfTheSignedInUser) {
 }
 
 TEST_F(AnalyticsTest, DeviceInformation) {
-  device::Device::current().setMachine("iPhone7,2");
-  device::Device::current().setScreen({375, 667, 2});
+  device::Device::current().setMachineForTesting("iPhone7,2");
+  device::Device::current().setScreenForTesting({375, 667, 2});
   StatisticsService::setLocationSource([] { return StatisticsService::Coordinate{30.5, 114.25}; });
   reporter->clientSession("K");
   auto info = foundation::parseJson(recordOf<client_session>(queue().back()).deviceinfo());
@@ -198,7 +198,7 @@ TEST_F(AnalyticsTest, ModelNames) {
                  Case{"x86_64", "iPhone", "iPhone Simulator"}, Case{"iPad2,7", "iPad", "ipad mini (GSM+CDMA)"},
                  Case{"iPod5,1", "iPod touch", "iPod Touch 5G"}, Case{"iPhone9,1", "iPhone", "iPhone"},
                  Case{"unknown", "", ""}}) {
-    device::Device::current().setMachine(c.machine);
+    device::Device::current().setMachineForTesting(c.machine);
     device::Device::current().setModel(c.model);
     EXPECT_EQ(StatisticsService::getDeviceModel(), c.name) << c.machine;
   }
@@ -212,11 +212,11 @@ TEST_F(AnalyticsTest, NetworkTypes) {
   };
   for (auto c :
        {Case{0, "无网络"}, Case{1, "2G"}, Case{2, "3G"}, Case{3, "4G"}, Case{5, "WIFI"}, Case{4, ""}, Case{-1, ""}}) {
-    device.setNetworkTypeCode(c.code);
+    device.setNetworkTypeCodeForTesting(c.code);
     EXPECT_EQ(StatisticsService::getNetWorkStates(), c.text) << c.code;
   }
-  device.setNetworkTypeCode(5);
-  device.setHasDataNetworkItem(false);
+  device.setNetworkTypeCodeForTesting(5);
+  device.setHasDataNetworkItemForTesting(false);
   EXPECT_EQ(StatisticsService::getNetWorkStates(), "");
 }
 
@@ -372,7 +372,7 @@ TEST_F(AnalyticsTest, PageViewKeepsTheCallersEndTimeAndHasNoExtraKeys) {
 
 TEST_F(AnalyticsTest, MirrorStartsOnceWithTheEditionKeyAndGetsEveryAction) {
   auto& mirror = services::AnalyticsMirror::shared();
-  EXPECT_TRUE(mirror.startedAppKeys().empty());
+  EXPECT_TRUE(mirror.startedAppKeysForTesting().empty());
   reporter->actionNavClick("C", "p", 1, "x");  // before any session: no session id property
   auto first = mirror.events().back();
   EXPECT_EQ(first.eventId, "nav_click");
@@ -381,7 +381,7 @@ TEST_F(AnalyticsTest, MirrorStartsOnceWithTheEditionKeyAndGetsEveryAction) {
 
   reporter->connection("", 0, "A");
   reporter->connection("", 0, "B");
-  EXPECT_EQ(mirror.startedAppKeys(), (std::vector<std::string>{"IR4JDU9WSF7L"}));  // the city edition's key
+  EXPECT_EQ(mirror.startedAppKeysForTesting(), (std::vector<std::string>{"IR4JDU9WSF7L"}));  // the city edition's key
   EXPECT_TRUE(reporter->isConfigedMta());
   EXPECT_EQ(reporter->APPKEY(), "B");
 
@@ -411,7 +411,7 @@ TEST_F(AnalyticsTest, MirrorKeepsARecentWindowOfALongRun) {
   const size_t kept = services::AnalyticsMirror::kEventsKept;
   const size_t sent = kept * 4 + 3;
   for (size_t i = 0; i < sent; ++i) reporter->actionBtnClick("C", "页" + std::to_string(i), 1700000000, "");
-  EXPECT_EQ(mirror.eventCount(), sent);
+  EXPECT_EQ(mirror.eventCountForTesting(), sent);
   const auto events = mirror.events();
   ASSERT_EQ(events.size(), kept);
   EXPECT_EQ(events.front().properties["pagename"], "页" + std::to_string(sent - kept));

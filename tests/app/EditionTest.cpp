@@ -116,12 +116,12 @@ TEST(ConfigService, FileImageRule) {
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("corlenn.bundle/logo@3x.png"), png));
   ConfigService config(Json{{"kAppType", "CorLen"}});
   auto& device = device::Device::current();
-  device.setScreen({375, 667, 2});
+  device.setScreenForTesting({375, 667, 2});
   auto plain = EditionImages::getCurrentBundleFileImage("adver_bg_1", config);  // no @2x file: the plain one
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->name(), "adver_bg_1.png");
   EXPECT_EQ(EditionImages::getCurrentBundleFileImage("logo", config)->name(), "logo@2x.png");
-  device.setScreen({414, 736, 3});
+  device.setScreenForTesting({414, 736, 3});
   EXPECT_EQ(EditionImages::getCurrentBundleFileImage("logo", config)->name(), "logo@3x.png");
   EXPECT_EQ(EditionImages::getCurrentBundleFileImage("missing", config), nullptr);
   device.reset();
@@ -134,7 +134,7 @@ TEST(DeviceResolution, ScreenClassByPixelHeight) {
     unsigned cls;
   };
   for (auto c : {Case{480, 2, 1}, Case{568, 2, 2}, Case{667, 2, 3}, Case{736, 3, 4}, Case{481, 2, 2}}) {
-    device::Device::current().setScreen({320, c.height, c.scale});
+    device::Device::current().setScreenForTesting({320, c.height, c.scale});
     EXPECT_EQ(DeviceResolution::currentResolution(), c.cls) << c.height << "@" << c.scale;
   }
   device::Device::current().reset();

@@ -43,7 +43,7 @@ class ArticleWorld : public ::testing::Test {
     request_test::resetRequestState();
     services::AnalyticsMirror::shared().reset();
     foundation::UserDefaults::standard().setBool("isInstall", true);
-    device::Device::current().setScreen({320, 568, 2});
+    device::Device::current().setScreenForTesting({320, 568, 2});
     std::filesystem::copy(TVSTATION_DATA_DIR, data.path(), std::filesystem::copy_options::recursive);
     station::Station::Options options;
     options.dataDir = data.path();

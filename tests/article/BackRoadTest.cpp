@@ -20,7 +20,7 @@ class BackRoadTest : public ArticleWorld {
  protected:
   std::ostringstream out;
   shell::Shell shell{out};
-  BackRoadTest() { shell.setPrintAfterEachCommand(false); }
+  BackRoadTest() { shell.setPrintAfterEachCommandForTesting(false); }
 };
 
 TEST_F(BackRoadTest, EveryBackClosesTheCommentSheetBeforeThePageGoes) {

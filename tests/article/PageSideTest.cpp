@@ -14,7 +14,7 @@ namespace {
 class PageSideTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    device::Device::current().setScreen({320, 568, 2});
+    device::Device::current().setScreenForTesting({320, 568, 2});
     ui::WebView::setPageFetch(html::pageFetch());
     web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, 400));
     sb.window->addSubview(web);

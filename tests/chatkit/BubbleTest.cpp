@@ -132,7 +132,7 @@ TEST_F(BubbleTest, MessageSoundsReachTheSystemSoundService) {
   EXPECT_EQ(played[0].file, "message-sent.aiff");
   EXPECT_EQ(played[1].file, "message-received.aiff");
   EXPECT_EQ(played[1].kind, media::SystemSound::Kind::Alert);
-  EXPECT_EQ(media::SystemSound::shared().registeredCount(), 2u);
+  EXPECT_EQ(media::SystemSound::shared().registeredCountForTesting(), 2u);
 }
 
 }  // namespace bubble_test

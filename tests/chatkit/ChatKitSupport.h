@@ -104,7 +104,7 @@ class ChatKitWorld : public UiWorld {
     device::Device::current().reset();
   }
   void useScreen(double width, double height) {
-    device::Device::current().setScreen({width, height, 2});
+    device::Device::current().setScreenForTesting({width, height, 2});
     window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
     window->makeKeyAndVisible();
   }

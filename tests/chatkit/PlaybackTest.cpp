@@ -85,7 +85,8 @@ TEST_F(PlaybackTest, EachFormatReportsItsTagAfterItsLength) {
     std::string path = audioFile(c.name, c.bytes, c.seconds);
     EXPECT_EQ(player.play("file://" + path, c.tag), 0);
     player.setDelegate(collector);
-    EXPECT_EQ(media::AudioSession::sharedInstance().outputOverride(), media::AudioSessionPortOverride::Speaker);
+    EXPECT_EQ(media::AudioSession::sharedInstance().outputOverrideForTesting(),
+              media::AudioSessionPortOverride::Speaker);
     loop.advance(c.seconds - 0.1);
     EXPECT_TRUE(collector->tags.empty()) << c.name;
     EXPECT_TRUE(player.isPlaying()) << c.name;

@@ -54,11 +54,11 @@ TEST_F(ChatKitPicturesTest, KitScreenWithDefaultRows) {
   auto* image = outgoing->bubbleView()->bubbleImageView();
   ui::Rect bubble = image->convertRectToView(image->bounds(), nullptr);
   // The outgoing bubble is green and sits at the right edge; the screen behind it keeps its colour.
-  render::Color green = canvas.pixelAtPoint(bubble.midX(), bubble.maxY() - 6);  // under the text
+  render::Color green = canvas.pixelAtPointForTesting(bubble.midX(), bubble.maxY() - 6);  // under the text
   EXPECT_TRUE(near(green, 0x43, 0xCC, 0x47))
       << green.r << "," << green.g << "," << green.b << " at " << bubble.maxX() << "," << bubble.midY();
   EXPECT_EQ(bubble.maxX(), 375);
-  EXPECT_TRUE(near(canvas.pixelAtPoint(5, bubble.midY()), 219, 226, 237));
+  EXPECT_TRUE(near(canvas.pixelAtPointForTesting(5, bubble.midY()), 219, 226, 237));
   EXPECT_TRUE(driver.isShowing("发送"));
   EXPECT_TRUE(driver.isShowing(KqBubbleMessageCell::timestampText(1.7e9)));
 }
@@ -75,7 +75,7 @@ TEST_F(ChatKitPicturesTest, RecordPanelWithItsOverlay) {
   loop.advance(2.35);
   render::Canvas canvas = draw("record_panel");
   ui::Rect overlay = panel->audioInfoView()->frame();
-  render::Color inside = canvas.pixelAtPoint(overlay.origin.x + 4, overlay.midY());
+  render::Color inside = canvas.pixelAtPointForTesting(overlay.origin.x + 4, overlay.midY());
   EXPECT_LT(inside.r + inside.g + inside.b, 1.5);  // black at 0.6 over the screen
   EXPECT_TRUE(driver.isShowing("最长录制60秒-2"));
   EXPECT_TRUE(driver.isShowing("按住说话"));
@@ -94,7 +94,7 @@ TEST_F(ChatKitPicturesTest, EmojiPanel) {
   panel->showWithView(chat->messageInputView());
   loop.advance(0.5);
   render::Canvas canvas = draw("emoji_panel");
-  EXPECT_TRUE(near(canvas.pixelAtPoint(370, 667 - 4), 39, 144, 176));
+  EXPECT_TRUE(near(canvas.pixelAtPointForTesting(370, 667 - 4), 39, 144, 176));
   EXPECT_EQ(chat->messageInputView()->frame().origin.y, 667 - 216 - 44);
 }
 

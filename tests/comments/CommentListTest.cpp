@@ -231,7 +231,7 @@ TEST_F(CommentListTest, RecentBlockSizesItselfAndAsksForMore) {
     int taps = 0;
     void onDidTouchMore() override { ++taps; }
   };
-  device::Device::current().setScreen({320, 568, 2});
+  device::Device::current().setScreenForTesting({320, 568, 2});
   auto block = CommentView::loadFromNib();
   ASSERT_TRUE(block);
   auto listener = std::make_shared<MoreListener>();

@@ -86,7 +86,7 @@ class CommentPublishTest : public CommentsWorld {
 };
 
 TEST_F(CommentPublishTest, ShownAboveTheKeyboardAndPostsOnce) {
-  device::Device::current().setScreen({320, 568, 2});
+  device::Device::current().setScreenForTesting({320, 568, 2});
   auto sheet = openSheet();
   ASSERT_TRUE(ui::Keyboard::shared().isVisible());
   EXPECT_DOUBLE_EQ(sheet->commentView->frame().y(), 568 - sheet->keyHeight() - 130);

@@ -190,7 +190,7 @@ TEST_F(BaseScreens, LoadingViewGoesLoadingReloadLoading) {
   EXPECT_EQ(spinner->superview()->frame(), ui::Rect(0, 156, 375, 135));
   EXPECT_EQ(label->frame(), ui::Rect(0, 81.5, 375, 30));
   EXPECT_EQ(label->text(), "正在加载");
-  auto spin = spinner->layer().animationForKey(BaseViewController::kRotationAnimationKey);
+  auto spin = spinner->layer().animationForKeyForTesting(BaseViewController::kRotationAnimationKey);
   ASSERT_NE(spin, nullptr);
   EXPECT_EQ(spin->keyPath, "transform.rotation.z");
   EXPECT_TRUE(spin->cumulative);
@@ -215,7 +215,7 @@ TEST_F(BaseScreens, LoadingViewGoesLoadingReloadLoading) {
   screen->dismissLoadingView();
   EXPECT_EQ(screen->loadingBGView(), nullptr);
   EXPECT_EQ(sandbox.driver.findTag(BaseViewController::kLoadingSpinnerTag), nullptr);
-  EXPECT_EQ(spinner->layer().animationForKey(BaseViewController::kRotationAnimationKey), nullptr);
+  EXPECT_EQ(spinner->layer().animationForKeyForTesting(BaseViewController::kRotationAnimationKey), nullptr);
   screen->dismissLoadingView();  // harmless without a loading view
 
   // Without a loading view a failure is an error HUD (shown only when HUDs may show).

@@ -151,14 +151,14 @@ TEST(ModalWindowView, ShowsOnTheApplicationWindowAndLeavesAtOnce) {
   EXPECT_EQ(overlay->superview(), sandbox.window.get());
   EXPECT_EQ(sandbox.window->subviews().back(), overlay);
   EXPECT_EQ(*overlay->backgroundColor(), ui::Color::rgb255(41, 51, 77, 0.2));
-  auto keys = overlay->layer().animationKeys();
+  auto keys = overlay->layer().animationKeysForTesting();
   ASSERT_EQ(keys.size(), 1u);
-  auto zoom = overlay->layer().animationForKey(keys[0]);
+  auto zoom = overlay->layer().animationForKeyForTesting(keys[0]);
   EXPECT_EQ(zoom->keyPath, "transform");
   EXPECT_EQ(std::get<ui::Transform3D>(zoom->values.front()), ui::Transform3D::scale(0.1, 0.1, 1));
   EXPECT_EQ(zoom->timingFunction, "easeInEaseOut");
   sandbox.advance(0.3);
-  EXPECT_NE(overlay->layer().animationForKey(keys[0]), nullptr);  // kept after completion
+  EXPECT_NE(overlay->layer().animationForKeyForTesting(keys[0]), nullptr);  // kept after completion
   overlay->hide(true);
   EXPECT_EQ(overlay->superview(), nullptr);  // gone at once, animated or not
   overlay->show(false);

@@ -107,17 +107,17 @@ TEST_F(PagerTest, TabTapsChangePagesAndAVetoKeepsTheActiveTab) {
   ASSERT_TRUE(driver.tap("直播"));
   EXPECT_EQ(pager->activeTabIndex(), 3u);
   EXPECT_EQ(shownPage(*pager), "page 3");
-  EXPECT_EQ(pager->pageViewController()->lastDirection(), ui::PageViewControllerNavigationDirection::Forward);
-  EXPECT_TRUE(pager->pageViewController()->lastAnimated());
+  EXPECT_EQ(pager->pageViewController()->lastDirectionForTesting(), ui::PageViewControllerNavigationDirection::Forward);
+  EXPECT_TRUE(pager->pageViewController()->lastAnimatedForTesting());
   EXPECT_TRUE(pager->isAnimatingToTab());
   driver.wait(ui::ViewController::kTransitionDuration);
   EXPECT_FALSE(pager->isAnimatingToTab());
-  EXPECT_FALSE(pager->pageViewController()->lastAnimated());  // set again, without animation
+  EXPECT_FALSE(pager->pageViewController()->lastAnimatedForTesting());  // set again, without animation
 
   pager->vetoed = 99;
   ASSERT_TRUE(driver.tap("视频"));  // left of the active tab, still in sight
   EXPECT_EQ(shownPage(*pager), "page 2");
-  EXPECT_EQ(pager->pageViewController()->lastDirection(), ui::PageViewControllerNavigationDirection::Reverse);
+  EXPECT_EQ(pager->pageViewController()->lastDirectionForTesting(), ui::PageViewControllerNavigationDirection::Reverse);
   driver.wait(ui::ViewController::kTransitionDuration);
   ASSERT_TRUE(driver.tap("视频"));  // the active tab: no page change, flag cleared
   EXPECT_FALSE(pager->isAnimatingToTab());
@@ -197,7 +197,7 @@ TEST_F(PagerTest, TabViewDrawsItsLineOnlyWhenSelected) {
   ASSERT_TRUE(t->drawnLine());
   EXPECT_EQ(t->drawnLine()->from, (ui::Point{0, 35.5}));
   EXPECT_EQ(t->drawnLine()->width, 2);
-  EXPECT_TRUE(t->needsDisplay());
+  EXPECT_TRUE(t->needsDisplayForTesting());
 }
 
 // The screen picture shows the selection line under the active tab only, and it follows a tap.
@@ -208,14 +208,14 @@ TEST_F(PagerTest, ScreenPictureShowsTheActiveTabsLine) {
     // Between the line's top (height − 1.5) and the hairline (height − 0.5).
     int red = 0;
     for (double x = r.x() + 2; x < r.maxX() - 2; x += 1) {
-      render::Color c = canvas.pixelAtPoint(x, r.maxY() - 1);
+      render::Color c = canvas.pixelAtPointForTesting(x, r.maxY() - 1);
       red += c.red8() > 150 && c.red8() - c.green8() > 80 && c.red8() - c.blue8() > 80;
     }
     return red > r.width() / 2;
   };
   auto above = [&](const render::Canvas& canvas, uint64_t i) {
     ui::Rect r = tab(*pager, i)->convertRectToView(tab(*pager, i)->bounds(), nullptr);
-    render::Color c = canvas.pixelAtPoint(r.x() + 5, r.maxY() - 4);
+    render::Color c = canvas.pixelAtPointForTesting(r.x() + 5, r.maxY() - 4);
     return c.red8() - c.green8() > 40;
   };
   render::Canvas first = render::ViewRenderer().renderApplication();

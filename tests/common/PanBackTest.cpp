@@ -260,10 +260,10 @@ TEST_F(PanBack, APictureTakenDuringABackIsNotBlack) {
   for (size_t i = 0; i + 3 < rgba.size(); i += 4)
     black += rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0 && rgba[i + 3] == 255;
   EXPECT_LT(static_cast<double>(black), 0.01 * static_cast<double>(rgba.size() / 4));
-  const render::Color middle = picture.pixelAtPoint(180, 300);
+  const render::Color middle = picture.pixelAtPointForTesting(180, 300);
   EXPECT_EQ(middle.red8() + middle.green8() + middle.blue8(), 3 * 255);
   // The bar over the screen coming back is drawn too.
-  const render::Color bar = picture.pixelAtPoint(180, 40);
+  const render::Color bar = picture.pixelAtPointForTesting(180, 40);
   EXPECT_GT(bar.red8() + bar.green8() + bar.blue8(), 0);
   sandbox.advance(1);
   EXPECT_EQ(nav->viewControllers().size(), 1u);

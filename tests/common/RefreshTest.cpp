@@ -15,7 +15,7 @@ struct Rows : ui::TableViewDataSource {
   int64_t tableViewNumberOfRowsInSection(ui::TableView&, int64_t) override { return count; }
   ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
     auto cell = std::make_shared<ui::TableViewCell>();
-    cell->textLabel().setText("row " + std::to_string(p.row));
+    cell->textLabelForTesting().setText("row " + std::to_string(p.row));
     return cell;
   }
 };
@@ -63,7 +63,7 @@ TEST_F(RefreshTest, HeaderTextsPicturesAndTheRefreshCycle) {
   ASSERT_TRUE(header());
   EXPECT_EQ(header()->stateLabel().text(), "下拉更新...");
   EXPECT_TRUE(header()->lastUpdatedTimeLabel().isHidden());
-  EXPECT_EQ(header()->gifView().image()->name(), "image_loading_1");
+  EXPECT_EQ(header()->gifViewForTesting().image()->name(), "image_loading_1");
   ASSERT_EQ(header()->imagesForState(ui::RefreshState::Refreshing).size(), 5u);
   EXPECT_EQ(header()->imagesForState(ui::RefreshState::Refreshing)[4]->name(), "image_loading_5");
 
@@ -75,7 +75,7 @@ TEST_F(RefreshTest, HeaderTextsPicturesAndTheRefreshCycle) {
 
   EXPECT_EQ(pullAndRelease(100), "松手更新...");
   EXPECT_EQ(header()->stateLabel().text(), "更新中...");
-  EXPECT_TRUE(header()->gifView().isAnimating());
+  EXPECT_TRUE(header()->gifViewForTesting().isAnimating());
   driver.wait(0.5);
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(table->contentInset().top, ui::RefreshHeader::kHeight);
@@ -87,7 +87,7 @@ TEST_F(RefreshTest, HeaderTextsPicturesAndTheRefreshCycle) {
   EXPECT_EQ(header()->stateLabel().text(), "下拉更新...");
   EXPECT_EQ(table->contentInset().top, 0);
   EXPECT_EQ(table->contentOffset().y, 0);
-  EXPECT_FALSE(header()->gifView().isAnimating());
+  EXPECT_FALSE(header()->gifViewForTesting().isAnimating());
 }
 
 TEST_F(RefreshTest, TargetActionAndReplacement) {
@@ -134,7 +134,7 @@ TEST_F(RefreshTest, PullUpFooterLoadsMoreAndShowsTheEnd) {
   driver.wait(0.5);
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(footer->stateLabel().text(), "正在加载更多的数据...");
-  footer->endRefreshingWithNoMoreData();
+  footer->endRefreshingWithNoMoreDataForTesting();
   EXPECT_EQ(footer->stateLabel().text(), "已经全部加载完毕");
   EXPECT_EQ(table->contentInset().bottom, 0);
   driver.drag(table.get(), 0, -200);
@@ -152,7 +152,7 @@ TEST_F(RefreshTest, AutoFooterSpinsOnlyWhileLoading) {
   window->layoutIfNeeded();
   EXPECT_EQ(footer->stateLabel().text(), "上滑加载更多...");
   EXPECT_TRUE(footer->loadingView()->isHidden());
-  EXPECT_FALSE(footer->loadingView()->layer().animationForKey("rotationAnimation"));
+  EXPECT_FALSE(footer->loadingView()->layer().animationForKeyForTesting("rotationAnimation"));
   EXPECT_EQ(footer->loadingView()->center(), (ui::Point{375.0 / 2 - 50, 22}));
 
   ASSERT_TRUE(driver.tap("上滑加载更多..."));  // a tap on the text loads too
@@ -160,13 +160,13 @@ TEST_F(RefreshTest, AutoFooterSpinsOnlyWhileLoading) {
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(footer->stateLabel().text(), "商品加载中...");
   EXPECT_FALSE(footer->loadingView()->isHidden());
-  auto spin = footer->loadingView()->layer().animationForKey("rotationAnimation");
+  auto spin = footer->loadingView()->layer().animationForKeyForTesting("rotationAnimation");
   ASSERT_TRUE(spin);
   EXPECT_EQ(spin->keyPath, "transform.rotation.z");
   EXPECT_TRUE(spin->repeatsForever());
   footerEndRefreshing(*table);
   EXPECT_TRUE(footer->loadingView()->isHidden());
-  EXPECT_FALSE(footer->loadingView()->layer().animationForKey("rotationAnimation"));
+  EXPECT_FALSE(footer->loadingView()->layer().animationForKeyForTesting("rotationAnimation"));
 
   // Scrolling to the end of a long list loads by itself.
   rows.count = 20;
@@ -177,7 +177,7 @@ TEST_F(RefreshTest, AutoFooterSpinsOnlyWhileLoading) {
   table->setContentOffset({0, table->maximumContentOffset().y});
   loop.drain();
   EXPECT_EQ(loads, 2);
-  footer->endRefreshingWithNoMoreData();
+  footer->endRefreshingWithNoMoreDataForTesting();
   EXPECT_EQ(footer->stateLabel().text(), "没有更多商品了");
 }
 

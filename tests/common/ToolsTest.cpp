@@ -99,7 +99,7 @@ TEST(ViewTool, TextMeasures) {
   // 16-pt ideographs: 5 per 80-pt line, so two lines of 19.2 pt, 6 pt apart, plus 8 + 8 insets.
   EXPECT_FLOAT_EQ(h, static_cast<float>(2 * 19.2 + 6 + 16));
   EXPECT_FALSE(textView->isScrollEnabled());
-  EXPECT_FALSE(textView->isEditable());
+  EXPECT_FALSE(textView->isEditableForTesting());
   EXPECT_EQ(textView->textColor(), ui::Color::white(0.5));
   EXPECT_EQ(textView->attributedText()->lineSpacing(), 6);
 }

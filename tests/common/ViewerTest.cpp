@@ -94,14 +94,14 @@ TEST_F(ViewerTest, OpensAtTheLastPageAndLoadsEachKindOfElement) {
       dynamic_cast<AutoZoomImageView*>(viewer->mainScrollView->viewWithTag(ImageZoomViewController::kPageTagBase + 3));
   ASSERT_TRUE(local && local->imageView()->image());
   EXPECT_EQ(local->imageView()->image()->pixelWidth(), 8);
-  EXPECT_EQ(local->maximumZoomScale(), 3);  // every page can zoom
+  EXPECT_EQ(local->maximumZoomScaleForTesting(), 3);  // every page can zoom
 }
 
 TEST_F(ViewerTest, SavesTheCurrentPictureOrReportsWhy) {
   auto viewer = open({ui::Image::filled(20, 20, 0x00ff00ff), std::string("/no/such/file.png")}, 0);
   ASSERT_TRUE(driver.tap(driver.findPath("#download")));
   loop.drain();
-  ASSERT_EQ(ui::PhotoLibrary::shared().savedPhotos().size(), 1u);
+  ASSERT_EQ(ui::PhotoLibrary::shared().savedPhotosForTesting().size(), 1u);
   EXPECT_TRUE(driver.isShowing("成功下载图片在相册中"));
   ui::AlertView::resetAll();
 
@@ -109,7 +109,7 @@ TEST_F(ViewerTest, SavesTheCurrentPictureOrReportsWhy) {
   ASSERT_EQ(viewer->page(), 1);
   driver.tap(driver.findPath("#download"));  // a missing file leaves the page without a picture
   loop.drain();
-  EXPECT_EQ(ui::PhotoLibrary::shared().savedPhotos().size(), 1u);
+  EXPECT_EQ(ui::PhotoLibrary::shared().savedPhotosForTesting().size(), 1u);
   ASSERT_TRUE(ui::AlertView::frontAlert());
   EXPECT_NE(ui::AlertView::frontAlert()->message().find("no picture"), std::string::npos);
 }
@@ -143,7 +143,7 @@ TEST_F(ViewerTest, SavesARemotePictureOnlyOnceItHasArrived) {
   ASSERT_EQ(page->imageView()->image()->pixelWidth(), 30);
   ASSERT_TRUE(driver.tap(driver.findPath("#download")));  // the placeholder shows meanwhile
   loop.drain();
-  EXPECT_TRUE(ui::PhotoLibrary::shared().savedPhotos().empty());
+  EXPECT_TRUE(ui::PhotoLibrary::shared().savedPhotosForTesting().empty());
   ASSERT_TRUE(ui::AlertView::frontAlert());
   EXPECT_NE(ui::AlertView::frontAlert()->message().find("no picture"), std::string::npos);
   ui::AlertView::resetAll();
@@ -151,9 +151,9 @@ TEST_F(ViewerTest, SavesARemotePictureOnlyOnceItHasArrived) {
   answerImages(64, 48);
   ASSERT_TRUE(driver.tap(driver.findPath("#download")));
   loop.drain();
-  ASSERT_EQ(ui::PhotoLibrary::shared().savedPhotos().size(), 1u);
+  ASSERT_EQ(ui::PhotoLibrary::shared().savedPhotosForTesting().size(), 1u);
   EXPECT_TRUE(driver.isShowing("成功下载图片在相册中"));
-  auto saved = ui::Image::withContentsOfFile(ui::PhotoLibrary::shared().savedPhotos()[0]);
+  auto saved = ui::Image::withContentsOfFile(ui::PhotoLibrary::shared().savedPhotosForTesting()[0]);
   ASSERT_TRUE(saved && !saved->isEmpty());
   EXPECT_EQ(saved->pixelWidth(), 64);
 }

@@ -155,7 +155,7 @@ TEST(CountyTiles, TileAndIconSizeFollowTheScreenWidth) {
 }
 
 TEST_F(CountyPagesTest, ASmallScreenShowsThreeTilesARowWithoutSpacing) {
-  device::Device::current().setScreen({320, 568, 2});
+  device::Device::current().setScreenForTesting({320, 568, 2});
   openChooser();
   EXPECT_EQ(chooser->cellWidth(), 106);
   EXPECT_EQ(chooser->cellHeight(), 96);

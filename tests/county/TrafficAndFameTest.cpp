@@ -94,7 +94,7 @@ TEST_F(TrafficAndFameTest, TheNoticeStripReachesAcrossTheScreenOnBothPages) {
   waitForRequests(kOldListsAction, 1);
   for (ui::TableView* table : {categories->tableView().get(), cameras->tabelView().get()}) {
     ASSERT_NE(table, nullptr);
-    ui::View* header = table->headerViewForSection(0);
+    ui::View* header = table->headerViewForSectionForTesting(0);
     ASSERT_NE(header, nullptr);
     ASSERT_EQ(header->subviews().size(), 1u);
     // The strip's picture covers the header the table widened to the screen: no bare grey band

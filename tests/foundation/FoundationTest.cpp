@@ -39,7 +39,7 @@ TEST(UserDefaults, SurvivesReopenButRegisteredDefaultsAreNotStored) {
   EXPECT_EQ(d.integerForKey("localNowTime"), 1700000000123LL);
   EXPECT_EQ(*d.stringForKey("FTPUserName"), "pai_user");
   EXPECT_EQ((*d.arrayForKey("searchHistoryKey"))[1], "地铁");
-  EXPECT_EQ(*d.dataForKey("blob"), std::string("\x00\x01\xff", 3));
+  EXPECT_EQ(*d.dataForKeyForTesting("blob"), std::string("\x00\x01\xff", 3));
   EXPECT_FALSE(d.stringForKey("UserAgent").has_value());
   EXPECT_FALSE(d.boolForKey("isInstall"));
   struct stat st {};

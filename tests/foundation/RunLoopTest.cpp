@@ -171,7 +171,7 @@ TEST(RunLoop, TimerInvalidatedInsideItsActionStops) {
   });
   loop.advance(10);
   EXPECT_EQ(count, 3);
-  EXPECT_EQ(loop.scheduledTimers(), 0u);
+  EXPECT_EQ(loop.scheduledTimersForTesting(), 0u);
 }
 
 TEST(RunLoop, NestedRunDeliversTimers) {
@@ -253,7 +253,7 @@ TEST(RunLoop, ATaskQueuedOnALoopThatEndsIsDropped) {
     RunLoop loop(clock);
     std::thread worker([&] { RunLoop::postToMain([token, &ran] { ran = true; }); });
     worker.join();
-    EXPECT_EQ(loop.pendingTasks(), 1u);
+    EXPECT_EQ(loop.pendingTasksForTesting(), 1u);
   }
   if (RunLoop* rest = RunLoop::installedMain()) rest->drain();
   EXPECT_FALSE(ran);

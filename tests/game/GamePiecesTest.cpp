@@ -76,7 +76,7 @@ TEST_F(GamePiecesTest, TheAnimationLoopsEightFramesAndStopsOnTheFirst) {
   sb.window->addSubview(view);
   view->startAnimation();
   view->startAnimation();
-  EXPECT_EQ(sb.loop.scheduledTimers(), 1u);
+  EXPECT_EQ(sb.loop.scheduledTimersForTesting(), 1u);
   sb.loop.advance(0.03 * 7 + 0.001);
   EXPECT_EQ(view->index(), 8);
   sb.loop.advance(0.03);
@@ -128,11 +128,11 @@ TEST_F(GamePiecesTest, TheTickerScrollsTwoShortTitlesInTwoSeconds) {
   sb.window->addSubview(ticker);
   // Before any text the restart does nothing.
   foundation::NotificationCenter::defaultCenter().post(notifications::kAddCycNoticeNotification);
-  EXPECT_EQ(ticker->cycleLabel()->layer().animationForKey(CycleNoticeView::kAnimationKey), nullptr);
+  EXPECT_EQ(ticker->cycleLabel()->layer().animationForKeyForTesting(CycleNoticeView::kAnimationKey), nullptr);
   ticker->loadWithRoom(std::string());
   waitFor(CycleNoticeView::kGeneralAction, 1);
   EXPECT_EQ(ticker->noticeStr(), "a    b    ");
-  auto animation = ticker->cycleLabel()->layer().animationForKey(CycleNoticeView::kAnimationKey);
+  auto animation = ticker->cycleLabel()->layer().animationForKeyForTesting(CycleNoticeView::kAnimationKey);
   ASSERT_NE(animation, nullptr);
   EXPECT_DOUBLE_EQ(animation->duration, 2.0);
   EXPECT_EQ(animation->timingFunction, "linear");

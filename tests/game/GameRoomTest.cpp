@@ -42,8 +42,8 @@ TEST_F(GameRoomTest, AnOpenRoomShowsItsInfoAndChargesEachDraw) {
   EXPECT_EQ(room->roomName->attributedText()->fontAt(0)->pointSize, 14);
   EXPECT_EQ(room->roomName->attributedText()->fontAt(5)->pointSize, 18);
   EXPECT_EQ(room->costLabel->attributedText()->string(), "10个小Pemmo/每次");
-  EXPECT_EQ(*room->costLabel->attributedText()->colorAt(0), ui::Color::rgb255(225, 18, 0));
-  EXPECT_EQ(*room->costLabel->attributedText()->colorAt(2), ui::Color::rgb255(115, 115, 115));
+  EXPECT_EQ(*room->costLabel->attributedText()->colorAtForTesting(0), ui::Color::rgb255(225, 18, 0));
+  EXPECT_EQ(*room->costLabel->attributedText()->colorAtForTesting(2), ui::Color::rgb255(115, 115, 115));
   // The balance: the figures in 17 pt, " 个" in 14 pt.
   const auto& gold = *room->fumGoldLabel->attributedText();
   EXPECT_EQ(gold.string(), "1280 个");

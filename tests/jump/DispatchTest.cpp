@@ -220,7 +220,7 @@ TEST_F(JumpFixture, ItemsThatOpenNoScreen) {
        false,
        {"http://x.cn/a;;b"}},
   };
-  ui::Application::sharedApplication().registerInstalledScheme("tvinst");
+  ui::Application::sharedApplication().registerInstalledSchemeForTesting("tvinst");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ui::AlertView::resetAll();

@@ -167,7 +167,7 @@ TEST_F(JumpFixture, SubMenuTargetsAndTheirAlerts) {
   EXPECT_EQ(topInputs(), (Json{{"url", "http://h.cn/a b"}}));
 
   // An application that is installed opens without an alert.
-  app.registerInstalledScheme("lifeapp");
+  app.registerInstalledSchemeForTesting("lifeapp");
   dispatcher().jumpSubMenu(menu({{"type", "menu33"}, {"type_value", "http://dl.cn/app;lifeapp://open"}}), nav.get());
   EXPECT_EQ(app.openedURLs().back(), "lifeapp://open");
   EXPECT_EQ(sandbox.driver.alert(), nullptr);

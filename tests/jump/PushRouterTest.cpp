@@ -132,7 +132,7 @@ TEST_F(JumpFixture, PushPayloadsRouteToScreensOrTheMessage) {
       EXPECT_EQ(JumpFixture::nameOf(screen), c.screen);
       EXPECT_EQ(JumpFixture::inputsOf(screen), c.inputs);
       // Without animation: on screen at once.
-      EXPECT_FALSE(nav->presentedViewController()->isBeingPresented());
+      EXPECT_FALSE(nav->presentedViewController()->isBeingPresentedForTesting());
       EXPECT_EQ(nav->viewControllers().size(), 1u);
     }
     if (c.message) {
@@ -203,7 +203,7 @@ TEST_F(JumpFixture, PushOpensOutsideAddressesWithoutMessage) {
   auto& app = ui::Application::sharedApplication();
   router().handRemoteNotification({{"type", "outurl"}, {"value", "http://x.cn/a"}});
   router().handRemoteNotification({{"type", "app_ios"}, {"value", "tvx;;321"}});
-  app.registerInstalledScheme("tvinst");
+  app.registerInstalledSchemeForTesting("tvinst");
   router().handRemoteNotification({{"type", "app_ios"}, {"value", "tvinst;;321"}});
   sandbox.loop.drain();
   EXPECT_EQ(app.openedURLs(),
@@ -213,7 +213,7 @@ TEST_F(JumpFixture, PushOpensOutsideAddressesWithoutMessage) {
 }
 
 TEST_F(JumpFixture, PushTagsFollowTheSession) {
-  device::Device::current().setVendorIdentifier("ABCDEF01-2345-6789");
+  device::Device::current().setVendorIdentifierForTesting("ABCDEF01-2345-6789");
   EXPECT_EQ(router().jPushTags(), (std::set<std::string>{"login_0", "deveiceid_ABCDEF01-2345-6789"}));
 
   signIn(true);
@@ -224,7 +224,7 @@ TEST_F(JumpFixture, PushTagsFollowTheSession) {
 
   // A 40-character identifier: the whole tag is cut to 40.
   const std::string id40(40, 'F');
-  device::Device::current().setVendorIdentifier(id40);
+  device::Device::current().setVendorIdentifierForTesting(id40);
   EXPECT_TRUE(router().jPushTags().count("deveiceid_" + id40.substr(0, 30)));
 
   // The set replaces the service's whole set; the answer is logged.
@@ -240,14 +240,14 @@ TEST_F(JumpFixture, PushTagsFollowTheSession) {
             (std::set<std::string>{"login_0", "deveiceid_" + id40.substr(0, 30)}));
   router().clearJPushTags();
   sandbox.loop.drain();
-  EXPECT_TRUE(services::PushClient::shared().tagRequests().back().empty());
+  EXPECT_TRUE(services::PushClient::shared().tagRequestsForTesting().back().empty());
 }
 
 TEST_F(JumpFixture, ClearAllBadgeLeavesNoBadge) {
   auto& app = ui::Application::sharedApplication();
   app.setApplicationIconBadgeNumber(5);
   router().clearAllBadge();
-  EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
+  EXPECT_EQ(app.applicationIconBadgeNumberForTesting(), 0);
 }
 
 // A page routed while the previous routed page is still going away (its dismissal takes the

@@ -95,7 +95,7 @@ TEST_F(DayListsTest, TelevisionRowsShowTimeNameAndFlag) {
   auto* table = list->tableView();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->numberOfRowsInSection(0), 2);
-  EXPECT_EQ(table->separatorStyle(), ui::TableViewCellSeparatorStyle::None);
+  EXPECT_EQ(table->separatorStyleForTesting(), ui::TableViewCellSeparatorStyle::None);
   EXPECT_EQ(table->rectForRow({0, 1}).height(), 44);
   EXPECT_NE(driver.find("12:00"), nullptr);
   EXPECT_NE(driver.find("午间新闻"), nullptr);
@@ -119,7 +119,7 @@ TEST_F(DayListsTest, TelevisionTapFollowsTheClockRule) {
     ASSERT_TRUE(driver.tap("午间新闻")) << c.now - kStart;
     EXPECT_EQ(listener->calls, c.call[0] ? std::vector<std::string>{c.call} : std::vector<std::string>{})
         << "at S" << (c.now - kStart >= 0 ? "+" : "") << c.now - kStart;
-    EXPECT_FALSE(list->tableView()->indexPathForSelectedRow().has_value());
+    EXPECT_FALSE(list->tableView()->indexPathForSelectedRowForTesting().has_value());
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(DayListsTest, RadioTapIsInclusiveAtBothEnds) {
     ASSERT_TRUE(driver.tap("午间音乐厅")) << c.now - kStart;
     EXPECT_EQ(listener->calls, c.call[0] ? std::vector<std::string>{c.call} : std::vector<std::string>{})
         << "at S" << (c.now - kStart >= 0 ? "+" : "") << c.now - kStart;
-    EXPECT_FALSE(list->tableView()->indexPathForSelectedRow().has_value());
+    EXPECT_FALSE(list->tableView()->indexPathForSelectedRowForTesting().has_value());
   }
 }
 
@@ -183,10 +183,10 @@ TEST_F(DayListsTest, WithoutADelegateThatAnswersATapOnlyDeselects) {
     auto listener = std::make_shared<DeafListener>();
     auto tv = showTv(deaf ? listener : nullptr);
     ASSERT_TRUE(driver.tap("午间新闻"));
-    EXPECT_FALSE(tv->tableView()->indexPathForSelectedRow().has_value());
+    EXPECT_FALSE(tv->tableView()->indexPathForSelectedRowForTesting().has_value());
     auto fm = showFm(deaf ? listener : nullptr);
     ASSERT_TRUE(driver.tap("午间音乐厅"));
-    EXPECT_FALSE(fm->tableView()->indexPathForSelectedRow().has_value());
+    EXPECT_FALSE(fm->tableView()->indexPathForSelectedRowForTesting().has_value());
   }
 }
 

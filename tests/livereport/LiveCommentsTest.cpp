@@ -71,7 +71,7 @@ TEST_F(LiveCommentsTest, PullsThatOverlapShowEachPageOnce) {
   EXPECT_EQ(tab->comments().size(), 17u);
   auto table = tab->tableView.lock();
   ASSERT_TRUE(table);
-  EXPECT_FALSE(ui::refreshFooter(*table)->isRefreshing());
+  EXPECT_FALSE(ui::refreshFooter(*table)->isRefreshingForTesting());
 }
 
 TEST_F(LiveCommentsTest, AnEmptyThreadShowsItsPicture) {

@@ -186,7 +186,7 @@ TEST_F(LiveReportPageTest, DescriptionFoldsByScreenClassAndToggle) {
     screen.width = c.width;
     screen.height = c.height;
     screen.scale = 2;
-    device::Device::current().setScreen(screen);
+    device::Device::current().setScreenForTesting(screen);
     auto page = openReport(kLive);
     ASSERT_GT(page->descriptionHigh(), 0);
     if (c.folded)

@@ -238,8 +238,8 @@ TEST_F(LoginScreen, LinksOpenRegistrationAndReset) {
   auto title = login->regBtn->attributedTitleForState(ui::ControlStateNormal);
   ASSERT_TRUE(title.has_value());
   EXPECT_EQ(title->string(), "没有账号？注册");
-  EXPECT_EQ(title->colorAt(0), ui::Color::rgb255(113, 113, 113));
-  EXPECT_EQ(title->colorAt(5), ui::Color::rgb255(63, 92, 169));
+  EXPECT_EQ(title->colorAtForTesting(0), ui::Color::rgb255(113, 113, 113));
+  EXPECT_EQ(title->colorAtForTesting(5), ui::Color::rgb255(63, 92, 169));
   ASSERT_TRUE(ui.driver.tap(login->regBtn.get()));
   ui.advance(1);
   EXPECT_NE(dynamic_cast<RegController*>(nav->topViewController()), nullptr);

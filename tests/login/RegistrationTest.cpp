@@ -178,13 +178,13 @@ TEST_F(Registration, CodeButtonCountsDownSixtySeconds) {
 TEST_F(Registration, TheCountdownEndsWithItsScreen) {
   typeInto(reg->userNameField, "13911116666");
   tapCode();
-  const size_t timers = ui.loop.scheduledTimers();
+  const size_t timers = ui.loop.scheduledTimersForTesting();
   nav->popViewController(false);
   ui.advance(1);
   std::weak_ptr<RegController> gone = reg;
   reg.reset();
   EXPECT_TRUE(gone.expired());
-  EXPECT_LT(ui.loop.scheduledTimers(), timers);
+  EXPECT_LT(ui.loop.scheduledTimersForTesting(), timers);
   ui.advance(61);  // nothing fires into the gone screen
 }
 

@@ -26,8 +26,8 @@ TEST_F(ShellTest, KnownTypesBecomeRowsInOrderAndTheFirstIsTheCentre) {
   EXPECT_TRUE(dynamic_cast<PzNavigationController*>((*main->controllers())[0].get()));
   EXPECT_EQ(container->centerViewController(), (*main->controllers())[0].get());
   EXPECT_EQ(main->currentController(), (*main->controllers())[0]);
-  EXPECT_DOUBLE_EQ(container->leftMenuWidth(), ui::Screen::mainBounds().width() * 2 / 3);
-  EXPECT_EQ(container->panMode(), ui::SideMenuPanMode::SideMenu);
+  EXPECT_DOUBLE_EQ(container->leftMenuWidthForTesting(), ui::Screen::mainBounds().width() * 2 / 3);
+  EXPECT_EQ(container->panModeForTesting(), ui::SideMenuPanMode::SideMenu);
   EXPECT_EQ(SideMenuAccess::menuController().get(), static_cast<ui::SideMenuControl*>(container.get()));
 
   // The start-up view still covers the shell.

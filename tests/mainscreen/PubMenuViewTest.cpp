@@ -29,7 +29,7 @@ class PubMenuViewTest : public ::testing::Test {
  protected:
   // A 320 pt wide screen (the sandbox puts the default back).
   PubMenuViewTest() {
-    device::Device::current().setScreen({320, 568, 2});
+    device::Device::current().setScreenForTesting({320, 568, 2});
     sb.window->setFrame(ui::Screen::mainBounds());
   }
 

@@ -104,7 +104,7 @@ TEST_F(RootPagesTest, EveryRootPageOpensTheSideMenuByButtonOrPanAndEveryRowIsRea
 
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
   // From the first page to every other row and back to the first, the menu opened in turn by the
   // menu button and by a pan on the page.
   for (size_t step = 1; step <= rows.size(); ++step) {
@@ -141,7 +141,7 @@ TEST_F(RootPagesTest, ABackWithTheSideMenuOpenClosesTheMenu) {
   ASSERT_TRUE(container);
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
   for (const char* open : {"tap menu_toggle", "pan 200 0"}) {
     SCOPED_TRACE(open);
     for (int i = 0; i < 5 && ui::AlertView::frontAlert(); ++i)

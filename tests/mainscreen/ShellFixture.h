@@ -121,7 +121,7 @@ class ShellTest : public ::testing::Test {
   }
 
   LeftViewController* left() const {
-    return container ? dynamic_cast<LeftViewController*>(container->leftMenuViewController()) : nullptr;
+    return container ? dynamic_cast<LeftViewController*>(container->leftMenuViewControllerForTesting()) : nullptr;
   }
   // The root screen inside a navigation controller of the shell.
   static FakeScreen* rootOf(ui::ViewController* nav) {

@@ -44,8 +44,8 @@ TEST(AudioStreamTest, MixesWhatTheClockSaysIsDueAndNothingWhileItStands) {
   // One second of sound from 0 s, pushed as two chunks with a gap of 0.1 s between them.
   stream.push(0.0, rampChunk(0, 24000));
   stream.push(0.6, rampChunk(28800, 19200));
-  ASSERT_TRUE(stream.bufferedEnd());
-  EXPECT_DOUBLE_EQ(*stream.bufferedEnd(), 1.0);
+  ASSERT_TRUE(stream.bufferedEndForTesting());
+  EXPECT_DOUBLE_EQ(*stream.bufferedEndForTesting(), 1.0);
 
   struct Case {
     const char* what;
@@ -81,7 +81,7 @@ TEST(AudioStreamTest, MixesWhatTheClockSaysIsDueAndNothingWhileItStands) {
   EXPECT_EQ(frameHeard(out[0], 0.25f), 43200);
   // A seek empties the stream: silence until the decoder pushes again.
   stream.flush();
-  EXPECT_FALSE(stream.bufferedEnd());
+  EXPECT_FALSE(stream.bufferedEndForTesting());
   std::fill(out.begin(), out.end(), 0.0f);
   stream.mixInto(out.data(), 480, 0, 1.0f);
   EXPECT_EQ(frameHeard(out[0]), -1);
@@ -116,10 +116,11 @@ TEST_F(AudioOutputTest, TheSessionAndTheApplicationStateDecideWhetherItIsHeard) 
       app.enterForeground();
     media::AudioSession::sharedInstance().setCategory(c.category);
     AudioOutput::shared().refreshSession();
-    EXPECT_EQ(AudioOutput::shared().isAudible(), c.audible) << c.category << (c.background ? " in the background" : "");
+    EXPECT_EQ(AudioOutput::shared().isAudibleForTesting(), c.audible)
+        << c.category << (c.background ? " in the background" : "");
   }
   media::SystemVolume::shared().setValue(0.25);
-  EXPECT_FLOAT_EQ(AudioOutput::shared().masterGain(), 0.25f) << "the system volume scales what is heard";
+  EXPECT_FLOAT_EQ(AudioOutput::shared().masterGainForTesting(), 0.25f) << "the system volume scales what is heard";
 }
 
 TEST_F(AudioOutputTest, WithoutAnOutputNothingIsOpenedAndABadFileIsRefused) {

@@ -60,15 +60,15 @@ TEST(AudioSessionTest, NowPlayingAndOneSystemVolume) {
   ASSERT_TRUE(media::NowPlayingInfoCenter::isAvailable());
   center.setNowPlayingInfo(
       {{media::kNowPlayingPropertyTitle, "Song"}, {media::kNowPlayingPropertyPlaybackDuration, 5}});
-  EXPECT_EQ(center.nowPlayingInfo()[media::kNowPlayingPropertyTitle], "Song");
+  EXPECT_EQ(center.nowPlayingInfoForTesting()[media::kNowPlayingPropertyTitle], "Song");
   center.reset();
 
   media::SystemVolume::shared().setValue(0.3);
   auto view = media::VolumeView::create();
   ASSERT_EQ(view->subviews().size(), 1u);
   EXPECT_EQ(view->subviews()[0]->className(), "MPVolumeSlider");
-  EXPECT_DOUBLE_EQ(view->volumeSlider()->value(), 0.3);
-  view->volumeSlider()->setSystemValue(0.8);
+  EXPECT_DOUBLE_EQ(view->volumeSliderForTesting()->value(), 0.3);
+  view->volumeSliderForTesting()->setSystemValue(0.8);
   EXPECT_DOUBLE_EQ(media::SystemVolume::shared().value(), 0.8);
   media::SystemVolume::shared().setValue(7);  // out of range: clamped
   EXPECT_DOUBLE_EQ(media::SystemVolume::shared().value(), 1.0);

@@ -43,9 +43,10 @@ TEST_F(ClockPlayerTest, InitialValuesArriveWhileRegisteringAndStatusLater) {
   ClockMedia::describe("http://m/a.mp4", vod(8));
   auto player = Player::playerWithURL("http://m/a.mp4");
   std::vector<std::string> log;
-  player->addObserver(
-      "currentItem", media::ObservingOptionInitial | media::ObservingOptionNew,
-      [&](const media::Change& c) { log.push_back("item " + c.newValue.dump() + (c.isInitial ? " i" : "")); });
+  player->addObserver("currentItem", media::ObservingOptionInitial | media::ObservingOptionNew,
+                      [&](const media::Change& c) {
+                        log.push_back("item " + c.newValue.dump() + (c.isInitialForTesting ? " i" : ""));
+                      });
   player->addObserver("rate", media::ObservingOptionInitial | media::ObservingOptionNew,
                       [&](const media::Change& c) { log.push_back("rate " + c.newValue.dump()); });
   auto item = player->currentItem();
@@ -61,8 +62,8 @@ TEST_F(ClockPlayerTest, InitialValuesArriveWhileRegisteringAndStatusLater) {
   loop.drain();
   EXPECT_EQ(log, (std::vector<std::string>{"status 1", "ranges [[0.0,8.0]]"}));
   EXPECT_NEAR(item->duration().seconds(), 8.0, 1e-9);
-  EXPECT_TRUE(item->isPlaybackLikelyToKeepUp());
-  EXPECT_FALSE(item->isPlaybackBufferEmpty());
+  EXPECT_TRUE(item->isPlaybackLikelyToKeepUpForTesting());
+  EXPECT_FALSE(item->isPlaybackBufferEmptyForTesting());
   EXPECT_EQ(item->asset()->absoluteString(), "http://m/a.mp4");
 }
 
@@ -97,7 +98,7 @@ TEST_F(ClockPlayerTest, PeriodicObserverEveryHalfSecondWhilePlayingAndEndNotific
   owner.reset();
   player->play();
   loop.advance(1.0);
-  EXPECT_EQ(player->timeObserverCount(), 0u);
+  EXPECT_EQ(player->timeObserverCountForTesting(), 0u);
 }
 
 TEST_F(ClockPlayerTest, StallNotificationBufferFlagsAndRecoveryOnPlay) {
@@ -115,7 +116,7 @@ TEST_F(ClockPlayerTest, StallNotificationBufferFlagsAndRecoveryOnPlay) {
   loop.advance(5);
   EXPECT_EQ(stalls, 1);
   EXPECT_NEAR(player->currentTime().seconds(), 3.0, 1e-9);
-  EXPECT_TRUE(item->isPlaybackBufferEmpty());
+  EXPECT_TRUE(item->isPlaybackBufferEmptyForTesting());
   // Told to play again after a pause, it goes on from where it stalled.
   player->pause();
   player->play();
@@ -234,9 +235,9 @@ TEST_F(ClockPlayerTest, MetadataAndLayerFramesFromTheDescription) {
   first->setFrame(ui::Rect(0, 0, 320, 240));
   first->addToView(*host);
   second->addToView(*other);
-  EXPECT_FALSE(first->isReadyForDisplay());
+  EXPECT_FALSE(first->isReadyForDisplayForTesting());
   loop.drain();
-  ASSERT_TRUE(first->isReadyForDisplay());
+  ASSERT_TRUE(first->isReadyForDisplayForTesting());
   EXPECT_EQ(first->currentFrame()->pixel(10, 10), 0x11aa33ffu);
   EXPECT_EQ(second->currentFrame(), first->currentFrame());
   // Moved to another view and back.

@@ -71,7 +71,7 @@ TEST_F(FFmpegPlayerTest, Mp4IsReadySeekableShowsThePatternAndEnds) {
   layer->setFrame(ui::Rect(0, 0, 320, 240));
   layer->addToView(*host);
   player->play();
-  ASSERT_TRUE(waitFor([&] { return layer->isReadyForDisplay(); }, 10));
+  ASSERT_TRUE(waitFor([&] { return layer->isReadyForDisplayForTesting(); }, 10));
   auto frame = layer->currentFrame();
   EXPECT_TRUE(near(frame->pixel(20, 40), pattern::kBars[0])) << std::hex << frame->pixel(20, 40);
   EXPECT_TRUE(near(frame->pixel(220, 40), pattern::kBars[5])) << std::hex << frame->pixel(220, 40);
@@ -136,7 +136,7 @@ TEST_F(FFmpegPlayerTest, LiveIsIndefiniteAndPlays) {
   EXPECT_FALSE(item->canSeek());
   player->play();
   EXPECT_TRUE(waitFor([&] { return player->currentTime().seconds() >= 1.5 && item->currentFrame(); }, 10));
-  EXPECT_FALSE(item->isPlaybackBufferEmpty());
+  EXPECT_FALSE(item->isPlaybackBufferEmptyForTesting());
 }
 
 TEST_F(FFmpegPlayerTest, TenMinuteReplayWindowLasts600SecondsAndSeeks) {

@@ -174,7 +174,7 @@ TEST(AudioPlayerView, PublishesTheItemsOwnMetadataAsNowPlaying) {
   media::ClockMedia::describe("http://127.0.0.1:18080/media/tagged.mp3", tagged);
   ASSERT_TRUE(article.tapButton());
   article.world.advance(1.0);
-  const Json& info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+  const Json& info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfoForTesting();
   EXPECT_EQ(info.value(media::kNowPlayingPropertyArtist, ""), "台里记者");
   EXPECT_EQ(info.value(media::kNowPlayingPropertyAlbumTitle, ""), "早间新闻");
   EXPECT_EQ(info.value(media::kNowPlayingPropertyTitle, ""), "今日要闻");

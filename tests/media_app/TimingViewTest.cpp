@@ -121,7 +121,7 @@ TEST(TimingView, TheListIsShorterOnTheSmallestScreenClass) {
   };
   for (auto c : std::vector<Case>{{480, 200}, {568, 240}, {667, 240}}) {
     AudioWorld world;
-    device::Device::current().setScreen({320, c.height, 2});
+    device::Device::current().setScreenForTesting({320, c.height, 2});
     auto sheet = openSheet("交通广播");
     EXPECT_EQ(sheet->tableHeightConstraint(), c.tableHeight) << c.height;
     EXPECT_EQ(sheet->tableView()->frame().height(), c.tableHeight) << c.height;

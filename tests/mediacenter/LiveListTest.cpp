@@ -59,7 +59,7 @@ TEST_F(LiveListTest, SectionsFoldToSixUnfoldOnATapAndAShorterReplyFoldsAnew) {
   EXPECT_EQ(rows(*centre, 1), 3);
   EXPECT_EQ(centre->liveView()->fmLives().size(), 3u);
   // Sections of at most six have a 0.1 pt footer and nothing to unfold.
-  EXPECT_DOUBLE_EQ(centre->liveView()->tableView->rectForFooterInSection(0).height(), 0.1);
+  EXPECT_DOUBLE_EQ(centre->liveView()->tableView->rectForFooterInSectionForTesting(0).height(), 0.1);
   EXPECT_FALSE(sb.driver.isShowing(MediaLiveView::kUnfoldText));
 }
 

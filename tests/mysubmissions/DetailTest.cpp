@@ -178,7 +178,7 @@ TEST_F(MyShotDetailTest, ASubmissionsVideoThatCannotBeOpenedSaysSoWithoutSpinnin
   EXPECT_TRUE(sb.driver.isShowing(VideoView::kLoadFailedFinalText));
   EXPECT_FALSE(sb.driver.isShowing(VideoView::kLoadFailedText));
   EXPECT_TRUE(video.loadImageView().isHidden());
-  EXPECT_FALSE(video.loadImageView().layer().animationForKey("rotationAnimation"));
+  EXPECT_FALSE(video.loadImageView().layer().animationForKeyForTesting("rotationAnimation"));
   media::ClockMedia::forget(*detail->videoUrl());
 }
 

@@ -99,7 +99,7 @@ TEST_F(MyShotListTest, AFailedPullUpAsksForTheSamePageAgain) {
   settleShots();
   EXPECT_EQ(list->page(), 3);
   EXPECT_FALSE(spinnerShown());
-  EXPECT_FALSE(ui::refreshFooter(*list->myShotTableView())->isRefreshing());
+  EXPECT_FALSE(ui::refreshFooter(*list->myShotTableView())->isRefreshingForTesting());
   station.clearRequestLog();
   list->loadMore();
   settleShots();
@@ -114,7 +114,7 @@ TEST_F(MyShotListTest, RefreshIndicatorsEndAfterAFailedFirstPage) {
   answer("api/article/lists/", {{"code", 1}, {"message", "服务繁忙"}});
   ui::refreshHeader(*list->myShotTableView())->beginRefreshing();
   settleShots();
-  EXPECT_FALSE(ui::refreshHeader(*list->myShotTableView())->isRefreshing());
+  EXPECT_FALSE(ui::refreshHeader(*list->myShotTableView())->isRefreshingForTesting());
   EXPECT_FALSE(spinnerShown());
   // The rows shown stay.
   EXPECT_EQ(list->dataArray().size(), 15u);

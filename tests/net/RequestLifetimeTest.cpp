@@ -85,7 +85,7 @@ TEST_F(RequestLifetimeTest, AReplyThatArrivesAfterTheCancelIsNotDelivered) {
   Answers answers;
   net::HttpClient client;
   net::RequestHandle handle = client.send(get(quick.url("/fast")), record(answers));
-  ASSERT_TRUE(waitWithoutTheLoop([&] { return loop.pendingTasks() == 1; }));
+  ASSERT_TRUE(waitWithoutTheLoop([&] { return loop.pendingTasksForTesting() == 1; }));
   handle.cancel();
   EXPECT_FALSE(handle.isRunning());
   loop.drain();
@@ -100,7 +100,7 @@ TEST_F(RequestLifetimeTest, ShutdownAnswersEveryRunningRequestOnceWithTheCancelE
     net::RequestHandle b = client.send(get(held.url("/b")), record(second));
     // One more whose reply has come back but not yet reached its completion.
     net::RequestHandle c = client.send(get(quick.url("/c")), record(delivered));
-    ASSERT_TRUE(waitWithoutTheLoop([&] { return held.arrived() == 2 && loop.pendingTasks() == 1; }));
+    ASSERT_TRUE(waitWithoutTheLoop([&] { return held.arrived() == 2 && loop.pendingTasksForTesting() == 1; }));
     ASSERT_EQ(client.pendingRequests(), 3u);
 
     client.shutdown();

@@ -159,7 +159,7 @@ TEST_F(NewsListTest, OverlappingPullsAreKeptApart) {
   EXPECT_EQ(pages, (std::set<int64_t>{1, 3}));
   EXPECT_EQ(list->datas().size(), 15u);
   EXPECT_EQ(list->currentPage(), 1);
-  EXPECT_FALSE(ui::refreshFooter(*list->tableView())->isRefreshing());
+  EXPECT_FALSE(ui::refreshFooter(*list->tableView())->isRefreshingForTesting());
 
   station.addAction("mob", kListsAction, [](const station::Request&) { return station::Reply::failure(7, "维护"); });
   auto fresh = openList("15", "");

@@ -151,7 +151,7 @@ TEST_F(StoreCentreTest, TheStorePageShowsTheTotalTheListAndThePrizesButton) {
   EXPECT_TRUE(sb.driver.isShowing("微商"));
   EXPECT_EQ(page->datas().size(), 15u);
   EXPECT_EQ(requests("award/lists").back().params["tag"], "gold");
-  EXPECT_EQ(page->tabelView->tableHeaderView(), page->slideView());
+  EXPECT_EQ(page->tabelView->tableHeaderViewForTesting(), page->slideView());
   page->loadMore();
   waitFor("award/lists", 2);
   EXPECT_EQ(page->datas().size(), 20u);

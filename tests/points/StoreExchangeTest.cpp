@@ -79,9 +79,9 @@ TEST_F(StoreExchangeTest, PickUpOrdersThreeAtTheTypedPhoneAndLeadsToTheSuccessPa
   ASSERT_TRUE(form->totalLabel->attributedText());
   const auto& total = *form->totalLabel->attributedText();
   EXPECT_EQ(total.string(), "60 小Pemmo");
-  EXPECT_EQ(total.colorAt(0), ui::Color::rgb255(255, 241, 1));
-  EXPECT_EQ(total.colorAt(1), ui::Color::rgb255(255, 241, 1));
-  EXPECT_EQ(total.colorAt(2), ui::Color::white(190.0 / 255));
+  EXPECT_EQ(total.colorAtForTesting(0), ui::Color::rgb255(255, 241, 1));
+  EXPECT_EQ(total.colorAtForTesting(1), ui::Color::rgb255(255, 241, 1));
+  EXPECT_EQ(total.colorAtForTesting(2), ui::Color::white(190.0 / 255));
   EXPECT_EQ(form->total(), 60);
 
   ASSERT_TRUE(sb.driver.tap("提交订单"));
@@ -90,7 +90,7 @@ TEST_F(StoreExchangeTest, PickUpOrdersThreeAtTheTypedPhoneAndLeadsToTheSuccessPa
   EXPECT_EQ(o->contentLabel->text(), "手机号：13800138000");
   EXPECT_EQ(o->numLabel->text(), "3");
   EXPECT_EQ(o->totalLabel->attributedText()->string(), "60 小Pemmo");
-  EXPECT_EQ(o->totalLabel->attributedText()->colorAt(0), ui::Color::rgb255(214, 0, 4));
+  EXPECT_EQ(o->totalLabel->attributedText()->colorAtForTesting(0), ui::Color::rgb255(214, 0, 4));
   confirm();
   EXPECT_FALSE(overlay());
   const Json sent = requests("award/exchange").back().params;

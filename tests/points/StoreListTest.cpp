@@ -115,8 +115,8 @@ TEST_F(StoreListTest, RowsShowTheItemAndATapTellsTheDelegateAndReports) {
   EXPECT_EQ(cell->numStatusBtn->imageForState(ui::ControlStateNormal)->name(), "store_shao");
   ASSERT_TRUE(cell->numLabel->attributedText());
   EXPECT_EQ(cell->numLabel->attributedText()->string(), "20 小Pemmo");
-  EXPECT_EQ(cell->numLabel->attributedText()->colorAt(1), ui::Color::rgb255(226, 18, 0));
-  EXPECT_EQ(cell->numLabel->attributedText()->colorAt(3), ui::Color::rgb255(146, 146, 146));
+  EXPECT_EQ(cell->numLabel->attributedText()->colorAtForTesting(1), ui::Color::rgb255(226, 18, 0));
+  EXPECT_EQ(cell->numLabel->attributedText()->colorAtForTesting(3), ui::Color::rgb255(146, 146, 146));
   EXPECT_EQ(list->tableView->rectForRow(ui::IndexPath::forRow(0, 0)).height(), 110);
 
   ASSERT_TRUE(sb.driver.tap(first.fa_title.value_or("")));

@@ -80,7 +80,7 @@ TEST(StoreRulesTest, PricesPicturesAndTheTwentyFiveTextFields) {
   auto price = store_display::priceText("100", 14, red, grey);
   EXPECT_EQ(price.string(), "100 小Pemmo");
   for (size_t i = 0; i < price.length(); ++i) {
-    EXPECT_EQ(price.colorAt(i), i < 3 ? red : grey) << i;
+    EXPECT_EQ(price.colorAtForTesting(i), i < 3 ? red : grey) << i;
     EXPECT_EQ(price.fontAt(i), ui::Font::systemFont(14)) << i;
   }
 

@@ -43,8 +43,8 @@ TEST_F(PubServiceCollectTest, SectionsHeadersAndMore) {
   EXPECT_EQ(table->numberOfRowsInSection(0), 11);
   EXPECT_EQ(table->numberOfRowsInSection(1), 2);  // two-up, 4 items
   EXPECT_EQ(table->numberOfRowsInSection(2), 2);
-  EXPECT_DOUBLE_EQ(table->rectForHeaderInSection(0).height(), 36);
-  EXPECT_DOUBLE_EQ(table->rectForHeaderInSection(1).height(), 50);
+  EXPECT_DOUBLE_EQ(table->rectForHeaderInSectionForTesting(0).height(), 36);
+  EXPECT_DOUBLE_EQ(table->rectForHeaderInSectionForTesting(1).height(), 50);
   EXPECT_EQ(page->tableViewHeight(), PubServiceCollectController::sectionsHeight(page->categorys(), 320));
   EXPECT_DOUBLE_EQ(page->tableViewHeightConstraint(), page->tableViewHeight());
   EXPECT_DOUBLE_EQ(page->topImageHeightConstraint(), 320 / 3.75);

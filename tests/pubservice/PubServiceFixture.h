@@ -48,7 +48,7 @@ class PubServiceWorld : public testing_support::StationScreenWorld {
   }
 
   void setScreenWidth(double width, double height = 568) {
-    device::Device::current().setScreen({width, height, 2});
+    device::Device::current().setScreenForTesting({width, height, 2});
     sb.window->setFrame(ui::Screen::mainBounds());
   }
   // Until every request sent so far, and those its replies send, has been answered; `own` is a

@@ -96,7 +96,7 @@ TEST_F(PubServiceMiniTest, TwoUpListWithItsHeaderStrip) {
   EXPECT_EQ(last->firstItem(), mini->datas()[6]);
   EXPECT_FALSE(last->secondItem());
   EXPECT_TRUE(last->second.view->isHidden());
-  EXPECT_DOUBLE_EQ(mini->tableView()->rectForHeaderInSection(0).height(), 14);
+  EXPECT_DOUBLE_EQ(mini->tableView()->rectForHeaderInSectionForTesting(0).height(), 14);
   // Without a menu id: no child-menu request, and the bar collapses.
   EXPECT_TRUE(requests(kMenuTreeAction).empty());
   EXPECT_DOUBLE_EQ(mini->bottomOperViewConstraint(), 0);

@@ -102,7 +102,7 @@ TEST_F(RadioWorld, RemotePlayTogglesRemotePauseEndsEverythingOthersAreIgnored) {
 
 TEST_F(RadioWorld, TheStripPublishesItsTitleAndAReplayStripNone) {
   audio().showAudioTopGlobalView("12", "3407", "春茶", false, "首页_新闻");
-  const Json& info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+  const Json& info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfoForTesting();
   EXPECT_EQ(info.value(media::kNowPlayingPropertyTitle, ""), "春茶");
   EXPECT_EQ(info.value(media::kNowPlayingPropertyAlbumTitle, ""), "春茶");
 
@@ -110,7 +110,7 @@ TEST_F(RadioWorld, TheStripPublishesItsTitleAndAReplayStripNone) {
   audio().showAudioLiveTopGlobalView(
       days[0]["content"][0], BaseModel::make<LiveModel>(stationRecord("11", "新闻广播", kNewsLive, days)), true, true);
   EXPECT_EQ(stripText(), "正在播放：新闻广播");
-  const Json& replay = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+  const Json& replay = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfoForTesting();
   EXPECT_FALSE(replay.contains(media::kNowPlayingPropertyTitle));
 }
 
@@ -208,7 +208,7 @@ TEST_F(RadioWorld, TheChatBelowTheStripIsReachedByTouchesAndTyping) {
   EXPECT_EQ(app.keyWindow(), strip()->overlayWindow());
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
 
   shell.execute("tap #messageText");
   ASSERT_TRUE(chat->messageInputView() && chat->messageInputView()->textView());

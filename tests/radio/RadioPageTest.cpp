@@ -55,8 +55,8 @@ TEST_F(RadioWorld, ALiveStationPlaysItsLiveStreamAndShowsThePauseControl) {
   EXPECT_EQ(page->nameLabel->text(), "正在直播:午间音乐厅");
   EXPECT_TRUE(requests(kRadioAction).empty());
   // The disc and the picture turn.
-  EXPECT_TRUE(page->audioDiscView->layer().animationForKey(disc_spin::kDiscKey));
-  EXPECT_TRUE(page->pictureView()->layer().animationForKey(disc_spin::kPictureKey));
+  EXPECT_TRUE(page->audioDiscView->layer().animationForKeyForTesting(disc_spin::kDiscKey));
+  EXPECT_TRUE(page->pictureView()->layer().animationForKeyForTesting(disc_spin::kPictureKey));
 }
 
 TEST_F(RadioWorld, TheSameStreamWithAnotherQueryIsOnlyTakenOver) {

@@ -105,7 +105,7 @@ TEST_F(StationListTest, ABannerHeadsTheListAndAPullEndsAtOnce) {
   ASSERT_NE(header, nullptr);
   header->beginRefreshing();
   sb.loop.drain();
-  EXPECT_FALSE(header->isRefreshing());
+  EXPECT_FALSE(header->isRefreshingForTesting());
   settle();
   EXPECT_EQ(requests(kSlidesAction).size(), 1u);
   EXPECT_EQ(requests(kRadioAction).size(), 2u);

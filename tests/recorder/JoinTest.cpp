@@ -109,7 +109,7 @@ TEST_F(RecorderWorld, ThreeSegmentsJoinIntoOnePortraitMovieHandedOverAfterTheScr
   EXPECT_EQ(thumbnail->pixelHeight(), 360);
 
   // The album holds a copy.
-  auto saved = ui::PhotoLibrary::shared().savedPhotos();
+  auto saved = ui::PhotoLibrary::shared().savedPhotosForTesting();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(std::filesystem::file_size(saved[0]), std::filesystem::file_size(*info.videoPath()));
   EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
@@ -203,7 +203,7 @@ TEST_F(RecorderWorld, ARecorderWithoutDelegateJoinsButStaysAndSavesNothing) {
   finish();
   EXPECT_TRUE(std::filesystem::exists(resultMovie()));
   EXPECT_TRUE(onStack());
-  EXPECT_TRUE(ui::PhotoLibrary::shared().savedPhotos().empty());
+  EXPECT_TRUE(ui::PhotoLibrary::shared().savedPhotosForTesting().empty());
   EXPECT_TRUE(recorder->session()->isRunning());
 }
 

@@ -122,7 +122,7 @@ TEST_F(RecorderWorld, AlbumSavesCallOnlyTheBlocksGivenOnTheMainQueue) {
   // Only a success block: called after a save, nothing after a refused one.
   service.saveVideoWithVideoPath(movie, success, nullptr);
   settle();
-  ui::PhotoLibrary::shared().setAuthorized(false);
+  ui::PhotoLibrary::shared().setAuthorizedForTesting(false);
   service.saveVideoWithVideoPath(movie, success, nullptr);
   settle();
   EXPECT_EQ(calls, std::vector<std::string>{"success assets-library://asset/asset.MP4"});
@@ -131,12 +131,12 @@ TEST_F(RecorderWorld, AlbumSavesCallOnlyTheBlocksGivenOnTheMainQueue) {
   settle();
   EXPECT_EQ(calls.back(), "failure");
   // A picture without blocks is saved and calls nothing.
-  ui::PhotoLibrary::shared().setAuthorized(true);
+  ui::PhotoLibrary::shared().setAuthorizedForTesting(true);
   calls.clear();
   service.saveImageWithVideoPath(ui::Image::filled(8, 8, 0xff0000ff), nullptr, nullptr);
   settle();
   EXPECT_TRUE(calls.empty());
-  auto saved = ui::PhotoLibrary::shared().savedPhotos();
+  auto saved = ui::PhotoLibrary::shared().savedPhotosForTesting();
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(std::filesystem::file_size(saved[0]), std::filesystem::file_size(movie));
   auto picture = ui::Image::withContentsOfFile(saved[1]);

@@ -49,7 +49,7 @@ WaveHeader readWave(const std::string& path) {
 
 TEST_F(RecorderWorld, TheFirstPressCountsDownThreeTwoOneAndLaterPressesActAtOnce) {
   open();
-  EXPECT_TRUE(ui::Application::sharedApplication().isIdleTimerDisabled());
+  EXPECT_TRUE(ui::Application::sharedApplication().isIdleTimerDisabledForTesting());
   press();
   std::vector<std::string> shown{noticeText(*recorder)};
   for (int i = 0; i < 2; ++i) {
@@ -226,7 +226,7 @@ TEST_F(RecorderWorld, RefusedPermissionsShowTheirAlertAndDismissingItLeaves) {
 }
 
 TEST_F(RecorderWorld, TheCameraSwapNeedsTwoCamerasAndChoosesTheOtherOne) {
-  media::Camera::shared().setCameraCount(1);
+  media::Camera::shared().setCameraCountForTesting(1);
   open();
   recorder->swapFrontAndBackCamera(recorder->swipBtn.get());
   auto alert = ui::AlertView::frontAlert();
@@ -235,7 +235,7 @@ TEST_F(RecorderWorld, TheCameraSwapNeedsTwoCamerasAndChoosesTheOtherOne) {
   EXPECT_TRUE(recorder->isBackCamera());
   sb.driver.tapAlertButton("好的");
 
-  media::Camera::shared().setCameraCount(2);
+  media::Camera::shared().setCameraCountForTesting(2);
   recorder->swapFrontAndBackCamera(recorder->swipBtn.get());
   EXPECT_FALSE(recorder->isBackCamera());
   ASSERT_TRUE(recorder->session()->videoDevice());
@@ -253,12 +253,12 @@ TEST_F(RecorderWorld, TheTorchTurnsOnAndOffOnTheBackCamera) {
   recorder->flashChange(recorder->flashBtn.get());
   EXPECT_TRUE(recorder->isOpenFlash());
   EXPECT_EQ(camera->torchMode(), media::TorchMode::On);
-  EXPECT_EQ(camera->flashMode(), media::FlashMode::On);
-  EXPECT_FALSE(camera->isLocked());
+  EXPECT_EQ(camera->flashModeForTesting(), media::FlashMode::On);
+  EXPECT_FALSE(camera->isLockedForTesting());
   recorder->flashChange(recorder->flashBtn.get());
   EXPECT_FALSE(recorder->isOpenFlash());
   EXPECT_EQ(camera->torchMode(), media::TorchMode::Off);
-  EXPECT_EQ(camera->focusMode(), media::FocusMode::ContinuousAutoFocus);
+  EXPECT_EQ(camera->focusModeForTesting(), media::FocusMode::ContinuousAutoFocus);
 }
 
 TEST_F(RecorderWorld, WithoutAWorkingFolderTheCaptureButtonDoesNothing) {

@@ -73,7 +73,7 @@ class RecorderWorld : public ::testing::Test {
   void settle() {
     EXPECT_TRUE(sb.loop.runUntil(
         [] {
-          return media::SerialQueue::pendingEverywhere() == 0 && media::Camera::pendingAnswers() == 0 &&
+          return media::SerialQueue::pendingEverywhere() == 0 && media::Camera::pendingAnswersForTesting() == 0 &&
                  media::AssetExportSession::pendingExports() == 0 && ui::PhotoLibrary::pendingWrites() == 0;
         },
         240));

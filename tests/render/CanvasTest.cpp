@@ -23,7 +23,7 @@ const Color kRed = Color::rgb8(255, 0, 0);
 const Color kBlue = Color::rgb8(0, 0, 255);
 
 ::testing::AssertionResult colorIs(const Color& actual, const Color& expected, int tolerance = 2) {
-  if (actual.isClose(expected, tolerance)) return ::testing::AssertionSuccess();
+  if (actual.isCloseForTesting(expected, tolerance)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "pixel (" << actual.red8() << "," << actual.green8() << "," << actual.blue8()
                                        << "," << actual.alpha8() << ") expected (" << expected.red8() << ","
                                        << expected.green8() << "," << expected.blue8() << "," << expected.alpha8()
@@ -60,7 +60,7 @@ std::pair<int, int> inkInsideOutside(const Canvas& canvas, const ui::Rect& box, 
   double s = canvas.scale();
   for (int y = 0; y < canvas.pixelHeight(); ++y)
     for (int x = 0; x < canvas.pixelWidth(); ++x) {
-      if (canvas.pixel(x, y).isClose(background, 0)) continue;
+      if (canvas.pixel(x, y).isCloseForTesting(background, 0)) continue;
       if (box.contains({(x + 0.5) / s, (y + 0.5) / s}))
         ++inside;
       else
@@ -80,8 +80,8 @@ TEST(CanvasTest, SizeFollowsPointsAndScale) {
   EXPECT_EQ(screen.pixelWidth(), 750);
   EXPECT_EQ(screen.pixelHeight(), 1334);
   EXPECT_TRUE(colorIs(screen.pixel(10, 10), Color::clear(), 0));
-  device::Device::current().setScreen({320, 480, 3});
-  Canvas device = Canvas::forScreen();
+  device::Device::current().setScreenForTesting({320, 480, 3});
+  Canvas device = Canvas::forScreenForTesting();
   device::Device::current().reset();
   EXPECT_EQ(device.pixelWidth(), 960);
   EXPECT_EQ(device.pixelHeight(), 1440);
@@ -103,38 +103,38 @@ TEST(CanvasTest, FilledRectHasItsColourAndRoundedCornersStayBackground) {
   Canvas canvas(100, 100);
   canvas.clear(kWhite);
   canvas.fillRect({10, 10, 60, 40}, kRed, 10);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(40, 30), kRed));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20, 11), kRed));        // along the straight top edge
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(10.5, 10.5), kWhite));  // cut off by the corner
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(69.5, 49.5), kWhite));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(71, 30), kWhite));  // outside
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(40, 30), kRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(20, 11), kRed));        // along the straight top edge
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(10.5, 10.5), kWhite));  // cut off by the corner
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(69.5, 49.5), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(71, 30), kWhite));  // outside
 
   // Over a clear canvas the corner stays transparent.
   Canvas clear(40, 40);
   clear.fillRect({0, 0, 40, 40}, kBlue, 20);
-  EXPECT_TRUE(colorIs(clear.pixelAtPoint(0.5, 0.5), Color::clear(), 0));
-  EXPECT_TRUE(colorIs(clear.pixelAtPoint(20, 20), kBlue));
+  EXPECT_TRUE(colorIs(clear.pixelAtPointForTesting(0.5, 0.5), Color::clear(), 0));
+  EXPECT_TRUE(colorIs(clear.pixelAtPointForTesting(20, 20), kBlue));
 }
 
 TEST(CanvasTest, BorderIsDrawnInsideTheRectangle) {
   Canvas canvas(100, 100);
   canvas.clear(kWhite);
   canvas.strokeBorder({10, 10, 80, 80}, 4, kBlue, 12);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 11), kBlue));       // top band
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(88.5, 50), kBlue));     // right band, inside the rectangle
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 9.5), kWhite));     // nothing outside
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 50), kWhite));      // the inside stays
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(10.5, 10.5), kWhite));  // the rounded corner
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 11), kBlue));       // top band
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(88.5, 50), kBlue));     // right band, inside the rectangle
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 9.5), kWhite));     // nothing outside
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 50), kWhite));      // the inside stays
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(10.5, 10.5), kWhite));  // the rounded corner
   // A border wider than half the rectangle fills it.
   canvas.strokeBorder({0, 0, 6, 6}, 4, kRed);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(3, 3), kRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(3, 3), kRed));
 }
 
 TEST(CanvasTest, HalfTransparentFillBlendsAndLayersBlendAsAWhole) {
   Canvas canvas(100, 40);
   canvas.clear(kWhite);
   canvas.fillRect({0, 0, 20, 20}, kRed.withAlpha(0.5));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(10, 10), Color::rgb8(255, 128, 128)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(10, 10), Color::rgb8(255, 128, 128)));
 
   // Two overlapping opaque rectangles in a half-opaque layer: the overlap shows the top one at half,
   // not two half layers stacked.
@@ -142,9 +142,9 @@ TEST(CanvasTest, HalfTransparentFillBlendsAndLayersBlendAsAWhole) {
   canvas.fillRect({30, 0, 30, 20}, kRed);
   canvas.fillRect({45, 0, 30, 20}, kBlue);
   canvas.restore();
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(35, 10), Color::rgb8(255, 128, 128)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 10), Color::rgb8(128, 128, 255)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(70, 10), Color::rgb8(128, 128, 255)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(35, 10), Color::rgb8(255, 128, 128)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 10), Color::rgb8(128, 128, 255)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(70, 10), Color::rgb8(128, 128, 255)));
 
   // Nested layers multiply; a fully opaque layer changes nothing.
   canvas.beginLayer(0.5);
@@ -156,7 +156,7 @@ TEST(CanvasTest, HalfTransparentFillBlendsAndLayersBlendAsAWhole) {
   canvas.restore();
   canvas.restore();
   EXPECT_EQ(canvas.depth(), 0);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(10, 30), Color::rgb8(191, 191, 191)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(10, 30), Color::rgb8(191, 191, 191)));
 
   // A scope closes its level, group included.
   {
@@ -167,12 +167,12 @@ TEST(CanvasTest, HalfTransparentFillBlendsAndLayersBlendAsAWhole) {
     EXPECT_EQ(canvas.depth(), 2);
   }
   EXPECT_EQ(canvas.depth(), 0);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(65, 30), Color::rgb8(128, 128, 128)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(65, 30), Color::rgb8(128, 128, 128)));
 
   // A restore without a save is ignored and drawing goes on.
   canvas.restore();
   canvas.fillRect({90, 30, 10, 10}, kRed);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(95, 35), kRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(95, 35), kRed));
 }
 
 TEST(CanvasTest, ClipKeepsDrawingInsideUntilRestored) {
@@ -185,18 +185,18 @@ TEST(CanvasTest, ClipKeepsDrawingInsideUntilRestored) {
   EXPECT_FALSE(canvas.isVisible({50, 50, 10, 10}));
   canvas.fillRect({-20, -20, 100, 100}, kRed);
   canvas.restore();
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(40, 40), kRed));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20.5, 40), kRed));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(19.5, 40), kWhite));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(60.5, 40), kWhite));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20.5, 20.5), kWhite));  // rounded clip corner
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(40, 40), kRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(20.5, 40), kRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(19.5, 40), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(60.5, 40), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(20.5, 20.5), kWhite));  // rounded clip corner
   auto [inside, outside] = inkInsideOutside(canvas, {20, 20, 40, 40}, kWhite);
   EXPECT_GT(inside, 0);
   EXPECT_EQ(outside, 0);
 
   // After restore the clip and translation are gone.
   canvas.fillRect({90, 90, 10, 10}, kBlue);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(95, 95), kBlue));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(95, 95), kBlue));
 }
 
 TEST(CanvasTest, TransformsMoveDrawingAndNonsenseIsIgnored) {
@@ -212,7 +212,7 @@ TEST(CanvasTest, TransformsMoveDrawingAndNonsenseIsIgnored) {
   canvas.fillRect({0, 0, 100, 100}, kRed);
   canvas.fillRect({nan, 0, 10, 10}, kRed);
   canvas.restore();
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 50), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 50), kWhite));
 
   canvas.save();
   canvas.translate(50, 50);
@@ -220,8 +220,8 @@ TEST(CanvasTest, TransformsMoveDrawingAndNonsenseIsIgnored) {
   canvas.scaleBy(2, 2);
   canvas.fillRect({0, 0, 10, 5}, kBlue);  // lands on x 40…50, y 50…70
   canvas.restore();
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(45, 60), kBlue));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(55, 60), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(45, 60), kBlue));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(55, 60), kWhite));
 }
 
 TEST(CanvasTest, ImageRectFollowsTheContentMode) {
@@ -253,19 +253,19 @@ TEST(CanvasTest, AspectFitImageLeavesLetterboxBackground) {
   // 80×40 pixels at scale 2: 40×20 points, twice as wide as high.
   auto image = ui::Image::filled(80, 40, 0xFF0000FF, 2);
   canvas.drawImage(*image, {0, 0, 100, 100}, ContentMode::ScaleAspectFit);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 10), kWhite));  // band above
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 90), kWhite));  // band below
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 50), kRed));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(0.5, 26), kRed));  // reaches the sides with hard edges
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 25.5), kRed));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 24.5), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 10), kWhite));  // band above
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 90), kWhite));  // band below
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 50), kRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(0.5, 26), kRed));  // reaches the sides with hard edges
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 25.5), kRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 24.5), kWhite));
 
   // Center keeps the image's own size in points; alpha blends it.
   canvas.clear(kWhite);
   canvas.drawImage(*image, {0, 0, 100, 100}, ContentMode::Center, 0.5);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(31, 41), Color::rgb8(255, 128, 128)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(29, 41), kWhite));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 61), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(31, 41), Color::rgb8(255, 128, 128)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(29, 41), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 61), kWhite));
 }
 
 TEST(CanvasTest, ImagePixelsArePlacedWhereTheyBelong) {
@@ -304,8 +304,8 @@ TEST(CanvasTest, MissingImageDrawsANeutralBoxWithItsName) {
   canvas.clear(kWhite);
   ui::Rect box(20, 20, 120, 50);
   canvas.drawImage(*missing, box, ContentMode::ScaleAspectFit);
-  Color corner = canvas.pixelAtPoint(23, 23);
-  EXPECT_FALSE(corner.isClose(kWhite, 10));
+  Color corner = canvas.pixelAtPointForTesting(23, 23);
+  EXPECT_FALSE(corner.isCloseForTesting(kWhite, 10));
   EXPECT_NEAR(corner.red8(), corner.blue8(), 12);  // neutral grey
   auto [inside, outside] = inkInsideOutside(canvas, box, kWhite);
   EXPECT_GT(inside, 0);
@@ -491,13 +491,13 @@ TEST(CanvasTest, ShadowDarkensAroundTheOffsetShape) {
   render::Shadow shadow{Color::black().withAlpha(0.5), {0, 6}, 4};
   canvas.drawShadow({20, 20, 60, 40}, shadow, 8);
   canvas.fillRect({20, 20, 60, 40}, kWhite, 8);
-  Color below = canvas.pixelAtPoint(50, 63);
+  Color below = canvas.pixelAtPointForTesting(50, 63);
   EXPECT_LT(below.red8(), 235);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 90), kWhite));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 40), kWhite));  // under the opaque layer
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 90), kWhite));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 40), kWhite));  // under the opaque layer
   // Without blur the shadow is the shape itself.
   canvas.drawShadow({0, 0, 10, 10}, render::Shadow{kRed, {0, 0}, 0});
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 5), kRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(5, 5), kRed));
 }
 
 TEST(CanvasTest, PngRoundTripsThroughBytesAndFiles) {
@@ -560,14 +560,15 @@ TEST(CanvasTest, ResizableImageKeepsItsCorners) {
       {60, 40, kWhite},       {21, 21, kWhite},          {99, 59, kWhite},  // the middle
       {5, 5, Color::black()}, {115, 75, Color::black()},                    // nothing outside
   };
-  for (const auto& p : probes) EXPECT_TRUE(colorIs(canvas.pixelAtPoint(p.x, p.y), p.expected, 8)) << p.x << "," << p.y;
+  for (const auto& p : probes)
+    EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(p.x, p.y), p.expected, 8)) << p.x << "," << p.y;
 
   // A destination smaller than the caps shrinks them: the corners meet in the middle.
   canvas.clear(Color::black());
   canvas.drawImageResizable(*image, {0, 0, 10, 10}, ui::EdgeInsets{10, 10, 10, 10});
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(2, 2), kRed, 8));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(8, 8), kRed, 8));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(12, 12), Color::black()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(2, 2), kRed, 8));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(8, 8), kRed, 8));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(12, 12), Color::black()));
 }
 
 TEST(CanvasTest, TextCutAtALineBreakEndsWithAnEllipsis) {

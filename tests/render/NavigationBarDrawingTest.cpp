@@ -71,7 +71,7 @@ TEST_F(NavigationBarDrawing, LongTitleIsCutBetweenTheButtons) {
 
   Canvas canvas = render::ViewRenderer().renderApplication();
   ui::Rect titleArea = inWindow(*title);
-  ui::View* share = screen->navigationItem().rightBarButtonItem()->barView().get();
+  ui::View* share = screen->navigationItem().rightBarButtonItemForTesting()->barView().get();
   EXPECT_GT(darkPixelsIn(canvas, titleArea), 200);
   // The cut text reaches the end of its narrowed box (an ellipsis there), and goes no further.
   EXPECT_GT(darkPixelsIn(canvas, ui::Rect(titleArea.maxX() - 24, titleArea.y(), 24, titleArea.height())), 4);

@@ -92,10 +92,11 @@ TEST_F(PlatformDefaultsPictureTest, ATableWithoutAColourIsWhiteBelowItsRowsInEit
     Canvas canvas = show(screen);
     const ui::Rect rowsInWindow = table->convertRectToView(table->rectForRow({0, 1}), nullptr);
     // The rows keep their colour; below them the table is white, not the window's black.
-    EXPECT_EQ(rgb(canvas.pixelAtPoint(200, rowsInWindow.midY())), "226,226,226");
+    EXPECT_EQ(rgb(canvas.pixelAtPointForTesting(200, rowsInWindow.midY())), "226,226,226");
     const ui::Rect tableInWindow = table->convertRectToView(table->bounds(), nullptr);
     for (double y : {rowsInWindow.maxY() + 20, 400.0, tableInWindow.maxY() - 2})
-      EXPECT_TRUE(isWhite(canvas.pixelAtPoint(200, y))) << rgb(canvas.pixelAtPoint(200, y)) << " at y " << y;
+      EXPECT_TRUE(isWhite(canvas.pixelAtPointForTesting(200, y)))
+          << rgb(canvas.pixelAtPointForTesting(200, y)) << " at y " << y;
   }
 }
 
@@ -114,7 +115,7 @@ TEST_F(PlatformDefaultsPictureTest, AScreenFromAnInterfaceFileIsWhiteUnlessTheFi
   for (const auto& c : cases) {
     auto screen = std::make_shared<ui::ViewController>(c.file);
     Canvas canvas = show(screen);
-    const Color middle = canvas.pixelAtPoint(200, 400);
+    const Color middle = canvas.pixelAtPointForTesting(200, 400);
     EXPECT_EQ(isWhite(middle), c.white) << c.file << " " << rgb(middle);
     EXPECT_EQ(isBlack(middle), c.black) << c.file << " " << rgb(middle);
     if (c.grey) {
@@ -129,7 +130,7 @@ double inkRight(const Canvas& canvas, const ui::Rect& box, const Color& paper) {
   const double s = canvas.scale();
   for (int px = static_cast<int>(box.maxX() * s) - 1; px >= static_cast<int>(box.x() * s); --px)
     for (int py = static_cast<int>(box.y() * s); py < static_cast<int>(box.maxY() * s); ++py)
-      if (!canvas.pixel(px, py).isClose(paper, 40)) return px / s - box.x();
+      if (!canvas.pixel(px, py).isCloseForTesting(paper, 40)) return px / s - box.x();
   return -1;
 }
 

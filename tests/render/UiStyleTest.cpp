@@ -118,6 +118,8 @@ TEST(UiStyleTest, PatternColourTilesItsPicture) {
   tile.fillRect({5, 0, 5, 10}, Color::rgb8(0, 0, 255));
   auto image = ui::Image::withData(tile.pngData());
   render::fillColor(canvas, {0, 0, 40, 20}, ui::Color::patternImage(image));
-  for (double x : {2.0, 12.0, 32.0}) EXPECT_TRUE(canvas.pixelAtPoint(x, 15).isClose(Color::rgb8(255, 0, 0))) << x;
-  for (double x : {7.0, 27.0, 37.0}) EXPECT_TRUE(canvas.pixelAtPoint(x, 5).isClose(Color::rgb8(0, 0, 255))) << x;
+  for (double x : {2.0, 12.0, 32.0})
+    EXPECT_TRUE(canvas.pixelAtPointForTesting(x, 15).isCloseForTesting(Color::rgb8(255, 0, 0))) << x;
+  for (double x : {7.0, 27.0, 37.0})
+    EXPECT_TRUE(canvas.pixelAtPointForTesting(x, 5).isCloseForTesting(Color::rgb8(0, 0, 255))) << x;
 }

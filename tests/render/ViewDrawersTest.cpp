@@ -31,9 +31,9 @@ std::string who(const ViewDrawers& drawers, const ui::View& view) {
   // Each test drawer paints the pixel in a colour of its own.
   drawer->content(view, context);
   Color c = canvas.pixel(0, 0);
-  if (c.isClose(Color::rgb8(255, 0, 0))) return "red";
-  if (c.isClose(Color::rgb8(0, 255, 0))) return "green";
-  if (c.isClose(Color::rgb8(0, 0, 255))) return "blue";
+  if (c.isCloseForTesting(Color::rgb8(255, 0, 0))) return "red";
+  if (c.isCloseForTesting(Color::rgb8(0, 255, 0))) return "green";
+  if (c.isCloseForTesting(Color::rgb8(0, 0, 255))) return "blue";
   return "other";
 }
 
@@ -96,8 +96,10 @@ TEST(ViewDrawersTest, RendererUsesItsDrawersAroundTheSubviews) {
 
   Canvas canvas(100, 100, 1);
   render::ViewRenderer(render::RenderOptions{}, drawers).drawView(*window, canvas, true);
-  EXPECT_TRUE(canvas.pixelAtPoint(45, 45).isClose(Color::rgb8(255, 0, 0)));
-  EXPECT_TRUE(canvas.pixelAtPoint(35, 15).isClose(Color::rgb8(0, 0, 255)));  // child at content y 10 = top
-  EXPECT_TRUE(canvas.pixelAtPoint(15, 15).isClose(Color::rgb8(0, 255, 0)));  // overlay over the content
-  EXPECT_TRUE(canvas.pixelAtPoint(5, 5).isClear());
+  EXPECT_TRUE(canvas.pixelAtPointForTesting(45, 45).isCloseForTesting(Color::rgb8(255, 0, 0)));
+  EXPECT_TRUE(
+      canvas.pixelAtPointForTesting(35, 15).isCloseForTesting(Color::rgb8(0, 0, 255)));  // child at content y 10 = top
+  EXPECT_TRUE(
+      canvas.pixelAtPointForTesting(15, 15).isCloseForTesting(Color::rgb8(0, 255, 0)));  // overlay over the content
+  EXPECT_TRUE(canvas.pixelAtPointForTesting(5, 5).isClear());
 }

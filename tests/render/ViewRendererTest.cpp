@@ -36,7 +36,7 @@ const Color kImageGreen = Color::rgb8(0, 180, 0);
 ui::Color uiColor(const Color& c) { return ui::Color(c.r, c.g, c.b, c.a); }
 
 ::testing::AssertionResult colorIs(const Color& actual, const Color& expected, int tolerance = 3) {
-  if (actual.isClose(expected, tolerance)) return ::testing::AssertionSuccess();
+  if (actual.isCloseForTesting(expected, tolerance)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "pixel (" << actual.red8() << "," << actual.green8() << "," << actual.blue8()
                                        << "," << actual.alpha8() << ") expected (" << expected.red8() << ","
                                        << expected.green8() << "," << expected.blue8() << "," << expected.alpha8()
@@ -58,7 +58,7 @@ int countWhere(const Canvas& canvas, const ui::Rect& area, const std::function<b
 }
 
 int inkIn(const Canvas& canvas, const ui::Rect& area, const Color& background) {
-  return countWhere(canvas, area, [&](const Color& c) { return !c.isClose(background, 8); });
+  return countWhere(canvas, area, [&](const Color& c) { return !c.isCloseForTesting(background, 8); });
 }
 
 bool isDark(const Color& c) { return c.red8() < 100 && c.green8() < 100 && c.blue8() < 100; }
@@ -135,18 +135,18 @@ TEST_F(ViewRendererTest, ScreenShowsBackgroundButtonImageAndLabelText) {
   ASSERT_EQ(canvas.pixelWidth(), 750);
   ASSERT_EQ(canvas.pixelHeight(), 1334);
 
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(300, 500), kScreenBg));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(300, 500), kScreenBg));
 
   ui::Rect button = inWindow(*s.button);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(button.x() + 3, button.y() + 3), kButtonRed));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(button.maxX() - 3, button.maxY() - 3), kButtonRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(button.x() + 3, button.y() + 3), kButtonRed));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(button.maxX() - 3, button.maxY() - 3), kButtonRed));
   // The title, white by default on a custom button, is drawn inside the button.
   auto white = [](const Color& c) { return c.red8() > 200 && c.green8() > 200 && c.blue8() > 200; };
   EXPECT_GT(countWhere(canvas, button, white), 30);
 
   ui::Rect image = inWindow(*s.image);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(image.midX(), image.midY()), kImageGreen));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(image.maxX() + 2, image.midY()), kScreenBg));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(image.midX(), image.midY()), kImageGreen));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(image.maxX() + 2, image.midY()), kScreenBg));
 
   // The label's text: dark ink inside its frame, none in a band around it.
   ui::Rect label = inWindow(*s.label);
@@ -166,9 +166,9 @@ TEST_F(ViewRendererTest, NavigationBarReachesUnderStatusBarAndShowsTitle) {
   Canvas canvas = ViewRenderer().renderApplication();
 
   const Color barRed = Color::rgb8(200, 30, 40);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(120, 1), barRed));    // behind the status bar
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 62), barRed));     // bottom of the bar
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 70), kScreenBg));  // the screen below
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(120, 1), barRed));    // behind the status bar
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(5, 62), barRed));     // bottom of the bar
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(5, 70), kScreenBg));  // the screen below
   // The title, in the middle of the bar, in white.
   auto white = [](const Color& c) { return c.red8() > 220 && c.green8() > 220 && c.blue8() > 220; };
   EXPECT_GT(countWhere(canvas, ui::Rect(100, 20, 175, 44), white), 30);
@@ -186,11 +186,11 @@ TEST_F(ViewRendererTest, NavigationBarPictureCoversStatusBarAndBar) {
   bar.setBackgroundImage(ui::Image::withData(picture.pngData(), 2));
   bar.setShadowImage(std::make_shared<ui::Image>());
   Canvas canvas = ViewRenderer().renderApplication();
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(120, 1), Color::rgb8(0, 160, 0)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 30), Color::rgb8(0, 160, 0)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 34), Color::rgb8(0, 0, 200)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 63.5), Color::rgb8(0, 0, 200)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(5, 64.25), kScreenBg));  // an empty shadow picture: no hairline
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(120, 1), Color::rgb8(0, 160, 0)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(5, 30), Color::rgb8(0, 160, 0)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(5, 34), Color::rgb8(0, 0, 200)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(5, 63.5), Color::rgb8(0, 0, 200)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(5, 64.25), kScreenBg));  // an empty shadow picture: no hairline
 }
 
 TEST_F(ViewRendererTest, StatusBarFollowsStyleAndHiding) {
@@ -217,10 +217,11 @@ TEST_F(ViewRendererTest, AlertIsDrawnOverTheScreenWithItsTitle) {
 
   render::AlertLayout layout = render::alertLayout(*alert, {375, 667});
   // The screen behind is dimmed.
-  Color dimmed = canvas.pixelAtPoint(300, 600);
+  Color dimmed = canvas.pixelAtPointForTesting(300, 600);
   EXPECT_LT(dimmed.red8(), kScreenBg.red8() - 60);
   // The box is light, with the title in dark ink and the buttons in blue.
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(layout.box.x() + 4, layout.box.midY()), Color::rgb8(248, 248, 248), 6));
+  EXPECT_TRUE(
+      colorIs(canvas.pixelAtPointForTesting(layout.box.x() + 4, layout.box.midY()), Color::rgb8(248, 248, 248), 6));
   EXPECT_GT(countWhere(canvas, layout.title, isDark), 40);
   EXPECT_GT(countWhere(canvas, layout.message, isDark), 40);
   ASSERT_EQ(layout.buttons.size(), 2u);
@@ -232,7 +233,7 @@ TEST_F(ViewRendererTest, AlertIsDrawnOverTheScreenWithItsTitle) {
   // Without overlays, the screen is as it was.
   render::RenderOptions plain;
   plain.overlays = false;
-  EXPECT_TRUE(colorIs(ViewRenderer(plain).renderApplication().pixelAtPoint(300, 600), kScreenBg));
+  EXPECT_TRUE(colorIs(ViewRenderer(plain).renderApplication().pixelAtPointForTesting(300, 600), kScreenBg));
 }
 
 TEST_F(ViewRendererTest, AlertButtonsStackWithCancelLast) {
@@ -273,19 +274,19 @@ TEST_F(ViewRendererTest, HudIsDrawnOnTopInItsStyle) {
 
   Canvas light = ViewRenderer().renderApplication();
   render::HUDLayout layout = render::hudLayout(hud, {375, 667});
-  EXPECT_TRUE(colorIs(light.pixelAtPoint(layout.box.x() + 5, layout.box.y() + 20), Color::white(), 8));
+  EXPECT_TRUE(colorIs(light.pixelAtPointForTesting(layout.box.x() + 5, layout.box.y() + 20), Color::white(), 8));
   EXPECT_GT(countWhere(light, layout.indicator, isDark), 20);
   EXPECT_GT(countWhere(light, layout.status, isDark), 20);
 
   hud.setDefaultStyle(ui::ProgressHUD::StyleDark);
   Canvas dark = ViewRenderer().renderApplication();
-  EXPECT_TRUE(isDark(dark.pixelAtPoint(layout.box.x() + 5, layout.box.y() + 20)));
+  EXPECT_TRUE(isDark(dark.pixelAtPointForTesting(layout.box.x() + 5, layout.box.y() + 20)));
 
   hud.dismiss();
   Canvas none = ViewRenderer().renderApplication();
   // Only the alert's dimming remains at the HUD's corner.
-  EXPECT_TRUE(colorIs(none.pixelAtPoint(layout.box.x() + 5, layout.box.y() + 20),
-                      none.pixelAtPoint(layout.box.x() - 20, layout.box.y() + 20), 2));
+  EXPECT_TRUE(colorIs(none.pixelAtPointForTesting(layout.box.x() + 5, layout.box.y() + 20),
+                      none.pixelAtPointForTesting(layout.box.x() - 20, layout.box.y() + 20), 2));
 }
 
 TEST_F(ViewRendererTest, HudShowsErrorAndSuccessMarks) {
@@ -337,12 +338,12 @@ TEST_F(ViewRendererTest, WalkerAppliesClippingBoundsOriginAlphaAndHiding) {
   options.statusBar = false;
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
   const Color blue = Color::rgb8(0, 0, 255);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 101), blue));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 178), blue));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(50, 185), Color::white()));  // cut by the clip
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(225, 125), Color::rgb8(128, 128, 255)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(225, 225), Color::white()));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(40, 310), Color::black()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 101), blue));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 178), blue));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(50, 185), Color::white()));  // cut by the clip
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(225, 125), Color::rgb8(128, 128, 255)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(225, 225), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(40, 310), Color::black()));
 }
 
 TEST_F(ViewRendererTest, WalkerAppliesTransformsCornersBordersAndShadows) {
@@ -373,16 +374,16 @@ TEST_F(ViewRendererTest, WalkerAppliesTransformsCornersBordersAndShadows) {
   render::RenderOptions options;
   options.statusBar = false;
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(100, 140), Color::black()));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(140, 100), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(100, 140), Color::black()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(140, 100), Color::white()));
 
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(201, 51), Color::white()));  // rounded off
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(202, 100), Color::rgb8(0, 0, 255)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(250, 100), Color::rgb8(255, 0, 0)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(201, 51), Color::white()));  // rounded off
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(202, 100), Color::rgb8(0, 0, 255)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(250, 100), Color::rgb8(255, 0, 0)));
 
-  Color below = canvas.pixelAtPoint(100, 314);  // under the lifted card: its shadow
+  Color below = canvas.pixelAtPointForTesting(100, 314);  // under the lifted card: its shadow
   EXPECT_LT(below.red8(), 200);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(100, 280), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(100, 280), Color::white()));
 }
 
 TEST_F(ViewRendererTest, LayerTransformScalesAboutTheCentre) {
@@ -396,10 +397,10 @@ TEST_F(ViewRendererTest, LayerTransformScalesAboutTheCentre) {
   render::RenderOptions options;
   options.statusBar = false;
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(105, 105), Color::white()));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(127, 127), Color::black()));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(173, 173), Color::black()));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(178, 150), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(105, 105), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(127, 127), Color::black()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(173, 173), Color::black()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(178, 150), Color::white()));
 }
 
 TEST_F(ViewRendererTest, BarButtonsTakeTheBarsTint) {
@@ -407,7 +408,7 @@ TEST_F(ViewRendererTest, BarButtonsTakeTheBarsTint) {
   s.screen->navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle("分享"));
   auto& bar = s.navigation->navigationBar();
   s.window->layoutIfNeeded();
-  ui::View* item = s.screen->navigationItem().rightBarButtonItem()->barView().get();
+  ui::View* item = s.screen->navigationItem().rightBarButtonItemForTesting()->barView().get();
   ASSERT_TRUE(item);
   ui::Rect area = inWindow(*item);
   auto blue = [](const Color& c) { return c.blue8() > 180 && c.red8() < 100 && c.green8() < 170; };
@@ -449,14 +450,14 @@ TEST_F(ViewRendererTest, ButtonShowsTitleColourAndBackgroundImageOfItsState) {
   ui::Rect area(20, 100, 200, 60);
 
   Canvas normal = ViewRenderer(options).renderWindow(*window);
-  EXPECT_TRUE(colorIs(normal.pixelAtPoint(22, 102), Color::rgb8(255, 224, 0)));
+  EXPECT_TRUE(colorIs(normal.pixelAtPointForTesting(22, 102), Color::rgb8(255, 224, 0)));
   EXPECT_GT(countWhere(normal, area, blue), 50);
   EXPECT_EQ(countWhere(normal, area, green), 0);
 
   button->setSelected(true);
   window->layoutIfNeeded();
   Canvas selected = ViewRenderer(options).renderWindow(*window);
-  EXPECT_TRUE(colorIs(selected.pixelAtPoint(22, 102), Color::black()));
+  EXPECT_TRUE(colorIs(selected.pixelAtPointForTesting(22, 102), Color::black()));
   EXPECT_GT(countWhere(selected, area, green), 50);
   EXPECT_EQ(countWhere(selected, area, blue), 0);
   auto magenta = [](const Color& c) { return c.red8() > 200 && c.blue8() > 200 && c.green8() < 60; };
@@ -595,8 +596,8 @@ TEST_F(ViewRendererTest, ControlsAndTextInputsAreDrawn) {
   pages->setFrame(ui::Rect(20, 220, 200, 37));
   pages->setNumberOfPages(3);
   pages->setCurrentPage(1);
-  pages->setPageIndicatorTintColor(ui::Color::rgba(0.8, 0.8, 0.8));
-  pages->setCurrentPageIndicatorTintColor(ui::Color::rgba(1, 0, 0));
+  pages->setPageIndicatorTintColorForTesting(ui::Color::rgba(0.8, 0.8, 0.8));
+  pages->setCurrentPageIndicatorTintColorForTesting(ui::Color::rgba(1, 0, 0));
   window->addSubview(pages);
 
   auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
@@ -616,12 +617,14 @@ TEST_F(ViewRendererTest, ControlsAndTextInputsAreDrawn) {
   render::RenderOptions options;
   options.statusBar = false;
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(30, 55), Color::rgb8(76, 217, 100)));  // green track, thumb on the right
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(58, 55), Color::white()));
+  EXPECT_TRUE(
+      colorIs(canvas.pixelAtPointForTesting(30, 55), Color::rgb8(76, 217, 100)));  // green track, thumb on the right
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(58, 55), Color::white()));
 
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(255, 55.5), Color::rgb8(0, 122, 255), 10));    // track before the thumb
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(345, 55.5), Color::rgb8(183, 183, 183), 10));  // and after it
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(300, 55.5), Color::white()));                  // the thumb
+  EXPECT_TRUE(
+      colorIs(canvas.pixelAtPointForTesting(255, 55.5), Color::rgb8(0, 122, 255), 10));  // track before the thumb
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(345, 55.5), Color::rgb8(183, 183, 183), 10));  // and after it
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(300, 55.5), Color::white()));                  // the thumb
 
   auto grey = [](const Color& c) { return c.red8() < 225 && c.red8() > 120 && std::abs(c.red8() - c.blue8()) < 20; };
   EXPECT_GT(countWhere(canvas, ui::Rect(27, 100, 186, 40), grey), 40);    // the placeholder
@@ -629,8 +632,8 @@ TEST_F(ViewRendererTest, ControlsAndTextInputsAreDrawn) {
 
   // The middle of three dots (16 pt apart, centred) is the current page.
   double first = 120 - (3 * 7 + 2 * 9) / 2.0;
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(first + 16 + 3.5, 238.5), Color::rgb8(255, 0, 0)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(first + 3.5, 238.5), Color::rgb8(204, 204, 204)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(first + 16 + 3.5, 238.5), Color::rgb8(255, 0, 0)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(first + 3.5, 238.5), Color::rgb8(204, 204, 204)));
 
   EXPECT_GT(inkIn(canvas, ui::Rect(20, 280, 20, 20), Color::white()), 20);
   // A text view sets its text from the top, inside its insets.
@@ -661,8 +664,8 @@ TEST_F(ViewRendererTest, ImagesDrawFromFilesOrAsNamedBoxes) {
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
   EXPECT_GT(inkIn(canvas, ui::Rect(50, 100, 120, 80), Color::white()), 2000);
   EXPECT_EQ(inkIn(canvas, ui::Rect(0, 210, 375, 100), Color::white()), 0);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(250, 150), Color::rgb8(255, 128, 0)));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(250, 110), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(250, 150), Color::rgb8(255, 128, 0)));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(250, 110), Color::white()));
 }
 
 TEST_F(ViewRendererTest, WindowsAreDrawnInLevelOrder) {
@@ -679,15 +682,15 @@ TEST_F(ViewRendererTest, WindowsAreDrawnInLevelOrder) {
 
   Canvas app = ViewRenderer().renderApplication();
   // The strip window lies over the status bar; the window below the main one is covered.
-  EXPECT_TRUE(colorIs(app.pixelAtPoint(150, 2), Color::rgb8(0, 128, 0)));
-  EXPECT_TRUE(colorIs(app.pixelAtPoint(300, 350), kScreenBg));
+  EXPECT_TRUE(colorIs(app.pixelAtPointForTesting(150, 2), Color::rgb8(0, 128, 0)));
+  EXPECT_TRUE(colorIs(app.pixelAtPointForTesting(300, 350), kScreenBg));
 
   // From the main window: the strip in front is drawn too.
   Canvas main = ViewRenderer().renderWindow(*s.window);
-  EXPECT_TRUE(colorIs(main.pixelAtPoint(150, 2), Color::rgb8(0, 128, 0)));
+  EXPECT_TRUE(colorIs(main.pixelAtPointForTesting(150, 2), Color::rgb8(0, 128, 0)));
   // From the strip alone: nothing of the main window.
   Canvas stripOnly = ViewRenderer().renderWindow(*strip);
-  EXPECT_TRUE(colorIs(stripOnly.pixelAtPoint(300, 500), Color::black()));
+  EXPECT_TRUE(colorIs(stripOnly.pixelAtPointForTesting(300, 500), Color::black()));
 }
 
 TEST_F(ViewRendererTest, NonsenseGeometryDrawsNothingAndBreaksNothing) {
@@ -723,9 +726,9 @@ TEST_F(ViewRendererTest, NonsenseGeometryDrawsNothingAndBreaksNothing) {
   render::RenderOptions options;
   options.statusBar = false;
   Canvas canvas = ViewRenderer(options).renderWindow(*window);
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(300, 30), Color::white()));
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(20, 120), Color::black()));   // drawn untransformed
-  EXPECT_TRUE(colorIs(canvas.pixelAtPoint(120, 120), Color::black()));  // drawn opaque, round
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(300, 30), Color::white()));
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(20, 120), Color::black()));   // drawn untransformed
+  EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(120, 120), Color::black()));  // drawn opaque, round
 }
 
 TEST_F(ViewRendererTest, RenderingLeavesTheModelAsItWas) {
@@ -735,7 +738,7 @@ TEST_F(ViewRendererTest, RenderingLeavesTheModelAsItWas) {
   ui::Rect labelFrame = s.label->frame();
   size_t subviews = s.window->subviews().size();
   ViewRenderer().renderApplication();
-  EXPECT_TRUE(s.screen->view()->needsLayout());
+  EXPECT_TRUE(s.screen->view()->needsLayoutForTesting());
   EXPECT_EQ(s.label->frame(), labelFrame);
   EXPECT_EQ(s.window->subviews().size(), subviews);
 }
@@ -759,7 +762,7 @@ TEST_F(ViewRendererTest, SnapshotDrawsOneViewInItsBounds) {
   Canvas shot = ViewRenderer().snapshot(*s.button);
   EXPECT_DOUBLE_EQ(shot.width(), 140);
   EXPECT_DOUBLE_EQ(shot.height(), 44);
-  EXPECT_TRUE(colorIs(shot.pixelAtPoint(2, 2), kButtonRed));
+  EXPECT_TRUE(colorIs(shot.pixelAtPointForTesting(2, 2), kButtonRed));
 }
 
 // Fontconfig's one-time set-up is kept out of the leak report by the suppression in CanvasTest.cpp

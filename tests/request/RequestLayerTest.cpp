@@ -230,7 +230,7 @@ TEST_F(WireTest, SiteHeadersFollowTheChosenCountyAndNeverCarryLineBreaks) {
 TEST_F(WireTest, DeviceHeadersAreReadAfreshForEveryRequest) {
   MobService::sharedInstance().setHostName(wire.url("/mob/"));
   device::Device::current().setModel("");
-  device::Device::current().setSystemVersion("12.4");
+  device::Device::current().setSystemVersionForTesting("12.4");
   auto a = std::make_shared<Answers>();
   MobService::sharedInstance().requestWithInfo(nullptr, kListAction, "POST", recordResponse(a, loop),
                                                recordError(a, loop));

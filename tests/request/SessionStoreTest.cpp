@@ -15,7 +15,7 @@ const std::string kAccount = "com.tolvekasp.velmora";
 // Plays a restart of the process: the stored files are read again and the store is made anew.
 void restart() {
   foundation::UserDefaults::reloadStandard();
-  store::Keychain::reloadShared();
+  store::Keychain::reloadSharedForTesting();
   UserService::reloadSharedInstance();
 }
 

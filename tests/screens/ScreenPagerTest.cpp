@@ -171,7 +171,7 @@ TEST_F(ScreensWorld, CategoryGridShowsTheChildCategoriesAndOpensTheirTopicPages)
   ASSERT_NE(header, nullptr);
   header->beginRefreshing();
   sb.loop.drain();
-  EXPECT_FALSE(header->isRefreshing());
+  EXPECT_FALSE(header->isRefreshingForTesting());
   waitForRequests(kCategoryAction, 2);
   EXPECT_EQ(grid->lists().size(), 7u);
 

@@ -28,7 +28,7 @@ class ScreensWorld : public county_test::CountyWorld {
     UserService::sharedInstance().removeUserInfo();
   }
   void setScreenWidth(double width, double height = 568) {
-    device::Device::current().setScreen({width, height, 2});
+    device::Device::current().setScreenForTesting({width, height, 2});
     window->setFrame(ui::Screen::mainBounds());
   }
   static void signIn() {

@@ -288,7 +288,7 @@ TEST_F(VodPageTest, AFilmThatCannotBeOpenedSaysSoWhileItRetriesAndStopsWhenLeft)
     EXPECT_FALSE(sb.driver.isShowing(VideoView::kLoadFailedText));
     if (auto left = gone.lock()) {
       EXPECT_FALSE(left->isLoadingShown());
-      EXPECT_FALSE(left->loadImageView().layer().animationForKey("rotationAnimation"));
+      EXPECT_FALSE(left->loadImageView().layer().animationForKeyForTesting("rotationAnimation"));
     }
     sb.advance(120);
     EXPECT_EQ(requests(VideoView::kRefreshVideoAction).size(), 1u);

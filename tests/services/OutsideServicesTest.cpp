@@ -147,12 +147,12 @@ TEST_F(OutsideServices, PushClientKeepsItsRegistrationAndAnswersEachTagSetOnce) 
   push.setup(Json{{"remote", {{"type", "vod"}}}}, "push-key", "Publish channel", true);
   push.registerDeviceToken(std::string("\x01\xab", 2));
   push.handleRemoteNotification(Json{{"type", "url"}, {"value", "http://a"}});
-  EXPECT_EQ(push.registeredTypes(), 7);
-  EXPECT_TRUE(push.isSetUp());
+  EXPECT_EQ(push.registeredTypesForTesting(), 7);
+  EXPECT_TRUE(push.isSetUpForTesting());
   EXPECT_EQ(push.channel(), "Publish channel");
-  EXPECT_TRUE(push.isProduction());
+  EXPECT_TRUE(push.isProductionForTesting());
   EXPECT_EQ(push.deviceToken(), std::string("\x01\xab", 2));
-  ASSERT_EQ(push.receivedNotifications().size(), 1u);
+  ASSERT_EQ(push.receivedNotificationsForTesting().size(), 1u);
 
   struct Answer {
     int code;
@@ -177,13 +177,13 @@ TEST_F(OutsideServices, PushClientKeepsItsRegistrationAndAnswersEachTagSetOnce) 
   EXPECT_EQ(push.tags(), (std::set<std::string>{"login_0", "deveiceid_abc"}));
 
   // A refused set is answered with its code and leaves the service's set as it was.
-  push.setTagsResultCode(6002);
+  push.setTagsResultCodeForTesting(6002);
   push.setTags({}, record);
   loop_.drain();
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[2].code, 6002);
   EXPECT_EQ(push.tags(), (std::set<std::string>{"login_0", "deveiceid_abc"}));
-  EXPECT_EQ(push.tagRequests().size(), 3u);
+  EXPECT_EQ(push.tagRequestsForTesting().size(), 3u);
   loop_.drain();
   EXPECT_EQ(answers.size(), 3u);
 }
@@ -202,26 +202,26 @@ TEST_F(OutsideServices, ShareClientAsksForEachPlatformAndReportsDeliveredStates)
       });
   EXPECT_EQ(asked, (std::vector<int>{1, 19, 21, 997}));
   EXPECT_EQ(client.activePlatforms(), (std::vector<int>{1, 19, 21, 997}));
-  EXPECT_EQ(client.nativeClients().at(997), "WeChat");
-  EXPECT_EQ(client.configurations().size(), 1u);
+  EXPECT_EQ(client.nativeClientsForTesting().at(997), "WeChat");
+  EXPECT_EQ(client.configurationsForTesting().size(), 1u);
 
   std::vector<services::ShareClient::State> states;
   client.share(22, Json{{"text", "t"}},
                [&](services::ShareClient::State s, const std::string&) { states.push_back(s); });
-  ASSERT_EQ(client.pendingShares().size(), 1u);
+  ASSERT_EQ(client.pendingSharesForTesting().size(), 1u);
   EXPECT_TRUE(client.deliverResult(services::ShareClient::State::Begin));
   EXPECT_TRUE(client.deliverResult(services::ShareClient::State::Success));
   EXPECT_TRUE(states.empty());
   loop_.drain();
   EXPECT_EQ(states, (std::vector<services::ShareClient::State>{services::ShareClient::State::Begin,
                                                                services::ShareClient::State::Success}));
-  EXPECT_TRUE(client.pendingShares().empty());
+  EXPECT_TRUE(client.pendingSharesForTesting().empty());
   EXPECT_FALSE(client.deliverResult(services::ShareClient::State::Fail));
 }
 
 TEST_F(OutsideServices, MessageComposerDeliversTheUsersAnswerOnceAfterPresentation) {
   EXPECT_TRUE(device::MessageComposer::canSendText());
-  device::MessageComposer::setCanSendText(false);
+  device::MessageComposer::setCanSendTextForTesting(false);
   EXPECT_FALSE(device::MessageComposer::canSendText());
 
   auto composer = device::MessageComposer::create();
@@ -238,7 +238,7 @@ TEST_F(OutsideServices, MessageComposerDeliversTheUsersAnswerOnceAfterPresentati
   auto shown = device::MessageComposer::presented();
   ASSERT_EQ(shown, composer);
   EXPECT_EQ(shown->recipients().size(), 2u);
-  EXPECT_TRUE(shown->userAttachmentsDisabled());
+  EXPECT_TRUE(shown->userAttachmentsDisabledForTesting());
   composer.reset();  // on screen, the composer stays alive by itself
 
   EXPECT_TRUE(shown->finish(device::MessageComposer::Result::Failed));
@@ -251,7 +251,7 @@ TEST_F(OutsideServices, MessageComposerDeliversTheUsersAnswerOnceAfterPresentati
 
 TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFindsTheSetPlace) {
   auto& location = services::Location::shared();
-  location.setFix({31.23, 121.47});
+  location.setFixForTesting({31.23, 121.47});
   auto manager = services::LocationManager::create();
   manager->requestWhenInUseAuthorization();
   manager->setDesiredAccuracy(services::LocationManager::kBestAccuracy);
@@ -259,7 +259,7 @@ TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFin
   manager->setUpdateHandler(
       [&](services::Coordinate now, std::optional<services::Coordinate> old) { fixes.emplace_back(now, old); });
   manager->startUpdatingLocation();
-  location.setFix({30.0, 120.0});
+  location.setFixForTesting({30.0, 120.0});
   loop_.drain();
   ASSERT_EQ(fixes.size(), 2u);
   EXPECT_EQ(fixes[0].first, (services::Coordinate{31.23, 121.47}));
@@ -267,19 +267,19 @@ TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFin
   EXPECT_EQ(fixes[1].second, (services::Coordinate{31.23, 121.47}));
 
   manager->stopUpdatingLocation();
-  location.setFix({1, 2});
+  location.setFixForTesting({1, 2});
   loop_.drain();
   EXPECT_EQ(fixes.size(), 2u);
 
   // Denied: no fix, the failure handler instead.
-  location.setPermissionGranted(false);
+  location.setPermissionGrantedForTesting(false);
   auto denied = services::LocationManager::create();
   std::vector<std::string> failures;
   denied->setUpdateHandler(
       [&](services::Coordinate, std::optional<services::Coordinate>) { FAIL() << "no fix when denied"; });
   denied->setFailureHandler([&](const std::string& e) { failures.push_back(e); });
   denied->startUpdatingLocation();
-  location.setFix({5, 6});
+  location.setFixForTesting({5, 6});
   loop_.drain();
   EXPECT_EQ(failures.size(), 1u);
 
@@ -288,7 +288,7 @@ TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFin
     size_t found;
   };
   for (const auto& c : {Case{services::Placemark{"杭州市"}, 1}, Case{std::nullopt, 0}}) {
-    location.setPlace(c.place);
+    location.setPlaceForTesting(c.place);
     std::vector<std::vector<services::Placemark>> answers;
     services::Geocoder::create()->reverseGeocode(
         {30, 120}, [&](const std::vector<services::Placemark>& p, const std::string&) { answers.push_back(p); });
@@ -301,7 +301,7 @@ TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFin
   }
 
   services::CrashReporter::shared().start();
-  EXPECT_TRUE(services::CrashReporter::shared().isStarted());
+  EXPECT_TRUE(services::CrashReporter::shared().isStartedForTesting());
 }
 
 // Each installation has an identifier of its own, made once and kept with the keychain items:
@@ -311,7 +311,7 @@ TEST(DeviceIdentifier, MadeOncePerInstallationAndKeptInTheKeychain) {
   auto& device = device::Device::current();
   auto installation = [&](const std::string& home) {
     foundation::paths::setHome(home);
-    store::Keychain::reloadShared();
+    store::Keychain::reloadSharedForTesting();
     device.reset();  // a new start of the process
     return device.vendorIdentifier();
   };
@@ -332,7 +332,7 @@ TEST(DeviceIdentifier, MadeOncePerInstallationAndKeptInTheKeychain) {
   EXPECT_EQ(installation(second.path()), renewed);
 
   foundation::paths::setHome(savedHome);
-  store::Keychain::reloadShared();
+  store::Keychain::reloadSharedForTesting();
   device.reset();
 }
 
@@ -340,8 +340,9 @@ TEST(DeviceIdentifier, MadeOncePerInstallationAndKeptInTheKeychain) {
 TEST_F(OutsideServices, PushClientKeepsOnlyTheRecentPayloads) {
   auto& push = services::PushClient::shared();
   for (int i = 0; i < 20; ++i) push.handleRemoteNotification(Json{{"type", "new"}, {"value", std::to_string(i)}});
-  EXPECT_EQ(push.receivedCount(), 20u);
-  ASSERT_EQ(push.receivedNotifications().size(), services::PushClient::kReceivedKept);
-  EXPECT_EQ(push.receivedNotifications().front()["value"], std::to_string(20 - services::PushClient::kReceivedKept));
-  EXPECT_EQ(push.receivedNotifications().back()["value"], "19");
+  EXPECT_EQ(push.receivedCountForTesting(), 20u);
+  ASSERT_EQ(push.receivedNotificationsForTesting().size(), services::PushClient::kReceivedKept);
+  EXPECT_EQ(push.receivedNotificationsForTesting().front()["value"],
+            std::to_string(20 - services::PushClient::kReceivedKept));
+  EXPECT_EQ(push.receivedNotificationsForTesting().back()["value"], "19");
 }

@@ -68,7 +68,7 @@ TEST(ScreenCheck, FindsTargetsInSightThatAFingerCannotReach) {
 
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
   ASSERT_TRUE(shell.execute("check"));
   const std::string said = out.str();
   EXPECT_TRUE(has(said, "check: 3 touch targets\n")) << said;
@@ -102,7 +102,7 @@ TEST(ScreenCheck, IdleWaitsUntilNoRequestIsInFlight) {
   testing_support::HoldingHttpServer server;
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
   bool answered = false;
   net::HttpRequest request;
   request.url = server.url("/held");
@@ -126,7 +126,7 @@ TEST(ScreenCheck, IdleWaitsForTheMovieBeingWritten) {
   testing_support::UiSandbox sb;
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
   std::atomic<bool> release{false}, written{false};
   {
     media::SerialQueue queue("movie");

@@ -178,8 +178,8 @@ TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
   web->loadHTMLString("<p>看 <a href=\"http://h.cn/more\">更多报道</a></p>", "");
   web->showPage(html::readPage(web->html()));
   EXPECT_TRUE(shell.execute("tap 更多报道"));
-  ASSERT_FALSE(web->loadedRequests().empty());
-  EXPECT_EQ(web->loadedRequests().back().url, "http://h.cn/more");
+  ASSERT_FALSE(web->loadedRequestsForTesting().empty());
+  EXPECT_EQ(web->loadedRequestsForTesting().back().url, "http://h.cn/more");
 }
 
 namespace {
@@ -249,7 +249,7 @@ TEST(Shell, AKeyOverlayWindowLeavesTheScreenBelowInReach) {
   strip->makeKeyAndVisible();
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
 
   EXPECT_TRUE(shell.execute("tap #messageText"));
   EXPECT_TRUE(box->isFirstResponder()) << out.str();
@@ -360,11 +360,11 @@ TEST(Shell, APushSaysWhatItDid) {
 // `idle` returns on a settled screen: not while a presentation still comes up, nor while a screen
 // is about to close on a timer of its own.
 TEST_F(ShellOnAHomeScreen, IdleWaitsForAPresentationAndAScreenChangeToCome) {
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
 
   nav->presentViewController(std::make_shared<ui::ViewController>(), true);
   EXPECT_TRUE(shell.execute("idle"));
-  EXPECT_FALSE(nav->presentedViewController()->isBeingPresented());
+  EXPECT_FALSE(nav->presentedViewController()->isBeingPresentedForTesting());
   EXPECT_EQ(nav->view()->window(), nullptr);  // covered, once the presentation has ended
   nav->dismissViewController(true);
 

@@ -89,7 +89,7 @@ inline void resetProcessState() {
   services::Location::shared().reset();
   LocationService::sharedInstance().reset();
   device::Device::current().reset();
-  device::Device::current().setVendorIdentifier("8F1C2D3E-0000-4000-8000-00000000ABCD");
+  device::Device::current().setVendorIdentifierForTesting("8F1C2D3E-0000-4000-8000-00000000ABCD");
   AdvertStartView::setFtpAccountFetcher(nullptr);
   store::ObjectStore::cleanUpDefaultStore();
   ConfigService::sharedInstance().setValue("kIsShowWelComePage", true);

@@ -40,23 +40,23 @@ TEST_F(LaunchTest, LaunchRegistersTheOutsideServicesAndInstallsTheScreens) {
   EXPECT_TRUE(share.isRegistered());
   EXPECT_EQ(share.appKey(), "sharevelmora01");
   EXPECT_EQ(share.activePlatforms(), (std::vector<int>{1, 19, 21, 997}));
-  EXPECT_EQ(share.nativeClients().size(), 2u);
-  EXPECT_EQ(share.configurations().at(997), (Json{{"appId", "wx7e210avelmor"}, {"appSecret", ""}}));
-  EXPECT_EQ(share.configurations().at(1)["appKey"], "2100011");
-  EXPECT_EQ(share.configurations().at(1)["appSecret"], "sinavelmorasecret01");
+  EXPECT_EQ(share.nativeClientsForTesting().size(), 2u);
+  EXPECT_EQ(share.configurationsForTesting().at(997), (Json{{"appId", "wx7e210avelmor"}, {"appSecret", ""}}));
+  EXPECT_EQ(share.configurationsForTesting().at(1)["appKey"], "2100011");
+  EXPECT_EQ(share.configurationsForTesting().at(1)["appSecret"], "sinavelmorasecret01");
 
   auto& push = services::PushClient::shared();
-  EXPECT_EQ(push.registeredTypes(), 7);
-  EXPECT_TRUE(push.isSetUp());
+  EXPECT_EQ(push.registeredTypesForTesting(), 7);
+  EXPECT_TRUE(push.isSetUpForTesting());
   EXPECT_EQ(push.appKey(), "jpushvelmora01");
   EXPECT_EQ(push.channel(), "Publish channel");
-  EXPECT_TRUE(push.isProduction());
+  EXPECT_TRUE(push.isProductionForTesting());
   EXPECT_EQ(push.launchOptions(), (Json{{"source", "test"}}));
-  ASSERT_EQ(push.tagRequests().size(), 1u);
-  EXPECT_EQ(push.tagRequests()[0],
+  ASSERT_EQ(push.tagRequestsForTesting().size(), 1u);
+  EXPECT_EQ(push.tagRequestsForTesting()[0],
             (std::set<std::string>{"userid_1001", "mobile_checked_1", "login_1",
                                    "deveiceid_8F1C2D3E-0000-4000-8000-000000"}));  // 40 characters
-  EXPECT_TRUE(services::CrashReporter::shared().isStarted());
+  EXPECT_TRUE(services::CrashReporter::shared().isStartedForTesting());
 
   // Registered, not stored: a later run registers its own.
   auto agent = foundation::UserDefaults::standard().stringForKey("UserAgent");
@@ -173,7 +173,7 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
     delegate.reset();
     std::filesystem::remove(path + ".corrupt");
     ASSERT_TRUE(foundation::paths::writeFileAtomically(path, c.text, 0600));
-    store::Keychain::reloadShared();
+    store::Keychain::reloadSharedForTesting();
     device::Device::current().reset();
     launch();
     loop.drain();
@@ -197,7 +197,7 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
     ui::Application::sharedApplication().reset();
     ui::AlertView::resetAll();
     delegate.reset();
-    store::Keychain::reloadShared();
+    store::Keychain::reloadSharedForTesting();
     launch();
     loop.drain();
     EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 0);
@@ -221,14 +221,14 @@ TEST_F(LaunchTest, LifeCycleEffects) {
   app.enterBackground();
   EXPECT_TRUE(delegate->isBackground());
   EXPECT_EQ(posts.count(AppDelegate::kAppBackgroundNotification), 1);
-  EXPECT_EQ(app.applicationIconBadgeNumber(), 3);
+  EXPECT_EQ(app.applicationIconBadgeNumberForTesting(), 3);
 
   loop.advance(2);  // a new session carries a new time
   app.enterForeground();
   EXPECT_EQ(posts.count(AppDelegate::kWillEnterForegroundNotification), 1);
   EXPECT_EQ(posts.count(AppDelegate::kAddCycNoticeNotification), 2);
   EXPECT_FALSE(delegate->isBackground());
-  EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
+  EXPECT_EQ(app.applicationIconBadgeNumberForTesting(), 0);
   EXPECT_NE(statistics.sessionID(), firstSession);
 }
 
@@ -246,7 +246,7 @@ TEST_F(LaunchTest, NotificationsAreRoutedOnlyFromTheBackground) {
   app.receiveRemoteNotification(first);
   delegate->applicationDidReceiveLocalNotification(first);
   EXPECT_EQ(notices(), 0);
-  EXPECT_EQ(services::PushClient::shared().receivedNotifications().size(), 1u);
+  EXPECT_EQ(services::PushClient::shared().receivedNotificationsForTesting().size(), 1u);
 
   app.enterBackground();
   app.receiveRemoteNotification(second);
@@ -260,7 +260,7 @@ TEST_F(LaunchTest, NotificationsAreRoutedOnlyFromTheBackground) {
   ui::AlertView::resetAll();
   delegate->applicationDidReceiveLocalNotification(second);
   EXPECT_EQ(notices(), 1);
-  EXPECT_EQ(services::PushClient::shared().receivedNotifications().size(), 3u);
+  EXPECT_EQ(services::PushClient::shared().receivedNotificationsForTesting().size(), 3u);
 }
 
 TEST_F(LaunchTest, DeviceTokenIsStoredAsItsGroupsWithoutBrackets) {

@@ -108,8 +108,8 @@ TEST_F(MessageSendHelperTest, ComposerCarriesTheMessage) {
   ASSERT_NE(composer, nullptr);
   EXPECT_EQ(composer->recipients(), (std::vector<std::string>{"13800000001", "13800000002"}));
   EXPECT_EQ(composer->body(), helper->body());
-  EXPECT_TRUE(composer->userAttachmentsDisabled());
-  EXPECT_TRUE(composer->wasAnimated());
+  EXPECT_TRUE(composer->userAttachmentsDisabledForTesting());
+  EXPECT_TRUE(composer->wasAnimatedForTesting());
 }
 
 TEST_F(MessageSendHelperTest, SentAndFailedCountTheRecipientsCancelledChangesNothing) {
@@ -137,7 +137,7 @@ TEST_F(MessageSendHelperTest, SentAndFailedCountTheRecipientsCancelledChangesNot
     EXPECT_EQ(warned(), c.warning);
     // The composer goes in every case, animated.
     EXPECT_FALSE(composer->isPresented());
-    EXPECT_TRUE(composer->wasAnimated());
+    EXPECT_TRUE(composer->wasAnimatedForTesting());
     // A new count is on disk, not only in memory.
     if (c.after != c.before) {
       foundation::UserDefaults reread(foundation::UserDefaults::standard().path());
@@ -157,7 +157,7 @@ TEST_F(MessageSendHelperTest, AnswerIsCountedAfterTheCallerLetGoOfTheHelper) {
 }
 
 TEST_F(MessageSendHelperTest, DeviceThatCannotSendOnlyTellsTheUser) {
-  device::MessageComposer::setCanSendText(false);
+  device::MessageComposer::setCanSendTextForTesting(false);
   store(kDayStart, 3);
   auto helper = helperFor({"13800000001"});
   helper->sendOnSender(screen.get());

@@ -76,12 +76,12 @@ TEST_F(NetStatusLocationTest, FixesAreKeptAndGeocodedIntoTheCity) {
   EXPECT_EQ(location.getLocationCoordinate2D().latitude, 0);
   EXPECT_EQ(location.getLocationCoordinate2D().longitude, 0);
 
-  device.setPlace(services::Placemark{"宁波市"});
-  device.setFix({29.87, 121.55});
+  device.setPlaceForTesting(services::Placemark{"宁波市"});
+  device.setFixForTesting({29.87, 121.55});
   location.startGPS();
   ASSERT_TRUE(location.locationManger());
-  EXPECT_TRUE(location.locationManger()->authorizationRequested());  // system 9.3
-  EXPECT_EQ(location.locationManger()->desiredAccuracy(), services::LocationManager::kBestAccuracy);
+  EXPECT_TRUE(location.locationManger()->authorizationRequestedForTesting());  // system 9.3
+  EXPECT_EQ(location.locationManger()->desiredAccuracyForTesting(), services::LocationManager::kBestAccuracy);
   loop.drain();
   EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().latitude, 29.87);
   EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().longitude, 121.55);
@@ -89,8 +89,8 @@ TEST_F(NetStatusLocationTest, FixesAreKeptAndGeocodedIntoTheCity) {
   EXPECT_EQ(posts.count(LocationService::kRefreshCityNotification), 1);
 
   // A fix where geocoding finds nothing moves the position but keeps the city, and posts nothing.
-  device.setPlace(std::nullopt);
-  device.setFix({30.1, 120.2});
+  device.setPlaceForTesting(std::nullopt);
+  device.setFixForTesting({30.1, 120.2});
   loop.drain();
   EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().latitude, 30.1);
   EXPECT_EQ(location.cityName(), "宁波市");
@@ -98,25 +98,25 @@ TEST_F(NetStatusLocationTest, FixesAreKeptAndGeocodedIntoTheCity) {
 
   // Paused: later fixes do not arrive.
   location.pauseGPS();
-  device.setFix({1, 2});
+  device.setFixForTesting({1, 2});
   loop.drain();
   EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().latitude, 30.1);
 }
 
 TEST_F(NetStatusLocationTest, OlderSystemsAskNoPermissionAndADeniedOneKeepsNoFix) {
-  device::Device::current().setSystemVersion("7.1");
-  services::Location::shared().setPermissionGranted(false);
-  services::Location::shared().setFix({29.87, 121.55});
+  device::Device::current().setSystemVersionForTesting("7.1");
+  services::Location::shared().setPermissionGrantedForTesting(false);
+  services::Location::shared().setFixForTesting({29.87, 121.55});
   auto& location = LocationService::sharedInstance();
   location.startGPS();
-  EXPECT_FALSE(location.locationManger()->authorizationRequested());
+  EXPECT_FALSE(location.locationManger()->authorizationRequestedForTesting());
   loop.drain();
   EXPECT_EQ(location.getLocationCoordinate2D().latitude, 0);
   EXPECT_FALSE(location.cityName());
 }
 
 TEST_F(NetStatusLocationTest, UsageRecordsCarryTheFixOnceLocatingHasStarted) {
-  services::Location::shared().setFix({12.5, 45.25});
+  services::Location::shared().setFixForTesting({12.5, 45.25});
   StatisticsService reporter;
   auto deviceInfoOfNewSession = [&reporter] {
     reporter.clientSession("K");

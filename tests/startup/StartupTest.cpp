@@ -79,8 +79,8 @@ TEST_F(StartupTest, WholeRoadFromConfigurationToTheSingleDismissal) {
   EXPECT_EQ(skipTitle(), "跳过 3");
   auto title = view->button->attributedTitleForState(ui::ControlStateNormal);
   ASSERT_TRUE(title);
-  EXPECT_EQ(title->colorAt(0), ui::Color::white());
-  EXPECT_EQ(title->colorAt(3), ui::Color::rgb255(255, 0, 0));
+  EXPECT_EQ(title->colorAtForTesting(0), ui::Color::white());
+  EXPECT_EQ(title->colorAtForTesting(3), ui::Color::rgb255(255, 0, 0));
   EXPECT_EQ(view->button->frame(), ui::Rect(375 - 76, 20, 70, 28));
   EXPECT_FALSE(hudAllowed());
   loop.advance(1);
@@ -129,7 +129,7 @@ TEST_F(StartupTest, SkipDismissesAtOnceAndTheLaunchPushIsRoutedOnce) {
   EXPECT_EQ(posts.count(kShowRss), 1);
   loop.drain();
   EXPECT_EQ(alertsShowing(PushHandleService::kUnsupportedText), 1);
-  EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumber(), 0);
+  EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumberForTesting(), 0);
 
   loop.advance(10);  // the countdown and the scheduled dismissal find it done
   EXPECT_EQ(posts.count(kShowRss), 1);

@@ -60,7 +60,7 @@ TEST_F(WelcomeViewTest, PictureNamesFollowTheScreenClass) {
                                             {{320, 568, 2}, "welcome_"},
                                             {{375, 667, 2}, "welcome_"},
                                             {{414, 736, 3}, "welcome_"}}) {
-    device::Device::current().setScreen(c.screen);
+    device::Device::current().setScreenForTesting(c.screen);
     auto view = WelcomeView::loadFromNib();
     ASSERT_NE(view, nullptr);
     std::vector<std::string> expected;
@@ -109,7 +109,7 @@ TEST_F(WelcomeViewTest, PagesShowTheEditionPicturesOnTheirBackground) {
 TEST_F(WelcomeViewTest, EveryScreenClassFindsItsPicturesInTheEditionBundle) {
   for (auto screen : {device::ScreenInfo{320, 480, 2}, device::ScreenInfo{320, 568, 2}, device::ScreenInfo{375, 667, 2},
                       device::ScreenInfo{414, 736, 3}}) {
-    device::Device::current().setScreen(screen);
+    device::Device::current().setScreenForTesting(screen);
     auto view = WelcomeView::loadFromNib();
     for (int64_t row = 0; row < view->numberOfItemsInSection(0); ++row) {
       auto image = std::dynamic_pointer_cast<ui::ImageView>(view->cellForItem(row)->subviews().at(0));

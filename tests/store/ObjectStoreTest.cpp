@@ -114,7 +114,7 @@ TEST(ObjectStore, SavedRowsSurviveReopenInInsertionOrderWithUnsetApartFromZero) 
     auto task = s.create(kTask);
     task->setText("taskId", "1700000000123456");
     task->setReal("percent", 0.25);
-    task->setBoolean("isBackSend", false);
+    task->setBooleanForTesting("isBackSend", false);
     task->setInteger("time", 1700000000123LL);
     ASSERT_TRUE(s.saveAndWait());
     EXPECT_FALSE(s.hasChanges());
@@ -256,7 +256,7 @@ TEST(ObjectStore, PredicatesAnswerAlikeFromTheFileAndFromUnsavedObjects) {
       {"an unset user id matches only rows without one", Predicate::equal("userId", Value()), {}, {"t4"}},
       {"an empty user id is a value of its own", Predicate::equal("userId", ""), {}, {"t5"}},
       {"notEqual includes unset", Predicate::notEqual("userId", "u1"), {}, {"t3", "t4", "t5"}},
-      {"ordering is false for unset", Predicate::lessOrEqual("status", 1), {}, {"t1", "t5"}},
+      {"ordering is false for unset", Predicate::lessOrEqualForTesting("status", 1), {}, {"t1", "t5"}},
       {"not of an ordering includes unset", !Predicate::greater("status", 1), {}, {"t1", "t5", "t6"}},
       {"in with an empty list", Predicate::in("status", {}), {}, {}},
       {"or, sorted by status (unset first) then insertion",
@@ -534,7 +534,7 @@ TEST(ObjectStore, DroppedObjectsAreReadAgainFromTheFile) {
   for (int i = 0; i < 2000; ++i) addChannel(s, std::to_string(i), "n" + std::to_string(i), i);
   ASSERT_TRUE(s.saveAndWait());
   for (int round = 0; round < 3; ++round) {
-    auto rows = *s.findAll(kChannel, Predicate::greaterOrEqual("sort", 1990));
+    auto rows = *s.findAll(kChannel, Predicate::greaterOrEqualForTesting("sort", 1990));
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows.front()->text("name"), "n1990");
   }

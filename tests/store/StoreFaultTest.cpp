@@ -297,14 +297,14 @@ TEST(StoreFault, ASaveFailingInUseIsToldOnceAndWhatItHeldIsWrittenWhenSavesWorkA
       for (const char* text : {"二", "三"}) {
         store.create(kMessage)->setText("msg_content", text);
         EXPECT_FALSE(store.saveAndWait()) << c.what;
-        EXPECT_TRUE(store.isFailingToSave()) << c.what;
+        EXPECT_TRUE(store.isFailingToSaveForTesting()) << c.what;
       }
     }
     EXPECT_EQ(heard, std::vector<std::string>{store::kSaveFailedNotification}) << c.what;
     EXPECT_EQ(contents(store), (std::vector<std::string>{"一", "二", "三"})) << c.what;
     c.fail(store, false);
     ASSERT_TRUE(store.saveAndWait()) << c.what;
-    EXPECT_FALSE(store.isFailingToSave()) << c.what;
+    EXPECT_FALSE(store.isFailingToSaveForTesting()) << c.what;
     EXPECT_EQ(heard, (std::vector<std::string>{store::kSaveFailedNotification, store::kSavedAgainNotification}))
         << c.what;
     centre.removeObserver(&heard);

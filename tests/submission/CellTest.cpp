@@ -99,7 +99,7 @@ TEST_F(UploadStatusCellTest, AVideoShowsItsThumbnailAndBadgeAndDeleteModeWobbles
 
   cell->shake();
   EXPECT_FALSE(cell->deleteBsImageView->isHidden());
-  auto wobble = cell->layer().animationForKey("shakeAnimation");
+  auto wobble = cell->layer().animationForKeyForTesting("shakeAnimation");
   ASSERT_TRUE(wobble);
   EXPECT_TRUE(wobble->autoreverses);
   EXPECT_TRUE(wobble->repeatsForever());
@@ -107,9 +107,9 @@ TEST_F(UploadStatusCellTest, AVideoShowsItsThumbnailAndBadgeAndDeleteModeWobbles
   // Filling again hides the badge but leaves the wobble; only unShake ends it.
   cell->updateCell(video, nullptr, false);
   EXPECT_TRUE(cell->deleteBsImageView->isHidden());
-  EXPECT_TRUE(cell->layer().animationForKey("shakeAnimation"));
+  EXPECT_TRUE(cell->layer().animationForKeyForTesting("shakeAnimation"));
   cell->unShake();
-  EXPECT_FALSE(cell->layer().animationForKey("shakeAnimation"));
+  EXPECT_FALSE(cell->layer().animationForKeyForTesting("shakeAnimation"));
 
   // The picture box: a third of the width less 10, in the ratio 1.162.
   EXPECT_EQ(cell->imgCollView->frame().width(), std::floor(375.0 / 3 - 10));

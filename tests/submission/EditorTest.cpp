@@ -676,7 +676,7 @@ TEST_F(SubmissionWorld, ThePickerClosedAsSoonAsItIsUpLeavesTheEditorOnScreen) {
     SCOPED_TRACE(c.name);
     std::ostringstream out;
     shell::Shell shell(out);
-    shell.setPrintAfterEachCommand(false);
+    shell.setPrintAfterEachCommandForTesting(false);
     for (const auto& line : c.lines) EXPECT_TRUE(shell.execute(line));
     EXPECT_EQ(out.str().find("pick: no camera"), std::string::npos) << out.str();
     EXPECT_EQ(nav->presentedViewController(), nullptr);

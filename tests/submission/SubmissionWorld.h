@@ -42,7 +42,7 @@ class SubmissionWorld : public points_test::PointsWorld {
     FTPService::destroySharedInstance();
     ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
     ASSERT_TRUE(store::ObjectStore::defaultStore().open(home.file("uploads.sqlite")));
-    ui::ImagePickerController::resetSources();
+    ui::ImagePickerController::resetSourcesForTesting();
     ui::PhotoLibrary::shared().reset();
   }
   void TearDown() override {

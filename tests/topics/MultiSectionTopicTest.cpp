@@ -42,7 +42,7 @@ class MultiSectionTopicTest : public TopicWorld {
   }
   // The header view of a section, as the table shows it.
   static ui::View* header(SpecialCollectController& page, int64_t section) {
-    return page.tableView()->headerViewForSection(section);
+    return page.tableView()->headerViewForSectionForTesting(section);
   }
   static ui::Button* moreButton(ui::View* view) {
     if (!view) return nullptr;
@@ -95,8 +95,8 @@ TEST_F(MultiSectionTopicTest, SectionsThenCategoryAndTheSevenTabs) {
 
   // One section per child; the video child's header is 50 high, the others 36.
   ASSERT_EQ(page->tableView()->numberOfSections(), 7);
-  EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSection(0).height(), 36);
-  EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSection(1).height(), 50);
+  EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSectionForTesting(0).height(), 36);
+  EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSectionForTesting(1).height(), 50);
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 2);
   // The station hands out four items per child at most.
   for (const auto& c : page->categorys()) EXPECT_LE(c->lists->size(), 4u);
@@ -114,8 +114,8 @@ TEST_F(MultiSectionTopicTest, TheTwoChildExampleAndTheMoreButton) {
   // 2 × 194.875 + 14 = 403, 4 × 89 = 356, 3 × 89 = 267, and 36 per section header.
   EXPECT_EQ(SpecialCollectController::sectionsHeight({page->categorys()[0], page->categorys()[1]}, 375), 831);
   EXPECT_DOUBLE_EQ(page->tableViewHeightConstraint(), 403 + 356 + 267 + 3 * 36);
-  EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSection(0).height(), 50);
-  EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSection(1).height(), 36);
+  EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSectionForTesting(0).height(), 50);
+  EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSectionForTesting(1).height(), 36);
   EXPECT_DOUBLE_EQ(page->tableView()->rectForRow(ui::IndexPath::forRow(0, 0)).height(), 194.875);
   EXPECT_DOUBLE_EQ(page->tableView()->rectForRow(ui::IndexPath::forRow(0, 1)).height(), 89);
   // One row of three tabs.
@@ -173,7 +173,7 @@ TEST_F(MultiSectionTopicTest, ATabScrollsItsSectionToTheTopAndStaysMarked) {
     // The section's header at the top of the visible area, unless the page ends first. The
     // offset is counted in whole points (each section's rows truncated) and without the sections'
     // 0.1-pt footers, so it may fall short of the header by a few points.
-    const double headerTop = table->frame().y() + table->rectForHeaderInSection(tab).y();
+    const double headerTop = table->frame().y() + table->rectForHeaderInSectionForTesting(tab).y();
     const double expected = std::min(headerTop, scroll->maximumContentOffset().y);
     EXPECT_LT(expected, scroll->maximumContentOffset().y) << "the sample topic is long enough to scroll there";
     EXPECT_NEAR(scroll->contentOffset().y, expected, 3);

@@ -136,7 +136,7 @@ TEST_F(SingleTopicTest, TableHeightsAtWidth375) {
     EXPECT_DOUBLE_EQ(page->tableViewHeightConstraint(), c.table);
     ASSERT_EQ(page->tableView()->numberOfRowsInSection(0), c.rows);
     EXPECT_DOUBLE_EQ(page->tableView()->rectForRow(ui::IndexPath::forRow(0, 0)).height(), c.rowHeight);
-    EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSection(0).height(), c.header);
+    EXPECT_DOUBLE_EQ(page->tableView()->rectForHeaderInSectionForTesting(0).height(), c.header);
     // No description and no picture: both areas collapse.
     EXPECT_DOUBLE_EQ(page->desViewHeightConstraint(), 0);
     EXPECT_DOUBLE_EQ(page->topImageHeightConstraint(), 0);
@@ -311,7 +311,7 @@ TEST_F(SingleTopicTest, RefusalsShowTheServersMessageAndTransportFailuresOnlyEnd
   settle();
   EXPECT_EQ(sb.driver.alert(), nullptr);
   EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
-  EXPECT_FALSE(ui::refreshHeader(*page->scrollView())->isRefreshing());
+  EXPECT_FALSE(ui::refreshHeader(*page->scrollView())->isRefreshingForTesting());
   EXPECT_EQ(page->datas().size(), 3u);
   page->loadMore();
   settle();

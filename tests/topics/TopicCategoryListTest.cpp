@@ -88,11 +88,11 @@ TEST_F(TopicCategoryListTest, RefreshesRefusalsAndFailures) {
   settle();
   EXPECT_EQ(sb.driver.alert(), nullptr);
   EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
-  EXPECT_FALSE(ui::refreshHeader(*page->tableView())->isRefreshing());
+  EXPECT_FALSE(ui::refreshHeader(*page->tableView())->isRefreshingForTesting());
   page->loadMore();
   settle();
   EXPECT_EQ(page->currentPage(), 1);
-  EXPECT_FALSE(ui::refreshFooter(*page->tableView())->isRefreshing());
+  EXPECT_FALSE(ui::refreshFooter(*page->tableView())->isRefreshingForTesting());
 }
 
 TEST_F(TopicCategoryListTest, OpenedByTheDispatcherAndOpeningItsItems) {
@@ -117,7 +117,7 @@ TEST_F(TopicCategoryListTest, OpenedByTheDispatcherAndOpeningItsItems) {
   sb.loop.drain();
   EXPECT_EQ(nav->viewControllers().size(), 3u);
   EXPECT_FALSE(page->datas()[2]->isFromPush);
-  EXPECT_FALSE(page->tableView()->indexPathForSelectedRow());
+  EXPECT_FALSE(page->tableView()->indexPathForSelectedRowForTesting());
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(UiWorld, SideMenuToggledTwiceIsClosedAndRecordsStatesAfterTheSlide) {
   EXPECT_TRUE(driver.isShowing("menu"));
   driver.wait(ui::SideMenuContainerViewController::kAnimationDuration);
   EXPECT_EQ(container->menuState(), ui::SideMenuControl::LeftMenuOpen);
-  container->toggleLeftSideMenu([&] { seen.push_back(container->menuState()); });
+  container->toggleLeftSideMenuForTesting([&] { seen.push_back(container->menuState()); });
   driver.wait(ui::SideMenuContainerViewController::kAnimationDuration);
   EXPECT_EQ(container->menuState(), ui::SideMenuControl::Closed);
   EXPECT_EQ(seen, (std::vector<int>{1, 0}));
@@ -198,14 +198,14 @@ TEST_F(WebViewTest, NavigationsAskTheShouldStartHookWithTheirType) {
                                       "should https://m.example.cn/b 0", "should tel:10086 0",
                                       "should https://m.example.cn/c 5", "start", "fail offline",
                                       "should https://m.example.cn/b 2", "should https://m.example.cn/b 3"}));
-  EXPECT_EQ(web->loadedRequests().front().headers.at("X-Site"), "7");
+  EXPECT_EQ(web->loadedRequestsForTesting().front().headers.at("X-Site"), "7");
   EXPECT_EQ(web->scrollView().contentSize().height, 1200);
 }
 
 TEST_F(WebViewTest, UserAgentScriptsAndPagePanels) {
   foundation::UserDefaults::standard().registerDefaults(Json{{"UserAgent", "TVApp/5.0"}});
   web->loadRequest(ui::WebRequest("https://m.example.cn/"));
-  EXPECT_EQ(web->loadedRequests().back().headers.at("User-Agent"), "TVApp/5.0");
+  EXPECT_EQ(web->loadedRequestsForTesting().back().headers.at("User-Agent"), "TVApp/5.0");
   // No engine runs this page: a script is recorded and answers nothing, on a later turn, as a
   // browser with no page open would.
   web->evaluateJavaScript("cb({})");
@@ -253,7 +253,7 @@ TEST_F(UiWorld, ImageLoaderSendsHeadersAnswersOnceAndCaches) {
   ui::ImageLoader::shared().load("http://img/1.jpg", {}, [&](ui::ImageRef i) { got.push_back(i); });
   loop.drain();
   EXPECT_EQ(got.size(), 2u);
-  EXPECT_EQ(ui::ImageLoader::shared().fetchCount(), 1u);
+  EXPECT_EQ(ui::ImageLoader::shared().fetchCountForTesting(), 1u);
   ui::ImageLoader::shared().load("", {}, [&](ui::ImageRef i) { got.push_back(i); });
   loop.drain();
   ASSERT_EQ(got.size(), 3u);

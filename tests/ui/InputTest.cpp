@@ -374,7 +374,7 @@ TEST(Controls, SwitchSliderPageControl) {
   events.watch(*toggle);
   auto slider = std::make_shared<Slider>();
   slider->setFrame(Rect(0, 200, 200, 30));
-  slider->setMaximumValue(10);
+  slider->setMaximumValueForTesting(10);
   sandbox.window->addSubview(toggle);
   sandbox.window->addSubview(slider);
   sandbox.driver.tap(toggle.get());
@@ -408,7 +408,7 @@ TEST(Application, ShakeReachesTheKeyWindowOnceAndUrlsAreRecorded) {
   auto& app = Application::sharedApplication();
   EXPECT_TRUE(app.openURL("tel://10086"));
   EXPECT_FALSE(app.openURL("weixin://"));
-  app.registerInstalledScheme("weixin");
+  app.registerInstalledSchemeForTesting("weixin");
   EXPECT_TRUE(app.canOpenURL("weixin://"));
   EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"tel://10086", "weixin://"}));
   // The front-most window of the highest level comes first.
@@ -448,7 +448,7 @@ TEST(Application, LifeCycleReachesTheDelegateInOrder) {
             (std::vector<std::string>{"launch {\"k\":1}", "active", "resign", "background", "push {\"type\":\"url\"}",
                                       "foreground", "active", "terminate"}));
   app.setApplicationIconBadgeNumber(1);
-  EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
+  EXPECT_EQ(app.applicationIconBadgeNumberForTesting(), 1);
 }
 
 TEST(Driver, FindsByAccessibilityIdentifierPathAndReadsImageFrames) {

@@ -29,14 +29,14 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
       cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell");
       ++made;
     }
-    cell->textLabel().setText(std::to_string(p.section) + "-" + std::to_string(p.row));
+    cell->textLabelForTesting().setText(std::to_string(p.section) + "-" + std::to_string(p.row));
     return cell;
   }
   bool tableViewCanEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override { return editable.count(p) > 0; }
   void tableViewCommitEditingStyle(ui::TableView& t, ui::TableViewCellEditingStyle, const ui::IndexPath& p) override {
     events.push_back("delete " + ui::toString(p));
     counts[static_cast<size_t>(p.section)] -= 1;
-    t.deleteRows({p}, ui::TableViewRowAnimation::Automatic);
+    t.deleteRowsForTesting({p}, ui::TableViewRowAnimation::Automatic);
   }
   double tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
     measured.push_back(p);
@@ -78,9 +78,9 @@ TEST_F(TableViewTest, TappedRowReachesTheDelegateAndSelectionMoves) {
   EXPECT_TRUE(table->cellForRowAtIndexPath({0, 3})->isSelected());
   ASSERT_TRUE(driver.tap("0-5"));
   EXPECT_EQ(rows.events, (std::vector<std::string>{"select [0, 3]", "deselect [0, 3]", "select [0, 5]"}));
-  EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 5}));
+  EXPECT_EQ(table->indexPathForSelectedRowForTesting(), (ui::IndexPath{0, 5}));
   table->deselectRow({0, 5}, true);
-  EXPECT_FALSE(table->indexPathForSelectedRow());
+  EXPECT_FALSE(table->indexPathForSelectedRowForTesting());
   EXPECT_FALSE(table->cellForRowAtIndexPath({0, 5})->isSelected());
 }
 
@@ -179,55 +179,55 @@ TEST_F(TableViewTest, MultipleSelectionWhileEditing) {
   driver.tap("0-2");
   driver.tap("0-1");
   EXPECT_EQ(rows.events, (std::vector<std::string>{"select [0, 1]", "select [0, 2]", "deselect [0, 1]"}));
-  EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 2}}));
+  EXPECT_EQ(table->indexPathsForSelectedRowsForTesting(), (std::vector<ui::IndexPath>{{0, 2}}));
   table->setEditing(false, false);
-  EXPECT_TRUE(table->indexPathsForSelectedRows().empty());
+  EXPECT_TRUE(table->indexPathsForSelectedRowsForTesting().empty());
 }
 
 TEST_F(TableViewTest, EditableRowsShowSelectionCirclesWhileSeveralRowsCanBeSelected) {
   rows.editable = {{0, 1}, {0, 2}, {0, 12}};
   // Editing without multiple selection (the delete style): no circle.
   table->setEditing(true, false);
-  EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->selectionControl(), nullptr);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->selectionControlForTesting(), nullptr);
   table->setEditing(false, false);
 
   table->setAllowsMultipleSelectionDuringEditing(true);
   table->setEditing(true, false);
   auto* cell = table->cellForRowAtIndexPath({0, 1});
-  ASSERT_NE(cell->selectionControl(), nullptr);
-  EXPECT_FALSE(cell->selectionControl()->isSelected());
-  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->selectionControl(), nullptr);  // not editable
+  ASSERT_NE(cell->selectionControlForTesting(), nullptr);
+  EXPECT_FALSE(cell->selectionControlForTesting()->isSelected());
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->selectionControlForTesting(), nullptr);  // not editable
   // The content moves right and narrows; the circle stands in the room it leaves.
   EXPECT_EQ(cell->contentView().frame(),
             ui::Rect(ui::TableViewCell::kEditingIndent, 0, 375 - ui::TableViewCell::kEditingIndent, 50));
-  EXPECT_LE(cell->selectionControl()->frame().maxX(), ui::TableViewCell::kEditingIndent);
-  EXPECT_EQ(cell->textLabel().frame().maxX(), 375 - ui::TableViewCell::kEditingIndent - 15);
+  EXPECT_LE(cell->selectionControlForTesting()->frame().maxX(), ui::TableViewCell::kEditingIndent);
+  EXPECT_EQ(cell->textLabelForTesting().frame().maxX(), 375 - ui::TableViewCell::kEditingIndent - 15);
 
   // A tap on the circle selects the row and fills the circle; a second tap empties it.
-  ui::View* circle = cell->selectionControl();
+  ui::View* circle = cell->selectionControlForTesting();
   const ui::Rect drawn = circle->convertRectToView(circle->bounds(), nullptr);
   ASSERT_TRUE(driver.tapAt({drawn.midX(), drawn.midY()}));
   EXPECT_EQ(rows.events, std::vector<std::string>{"select [0, 1]"});
-  EXPECT_TRUE(cell->selectionControl()->isSelected());
+  EXPECT_TRUE(cell->selectionControlForTesting()->isSelected());
   ASSERT_TRUE(driver.tapAt({drawn.midX(), drawn.midY()}));
-  EXPECT_FALSE(cell->selectionControl()->isSelected());
+  EXPECT_FALSE(cell->selectionControlForTesting()->isSelected());
 
   // A row that comes into sight while editing has its circle too.
   driver.drag(table.get(), 0, -300);
   ASSERT_NE(table->cellForRowAtIndexPath({0, 12}), nullptr);
-  EXPECT_NE(table->cellForRowAtIndexPath({0, 12})->selectionControl(), nullptr);
+  EXPECT_NE(table->cellForRowAtIndexPath({0, 12})->selectionControlForTesting(), nullptr);
 
   table->setEditing(false, false);
-  EXPECT_EQ(table->cellForRowAtIndexPath({0, 12})->selectionControl(), nullptr);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 12})->selectionControlForTesting(), nullptr);
   EXPECT_EQ(table->cellForRowAtIndexPath({0, 12})->contentView().frame(), ui::Rect(0, 0, 375, 50));
 }
 
 TEST_F(TableViewTest, SwipeToDeleteOnlyOnEditableRows) {
   rows.editable = {{0, 2}};
   driver.swipe(driver.find("0-1"), ui::SwipeLeft);
-  EXPECT_FALSE(table->rowShowingDeleteConfirmation());
+  EXPECT_FALSE(table->rowShowingDeleteConfirmationForTesting());
   driver.swipe(driver.find("0-2"), ui::SwipeLeft);
-  ASSERT_EQ(table->rowShowingDeleteConfirmation(), (ui::IndexPath{0, 2}));
+  ASSERT_EQ(table->rowShowingDeleteConfirmationForTesting(), (ui::IndexPath{0, 2}));
   EXPECT_TRUE(rows.events.empty());  // a swipe is no selection
   ASSERT_TRUE(driver.tap("删除"));
   EXPECT_EQ(rows.events, std::vector<std::string>{"delete [0, 2]"});
@@ -239,21 +239,21 @@ TEST_F(TableViewTest, TappingElsewhereHidesTheDeleteButtonWithoutSelecting) {
   rows.editable = {{0, 2}};
   driver.swipe(driver.find("0-2"), ui::SwipeLeft);
   driver.tap("0-4");
-  EXPECT_FALSE(table->rowShowingDeleteConfirmation());
+  EXPECT_FALSE(table->rowShowingDeleteConfirmationForTesting());
   EXPECT_TRUE(rows.events.empty());
 }
 
 TEST_F(TableViewTest, CellsFromInterfaceFilesAndAMissingCell) {
   ui::Nib::registerBuilder("NibCell", [](ui::Responder*) {
     auto cell = std::make_shared<ui::TableViewCell>();
-    cell->textLabel().setText("from nib");
+    cell->textLabelForTesting().setText("from nib");
     return ui::Nib::Objects{cell};
   });
   table->registerNib("NibCell", "nib");
   auto cell = table->dequeueReusableCell("nib", {0, 0});
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->reuseIdentifier(), "nib");
-  EXPECT_EQ(cell->textLabel().text(), "from nib");
+  EXPECT_EQ(cell->textLabelForTesting().text(), "from nib");
   EXPECT_FALSE(table->dequeueReusableCellWithIdentifier("unknown"));
 
   struct Broken : ui::TableViewDataSource {
@@ -280,7 +280,7 @@ TEST_F(TableViewTest, SectionHeaderViewsAndTableHeaderTakeTheirPlaces) {
   table->setTableDelegate(&headed);
   table->setTableHeaderView(std::make_shared<ui::View>(ui::Rect(0, 0, 375, 100)));
   table->reloadData();
-  EXPECT_EQ(table->headerViewForSection(1)->frame(), ui::Rect(0, 100 + 20 + 100, 375, 20));
+  EXPECT_EQ(table->headerViewForSectionForTesting(1)->frame(), ui::Rect(0, 100 + 20 + 100, 375, 20));
   EXPECT_EQ(table->rectForRow({0, 0}).y(), 120);
   EXPECT_EQ(table->contentSize().height, 100 + 2 * (20 + 100));
   EXPECT_TRUE(driver.isShowing("section 1"));
@@ -303,7 +303,7 @@ TEST_F(TableViewTest, InsertedRowsAreMeasuredAloneAndTheOthersMove) {
     ui::TableViewCellRef tableViewCellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& p) override {
       auto cell = t.dequeueReusableCellWithIdentifier("cell");
       if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell");
-      cell->textLabel().setText(at(p));
+      cell->textLabelForTesting().setText(at(p));
       return cell;
     }
     // Rows of different heights, so that a row placed by another's height shows.
@@ -319,7 +319,7 @@ TEST_F(TableViewTest, InsertedRowsAreMeasuredAloneAndTheOthersMove) {
   table->reloadData();
   table->selectRow({1, 1}, false, ui::TableViewScrollPosition::None);  // "y"
   driver.swipe(driver.find("b"), ui::SwipeLeft);
-  ASSERT_EQ(table->rowShowingDeleteConfirmation(), (ui::IndexPath{0, 1}));
+  ASSERT_EQ(table->rowShowingDeleteConfirmationForTesting(), (ui::IndexPath{0, 1}));
 
   named.measured.clear();
   named.names[0].insert(named.names[0].begin(), {"new1", "new22"});
@@ -327,10 +327,10 @@ TEST_F(TableViewTest, InsertedRowsAreMeasuredAloneAndTheOthersMove) {
   named.names[1].push_back("zz");
   table->insertRows({{0, 0}, {0, 1}, {0, 3}, {1, 2}}, ui::TableViewRowAnimation::None);
   EXPECT_EQ(named.measured, (std::vector<std::string>{"new1", "new22", "mid", "zz"}));
-  EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{1, 1}}));
-  EXPECT_EQ(table->rowShowingDeleteConfirmation(), (ui::IndexPath{0, 4}));  // still "b"
-  EXPECT_EQ(table->cellForRowAtIndexPath({0, 4})->textLabel().text(), "b");
-  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->textLabel().text(), "new1");
+  EXPECT_EQ(table->indexPathsForSelectedRowsForTesting(), (std::vector<ui::IndexPath>{{1, 1}}));
+  EXPECT_EQ(table->rowShowingDeleteConfirmationForTesting(), (ui::IndexPath{0, 4}));  // still "b"
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 4})->textLabelForTesting().text(), "b");
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->textLabelForTesting().text(), "new1");
 
   std::vector<ui::Rect> inserted;
   for (int64_t s = 0; s < table->numberOfSections(); ++s)
@@ -342,7 +342,7 @@ TEST_F(TableViewTest, InsertedRowsAreMeasuredAloneAndTheOthersMove) {
     for (int64_t r = 0; r < table->numberOfRowsInSection(s); ++r) reloaded.push_back(table->rectForRow({s, r}));
   EXPECT_EQ(inserted, reloaded);
   EXPECT_EQ(height, table->contentSize().height);
-  EXPECT_EQ(table->rectForHeaderInSection(1).y(), 20 + 70 + 80 + 40 + 60 + 40 + 40);
+  EXPECT_EQ(table->rectForHeaderInSectionForTesting(1).y(), 20 + 70 + 80 + 40 + 60 + 40 + 40);
 
   // Counts that do not agree with the insertion (a row added without saying so): all measured again.
   named.names[1].push_back("unsaid");
@@ -422,8 +422,8 @@ TEST_F(CollectionViewTest, SectionHeadersComeFromTheDataSource) {
       return view;
     }
   } headed;
-  collection->registerSupplementaryFactory(ui::kCollectionElementKindSectionHeader, "header",
-                                           [] { return std::make_shared<ui::ReusableView>(); });
+  collection->registerSupplementaryFactoryForTesting(ui::kCollectionElementKindSectionHeader, "header",
+                                                     [] { return std::make_shared<ui::ReusableView>(); });
   collection->setDataSource(&headed);
   collection->reloadData();
   ASSERT_TRUE(collection->viewWithTag(900));

@@ -37,7 +37,7 @@ struct BarScreen {
     screen->navigationItem().setTitleView(title);
     sandbox.window->layoutIfNeeded();
   }
-  View* share() const { return screen->navigationItem().rightBarButtonItem()->barView().get(); }
+  View* share() const { return screen->navigationItem().rightBarButtonItemForTesting()->barView().get(); }
 };
 
 }  // namespace
@@ -86,7 +86,7 @@ TEST(NavigationBarLayout, BarTitleTextIsNarrowedToo) {
   sandbox.window->layoutIfNeeded();
   View* title = sandbox.driver.findContaining("一个没有");
   ASSERT_TRUE(title);
-  View* edit = screen->navigationItem().rightBarButtonItem()->barView().get();
+  View* edit = screen->navigationItem().rightBarButtonItemForTesting()->barView().get();
   EXPECT_GE(inWindow(*title).minX(), NavigationBar::kMargin);
   EXPECT_LE(inWindow(*title).maxX(), inWindow(*edit).minX());
 }

@@ -117,14 +117,14 @@ TEST(LayerAnimations, KeyedRotationIsFoundAndRemovedByKey) {
   spin.repeatCount = std::numeric_limits<float>::max();
   spinner->layer().addAnimation(spin, "rotationAnimation");
   sandbox.advance(3600);  // endless: still there an hour later
-  auto found = spinner->layer().animationForKey("rotationAnimation");
+  auto found = spinner->layer().animationForKeyForTesting("rotationAnimation");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->keyPath, "transform.rotation.z");
   EXPECT_TRUE(found->repeatsForever());
   EXPECT_NEAR(*found->numberAt(2.5), 2.5 * 2 * std::numbers::pi, 1e-5);  // cumulative turns
   spinner->layer().removeAnimationForKey("rotationAnimation");
-  EXPECT_EQ(spinner->layer().animationForKey("rotationAnimation"), nullptr);
-  EXPECT_TRUE(spinner->layer().animationKeys().empty());
+  EXPECT_EQ(spinner->layer().animationForKeyForTesting("rotationAnimation"), nullptr);
+  EXPECT_TRUE(spinner->layer().animationKeysForTesting().empty());
 }
 
 TEST(LayerAnimations, FiniteAnimationsEndOnTheClockAndTellTheirDelegate) {
@@ -149,11 +149,11 @@ TEST(LayerAnimations, FiniteAnimationsEndOnTheClockAndTellTheirDelegate) {
   EXPECT_TRUE(recorder->stops.empty());
   sandbox.advance(0.001);
   ASSERT_EQ(recorder->stops.size(), 1u);
-  EXPECT_NE(view->layer().animationForKey("zoom"), nullptr);  // kept after completion
-  EXPECT_TRUE(view->layer().animationForKey("zoom")->isFinished());
+  EXPECT_NE(view->layer().animationForKeyForTesting("zoom"), nullptr);  // kept after completion
+  EXPECT_TRUE(view->layer().animationForKeyForTesting("zoom")->isFinishedForTesting());
   sandbox.advance(0.2);
   EXPECT_EQ(recorder->stops.back(), std::make_pair(std::string("opacity"), true));
-  EXPECT_EQ(view->layer().animationForKey("fade"), nullptr);
+  EXPECT_EQ(view->layer().animationForKeyForTesting("fade"), nullptr);
   // Replacing a running animation stops it unfinished.
   view->layer().addAnimation(fade, "fade");
   view->layer().addAnimation(fade, "fade");
@@ -226,8 +226,8 @@ TEST(Label, SizeToFitAndAttributedRuns) {
   skip.addColor(Color::rgb255(255, 0, 0), 3, 1);
   label->setAttributedText(skip);
   EXPECT_EQ(label->text(), "跳过 5");
-  EXPECT_EQ(*label->attributedText()->colorAt(1), Color::white());
-  EXPECT_EQ(*label->attributedText()->colorAt(3), Color::rgb255(255, 0, 0));
+  EXPECT_EQ(*label->attributedText()->colorAtForTesting(1), Color::white());
+  EXPECT_EQ(*label->attributedText()->colorAtForTesting(3), Color::rgb255(255, 0, 0));
   label->setText("plain");
   EXPECT_FALSE(label->attributedText().has_value());
 }

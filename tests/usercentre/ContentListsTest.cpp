@@ -222,7 +222,7 @@ TEST_F(ContentLists, EditingShowsAnEmptyCircleOnEveryRowAndTheTickBesideTheThumb
     return view.convertRectToView(view.bounds(), table.cellForRowAtIndexPath({0, row}));
   };
   for (int64_t row = 0; row < 3; ++row) {
-    EXPECT_EQ(table.cellForRowAtIndexPath({0, row})->selectionControl(), nullptr) << row;
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, row})->selectionControlForTesting(), nullptr) << row;
     EXPECT_EQ(contentOf(row), ui::Rect(0, 0, width, table.rectForRow({0, row}).height())) << row;
   }
 
@@ -232,7 +232,7 @@ TEST_F(ContentLists, EditingShowsAnEmptyCircleOnEveryRowAndTheTickBesideTheThumb
   ASSERT_TRUE(plain && pictures);
   for (int64_t row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
-    auto* circle = table.cellForRowAtIndexPath({0, row})->selectionControl();
+    auto* circle = table.cellForRowAtIndexPath({0, row})->selectionControlForTesting();
     ASSERT_NE(circle, nullptr);
     EXPECT_FALSE(circle->isSelected());
     EXPECT_FALSE(circle->isHidden());
@@ -247,12 +247,12 @@ TEST_F(ContentLists, EditingShowsAnEmptyCircleOnEveryRowAndTheTickBesideTheThumb
   // Selected rows: the circle fills and the list's tick stands on it, beside the thumbnail.
   tapRow(*list, 0);
   tapRow(*list, 1);
-  EXPECT_TRUE(plain->selectionControl()->isSelected());
-  EXPECT_FALSE(table.cellForRowAtIndexPath({0, 2})->selectionControl()->isSelected());
+  EXPECT_TRUE(plain->selectionControlForTesting()->isSelected());
+  EXPECT_FALSE(table.cellForRowAtIndexPath({0, 2})->selectionControlForTesting()->isSelected());
   ui::View* tick = plain->viewWithTag(NewsContentListCell::kCheckTag);
   ASSERT_NE(tick, nullptr);
   EXPECT_FALSE(inCell(0, *tick).intersects(inCell(0, *plain->imgView)));
-  EXPECT_TRUE(inCell(0, *tick).intersects(plain->selectionControl()->frame()));
+  EXPECT_TRUE(inCell(0, *tick).intersects(plain->selectionControlForTesting()->frame()));
   ui::View* pictureTick = pictures->viewWithTag(NewsContentListImagesCell::kCheckTag);
   ASSERT_NE(pictureTick, nullptr);
   EXPECT_FALSE(inCell(1, *pictureTick).intersects(inCell(1, *pictures->fisImageView)));
@@ -260,7 +260,7 @@ TEST_F(ContentLists, EditingShowsAnEmptyCircleOnEveryRowAndTheTickBesideTheThumb
   // Back to browsing: no circles, the content as wide as the row again.
   ASSERT_TRUE(sb.driver.tap("取消"));
   for (int64_t row = 0; row < 3; ++row) {
-    EXPECT_EQ(table.cellForRowAtIndexPath({0, row})->selectionControl(), nullptr) << row;
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, row})->selectionControlForTesting(), nullptr) << row;
     EXPECT_DOUBLE_EQ(contentOf(row).x(), 0) << row;
     EXPECT_DOUBLE_EQ(contentOf(row).width(), width) << row;
   }

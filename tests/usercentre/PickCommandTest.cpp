@@ -40,7 +40,7 @@ TEST(PickCommand, AnswersThePickerOnShow) {
   sb.window->setRootViewController(home);
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
 
   shell.execute("pick " + photo);
   EXPECT_NE(out.str().find("pick: no camera or photo-library picker is on show"), std::string::npos);

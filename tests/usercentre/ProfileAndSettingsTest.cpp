@@ -36,7 +36,7 @@ class ProfileAndSettings : public UserCentreWorld {
   void TearDown() override {
     ui::WebView::setPageFetch({});
     ConfigService::sharedInstance().setValue("kFeedbackHost", AboutController::kContentSitePlaceholder);
-    ui::ImagePickerController::resetSources();
+    ui::ImagePickerController::resetSourcesForTesting();
     services::PushClient::shared().reset();
     UserCentreWorld::TearDown();
   }
@@ -115,7 +115,7 @@ TEST_F(ProfileAndSettings, AnAvatarFromTheLibraryIsUploadedSquareAndThePageClose
   pass();
   auto* picker = dynamic_cast<ui::ImagePickerController*>(nav->presentedViewController());
   ASSERT_NE(picker, nullptr);
-  EXPECT_TRUE(picker->allowsEditing());
+  EXPECT_TRUE(picker->allowsEditingForTesting());
   picker->finishPicking({ui::Image::filled(300, 200, 0x3366ccff)});
   waitFor("avatar/upload", 1);
   sb.loop.runUntil([] { return UserService::sharedInstance().netService().requestsInFlight() == 0; }, 10);
@@ -134,7 +134,7 @@ TEST_F(ProfileAndSettings, AnAvatarFromTheLibraryIsUploadedSquareAndThePageClose
   auto again = std::make_shared<UserInfoEditController>();
   nav->pushViewController(again, false);
   pass();
-  ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerController::SourceType::Camera, false);
+  ui::ImagePickerController::setSourceTypeAvailableForTesting(ui::ImagePickerController::SourceType::Camera, false);
   tapRow(*again, 0, 0);
   ASSERT_TRUE(sb.driver.tapSheetButton("拍照"));
   pass();

@@ -76,7 +76,7 @@ class UserCenterScreen : public UserCentreWorld {
     if (!label.attributedText()) return out;
     const auto& text = *label.attributedText();
     for (size_t i = 0; i < text.length(); ++i) {
-      auto c = text.colorAt(i);
+      auto c = text.colorAtForTesting(i);
       out += !c ? '?' : *c == ui::Color::white() ? 'w' : *c == ui::Color::rgb255(255, 221, 1) ? 'y' : '?';
     }
     return out;

@@ -396,7 +396,7 @@ TEST_F(LivePagesTest, TheFullScreenPlayerIsTouchedWhereItIsDrawnAndLeavesWithThe
   auto player = page->videoView()->player();
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
   auto overlays = [&] {
     int count = 0;
     for (const auto& view : sb.window->subviews()) count += dynamic_cast<VideoFullScreenView*>(view.get()) != nullptr;

@@ -84,7 +84,7 @@ TEST_F(ProgrammeTabsTest, TheDetailsTabShowsTheItemAndKeepsAShortHeader) {
   EXPECT_EQ(tab->copyform()->text(), "10分钟前  来源：城市频道");
   EXPECT_EQ(tab->topViewHeightConstraint(), 66);
   EXPECT_GT(tab->textViewHeightConstraint(), 5);
-  EXPECT_FALSE(tab->textView()->isEditable());
+  EXPECT_FALSE(tab->textView()->isEditableForTesting());
   EXPECT_EQ(tab->favBtn()->currentTitle(), "收藏");
   // A long title grows the header by what the title needs beyond its one line.
   auto longer = content({{"title", std::string(40, 'W') + " 一个很长很长的节目标题需要换行显示才能看全"}});

@@ -71,12 +71,12 @@ TEST_F(BridgeTest, LoginWhileSignedOutAnswersAfterTheLoginThenLoadsTheSignedAddr
   EXPECT_TRUE(scripts(web).empty());
 
   request_test::signIn("fresh");
-  size_t loadsBefore = web->webView->loadedRequests().size();
+  size_t loadsBefore = web->webView->loadedRequestsForTesting().size();
   login->block_();
   ASSERT_EQ(scripts(web).size(), 1u);
   EXPECT_EQ(scripts(web)[0], "onLogin({\"auth\":\"fresh\",\"ua\":\"" + kUserAgent + "\"})");
-  ASSERT_EQ(web->webView->loadedRequests().size(), loadsBefore + 1);
-  const std::string reloaded = web->webView->loadedRequests().back().url;
+  ASSERT_EQ(web->webView->loadedRequestsForTesting().size(), loadsBefore + 1);
+  const std::string reloaded = web->webView->loadedRequestsForTesting().back().url;
   EXPECT_EQ(reloaded.rfind(page("activity.html") + "?auth=fresh&authcode=fresh&system=0&userid=1001&time=", 0), 0u)
       << reloaded;
   ui::Nib::registerController(WebController::kLoginInterfaceFile, {});
@@ -95,7 +95,7 @@ TEST_F(BridgeTest, ShareResultsReachEveryOpenContainer) {
 
   ShareService::sharedInstance().shareWeixiSession("标题", "文字", "http://127.0.0.1/x",
                                                    ui::Image::filled(4, 4, 0xffffffff));
-  ASSERT_EQ(services::ShareClient::shared().pendingShares().size(), 1u);
+  ASSERT_EQ(services::ShareClient::shared().pendingSharesForTesting().size(), 1u);
   ASSERT_TRUE(services::ShareClient::shared().deliverResult(services::ShareClient::State::Success));
   loop.drain();
 

@@ -46,10 +46,10 @@ TEST_F(FirstPageTest, ThePageShowsItsLoadingLineWhileTheEngineStartsAndIdleWaits
   // The load returned at once: the page waits, loading, and the shell's idle counts it.
   EXPECT_TRUE(view->isLoading());
   EXPECT_GE(ui::WebView::pagesInProgress(), 1u);
-  EXPECT_GT(view->estimatedProgress(), 0);
+  EXPECT_GT(view->estimatedProgressForTesting(), 0);
   std::ostringstream out;
   shell::Shell shell(out);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
   ASSERT_TRUE(shell.execute("idle 60"));
   EXPECT_EQ(out.str(), "") << "idle waited for the page";
   // After idle the body is drawn: a picture taken now shows it.
@@ -244,7 +244,7 @@ TEST_F(EngineTest, TheShellRunsScriptsInThePageAndPlaysTheBridge) {
   shell::Hooks hooks;
   hooks.bridgeAddress = &WebController::bridgeAddress;
   shell::Shell shell(out, hooks);
-  shell.setPrintAfterEachCommand(false);
+  shell.setPrintAfterEachCommandForTesting(false);
 
   shell.execute("js document.title");
   EXPECT_NE(out.str().find("js: 互动活动"), std::string::npos) << out.str();
@@ -305,10 +305,10 @@ TEST_F(EngineTest, APageWhoseProcessIsKilledOffersToReload) {
   const auto before = webProcesses();
   ASSERT_FALSE(before.empty());
   for (pid_t pid : before) kill(pid, SIGKILL);
-  ASSERT_TRUE(waitFor([&] { return !web->webView->failureShown().empty(); }));
-  EXPECT_EQ(web->webView->failureShown(), "网页已停止运行");
+  ASSERT_TRUE(waitFor([&] { return !web->webView->failureShownForTesting().empty(); }));
+  EXPECT_EQ(web->webView->failureShownForTesting(), "网页已停止运行");
   ASSERT_TRUE(driver.tap("重新加载"));
-  ASSERT_TRUE(waitFor([&] { return web->webView->failureShown().empty() && !web->webView->isLoading(); }));
+  ASSERT_TRUE(waitFor([&] { return web->webView->failureShownForTesting().empty() && !web->webView->isLoading(); }));
   EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
 }
 
@@ -327,12 +327,12 @@ TEST_F(EngineTest, APageWhoseDisplayEndsSaysSoAndTheReloadBringsItBackOnANewDisp
 
   foundation::log::ScopedCapture log;
   for (pid_t pid : displays) kill(pid, SIGKILL);
-  ASSERT_TRUE(waitFor([&] { return web->webView->failureShown() == "网页已停止运行"; }));
-  EXPECT_TRUE(waitFor([&] { return other->failureShown() == "网页已停止运行"; }));
+  ASSERT_TRUE(waitFor([&] { return web->webView->failureShownForTesting() == "网页已停止运行"; }));
+  EXPECT_TRUE(waitFor([&] { return other->failureShownForTesting() == "网页已停止运行"; }));
   EXPECT_TRUE(log.contains("the web pages' display")) << log.joined();
 
   ASSERT_TRUE(driver.tap("重新加载"));
-  ASSERT_TRUE(waitFor([&] { return web->webView->failureShown().empty() && !web->webView->isLoading(); }));
+  ASSERT_TRUE(waitFor([&] { return web->webView->failureShownForTesting().empty() && !web->webView->isLoading(); }));
   EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
   EXPECT_EQ(js(*web->webView, "document.body.innerText"), text);
   EXPECT_TRUE(waitFor([&] { return web->webView->engineFrame() != nullptr; }));
@@ -406,7 +406,7 @@ TEST_F(EngineTest, AKilledArticleBodySaysSoInSightAndTheReloadBringsItsPicturesB
       << article->webView->bounds().height();
 
   for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
-  ASSERT_TRUE(waitFor([&] { return article->webView->failureShown() == "网页已停止运行"; }));
+  ASSERT_TRUE(waitFor([&] { return article->webView->failureShownForTesting() == "网页已停止运行"; }));
   window->layoutIfNeeded();
   // The notice and its button are where the person looks: on the screen, not down in the body.
   const ui::Rect screen = window->bounds();
@@ -418,7 +418,8 @@ TEST_F(EngineTest, AKilledArticleBodySaysSoInSightAndTheReloadBringsItsPicturesB
           << at.x() << "," << at.y() << " in a body of height " << article->webView->bounds().height();
     }
   ASSERT_TRUE(driver.tap("重新加载"));
-  ASSERT_TRUE(waitFor([&] { return article->webView->failureShown().empty() && !article->webView->isLoading(); }));
+  ASSERT_TRUE(
+      waitFor([&] { return article->webView->failureShownForTesting().empty() && !article->webView->isLoading(); }));
   // The reloaded body shows its pictures again, the same ones.
   EXPECT_TRUE(waitForPage(*article->webView, picturesShown));
   EXPECT_EQ(js(*article->webView, "Array.prototype.map.call(document.images, function(i) { return i.src; }).join(' ')"),

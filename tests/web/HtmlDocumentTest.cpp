@@ -41,10 +41,10 @@ TEST(HtmlDocument, SearchesByXPathTagAttributeAndText) {
   EXPECT_EQ(div->searchWithXPathQuery(".//a").at(0).attribute("href"), "http://x.cn/more");
 
   EXPECT_EQ(doc.elementsWithTagName("p").size(), 2u);
-  EXPECT_EQ(doc.elementsWithAttribute("data-kind").size(), 1u);
-  EXPECT_EQ(doc.elementsWithAttribute("class", std::string("cover")).size(), 1u);
-  EXPECT_EQ(doc.elementsWithAttribute("class", std::string("x' or '1'='1")).size(), 0u);
-  auto withText = doc.elementsContainingText("尾注");
+  EXPECT_EQ(doc.elementsWithAttributeForTesting("data-kind").size(), 1u);
+  EXPECT_EQ(doc.elementsWithAttributeForTesting("class", std::string("cover")).size(), 1u);
+  EXPECT_EQ(doc.elementsWithAttributeForTesting("class", std::string("x' or '1'='1")).size(), 0u);
+  auto withText = doc.elementsContainingTextForTesting("尾注");
   ASSERT_EQ(withText.size(), 1u);
   EXPECT_EQ(withText[0].tagName(), "p");
 }

@@ -54,7 +54,7 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
     EXPECT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
     EXPECT_EQ(js(*web->webView, "location.href"), shown);
     EXPECT_EQ(js(*web->webView, "document.getElementById('tel') ? 'here' : 'gone'"), "here");
-    EXPECT_TRUE(web->webView->failureShown().empty()) << web->webView->failureShown();
+    EXPECT_TRUE(web->webView->failureShownForTesting().empty()) << web->webView->failureShownForTesting();
     EXPECT_EQ(web->navigationController()->topViewController(), web.get());
   }
   EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://96110"});

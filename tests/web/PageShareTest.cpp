@@ -110,8 +110,8 @@ TEST_F(PageShareTest, MenuShareFillsTheSheetAndReportsOnlyItsOwnContent) {
 
   sheet->weixpyq(nullptr);
   EXPECT_EQ(ShareService::sharedInstance().shareChannel(), 3);
-  ASSERT_EQ(services::ShareClient::shared().pendingShares().size(), 1u);
-  const Json& params = services::ShareClient::shared().pendingShares()[0].parameters;
+  ASSERT_EQ(services::ShareClient::shared().pendingSharesForTesting().size(), 1u);
+  const Json& params = services::ShareClient::shared().pendingSharesForTesting()[0].parameters;
   EXPECT_EQ(params["url"], page("news.html") + "?id=5");
   EXPECT_EQ(params["wechat"]["forPlatformSubType"], 23);
   // The next share's opener handed no dictionary: nothing of this content goes with it.
@@ -158,7 +158,8 @@ TEST_F(PageShareTest, ForumUploadSendsThePictureAndHandsTheEscapedAddressesToThe
 TEST_F(PageShareTest, ForumUploadRefusalShowsTheMessageAndUnavailableSourcesDoNothing) {
   auto web = open(station.hostUrl("bbs") + "velmora/index.html");
   ASSERT_TRUE(web);
-  ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerController::SourceType::PhotoLibrary, false);
+  ui::ImagePickerController::setSourceTypeAvailableForTesting(ui::ImagePickerController::SourceType::PhotoLibrary,
+                                                              false);
   web->webView->navigate(station.hostUrl("bbs") + "deviceupfile");
   ui::ActionSheet::visibleSheets().at(0)->dismissWithClickedButtonIndex(1, false);
   driver.wait(1);
@@ -246,8 +247,8 @@ TEST_F(ShareServiceTest, TargetsChannelsAndTheEditionsDefaultPicture) {
     services::ShareClient::shared().reset();
     c.share();
     EXPECT_EQ(service.shareChannel(), c.channel);
-    ASSERT_EQ(services::ShareClient::shared().pendingShares().size(), 1u);
-    const auto& sent = services::ShareClient::shared().pendingShares()[0];
+    ASSERT_EQ(services::ShareClient::shared().pendingSharesForTesting().size(), 1u);
+    const auto& sent = services::ShareClient::shared().pendingSharesForTesting()[0];
     EXPECT_EQ(sent.platform, c.platform);
     EXPECT_EQ(sent.parameters["url"], link);
     const std::string picture = sent.parameters["images"][0]["image"];
@@ -255,7 +256,7 @@ TEST_F(ShareServiceTest, TargetsChannelsAndTheEditionsDefaultPicture) {
     EXPECT_EQ(ShareService::platformName(c.platform), c.name);
   }
   service.shareWeibo("t", "c", "not an address", nullptr);
-  EXPECT_TRUE(services::ShareClient::shared().pendingShares().back().parameters["url"].is_null());
+  EXPECT_TRUE(services::ShareClient::shared().pendingSharesForTesting().back().parameters["url"].is_null());
 
   service.shareCopy("标题", "文字", link);
   EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), link);

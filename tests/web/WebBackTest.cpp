@@ -20,7 +20,7 @@ class WebBackTest : public WebWorld {
   void SetUp() override {
     WebWorld::SetUp();
     ui::WebView::setPageFetch(html::pageFetch());
-    shell.setPrintAfterEachCommand(false);
+    shell.setPrintAfterEachCommandForTesting(false);
   }
   void TearDown() override {
     ui::WebView::setPageFetch({});
@@ -119,8 +119,8 @@ TEST_F(WebBackTest, TheOpenMenuShowsItsEdgeOnAWhitePage) {
   // Down the menu's left side, the edge is darker than the page on either side of it.
   int edge = 0;
   for (double y = menu.y() + 10; y < menu.maxY() - 10; y += 4) {
-    const render::Color on = canvas.pixelAtPoint(menu.x() + 0.5, y);
-    const render::Color page = canvas.pixelAtPoint(menu.x() - 4, y);
+    const render::Color on = canvas.pixelAtPointForTesting(menu.x() + 0.5, y);
+    const render::Color page = canvas.pixelAtPointForTesting(menu.x() - 4, y);
     if (on.r < page.r - 0.05) ++edge;
   }
   EXPECT_GT(edge, 10) << "the menu's edge shows against the white page";

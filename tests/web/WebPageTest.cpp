@@ -81,7 +81,7 @@ int darkPixels(const render::Canvas& canvas, const ui::Rect& region) {
   int dark = 0;
   for (double y = region.y(); y < region.maxY(); y += 1)
     for (double x = region.x(); x < region.maxX(); x += 1) {
-      render::Color c = canvas.pixelAtPoint(x, y);
+      render::Color c = canvas.pixelAtPointForTesting(x, y);
       if (c.a > 0.5 && c.r < 0.5 && c.g < 0.5 && c.b < 0.5) ++dark;
     }
   return dark;
@@ -204,7 +204,7 @@ TEST_F(WebPageTest, SessionAnswersNeverReachAPageElsewhere) {
   request_test::signIn("fresh");
   login->done();
   EXPECT_TRUE(second->webView->evaluatedScripts().empty()) << "no answer reached the outside page";
-  EXPECT_EQ(second->webView->loadedRequests().back().url.find("auth="), std::string::npos)
+  EXPECT_EQ(second->webView->loadedRequestsForTesting().back().url.find("auth="), std::string::npos)
       << "nor does the reload sign the outside address";
   ui::Nib::registerController(WebController::kLoginInterfaceFile, {});
 }

@@ -47,7 +47,7 @@ class WebWorld : public UiWorld {
     ShareService::sharedInstance().reset();
     ui::AlertView::resetAll();
     ui::ActionSheet::resetAll();
-    ui::ImagePickerController::resetSources();
+    ui::ImagePickerController::resetSourcesForTesting();
     foundation::UserDefaults::standard().setBool("isCanShowOtherWindow", true);
   }
   void TearDown() override {

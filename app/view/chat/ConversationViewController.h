@@ -53,7 +53,6 @@ class ConversationViewController : public KqMessagesViewController,
   static constexpr double kPictureMaxWidth = 540;
   static constexpr double kPictureMaxHeight = 720;
   static constexpr double kPictureQuality = 0.5;
-  static constexpr const char* kVoiceAction = "/message/postvoice";
 
   ConversationViewController();
   ~ConversationViewController() override;

@@ -20,7 +20,6 @@ class SmsCodeCountdown {
   static constexpr int64_t kCountingTag = 302;
   static constexpr int32_t kSeconds = 60;
   static constexpr const char* kReadyTitle = "获取验证码";
-  static constexpr const char* kCountingFormat = "%d秒后获取";
   static ui::Color readyColor() { return ui::Color::rgb255(51, 181, 117); }
   static ui::Color countingColor() { return ui::Color::rgb255(143, 143, 143); }
 
