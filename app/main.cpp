@@ -71,6 +71,9 @@ void usage() {
       "                  folder, Library/Logs, whose path is printed at start)\n"
       "Without --script the shell reads commands from standard input (in a window too).\n"
       "Screens that nothing in the application opens, for the shell's open NAME [JSON]:");
+  // The help comes before anything registers and the program ends after it: the files that add
+  // those screens are all it registers (registering every file was a third of --help's work).
+  ui::Nib::setRegistrations(&registerOpenableScreens);
   for (const auto& [name, inputs] : OpenableScreens::list())
     std::printf("  open %s %s\n", name.c_str(), inputs.c_str());
 }

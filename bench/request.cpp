@@ -1,7 +1,8 @@
 // The request layer's costs: building and signing a list request, turning a 15-item list reply into
 // ContentModels (against parsing the same bytes alone; goal: at most 1.5 times), one round trip to
 // the station on loopback, and the HTTP client's two paths against bare libcurl on the same
-// kept-alive loopback server (goal: at most 1.5 times each).
+// kept-alive loopback server (goals: at most 1.5 times blocking, 1.2 times asynchronous to the main
+// loop).
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/class/netService/MobService.h"
@@ -221,7 +222,7 @@ int main(int argc, char** argv) {
   bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)", "BM_HttpGetBlocking/real_time",
                  "BM_HttpGetBareLibcurl/real_time", 1.5);
   bench::compare("HTTP GET, asynchronous to the main loop / bare libcurl (same kept-alive connection)",
-                 "BM_HttpGetAsync/real_time", "BM_HttpGetBareLibcurl/real_time", 1.5);
+                 "BM_HttpGetAsync/real_time", "BM_HttpGetBareLibcurl/real_time", 1.2);
   const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(foundation::paths::home(), ec);

@@ -20,21 +20,26 @@ std::string programFolder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-}  // namespace
-
-void* loadLibrary(const std::string& name, std::string& error) {
+void* loadLibraryBinding(const std::string& name, int binding, std::string& error) {
   error.clear();
   for (const std::string& candidate : {programFolder() + name, name}) {
-    if (void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+    if (void* library = ::dlopen(candidate.c_str(), binding | RTLD_LOCAL)) return library;
     const char* reason = ::dlerror();
     if (error.empty() && reason) error = reason;
   }
   return nullptr;
 }
 
+}  // namespace
+
+void* loadLibrary(const std::string& name, std::string& error) { return loadLibraryBinding(name, RTLD_NOW, error); }
+
 void* requireLibrary(const std::string& name) {
   std::string error;
-  void* library = loadLibrary(name, error);
+  // A system library's functions are bound when each is first called: libcurl brings some thirty
+  // libraries, and binding every function of those built for lazy binding at load was a seventh of
+  // its loading, for functions a run mostly never calls.
+  void* library = loadLibraryBinding(name, RTLD_LAZY, error);
   if (library) return library;
   std::fprintf(stderr, "cannot load %s: %s\n", name.c_str(), error.c_str());
   std::abort();

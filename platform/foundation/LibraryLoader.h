@@ -19,7 +19,7 @@ void* librarySymbol(void* library, const char* symbol);
 
 // For a system library the program cannot run without but loads only when first needed: an
 // installation without it ends the process with the loader's reason, as a failed link at start
-// would.
+// would. Its functions (and those of the libraries it brings) are bound as each is first called.
 void* requireLibrary(const std::string& name);
 void* requireSymbolAddress(void* library, const char* symbol);
 

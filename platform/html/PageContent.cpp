@@ -2,23 +2,31 @@
 
 #include "platform/html/HtmlDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <set>
+#include <iterator>
+#include <string_view>
 
 namespace html {
 
 namespace {
 
-// Elements whose content never shows as page text.
-const std::set<std::string> kHidden = {"head",   "script", "style",  "noscript", "template", "title", "iframe",
-                                       "object", "svg",    "select", "textarea", "video",    "audio"};
+// Elements whose content never shows as page text. Tables the compiler lays out: sets made at
+// start cost every start of the program their allocations, pages shown or not.
+constexpr std::string_view kHidden[] = {"head",   "script", "style",  "noscript", "template", "title", "iframe",
+                                        "object", "svg",    "select", "textarea", "video",    "audio"};
 // Elements that begin and end a paragraph of their own.
-const std::set<std::string> kBlocks = {"p",        "div",    "li",      "ul",         "ol",      "dl",     "dt",
-                                       "dd",       "table",  "tr",      "thead",      "tbody",   "tfoot",  "section",
-                                       "article",  "header", "footer",  "nav",        "main",    "aside",  "blockquote",
-                                       "pre",      "form",   "figure",  "figcaption", "address", "center", "hr",
-                                       "fieldset", "legend", "details", "summary",    "body",    "html"};
+constexpr std::string_view kBlocks[] = {
+    "p",    "div",      "li",         "ul",      "ol",      "dl",      "dt",         "dd",      "table",
+    "tr",   "thead",    "tbody",      "tfoot",   "section", "article", "header",     "footer",  "nav",
+    "main", "aside",    "blockquote", "pre",     "form",    "figure",  "figcaption", "address", "center",
+    "hr",   "fieldset", "legend",     "details", "summary", "body",    "html"};
+
+template <size_t N>
+bool isOneOf(const std::string_view (&names)[N], std::string_view tag) {
+  return std::find(std::begin(names), std::end(names), tag) != std::end(names);
+}
 
 bool isHeading(const std::string& tag) { return tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6'; }
 
@@ -93,7 +101,7 @@ class Reader {
       content.blocks.push_back(std::move(poster));
       return;
     }
-    if (kHidden.count(tag)) return;
+    if (isOneOf(kHidden, tag)) return;
     if (tag == "br") {
       flush();
       return;
@@ -115,7 +123,7 @@ class Reader {
     if (tag == "a")
       if (auto href = node.attribute("href")) content.links.push_back({collapsed(node.text()), *href});
     const bool heading = isHeading(tag);
-    const bool block = heading || kBlocks.count(tag) > 0;
+    const bool block = heading || isOneOf(kBlocks, tag);
     const bool outerHeading = heading_;
     if (block) flush();
     if (heading) heading_ = true;

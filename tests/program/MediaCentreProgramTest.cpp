@@ -3,6 +3,7 @@
 #include "program/RunTvapp.h"
 #include "support/ProgramHome.h"
 #include "support/TempDir.h"
+#include "view/common/OpenableScreens.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
@@ -100,6 +101,13 @@ TEST_F(MediaCentreProgramTest, ShellOpensTheMediaCentreWithItsCategories) {
 TEST_F(MediaCentreProgramTest, HelpListsTheScreensTheShellOpens) {
   ASSERT_EQ(program_support::runTvapp({"--help"}, {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")), 0);
   EXPECT_NE(output().find("open MediaCenterController {\"live_catid\""), std::string::npos) << output();
+  // The help registers only the files that add such screens: it lists every screen the program's
+  // whole registration (this process's) has, each with its inputs, and no other.
+  const auto screens = OpenableScreens::list();
+  ASSERT_FALSE(screens.empty());
+  for (const auto& [name, inputs] : screens)
+    EXPECT_NE(output().find("\n  open " + name + " " + inputs + "\n"), std::string::npos) << name << "\n" << output();
+  EXPECT_EQ(count(output(), "\n  open "), screens.size()) << output();
 }
 
 }  // namespace

@@ -27,7 +27,11 @@ ui::Nib::Objects buildSearchController(ui::Responder* owner) {
 }
 
 const std::vector<std::shared_ptr<ContentModel>> kNoSearchRows;
-const Json kNoSearchParams = Json::object();
+// Made the first time it is asked for, not at every start of the program.
+const Json& noSearchParams() {
+  static const Json empty = Json::object();
+  return empty;
+}
 
 }  // namespace
 
@@ -175,7 +179,7 @@ const std::vector<std::shared_ptr<ContentModel>>& SearchController::datas() cons
 
 int64_t SearchController::currentPage() const { return results_ ? results_->currentPage() : 1; }
 
-const Json& SearchController::param() const { return results_ ? results_->param() : kNoSearchParams; }
+const Json& SearchController::param() const { return results_ ? results_->param() : noSearchParams(); }
 
 TVAPP_INTERFACE_REGISTRATIONS(SearchController) {
   ui::Nib::registerBuilder(SearchController::kInterfaceFile, buildSearchController);

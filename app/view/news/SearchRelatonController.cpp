@@ -20,7 +20,11 @@ ui::Nib::Objects buildSearchRelatonController(ui::Responder* owner) {
 }
 
 const std::vector<std::shared_ptr<ContentModel>> kNoRelatedRows;
-const Json kNoRelatedParams = Json::object();
+// Made the first time it is asked for, not at every start of the program.
+const Json& noRelatedParams() {
+  static const Json empty = Json::object();
+  return empty;
+}
 
 }  // namespace
 
@@ -70,7 +74,7 @@ const std::vector<std::shared_ptr<ContentModel>>& SearchRelatonController::datas
 
 int64_t SearchRelatonController::currentPage() const { return results_ ? results_->currentPage() : 1; }
 
-const Json& SearchRelatonController::param() const { return results_ ? results_->param() : kNoRelatedParams; }
+const Json& SearchRelatonController::param() const { return results_ ? results_->param() : noRelatedParams(); }
 
 TVAPP_INTERFACE_REGISTRATIONS(SearchRelatonController) {
   ui::Nib::registerBuilder(SearchRelatonController::kInterfaceFile, buildSearchRelatonController);

@@ -182,7 +182,8 @@ ui::Nib::Objects buildUserCenter(ui::Responder* owner) {
 
 int64_t centreNow() { return static_cast<int64_t>(foundation::now()); }
 
-const Json kSignParams = {{"dosubmit", 1}};
+// Made where it is sent: a JSON object made at start costs every start of the program.
+Json signParams() { return {{"dosubmit", 1}}; }
 
 }  // namespace
 
@@ -321,7 +322,7 @@ void UserCenterController::refrshGold() {
 void UserCenterController::fetchSign() {
   std::weak_ptr<UserCenterController> weak = sharedAs<UserCenterController>();
   FunService::sharedInstance().requestWithInfo(
-      kSignParams, kCheckAction, "POST",
+      signParams(), kCheckAction, "POST",
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();
         if (!self) return;
@@ -357,7 +358,7 @@ void UserCenterController::didTouchSign(ui::Control*) {
   AlertTool::showHUD(std::string());
   std::weak_ptr<UserCenterController> weak = sharedAs<UserCenterController>();
   FunService::sharedInstance().requestWithInfo(
-      kSignParams, kSignAction, "POST",
+      signParams(), kSignAction, "POST",
       [weak](const ResponseModel& reply) {
         if (reply.code() == 0) {
           AlertTool::showSuccessHUD(reply.replyText());
