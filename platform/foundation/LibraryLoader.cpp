@@ -22,21 +22,20 @@ std::string programFolder() {
 
 }  // namespace
 
-void* loadLibrary(const std::string& name, std::string& error) {
-  error.clear();
+Result<void*> loadLibrary(const std::string& name) {
+  std::string error;
   for (const std::string& candidate : {programFolder() + name, name}) {
     if (void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
     const char* reason = ::dlerror();
     if (error.empty() && reason) error = reason;
   }
-  return nullptr;
+  return Error{error};
 }
 
 void* requireLibrary(const std::string& name) {
-  std::string error;
-  void* library = loadLibrary(name, error);
-  if (library) return library;
-  std::fprintf(stderr, "cannot load %s: %s\n", name.c_str(), error.c_str());
+  auto library = loadLibrary(name);
+  if (library) return *library;
+  std::fprintf(stderr, "cannot load %s: %s\n", name.c_str(), library.error().c_str());
   std::abort();
 }
 
@@ -48,8 +47,8 @@ void* requireSymbolAddress(void* library, const char* symbol) {
   std::abort();
 }
 
-void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string& error) {
-  error.clear();
+Result<void*> loadLibrarySymbol(const std::string& name, const char* symbol) {
+  std::string error;
   for (const std::string& candidate : {programFolder() + name, name}) {
     void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -61,7 +60,7 @@ void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string
     error = candidate + " has no " + symbol;
     ::dlclose(library);
   }
-  return nullptr;
+  return Error{error};
 }
 
 }  // namespace foundation
