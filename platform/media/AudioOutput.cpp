@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kDeviceLibraryName = "libtvapp_sound.so";
 constexpr const char* kDeviceEntryName = "tvapp_sound_open_device";
-using OpenDeviceEntry = AudioDevice* (*)(AudioMixFn, void*, char*, size_t);
+using OpenDeviceEntry = foundation::Result<AudioDevice*> (*)(AudioMixFn, void*);
 
 // More than this much sound buffered ahead is a producer that runs away: the oldest goes.
 constexpr double kMostBufferedSeconds = 10.0;
@@ -240,9 +240,9 @@ void AudioOutput::openDevice() {
   auto open = foundation::loadLibrarySymbol(kDeviceLibraryName, kDeviceEntryName);
   std::string error = open.error();
   if (open) {
-    char reason[256] = {0};
-    device.reset(reinterpret_cast<OpenDeviceEntry>(*open)(&mixCallback, this, reason, sizeof reason));
-    error = reason;
+    auto opened = reinterpret_cast<OpenDeviceEntry>(*open)(&mixCallback, this);
+    error = opened.error();
+    if (opened) device.reset(*opened);
   }
   if (device) {
     device_ = std::move(device);

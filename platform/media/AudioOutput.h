@@ -180,7 +180,6 @@ using AudioMixFn = void (*)(void* context, float* out, size_t frames, double ahe
 }  // namespace media
 
 // The sound library's entry, looked up by this name after loading: opens the system's default
-// output for kAudioSampleRate stereo floats, its thread calling `mix`. Null with the reason in
-// `error` (up to `errorSize` bytes) when there is no device.
-extern "C" media::AudioDevice* tvapp_sound_open_device(media::AudioMixFn mix, void* context, char* error,
-                                                       size_t errorSize);
+// output for kAudioSampleRate stereo floats, its thread calling `mix`; the reason when there is no
+// device.
+extern "C" foundation::Result<media::AudioDevice*> tvapp_sound_open_device(media::AudioMixFn mix, void* context);
