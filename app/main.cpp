@@ -315,8 +315,8 @@ bool selectEdition(Options& o) {
 // players use the back end asked for. False when the file cannot be written.
 bool chooseMedia(const Options& o) {
   if (o.audioOut) {
-    if (auto problem = media::AudioOutput::shared().useFile(*o.audioOut)) {
-      std::fprintf(stderr, "tvapp: %s\n", problem->c_str());
+    if (auto used = media::AudioOutput::shared().useFile(*o.audioOut); !used) {
+      std::fprintf(stderr, "tvapp: %s\n", used.error().c_str());
       return false;
     }
   } else {
@@ -360,8 +360,8 @@ void openWindow(const Options& o, shell::Shell& shell) {
   options.title = foundation::jsonString(foundation::Bundle::main().infoDictionary(), "CFBundleDisplayName", "tvapp");
   options.icon = EditionImages::getCurrentBundleImage(kWindowIconName);
   options.placeFile = foundation::paths::join(foundation::paths::preferences(), "window.json");
-  if (auto problem = window::openWindow(options, [&shell] { shell.requestQuit(); })) {
-    std::fprintf(stderr, "tvapp: %s; the shell goes on without a window\n", problem->c_str());
+  if (auto opened = window::openWindow(options, [&shell] { shell.requestQuit(); }); !opened) {
+    std::fprintf(stderr, "tvapp: %s; the shell goes on without a window\n", opened.error().c_str());
     return;
   }
   // Standard input still takes commands; its end leaves the window open until it is closed.

@@ -38,8 +38,9 @@ const RegionTable& tableOf(const std::string& path) {
   auto [it, fresh] = tables.try_emplace(path);
   if (!fresh) return it->second;
   std::string text;
-  auto parsed = foundation::paths::readFile(path, text) ? foundation::parseJson(text) : std::nullopt;
-  if (!parsed || !parsed->is_array()) {
+  const bool read = foundation::paths::readFile(path, text);
+  auto parsed = foundation::parseJson(read ? text : std::string());
+  if (!read || !parsed || !parsed->is_array()) {
     foundation::log::error("station: the region file cannot be read: " + path);
     return it->second;
   }

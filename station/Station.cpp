@@ -143,7 +143,7 @@ std::optional<Json> Station::keptState(const std::string& name) const {
                  name.c_str());
     return std::nullopt;
   }
-  return value;
+  return std::move(*value);
 }
 
 void Station::keepState(const std::string& name, const Json& value) const {

@@ -30,10 +30,15 @@ class Nesting {
 };
 
 // Refuses text that nests too deep (logged, as every refusal of outside JSON).
-void refuseDeepNesting(std::string* error) {
+Error refuseDeepNesting() {
   const std::string reason = "the JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
   log::error(reason + "; it is refused");
-  if (error) *error = reason;
+  return Error{ErrorKind::Malformed, reason};
+}
+
+// The parser's own words for why the text is not JSON: where it stopped and why.
+Error notJson(const std::string& fault) {
+  return Error{ErrorKind::Malformed, fault.empty() ? "the text is not JSON" : fault};
 }
 
 // The library's own builder of a value, stopped where the text nests too deep.
@@ -50,20 +55,13 @@ class DomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
     nesting.shallower();
     return json_sax_dom_parser::end_array();
   }
-  Nesting nesting;
-};
-
-// The parser's own words for why the text is not JSON.
-void nameTheFault(std::string_view text, std::string* error) {
-  if (!error) return;
-  // Parsed again only to name the fault; the parser says where it stopped and why.
-  try {
-    [[maybe_unused]] const Json reparsed = Json::parse(text.begin(), text.end());
-    *error = "the text is not JSON";
-  } catch (const Json::exception& e) {
-    *error = e.what();
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex) {
+    fault = ex.what();
+    return json_sax_dom_parser::parse_error(position, token, ex);
   }
-}
+  Nesting nesting;
+  std::string fault;
+};
 
 // Builds the value from the parser's events as the library's own builder does, but hands each
 // element of the array at the path out instead of adding it. Texts and keys are moved out of the
@@ -98,7 +96,11 @@ class HandingOutBuilder {
   bool end_array() { return close(); }
 
   Nesting nesting;
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    fault = ex.what();
+    return false;
+  }
+  std::string fault;
 
  private:
   // An open array or object: where it is, whether it lies on the path, whether it belongs to an
@@ -183,28 +185,20 @@ class HandingOutBuilder {
 
 }  // namespace
 
-std::optional<Json> parseJson(std::string_view text, std::string* error) {
+Result<Json> parseJson(std::string_view text) {
   Json value;
   DomBuilder builder(value);
   if (Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, /*strict=*/true))
     return value;
-  if (builder.nesting.tooDeep())
-    refuseDeepNesting(error);
-  else
-    nameTheFault(text, error);
-  return std::nullopt;
+  return builder.nesting.tooDeep() ? refuseDeepNesting() : notJson(builder.fault);
 }
 
-std::optional<Json> parseJsonHandingOut(std::string_view text, const std::vector<JsonPathStep>& path,
-                                        const std::function<void(Json&& element)>& element, std::string* error) {
+Result<Json> parseJsonHandingOut(std::string_view text, const std::vector<JsonPathStep>& path,
+                                 const std::function<void(Json&& element)>& element) {
   HandingOutBuilder builder(path, element);
   if (Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, /*strict=*/true))
     return std::move(builder.root());
-  if (builder.nesting.tooDeep())
-    refuseDeepNesting(error);
-  else
-    nameTheFault(text, error);
-  return std::nullopt;
+  return builder.nesting.tooDeep() ? refuseDeepNesting() : notJson(builder.fault);
 }
 
 std::string toCompactJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }

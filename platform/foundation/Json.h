@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -17,10 +19,10 @@ namespace foundation {
 // mapping) recurses once per level: a value nested thousands deep would overflow the stack there.
 constexpr size_t kMaxJsonDepth = 256;
 
-// Parses UTF-8 JSON text; a bare value at top level is accepted. Absent when the text is not JSON
-// or nests deeper than kMaxJsonDepth (that refusal is logged); `error`, when given, receives a
-// readable reason. Every reader of outside JSON parses through here.
-std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr);
+// Parses UTF-8 JSON text; a bare value at top level is accepted. Fails Malformed, with a readable
+// reason, when the text is not JSON or nests deeper than kMaxJsonDepth (that refusal is logged).
+// Every reader of outside JSON parses through here.
+Result<Json> parseJson(std::string_view text);
 
 // Compact text form, as the signature and the wire use it. Never throws: invalid UTF-8 is replaced.
 std::string toCompactJson(const Json& value);

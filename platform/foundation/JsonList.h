@@ -18,9 +18,8 @@ using JsonPathStep = std::variant<std::string, size_t>;
 // handed to `element`, in order, as soon as it has been read, and is not kept: that array is left
 // empty in the value returned. A reply whose bulk is one long list then never holds the whole
 // list's tree, only one element's at a time. When the text turns out not to be JSON, the elements
-// handed so far belong to no value: absent is returned, as from parseJson.
-std::optional<Json> parseJsonHandingOut(std::string_view text, const std::vector<JsonPathStep>& path,
-                                        const std::function<void(Json&& element)>& element,
-                                        std::string* error = nullptr);
+// handed so far belong to no value: it fails as parseJson does.
+Result<Json> parseJsonHandingOut(std::string_view text, const std::vector<JsonPathStep>& path,
+                                 const std::function<void(Json&& element)>& element);
 
 }  // namespace foundation

@@ -20,28 +20,27 @@ std::string programFolder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void* loadLibraryBinding(const std::string& name, int binding, std::string& error) {
-  error.clear();
+Result<void*> loadLibraryBinding(const std::string& name, int binding) {
+  std::string error;
   for (const std::string& candidate : {programFolder() + name, name}) {
     if (void* library = ::dlopen(candidate.c_str(), binding | RTLD_LOCAL)) return library;
     const char* reason = ::dlerror();
     if (error.empty() && reason) error = reason;
   }
-  return nullptr;
+  return Error{error};
 }
 
 }  // namespace
 
-void* loadLibrary(const std::string& name, std::string& error) { return loadLibraryBinding(name, RTLD_NOW, error); }
+Result<void*> loadLibrary(const std::string& name) { return loadLibraryBinding(name, RTLD_NOW); }
 
 void* requireLibrary(const std::string& name) {
-  std::string error;
   // A system library's functions are bound when each is first called: libcurl brings some thirty
   // libraries, and binding every function of those built for lazy binding at load was a seventh of
   // its loading, for functions a run mostly never calls.
-  void* library = loadLibraryBinding(name, RTLD_LAZY, error);
-  if (library) return library;
-  std::fprintf(stderr, "cannot load %s: %s\n", name.c_str(), error.c_str());
+  auto library = loadLibraryBinding(name, RTLD_LAZY);
+  if (library) return *library;
+  std::fprintf(stderr, "cannot load %s: %s\n", name.c_str(), library.error().c_str());
   std::abort();
 }
 
@@ -53,8 +52,8 @@ void* requireSymbolAddress(void* library, const char* symbol) {
   std::abort();
 }
 
-void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string& error) {
-  error.clear();
+Result<void*> loadLibrarySymbol(const std::string& name, const char* symbol) {
+  std::string error;
   for (const std::string& candidate : {programFolder() + name, name}) {
     void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -66,7 +65,7 @@ void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string
     error = candidate + " has no " + symbol;
     ::dlclose(library);
   }
-  return nullptr;
+  return Error{error};
 }
 
 }  // namespace foundation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
+
 #include <string>
 
 namespace foundation {
@@ -7,12 +9,12 @@ namespace foundation {
 // Finds `symbol` in the shared library named `name`, which the program loads only when it needs it
 // (so that a start does not load what the library pulls in). Looked for in the running program's
 // folder, where the build and an installation put it, then by name (a program that links it, such
-// as a test, has it loaded already). Answers null with the loader's reason in `error`.
-void* loadLibrarySymbol(const std::string& name, const char* symbol, std::string& error);
+// as a test, has it loaded already). Fails with the loader's reason.
+Result<void*> loadLibrarySymbol(const std::string& name, const char* symbol);
 
-// Loads the shared library named `name` the same way and answers its handle (null with the reason in
-// `error`). It stays loaded for the life of the process.
-void* loadLibrary(const std::string& name, std::string& error);
+// Loads the shared library named `name` the same way and answers its handle, or fails with the
+// loader's reason. It stays loaded for the life of the process.
+Result<void*> loadLibrary(const std::string& name);
 
 // The address of `symbol` in a library loadLibrary() answered; null when it has none.
 void* librarySymbol(void* library, const char* symbol);

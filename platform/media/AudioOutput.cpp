@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kDeviceLibraryName = "libtvapp_sound.so";
 constexpr const char* kDeviceEntryName = "tvapp_sound_open_device";
-using OpenDeviceEntry = AudioDevice* (*)(AudioMixFn, void*, char*, size_t);
+using OpenDeviceEntry = foundation::Result<AudioDevice*> (*)(AudioMixFn, void*);
 
 // More than this much sound buffered ahead is a producer that runs away: the oldest goes.
 constexpr double kMostBufferedSeconds = 10.0;
@@ -167,15 +167,15 @@ void AudioOutput::useSystem() {
   kind_ = Kind::System;
 }
 
-std::optional<std::string> AudioOutput::useFile(const std::string& path) {
+foundation::Result<void> AudioOutput::useFile(const std::string& path) {
   close();
   kind_ = Kind::None;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+  if (!file) return foundation::Error{"cannot write " + path + ": " + std::strerror(errno)};
   const auto header = waveHeader(0);
   if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
     std::fclose(file);
-    return "cannot write " + path;
+    return foundation::Error{"cannot write " + path};
   }
   std::fflush(file);
   kind_ = Kind::File;
@@ -185,7 +185,7 @@ std::optional<std::string> AudioOutput::useFile(const std::string& path) {
   fileStart_ = steadySeconds();
   fileStop_ = false;
   fileThread_ = std::thread([this] { writeFileLoop(); });
-  return std::nullopt;
+  return {};
 }
 
 void AudioOutput::close() {
@@ -231,14 +231,13 @@ bool AudioOutput::takesSound() {
 }
 
 void AudioOutput::openDevice() {
-  std::string error;
   std::unique_ptr<AudioDevice> device;
-  auto open =
-      reinterpret_cast<OpenDeviceEntry>(foundation::loadLibrarySymbol(kDeviceLibraryName, kDeviceEntryName, error));
+  auto open = foundation::loadLibrarySymbol(kDeviceLibraryName, kDeviceEntryName);
+  std::string error = open.error();
   if (open) {
-    char reason[256] = {0};
-    device.reset(open(&mixCallback, this, reason, sizeof reason));
-    error = reason;
+    auto opened = reinterpret_cast<OpenDeviceEntry>(*open)(&mixCallback, this);
+    error = opened.error();
+    if (opened) device.reset(*opened);
   }
   if (device) {
     device_ = std::move(device);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <atomic>
@@ -103,8 +104,8 @@ class AudioOutput {
   // screen goes on meanwhile). Without a device the sound is dropped, with one log line.
   void useSystem();
   // A WAV file (16-bit PCM, stereo, kAudioSampleRate) of what is heard from now on; its sizes are
-  // kept up to date while it grows. The reason when the file cannot be written.
-  [[nodiscard]] std::optional<std::string> useFile(const std::string& path);
+  // kept up to date while it grows. Fails with the reason when the file cannot be written.
+  foundation::Result<void> useFile(const std::string& path);
   Kind kind() const { return kind_; }
   // Writes what is left and closes the output (the program's end). Nothing is heard afterwards.
   void close();
@@ -169,8 +170,8 @@ class AudioOutput {
 };
 
 // A whole short sound file decoded to interleaved stereo at kAudioSampleRate by the media library
-// (loaded on first use). The reason when it cannot be read.
-[[nodiscard]] std::optional<std::string> decodeSoundFile(const std::string& path, std::vector<float>& samples);
+// (loaded on first use), or the reason it cannot be read.
+foundation::Result<std::vector<float>> decodeSoundFile(const std::string& path);
 
 // The sound library's mixer callback: `frames` frames of what is heard `ahead` seconds from now.
 using AudioMixFn = void (*)(void* context, float* out, size_t frames, double ahead);
@@ -178,7 +179,6 @@ using AudioMixFn = void (*)(void* context, float* out, size_t frames, double ahe
 }  // namespace media
 
 // The sound library's entry, looked up by this name after loading: opens the system's default
-// output for kAudioSampleRate stereo floats, its thread calling `mix`. Null with the reason in
-// `error` (up to `errorSize` bytes) when there is no device.
-extern "C" media::AudioDevice* tvapp_sound_open_device(media::AudioMixFn mix, void* context, char* error,
-                                                       size_t errorSize);
+// output for kAudioSampleRate stereo floats, its thread calling `mix`; the reason when there is no
+// device.
+extern "C" foundation::Result<media::AudioDevice*> tvapp_sound_open_device(media::AudioMixFn mix, void* context);

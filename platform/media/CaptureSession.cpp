@@ -60,12 +60,12 @@ struct ZbarLibrary {
 // once in the log; the camera and everything else keep working.
 const ZbarLibrary* zbarLibrary() {
   static const std::optional<ZbarLibrary> library = []() -> std::optional<ZbarLibrary> {
-    std::string error;
-    void* handle = foundation::loadLibrary("libzbar.so.0", error);
-    if (!handle) {
-      foundation::log::error("the code scanner's library cannot be loaded, no codes are found: " + error);
+    auto loaded = foundation::loadLibrary("libzbar.so.0");
+    if (!loaded) {
+      foundation::log::error("the code scanner's library cannot be loaded, no codes are found: " + loaded.error());
       return std::nullopt;
     }
+    void* handle = *loaded;
     ZbarLibrary z{};
     bool complete = true;
     auto bind = [&](auto& slot, const char* symbol) {
@@ -351,13 +351,10 @@ void CaptureDevice::requestAccessForMediaType(MediaType type, std::function<void
   }).detach();
 }
 
-bool CaptureDevice::lockForConfiguration(std::string* error) {
-  if (locked_) {
-    if (error) *error = "the device is already locked";
-    return false;
-  }
+foundation::Result<void> CaptureDevice::lockForConfiguration() {
+  if (locked_) return foundation::Error{"the device is already locked"};
   locked_ = true;
-  return true;
+  return {};
 }
 
 bool CaptureDevice::mayChange(const char* what) const {

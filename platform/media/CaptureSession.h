@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/View.h"
@@ -147,7 +148,8 @@ class CaptureDevice {
 
   MediaType mediaType() const { return type_; }
   CaptureDevicePosition position() const { return position_; }
-  bool lockForConfiguration(std::string* error = nullptr);
+  // Fails while another configuration holds the device.
+  foundation::Result<void> lockForConfiguration();
   void unlockForConfiguration() { locked_ = false; }
   bool isLockedForTesting() const { return locked_; }
 

@@ -71,11 +71,8 @@ std::vector<AssetTrack> URLAsset::tracksWithMediaType(MediaType type) const {
 
 // --- Composition ---------------------------------------------------------------------------------
 
-bool CompositionTrack::insertTimeRange(const TimeRange& range, const AssetTrack& track, Time at, std::string* error) {
-  auto fail = [error](std::string why) {
-    if (error) *error = std::move(why);
-    return false;
-  };
+foundation::Result<void> CompositionTrack::insertTimeRange(const TimeRange& range, const AssetTrack& track, Time at) {
+  auto fail = [](std::string why) { return foundation::Error{std::move(why)}; };
   if (track.mediaType != type_) return fail("the track holds another kind of media");
   if (!range.start.isNumeric() || !range.duration.isNumeric() || !at.isNumeric())
     return fail("the range is not a time");
@@ -87,7 +84,7 @@ bool CompositionTrack::insertTimeRange(const TimeRange& range, const AssetTrack&
   // its end; the missing moment shows the last picture.
   segments_.push_back(Segment{track.path, start, length, at.seconds()});
   end_ = std::max(end_, at.seconds() + length);
-  return true;
+  return {};
 }
 
 double CompositionTrack::end() const { return end_; }
@@ -194,11 +191,8 @@ void AssetExportSession::exportAsynchronouslyWithCompletionHandler(std::function
 
 // --- Pictures ------------------------------------------------------------------------------------
 
-std::shared_ptr<ui::Image> AssetImageGenerator::copyCGImageAtTime(Time time, Time* actualTime, std::string* error) {
-  auto fail = [error](std::string why) -> std::shared_ptr<ui::Image> {
-    if (error) *error = std::move(why);
-    return nullptr;
-  };
+foundation::Result<std::shared_ptr<ui::Image>> AssetImageGenerator::copyCGImageAtTime(Time time, Time* actualTime) {
+  auto fail = [](std::string why) { return foundation::Error{std::move(why)}; };
   if (!asset_ || !asset_->isReadable()) return fail(asset_ ? asset_->error() : "no asset");
   if (asset_->tracksWithMediaType(MediaType::Video).empty()) return fail("the asset has no video track");
   VideoCodec* codec = videoCodec();

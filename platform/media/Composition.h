@@ -68,9 +68,9 @@ class CompositionTrack {
   CompositionTrack(MediaType type, int trackID) : type_(type), trackID_(trackID) {}
   MediaType mediaType() const { return type_; }
   int trackID() const { return trackID_; }
-  // Places the range of the source track at the time (after what the track holds); false with the
+  // Places the range of the source track at the time (after what the track holds); fails with the
   // reason when it cannot.
-  bool insertTimeRange(const TimeRange& range, const AssetTrack& track, Time at, std::string* error = nullptr);
+  foundation::Result<void> insertTimeRange(const TimeRange& range, const AssetTrack& track, Time at);
   AffineTransform preferredTransform() const { return transform_; }
   void setPreferredTransform(AffineTransform transform) { transform_ = transform; }
   const std::vector<Segment>& segments() const { return segments_; }
@@ -168,8 +168,8 @@ class AssetImageGenerator {
   explicit AssetImageGenerator(std::shared_ptr<URLAsset> asset) : asset_(std::move(asset)) {}
   void setAppliesPreferredTrackTransform(bool value) { upright_ = value; }
   void setApertureMode(std::string mode) { aperture_ = std::move(mode); }
-  // The picture on show at the time; null with the reason in `error`.
-  std::shared_ptr<ui::Image> copyCGImageAtTime(Time time, Time* actualTime = nullptr, std::string* error = nullptr);
+  // The picture on show at the time, or the reason there is none.
+  foundation::Result<std::shared_ptr<ui::Image>> copyCGImageAtTime(Time time, Time* actualTime = nullptr);
 
  private:
   std::shared_ptr<URLAsset> asset_;

@@ -17,7 +17,7 @@ constexpr const char* kLibraryName = "libtvapp_media.so";
 constexpr const char* kEntryName = "tvapp_media_make_ffmpeg_source";
 constexpr const char* kSoundEntryName = "tvapp_media_decode_sound";
 using Entry = ItemSource* (*)(const std::weak_ptr<PlayerItem>*, const char*);
-using SoundEntry = bool (*)(const char*, std::vector<float>*, std::string*);
+using SoundEntry = foundation::Result<std::vector<float>> (*)(const char*);
 
 // Without the library every item fails at open, readably.
 class UnavailableSource final : public ItemSource {
@@ -43,28 +43,30 @@ class UnavailableSource final : public ItemSource {
 std::unique_ptr<ItemSource> makeFFmpegSource(std::weak_ptr<PlayerItem> item, const std::string& url) {
   static std::once_flag once;
   static Entry entry = nullptr;
-  static std::string error;
   std::call_once(once, [] {
-    entry = reinterpret_cast<Entry>(foundation::loadLibrarySymbol(kLibraryName, kEntryName, error));
-    if (!entry) foundation::log::error("the media decoding library cannot be loaded: " + error);
+    auto loaded = foundation::loadLibrarySymbol(kLibraryName, kEntryName);
+    if (loaded)
+      entry = reinterpret_cast<Entry>(*loaded);
+    else
+      foundation::log::error("the media decoding library cannot be loaded: " + loaded.error());
   });
   if (entry)
     if (ItemSource* source = entry(&item, url.c_str())) return std::unique_ptr<ItemSource>(source);
   return std::make_unique<UnavailableSource>(std::move(item), "The media decoding library cannot be loaded.");
 }
 
-std::optional<std::string> decodeSoundFile(const std::string& path, std::vector<float>& samples) {
+foundation::Result<std::vector<float>> decodeSoundFile(const std::string& path) {
   static std::once_flag once;
   static SoundEntry entry = nullptr;
-  static std::string error;
   std::call_once(once, [] {
-    entry = reinterpret_cast<SoundEntry>(foundation::loadLibrarySymbol(kLibraryName, kSoundEntryName, error));
-    if (!entry) foundation::log::error("the media decoding library cannot be loaded: " + error);
+    auto loaded = foundation::loadLibrarySymbol(kLibraryName, kSoundEntryName);
+    if (loaded)
+      entry = reinterpret_cast<SoundEntry>(*loaded);
+    else
+      foundation::log::error("the media decoding library cannot be loaded: " + loaded.error());
   });
-  if (!entry) return "the media decoding library cannot be loaded";
-  std::string problem;
-  if (entry(path.c_str(), &samples, &problem)) return std::nullopt;
-  return problem;
+  if (!entry) return foundation::Error{"the media decoding library cannot be loaded"};
+  return entry(path.c_str());
 }
 
 }  // namespace media

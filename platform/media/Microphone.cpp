@@ -75,24 +75,24 @@ Microphone::~Microphone() { stop(); }
 
 uint64_t Microphone::headerSize(FileFormat format) { return format == FileFormat::Caf ? kCafDataStart : kWaveHeader; }
 
-std::optional<std::string> Microphone::startRecording(const std::string& path, FileFormat format) {
+foundation::Result<void> Microphone::startRecording(const std::string& path, FileFormat format) {
   stop();
   path_ = path;
   format_ = format;
   samples_ = 0;
   file_.open(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-  if (!file_) return "cannot write the recording to " + path;
+  if (!file_) return foundation::Error{"cannot write the recording to " + path};
   std::string header = format == FileFormat::Caf ? cafHeader(0, sampleRate_) : waveHeader(0, sampleRate_);
   file_.write(header.data(), static_cast<std::streamsize>(header.size()));
   if (!file_) {
     file_.close();
-    return "cannot write the recording to " + path;
+    return foundation::Error{"cannot write the recording to " + path};
   }
   started_ = foundation::Clock::current().monotonic();
   recording_ = true;
   timer_ = foundation::RunLoop::main().scheduleTimer(
       kWriteInterval, true, [this](foundation::Timer&) { writeUpTo(currentTime()); }, foundation::RunLoopMode::Common);
-  return std::nullopt;
+  return {};
 }
 
 double Microphone::currentTime() const {

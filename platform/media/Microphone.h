@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <cstdint>
@@ -36,9 +37,9 @@ class Microphone {
   Microphone(const Microphone&) = delete;
   Microphone& operator=(const Microphone&) = delete;
 
-  // Starts a new recording at the path (replacing the file). An error text when the file cannot
-  // be written.
-  [[nodiscard]] std::optional<std::string> startRecording(const std::string& path, FileFormat format = FileFormat::Caf);
+  // Starts a new recording at the path (replacing the file). Fails with the reason when the file
+  // cannot be written.
+  foundation::Result<void> startRecording(const std::string& path, FileFormat format = FileFormat::Caf);
   // Writes the samples up to now and closes the file with its sizes set. Harmless when idle.
   void stop();
   bool isRecording() const { return recording_; }

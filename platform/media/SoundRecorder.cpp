@@ -58,8 +58,8 @@ bool SoundRecorder::record() {
   microphone_ = std::make_unique<Microphone>(settings_.sampleRate);
   const std::string target = pcm ? path_ : pcmPathFor(path_);
   const auto format = pcm && !isWaveFile(path_) ? Microphone::FileFormat::Caf : Microphone::FileFormat::Wave;
-  if (auto error = microphone_->startRecording(target, format)) {
-    foundation::log::error(*error);
+  if (auto started = microphone_->startRecording(target, format); !started) {
+    foundation::log::error(started.error());
     microphone_.reset();
     return false;
   }

@@ -38,10 +38,10 @@ void SystemSound::hear(const std::string& path) {
   if (output.kind() == AudioOutput::Kind::None) return;
   auto decoded = decoded_.find(path);
   if (decoded == decoded_.end()) {
-    std::vector<float> samples;
     // A file that cannot be read is said once and then stays silent.
-    if (auto problem = decodeSoundFile(path, samples)) foundation::log::error("system sound: " + *problem);
-    decoded = decoded_.emplace(path, std::move(samples)).first;
+    auto samples = decodeSoundFile(path);
+    if (!samples) foundation::log::error("system sound: " + samples.error());
+    decoded = decoded_.emplace(path, std::move(samples).valueOr({})).first;
   }
   output.playCue(decoded->second);
 }

@@ -13,12 +13,10 @@ VideoCodec* videoCodec() {
   static std::once_flag once;
   static VideoCodec* codec = nullptr;
   std::call_once(once, [] {
-    std::string error;
     using Entry = VideoCodec* (*)();
-    auto entry =
-        reinterpret_cast<Entry>(foundation::loadLibrarySymbol("libtvapp_media.so", "tvapp_media_video_codec", error));
-    if (entry) codec = entry();
-    if (!codec) foundation::log::error("the media encoding library cannot be loaded: " + error);
+    auto entry = foundation::loadLibrarySymbol("libtvapp_media.so", "tvapp_media_video_codec");
+    if (entry) codec = reinterpret_cast<Entry>(*entry)();
+    if (!codec) foundation::log::error("the media encoding library cannot be loaded: " + entry.error());
   });
   return codec;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Result.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/CookieJar.h"
@@ -61,6 +62,16 @@ std::string transportErrorText(CURLcode code, const char* detail) {
       return text;
     }
   }
+}
+
+// What a request that could not be made tells its caller.
+Failure failureOf(foundation::ErrorKind kind) {
+  switch (kind) {
+    case foundation::ErrorKind::Malformed: return Failure::BadAddress;
+    case foundation::ErrorKind::Io: return Failure::File;
+    case foundation::ErrorKind::Failed: break;
+  }
+  return Failure::Other;
 }
 
 Failure failureKind(CURLcode code) {
@@ -427,24 +438,18 @@ struct HttpClient::Impl {
 
   // ---- Requests ----------------------------------------------------------------------------------
 
-  // Sets up the easy handle (taken from the pool, or new); false with the error text when the
-  // request cannot be made.
-  bool prepare(Transfer& t, std::string& error, Failure& failure) {
-    failure = Failure::Other;
+  // Sets up the easy handle (taken from the pool, or new); fails with the error text when the
+  // request cannot be made: Malformed for an address it does not send to, Io for a download file
+  // it cannot write.
+  foundation::Result<void> prepare(Transfer& t) {
     HttpRequest& r = t.request;
     // Only absolute web addresses are sent; a relative one (a host not set yet) is refused here
     // rather than guessed at.
     const std::string scheme = foundation::toLower(r.url.substr(0, 8));
-    if (!foundation::startsWith(scheme, "http://") && !foundation::startsWith(scheme, "https://")) {
-      error = "unsupported URL";
-      failure = Failure::BadAddress;
-      return false;
-    }
+    if (!foundation::startsWith(scheme, "http://") && !foundation::startsWith(scheme, "https://"))
+      return foundation::Error{foundation::ErrorKind::Malformed, "unsupported URL"};
     if (!t.easy) t.easy = curl().easy_init();
-    if (!t.easy) {
-      error = "The request could not be created.";
-      return false;
-    }
+    if (!t.easy) return foundation::Error{"The request could not be created."};
     CURL* e = t.easy;
     curl().easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -485,12 +490,10 @@ struct HttpClient::Impl {
       t.file = std::fopen(t.tempPath.c_str(), "wb");
       if (!t.file) {
         t.tempPath.clear();
-        error = "The file could not be written.";
-        failure = Failure::File;
-        return false;
+        return foundation::Error{foundation::ErrorKind::Io, "The file could not be written."};
       }
     }
-    return true;
+    return {};
   }
 
   // Header values never carry line breaks; an empty value needs curl's "Name;" form to be sent.
@@ -608,12 +611,10 @@ struct HttpClient::Impl {
   // answered with its error.
   void admit(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& active, Answers& answers) {
     t->easy = takeEasy();
-    std::string error;
-    Failure failure = Failure::None;
-    if (!prepare(*t, error, failure)) {
+    if (auto prepared = prepare(*t); !prepared) {
       HttpResult failed;
-      failed.error = std::move(error);
-      failed.failure = failure;
+      failed.error = prepared.error();
+      failed.failure = failureOf(prepared.kind());
       settle(std::move(t), std::move(failed), answers);
       return;
     }
@@ -812,11 +813,12 @@ HttpResult HttpClient::sendBlocking(HttpRequest request) {
   t.blocking = true;
   t.easy = impl_->takeEasy();
   HttpResult result;
-  std::string error;
-  if (!impl_->prepare(t, error, result.failure))
-    result.error = error;
-  else
+  if (auto prepared = impl_->prepare(t); !prepared) {
+    result.error = prepared.error();
+    result.failure = failureOf(prepared.kind());
+  } else {
     result = impl_->finish(t, curl().easy_perform(t.easy));
+  }
   // The handle goes back to the pool before the buffers it points into are freed.
   impl_->returnEasy(std::exchange(t.easy, nullptr));
   return result;

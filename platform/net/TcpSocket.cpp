@@ -194,17 +194,14 @@ TcpSocket::~TcpSocket() { impl_->shutdown(); }
 
 void TcpSocket::setCallbacks(Callbacks callbacks) { impl_->callbacks = std::move(callbacks); }
 
-bool TcpSocket::connect(const std::string& host, uint16_t port, std::string* error) {
+foundation::Result<void> TcpSocket::connect(const std::string& host, uint16_t port) {
   auto& d = *impl_;
   std::shared_ptr<Connection> conn;
   {
     std::lock_guard lock(d.mutex);
-    if (host.empty() || d.state != State::Disconnected) {
-      if (error)
-        *error = host.empty() ? "Invalid host parameter (empty)"
-                              : "Attempting to connect while connected or accepting connections";
-      return false;
-    }
+    if (host.empty() || d.state != State::Disconnected)
+      return foundation::Error{host.empty() ? "Invalid host parameter (empty)"
+                                            : "Attempting to connect while connected or accepting connections"};
     conn = std::make_shared<Connection>(d.io);
     conn->host = host;
     conn->port = port;
@@ -212,7 +209,7 @@ bool TcpSocket::connect(const std::string& host, uint16_t port, std::string* err
     d.state = State::Connecting;
   }
   asio::post(d.io, [&d, conn] { d.startConnect(conn); });
-  return true;
+  return {};
 }
 
 void TcpSocket::readData(long tag) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,8 +40,8 @@ class TcpSocket {
 
   void setCallbacks(Callbacks callbacks);
 
-  // Starts a connection (no time-out). False, with the reason in `error`, when refused at once.
-  [[nodiscard]] bool connect(const std::string& host, uint16_t port, std::string* error = nullptr);
+  // Starts a connection (no time-out). Fails, with the reason, when refused at once.
+  foundation::Result<void> connect(const std::string& host, uint16_t port);
   // Asks for incoming data, without a time-out: whatever arrives is handed to didRead, with this
   // tag, until the connection ends. Called while connecting, it applies once the connection is open.
   void readData(long tag);

@@ -23,9 +23,11 @@ bool renderApplicationToPngOnDemand(const std::string& path) {
   static std::once_flag once;
   static Entry entry = nullptr;
   std::call_once(once, [] {
-    std::string error;
-    entry = reinterpret_cast<Entry>(foundation::loadLibrarySymbol(kLibraryName, kEntryName, error));
-    if (!entry) foundation::log::error("the drawing library cannot be loaded: " + error);
+    auto loaded = foundation::loadLibrarySymbol(kLibraryName, kEntryName);
+    if (loaded)
+      entry = reinterpret_cast<Entry>(*loaded);
+    else
+      foundation::log::error("the drawing library cannot be loaded: " + loaded.error());
   });
   return entry && entry(path.c_str());
 }
@@ -34,9 +36,11 @@ std::shared_ptr<ui::Image> snapshotViewOnDemand(const ui::View& view) {
   static std::once_flag once;
   static SnapshotEntry entry = nullptr;
   std::call_once(once, [] {
-    std::string error;
-    entry = reinterpret_cast<SnapshotEntry>(foundation::loadLibrarySymbol(kLibraryName, kSnapshotEntryName, error));
-    if (!entry) foundation::log::error("the drawing library cannot be loaded: " + error);
+    auto loaded = foundation::loadLibrarySymbol(kLibraryName, kSnapshotEntryName);
+    if (loaded)
+      entry = reinterpret_cast<SnapshotEntry>(*loaded);
+    else
+      foundation::log::error("the drawing library cannot be loaded: " + loaded.error());
   });
   std::shared_ptr<ui::Image> picture;
   if (entry && entry(&view, &picture)) return picture;

@@ -188,40 +188,35 @@ struct Resolved {
   std::vector<Resolved> children;
 };
 
-bool resolve(const Predicate::Node& node, const EntityDescription& entity, Resolved& out, std::string& error) {
+Result<void> resolve(const Predicate::Node& node, const EntityDescription& entity, Resolved& out) {
   out.op = node.op;
   using Op = Predicate::Op;
   switch (node.op) {
-    case Op::True: return true;
+    case Op::True: return {};
     case Op::And:
     case Op::Or:
     case Op::Not:
       for (const auto& child : node.children) {
         out.children.emplace_back();
-        if (!resolve(*child, entity, out.children.back(), error)) return false;
+        if (auto r = resolve(*child, entity, out.children.back()); !r) return r;
       }
-      return true;
+      return {};
     default: break;
   }
   auto index = entity.indexOf(node.field);
-  if (!index) {
-    error = entity.name() + " has no field \"" + node.field + "\"";
-    return false;
-  }
+  if (!index) return Error{entity.name() + " has no field \"" + node.field + "\""};
   out.field = *index;
   FieldType type = entity.fields()[*index].type;
   // Operands keep their own value (a fraction compared with an integer field stays a fraction);
   // only their kind must fit the field's.
   for (const Value& v : node.values) {
     bool fits = isUnset(v) || (type == FieldType::Text) == std::holds_alternative<std::string>(v);
-    if (!fits) {
-      error =
-          describe(v) + " cannot be compared with the " + toString(type) + " field " + entity.name() + "." + node.field;
-      return false;
-    }
+    if (!fits)
+      return Error{describe(v) + " cannot be compared with the " + toString(type) + " field " + entity.name() + "." +
+                   node.field};
     out.values.push_back(v);
   }
-  return true;
+  return {};
 }
 
 // Comparisons with an unset field give SQL's NULL, which WHERE, AND and OR treat as false, as the
@@ -558,22 +553,17 @@ void ObjectStore::close() {
 }
 
 Result<void> ObjectStore::declare(const EntityDescription& entity) {
-  std::string error;
-  if (!table(entity, error)) return Error{error};
+  if (auto t = table(entity); !t) return t.failure();
   return {};
 }
 
-std::shared_ptr<Table> ObjectStore::table(const EntityDescription& entity, std::string& error) {
+Result<std::shared_ptr<Table>> ObjectStore::table(const EntityDescription& entity) {
   auto found = tables_.find(entity.name());
   if (found != tables_.end()) {
     if (sameFields(*found->second->entity, entity)) return found->second;
-    error = failure("entity " + entity.name() + " is used with fields other than those it was declared with").message;
-    return nullptr;
+    return failure("entity " + entity.name() + " is used with fields other than those it was declared with");
   }
-  if (auto problem = entity.problem(); !problem.empty()) {
-    error = failure(problem).message;
-    return nullptr;
-  }
+  if (auto problem = entity.problem(); !problem.empty()) return failure(problem);
   auto t = std::make_shared<Table>();
   t->entity = std::make_shared<const EntityDescription>(entity);
   std::string name = quoted(entity.name());
@@ -591,10 +581,8 @@ std::shared_ptr<Table> ObjectStore::table(const EntityDescription& entity, std::
   t->deleteRowSql = "DELETE FROM " + name + " WHERE " + kRowId + " = ?";
   t->deleteBelowSql = "DELETE FROM " + name + " WHERE " + kRowId + " < ?";
   if (db_) {
-    if (auto r = createOrMigrate(*t); !r) {
-      error = failure("could not prepare the table of " + entity.name() + " in " + path_ + ": " + r.error()).message;
-      return nullptr;
-    }
+    if (auto r = createOrMigrate(*t); !r)
+      return failure("could not prepare the table of " + entity.name() + " in " + path_ + ": " + r.error());
   }
   tables_[entity.name()] = t;
   return t;
@@ -690,9 +678,9 @@ ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t i
 }
 
 ObjectRef ObjectStore::create(const EntityDescription& entity) {
-  std::string error;
-  auto t = table(entity, error);
-  if (!t) return nullptr;
+  auto declared = table(entity);
+  if (!declared) return nullptr;
+  auto t = *declared;
   int64_t id = t->nextId++;
   auto object = std::make_shared<Object>(t->entity, id, t);
   object->inserted_ = true;
@@ -703,12 +691,12 @@ ObjectRef ObjectStore::create(const EntityDescription& entity) {
 
 Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entity, const Predicate& predicate,
                                                   const std::vector<SortDescriptor>& sort, size_t limit) {
-  std::string error;
-  auto t = table(entity, error);
-  if (!t) return Error{error};
+  auto declared = table(entity);
+  if (!declared) return declared.failure();
+  auto t = *declared;
   Resolved resolved;
-  if (!resolve(predicate.root(), *t->entity, resolved, error))
-    return failure("refused a fetch of " + entity.name() + ": " + error);
+  if (auto r = resolve(predicate.root(), *t->entity, resolved); !r)
+    return failure("refused a fetch of " + entity.name() + ": " + r.error());
   std::vector<std::pair<size_t, bool>> order;  // field index, ascending
   for (const auto& s : sort) {
     auto index = t->entity->indexOf(s.field);
@@ -819,9 +807,9 @@ void ObjectStore::remove(const ObjectRef& object) {
 }
 
 Result<void> ObjectStore::removeAll(const EntityDescription& entity) {
-  std::string error;
-  auto t = table(entity, error);
-  if (!t) return Error{error};
+  auto declared = table(entity);
+  if (!declared) return declared.failure();
+  auto t = *declared;
   // The objects stay known (as deleted) so that discardChanges() can bring the saved ones back.
   for (auto& [id, weak] : t->live)
     if (auto object = weak.lock()) object->deleted_ = true;
@@ -832,9 +820,9 @@ Result<void> ObjectStore::removeAll(const EntityDescription& entity) {
 }
 
 Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
-  std::string error;
-  auto t = table(entity, error);
-  if (!t) return Error{error};
+  auto declared = table(entity);
+  if (!declared) return declared.failure();
+  auto t = *declared;
   // Created objects never reached the file: they stay deleted. Changed and deleted ones are read
   // again; a row the file no longer has was deleted by an earlier save and stays deleted.
   std::vector<ObjectRef> reread;
@@ -973,9 +961,9 @@ void ObjectStore::saveContextAsync(SaveCompletion completion) {
 }
 
 Result<ObjectRef> ObjectStore::findByObjectId(const EntityDescription& entity, int64_t objectId) {
-  std::string error;
-  auto t = table(entity, error);
-  if (!t) return Error{error};
+  auto declared = table(entity);
+  if (!declared) return declared.failure();
+  auto t = *declared;
   if (auto live = t->live.find(objectId); live != t->live.end()) {
     if (auto object = live->second.lock()) return object->deleted_ ? ObjectRef() : object;
   }
@@ -992,9 +980,9 @@ Result<ObjectRef> ObjectStore::findByObjectId(const EntityDescription& entity, i
 Result<void> ObjectStore::appendToRelation(const ObjectRef& owner, const ObjectRef& member,
                                            const OrderedRelation& relation) {
   if (!owner || !member) return failure("refused to relate a missing object");
-  std::string error;
-  auto t = table(member->entity(), error);
-  if (!t) return Error{error};
+  auto declared = table(member->entity());
+  if (!declared) return declared.failure();
+  auto t = *declared;
   const auto& entity = *t->entity;
   for (const std::string* field : {&relation.ownerField, &relation.positionField}) {
     auto index = entity.indexOf(*field);

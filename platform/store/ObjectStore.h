@@ -164,7 +164,7 @@ class ObjectStore {
                                                       size_t count);
 
  private:
-  std::shared_ptr<detail::Table> table(const EntityDescription& entity, std::string& error);
+  Result<std::shared_ptr<detail::Table>> table(const EntityDescription& entity);
   Result<void> createOrMigrate(detail::Table& table);
   Result<std::vector<ObjectRef>> fetch(const EntityDescription& entity, const Predicate& predicate,
                                        const std::vector<SortDescriptor>& sort, size_t limit);

@@ -41,11 +41,8 @@ std::vector<std::string> PhotoLibrary::savedPhotosForTesting() const {
 
 int64_t PhotoLibrary::pendingWrites() { return gPendingWrites.load(); }
 
-std::string PhotoLibrary::nextFile(const char* extension, std::string& error) {
-  if (!authorized_) {
-    error = kAlbumDeniedText;
-    return {};
-  }
+foundation::Result<std::string> PhotoLibrary::nextFile(const char* extension) {
+  if (!authorized_) return foundation::Error{kAlbumDeniedText};
   std::string folder = foundation::paths::home() + "/Media/DCIM";
   foundation::paths::createDirectories(folder);
   std::lock_guard lock(mutex_);
@@ -62,8 +59,10 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbum(const std::string& data,
   if (data.empty() && authorized_) {
     error = "The image data could not be saved: there is no picture.";
   } else {
-    std::string path = nextFile("JPG", error);
-    if (!path.empty()) {
+    auto reserved = nextFile("JPG");
+    error = reserved.error();
+    if (reserved) {
+      const std::string& path = *reserved;
       std::ofstream out(path, std::ios::binary);
       out.write(data.data(), static_cast<std::streamsize>(data.size()));
       if (!out.good()) {
@@ -79,8 +78,9 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbum(const std::string& data,
 }
 
 void PhotoLibrary::writeVideoAtPathToSavedPhotosAlbum(const std::string& path, AssetCompletion completion) {
-  std::string error;
-  std::string target = nextFile("MP4", error);
+  auto reserved = nextFile("MP4");
+  std::string error = reserved.error();
+  std::string target = reserved.valueOr({});
   ++gPendingWrites;
   std::thread([this, path, target, error, completion = std::move(completion)]() mutable {
     if (error.empty()) {
@@ -99,8 +99,12 @@ void PhotoLibrary::writeVideoAtPathToSavedPhotosAlbum(const std::string& path, A
 }
 
 void PhotoLibrary::writeImageDataToSavedPhotosAlbumMetadata(const std::string& data, AssetCompletion completion) {
-  std::string error;
-  std::string target = data.empty() && authorized_ ? std::string() : nextFile("JPG", error);
+  std::string error, target;
+  if (!data.empty() || !authorized_) {
+    auto reserved = nextFile("JPG");
+    error = reserved.error();
+    target = reserved.valueOr({});
+  }
   if (error.empty() && target.empty()) error = "The image data could not be saved: there is no picture.";
   ++gPendingWrites;
   std::thread([this, data, target, error, completion = std::move(completion)]() mutable {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,8 +37,8 @@ class PhotoLibrary {
   void reset();
 
  private:
-  // Reserves the next file name of the album; empty with `error` set when access is refused.
-  std::string nextFile(const char* extension, std::string& error);
+  // Reserves the next file name of the album; fails when access to the album is refused.
+  foundation::Result<std::string> nextFile(const char* extension);
 
   mutable std::mutex mutex_;
   std::vector<std::string> saved_;

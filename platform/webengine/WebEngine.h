@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,6 +110,7 @@ class Engine {
 
 }  // namespace webengine
 
-// The library's entry: a started engine, or null with the reason in `error`.
-extern "C" __attribute__((visibility("default"))) webengine::Engine* tvapp_web_engine_start(
-    const webengine::EngineOptions* options, std::string* error);
+// The library's entry: a started engine, or the reason it could not start. The program and the
+// library are built together, so a C++ value crosses this entry as it does any other call.
+extern "C" __attribute__((visibility("default"))) foundation::Result<webengine::Engine*> tvapp_web_engine_start(
+    const webengine::EngineOptions* options);

@@ -23,7 +23,7 @@ namespace webengine {
 namespace {
 
 constexpr const char* kLibraryName = "libtvapp_web.so";
-using StartEntry = Engine* (*)(const EngineOptions*, std::string*);
+using StartEntry = foundation::Result<Engine*> (*)(const EngineOptions*);
 
 bool isSet(const char* variable) {
   const char* value = std::getenv(variable);
@@ -109,20 +109,18 @@ void post(std::function<void()> task) { foundation::RunLoop::postToMain(std::mov
 // On the starter's thread: loads the library and starts the engine (its own thread, and a display).
 Engine* load(EngineOptions options) {
   protectDataFolder(options.dataFolder);
-  std::string error;
-  auto start =
-      reinterpret_cast<StartEntry>(foundation::loadLibrarySymbol(kLibraryName, "tvapp_web_engine_start", error));
-  if (!start) {
-    foundation::log::error("the web engine cannot be loaded; pages are read without it: " + error);
+  auto loaded = foundation::loadLibrarySymbol(kLibraryName, "tvapp_web_engine_start");
+  if (!loaded) {
+    foundation::log::error("the web engine cannot be loaded; pages are read without it: " + loaded.error());
     return nullptr;
   }
-  Engine* engine = start(&options, &error);
+  auto engine = reinterpret_cast<StartEntry>(*loaded)(&options);
   if (!engine) {
-    foundation::log::error("the web engine cannot be started; pages are read without it: " + error);
+    foundation::log::error("the web engine cannot be started; pages are read without it: " + engine.error());
     return nullptr;
   }
   foundation::log::info("the web engine is started");
-  return engine;
+  return *engine;
 }
 
 // Begins the start unless it has begun; the caller holds the lock.

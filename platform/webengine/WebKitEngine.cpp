@@ -221,7 +221,7 @@ class WebKitEngine : public Engine {
   explicit WebKitEngine(EngineOptions options) : options_(std::move(options)) {}
   ~WebKitEngine() override { shutdown(); }
 
-  bool start(std::string& error);
+  foundation::Result<void> start();
   std::unique_ptr<Page> createPage(std::weak_ptr<PageListener> listener, const PageOptions& options) override;
   void clearCookies() override;
   void shutdown() override;
@@ -261,8 +261,9 @@ class WebKitEngine : public Engine {
   void dropCalls(const EnginePage* page);
 
  private:
-  bool startDisplay(std::string& name, std::string& error);
-  bool openDisplay(const std::string& name, std::string& error);
+  // The private display's name, or empty where the program has a display of its own.
+  foundation::Result<std::string> startDisplay();
+  foundation::Result<void> openDisplay(const std::string& name);
   // Makes the private display's end a failure of the pages rather than the program's end.
   void watchDisplay();
   void loseDisplay();
@@ -896,22 +897,17 @@ GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointe
 
 // ---- The engine ------------------------------------------------------------------------------
 
-bool WebKitEngine::startDisplay(std::string& name, std::string& error) {
-  name.clear();
-  if (!privateDisplay_) return true;
+foundation::Result<std::string> WebKitEngine::startDisplay() {
+  if (!privateDisplay_) return std::string();
   // No display: a private virtual one, ended with the program.
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    error = "no pipe for the virtual display";
-    return false;
-  }
+  if (pipe2(fds, O_CLOEXEC) != 0) return foundation::Error{"no pipe for the virtual display"};
   const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
-    error = "the virtual display cannot be started";
-    return false;
+    return foundation::Error{"the virtual display cannot be started"};
   }
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -947,17 +943,15 @@ bool WebKitEngine::startDisplay(std::string& name, std::string& error) {
   close(fds[0]);
   while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
   if (number.empty()) {
-    error = "the virtual display (Xvfb) did not start";
     endDisplayServer(SIGTERM);
-    return false;
+    return foundation::Error{"the virtual display (Xvfb) did not start"};
   }
-  name = ":" + number;
+  const std::string name = ":" + number;
   // The engine's web processes find their display in the environment they inherit (they end
   // without one); the engine's own connection is given the name directly.
   if (!options_.nameDisplay || !options_.nameDisplay(name)) {
-    error = "the web pages cannot be given the virtual display " + name;
     endDisplayServer(SIGTERM);
-    return false;
+    return foundation::Error{"the web pages cannot be given the virtual display " + name};
   }
   displayName_ = name;
   xvfbWatch_ = g_child_watch_add(
@@ -971,7 +965,7 @@ bool WebKitEngine::startDisplay(std::string& name, std::string& error) {
       },
       this);
   log(false, "web pages are drawn on a private virtual display " + name);
-  return true;
+  return name;
 }
 
 void WebKitEngine::endDisplayServer(int signal) {
@@ -1014,48 +1008,40 @@ void WebKitEngine::loseDisplay() {
   anchor_ = nullptr;
 }
 
-bool WebKitEngine::openDisplay(const std::string& name, std::string& error) {
+foundation::Result<void> WebKitEngine::openDisplay(const std::string& name) {
   if (!gtkReady_) {
     // The engine's own connection is to the display named here.
     std::string program = "tvapp", option = "--display=" + name;
     char* args[] = {program.data(), option.data(), nullptr};
     char** argv = args;
     int argc = name.empty() ? 1 : 2;
-    if (!gtk_init_check(&argc, &argv)) {
-      error = "the web engine finds no display";
-      return false;
-    }
+    if (!gtk_init_check(&argc, &argv)) return foundation::Error{"the web engine finds no display"};
     gtkReady_ = true;
     display_ = gdk_display_get_default();
   } else {
     display_ = gdk_display_open(name.empty() ? nullptr : name.c_str());
     if (display_) gdk_display_manager_set_default_display(gdk_display_manager_get(), display_);
   }
-  if (!display_) {
-    error = "the web engine finds no display";
-    return false;
-  }
+  if (!display_) return foundation::Error{"the web engine finds no display"};
   if (GdkSeat* seat = gdk_display_get_default_seat(display_)) {
     pointer_ = gdk_seat_get_pointer(seat);
     keyboard_ = gdk_seat_get_keyboard(seat);
   }
   watchDisplay();
-  return true;
+  return {};
 }
 
 bool WebKitEngine::ensureDisplay() {
-  std::string name, error;
   if (display_ && (!privateDisplay_ || xvfb_ > 0)) return true;
-  if (display_) {
-    // The private display ended. The web processes are given a new one; the engine's own
-    // connection stays on the ended one, broken (its offscreen windows are drawn in memory, the
-    // pictures by the web processes): WebKit makes its cursors once, on the display that was
-    // GDK's default then, and GDK aborts when one is set on a window of another display.
-    if (startDisplay(name, error)) return true;
-  } else if (startDisplay(name, error) && openDisplay(name, error)) {
-    return true;
-  }
-  log(true, "the web pages have no display: " + error);
+  auto started = startDisplay();
+  // With a display already (the private one ended), the web processes are given a new one; the
+  // engine's own connection stays on the ended one, broken (its offscreen windows are drawn in
+  // memory, the pictures by the web processes): WebKit makes its cursors once, on the display that
+  // was GDK's default then, and GDK aborts when one is set on a window of another display.
+  if (started && display_) return true;
+  foundation::Result<void> opened = started ? openDisplay(*started) : foundation::Result<void>(started.failure());
+  if (opened) return true;
+  log(true, "the web pages have no display: " + opened.error());
   return false;
 }
 
@@ -1067,17 +1053,17 @@ WebKitWebView* WebKitEngine::processAnchor() {
   return anchor_;
 }
 
-bool WebKitEngine::start(std::string& error) {
+foundation::Result<void> WebKitEngine::start() {
   thread_ = std::thread([this] { run(); });
   std::unique_lock lock(mutex_);
   ready_.wait(lock, [this] { return started_ || stopped_; });
   if (!started_) {
-    error = startError_;
+    foundation::Error failed{startError_};
     lock.unlock();
     if (thread_.joinable()) thread_.join();
-    return false;
+    return failed;
   }
-  return true;
+  return {};
 }
 
 void WebKitEngine::run() {
@@ -1101,9 +1087,9 @@ void WebKitEngine::run() {
     return value && *value;
   };
   privateDisplay_ = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
-  std::string name, error;
-  if (!startDisplay(name, error)) return fail(error);
-  if (!openDisplay(name, error)) return fail(error);
+  auto name = startDisplay();
+  if (!name) return fail(name.error());
+  if (auto opened = openDisplay(*name); !opened) return fail(opened.error());
   WebKitWebsiteDataManager* data = nullptr;
   if (!options_.dataFolder.empty()) {
     const std::string base = options_.dataFolder + "/data", cache = options_.dataFolder + "/cache";
@@ -1250,12 +1236,8 @@ void WebKitEngine::shutdown() {
 
 }  // namespace webengine
 
-extern "C" webengine::Engine* tvapp_web_engine_start(const webengine::EngineOptions* options, std::string* error) {
+extern "C" foundation::Result<webengine::Engine*> tvapp_web_engine_start(const webengine::EngineOptions* options) {
   auto engine = std::make_unique<webengine::WebKitEngine>(*options);
-  std::string problem;
-  if (!engine->start(problem)) {
-    if (error) *error = problem;
-    return nullptr;
-  }
+  if (auto started = engine->start(); !started) return started.failure();
   return engine.release();
 }

@@ -100,8 +100,8 @@ std::optional<SDL_Rect> keptPlace(const std::string& file) {
 
 class DesktopWindow {
  public:
-  static std::unique_ptr<DesktopWindow> open(const WindowOptions& options, std::function<void()> onClose,
-                                             std::string& problem);
+  static foundation::Result<std::unique_ptr<DesktopWindow>> open(const WindowOptions& options,
+                                                                 std::function<void()> onClose);
   ~DesktopWindow();
 
  private:
@@ -155,12 +155,10 @@ class DesktopWindow {
   uint64_t selectionChanges_ = 0;
 };
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options, std::function<void()> onClose,
-                                                   std::string& problem) {
-  if (!std::isfinite(options.scale) || options.scale < 0.25 || options.scale > 8) {
-    problem = "the scale must be between 0.25 and 8";
-    return nullptr;
-  }
+foundation::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const WindowOptions& options,
+                                                                       std::function<void()> onClose) {
+  if (!std::isfinite(options.scale) || options.scale < 0.25 || options.scale > 8)
+    return foundation::Error{"the scale must be between 0.25 and 8"};
   // A press that focuses the window is a press too, as a finger on a phone always is.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The input method's composition comes whole, however long, to be shown in the field.
@@ -168,10 +166,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
   // Without a display SDL would fall back to drawing off screen, where nobody sees the window;
   // a video driver chosen by name (SDL_VIDEODRIVER) is taken as asked.
   const bool driverAsked = isSet("SDL_VIDEODRIVER");
-  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !driverAsked) {
-    problem = "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    return nullptr;
-  }
+  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !driverAsked)
+    return foundation::Error{"no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
   // Each display named is tried in turn; what each answered goes into the sentence.
   std::string errors;
   bool opened = false;
@@ -183,17 +179,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
     }
     errors += std::string(errors.empty() ? "" : "; ") + (driver ? driver : "SDL_VIDEODRIVER") + ": " + SDL_GetError();
   }
-  if (!opened) {
-    problem = displayName() + " cannot be reached" + (errors.empty() ? std::string() : " (" + errors + ")");
-    return nullptr;
-  }
+  if (!opened)
+    return foundation::Error{displayName() + " cannot be reached" +
+                             (errors.empty() ? std::string() : " (" + errors + ")")};
   // A display that has gone (a DISPLAY left over from an earlier login, over SSH or in tmux) makes
   // SDL fall back to a driver that draws nowhere a person can see.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (!driverAsked && driver != "x11" && driver != "wayland") {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    problem = displayName() + " cannot be reached, and a window elsewhere would be seen by nobody";
-    return nullptr;
+    return foundation::Error{displayName() + " cannot be reached, and a window elsewhere would be seen by nobody"};
   }
   // X11 takes the window's pixels from memory as they are; without this SDL would send them through
   // an OpenGL texture, loading the GPU stack (on a machine without a GPU, Mesa and LLVM) for a copy.
@@ -232,10 +226,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
       }
   }
   if (self->window_) setX11NameInUtf8(self->window_, options.title);
-  if (!self->window_ || !SDL_GetWindowSurface(self->window_)) {
-    problem = std::string("the window cannot be made: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (!self->window_ || !SDL_GetWindowSurface(self->window_))
+    return foundation::Error{std::string("the window cannot be made: ") + SDL_GetError()};
   SDL_GetWindowSize(self->window_, &self->uprightW_, &self->uprightH_);
   // Keys are keys until a text field is edited; then the input method turns them into text.
   SDL_StopTextInput();
@@ -689,12 +681,14 @@ std::unique_ptr<DesktopWindow> openWindow_;
 
 }  // namespace window
 
-extern "C" bool tvapp_window_open(const window::WindowOptions* options, const std::function<void()>* onClose,
-                                  std::string* problem) {
-  if (!options || !problem) return false;
-  if (window::openWindow_) return true;
-  window::openWindow_ = window::DesktopWindow::open(*options, onClose ? *onClose : std::function<void()>(), *problem);
-  return window::openWindow_ != nullptr;
+extern "C" foundation::Result<void> tvapp_window_open(const window::WindowOptions* options,
+                                                      const std::function<void()>* onClose) {
+  if (!options) return foundation::Error{"no options for the window"};
+  if (window::openWindow_) return {};
+  auto opened = window::DesktopWindow::open(*options, onClose ? *onClose : std::function<void()>());
+  if (!opened) return opened.failure();
+  window::openWindow_ = std::move(*opened);
+  return {};
 }
 
 extern "C" void tvapp_window_close() { window::openWindow_.reset(); }

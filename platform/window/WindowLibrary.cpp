@@ -8,7 +8,7 @@ namespace window {
 namespace {
 
 constexpr const char* kLibraryName = "libtvapp_window.so";
-using OpenEntry = bool (*)(const WindowOptions*, const std::function<void()>*, std::string*);
+using OpenEntry = foundation::Result<void> (*)(const WindowOptions*, const std::function<void()>*);
 using CloseEntry = void (*)();
 
 CloseEntry closeEntry = nullptr;
@@ -16,15 +16,15 @@ bool open = false;
 
 }  // namespace
 
-std::optional<std::string> openWindow(const WindowOptions& options, std::function<void()> onClose) {
-  std::string error;
-  auto openEntry = reinterpret_cast<OpenEntry>(foundation::loadLibrarySymbol(kLibraryName, "tvapp_window_open", error));
-  closeEntry = reinterpret_cast<CloseEntry>(foundation::loadLibrarySymbol(kLibraryName, "tvapp_window_close", error));
-  if (!openEntry || !closeEntry) return "the window library cannot be loaded: " + error;
-  std::string problem;
-  if (!openEntry(&options, &onClose, &problem)) return problem;
+foundation::Result<void> openWindow(const WindowOptions& options, std::function<void()> onClose) {
+  auto openEntry = foundation::loadLibrarySymbol(kLibraryName, "tvapp_window_open");
+  auto closing = foundation::loadLibrarySymbol(kLibraryName, "tvapp_window_close");
+  closeEntry = closing ? reinterpret_cast<CloseEntry>(*closing) : nullptr;
+  if (!openEntry || !closing)
+    return foundation::Error{"the window library cannot be loaded: " + (closing ? openEntry.error() : closing.error())};
+  if (auto opened = reinterpret_cast<OpenEntry>(*openEntry)(&options, &onClose); !opened) return opened;
   open = true;
-  return std::nullopt;
+  return {};
 }
 
 void closeWindow() {

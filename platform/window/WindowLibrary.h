@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +31,7 @@ struct WindowOptions {
 // Opens the window; the reason when it cannot (no display, a display that cannot be reached, no
 // window library): a window that would be drawn where nobody sees it is never opened. `onClose` runs on
 // the main loop when the person closes the window.
-[[nodiscard]] std::optional<std::string> openWindow(const WindowOptions& options, std::function<void()> onClose);
+foundation::Result<void> openWindow(const WindowOptions& options, std::function<void()> onClose);
 // Closes the window (harmless when none is open).
 void closeWindow();
 bool isWindowOpen();
@@ -37,6 +39,6 @@ bool isWindowOpen();
 }  // namespace window
 
 // The library's entries, looked up by these names after loading.
-extern "C" bool tvapp_window_open(const window::WindowOptions* options, const std::function<void()>* onClose,
-                                  std::string* problem);
+extern "C" foundation::Result<void> tvapp_window_open(const window::WindowOptions* options,
+                                                      const std::function<void()>* onClose);
 extern "C" void tvapp_window_close();

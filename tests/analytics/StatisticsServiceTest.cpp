@@ -225,7 +225,7 @@ TEST_F(AnalyticsTest, JsonText) {
   EXPECT_EQ(StatisticsService::getJsonWithDic(Json::object()), "");
   std::string text = StatisticsService::getJsonWithDic(Json{{"a", 1}, {"b", "二"}});
   EXPECT_NE(text.find('\n'), std::string::npos);  // pretty-printed
-  EXPECT_EQ(foundation::parseJson(text), (Json{{"a", 1}, {"b", "二"}}));
+  EXPECT_EQ(foundation::parseJson(text).value_or(Json("not json")), (Json{{"a", 1}, {"b", "二"}}));
 }
 
 TEST_F(AnalyticsTest, ActionsAndTheirExtraKeys) {

@@ -93,9 +93,9 @@ TEST(TcpSocket, RefusesAnEmptyHostAndASecondConnect) {
   {
     net::TcpSocket socket;
     socket.setCallbacks(recordInto(events));
-    std::string error;
-    EXPECT_FALSE(socket.connect("", server.port(), &error));
-    EXPECT_FALSE(error.empty());
+    auto refused = socket.connect("", server.port());
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error().empty());
     EXPECT_TRUE(socket.isDisconnected());
     ASSERT_TRUE(socket.connect("127.0.0.1", server.port()));
     EXPECT_FALSE(socket.connect("127.0.0.1", server.port()));  // still being opened

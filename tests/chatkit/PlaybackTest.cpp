@@ -54,7 +54,7 @@ class PlaybackTest : public ChatKitWorld {
   std::string cafRecording(double seconds) {
     media::Microphone microphone;
     std::string path = dir.file("rec.caf");
-    EXPECT_FALSE(microphone.startRecording(path));
+    EXPECT_TRUE(microphone.startRecording(path));
     loop.advance(seconds);
     microphone.stop();
     std::string bytes;
@@ -174,7 +174,7 @@ TEST(MicrophoneTest, WritesGrowingFilesWithExactSizesWhenStopped) {
   for (auto c : {Case{media::Microphone::FileFormat::Caf, 4096}, Case{media::Microphone::FileFormat::Wave, 44}}) {
     media::Microphone microphone;
     std::string path = dir.file("mic");
-    ASSERT_FALSE(microphone.startRecording(path, c.format));
+    ASSERT_TRUE(microphone.startRecording(path, c.format));
     loop.advance(0.5);
     std::string bytes;
     ASSERT_TRUE(foundation::paths::readFile(path, bytes));
@@ -196,7 +196,7 @@ TEST(MicrophoneTest, WritesGrowingFilesWithExactSizesWhenStopped) {
     // The tone is not silence.
     EXPECT_NE(bytes.substr(c.header, 200), std::string(200, '\0'));
   }
-  EXPECT_TRUE(media::Microphone().startRecording(dir.file("no/such/folder/x.caf")).has_value());
+  EXPECT_FALSE(media::Microphone().startRecording(dir.file("no/such/folder/x.caf")));
 }
 
 }  // namespace playback_test

@@ -220,8 +220,10 @@ TEST(Json, NestingPastTheLimitIsRefusedWithAReason) {
 
   for (size_t depth : {kMaxJsonDepth + 1, size_t(10000), size_t(200000)}) {
     log::ScopedCapture log;
-    std::string error;
-    EXPECT_FALSE(parseJson(nested(depth), &error).has_value()) << depth;
+    auto refused = parseJson(nested(depth));
+    EXPECT_FALSE(refused.has_value()) << depth;
+    EXPECT_EQ(refused.kind(), ErrorKind::Malformed);
+    const std::string& error = refused.error();
     EXPECT_NE(error.find("nests deeper than 256 levels"), std::string::npos) << error;
     EXPECT_TRUE(log.contains("nests deeper than")) << depth;
   }
@@ -235,9 +237,10 @@ TEST(Json, NestingPastTheLimitIsRefusedWithAReason) {
   const std::string brackets(5000, '[');
   EXPECT_EQ(parseJson("{\"a\":\"" + brackets + "\\\"" + brackets + "\"}")->at("a").get<std::string>().size(), 10001u);
   // A text that is not JSON names where it failed.
-  std::string error;
-  EXPECT_FALSE(parseJson("{\"a\":", &error));
-  EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+  auto cut = parseJson("{\"a\":");
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(cut.kind(), ErrorKind::Malformed);
+  EXPECT_NE(cut.error().find("parse error"), std::string::npos) << cut.error();
 }
 
 // A reply read with its long list handed out gives, element by element, exactly what the whole
@@ -276,12 +279,11 @@ TEST(Json, HandedOutElementsAreTheListAndTheRestIsKept) {
   }
   // Text that is not JSON, or nests too deep, is refused as parseJson refuses it.
   for (const std::string& bad : {std::string(R"({"data":{"children":[{"children":[{"a":1},)"), nested(300)}) {
-    std::string error, expected;
-    EXPECT_FALSE(parseJson(bad, &expected).has_value());
-    EXPECT_FALSE(parseJsonHandingOut(
-                     bad, path, [](Json&&) {}, &error)
-                     .has_value());
-    EXPECT_EQ(error, expected);
+    auto expected = parseJson(bad);
+    auto refused = parseJsonHandingOut(bad, path, [](Json&&) {});
+    EXPECT_FALSE(expected.has_value());
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), expected.error());
   }
 }
 

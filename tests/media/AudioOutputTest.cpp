@@ -126,9 +126,9 @@ TEST_F(AudioOutputTest, TheSessionAndTheApplicationStateDecideWhetherItIsHeard) 
 TEST_F(AudioOutputTest, WithoutAnOutputNothingIsOpenedAndABadFileIsRefused) {
   EXPECT_EQ(AudioOutput::shared().kind(), AudioOutput::Kind::None);
   EXPECT_EQ(AudioOutput::shared().openStream([] { return AudioStream::ClockReading{}; }), nullptr);
-  auto problem = AudioOutput::shared().useFile("/nonexistent-folder/out.wav");
-  ASSERT_TRUE(problem);
-  EXPECT_NE(problem->find("/nonexistent-folder/out.wav"), std::string::npos) << *problem;
+  auto used = AudioOutput::shared().useFile("/nonexistent-folder/out.wav");
+  ASSERT_FALSE(used);
+  EXPECT_NE(used.error().find("/nonexistent-folder/out.wav"), std::string::npos) << used.error();
   EXPECT_EQ(AudioOutput::shared().kind(), AudioOutput::Kind::None);
 }
 
@@ -157,7 +157,7 @@ class SoundFileTest : public AudioOutputTest {
 
 TEST_F(SoundFileTest, TheToneIsHeardAtItsLevelPauseSilencesItAndASeekMovesIt) {
   const std::string path = dir.file("heard.wav");
-  ASSERT_FALSE(AudioOutput::shared().useFile(path));
+  ASSERT_TRUE(AudioOutput::shared().useFile(path));
   const auto opened = std::chrono::steady_clock::now();
   auto player = media::Player::playerWithURL(station.hostUrl("mob") + "media/tagged.m4a");
   auto item = player->currentItem();
@@ -202,7 +202,7 @@ TEST_F(SoundFileTest, TheToneIsHeardAtItsLevelPauseSilencesItAndASeekMovesIt) {
 
 TEST_F(SoundFileTest, PlayedOnAfterAPauseTheSoundGoesOnWhereItStopped) {
   const std::string path = dir.file("resumed.wav");
-  ASSERT_FALSE(AudioOutput::shared().useFile(path));
+  ASSERT_TRUE(AudioOutput::shared().useFile(path));
   auto player = media::Player::playerWithURL(station.hostUrl("mob") + "media/tagged.m4a");
   auto item = player->currentItem();
   ASSERT_TRUE(loop.runUntil([&] { return item->status() != media::PlayerItemStatus::Unknown; }, 15));
@@ -226,7 +226,7 @@ TEST_F(SoundFileTest, PlayedOnAfterAPauseTheSoundGoesOnWhereItStopped) {
 
 TEST_F(SoundFileTest, ASystemSoundIsHeardOnceThroughTheSameOutput) {
   const std::string path = dir.file("cue.wav");
-  ASSERT_FALSE(AudioOutput::shared().useFile(path));
+  ASSERT_TRUE(AudioOutput::shared().useFile(path));
   auto& sounds = media::SystemSound::shared();
   sounds.reset();
   const media::SystemSoundID tone = sounds.createSystemSoundID(testing_support::binaryDir() + "/media/tagged.m4a");

@@ -154,22 +154,34 @@ TEST_F(HttpClientTest, TransportFailuresHaveTextsAPersonCanRead) {
   // A plain-HTTP server behind an https address: the secure connection cannot be made.
   testing_support::RawHttpServer plain;
   const std::string secure = "https://127.0.0.1:" + std::to_string(plain.port()) + "/x";
+  // A download whose folder is a file: the request is refused before it is sent.
+  testing_support::TempDir dir;
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("taken"), "a file, not a folder"));
   struct Case {
     std::string url;
     std::string text;
+    net::Failure failure;
+    std::string downloadPath = {};
   };
-  for (const auto& c :
-       {Case{secure, "An SSL error has occurred and a secure connection to the server cannot be made."},
-        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/x", "Could not connect to the server."},
-        Case{"mob.php?m=mobile&__=abc", "unsupported URL"}, Case{"ftp://127.0.0.1/file", "unsupported URL"}}) {
+  for (const auto& c : {Case{secure, "An SSL error has occurred and a secure connection to the server cannot be made.",
+                             net::Failure::Secure},
+                        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/x",
+                             "Could not connect to the server.", net::Failure::NoConnection},
+                        Case{"mob.php?m=mobile&__=abc", "unsupported URL", net::Failure::BadAddress},
+                        Case{"ftp://127.0.0.1/file", "unsupported URL", net::Failure::BadAddress},
+                        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/pic.jpg",
+                             "The file could not be written.", net::Failure::File, dir.file("taken/pic.jpg")}}) {
     net::HttpRequest request;
     request.url = c.url;
+    request.downloadPath = c.downloadPath;
     Outcome async = sendAndWait(loop, request);
     EXPECT_FALSE(async.result.ok);
     EXPECT_EQ(async.result.error, c.text) << c.url;
+    EXPECT_EQ(async.result.failure, c.failure) << c.url;
     net::HttpResult blocking = net::HttpClient::shared().sendBlocking(request);
     EXPECT_FALSE(blocking.ok);
     EXPECT_EQ(blocking.error, c.text) << c.url;
+    EXPECT_EQ(blocking.failure, c.failure) << c.url;
   }
 }
 

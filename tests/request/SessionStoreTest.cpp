@@ -22,7 +22,9 @@ void restart() {
 std::optional<Json> storedRecord() {
   auto text = store::Keychain::shared().password(UserService::kKeychainService, kAccount);
   if (!text) return std::nullopt;
-  return foundation::parseJson(*text);
+  auto parsed = foundation::parseJson(*text);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
 }
 
 class SessionStoreTest : public ::testing::Test {

@@ -44,8 +44,8 @@ void AudioRecordPlay::startRecording(const std::string& fileUrl) {
   if (recorder_) recorder_->stop();
   recorder_ = std::make_unique<media::Microphone>();
   // The recorder's own errors are not examined; the stand-in's are logged.
-  if (auto error = recorder_->startRecording(pathOfFileUrl(fileUrl), media::Microphone::FileFormat::Caf))
-    foundation::log::error(*error);
+  if (auto started = recorder_->startRecording(pathOfFileUrl(fileUrl), media::Microphone::FileFormat::Caf); !started)
+    foundation::log::error(started.error());
 }
 
 void AudioRecordPlay::Stop() {

@@ -780,12 +780,12 @@ void VideoRecordingViewController::videoImage() {
   media::AssetImageGenerator generator(asset);
   generator.setAppliesPreferredTrackTransform(true);
   generator.setApertureMode(media::kAssetImageGeneratorApertureModeEncodedPixels);
-  std::string error;
-  auto image = generator.copyCGImageAtTime(media::Time::make(1, 30), nullptr, &error);
-  if (!image) {
-    foundation::log::info("thumbnailImageGenerationError " + error);
+  auto generated = generator.copyCGImageAtTime(media::Time::make(1, 30));
+  if (!generated) {
+    foundation::log::info("thumbnailImageGenerationError " + generated.error());
     return;
   }
+  const std::shared_ptr<ui::Image>& image = *generated;
   const std::string data = image->jpegData(1.0);
   std::ofstream file(resultFilePath_ + ".jpg", std::ios::binary | std::ios::trunc);
   file.write(data.data(), static_cast<std::streamsize>(data.size()));

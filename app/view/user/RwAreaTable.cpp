@@ -14,13 +14,13 @@ std::optional<Json> readRegionFile(const std::string& path) {
     foundation::log::error("region file cannot be read: " + path);
     return std::nullopt;
   }
-  std::string problem;
-  auto parsed = foundation::parseJson(bytes, &problem);
+  auto parsed = foundation::parseJson(bytes);
   if (!parsed || !parsed->is_array()) {
+    const std::string& problem = parsed.error();
     foundation::log::error("region file is not a JSON array: " + path + (problem.empty() ? "" : " (" + problem + ")"));
     return std::nullopt;
   }
-  return parsed;
+  return std::move(*parsed);
 }
 
 }  // namespace

@@ -87,10 +87,10 @@ std::string decodeWhole(const std::string& path, std::vector<float>& samples) {
 }  // namespace media
 
 // The library's entry for short sounds, looked up by this name after loading (see FFmpegLibrary.cpp):
-// true with the samples, false with the reason.
-extern "C" bool tvapp_media_decode_sound(const char* path, std::vector<float>* samples, std::string* problem) {
-  if (!path || !samples || !problem) return false;
-  samples->clear();
-  *problem = media::decodeWhole(path, *samples);
-  return problem->empty();
+// the samples, or the reason there are none.
+extern "C" foundation::Result<std::vector<float>> tvapp_media_decode_sound(const char* path) {
+  if (!path) return foundation::Error{"no sound file named"};
+  std::vector<float> samples;
+  if (std::string problem = media::decodeWhole(path, samples); !problem.empty()) return foundation::Error{problem};
+  return samples;
 }

@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace media {
@@ -37,12 +36,9 @@ class SoundDevice final : public AudioDevice {
     if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool open(std::string& problem) {
+  foundation::Result<void> open() {
     silenceAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      problem = SDL_GetError();
-      return false;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return foundation::Error{SDL_GetError()};
     started_ = true;
     SDL_AudioSpec want{}, have{};
     want.freq = kAudioSampleRate;
@@ -53,14 +49,11 @@ class SoundDevice final : public AudioDevice {
     want.userdata = this;
     // SDL converts to whatever the device takes.
     id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!id_) {
-      problem = SDL_GetError();
-      return false;
-    }
+    if (!id_) return foundation::Error{SDL_GetError()};
     // A buffer being filled is heard after the one playing now.
     ahead_ = 2.0 * have.samples / std::max(1, have.freq);
     SDL_PauseAudioDevice(id_, 0);
-    return true;
+    return {};
   }
 
  private:
@@ -81,14 +74,8 @@ class SoundDevice final : public AudioDevice {
 
 }  // namespace media
 
-extern "C" media::AudioDevice* tvapp_sound_open_device(media::AudioMixFn mix, void* context, char* error,
-                                                       size_t errorSize) {
+extern "C" foundation::Result<media::AudioDevice*> tvapp_sound_open_device(media::AudioMixFn mix, void* context) {
   auto device = std::make_unique<media::SoundDevice>(mix, context);
-  std::string problem;
-  if (device->open(problem)) return device.release();
-  if (error && errorSize > 0) {
-    std::strncpy(error, problem.c_str(), errorSize - 1);
-    error[errorSize - 1] = 0;
-  }
-  return nullptr;
+  if (auto opened = device->open(); !opened) return opened.failure();
+  return device.release();
 }

@@ -290,7 +290,8 @@ namespace {
 
 // The envelope of a parsed reply (none when it was not JSON, for the reason given): see
 // NetService::replyDictionary.
-Json envelopeOf(std::optional<Json> parsed, const std::string& parseError) {
+Json envelopeOf(foundation::Result<Json> parsed) {
+  const std::string& parseError = parsed.error();
   Json dictionary = Json::object();
   bool readable = false;
   if (!parsed) {
@@ -323,11 +324,7 @@ Json envelopeOf(std::optional<Json> parsed, const std::string& parseError) {
 
 }  // namespace
 
-Json NetService::replyDictionary(const std::string& bytes) {
-  std::string parseError;
-  auto parsed = foundation::parseJson(bytes, &parseError);
-  return envelopeOf(std::move(parsed), parseError);
-}
+Json NetService::replyDictionary(const std::string& bytes) { return envelopeOf(foundation::parseJson(bytes)); }
 
 ResponseModel NetService::responseFromReply(const std::string& bytes, Mapping mapping, ModelClass modelClass) {
   ResponseModel response;
@@ -405,8 +402,7 @@ ResponseModel NetService::responseFromReply(const std::string& bytes, const List
   std::vector<foundation::JsonPathStep> path{"data"};
   path.insert(path.end(), list.path.begin(), list.path.end());
   std::vector<std::shared_ptr<BaseModel>> models;
-  std::string parseError;
-  std::optional<Json> parsed;
+  std::optional<Json> readStraight;
   // Models that have a reader are read straight from the text, in one pass and with no tree of the
   // list. Whatever that reading stops at (text that is not JSON or nests too deep, a value that
   // does not fit its field, a key given twice) is rare and read again the tree's way, which names
@@ -415,19 +411,17 @@ ResponseModel NetService::responseFromReply(const std::string& bytes, const List
     foundation::JsonReader reader(bytes);
     Json value;
     if (readListed(reader, value, path, 0, true, read, models) && reader.finish())
-      parsed = std::move(value);
+      readStraight = std::move(value);
     else
       models = {};
   }
-  if (!parsed)
-    parsed = foundation::parseJsonHandingOut(
-        bytes, path,
-        [&](Json&& element) {
-          if (element.is_object() && list.modelClass) models.push_back(list.modelClass(std::move(element)));
-        },
-        &parseError);
+  foundation::Result<Json> parsed = readStraight ? foundation::Result<Json>(std::move(*readStraight))
+                                                 : foundation::parseJsonHandingOut(bytes, path, [&](Json&& element) {
+                                                     if (element.is_object() && list.modelClass)
+                                                       models.push_back(list.modelClass(std::move(element)));
+                                                   });
   ResponseModel response;
-  response.initWithDictionary(envelopeOf(std::move(parsed), parseError));
+  response.initWithDictionary(envelopeOf(std::move(parsed)));
   response.fillFailureMessage();
   if (response.code() == 0 && list.modelClass) response.setModelArray(std::move(models));
   return response;
@@ -545,7 +539,7 @@ std::optional<Json> parseUploadReply(const std::string& bytes) {
     return std::nullopt;
   }
   foundation::log::info(format("---- 上传图片成功 响应数据：%@----", NetService::loggedBody(bytes, true)));
-  return parsed;
+  return std::move(*parsed);
 }
 
 }  // namespace
