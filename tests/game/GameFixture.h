@@ -26,7 +26,6 @@ class GameWorld : public points_test::PointsWorld {
   void SetUp() override {
     PointsWorld::SetUp();
     setNetwork(2);
-    CueToneService::sharedInstance().reset();
   }
   void TearDown() override {
     for (const auto& w : ui::Application::sharedApplication().windows())

@@ -63,7 +63,6 @@ struct AudioWorld {
     radio.duration = std::nullopt;
     radio.width = 0;
     media::ClockMedia::describe(kRadioUrl, radio);
-    AudioService::sharedInstance().reset();
     auto& defaults = foundation::UserDefaults::standard();
     defaults.removeObjectForKey(AudioService::kTimerRowKey);
     defaults.removeObjectForKey(AudioService::kTimerTitleKey);

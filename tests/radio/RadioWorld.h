@@ -82,7 +82,6 @@ class RadioWorld : public testing_support::StationScreenWorld {
     song.width = 0;
     media::ClockMedia::describe(kSongUrl, song);
     media::ClockMedia::describe(kFreshSongUrl, song);
-    AudioService::sharedInstance().reset();
     ASSERT_TRUE(station.start(0));
     FunService::sharedInstance().setHostName(station.hostUrl("fun"));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));

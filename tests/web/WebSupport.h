@@ -44,7 +44,6 @@ class WebWorld : public UiWorld {
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     BBSService::sharedInstance().setHostName(station.hostUrl("bbs"));
     services::ShareClient::shared().reset();
-    ShareService::sharedInstance().reset();
     ui::AlertView::resetAll();
     ui::ActionSheet::resetAll();
     ui::ImagePickerController::resetSources();

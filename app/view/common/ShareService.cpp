@@ -6,6 +6,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/ShareClient.h"
@@ -36,8 +37,8 @@ Json linkValue(const std::string& url) {
 }  // namespace
 
 ShareService& ShareService::sharedInstance() {
-  static ShareService instance;
-  return instance;
+  return foundation::ServiceHost::current().service<ShareService>(
+      [] { return std::unique_ptr<ShareService>(new ShareService()); });
 }
 
 void ShareService::shareAndStatisticsData(const Json& dic) { dic_ = dic.is_object() ? dic : Json::object(); }

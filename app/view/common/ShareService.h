@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// The process-wide sharing service: prepares the sharing client's parameters for Sina Weibo, SMS
+// The application's sharing service: prepares the sharing client's parameters for Sina Weibo, SMS
 // and WeChat (chat and moments), starts the share, announces its result to every screen
 // (`shareStatusSuccess` / `shareStatusError`, object the platform name) and reports the share to
 // usage analytics when it starts.
