@@ -31,7 +31,6 @@ class GameWorld : public points_test::PointsWorld {
     for (const auto& w : ui::Application::sharedApplication().windows())
       if (w != sb.window && w->windowLevel() > 0) w->setHidden(true);
     foundation::UserDefaults::standard().removeObjectForKey(NetStatusMonitor::kNetStatusKey);
-    CueToneService::sharedInstance().reset();
     PointsWorld::TearDown();
   }
   static void setNetwork(int64_t status) {

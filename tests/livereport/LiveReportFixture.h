@@ -73,8 +73,6 @@ class LiveReportWorld : public testing_support::StationScreenWorld {
     MobService::sharedInstance().setHostName(std::nullopt);
     LiveImageService::sharedInstance().setHostName(std::nullopt);
     media::ClockMedia::reset();
-    AudioService::sharedInstance().reset();
-    ShareService::sharedInstance().shareAndStatisticsData(Json::object());
     services::AnalyticsMirror::shared().reset();
   }
 

@@ -72,7 +72,6 @@ struct AudioWorld {
   }
   ~AudioWorld() {
     foundation::NotificationCenter::defaultCenter().removeObserver(timedPlayObserver);
-    AudioService::sharedInstance().reset();
     media::ClockMedia::reset();
   }
 

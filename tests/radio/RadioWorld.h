@@ -97,10 +97,9 @@ class RadioWorld : public testing_support::StationScreenWorld {
     sb.loop.drain();
   }
   void TearDown() override {
-    // What is still on its way ends on this test's loop, before the next test shares the services.
+    // What is still on its way ends on this test's loop.
     sb.window->setRootViewController(nullptr);
     nav.reset();
-    AudioService::sharedInstance().reset();
     sb.loop.runUntil(
         [] {
           return FunService::sharedInstance().requestsInFlight() == 0 &&

@@ -87,7 +87,6 @@ class VideoWorld : public testing_support::StationScreenWorld {
     station.stop();
     MobService::sharedInstance().setHostName(std::nullopt);
     media::ClockMedia::reset();
-    AudioService::sharedInstance().reset();
     services::AnalyticsMirror::shared().reset();
   }
 

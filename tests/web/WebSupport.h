@@ -58,7 +58,6 @@ class WebWorld : public UiWorld {
     MobService::sharedInstance().setHostName(std::nullopt);
     BBSService::sharedInstance().setHostName(std::nullopt);
     services::ShareClient::shared().reset();
-    ShareService::sharedInstance().reset();
     UiWorld::TearDown();
   }
 
