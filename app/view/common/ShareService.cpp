@@ -43,11 +43,6 @@ ShareService& ShareService::sharedInstance() {
 
 void ShareService::shareAndStatisticsData(const Json& dic) { dic_ = dic.is_object() ? dic : Json::object(); }
 
-void ShareService::reset() {
-  dic_ = Json::object();
-  shareChannel_ = 0;
-}
-
 std::string ShareService::platformName(int shareType) {
   switch (shareType) {
     case services::ShareClient::SinaWeibo: return "sinaWeibo";

@@ -40,8 +40,6 @@ class ShareService {
   static std::string platformName(int shareType);
   int32_t shareChannel() const { return shareChannel_; }
   const Json& statisticsData() const { return dic_; }
-  // Forgets the report dictionary and channel (tests).
-  void reset();
 
  private:
   ShareService() = default;

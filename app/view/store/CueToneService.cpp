@@ -27,9 +27,3 @@ void CueToneService::play(const std::string& name, const std::string& type) {
   player_->setVolume(1.0f);
   player_->play();
 }
-
-void CueToneService::reset() {
-  if (player_) player_->pause();
-  player_.reset();
-  current_.clear();
-}
