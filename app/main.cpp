@@ -14,6 +14,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioOutput.h"
@@ -124,17 +125,17 @@ int refuseToStart() {
 }
 
 // The end of the program, in order: the application first (its delegate saves the template store
-// and closes the local store), then the hooks come out so nothing reaches a service any more, then
-// what is kept on disk is written, then the log and the console are flushed.
+// and closes the local store), then the hooks come out and the application object ends its
+// services, last made first (the analytics socket's thread with its service), then what is kept on
+// disk is written, then the log and the console are flushed.
 //
-// The network thread, the analytics socket's thread and the log's writer thread belong to services
-// that live for the whole process, so they are still parked (or finishing a late reply) when main
-// returns. Returning would run the static destructors while those threads may still use what they
-// destroy (a socket handler meeting a destroyed error category, a completion meeting a destroyed
-// cache), which the sanitizers report as a failure: the occasional exit status 1 after "quit" on a
-// loaded machine. Everything that must reach the disk has been written here, so the process ends
-// without running them.
-void shutDown() {
+// The network thread and the log's writer thread belong to the platform, which lives for the whole
+// process, so they are still parked (or finishing a late reply) when main returns. Returning would run the static
+// destructors while those threads may still use what they destroy (a socket handler meeting a destroyed error category,
+// a completion meeting a destroyed cache), which the sanitizers report as a failure: the occasional exit status 1 after
+// "quit" on a loaded machine. Everything that must reach the disk has been written here, so the process ends without
+// running them.
+void shutDown(std::unique_ptr<foundation::ServiceHost>& services) {
   window::closeWindow();
   ui::Application::sharedApplication().terminate();
   // Nothing more is heard; a sound file gets its final size.
@@ -146,6 +147,7 @@ void shutDown() {
   // changed cookies are written.
   net::HttpClient::shared().shutdown();
   AppComposition::uninstall();
+  services.reset();
   foundation::UserDefaults::standard().synchronize();
   foundation::log::flush();
   std::cout.flush();
@@ -397,6 +399,9 @@ int main(int argc, char** argv) {
   // destructors (a hang at exit was seen), and every later refusal ends the process without them
   // (refuseToStart()).
   net::holdCurlLoading();
+  // The application object: every service of the application is made in it on first use, and
+  // ends with it (see shutDown()).
+  auto services = std::make_unique<foundation::ServiceHost>();
   if (!selectEdition(options)) return refuseToStart();
   std::ifstream scriptFile;
   if (options.script) {
@@ -415,7 +420,7 @@ int main(int argc, char** argv) {
   net::releaseCurlLoading();
   const int result = options.script ? shell->run(scriptFile, true) : shell->run(std::cin, false);
 
-  shutDown();
+  shutDown(services);
   // No static destructor runs after this: see shutDown().
   std::_Exit(result);
 }

@@ -20,6 +20,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -55,9 +56,15 @@ ui::Nib::Objects buildAdvertStartView(ui::Responder*) {
   return {view};
 }
 
+// The fetch is the application object's: the composition root installs it with the services.
+struct InstalledFtpAccountFetcher {
+  std::function<void()> fetcher;
+};
+
 std::function<void()>& ftpAccountFetcher() {
-  static std::function<void()> fetcher;
-  return fetcher;
+  return foundation::ServiceHost::current()
+      .service<InstalledFtpAccountFetcher>([] { return std::make_unique<InstalledFtpAccountFetcher>(); })
+      .fetcher;
 }
 
 int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }

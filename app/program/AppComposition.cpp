@@ -12,6 +12,7 @@
 #include "view/common/PageViewReporter.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/html/PageFetch.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/RequestGroup.h"
@@ -82,7 +83,7 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
 void AppComposition::installServiceHooks() {
   NetService::setSession(std::make_shared<AccountRequestSession>());
   // Usage records carry the last fix, (0, 0) until locating has started and found one.
-  StatisticsService::setLocationSource([] {
+  StatisticsService::sharedInstance().setLocationSource([] {
     const auto fix = LocationService::sharedInstance().getLocationCoordinate2D();
     return StatisticsService::Coordinate{fix.latitude, fix.longitude};
   });
@@ -90,7 +91,8 @@ void AppComposition::installServiceHooks() {
 
 void AppComposition::uninstallServiceHooks() {
   NetService::setSession(nullptr);
-  StatisticsService::setLocationSource(nullptr);
+  if (auto* statistics = foundation::ServiceHost::current().existing<StatisticsService>())
+    statistics->setLocationSource(nullptr);
 }
 
 void AppComposition::install() {

@@ -11,6 +11,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -46,8 +47,8 @@
 #include <algorithm>
 
 JumpService& JumpService::sharedInstance() {
-  static JumpService* instance = new JumpService();
-  return *instance;
+  return foundation::ServiceHost::current().service<JumpService>(
+      [] { return std::unique_ptr<JumpService>(new JumpService()); });
 }
 
 std::string JumpService::appStoreUrl(const std::string& appId) { return "http://itunes.apple.com/us/app/id" + appId; }
@@ -408,11 +409,14 @@ ui::ViewControllerRef itemScreen(const std::shared_ptr<ContentModel>& item) {
 
 }  // namespace
 
-std::shared_ptr<ui::AlertViewDelegate> JumpService::delegateRef() {
-  // The dispatcher lives as long as the process; alerts hold their delegate weakly.
-  static std::shared_ptr<ui::AlertViewDelegate> ref(this, [](ui::AlertViewDelegate*) {});
-  return ref;
+JumpService::JumpService() : delegateRef_(this, [](ui::AlertViewDelegate*) {}) {}
+
+JumpService::~JumpService() {
+  // The held push screens' observations end with it.
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
+
+std::shared_ptr<ui::AlertViewDelegate> JumpService::delegateRef() { return delegateRef_; }
 
 void JumpService::loginFirst(ui::ViewController* host, std::function<void()> then) {
   auto login = screenFromInterfaceFile<LoginController>();
@@ -445,12 +449,14 @@ void JumpService::direct(const std::shared_ptr<ContentModel>& item, ui::ViewCont
   const std::string value = text(item->switch_value_iphone);
   const std::vector<std::string> parts = foundation::split(value, ";;");
   if (parts.size() < row->parts) return;
-  auto place = [this, host](const ui::ViewControllerRef& screen) { pushViewController(host, screen); };
-  auto login = [this, host](std::function<void()> then) {
+  // What runs later reaches the dispatcher of the application object then in force, never this one
+  // by address: the screens that hold it may outlive it.
+  auto place = [host](const ui::ViewControllerRef& screen) { sharedInstance().pushViewController(host, screen); };
+  auto login = [host](std::function<void()> then) {
     // What runs after the login holds the host it opens on.
     auto hostRef = screenRef(host);
     if (!hostRef) return;
-    loginFirst(host, [hostRef, then] {
+    sharedInstance().loginFirst(host, [hostRef, then] {
       if (then) then();
     });
   };
@@ -461,7 +467,7 @@ void JumpService::subMenuDirect(const std::shared_ptr<MenuModel>& entry, ui::Vie
   if (!entry) return;
   StatisticsService::sharedInstance().actionNavClick(kContext, text(entry->name), nowSeconds(),
                                                      entry->name ? Json(*entry->name) : Json());
-  runMenuGates(entry, host, [this, entry](ui::ViewController* at) { jumpSubMenu(entry, at); });
+  runMenuGates(entry, host, [entry](ui::ViewController* at) { sharedInstance().jumpSubMenu(entry, at); });
 }
 
 void JumpService::runMenuGates(const std::shared_ptr<MenuModel>& entry, ui::ViewController* host,
@@ -477,12 +483,12 @@ void JumpService::runMenuGates(const std::shared_ptr<MenuModel>& entry, ui::View
   std::weak_ptr<ui::ViewController> weakHost = screenRef(host);
   if (weakHost.expired()) return;
   // For a signed-in user: the verified mobile number first when the entry needs one.
-  auto openChecked = [this, entry, weakHost, open] {
+  auto openChecked = [entry, weakHost, open] {
     auto hostRef = weakHost.lock();
     if (!hostRef) return;
     auto user = UserService::sharedInstance().userInfo();
     if (entry->needauth && !(user && user->mobile_checked))
-      openMobileCheck(hostRef.get(), [weakHost, open] {
+      sharedInstance().openMobileCheck(hostRef.get(), [weakHost, open] {
         if (auto at = weakHost.lock()) open(at.get());
       });
     else

@@ -70,8 +70,10 @@ class JumpService : public JumpDispatcher, public ui::AlertViewDelegate {
   // The download address remembered while the install alert is up.
   const std::optional<std::string>& downloadUrl() const { return downloadUrl_; }
 
+  ~JumpService() override;
+
  private:
-  JumpService() = default;
+  JumpService();
   // The login screen, placed on the host; its completion runs after a successful login.
   void loginFirst(ui::ViewController* host, std::function<void()> then);
   void openMobileCheck(ui::ViewController* host, std::function<void()> then);
@@ -85,4 +87,6 @@ class JumpService : public JumpDispatcher, public ui::AlertViewDelegate {
   std::vector<ui::ViewControllerRef> held_;
   // The window the held push screens wait for; a new launch's window drops them.
   std::weak_ptr<ui::Window> heldFor_;
+  // Alerts hold their delegate weakly: this handle owns nothing, and ends with the dispatcher.
+  std::shared_ptr<ui::AlertViewDelegate> delegateRef_;
 };

@@ -26,7 +26,7 @@ const int kStoreListener = 0;
 }  // namespace
 
 void ServiceListeners::install() {
-  JumpDispatcher::install(&JumpService::sharedInstance());
+  JumpDispatcher::install([]() -> JumpDispatcher& { return JumpService::sharedInstance(); });
   UserNotice::setPresenter([](const std::string& text) { AlertTool::showMessage(text); });
   PushHandleService::sharedInstance().setJumpHandler(
       [](const PushJump& jump) { JumpService::sharedInstance().pushDirect(jump); });

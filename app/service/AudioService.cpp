@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioSession.h"
@@ -21,13 +22,14 @@ double atLeastZero(double seconds) { return std::isfinite(seconds) && seconds > 
 }  // namespace
 
 AudioService& AudioService::sharedInstance() {
-  static AudioService* service = new AudioService();  // lives for the process
-  return *service;
+  return foundation::ServiceHost::current().service<AudioService>(
+      [] { return std::unique_ptr<AudioService>(new AudioService()); });
 }
 
 AudioService::~AudioService() {
   quitPlayer();
   dismissAudioTopGlobalView();
+  cancelSetAutoClose();
 }
 
 void AudioService::reset() {
@@ -203,7 +205,8 @@ void AudioService::installPeriodicObserver(double interval) {
   if (item->status() != media::PlayerItemStatus::ReadyToPlay || !item->duration().isValid()) return;
   if (!std::isfinite(interval) || interval <= 0) interval = kTimeUpdateInterval;
   removePeriodicObserver();
-  // The service lives for the process, so the observer may refer to it directly.
+  // The observer goes with the player, which the service drops before it ends (quitPlayer()), so
+  // it may refer to the service directly.
   mTimeObserver_ = avPlayer_->addPeriodicTimeObserverForInterval(media::Time::withSeconds(interval),
                                                                  [this](media::Time) { progressUpdate(); });
 }

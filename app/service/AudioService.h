@@ -20,7 +20,7 @@ class Observation;
 
 class LiveModel;
 
-// The one process-wide audio player: it plays one address at a time (an on-demand item, a live
+// The application's one audio player: it plays one address at a time (an on-demand item, a live
 // radio stream or a radio replay), goes on playing while the user is elsewhere, tells the audio
 // page on screen what to show, hosts the now-playing strip, and runs the sleep timer.
 //
@@ -88,9 +88,11 @@ class AudioService {
   // Back to a service without player, listener, strip, timer or address: tests start from it.
   void reset();
 
+  // Ended by its application object: the player stops and the strip goes.
+  ~AudioService();
+
  private:
   AudioService() = default;
-  ~AudioService();
 
   void createPlayer();
   void synchronizePlayState();

@@ -8,6 +8,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/services/AnalyticsMirror.h"
 
@@ -24,11 +25,6 @@ namespace {
 // The log server files every record of this client under this channel.
 constexpr int32_t kChannel = 1007;
 constexpr const char* kMsgType = "mobile_analysis";
-
-std::function<StatisticsService::Coordinate()>& locationSource() {
-  static std::function<StatisticsService::Coordinate()> source;
-  return source;
-}
 
 int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
 
@@ -94,10 +90,8 @@ void putPlayingTimes(Json& extend, int64_t videoLength, int64_t loadingLength, i
 }  // namespace
 
 StatisticsService& StatisticsService::sharedInstance() {
-  // Never destroyed: the reporter lives for the process, and its transport must not outlive the
-  // run loop during exit.
-  static StatisticsService* instance = new StatisticsService();
-  return *instance;
+  return foundation::ServiceHost::current().service<StatisticsService>(
+      [] { return std::unique_ptr<StatisticsService>(new StatisticsService()); });
 }
 
 StatisticsService::StatisticsService() : socketService_(std::make_unique<SocketService>()) {
@@ -109,7 +103,7 @@ StatisticsService::~StatisticsService() {
   socketService_.reset();
 }
 
-void StatisticsService::setLocationSource(std::function<Coordinate()> source) { locationSource() = std::move(source); }
+void StatisticsService::setLocationSource(std::function<Coordinate()> source) { locationSource_ = std::move(source); }
 
 std::deque<std::string> StatisticsService::arrayQueue() const { return arrayQueue_; }
 
@@ -148,7 +142,7 @@ void StatisticsService::clientSession(const std::string& appkey) {
 std::string StatisticsService::deviceInfo() const {
   const auto& device = device::Device::current();
   const auto& screen = device.screen();
-  Coordinate position = locationSource() ? locationSource()() : Coordinate{};
+  Coordinate position = locationSource_ ? locationSource_() : Coordinate{};
   char resolution[64];
   std::snprintf(resolution, sizeof resolution, "%d_%d", static_cast<int>(screen.width * screen.scale),
                 static_cast<int>(screen.height * screen.scale));

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-// The process-wide usage reporter. It turns client sessions, page views, user actions and errors
+// The application's usage reporter. It turns client sessions, page views, user actions and errors
 // into analytics records, wraps each in an envelope and queues the envelope's bytes in memory; the
 // queue drains through the socket transport, one envelope per connection to the log server, oldest
 // first. Each action is also mirrored to the analytics mirror service. Nothing is stored.
@@ -105,7 +105,7 @@ class StatisticsService : public SocketServiceDelegate {
 
   // The position that goes into the device information; (0, 0) while no source is set. The
   // composition root sets the location service's last fix as the source.
-  static void setLocationSource(std::function<Coordinate()> source);
+  void setLocationSource(std::function<Coordinate()> source);
 
   // State, for the shell and tests.
   std::deque<std::string> arrayQueue() const;
@@ -129,5 +129,6 @@ class StatisticsService : public SocketServiceDelegate {
   // Whether the open connection completed while the queue was empty and has carried nothing since.
   bool idleConnection_ = false;
   std::unique_ptr<SocketService> socketService_;
+  std::function<Coordinate()> locationSource_;
   bool isConfigedMta_ = false;
 };

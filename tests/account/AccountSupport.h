@@ -5,6 +5,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/store/Keychain.h"
 #include "station/Station.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,10 @@ inline const std::string kSamplePassword = "yu123456";
 
 // Plays a restart of the process: the stored files are read again and the session store is made anew.
 inline void restart() {
-  foundation::UserDefaults::reloadStandard();
-  store::Keychain::reloadSharedForTesting();
-  UserService::reloadSharedInstance();
+  testing_support::restartTestApplication([] {
+    foundation::UserDefaults::reloadStandard();
+    store::Keychain::reloadSharedForTesting();
+  });
 }
 
 // A station on a free port with the user host set, and the request state every test starts from.

@@ -17,10 +17,6 @@ class FtpAccountTest : public StationTest {
     for (const char* key : {"FTPUserName", "FTPPassword", "FTPUrl", "FTPExpire"}) defaults.removeObjectForKey(key);
     (void)store::Keychain::shared().remove(FTPService::kKeychainService, FTPService::kPasswordAccount);
   }
-  void TearDown() override {
-    FTPService::destroySharedInstance();
-    StationTest::TearDown();
-  }
 };
 
 TEST_F(FtpAccountTest, AccountGoesToTheDefaultsAndThePasswordOnlyToTheKeychain) {

@@ -60,19 +60,20 @@ class AnalyticsTest : public ::testing::Test {
   static constexpr double kStart = 1700000000;
 
   void SetUp() override {
-    resetShared();
+    clearDeviceAndStore();
     device::Device::current().setVendorIdentifierForTesting("UUID-1");
     reporter = std::make_unique<StatisticsService>();
   }
   void TearDown() override {
     reporter.reset();
-    resetShared();
+    clearDeviceAndStore();
   }
-  static void resetShared() {
+  // The services are the case's own; the device, the mirror and the stored session are the
+  // process's and outlive it.
+  static void clearDeviceAndStore() {
     device::Device::current().reset();
     UserService::sharedInstance().removeUserInfo();
     services::AnalyticsMirror::shared().reset();
-    StatisticsService::setLocationSource(nullptr);
   }
   std::vector<std::string> queue() const {
     auto q = reporter->arrayQueue();

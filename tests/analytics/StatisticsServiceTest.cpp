@@ -173,7 +173,7 @@ TEST_F(AnalyticsTest, UserIdOfTheSignedInUser) {
 TEST_F(AnalyticsTest, DeviceInformation) {
   device::Device::current().setMachineForTesting("iPhone7,2");
   device::Device::current().setScreenForTesting({375, 667, 2});
-  StatisticsService::setLocationSource([] { return StatisticsService::Coordinate{30.5, 114.25}; });
+  reporter->setLocationSource([] { return StatisticsService::Coordinate{30.5, 114.25}; });
   reporter->clientSession("K");
   auto info = foundation::parseJson(recordOf<client_session>(queue().back()).deviceinfo());
   ASSERT_TRUE(info);

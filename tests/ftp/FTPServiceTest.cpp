@@ -11,6 +11,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/store/ObjectStore.h"
 
+#include "support/TestApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +49,6 @@ class FTPServiceTest : public account_test::StationTest {
  protected:
   void SetUp() override {
     StationTest::SetUp();
-    FTPService::destroySharedInstance();
     ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
     auto& defaults = foundation::UserDefaults::standard();
     for (const char* key : {"FTPUserName", "FTPPassword", "FTPUrl", "FTPExpire", "NetStatusKey"})
@@ -59,7 +60,6 @@ class FTPServiceTest : public account_test::StationTest {
     std::filesystem::create_directories(media + "/videoDirectory");
   }
   void TearDown() override {
-    FTPService::destroySharedInstance();
     store::ObjectStore::defaultStore().close();
     std::error_code ec;
     std::filesystem::remove_all(media, ec);
@@ -69,9 +69,12 @@ class FTPServiceTest : public account_test::StationTest {
   void openStore() { ASSERT_TRUE(store::ObjectStore::defaultStore().open(storeDir.file("uploads.sqlite"))); }
   // A restart of the process: the service and the store are made anew from the files.
   void restartProcess() {
-    FTPService::destroySharedInstance();
-    store::ObjectStore::defaultStore().close();
-    openStore();
+    testing_support::restartTestApplication([this] {
+      store::ObjectStore::defaultStore().close();
+      openStore();
+    });
+    UserService::sharedInstance().setHostName(userHost());
+    ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
   }
 
   void startServer(long maxRate = 0) {

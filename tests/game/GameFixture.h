@@ -26,13 +26,11 @@ class GameWorld : public points_test::PointsWorld {
   void SetUp() override {
     PointsWorld::SetUp();
     setNetwork(2);
-    CueToneService::sharedInstance().reset();
   }
   void TearDown() override {
     for (const auto& w : ui::Application::sharedApplication().windows())
       if (w != sb.window && w->windowLevel() > 0) w->setHidden(true);
     foundation::UserDefaults::standard().removeObjectForKey(NetStatusMonitor::kNetStatusKey);
-    CueToneService::sharedInstance().reset();
     PointsWorld::TearDown();
   }
   static void setNetwork(int64_t status) {

@@ -50,7 +50,6 @@ class LiveReportWorld : public testing_support::StationScreenWorld {
     services::AnalyticsMirror::shared().reset();
     media::setBackend(media::BackendKind::Clock);
     media::ClockMedia::reset();
-    AudioService::sharedInstance().reset();
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     foundation::UserDefaults::standard().setBool("isInstall", true);
     ASSERT_TRUE(station.start(0));
@@ -74,8 +73,6 @@ class LiveReportWorld : public testing_support::StationScreenWorld {
     MobService::sharedInstance().setHostName(std::nullopt);
     LiveImageService::sharedInstance().setHostName(std::nullopt);
     media::ClockMedia::reset();
-    AudioService::sharedInstance().reset();
-    ShareService::sharedInstance().shareAndStatisticsData(Json::object());
     services::AnalyticsMirror::shared().reset();
   }
 

@@ -5,6 +5,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "support/TestApplication.h"
 #include "view/common/PushedOffAlert.h"
 #include "view/common/SingleWebController.h"
 #include "view/user/ForgetPwdController.h"
@@ -274,8 +275,10 @@ TEST_F(PasswordScreens, AKickedOffReplyShowsNoSecondAlert) {
   const auto stale = UserService::sharedInstance().userInfoDic();
   signInAs(kName, kPassword);  // another device's login: the first token is taken over
   UserService::sharedInstance().saveUserInfo(stale);
-  UserService::reloadSharedInstance();
+  // A new start of the program that finds the stale session stored.
+  testing_support::restartTestApplication();
   UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
+  ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
   auto change = push<UserEditPasswordController>();
   typeInto(change->oldPwdField, kPassword);
   typeInto(change->passwordField, "abcdef");

@@ -63,7 +63,6 @@ struct AudioWorld {
     radio.duration = std::nullopt;
     radio.width = 0;
     media::ClockMedia::describe(kRadioUrl, radio);
-    AudioService::sharedInstance().reset();
     auto& defaults = foundation::UserDefaults::standard();
     defaults.removeObjectForKey(AudioService::kTimerRowKey);
     defaults.removeObjectForKey(AudioService::kTimerTitleKey);
@@ -73,7 +72,6 @@ struct AudioWorld {
   }
   ~AudioWorld() {
     foundation::NotificationCenter::defaultCenter().removeObserver(timedPlayObserver);
-    AudioService::sharedInstance().reset();
     media::ClockMedia::reset();
   }
 

@@ -2,6 +2,7 @@
 
 #include "request/RequestSupport.h"
 #include "support/StationScreenWorld.h"
+#include "support/TestApplication.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/class/netService/FunService.h"
@@ -31,10 +32,20 @@ class PointsWorld : public testing_support::StationScreenWorld {
     request_test::resetRequestState();
     services::AnalyticsMirror::shared().reset();
     ASSERT_TRUE(station.start(0));
+    pointServicesAtStation();
+    sb.setHudAllowed(true);
+  }
+  // A new start of the program within the case: the services read what is stored again (the
+  // upload service its account and tasks, the session store its record).
+  void restartApplication() {
+    testing_support::restartTestApplication();
+    pointServicesAtStation();
+  }
+  // The hosts the services ask, on the station; set again after a restart of the application.
+  virtual void pointServicesAtStation() {
     FunService::sharedInstance().setHostName(station.hostUrl("fun"));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
-    sb.setHudAllowed(true);
   }
   void TearDown() override {
     // Replies still on their way are taken in, so none reaches the next test.

@@ -82,7 +82,6 @@ class RadioWorld : public testing_support::StationScreenWorld {
     song.width = 0;
     media::ClockMedia::describe(kSongUrl, song);
     media::ClockMedia::describe(kFreshSongUrl, song);
-    AudioService::sharedInstance().reset();
     ASSERT_TRUE(station.start(0));
     FunService::sharedInstance().setHostName(station.hostUrl("fun"));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
@@ -98,10 +97,9 @@ class RadioWorld : public testing_support::StationScreenWorld {
     sb.loop.drain();
   }
   void TearDown() override {
-    // What is still on its way ends on this test's loop, before the next test shares the services.
+    // What is still on its way ends on this test's loop.
     sb.window->setRootViewController(nullptr);
     nav.reset();
-    AudioService::sharedInstance().reset();
     sb.loop.runUntil(
         [] {
           return FunService::sharedInstance().requestsInFlight() == 0 &&

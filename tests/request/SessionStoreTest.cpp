@@ -5,6 +5,7 @@
 #include "platform/net/CookieJar.h"
 #include "platform/store/Keychain.h"
 #include "support/RawHttpServer.h"
+#include "support/TestApplication.h"
 
 using namespace request_test;
 
@@ -14,9 +15,10 @@ const std::string kAccount = "com.tolvekasp.velmora";
 
 // Plays a restart of the process: the stored files are read again and the store is made anew.
 void restart() {
-  foundation::UserDefaults::reloadStandard();
-  store::Keychain::reloadSharedForTesting();
-  UserService::reloadSharedInstance();
+  testing_support::restartTestApplication([] {
+    foundation::UserDefaults::reloadStandard();
+    store::Keychain::reloadSharedForTesting();
+  });
 }
 
 std::optional<Json> storedRecord() {
@@ -155,6 +157,7 @@ TEST_F(SessionStoreTest, SignedOutRequestsCarryNoAuthAndSignedInOnesTheStoredTok
   EXPECT_FALSE(send().contains("auth"));
   UserService::sharedInstance().saveUserInfo({{"auth", "stored-token"}});
   restart();
+  MobService::sharedInstance().setHostName(wire.url("/mob/"));
   EXPECT_EQ(send()["auth"], "stored-token");
 }
 

@@ -117,7 +117,8 @@ TEST_F(NetStatusLocationTest, OlderSystemsAskNoPermissionAndADeniedOneKeepsNoFix
 
 TEST_F(NetStatusLocationTest, UsageRecordsCarryTheFixOnceLocatingHasStarted) {
   services::Location::shared().setFixForTesting({12.5, 45.25});
-  StatisticsService reporter;
+  // The application's reporter, wired to the location service as the program wires it.
+  auto& reporter = StatisticsService::sharedInstance();
   auto deviceInfoOfNewSession = [&reporter] {
     reporter.clientSession("K");
     client_session record;

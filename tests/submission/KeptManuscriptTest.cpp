@@ -34,7 +34,7 @@ class KeptManuscriptTest : public SubmissionWorld {
     editor.reset();
     ui::AlertView::resetAll();
     sb.loop.drain();
-    FTPService::destroySharedInstance();
+    restartApplication();
     auto& store = store::ObjectStore::defaultStore();
     const std::string path = store.path();
     store.close();
@@ -98,7 +98,7 @@ TEST_F(KeptManuscriptTest, TypedTextAndAttachmentsSurviveAnEndedProcessAndAreOff
 TEST_F(KeptManuscriptTest, AnUploadThatFailedIsResumedWhenTheKeptManuscriptIsTakenUpAgain) {
   readyToUpload();
   foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:1");
-  FTPService::destroySharedInstance();
+  restartApplication();
   openEditor();
   typeManuscript("暴雨中的城东路口", "积水没过了脚踝。");
   addVideo(recording("rec1", 2345));
@@ -111,7 +111,7 @@ TEST_F(KeptManuscriptTest, AnUploadThatFailedIsResumedWhenTheKeptManuscriptIsTak
 
   // The FTP server is reachable again: going on sends both files without another tap.
   foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:" + std::to_string(ftp.port()));
-  FTPService::destroySharedInstance();
+  restartApplication();
   openEditor();
   answerOffer("你有一份未完成的投稿“暴雨中的城东路口”，是否继续编辑？", ShotEditController::kContinueTitle);
   ASSERT_EQ(editor->files().size(), 3u);
@@ -235,7 +235,7 @@ TEST_F(KeptManuscriptTest, GoingOnKeepsTheCategoryAndResumesAnUploadThatHadBegun
   socklen_t length = sizeof address;
   ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
   foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-  FTPService::destroySharedInstance();
+  restartApplication();
 
   openEditor();
   typeManuscript("老街改造完工", "青石板路重新铺好了。");
@@ -253,7 +253,7 @@ TEST_F(KeptManuscriptTest, GoingOnKeepsTheCategoryAndResumesAnUploadThatHadBegun
   ::close(silent);
 
   foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:" + std::to_string(ftp.port()));
-  FTPService::destroySharedInstance();
+  restartApplication();
   openEditor();
   answerOffer("你有一份未完成的投稿“老街改造完工”，是否继续编辑？", ShotEditController::kContinueTitle);
   EXPECT_EQ(editor->choiceTypeTf->text(), category);

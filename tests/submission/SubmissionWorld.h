@@ -39,8 +39,6 @@ class SubmissionWorld : public points_test::PointsWorld {
     previousHome = foundation::paths::home();
     foundation::paths::setHome(home.path());
     points_test::PointsWorld::SetUp();
-    FTPService::destroySharedInstance();
-    ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
     ASSERT_TRUE(store::ObjectStore::defaultStore().open(home.file("uploads.sqlite")));
     ui::ImagePickerController::resetSourcesForTesting();
     ui::PhotoLibrary::shared().reset();
@@ -51,7 +49,6 @@ class SubmissionWorld : public points_test::PointsWorld {
     nav.reset();
     editor.reset();
     sb.loop.drain();
-    FTPService::destroySharedInstance();
     store::ObjectStore::defaultStore().close();
     ShotService::sharedInstance().setHostName(std::nullopt);
     for (const char* key : {"FTPUserName", "FTPUrl", "FTPExpire"})
@@ -71,7 +68,12 @@ class SubmissionWorld : public points_test::PointsWorld {
     ASSERT_TRUE(
         store::Keychain::shared().setPassword(FTPService::kKeychainService, FTPService::kPasswordAccount, "pw"));
     signIn();
-    FTPService::destroySharedInstance();
+    restartApplication();
+  }
+
+  void pointServicesAtStation() override {
+    points_test::PointsWorld::pointServicesAtStation();
+    ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
   }
 
   // Opens the editor above a screen of its own and lets the limits arrive.

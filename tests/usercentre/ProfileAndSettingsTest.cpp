@@ -60,7 +60,7 @@ class ProfileAndSettings : public UserCentreWorld {
     Json record = UserService::sharedInstance().userInfoDic();
     record[key] = std::move(value);
     UserService::sharedInstance().saveUserInfo(record);
-    UserService::reloadSharedInstance();
+    restartApplication();
   }
   std::shared_ptr<UserCenterController> centre;
 };

@@ -69,7 +69,6 @@ class VideoWorld : public testing_support::StationScreenWorld {
     media::setBackend(media::BackendKind::Clock);
     media::ClockMedia::reset();
     media::SystemVolume::shared().reset();
-    AudioService::sharedInstance().reset();
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     ASSERT_TRUE(station.start(0));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
@@ -88,7 +87,6 @@ class VideoWorld : public testing_support::StationScreenWorld {
     station.stop();
     MobService::sharedInstance().setHostName(std::nullopt);
     media::ClockMedia::reset();
-    AudioService::sharedInstance().reset();
     services::AnalyticsMirror::shared().reset();
   }
 

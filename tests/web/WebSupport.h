@@ -44,7 +44,6 @@ class WebWorld : public UiWorld {
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     BBSService::sharedInstance().setHostName(station.hostUrl("bbs"));
     services::ShareClient::shared().reset();
-    ShareService::sharedInstance().reset();
     ui::AlertView::resetAll();
     ui::ActionSheet::resetAll();
     ui::ImagePickerController::resetSourcesForTesting();
@@ -59,7 +58,6 @@ class WebWorld : public UiWorld {
     MobService::sharedInstance().setHostName(std::nullopt);
     BBSService::sharedInstance().setHostName(std::nullopt);
     services::ShareClient::shared().reset();
-    ShareService::sharedInstance().reset();
     UiWorld::TearDown();
   }
 

@@ -1,6 +1,7 @@
 #include "lib/DataCenter/ConfigService.h"
 
 #include "lib/DataCenter/DeviceResolution.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 
 namespace {
@@ -27,8 +28,8 @@ const Edition& editionOf(const Json& info) {
 }  // namespace
 
 ConfigService& ConfigService::sharedInstance() {
-  static ConfigService instance(foundation::Bundle::main().infoDictionary());
-  return instance;
+  return foundation::ServiceHost::current().service<ConfigService>(
+      [] { return std::make_unique<ConfigService>(foundation::Bundle::main().infoDictionary()); });
 }
 
 ConfigService::ConfigService(Json plistInfo) : plistInfo_(std::move(plistInfo)) {

@@ -2,14 +2,15 @@
 
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/services/Geocoder.h"
 #include "platform/services/LocationManager.h"
 
 LocationService& LocationService::sharedInstance() {
-  static LocationService* instance = new LocationService();  // lives for the process
-  return *instance;
+  return foundation::ServiceHost::current().service<LocationService>(
+      [] { return std::unique_ptr<LocationService>(new LocationService()); });
 }
 
 void LocationService::startGPS() {

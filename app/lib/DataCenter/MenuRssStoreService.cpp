@@ -1,6 +1,7 @@
 #include "lib/DataCenter/MenuRssStoreService.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 
 #include <string>
@@ -56,8 +57,8 @@ std::shared_ptr<RssCateModel> channelFromRow(const MenuRssStore& row) {
 }  // namespace
 
 MenuRssStoreService& MenuRssStoreService::sharedInstance() {
-  static MenuRssStoreService* instance = new MenuRssStoreService();
-  return *instance;
+  return foundation::ServiceHost::current().service<MenuRssStoreService>(
+      [] { return std::unique_ptr<MenuRssStoreService>(new MenuRssStoreService()); });
 }
 
 void MenuRssStoreService::saveRss(const std::vector<std::shared_ptr<RssCateModel>>& channels) {

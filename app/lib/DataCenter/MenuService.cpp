@@ -1,8 +1,10 @@
 #include "lib/DataCenter/MenuService.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 MenuService& MenuService::sharedInstance() {
-  static MenuService* instance = new MenuService();
-  return *instance;
+  return foundation::ServiceHost::current().service<MenuService>(
+      [] { return std::unique_ptr<MenuService>(new MenuService()); });
 }
 
 void MenuService::parseDicToModel(const Json& blocks, const Json& rssDic) {

@@ -2,12 +2,13 @@
 
 #include "lib/DataCenter/UserNotice.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 
 NetStatusMonitor& NetStatusMonitor::sharedInstance() {
-  static NetStatusMonitor* instance = new NetStatusMonitor();  // lives for the process
-  return *instance;
+  return foundation::ServiceHost::current().service<NetStatusMonitor>(
+      [] { return std::unique_ptr<NetStatusMonitor>(new NetStatusMonitor()); });
 }
 
 net::Reachability& NetStatusMonitor::getMonitoringManager() {

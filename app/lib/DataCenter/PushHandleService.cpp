@@ -3,14 +3,15 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/PushClient.h"
 
 #include <vector>
 
 PushHandleService& PushHandleService::sharedInstance() {
-  static PushHandleService* instance = new PushHandleService();
-  return *instance;
+  return foundation::ServiceHost::current().service<PushHandleService>(
+      [] { return std::unique_ptr<PushHandleService>(new PushHandleService()); });
 }
 
 std::set<std::string> PushHandleService::jPushTags() const {

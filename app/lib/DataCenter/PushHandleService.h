@@ -18,7 +18,7 @@ struct PushJump {
   std::vector<std::string> parts;
 };
 
-// The process-wide push service: gives the push service the device's tag set (by which the
+// The application's push service: gives the push service the device's tag set (by which the
 // station's back end addresses signed-in users, verified numbers, anonymous users or one device),
 // clears the badge, and reads a push payload ({"type", "value"}). What the payload asks for goes
 // to the jump handler, the screen side's one jump dispatcher, which the composition root installs.

@@ -1,14 +1,21 @@
 #include "lib/DataCenter/UserNotice.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 
 #include <utility>
 
 namespace {
 
+// The presenter is the application object's: each one is wired afresh by the program.
+struct InstalledPresenter {
+  UserNotice::Presenter presenter;
+};
+
 UserNotice::Presenter& installed() {
-  static auto* presenter = new UserNotice::Presenter;  // lives as long as the process
-  return *presenter;
+  return foundation::ServiceHost::current()
+      .service<InstalledPresenter>([] { return std::make_unique<InstalledPresenter>(); })
+      .presenter;
 }
 
 }  // namespace

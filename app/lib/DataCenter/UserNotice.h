@@ -10,7 +10,7 @@ class UserNotice {
  public:
   using Presenter = std::function<void(const std::string& text)>;
 
-  // The screen side's presenter; none removes it.
+  // The screen side's presenter for the current application object; none removes it.
   static void setPresenter(Presenter presenter);
   static void message(const std::string& text);
 };

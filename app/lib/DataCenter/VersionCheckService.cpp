@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -38,9 +39,15 @@ std::vector<uint64_t> versionParts(const std::string& version) {
   return parts;
 }
 
+// The factory is the application object's: the screen side installs it with the program's wiring.
+struct InstalledPromptFactory {
+  VersionCheckService::PromptFactory factory;
+};
+
 VersionCheckService::PromptFactory& promptFactory() {
-  static auto* factory = new VersionCheckService::PromptFactory;  // lives as long as the process
-  return *factory;
+  return foundation::ServiceHost::current()
+      .service<InstalledPromptFactory>([] { return std::make_unique<InstalledPromptFactory>(); })
+      .factory;
 }
 
 }  // namespace
@@ -48,9 +55,9 @@ VersionCheckService::PromptFactory& promptFactory() {
 void VersionCheckService::setPromptFactory(PromptFactory factory) { promptFactory() = std::move(factory); }
 
 VersionCheckService& VersionCheckService::sharedInstance() {
-  // Lives as long as the process: the alert may be up until the very end.
-  static auto* instance = new std::shared_ptr<VersionCheckService>(create());
-  return **instance;
+  // Held by a shared pointer: the alert holds the service weakly, and may be up until the very end.
+  using Held = std::shared_ptr<VersionCheckService>;
+  return *foundation::ServiceHost::current().service<Held>([] { return std::make_unique<Held>(create()); });
 }
 
 std::shared_ptr<VersionCheckService> VersionCheckService::create() {

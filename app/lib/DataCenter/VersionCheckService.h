@@ -53,8 +53,8 @@ class VersionCheckService : public std::enable_shared_from_this<VersionCheckServ
   void setStoreLookupUrl(std::optional<std::string> url);
   std::string storeLookupUrl() const;
 
-  // Makes the prompt of each service made from now on (none: the offer is only logged); installed
-  // by the composition root. A factory that cannot make one answers null.
+  // Makes the prompt of each service the current application object makes from now on (none: the
+  // offer is only logged); installed by the composition root. A factory that cannot make one answers null.
   using PromptFactory = std::function<std::shared_ptr<VersionCheckPrompt>(std::weak_ptr<VersionCheckService>)>;
   static void setPromptFactory(PromptFactory factory);
   // The prompt until the user has closed it in this run.

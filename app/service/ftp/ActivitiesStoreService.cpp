@@ -8,6 +8,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/store/ObjectStore.h"
 
@@ -37,8 +38,8 @@ bool isInsideMediaFolder(const std::string& relative) {
 }  // namespace
 
 ActivitiesStoreService& ActivitiesStoreService::sharedInstance() {
-  static ActivitiesStoreService* instance = new ActivitiesStoreService();
-  return *instance;
+  return foundation::ServiceHost::current().service<ActivitiesStoreService>(
+      [] { return std::unique_ptr<ActivitiesStoreService>(new ActivitiesStoreService()); });
 }
 
 std::optional<std::string> ActivitiesStoreService::currentUserId() {
@@ -173,7 +174,9 @@ void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscrip
   };
   ShotService::sharedInstance().requestWithInfo(
       params, "api/activity/create", "POST",
-      [this, manuscript, markFailed](const ResponseModel& response) {
+      [this, alive = std::weak_ptr<bool>(alive_), manuscript, markFailed](const ResponseModel& response) {
+        // A reply that comes after the service has ended with its application is dropped.
+        if (!alive.lock()) return;
         if (response.code() == 0) {
           ActivitesStoreModel sent = manuscript;
           sent.setStatus(4);

@@ -5,6 +5,7 @@
 #include "service/ftp/UploadFileStoreModel.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,4 +50,6 @@ class ActivitiesStoreService {
   ActivitiesStoreService() = default;
   void deleteRecords(const std::vector<UploadFileStoreModel>& records);
   RecordsRemoved recordsRemoved_;
+  // Expires when the service ends, so a late reply does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -9,6 +9,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/store/Keychain.h"
@@ -33,11 +34,6 @@ void saveUploadStore() {
 
 int64_t ftpClockSeconds() { return static_cast<int64_t>(foundation::Clock::current().now()); }
 
-std::unique_ptr<FTPService>& sharedSlot() {
-  static auto* slot = new std::unique_ptr<FTPService>();
-  return *slot;
-}
-
 std::string taskLine(const char* what, const std::string& taskId, const std::string& remotePath) {
   return std::string("----FTP ") + what + " taskId:" + taskId + " remoteFilePath:" + remotePath;
 }
@@ -46,12 +42,9 @@ std::string taskLine(const char* what, const std::string& taskId, const std::str
 
 FTPService& FTPService::sharedInstance() {
   MAIN_THREAD_ONLY();
-  auto& slot = sharedSlot();
-  if (!slot) slot.reset(new FTPService());
-  return *slot;
+  return foundation::ServiceHost::current().service<FTPService>(
+      [] { return std::unique_ptr<FTPService>(new FTPService()); });
 }
-
-void FTPService::destroySharedInstance() { sharedSlot().reset(); }
 
 FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
   loadedUserId_ = ActivitiesStoreService::currentUserId();

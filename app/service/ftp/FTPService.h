@@ -36,10 +36,9 @@ class FTPService : public net::FtpRequestQueueDelegate {
     std::string url;  // "server:port"
   };
 
+  // The application object's service; when it ends, a running upload stops and nothing is
+  // reported, and the next application object's service starts afresh from the store.
   static FTPService& sharedInstance();
-  // Ends the one service (its running upload stops, nothing is reported); the next
-  // sharedInstance() starts afresh from the store, as a new process would.
-  static void destroySharedInstance();
 
   ~FTPService() override;
   FTPService(const FTPService&) = delete;

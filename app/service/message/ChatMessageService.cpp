@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
@@ -48,8 +49,8 @@ constexpr int32_t kTextNotSent = 8;
 }  // namespace chat_message_service_detail
 
 ChatMessageService& ChatMessageService::sharedInstance() {
-  static ChatMessageService instance;
-  return instance;
+  return foundation::ServiceHost::current().service<ChatMessageService>(
+      [] { return std::unique_ptr<ChatMessageService>(new ChatMessageService()); });
 }
 
 int64_t ChatMessageService::createmsgid() { return newChatMessageId(); }

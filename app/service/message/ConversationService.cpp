@@ -1,12 +1,13 @@
 #include "service/message/ConversationService.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
 #include "service/message/DSConversation.h"
 
 ConversationService& ConversationService::sharedInstance() {
-  static ConversationService instance;
-  return instance;
+  return foundation::ServiceHost::current().service<ConversationService>(
+      [] { return std::unique_ptr<ConversationService>(new ConversationService()); });
 }
 
 std::shared_ptr<DSConversation> ConversationService::queryWithSenderId(int64_t senderId, int32_t channel) {

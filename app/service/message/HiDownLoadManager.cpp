@@ -4,6 +4,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/HiLocalFilePathManager.h"
@@ -49,8 +50,8 @@ Stored storeMedium(const HiFileWaitQueueItem& item, const std::string& bytes) {
 }  // namespace hi_download_detail
 
 HiDownLoadManager& HiDownLoadManager::sharedInstance() {
-  static HiDownLoadManager instance;
-  return instance;
+  return foundation::ServiceHost::current().service<HiDownLoadManager>(
+      [] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager()); });
 }
 
 int64_t HiDownLoadManager::useTimeStampAsId() { return newChatMessageId(); }
@@ -102,5 +103,8 @@ void HiDownLoadManager::finishHead(bool succeeded, const net::HttpResult& result
     if (item->error) item->error(result.error);
   }
   isFree_ = true;
-  foundation::RunLoop::main().post([this] { prepareDownLoad(); });
+  // The next download starts at a later turn, when the manager may have ended with its application.
+  foundation::RunLoop::main().post([alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) sharedInstance().prepareDownLoad();
+  });
 }

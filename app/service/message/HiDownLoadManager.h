@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-// The messaging screens' media fetch queue: one first-in, first-out queue for the process, one GET
+// The messaging screens' media fetch queue: one first-in, first-out queue for the application, one GET
 // at a time (absolute address, unsigned, raw bytes; a status outside 200–299 fails). A picture is
 // stored as it came under "<key>_pic.jpg", a voice clip converted to WAV under "<key>_audio.amf",
 // both written atomically under Documents. Each request answers once: the completion with the
@@ -38,4 +38,6 @@ class HiDownLoadManager {
   std::deque<std::shared_ptr<HiFileWaitQueueItem>> waitQueue_;
   bool isFree_ = true;
   net::RequestHandle running_;
+  // Expires when the manager ends, so a turn it had asked for does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,10 +1,11 @@
 #include "service/message/HiLocalFilePathManager.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ServiceHost.h"
 
 HiLocalFilePathManager& HiLocalFilePathManager::sharedInstance() {
-  static HiLocalFilePathManager instance;
-  return instance;
+  return foundation::ServiceHost::current().service<HiLocalFilePathManager>(
+      [] { return std::unique_ptr<HiLocalFilePathManager>(new HiLocalFilePathManager()); });
 }
 
 std::string HiLocalFilePathManager::getDocumentsPath() const { return foundation::paths::documents(); }

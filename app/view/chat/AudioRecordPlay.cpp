@@ -3,6 +3,7 @@
 #include "view/common/AlertTool.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/AudioSession.h"
 
 namespace {
@@ -15,8 +16,8 @@ std::string kqFilled(const char* format, const std::string& value) {
 }  // namespace
 
 AudioRecordPlay& AudioRecordPlay::sharedInstance() {
-  static AudioRecordPlay instance;
-  return instance;
+  return foundation::ServiceHost::current().service<AudioRecordPlay>(
+      [] { return std::unique_ptr<AudioRecordPlay>(new AudioRecordPlay()); });
 }
 
 AudioRecordPlay::AudioRecordPlay() {
@@ -24,6 +25,11 @@ AudioRecordPlay::AudioRecordPlay() {
   auto& session = media::AudioSession::sharedInstance();
   if (!session.setCategory(media::kAudioSessionCategoryPlayAndRecord, &error) || !session.setActive(true, &error))
     foundation::log::error(kqFilled("Error creating session: %@", error ? error->localizedDescription : ""));
+}
+
+AudioRecordPlay::~AudioRecordPlay() {
+  Stop();
+  dropPlayer();
 }
 
 std::string AudioRecordPlay::pathOfFileUrl(const std::string& fileUrl) {

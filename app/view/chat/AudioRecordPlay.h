@@ -15,7 +15,7 @@ class AudioRecordPlayDelegate {
   virtual void finishPlayer(int64_t tag) {}
 };
 
-// The process-wide voice recorder and player: records linear PCM (mono, 8,000 Hz, 16 bits) into a
+// The application's voice recorder and player: records linear PCM (mono, 8,000 Hz, 16 bits) into a
 // CAF file through the microphone, and plays one audio file at a time through the loudspeaker.
 class AudioRecordPlay {
  public:
@@ -24,6 +24,8 @@ class AudioRecordPlay {
   static constexpr const char* kUnplayableText = "语音无法播放";
 
   static AudioRecordPlay& sharedInstance();
+  // Ends what plays and records: the observations it placed capture it.
+  ~AudioRecordPlay();
 
   // The address may be a path or a "file://" address; an existing file is replaced.
   void startRecording(const std::string& fileUrl);

@@ -31,20 +31,20 @@ class NoDispatcher : public JumpDispatcher {
   static void missing() { foundation::log::error("jump: no dispatcher is installed"); }
 };
 
-JumpDispatcher*& installed() {
-  static JumpDispatcher* dispatcher = nullptr;
-  return dispatcher;
+JumpDispatcher::Source& installed() {
+  static JumpDispatcher::Source source = nullptr;
+  return source;
 }
 
 }  // namespace
 
 JumpDispatcher& JumpDispatcher::shared() {
   static NoDispatcher none;
-  JumpDispatcher* dispatcher = installed();
-  return dispatcher ? *dispatcher : none;
+  JumpDispatcher::Source source = installed();
+  return source ? source() : none;
 }
 
-void JumpDispatcher::install(JumpDispatcher* dispatcher) { installed() = dispatcher; }
+void JumpDispatcher::install(Source source) { installed() = source; }
 
 void JumpDispatcher::pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen) {
   if (!host || !screen) return;

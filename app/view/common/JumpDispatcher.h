@@ -33,8 +33,10 @@ class JumpDispatcher {
 
   // The installed dispatcher; one that opens nothing when none is.
   static JumpDispatcher& shared();
-  // Installs the dispatcher (null: none).
-  static void install(JumpDispatcher* dispatcher);
+  // Installs the way to the dispatcher (null: none). A way rather than the dispatcher itself: the
+  // dispatcher is a service of the application object in force, which ends and is made anew.
+  using Source = JumpDispatcher& (*)();
+  static void install(Source source);
 
   // Reports the tap and opens the item's screen (see JumpService::direct).
   virtual void direct(const std::shared_ptr<ContentModel>& item, ui::ViewController* host) = 0;

@@ -1,9 +1,17 @@
 #include "view/common/PageViewReporter.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 namespace {
+// The reporter is the application object's: the composition root installs it with the services.
+struct InstalledReporter {
+  std::shared_ptr<PageViewReporter> reporter;
+};
+
 std::shared_ptr<PageViewReporter>& installedReporter() {
-  static std::shared_ptr<PageViewReporter> reporter;
-  return reporter;
+  return foundation::ServiceHost::current()
+      .service<InstalledReporter>([] { return std::make_unique<InstalledReporter>(); })
+      .reporter;
 }
 }  // namespace
 

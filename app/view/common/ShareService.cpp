@@ -6,6 +6,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/ShareClient.h"
@@ -36,16 +37,11 @@ Json linkValue(const std::string& url) {
 }  // namespace
 
 ShareService& ShareService::sharedInstance() {
-  static ShareService instance;
-  return instance;
+  return foundation::ServiceHost::current().service<ShareService>(
+      [] { return std::unique_ptr<ShareService>(new ShareService()); });
 }
 
 void ShareService::shareAndStatisticsData(const Json& dic) { dic_ = dic.is_object() ? dic : Json::object(); }
-
-void ShareService::reset() {
-  dic_ = Json::object();
-  shareChannel_ = 0;
-}
 
 std::string ShareService::platformName(int shareType) {
   switch (shareType) {

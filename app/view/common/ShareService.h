@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// The process-wide sharing service: prepares the sharing client's parameters for Sina Weibo, SMS
+// The application's sharing service: prepares the sharing client's parameters for Sina Weibo, SMS
 // and WeChat (chat and moments), starts the share, announces its result to every screen
 // (`shareStatusSuccess` / `shareStatusError`, object the platform name) and reports the share to
 // usage analytics when it starts.
@@ -40,8 +40,6 @@ class ShareService {
   static std::string platformName(int shareType);
   int32_t shareChannel() const { return shareChannel_; }
   const Json& statisticsData() const { return dic_; }
-  // Forgets the report dictionary and channel (tests).
-  void reset();
 
  private:
   ShareService() = default;

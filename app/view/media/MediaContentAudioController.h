@@ -25,7 +25,7 @@ class MediaProgressView;
 class ResponseModel;
 
 // The page of one on-demand audio item: it fetches the item, plays its audio through the
-// process-wide audio player with a turning disc, a progress bar and play/pause, and shows the
+// application's audio player with a turning disc, a progress bar and play/pause, and shows the
 // details, related items and comments as tabs. Left while the audio plays, it hands playback to
 // the now-playing strip.
 class MediaContentAudioController : public ViewPagerController,

@@ -20,7 +20,7 @@ class AutoZoomImageView;
 class LiveModel;
 class ShareModalView;
 
-// The page that plays one radio station through the process-wide audio player: live, or the
+// The page that plays one radio station through the application's audio player: live, or the
 // replay of one past programme. It shows the station, the programme, a turning disc with the
 // station's (or the presenter's) picture, play/pause, the sleep timer, sharing, the listeners'
 // chat and the station's advert page. Left while audio plays, it hands playback to the

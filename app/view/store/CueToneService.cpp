@@ -2,11 +2,12 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/Player.h"
 
 CueToneService& CueToneService::sharedInstance() {
-  static CueToneService* instance = new CueToneService();
-  return *instance;
+  return foundation::ServiceHost::current().service<CueToneService>(
+      [] { return std::unique_ptr<CueToneService>(new CueToneService()); });
 }
 
 void CueToneService::playCointone() { play("coin", "mp3"); }
@@ -25,10 +26,4 @@ void CueToneService::play(const std::string& name, const std::string& type) {
   player_ = media::Player::playerWithURL(*path);
   player_->setVolume(1.0f);
   player_->play();
-}
-
-void CueToneService::reset() {
-  if (player_) player_->pause();
-  player_.reset();
-  current_.clear();
 }

@@ -22,8 +22,6 @@ class CueToneService {
   // The cue asked for last ("shake", "coin", "into"); empty before the first.
   const std::string& currentCue() const { return current_; }
   const std::shared_ptr<media::Player>& player() const { return player_; }
-  // Forgets the last cue (a new test, a new session of the shell).
-  void reset();
 
  private:
   CueToneService() = default;

@@ -1,12 +1,13 @@
 #include "view/upload/LibraryService.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PhotoLibrary.h"
 
 LibraryService& LibraryService::sharedInstance() {
-  static LibraryService service;
-  return service;
+  return foundation::ServiceHost::current().service<LibraryService>(
+      [] { return std::unique_ptr<LibraryService>(new LibraryService()); });
 }
 
 void LibraryService::answer(const std::string& assetURL, const std::string& error, SuccessBlock success,

@@ -1,6 +1,8 @@
 #include "lib/DataCenter/class/netService/BBSService.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 BBSService& BBSService::sharedInstance() {
-  static BBSService* instance = new BBSService();  // lives for the process, like every service host
-  return *instance;
+  return foundation::ServiceHost::current().service<BBSService>(
+      [] { return std::unique_ptr<BBSService>(new BBSService()); });
 }

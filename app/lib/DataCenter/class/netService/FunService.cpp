@@ -1,6 +1,8 @@
 #include "lib/DataCenter/class/netService/FunService.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 FunService& FunService::sharedInstance() {
-  static FunService* instance = new FunService();  // lives for the process, like every service host
-  return *instance;
+  return foundation::ServiceHost::current().service<FunService>(
+      [] { return std::unique_ptr<FunService>(new FunService()); });
 }

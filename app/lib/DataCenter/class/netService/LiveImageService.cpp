@@ -1,6 +1,8 @@
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 LiveImageService& LiveImageService::sharedInstance() {
-  static LiveImageService* instance = new LiveImageService();  // lives for the process, like every service host
-  return *instance;
+  return foundation::ServiceHost::current().service<LiveImageService>(
+      [] { return std::unique_ptr<LiveImageService>(new LiveImageService()); });
 }

@@ -1,6 +1,8 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 MobService& MobService::sharedInstance() {
-  static MobService* instance = new MobService();  // lives for the process, like every service host
-  return *instance;
+  return foundation::ServiceHost::current().service<MobService>(
+      [] { return std::unique_ptr<MobService>(new MobService()); });
 }

@@ -13,6 +13,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Url.h"
@@ -63,9 +64,15 @@ std::string unsupportedMethodText(const std::string& method) {
          "\": only GET and POST are sent.";
 }
 
+// The session is the application object's: each one is wired afresh by the composition root.
+struct InstalledSession {
+  std::shared_ptr<RequestSession> session;
+};
+
 std::shared_ptr<RequestSession>& installedSession() {
-  static std::shared_ptr<RequestSession> session;
-  return session;
+  return foundation::ServiceHost::current()
+      .service<InstalledSession>([] { return std::make_unique<InstalledSession>(); })
+      .session;
 }
 
 // The session's login token; none without a session, as when nobody is signed in.

@@ -147,8 +147,9 @@ class NetService {
   // The device headers of every JSON request, read afresh on each call.
   void setHeaders(net::HttpRequest& request);
 
-  // The session every request asks for its login token and device token, and tells of a session
-  // signed in elsewhere; installed by the composition root, main thread only. Without one a request
+  // The session every request of the current application object asks for its login token and
+  // device token, and tells of a session signed in elsewhere; installed by the composition root,
+  // main thread only. Without one a request
   // goes out as a signed-out one (no `auth`, an empty `tvsysid`).
   static void setSession(std::shared_ptr<RequestSession> session);
   static const std::shared_ptr<RequestSession>& session();

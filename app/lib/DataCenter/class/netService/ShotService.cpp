@@ -1,6 +1,8 @@
 #include "lib/DataCenter/class/netService/ShotService.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 ShotService& ShotService::sharedInstance() {
-  static ShotService* instance = new ShotService();  // lives for the process, like every service host
-  return *instance;
+  return foundation::ServiceHost::current().service<ShotService>(
+      [] { return std::unique_ptr<ShotService>(new ShotService()); });
 }

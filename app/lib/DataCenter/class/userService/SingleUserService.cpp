@@ -4,10 +4,11 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 
 SingleUserService& SingleUserService::sharedInstance() {
-  static SingleUserService* instance = new SingleUserService();
-  return *instance;
+  return foundation::ServiceHost::current().service<SingleUserService>(
+      [] { return std::unique_ptr<SingleUserService>(new SingleUserService()); });
 }
 
 void SingleUserService::handPushedOff() {

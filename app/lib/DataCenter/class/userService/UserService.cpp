@@ -5,6 +5,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Url.h"
@@ -12,21 +13,11 @@
 #include "platform/net/CookieJar.h"
 #include "platform/store/Keychain.h"
 
-namespace {
-// Made and replaced on the main thread only, like everything else of the session store.
-std::unique_ptr<UserService> g_shared;
-}  // namespace
-
 UserService& UserService::sharedInstance() {
+  // Made on the main thread only, like everything else of the session store.
   MAIN_THREAD_ONLY();
-  if (!g_shared) g_shared.reset(new UserService());
-  return *g_shared;
-}
-
-void UserService::reloadSharedInstance() {
-  MAIN_THREAD_ONLY();
-  std::unique_ptr<UserService> fresh(new UserService());
-  g_shared = std::move(fresh);
+  return foundation::ServiceHost::current().service<UserService>(
+      [] { return std::unique_ptr<UserService>(new UserService()); });
 }
 
 UserService::UserService() {

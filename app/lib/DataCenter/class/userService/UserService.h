@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-// The process-wide session store: the signed-in user, kept as a JSON record in the keychain from
+// The application's session store: the signed-in user, kept as a JSON record in the keychain from
 // which the next start restores the session; the last login name; the push device token. The
 // account actions send through the store's own request-layer instance on the user host.
 //
@@ -18,9 +18,8 @@
 // that sends, which for the blocking requests too is the main thread, so nothing here is locked.
 class UserService {
  public:
+  // The application object's session store, read from what is stored when it is first asked for.
   static UserService& sharedInstance();
-  // Makes the shared instance anew from what is stored, as the next start of the process would.
-  static void reloadSharedInstance();
 
   // The keychain service both items live under.
   static constexpr const char* kKeychainService = "com.tolvekasp.tvapp.session";

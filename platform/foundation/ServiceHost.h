@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <vector>
+
+namespace foundation {
+
+// The application object: it owns the application's services for one run of the application.
+// The program's start makes one and ends it at termination; each test case makes its own, so a
+// case starts with services that know nothing of the case before. A service is made on its first
+// use (its `sharedInstance()` asks the current host) and the host ends its services in the reverse
+// order of their making, so a service ends before those it used while it was made.
+//
+// It lives this low because the data layer's services are reached from every layer above, and
+// no layer may include the program that makes the host.
+class ServiceHost {
+ public:
+  // The new host is the current one until it ends; the one that was current before comes back then.
+  ServiceHost();
+  ~ServiceHost();
+  ServiceHost(const ServiceHost&) = delete;
+  ServiceHost& operator=(const ServiceHost&) = delete;
+
+  // The host in force. Code that runs outside any application object (a benchmark, a tool) gets a
+  // host of its own that lives for the process, and the log says so once.
+  static ServiceHost& current();
+  static bool exists();
+
+  // The host's service of type T, made by `make` (answering a std::unique_ptr<T>) on the first request.
+  template <class T, class Make>
+  T& service(Make&& make) {
+    std::lock_guard lock(mutex_);
+    if (void* found = find(typeid(T))) return *static_cast<T*>(found);
+    std::unique_ptr<T> made = make();
+    T* object = made.get();
+    add(typeid(T), made.release(), [](void* p) { delete static_cast<T*>(p); });
+    return *object;
+  }
+
+  // The service of type T when it has been made, null otherwise: for a caller that must not make one.
+  template <class T>
+  T* existing() {
+    std::lock_guard lock(mutex_);
+    return static_cast<T*>(find(typeid(T)));
+  }
+
+  // How many services the host holds now.
+  size_t size() const;
+
+ private:
+  struct Fallback {};
+  explicit ServiceHost(Fallback);
+
+  struct Entry {
+    std::type_index type;
+    void* object;
+    void (*destroy)(void*);
+  };
+  void* find(std::type_index type) const;
+  void add(std::type_index type, void* object, void (*destroy)(void*));
+
+  // Recursive: a service's constructor asks for the services it uses, which are made meanwhile.
+  mutable std::recursive_mutex mutex_;
+  std::vector<Entry> entries_;
+  ServiceHost* previous_ = nullptr;
+  bool ending_ = false;
+  bool installed_ = true;
+};
+
+}  // namespace foundation

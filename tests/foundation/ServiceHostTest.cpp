@@ -1,0 +1,89 @@
+#include "platform/foundation/ServiceHost.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using foundation::ServiceHost;
+
+std::vector<std::string> g_ended;
+
+// Three services where the second uses the first while it is made, as the upload service uses the
+// session store.
+struct First {
+  ~First() { g_ended.push_back("first"); }
+  int uses = 0;
+};
+struct Second {
+  Second() {
+    ++ServiceHost::current().service<First>([] { return std::make_unique<First>(); }).uses;
+  }
+  ~Second() { g_ended.push_back("second"); }
+};
+struct Third {
+  ~Third() { g_ended.push_back("third"); }
+};
+
+First& first() {
+  return ServiceHost::current().service<First>([] { return std::make_unique<First>(); });
+}
+Second& second() {
+  return ServiceHost::current().service<Second>([] { return std::make_unique<Second>(); });
+}
+Third& third() {
+  return ServiceHost::current().service<Third>([] { return std::make_unique<Third>(); });
+}
+
+TEST(ServiceHost, MakesEachServiceOnceOnFirstUseAndEndsThemLastMadeFirst) {
+  g_ended.clear();
+  {
+    ServiceHost host;
+    EXPECT_EQ(host.size(), 0u);
+    Second& made = second();
+    EXPECT_EQ(&second(), &made);
+    EXPECT_EQ(first().uses, 1);
+    third();
+    EXPECT_EQ(host.size(), 3u);
+  }
+  EXPECT_EQ(g_ended, (std::vector<std::string>{"third", "second", "first"}));
+}
+
+TEST(ServiceHost, ANewHostAnswersServicesOfItsOwnAndTheOneBeforeComesBackWhenItEnds) {
+  ServiceHost outer;
+  first().uses = 7;
+  {
+    ServiceHost inner;
+    EXPECT_EQ(&ServiceHost::current(), &inner);
+    EXPECT_EQ(first().uses, 0);
+    EXPECT_EQ(outer.existing<First>()->uses, 7);
+  }
+  EXPECT_EQ(&ServiceHost::current(), &outer);
+  EXPECT_EQ(first().uses, 7);
+  EXPECT_EQ(outer.existing<Third>(), nullptr);
+}
+
+// A service whose end asks for one that has already ended gets a new one, which ends next.
+struct Late {
+  ~Late() { g_ended.push_back("late"); }
+};
+struct Asker {
+  ~Asker() {
+    ServiceHost::current().service<Late>([] { return std::make_unique<Late>(); });
+    g_ended.push_back("asker");
+  }
+};
+
+TEST(ServiceHost, AServiceMadeWhileTheHostEndsIsEndedToo) {
+  g_ended.clear();
+  {
+    ServiceHost host;
+    ServiceHost::current().service<Asker>([] { return std::make_unique<Asker>(); });
+  }
+  EXPECT_EQ(g_ended, (std::vector<std::string>{"asker", "late"}));
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+// Every test case runs in an application object of its own (the shared test main makes one when a
+// case starts and ends it when the case ends), wired as the program wires it: the services a case
+// uses are made afresh from what is stored, and none of a case's state reaches the next one.
+namespace testing_support {
+
+// Makes the application object of a case and installs what the program installs with it.
+void startTestApplication();
+// Ends the services of the current one, last made first.
+void endTestApplication();
+
+// A restart of the program within one case: the application object ends and a new one is made,
+// whose services read their stores again when first used. `meanwhile` runs between the two, where
+// a new process reads the platform's files again (the user defaults, the keychain).
+void restartTestApplication(const std::function<void()>& meanwhile = {});
+
+}  // namespace testing_support
