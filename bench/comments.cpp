@@ -81,7 +81,7 @@ BENCHMARK(BM_CommentListLayout)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-constexpr int kFurtherPages = 4;
+constexpr int kFurtherPages = 16;
 
 // The main thread's processor time: the screen's own work on a page, without the wait for the
 // station (which runs in this process, on its own threads).
@@ -93,7 +93,7 @@ double mainThreadSeconds() {
 
 }  // namespace
 
-// One further page pulled up (the mean of four) in a thread of `open` comments already shown. The
+// One further page pulled up (the mean of sixteen) in a thread of `open` comments already shown. The
 // station hands the whole opened thread over as its first page, so that opening 15,000 comments
 // does not take 1,000 requests; every further page holds a page's 15 comments.
 static void BM_CommentFurtherPage(benchmark::State& state) {
