@@ -130,11 +130,11 @@ int refuseToStart() {
 // disk is written, then the log and the console are flushed.
 //
 // The network thread and the log's writer thread belong to the platform, which lives for the whole
-// process, so they are still parked (or finishing a late reply) when main returns. Returning would run the static
-// destructors while those threads may still use what they destroy (a socket handler meeting a destroyed error category,
-// a completion meeting a destroyed cache), which the sanitizers report as a failure: the occasional exit status 1 after
-// "quit" on a loaded machine. Everything that must reach the disk has been written here, so the process ends without
-// running them.
+// process, so they are still parked (or finishing a late reply) when main returns. Returning would
+// run the static destructors while those threads may still use what they destroy (a socket handler
+// meeting a destroyed error category, a completion meeting a destroyed cache), which the sanitizers
+// report as a failure: the occasional exit status 1 after "quit" on a loaded machine. Everything
+// that must reach the disk has been written here, so the process ends without running them.
 void shutDown(std::unique_ptr<foundation::ServiceHost>& services) {
   window::closeWindow();
   ui::Application::sharedApplication().terminate();

@@ -1,10 +1,10 @@
 # Writes the program's list of registrations: every function a source file defines with
 # TVAPP_INTERFACE_REGISTRATIONS (platform/ui/Nib.h), called one after another by
 # registerInterfaceFiles() (program/InterfaceFiles.h), and those of the files that add screens the
-# shell opens by name by registerOpenableScreens(). The program installs the first (its help, which
-# lists those screens and shows none, the second) and the interface-file registry runs it the first
-# time a screen is asked for, so no screen registers from a
-# static initialiser and the program needs no object linked only for its side effects.
+# shell opens by name, called by registerOpenableScreens(). The program installs the first (its
+# help, which lists those screens and shows none, the second), and the interface-file registry runs
+# it the first time a screen is asked for, so no screen registers from a static initialiser and the
+# program needs no object linked only for its side effects.
 #   cmake -DSOURCE_DIR=app -DFOLDERS="view;program" -DOUTPUT=InterfaceFiles.cpp -P InterfaceFiles.cmake
 set(sources "")
 foreach(folder ${FOLDERS})
