@@ -1,6 +1,7 @@
 #include "platform/net/Reachability.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -10,12 +11,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace net {
 
+// Made by the application object, as the phone gives each application its own.
 Reachability& Reachability::shared() {
-  static Reachability instance;
-  return instance;
+  return foundation::ServiceHost::current().service<Reachability>(
+      [] { return std::unique_ptr<Reachability>(new Reachability()); });
 }
 
 int Reachability::interfaceStatus() {
@@ -95,9 +98,13 @@ void Reachability::poll() {
   report(now);
 }
 
+Reachability::~Reachability() {
+  if (pollTimer_) pollTimer_->invalidate();
+}
+
 void Reachability::report(int status) {
-  foundation::RunLoop::main().post([this, status, stops = stops_] {
-    if (!monitoring_ || stops != stops_ || !callback_) return;
+  foundation::RunLoop::main().post([this, alive = std::weak_ptr<bool>(alive_), status, stops = stops_] {
+    if (alive.expired() || !monitoring_ || stops != stops_ || !callback_) return;
     // A copy: the callback may replace itself.
     StatusCallback callback = callback_;
     callback(status);

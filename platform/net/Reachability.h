@@ -34,6 +34,8 @@ class Reachability {
   static constexpr double kPollInterval = 2.0;
 
   static Reachability& shared();
+  // Its poll and the reports on their way end with it.
+  ~Reachability();
 
   void setStatusCallback(StatusCallback callback);
   // Starts, or restarts, monitoring. The current state is reported at a later turn of the main run
@@ -80,6 +82,8 @@ class Reachability {
   // Reports carry the stop count they were sent under; a stop silences those still on their way.
   uint64_t stops_ = 0;
   foundation::TimerRef pollTimer_;
+  // Reports on their way hold it weakly: one that comes after the end is dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace net

@@ -1,5 +1,9 @@
 #include "platform/services/AnalyticsMirror.h"
 
+#include "platform/foundation/ServiceHost.h"
+
+#include <memory>
+
 namespace services {
 
 namespace {
@@ -10,9 +14,10 @@ void keepRecent(std::deque<T>& kept, T value, size_t limit) {
 }
 }  // namespace
 
+// Made by the application object, as the phone gives each application its own.
 AnalyticsMirror& AnalyticsMirror::shared() {
-  static AnalyticsMirror mirror;
-  return mirror;
+  return foundation::ServiceHost::current().service<AnalyticsMirror>(
+      [] { return std::unique_ptr<AnalyticsMirror>(new AnalyticsMirror()); });
 }
 
 void AnalyticsMirror::startWithAppKey(const std::string& appKey) {

@@ -1,14 +1,16 @@
 #include "platform/services/Location.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/services/LocationManager.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace services {
 
+// Made by the application object, as the phone gives each application its own.
 Location& Location::shared() {
-  static Location instance;
-  return instance;
+  return foundation::ServiceHost::current().service<Location>([] { return std::unique_ptr<Location>(new Location()); });
 }
 
 std::vector<std::shared_ptr<LocationManager>> Location::updatingManagers() {

@@ -1,12 +1,16 @@
 #include "platform/services/PushClient.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
+
+#include <memory>
 
 namespace services {
 
+// Made by the application object, as the phone gives each application its own.
 PushClient& PushClient::shared() {
-  static PushClient instance;
-  return instance;
+  return foundation::ServiceHost::current().service<PushClient>(
+      [] { return std::unique_ptr<PushClient>(new PushClient()); });
 }
 
 void PushClient::setup(Json launchOptions, std::string appKey, std::string channel, bool production) {
@@ -26,10 +30,12 @@ void PushClient::handleRemoteNotification(Json payload) {
 void PushClient::setTags(std::set<std::string> tags, TagsCallback callback) {
   tagRequests_.push_back(tags);
   int code = tagsResultCode_;
-  foundation::RunLoop::main().post([this, code, tags = std::move(tags), callback = std::move(callback)] {
-    if (code == kTagsApplied) tags_ = tags;
-    if (callback) callback(code, tags, std::nullopt);
-  });
+  foundation::RunLoop::main().post(
+      [this, alive = std::weak_ptr<bool>(alive_), code, tags = std::move(tags), callback = std::move(callback)] {
+        if (alive.expired()) return;
+        if (code == kTagsApplied) tags_ = tags;
+        if (callback) callback(code, tags, std::nullopt);
+      });
 }
 
 void PushClient::reset() { *this = PushClient(); }

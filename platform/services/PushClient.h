@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,6 +73,8 @@ class PushClient {
   std::set<std::string> tags_;
   std::vector<std::set<std::string>> tagRequests_;
   int tagsResultCode_ = kTagsApplied;
+  // Tag answers on their way hold it weakly: one that comes after the end is dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace services

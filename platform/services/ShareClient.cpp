@@ -1,12 +1,16 @@
 #include "platform/services/ShareClient.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
+
+#include <memory>
 
 namespace services {
 
+// Made by the application object, as the phone gives each application its own.
 ShareClient& ShareClient::shared() {
-  static ShareClient instance;
-  return instance;
+  return foundation::ServiceHost::current().service<ShareClient>(
+      [] { return std::unique_ptr<ShareClient>(new ShareClient()); });
 }
 
 void ShareClient::registerApp(std::string appKey, std::vector<int> activePlatforms, ImportHandler onImport,

@@ -47,7 +47,6 @@ class LiveReportWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     media::setBackend(media::BackendKind::Clock);
     media::ClockMedia::reset();
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
@@ -73,7 +72,6 @@ class LiveReportWorld : public testing_support::StationScreenWorld {
     MobService::sharedInstance().setHostName(std::nullopt);
     LiveImageService::sharedInstance().setHostName(std::nullopt);
     media::ClockMedia::reset();
-    services::AnalyticsMirror::shared().reset();
   }
 
   void syncStationClock() { station.setNowTime(static_cast<int64_t>(sb.clock.now())); }

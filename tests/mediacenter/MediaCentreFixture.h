@@ -31,7 +31,6 @@ class MediaCentreWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     ASSERT_TRUE(station.start(0));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     station.addAction("mob", kLiveAction, [this](const station::Request&) {
@@ -43,7 +42,6 @@ class MediaCentreWorld : public testing_support::StationScreenWorld {
   void TearDown() override {
     station.stop();
     MobService::sharedInstance().setHostName(std::nullopt);
-    services::AnalyticsMirror::shared().reset();
   }
 
   // The live reply: `tv` television channels and `fm` radio stations; the first channel has a

@@ -20,19 +20,12 @@
 
 namespace {
 
-// Every test gets a virtual-time main loop and stand-ins as a fresh process would have them.
+// Every test gets a virtual-time main loop and stand-ins as a fresh process would have them: the
+// case's application object makes the services afresh; the message composer is the device's.
 class OutsideServices : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
-  static void resetAll() {
-    net::Reachability::shared().reset();
-    services::Location::shared().reset();
-    services::PushClient::shared().reset();
-    services::ShareClient::shared().reset();
-    services::CrashReporter::shared().reset();
-    device::MessageComposer::reset();
-  }
+  void SetUp() override { device::MessageComposer::reset(); }
+  void TearDown() override { device::MessageComposer::reset(); }
   foundation::ManualClock clock_;
   foundation::RunLoop loop_{clock_};
 };

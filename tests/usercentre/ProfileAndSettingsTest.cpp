@@ -37,7 +37,6 @@ class ProfileAndSettings : public UserCentreWorld {
     ui::WebView::setPageFetch({});
     ConfigService::sharedInstance().setValue("kFeedbackHost", AboutController::kContentSitePlaceholder);
     ui::ImagePickerController::resetSourcesForTesting();
-    services::PushClient::shared().reset();
     UserCentreWorld::TearDown();
   }
   // The user centre with the profile pushed over it.

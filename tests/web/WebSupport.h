@@ -43,7 +43,6 @@ class WebWorld : public UiWorld {
     UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     BBSService::sharedInstance().setHostName(station.hostUrl("bbs"));
-    services::ShareClient::shared().reset();
     ui::AlertView::resetAll();
     ui::ActionSheet::resetAll();
     ui::ImagePickerController::resetSourcesForTesting();
@@ -57,7 +56,6 @@ class WebWorld : public UiWorld {
     UserService::sharedInstance().setHostName(std::nullopt);
     MobService::sharedInstance().setHostName(std::nullopt);
     BBSService::sharedInstance().setHostName(std::nullopt);
-    services::ShareClient::shared().reset();
     UiWorld::TearDown();
   }
 
