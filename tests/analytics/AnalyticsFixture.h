@@ -68,12 +68,11 @@ class AnalyticsTest : public ::testing::Test {
     reporter.reset();
     clearDeviceAndStore();
   }
-  // The services are the case's own; the device, the mirror and the stored session are the
+  // The services and the mirror are the case's own; the device and the stored session are the
   // process's and outlive it.
   static void clearDeviceAndStore() {
     device::Device::current().reset();
     UserService::sharedInstance().removeUserInfo();
-    services::AnalyticsMirror::shared().reset();
   }
   std::vector<std::string> queue() const {
     auto q = reporter->arrayQueue();

@@ -41,7 +41,6 @@ class ArticleWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     foundation::UserDefaults::standard().setBool("isInstall", true);
     device::Device::current().setScreenForTesting({320, 568, 2});
     std::filesystem::copy(TVSTATION_DATA_DIR, data.path(), std::filesystem::copy_options::recursive);
@@ -63,7 +62,6 @@ class ArticleWorld : public ::testing::Test {
     UserService::sharedInstance().removeUserInfo();
     UserService::sharedInstance().setHostName(std::nullopt);
     MobService::sharedInstance().setHostName(std::nullopt);
-    services::AnalyticsMirror::shared().reset();
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     foundation::UserDefaults::standard().removeObjectForKey("isNotCanWWANLoadImage");
   }

@@ -34,7 +34,6 @@ class CommentsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     foundation::UserDefaults::standard().setBool("isInstall", true);
     ASSERT_TRUE(station.start(0));
     station.setNowTime(static_cast<int64_t>(sb.clock.now()));
@@ -49,7 +48,6 @@ class CommentsWorld : public testing_support::StationScreenWorld {
     UserService::sharedInstance().setHostName(std::nullopt);
     MobService::sharedInstance().setHostName(std::nullopt);
     LiveImageService::sharedInstance().setHostName(std::nullopt);
-    services::AnalyticsMirror::shared().reset();
   }
 
   std::vector<const NetService*> settledServices() const override {

@@ -31,7 +31,6 @@ class CountyWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     ASSERT_TRUE(station.start(0));
     oldConfigHost = ConfigService::sharedInstance().value("kConfigHost");
     ConfigService::sharedInstance().setValue("kConfigHost", station.hostUrl("config"));
@@ -54,7 +53,6 @@ class CountyWorld : public ::testing::Test {
     MobService::sharedInstance().setHostName(std::nullopt);
     ConfigService::sharedInstance().setValue("kConfigHost", oldConfigHost ? Json(*oldConfigHost) : Json());
     ConfigService::sharedInstance().setSite(std::nullopt);
-    services::AnalyticsMirror::shared().reset();
   }
 
   // The side menu's "site" entry of the edition, as the station hands it out.

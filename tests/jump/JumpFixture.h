@@ -61,8 +61,6 @@ class JumpFixture : public ::testing::Test {
     TrustedHosts::clearServiceHosts();
     foundation::UserDefaults::standard().removeObjectForKey("localNowTime");
     foundation::UserDefaults::standard().removeObjectForKey("serverNowTime");
-    services::AnalyticsMirror::shared().reset();
-    services::PushClient::shared().reset();
     rootScreen = std::make_shared<BaseViewController>();
     nav = std::make_shared<PzNavigationController>(rootScreen);
     sandbox.window->setRootViewController(nav);
@@ -71,8 +69,6 @@ class JumpFixture : public ::testing::Test {
   void TearDown() override {
     ConfigService::sharedInstance() = savedConfig_;
     UserService::sharedInstance().removeUserInfo();
-    services::AnalyticsMirror::shared().reset();
-    services::PushClient::shared().reset();
   }
 
   static void signIn(bool mobileChecked = true) {

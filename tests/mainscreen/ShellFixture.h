@@ -90,7 +90,6 @@ class ShellTest : public ::testing::Test {
       });
     }
     UserService::sharedInstance().removeUserInfo();
-    services::AnalyticsMirror::shared().reset();
     MainViewController::setDelegateAccess(
         {[this] { return menus; },
          [this](const std::shared_ptr<ui::SideMenuContainerViewController>& c) { container = c; }});
@@ -101,7 +100,6 @@ class ShellTest : public ::testing::Test {
     MainViewController::setDelegateAccess({});
     SideMenuAccess::setSource({});
     UserService::sharedInstance().removeUserInfo();
-    services::AnalyticsMirror::shared().reset();
   }
 
   // The launch: the main screen as the window's root with the start-up view above it, then the

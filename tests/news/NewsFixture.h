@@ -32,7 +32,6 @@ class NewsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     foundation::paths::removePath(foundation::paths::join(foundation::paths::applicationSupport(), kStoreFile));
     ASSERT_TRUE(store::ObjectStore::setupDefaultStore(kStoreFile, {MenuRssStore::entity()}));
     MenuService::sharedInstance().setRss(nullptr);
@@ -46,7 +45,6 @@ class NewsWorld : public testing_support::StationScreenWorld {
     MobService::sharedInstance().setHostName(std::nullopt);
     MenuService::sharedInstance().setRss(nullptr);
     store::ObjectStore::cleanUpDefaultStore();
-    services::AnalyticsMirror::shared().reset();
   }
 
   static constexpr const char* kStoreFile = "news-test.sqlite";

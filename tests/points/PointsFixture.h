@@ -30,7 +30,6 @@ class PointsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     ASSERT_TRUE(station.start(0));
     pointServicesAtStation();
     sb.setHudAllowed(true);
@@ -61,7 +60,6 @@ class PointsWorld : public testing_support::StationScreenWorld {
     FunService::sharedInstance().setHostName(std::nullopt);
     MobService::sharedInstance().setHostName(std::nullopt);
     UserService::sharedInstance().setHostName(std::nullopt);
-    services::AnalyticsMirror::shared().reset();
   }
 
   // Signs in as the station's sample user (balance 1280, one default address).

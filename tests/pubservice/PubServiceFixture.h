@@ -29,7 +29,6 @@ class PubServiceWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     ASSERT_TRUE(station.start(0));
     station.setNowTime(static_cast<int64_t>(sb.clock.now()));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
@@ -44,7 +43,6 @@ class PubServiceWorld : public testing_support::StationScreenWorld {
     station.stop();
     MobService::sharedInstance().setHostName(std::nullopt);
     ConfigService::sharedInstance().setValue("kMakerHost", makerHost_ ? Json(*makerHost_) : Json());
-    services::AnalyticsMirror::shared().reset();
   }
 
   void setScreenWidth(double width, double height = 568) {

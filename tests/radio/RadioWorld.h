@@ -71,7 +71,6 @@ class RadioWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     media::setBackend(media::BackendKind::Clock);
     media::ClockMedia::reset();
     media::AudioSession::sharedInstance().reset();
@@ -110,7 +109,6 @@ class RadioWorld : public testing_support::StationScreenWorld {
     FunService::sharedInstance().setHostName(std::nullopt);
     MobService::sharedInstance().setHostName(std::nullopt);
     media::ClockMedia::reset();
-    services::AnalyticsMirror::shared().reset();
   }
 
   static void describeLive(const std::string& url) {

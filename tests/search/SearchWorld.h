@@ -31,7 +31,6 @@ class SearchWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     foundation::UserDefaults::standard().removeObjectForKey(SearchHistoryView::kHistoryKey);
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     // Opened items play by the clock.
@@ -47,7 +46,6 @@ class SearchWorld : public testing_support::StationScreenWorld {
     media::ClockMedia::reset();
     MobService::sharedInstance().setHostName(std::nullopt);
     foundation::UserDefaults::standard().removeObjectForKey(SearchHistoryView::kHistoryKey);
-    services::AnalyticsMirror::shared().reset();
   }
 
   // Turns the loop until no request is on its way and the answers are shown.

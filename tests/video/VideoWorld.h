@@ -65,7 +65,6 @@ class VideoWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
     request_test::resetRequestState();
-    services::AnalyticsMirror::shared().reset();
     media::setBackend(media::BackendKind::Clock);
     media::ClockMedia::reset();
     media::SystemVolume::shared().reset();
@@ -87,7 +86,6 @@ class VideoWorld : public testing_support::StationScreenWorld {
     station.stop();
     MobService::sharedInstance().setHostName(std::nullopt);
     media::ClockMedia::reset();
-    services::AnalyticsMirror::shared().reset();
   }
 
   void hold() {
