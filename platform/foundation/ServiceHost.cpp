@@ -47,8 +47,6 @@ ServiceHost& ServiceHost::current() {
   return *outside;
 }
 
-bool ServiceHost::exists() { return g_currentHost.load() != nullptr; }
-
 size_t ServiceHost::size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();

@@ -26,7 +26,6 @@ class ServiceHost {
   // The host in force. Code that runs outside any application object (a benchmark, a tool) gets a
   // host of its own that lives for the process, and the log says so once.
   static ServiceHost& current();
-  static bool exists();
 
   // The host's service of type T, made by `make` (answering a std::unique_ptr<T>) on the first request.
   template <class T, class Make>
