@@ -239,9 +239,9 @@ class BootTest : public ::testing::Test {
   }
   bool hudAllowed() const { return foundation::UserDefaults::standard().boolForKey("isCanShowOtherWindow"); }
 
-  // One virtual clock and one main loop for every launch of this program: the usage reporter is
-  // made once per process and its connection delivers to the loop that was main when it was made.
-  // Never destroyed, as that connection may still deliver while the program exits.
+  // One virtual clock and one main loop for every launch of this program: the usage reporter's
+  // connection delivers to the loop that was main when it was made. Never destroyed, as a
+  // connection may still deliver while the program exits.
   static foundation::ManualClock& sharedClock() {
     static auto* clock = new foundation::ManualClock(kDeviceNow);
     return *clock;
