@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
@@ -402,6 +403,8 @@ int main(int argc, char** argv) {
   // The application object: every service of the application is made in it on first use, and
   // ends with it (see shutDown()).
   auto services = std::make_unique<foundation::ServiceHost>();
+  // Made first, so it ends last: services and screens remove their observations when they end.
+  foundation::NotificationCenter::defaultCenter();
   if (!selectEdition(options)) return refuseToStart();
   std::ifstream scriptFile;
   if (options.script) {

@@ -2,7 +2,8 @@
 
 // A screen of the application against a station in this process, as the list benchmarks measure
 // it: a virtual clock and the main loop, the station serving the news site's actions without
-// signatures, and a window shown. Pictures are not what is measured: every fetch stays pending.
+// signatures, and a window shown, in an application object of its own: the services the screen
+// uses end with it. Pictures are not what is measured: every fetch stays pending.
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "station/Station.h"
 
@@ -10,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Screen.h"
@@ -36,7 +38,6 @@ class StationScreen {
     window_.reset();
     ui::Application::sharedApplication().reset();
     station_.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
   }
   StationScreen(const StationScreen&) = delete;
   StationScreen& operator=(const StationScreen&) = delete;
@@ -59,6 +60,7 @@ class StationScreen {
  private:
   foundation::ManualClock clock_{1.7e9};
   foundation::RunLoop loop_{clock_};
+  foundation::ServiceHost services_;
   station::Station station_;
   std::shared_ptr<ui::Window> window_;
   bool started_ = false;

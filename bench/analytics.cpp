@@ -3,7 +3,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/AnalyticsMirror.h"
+#include "platform/foundation/ServiceHost.h"
 
 #include "MobileAnalysis.pb.h"
 #include "OstrelCommon.pb.h"
@@ -46,11 +46,12 @@ BENCHMARK(BM_SerializeEnvelope);
 
 // Ours: the same page view through the reporter (StatisticsService::actionPageView), which also reads
 // the device's id and the user, queues the envelope and mirrors the action. Without a log server the
-// queue only grows: it is started afresh every 10,000 records, outside the time.
+// queue only grows: it is started afresh every 10,000 records, outside the time, in an application
+// object of its own (so the mirror starts empty too).
 static void BM_PageViewThroughReporter(benchmark::State& state) {
   foundation::ManualClock clock;
   foundation::RunLoop loop(clock);
-  services::AnalyticsMirror::shared().reset();
+  auto services = std::make_unique<foundation::ServiceHost>();
   auto reporter = std::make_unique<StatisticsService>();
   reporter->clientSession("stat-velmora-01");
   int64_t queued = 0;
@@ -58,15 +59,18 @@ static void BM_PageViewThroughReporter(benchmark::State& state) {
     reporter->actionPageView("NewsContentController", "", 1700000000, 1700000005);
     if (++queued % 10'000 == 0) {
       state.PauseTiming();
+      reporter.reset();
+      loop.drain();
+      services.reset();
+      services = std::make_unique<foundation::ServiceHost>();
       reporter = std::make_unique<StatisticsService>();
       reporter->clientSession("stat-velmora-01");
-      services::AnalyticsMirror::shared().reset();
-      loop.drain();
       state.ResumeTiming();
     }
   }
   reporter.reset();
   loop.drain();
+  services.reset();
 }
 BENCHMARK(BM_PageViewThroughReporter);
 
@@ -87,7 +91,8 @@ static void BM_DeliverToSink(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     sink.clearRecords();
-    services::AnalyticsMirror::shared().reset();
+    // Each round's reporter works in an application object of its own, with an empty mirror.
+    auto services = std::make_unique<foundation::ServiceHost>();
     auto reporter = std::make_unique<StatisticsService>();
     for (int i = 0; i < batch; ++i) reporter->actionNavClick("MainViewController", "要闻", 1700000000 + i, "要闻");
     state.ResumeTiming();
@@ -99,6 +104,8 @@ static void BM_DeliverToSink(benchmark::State& state) {
     delivered += static_cast<size_t>(batch);
     state.PauseTiming();
     reporter.reset();
+    loop.drain();
+    services.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<int64_t>(delivered));

@@ -16,6 +16,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
@@ -58,6 +59,8 @@ struct Home {
   std::string folder;
   foundation::ManualClock clock{1.7e9};
   std::unique_ptr<foundation::RunLoop> loop;
+  // The home's services are its own and end before its folder goes.
+  std::unique_ptr<foundation::ServiceHost> services = std::make_unique<foundation::ServiceHost>();
   station::Station station;
   std::shared_ptr<ui::Window> window;
   std::string reply;  // the category reply now served
@@ -96,8 +99,7 @@ struct Home {
     window.reset();
     ui::Application::sharedApplication().reset();
     station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
-    MenuService::sharedInstance().setRss(nullptr);
+    services.reset();
     store::ObjectStore::cleanUpDefaultStore();
     if (!folder.empty()) foundation::paths::removePath(folder);
   }

@@ -1,6 +1,7 @@
 #include "platform/device/Device.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/store/Keychain.h"
 
 #include <array>
@@ -10,20 +11,11 @@
 
 namespace device {
 
+// The device belongs to the application object: a new run of the application (a test case, a
+// restart played by a test) meets the device as it is when nothing has changed it, and reads its
+// identifier from the keychain again.
 Device& Device::current() {
-  static Device device;
-  return device;
-}
-
-void Device::reset() {
-  model_ = "iPhone";
-  systemName_ = "iPhone OS";
-  systemVersion_ = "9.3";
-  machine_ = "iPhone8,1";
-  vendorIdentifier_.clear();
-  screen_ = ScreenInfo{};
-  networkTypeCode_ = 5;
-  hasDataNetworkItem_ = true;
+  return foundation::ServiceHost::current().service<Device>([] { return std::unique_ptr<Device>(new Device()); });
 }
 
 }  // namespace device

@@ -40,11 +40,9 @@ class Device {
   void setScreenForTesting(ScreenInfo s) { screen_ = s; }
   void setNetworkTypeCodeForTesting(int code) { networkTypeCode_ = code; }
   void setHasDataNetworkItemForTesting(bool shown) { hasDataNetworkItem_ = shown; }
-  // Overrides the identifier for this process (tests, the shell); nothing is stored.
+  // Overrides the identifier for this run (tests, the shell); nothing is stored. An empty one leaves
+  // the keychain's.
   void setVendorIdentifierForTesting(std::string v) { vendorIdentifier_ = std::move(v); }
-  // Back to the defaults (tests); the identifier is read again from the keychain when next asked.
-  void reset();
-
   // Where the identifier is kept among the keychain items.
   static constexpr const char* kIdentifierService = "com.tolvekasp.tvapp.device";
   static constexpr const char* kIdentifierAccount = "deviceIdentifier";
@@ -53,11 +51,11 @@ class Device {
 
  private:
   // The text-message composer keeps here whether the device can send texts and the one composer on
-  // its screen; MessageComposer::reset, not reset(), clears them.
+  // its screen.
   friend class MessageComposer;
 
-  Device() { reset(); }
-  std::string model_, systemName_, systemVersion_, machine_;
+  Device() = default;
+  std::string model_ = "iPhone", systemName_ = "iPhone OS", systemVersion_ = "9.3", machine_ = "iPhone8,1";
   mutable std::string vendorIdentifier_;  // empty until first asked for
   ScreenInfo screen_;
   int networkTypeCode_ = 5;

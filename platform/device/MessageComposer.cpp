@@ -40,9 +40,4 @@ bool MessageComposer::finish(Result result) {
   return true;
 }
 
-void MessageComposer::reset() {
-  Device::current().presentedComposer_.reset();
-  Device::current().canSendText_ = true;
-}
-
 }  // namespace device

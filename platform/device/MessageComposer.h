@@ -40,8 +40,6 @@ class MessageComposer : public std::enable_shared_from_this<MessageComposer> {
   // The user sends (or the send fails, or the user cancels). False when this composer is not on
   // screen or has already finished.
   bool finish(Result result);
-  // No composer on screen, sending possible (tests).
-  static void reset();
 
  private:
   MessageComposer() = default;

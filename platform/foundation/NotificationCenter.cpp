@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
@@ -7,8 +8,19 @@
 namespace foundation {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter center;
-  return center;
+  return ServiceHost::current().service<NotificationCenter>([] { return std::make_unique<NotificationCenter>(); });
+}
+
+NotificationCenter::~NotificationCenter() {
+  // A handler may hold the last reference to an object whose destructor removes its observations
+  // from this centre: the list is emptied first, and the handlers end outside it.
+  std::vector<ObserverToken> ending;
+  {
+    std::lock_guard lock(mutex_);
+    ending.swap(observers_);
+  }
+  for (auto& r : ending) r->active_ = false;
+  for (auto& r : ending) r->handler_ = nullptr;
 }
 
 ObserverToken NotificationCenter::addObserver(const std::string& name, Handler handler, const void* owner) {
@@ -67,12 +79,6 @@ void NotificationCenter::post(const std::string& name, Json object, Json userInf
 size_t NotificationCenter::observerCount(const std::string& name) const {
   std::lock_guard lock(mutex_);
   return std::count_if(observers_.begin(), observers_.end(), [&](const ObserverToken& r) { return r->name_ == name; });
-}
-
-void NotificationCenter::reset() {
-  std::lock_guard lock(mutex_);
-  for (auto& r : observers_) r->active_ = false;
-  observers_.clear();
 }
 
 }  // namespace foundation

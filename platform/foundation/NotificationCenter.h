@@ -27,7 +27,13 @@ class NotificationCenter {
  public:
   using Handler = std::function<void(const Notification&)>;
 
+  // The application object's centre: a new run of the application starts with no observer.
   static NotificationCenter& defaultCenter();
+
+  NotificationCenter() = default;
+  ~NotificationCenter();
+  NotificationCenter(const NotificationCenter&) = delete;
+  NotificationCenter& operator=(const NotificationCenter&) = delete;
 
   // `owner` lets removeObserver(owner) drop every observation of one object at once.
   ObserverToken addObserver(const std::string& name, Handler handler, const void* owner = nullptr);
@@ -38,8 +44,6 @@ class NotificationCenter {
   void post(const std::string& name, Json object = nullptr, Json userInfo = nullptr, const void* sender = nullptr);
 
   size_t observerCount(const std::string& name) const;
-  // Drops every observer; tests start from a clean centre.
-  void reset();
 
  private:
   mutable std::recursive_mutex mutex_;

@@ -8,7 +8,6 @@ class CrashReporter {
   static CrashReporter& shared();
   void start() { started_ = true; }
   bool isStartedForTesting() const { return started_; }
-  void reset() { started_ = false; }
 
  private:
   CrashReporter() = default;

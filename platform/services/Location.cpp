@@ -27,11 +27,4 @@ void Location::setFixForTesting(Coordinate fix) {
   for (const auto& m : updatingManagers()) m->deliverFix(fix);
 }
 
-void Location::reset() {
-  fix_.reset();
-  place_.reset();
-  permissionGranted_ = true;
-  managers_.clear();
-}
-
 }  // namespace services

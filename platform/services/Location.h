@@ -38,8 +38,6 @@ class Location {
   // The user's answer to the permission to locate (granted unless set otherwise).
   void setPermissionGrantedForTesting(bool granted) { permissionGranted_ = granted; }
   bool permissionGranted() const { return permissionGranted_; }
-  // No fix, no place, permission granted, no managers.
-  void reset();
 
  private:
   friend class LocationManager;

@@ -38,6 +38,4 @@ void PushClient::setTags(std::set<std::string> tags, TagsCallback callback) {
       });
 }
 
-void PushClient::reset() { *this = PushClient(); }
-
 }  // namespace services

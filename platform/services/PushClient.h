@@ -55,8 +55,6 @@ class PushClient {
 
   // The service's side: the result code of the tag sets that follow (kTagsApplied by default).
   void setTagsResultCodeForTesting(int code) { tagsResultCode_ = code; }
-  // Forgets everything (tests).
-  void reset();
 
  private:
   PushClient() = default;

@@ -32,7 +32,7 @@ inline void restart() {
 class StationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     foundation::UserDefaults::standard().setBool("isInstall", true);
     ASSERT_TRUE(station.start(0));
     UserService::sharedInstance().setHostName(userHost());

@@ -21,21 +21,20 @@ namespace {
 class KickedOffTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetRequestState();
-    foundation::NotificationCenter::defaultCenter().reset();
+    setUpRequestState();
     SingleUserService::sharedInstance().setResendPushTags([this] {
       // The tags are built from the session that is about to end.
       tagsSentSignedIn.push_back(UserService::sharedInstance().isLogin());
     });
     for (const char* name : {"userInfoChangeNotification", "pushedOffNotification"})
       foundation::NotificationCenter::defaultCenter().addObserver(
-          name, [this](const foundation::Notification& n) { posted.push_back(n.name); });
+          name, [this](const foundation::Notification& n) { posted.push_back(n.name); }, this);
     wire.setReply(200, R"({"code":20004,"message":"你的账号已在其他设备上登录"})");
     MobService::sharedInstance().setHostName(wire.url("/mob/"));
   }
   void TearDown() override {
     SingleUserService::sharedInstance().setResendPushTags(nullptr);
-    foundation::NotificationCenter::defaultCenter().reset();
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
     ui::Nib::registerController(screen_names::kLogin, nullptr);
     UserService::sharedInstance().removeUserInfo();
   }
@@ -97,7 +96,6 @@ TEST_F(KickedOffTest, TwoKickedOffRepliesShowOneAlertAndEndTheSessionOnce) {
 // signed-out one, or pushes for the signed-in user keep reaching this device until the next launch.
 TEST_F(KickedOffTest, ThePushServiceIsLeftWithTheSignedOutTags) {
   auto& push = services::PushClient::shared();
-  push.reset();
   SingleUserService::sharedInstance().setResendPushTags([] { PushHandleService::sharedInstance().setJPushTags(); });
   signIn("tok-tags");
   kickedOffReply();
@@ -107,7 +105,6 @@ TEST_F(KickedOffTest, ThePushServiceIsLeftWithTheSignedOutTags) {
   EXPECT_TRUE(push.tags().contains("login_0"));
   EXPECT_FALSE(push.tags().contains("login_1"));
   for (const auto& tag : push.tags()) EXPECT_NE(tag.rfind("userid_", 0), 0u) << tag;
-  push.reset();
 }
 
 TEST_F(KickedOffTest, LogInAgainOpensTheLoginScreenByItsInterfaceName) {

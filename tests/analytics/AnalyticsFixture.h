@@ -60,18 +60,14 @@ class AnalyticsTest : public ::testing::Test {
   static constexpr double kStart = 1700000000;
 
   void SetUp() override {
-    clearDeviceAndStore();
+    UserService::sharedInstance().removeUserInfo();
     device::Device::current().setVendorIdentifierForTesting("UUID-1");
     reporter = std::make_unique<StatisticsService>();
   }
+  // The services, the device and the mirror are the case's own; the stored session is the
+  // process's and outlives it.
   void TearDown() override {
     reporter.reset();
-    clearDeviceAndStore();
-  }
-  // The services and the mirror are the case's own; the device and the stored session are the
-  // process's and outlive it.
-  static void clearDeviceAndStore() {
-    device::Device::current().reset();
     UserService::sharedInstance().removeUserInfo();
   }
   std::vector<std::string> queue() const {

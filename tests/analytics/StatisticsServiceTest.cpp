@@ -447,7 +447,7 @@ TEST(StatisticsServiceDeathTest, ARecordFromAWorkerThreadStops) {
 // Without an override the records carry this installation's own identifier, the one kept in the
 // keychain, in `uuid`, in the session id and in the device information.
 TEST_F(AnalyticsTest, RecordsCarryTheInstallationsIdentifier) {
-  device::Device::current().reset();
+  device::Device::current().setVendorIdentifierForTesting("");  // no override: the keychain's
   reporter->clientSession("K");
   reporter->actionNavClick("C", "p", 1, "x");
   const auto kept =

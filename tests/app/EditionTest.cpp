@@ -124,7 +124,6 @@ TEST(ConfigService, FileImageRule) {
   device.setScreenForTesting({414, 736, 3});
   EXPECT_EQ(EditionImages::getCurrentBundleFileImage("logo", config)->name(), "logo@3x.png");
   EXPECT_EQ(EditionImages::getCurrentBundleFileImage("missing", config), nullptr);
-  device.reset();
   foundation::paths::setResources(saved);
 }
 
@@ -137,7 +136,8 @@ TEST(DeviceResolution, ScreenClassByPixelHeight) {
     device::Device::current().setScreenForTesting({320, c.height, c.scale});
     EXPECT_EQ(DeviceResolution::currentResolution(), c.cls) << c.height << "@" << c.scale;
   }
-  device::Device::current().reset();
+  // The screen the application is tried on.
+  device::Device::current().setScreenForTesting(device::ScreenInfo{});
   EXPECT_EQ(DeviceResolution::currentResolution(), 3u);
 }
 

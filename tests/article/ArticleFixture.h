@@ -40,7 +40,7 @@ inline constexpr const char* kVideoId = "3401";
 class ArticleWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     foundation::UserDefaults::standard().setBool("isInstall", true);
     device::Device::current().setScreenForTesting({320, 568, 2});
     std::filesystem::copy(TVSTATION_DATA_DIR, data.path(), std::filesystem::copy_options::recursive);

@@ -53,7 +53,7 @@ inline std::shared_ptr<DSConversation> findOrCreateConversation(int64_t userId, 
 class ChatTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     foundation::UserDefaults::standard().setBool("isInstall", true);
     ASSERT_TRUE(station.start(0));
     UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");

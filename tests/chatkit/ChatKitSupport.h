@@ -101,7 +101,6 @@ class ChatKitWorld : public UiWorld {
   void TearDown() override {
     UiWorld::TearDown();
     ui::AlertView::resetAll();
-    device::Device::current().reset();
   }
   void useScreen(double width, double height) {
     device::Device::current().setScreenForTesting({width, height, 2});

@@ -20,7 +20,7 @@ class PublishListener : public CommentPublishViewDelegate {
 };
 
 TEST(CommentPublishParameters, ByModeSideAndReply) {
-  request_test::resetRequestState();
+  request_test::setUpRequestState();
   struct Case {
     const char* label;
     bool live;

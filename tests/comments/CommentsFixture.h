@@ -33,7 +33,7 @@ inline constexpr const char* kSetThread = "content_12-3402-1";
 class CommentsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     foundation::UserDefaults::standard().setBool("isInstall", true);
     ASSERT_TRUE(station.start(0));
     station.setNowTime(static_cast<int64_t>(sb.clock.now()));

@@ -30,7 +30,7 @@ inline constexpr const char* kOldListsAction = "mob.php?m=mobile&c=index&a=lists
 class CountyWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     ASSERT_TRUE(station.start(0));
     oldConfigHost = ConfigService::sharedInstance().value("kConfigHost");
     ConfigService::sharedInstance().setValue("kConfigHost", station.hostUrl("config"));

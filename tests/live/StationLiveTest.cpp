@@ -22,7 +22,7 @@ const char* const kPlaybillAction = "mob.php?m=mobile&c=norviplay&a=playbill&_ve
 class StationLiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     station.setNowTime(kNow);
     ASSERT_TRUE(station.start(0));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));

@@ -46,7 +46,7 @@ inline constexpr const char* kVideo = "804";
 class LiveReportWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     media::setBackend(media::BackendKind::Clock);
     media::ClockMedia::reset();
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");

@@ -41,7 +41,7 @@ inline const std::string kSmsCode = "123456";
 class AccountScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     foundation::UserDefaults::standard().setBool("isInstall", true);
     ASSERT_TRUE(station.start(0));
     UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
@@ -58,7 +58,6 @@ class AccountScreens : public ::testing::Test {
     UserService::sharedInstance().removeUserInfo();
     UserService::sharedInstance().setHostName(std::nullopt);
     ShotService::sharedInstance().setHostName(std::nullopt);
-    foundation::NotificationCenter::defaultCenter().reset();
   }
 
   template <class T>

@@ -28,7 +28,6 @@ class ClockPlayerTest : public ::testing::Test {
   void SetUp() override {
     media::setBackend(media::BackendKind::Clock);
     ClockMedia::reset();
-    foundation::NotificationCenter::defaultCenter().reset();
   }
   void TearDown() override { ClockMedia::reset(); }
 

@@ -41,7 +41,6 @@ class FFmpegPlayerTest : public ::testing::Test {
 
   void SetUp() override {
     media::setBackend(media::BackendKind::FFmpeg);
-    foundation::NotificationCenter::defaultCenter().reset();
     ASSERT_TRUE(station.start(0));
   }
   void TearDown() override { media::setBackend(media::BackendKind::Clock); }

@@ -30,7 +30,7 @@ inline constexpr const char* kListsAction = "mob.php?m=mobile&c=index&a=lists&_v
 class MediaCentreWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     ASSERT_TRUE(station.start(0));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     station.addAction("mob", kLiveAction, [this](const station::Request&) {

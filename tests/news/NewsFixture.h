@@ -31,7 +31,7 @@ inline constexpr const char* kInterestAction = "mob.php?m=mobile&c=index&a=inter
 class NewsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     foundation::paths::removePath(foundation::paths::join(foundation::paths::applicationSupport(), kStoreFile));
     ASSERT_TRUE(store::ObjectStore::setupDefaultStore(kStoreFile, {MenuRssStore::entity()}));
     MenuService::sharedInstance().setRss(nullptr);

@@ -29,7 +29,7 @@ inline constexpr const char* kBannerAction = "mob.php?m=mobile&c=index&a=categor
 class PointsWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     ASSERT_TRUE(station.start(0));
     pointServicesAtStation();
     sb.setHudAllowed(true);

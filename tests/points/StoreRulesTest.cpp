@@ -110,7 +110,7 @@ TEST(StoreRulesTest, PricesPicturesAndTheTwentyFiveTextFields) {
 }
 
 TEST(StoreRulesTest, TheBalanceIsTheFirstAccountOfTheSignedInUser) {
-  request_test::resetRequestState();
+  request_test::setUpRequestState();
   struct Case {
     Json mymoney;
     std::optional<std::string> gold;

@@ -28,7 +28,7 @@ inline constexpr const char* kMenuTreeAction = "api/menu/tree";
 class PubServiceWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     ASSERT_TRUE(station.start(0));
     station.setNowTime(static_cast<int64_t>(sb.clock.now()));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));

@@ -24,7 +24,7 @@ constexpr int64_t kNow = 1765600000;
 class RadioStationRoutesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     station.setNowTime(kNow);
     ASSERT_TRUE(station.start(0));
     FunService::sharedInstance().setHostName(station.hostUrl("fun"));

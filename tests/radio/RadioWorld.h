@@ -70,7 +70,7 @@ inline Json stationRecord(const std::string& id, const std::string& name, const 
 class RadioWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     media::setBackend(media::BackendKind::Clock);
     media::ClockMedia::reset();
     media::AudioSession::sharedInstance().reset();

@@ -82,7 +82,6 @@ TEST(CanvasTest, SizeFollowsPointsAndScale) {
   EXPECT_TRUE(colorIs(screen.pixel(10, 10), Color::clear(), 0));
   device::Device::current().setScreenForTesting({320, 480, 3});
   Canvas device = Canvas::forScreenForTesting();
-  device::Device::current().reset();
   EXPECT_EQ(device.pixelWidth(), 960);
   EXPECT_EQ(device.pixelHeight(), 1440);
   Canvas odd(10.25, 3, 3);

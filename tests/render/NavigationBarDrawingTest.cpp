@@ -35,7 +35,6 @@ class NavigationBarDrawing : public ::testing::Test {
   void SetUp() override {
     foundation::Clock::install(&clock_);
     ui::Application::sharedApplication().reset();
-    device::Device::current().reset();
   }
   void TearDown() override {
     ui::Application::sharedApplication().reset();

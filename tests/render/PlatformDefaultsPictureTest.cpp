@@ -66,7 +66,6 @@ class PlatformDefaultsPictureTest : public ::testing::Test {
     ui::AlertView::resetAll();
     ui::ProgressHUD::shared().reset();
     ui::Application::sharedApplication().reset();
-    device::Device::current().reset();
   }
   // The screen in a navigation controller on a window of no colour of its own, drawn.
   Canvas show(const ui::ViewControllerRef& screen) {

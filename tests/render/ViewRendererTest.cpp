@@ -121,7 +121,6 @@ class ViewRendererTest : public ::testing::Test {
     ui::ActionSheet::resetAll();
     ui::ProgressHUD::shared().reset();
     ui::Application::sharedApplication().reset();
-    device::Device::current().reset();
   }
   // 2023-11-14 22:13:20 UTC: 06:13 in Shanghai.
   foundation::ManualClock clock_{1.7e9};

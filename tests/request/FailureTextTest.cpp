@@ -23,7 +23,7 @@ const std::string kAction = "mob.php?m=mobile&c=index&a=lists&_version=v2";
 class FailureTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetRequestState();
+    setUpRequestState();
     station.setLogSink([](const std::string&) {});
     ASSERT_TRUE(station.start(0));
     proxy = std::make_unique<SpoilingProxy>(station.port());

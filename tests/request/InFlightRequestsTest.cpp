@@ -13,7 +13,7 @@ namespace {
 
 class InFlightRequestsTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetRequestState(); }
+  void SetUp() override { setUpRequestState(); }
   foundation::ManualClock clock;
   foundation::RunLoop loop{clock};
   testing_support::HoldingHttpServer held;

@@ -37,7 +37,7 @@ constexpr int64_t kServerNow = 1765600150;
 class WireTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetRequestState();
+    setUpRequestState();
     auto& defaults = foundation::UserDefaults::standard();
     defaults.setInteger("localNowTime", 1765599900);
     defaults.setInteger("serverNowTime", 1765600050);
@@ -341,7 +341,7 @@ class StationRequestTest : public ::testing::Test {
     station_ = nullptr;
   }
   void SetUp() override {
-    resetRequestState();
+    setUpRequestState();
     station_->clearRequestLog();
     MobService::sharedInstance().setHostName(station_->hostUrl("mob"));
   }

@@ -34,22 +34,18 @@ struct Answers {
   bool gotResponse = false;
 };
 
-// A process-wide state every request test starts from: the VelMora edition, its keys, no session,
-// no site chosen, the default device, no location fix, no server clock offset.
-inline void resetRequestState() {
+// What every request test starts from: the VelMora edition with its keys, no session stored, no
+// server clock offset stored. The rest (no site chosen, the default device, no location fix) is
+// how each case's application object starts.
+inline void setUpRequestState() {
   static bool selected = foundation::Bundle::selectEdition("VelMora");
   ASSERT_TRUE(selected);
   DataEncrypt::setEncryptkey(kEncryptKey);
   DataEncrypt::setFunKey(kFunKey);
-  ConfigService::sharedInstance().setSite(std::nullopt);
   auto& defaults = foundation::UserDefaults::standard();
   defaults.removeObjectForKey("localNowTime");
   defaults.removeObjectForKey("serverNowTime");
   UserService::sharedInstance().removeUserInfo();
-  UserService::sharedInstance().setDeviceToken("");
-  LocationService::sharedInstance().setLocationCoordinate2D({});
-  device::Device::current().reset();
-  SingleUserService::sharedInstance().setHandler(nullptr);
 }
 
 // Signs in with a stored record, as a login does.

@@ -32,7 +32,7 @@ std::optional<Json> storedRecord() {
 class SessionStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetRequestState();
+    setUpRequestState();
     foundation::UserDefaults::standard().setBool("isInstall", true);
     foundation::UserDefaults::standard().synchronize();
   }

@@ -30,7 +30,7 @@ inline constexpr const char* kHotKeysAction = SearchHistoryView::kHotKeysAction;
 class SearchWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     foundation::UserDefaults::standard().removeObjectForKey(SearchHistoryView::kHistoryKey);
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     // Opened items play by the clock.

@@ -13,6 +13,7 @@
 #include "platform/services/ShareClient.h"
 #include "platform/store/Keychain.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,9 @@
 namespace {
 
 // Every test gets a virtual-time main loop and stand-ins as a fresh process would have them: the
-// case's application object makes the services afresh; the message composer is the device's.
+// case's application object makes the services and the device afresh.
 class OutsideServices : public ::testing::Test {
  protected:
-  void SetUp() override { device::MessageComposer::reset(); }
-  void TearDown() override { device::MessageComposer::reset(); }
   foundation::ManualClock clock_;
   foundation::RunLoop loop_{clock_};
 };
@@ -301,12 +300,13 @@ TEST_F(OutsideServices, LocationManagersReceiveFixesWhileUpdatingAndGeocodingFin
 // the same at every start of that installation, different on another one.
 TEST(DeviceIdentifier, MadeOncePerInstallationAndKeptInTheKeychain) {
   const std::string savedHome = foundation::paths::home();
-  auto& device = device::Device::current();
+  // A new start of the process in the installation at `home`.
   auto installation = [&](const std::string& home) {
-    foundation::paths::setHome(home);
-    store::Keychain::reloadSharedForTesting();
-    device.reset();  // a new start of the process
-    return device.vendorIdentifier();
+    testing_support::restartTestApplication([&] {
+      foundation::paths::setHome(home);
+      store::Keychain::reloadSharedForTesting();
+    });
+    return device::Device::current().vendorIdentifier();
   };
   testing_support::TempDir first, second;
   const std::string id = installation(first.path());
@@ -324,9 +324,10 @@ TEST(DeviceIdentifier, MadeOncePerInstallationAndKeptInTheKeychain) {
   EXPECT_NE(renewed, "not an identifier");
   EXPECT_EQ(installation(second.path()), renewed);
 
-  foundation::paths::setHome(savedHome);
-  store::Keychain::reloadSharedForTesting();
-  device.reset();
+  testing_support::restartTestApplication([&] {
+    foundation::paths::setHome(savedHome);
+    store::Keychain::reloadSharedForTesting();
+  });
 }
 
 // The stand-in keeps the recent payloads only: a long run of pushes does not pile up in memory.

@@ -41,9 +41,11 @@
 #include "platform/ui/RemoteImage.h"
 #include "station/AnalyticsSink.h"
 #include "station/Station.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,49 +55,58 @@ namespace boot_test {
 
 inline const std::string kVersion = "3.2.0";  // VelMora's CFBundleShortVersionString
 
-// Every piece of process-wide state the launch touches, back to a fresh installation: no stored
-// defaults of start-up, no session, no keys, no service hosts, the outside services forgotten, the
-// network on Wi-Fi (set by hand, so no interface is read), no windows, alerts or observers.
-inline void resetProcessState() {
-  static bool selected = foundation::Bundle::selectEdition("VelMora");
-  ASSERT_TRUE(selected);
+// The screens, what is drawn over them and the picture fetcher still outlive the application
+// object: a new process starts without them. (They go once the application object owns them.)
+inline void closeScreensOfTheLastProcess() {
   ui::Application::sharedApplication().reset();
   ui::AlertView::resetAll();
   ui::ActionSheet::resetAll();
   ui::ProgressHUD::shared().reset();
   ui::setImageFetcher({});
-  foundation::NotificationCenter::defaultCenter().reset();
+}
+
+// The request keys, the trusted hosts and the FTP account fetch are still kept by the process
+// outside the application object: a new process starts without them.
+inline void forgetProcessGlobals() {
+  TrustedHosts::clearServiceHosts();
+  DataEncrypt::setEncryptkey("");
+  DataEncrypt::setFunKey("");
+  AdvertStartView::setFtpAccountFetcher(nullptr);
+}
+
+// What a fresh installation has on disk for the launch: none of the start-up's stored defaults, and
+// the local store's file read again when next opened. What a process registers as defaults ends with it.
+inline void freshInstallationOnDisk() {
   auto& defaults = foundation::UserDefaults::standard();
   for (const char* key : {"isCanShowOtherWindow", "NetStatusKey", "localNowTime", "serverNowTime", "3.2.0",
                           "3.2.0_firstStart", "UserAgent"})
     defaults.removeObjectForKey(key);
   defaults.registerDefaults(Json::object());
-  UserService::sharedInstance().removeUserInfo();
-  UserService::sharedInstance().setDeviceToken("");
-  UserService::sharedInstance().setHostName(std::nullopt);
-  MobService::sharedInstance().setHostName(std::nullopt);
-  FunService::sharedInstance().setHostName(std::nullopt);
-  BBSService::sharedInstance().setHostName(std::nullopt);
-  ShotService::sharedInstance().setHostName(std::nullopt);
-  LiveImageService::sharedInstance().setHostName(std::nullopt);
-  TrustedHosts::clearServiceHosts();
-  DataEncrypt::setEncryptkey("");
-  DataEncrypt::setFunKey("");
-  net::Reachability::shared().reset();
-  net::Reachability::shared().setStatus(net::Reachability::ReachableViaWiFi);
-  services::PushClient::shared().reset();
-  services::ShareClient::shared().reset();
-  services::CrashReporter::shared().reset();
-  services::Location::shared().reset();
-  LocationService::sharedInstance().reset();
-  device::Device::current().reset();
-  device::Device::current().setVendorIdentifierForTesting("8F1C2D3E-0000-4000-8000-00000000ABCD");
-  AdvertStartView::setFtpAccountFetcher(nullptr);
   store::ObjectStore::cleanUpDefaultStore();
+}
+
+// The edition and the device the launches run on: VelMora, on Wi-Fi (set by hand, so no interface
+// is read), with the welcome pages enabled.
+inline void setUpDevice() {
+  static bool selected = foundation::Bundle::selectEdition("VelMora");
+  ASSERT_TRUE(selected);
+  net::Reachability::shared().setStatus(net::Reachability::ReachableViaWiFi);
   ConfigService::sharedInstance().setValue("kIsShowWelComePage", true);
 }
 
-// Counts the posts of named notifications (observers are dropped with the centre's reset).
+// A new process of a fresh installation: the application object is made again, and meanwhile the
+// start-up's files are back to those of a new installation. The device has a known vendor
+// identifier and nobody is signed in.
+inline void startNewInstallation() {
+  closeScreensOfTheLastProcess();
+  forgetProcessGlobals();
+  testing_support::restartTestApplication(&freshInstallationOnDisk);
+  setUpDevice();
+  device::Device::current().setVendorIdentifierForTesting("8F1C2D3E-0000-4000-8000-00000000ABCD");
+  UserService::sharedInstance().removeUserInfo();
+}
+
+// Counts the posts of named notifications while it lives.
 class NotificationCounter {
  public:
   explicit NotificationCounter(std::vector<std::string> names) {
@@ -129,7 +140,7 @@ class BootTest : public ::testing::Test {
   void SetUp() override {
     // Work left over from the previous test (its views are gone) runs now, not in this test.
     loop.drain();
-    resetProcessState();
+    startNewInstallation();
     ASSERT_TRUE(sink.start(0));
     restartStation();
     // Not the first start of this version: the welcome pages were shown before.
@@ -145,7 +156,8 @@ class BootTest : public ::testing::Test {
     loop.drain();
     station_->stop();
     sink.stop();
-    resetProcessState();
+    closeScreensOfTheLastProcess();
+    forgetProcessGlobals();
   }
 
   // The station's own configuration, as the configuration host hands it out.
@@ -165,11 +177,25 @@ class BootTest : public ::testing::Test {
     station_->setLogServerPort(sink.port());
     station_->setNowTime(1700000100);
     ASSERT_TRUE(station_->start(0));
+    pointAtStation();
+  }
+  // The configuration host and the version check of the application in force ask the station.
+  void pointAtStation() {
     ConfigService::sharedInstance().setValue("kConfigHost", station_->hostUrl("config"));
     VersionCheckService::sharedInstance().netService().setHostName(station_->hostUrl("maker"));
     VersionCheckService::sharedInstance().setStoreLookupUrl(station_->hostUrl("store") + "lookup");
   }
   station::Station& station() const { return *station_; }
+
+  // The next start of this installation, in a new process: `meanwhile` changes what it finds on disk.
+  void startNewProcess(const std::function<void()>& meanwhile = {}) {
+    delegate.reset();
+    closeScreensOfTheLastProcess();
+    forgetProcessGlobals();
+    testing_support::restartTestApplication(meanwhile);
+    setUpDevice();
+    pointAtStation();
+  }
 
   void launch(const Json& options = nullptr) {
     launchTime = clock.now();
@@ -213,9 +239,9 @@ class BootTest : public ::testing::Test {
   }
   bool hudAllowed() const { return foundation::UserDefaults::standard().boolForKey("isCanShowOtherWindow"); }
 
-  // One virtual clock and one main loop for every launch of this program: the usage reporter is
-  // made once per process and its connection delivers to the loop that was main when it was made.
-  // Never destroyed, as that connection may still deliver while the program exits.
+  // One virtual clock and one main loop for every launch of this program: the usage reporter's
+  // connection delivers to the loop that was main when it was made. Never destroyed, as a
+  // connection may still deliver while the program exits.
   static foundation::ManualClock& sharedClock() {
     static auto* clock = new foundation::ManualClock(kDeviceNow);
     return *clock;

@@ -168,13 +168,11 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ui::Application::sharedApplication().reset();
-    ui::AlertView::resetAll();
-    delegate.reset();
-    std::filesystem::remove(path + ".corrupt");
-    ASSERT_TRUE(foundation::paths::writeFileAtomically(path, c.text, 0600));
-    store::Keychain::reloadSharedForTesting();
-    device::Device::current().reset();
+    startNewProcess([&] {
+      std::filesystem::remove(path + ".corrupt");
+      ASSERT_TRUE(foundation::paths::writeFileAtomically(path, c.text, 0600));
+      store::Keychain::reloadSharedForTesting();
+    });
     launch();
     loop.drain();
     EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 1);
@@ -194,10 +192,7 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
     EXPECT_EQ(
         store::Keychain::shared().password(device::Device::kIdentifierService, device::Device::kIdentifierAccount),
         identifier);
-    ui::Application::sharedApplication().reset();
-    ui::AlertView::resetAll();
-    delegate.reset();
-    store::Keychain::reloadSharedForTesting();
+    startNewProcess([] { store::Keychain::reloadSharedForTesting(); });
     launch();
     loop.drain();
     EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 0);

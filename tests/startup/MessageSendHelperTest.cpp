@@ -23,15 +23,11 @@ class MessageSendHelperTest : public ::testing::Test {
   std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
 
   void SetUp() override {
-    device::MessageComposer::reset();
     forget();
     ui.clock.setWallTime(static_cast<double>(kDayStart) + 3600.5);
     ui.window->setRootViewController(screen);
   }
-  void TearDown() override {
-    device::MessageComposer::reset();
-    forget();
-  }
+  void TearDown() override { forget(); }
   static void forget() {
     auto& defaults = foundation::UserDefaults::standard();
     defaults.removeObjectForKey("SomeDayZeorTime");

@@ -11,8 +11,11 @@ namespace {
 
 class NetStatusLocationTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetProcessState(); }
-  void TearDown() override { resetProcessState(); }
+  void SetUp() override { startNewInstallation(); }
+  void TearDown() override {
+    closeScreensOfTheLastProcess();
+    forgetProcessGlobals();
+  }
 
   std::vector<std::string> alertMessages() const {
     std::vector<std::string> out;

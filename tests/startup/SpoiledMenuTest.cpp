@@ -42,7 +42,7 @@ TEST_F(SpoiledMenuTest, OutOfRangeNumbersNeverLeaveABlankMainScreen) {
   for (const auto& [name, spoiled] : values) {
     for (bool codeToo : {true, false}) {
       SCOPED_TRACE(std::string(name) + (codeToo ? ", code too" : ", entries only"));
-      resetProcessState();
+      startNewInstallation();
       foundation::UserDefaults::standard().setBool(kVersion, true);
       restartStation();
       const Json menus = spoilNumbers(station().data("menus"), spoiled);

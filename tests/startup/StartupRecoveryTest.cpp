@@ -51,7 +51,7 @@ TEST_F(StartupRecoveryTest, MenuTreeWithoutAPageIsAFailedStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    resetProcessState();
+    startNewInstallation();
     foundation::UserDefaults::standard().setBool(kVersion, true);
     restartStation();
     auto served = std::make_shared<std::atomic<int>>(0);
@@ -115,7 +115,7 @@ TEST_F(StartupRecoveryTest, ConfigurationWithUnusableHostsOrTimeIsAFailedStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    resetProcessState();
+    startNewInstallation();
     foundation::UserDefaults::standard().setBool(kVersion, true);
     restartStation();
     // The clock offset of an earlier start.
@@ -174,7 +174,7 @@ TEST_F(StartupRecoveryTest, FailingAdvertHostEndsStartUpWithoutAnAdvert) {
   };
   for (auto c : std::initializer_list<Case>{{"server error", 500}, {"not found", 404}, {"connection refused", 0}}) {
     SCOPED_TRACE(c.name);
-    resetProcessState();
+    startNewInstallation();
     foundation::UserDefaults::standard().setBool(kVersion, true);
     restartStation();
     if (c.status) {

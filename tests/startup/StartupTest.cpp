@@ -152,7 +152,8 @@ TEST_F(StartupTest, AdvertRepliesWithoutAnAdvertDismissAfterTheirTime) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    resetProcessState();
+    startNewInstallation();
+    pointAtStation();
     foundation::UserDefaults::standard().setBool(kVersion, true);
     station().clearRequestLog();
     station().addAction("mob", AdvertStartView::kAdvertAction, [reply = c.reply](const station::Request&) {
@@ -302,7 +303,7 @@ TEST_F(StartupTest, FailedStepsStopTheSequenceWhereTheyHappen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    resetProcessState();
+    startNewInstallation();
     foundation::UserDefaults::standard().setBool(kVersion, true);
     restartStation();
     station().addAction(c.host, c.action, [reply = c.reply](const station::Request&) {
@@ -436,7 +437,7 @@ TEST(StartupRules, DataCenterDescriptionAndAddresses) {
             "bbs:--http://b.example/bbs/;shot:--http://p.example/pai/;liveImage:--http://l.example/microlive/");
   EXPECT_EQ(FunService::sharedInstance().HostName(), "http://f.example/fun/");
   EXPECT_TRUE(TrustedHosts::isTrustedHost("p.example"));
-  resetProcessState();
+  forgetProcessGlobals();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/TestApplication.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ServiceHost.h"
 #include "program/AppComposition.h"
 #include "program/ServiceListeners.h"
@@ -18,6 +19,8 @@ std::unique_ptr<foundation::ServiceHost>& application() {
 void startTestApplication() {
   endTestApplication();
   application() = std::make_unique<foundation::ServiceHost>();
+  // Made first, so it ends last: services and screens remove their observations when they end.
+  foundation::NotificationCenter::defaultCenter();
   // The services are tied to one another, and the screen side listens to them, as in the program
   // (see AppComposition).
   AppComposition::installServiceHooks();

@@ -57,7 +57,6 @@ class UiSandbox {
     ui::setImageFetcher({});
     ui::ImageLoader::shared().reset();
     ui::Keyboard::shared().reset();
-    device::Device::current().reset();
     foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow");
   }
 };

@@ -274,7 +274,7 @@ TEST_F(ProfileAndSettings, AboutPagesShowTheEditionsOwnPages) {
         << page->webView->html();
     EXPECT_EQ(page->titleLabel()->text(), c.shows);
   }
-  request_test::resetRequestState();
+  request_test::setUpRequestState();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr int64_t kNow = 1765600000;
 class StationVideoRoutesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     station.setNowTime(kNow);
     ASSERT_TRUE(station.start(0));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));

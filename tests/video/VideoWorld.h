@@ -64,7 +64,7 @@ class PinnedTimeZone {
 class VideoWorld : public testing_support::StationScreenWorld {
  protected:
   void SetUp() override {
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     media::setBackend(media::BackendKind::Clock);
     media::ClockMedia::reset();
     media::SystemVolume::shared().reset();

@@ -36,7 +36,7 @@ class WebWorld : public UiWorld {
  protected:
   void SetUp() override {
     UiWorld::SetUp();
-    request_test::resetRequestState();
+    request_test::setUpRequestState();
     ConfigService::sharedInstance() = ConfigService(foundation::Bundle::main().infoDictionary());
     TrustedHosts::clearServiceHosts();
     ASSERT_TRUE(station.start(0));

@@ -69,13 +69,3 @@ void LocationService::startedReverseGeoderWithLatitude(double latitude, double l
                              if (auto done = current.lock(); done && done == self.geCoder_) self.geCoder_.reset();
                            });
 }
-
-void LocationService::reset() {
-  if (locationManger_) locationManger_->stopUpdatingLocation();
-  locationManger_.reset();
-  geCoder_.reset();
-  coordinate_ = {};
-  cityName_.reset();
-  coor_ = {};
-  canLocateCity_ = false;
-}

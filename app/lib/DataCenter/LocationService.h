@@ -57,8 +57,6 @@ class LocationService {
 
   // The current location manager (none before the first start), for the shell and tests.
   const std::shared_ptr<services::LocationManager>& locationManger() const { return locationManger_; }
-  // Back to no fix, no city and no manager (tests play a new process).
-  void reset();
 
  private:
   LocationService() = default;
