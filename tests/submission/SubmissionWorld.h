@@ -49,7 +49,6 @@ class SubmissionWorld : public points_test::PointsWorld {
     nav.reset();
     editor.reset();
     sb.loop.drain();
-    store::ObjectStore::defaultStore().close();
     ShotService::sharedInstance().setHostName(std::nullopt);
     for (const char* key : {"FTPUserName", "FTPUrl", "FTPExpire"})
       foundation::UserDefaults::standard().removeObjectForKey(key);
