@@ -375,7 +375,9 @@ std::string ObjectStore::storeFileName(const std::string& webUserAgent) {
 }
 
 ObjectStore& ObjectStore::defaultStore() {
-  return foundation::ServiceHost::current().service<DefaultStore>([] { return std::make_unique<DefaultStore>(); }).store;
+  return foundation::ServiceHost::current()
+      .service<DefaultStore>([] { return std::make_unique<DefaultStore>(); })
+      .store;
 }
 
 Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,

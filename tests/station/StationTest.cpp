@@ -148,9 +148,7 @@ class StationTest : public ::testing::Test {
     ConfigService::sharedInstance().setSite(std::nullopt);
     UserService::sharedInstance().removeUserInfo();
   }
-  void TearDown() override {
-    ConfigService::sharedInstance().setSite(std::nullopt);
-  }
+  void TearDown() override { ConfigService::sharedInstance().setSite(std::nullopt); }
   foundation::ManualClock clock{1765600000};
   foundation::RunLoop loop{clock};
 };

@@ -15,7 +15,9 @@ struct ServiceHosts {
 };
 
 std::vector<std::string>& registry() {
-  return foundation::ServiceHost::current().service<ServiceHosts>([] { return std::make_unique<ServiceHosts>(); }).hosts;
+  return foundation::ServiceHost::current()
+      .service<ServiceHosts>([] { return std::make_unique<ServiceHosts>(); })
+      .hosts;
 }
 
 std::vector<std::string> editionWebHosts() {

@@ -71,7 +71,9 @@ struct FetchesInFlight {
 };
 
 std::set<int64_t>& fetchesInFlight() {
-  return foundation::ServiceHost::current().service<FetchesInFlight>([] { return std::make_unique<FetchesInFlight>(); }).ids;
+  return foundation::ServiceHost::current()
+      .service<FetchesInFlight>([] { return std::make_unique<FetchesInFlight>(); })
+      .ids;
 }
 
 // The state of a local medium whose sending failed (the failure mark).
