@@ -70,6 +70,12 @@ class SubmissionWorld : public points_test::PointsWorld {
     restartApplication();
   }
 
+  // The program opens its store again at its new start.
+  void restartApplication() override {
+    points_test::PointsWorld::restartApplication();
+    ASSERT_TRUE(store::ObjectStore::defaultStore().open(home.file("uploads.sqlite")));
+  }
+
   void pointServicesAtStation() override {
     points_test::PointsWorld::pointServicesAtStation();
     ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
