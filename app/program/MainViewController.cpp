@@ -20,6 +20,7 @@
 #include "view/store/GameCenterController.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -28,9 +29,15 @@
 
 namespace {
 
+// The delegate's state is the application object's: each one is wired afresh by its delegate.
+struct InstalledDelegateAccess {
+  MainViewController::DelegateAccess access;
+};
+
 MainViewController::DelegateAccess& access() {
-  static MainViewController::DelegateAccess a;
-  return a;
+  return foundation::ServiceHost::current()
+      .service<InstalledDelegateAccess>([] { return std::make_unique<InstalledDelegateAccess>(); })
+      .access;
 }
 
 // Hands the inputs to a screen: through MenuScreenInputs when it takes them that way, else

@@ -207,6 +207,7 @@ struct Canvas::Impl {
   // One entry per open level: the alpha of an opacity group, or a negative value for a plain save.
   std::vector<double> levels;
   std::vector<CutText> cuts;
+  bool showsMissingImages = true;
 
   ~Impl() {
     if (pango) g_object_unref(pango);
@@ -546,14 +547,10 @@ void Canvas::drawImageTinted(const ui::Image& image, const ui::Rect& rect, Conte
   cairo_surface_destroy(surface);
 }
 
-namespace {
-std::atomic<bool> g_showsMissingImages{true};
-}  // namespace
-
-void Canvas::setShowsMissingImages(bool shows) { g_showsMissingImages = shows; }
+void Canvas::setShowsMissingImages(bool shows) { impl_->showsMissingImages = shows; }
 
 void Canvas::drawMissingImage(const ui::Rect& rect, std::string_view name) {
-  if (!g_showsMissingImages || !finite(rect) || rect.isEmpty()) return;
+  if (!impl_->showsMissingImages || !finite(rect) || rect.isEmpty()) return;
   ui::Rect r = normalized(rect);
   fillRect(r, Color::rgb8(222, 222, 226));
   strokeBorder(r, std::min(1.0, std::min(r.width(), r.height()) / 2), Color::rgb8(160, 160, 168));

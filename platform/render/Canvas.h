@@ -127,7 +127,7 @@ class Canvas {
   // A neutral box with the image's name written in it, so a test's picture shows what is missing;
   // nothing at all once setShowsMissingImages(false) (the application: a user sees a blank).
   void drawMissingImage(const ui::Rect& rect, std::string_view name);
-  static void setShowsMissingImages(bool shows);
+  void setShowsMissingImages(bool shows);
   // A text (UTF-8) inside `box`: wrapped to its width, at most style.numberOfLines lines and never
   // more than the box holds, cut by the line-break mode, and clipped to the box.
   void drawText(std::string_view text, const ui::Rect& box, const TextStyle& style);

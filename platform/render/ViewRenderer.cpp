@@ -174,6 +174,7 @@ void ViewRenderer::drawOverlays(Canvas& canvas) const {
 Canvas ViewRenderer::renderWindows(const std::vector<const ui::Window*>& backToFront) const {
   ui::Size screen = screenSize();
   Canvas canvas(screen.width, screen.height, scale());
+  canvas.setShowsMissingImages(options_.missingImagesShown);
   canvas.clear(options_.backdrop);
   bool statusBarDrawn = !options_.statusBar;
   for (const ui::Window* window : backToFront) {
@@ -212,6 +213,7 @@ Canvas ViewRenderer::renderApplication() const {
 Canvas ViewRenderer::snapshot(const ui::View& view) const {
   ui::Size size = view.bounds().size;
   Canvas canvas(std::max(1.0, size.width), std::max(1.0, size.height), scale());
+  canvas.setShowsMissingImages(options_.missingImagesShown);
   // The view's own origin at the canvas's top left.
   canvas.translate(-view.frame().x(), -view.frame().y());
   drawView(view, canvas, true);
@@ -253,15 +255,17 @@ bool renderApplicationToPng(const std::string& path) { return writeCanvas(ViewRe
 extern "C" bool tvapp_render_application_to_png(const char* path) {
   // Only the application draws through this entry; its user sees a blank where a picture is
   // missing, never the picture's file name.
-  render::Canvas::setShowsMissingImages(false);
-  return path && render::renderApplicationToPng(path);
+  render::RenderOptions options;
+  options.missingImagesShown = false;
+  return path && render::writeCanvas(render::ViewRenderer(options).renderApplication(), path);
 }
 
 // The snapshot entry (see RenderLibrary.h): the view drawn over white at the screen's scale.
 extern "C" bool tvapp_render_view_snapshot(const ui::View* view, std::shared_ptr<ui::Image>* out) {
   if (!view || !out) return false;
-  render::Canvas::setShowsMissingImages(false);
-  render::Canvas canvas = render::ViewRenderer().snapshot(*view);
+  render::RenderOptions options;
+  options.missingImagesShown = false;
+  render::Canvas canvas = render::ViewRenderer(options).snapshot(*view);
   std::vector<uint8_t> rgba = canvas.rgba();
   // Opaque, as a bitmap context without alpha would make it.
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) {

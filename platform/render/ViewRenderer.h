@@ -20,6 +20,9 @@ struct RenderOptions {
   bool statusBar = true;
   // Action sheets, alerts and the progress HUD over the windows.
   bool overlays = true;
+  // A missing picture as a box with its name, so a test's picture shows what is missing; what a
+  // person sees (the application's pictures, the window) leaves a blank instead.
+  bool missingImagesShown = true;
 };
 
 // Draws view trees of the UI model as they stand: frames, bounds origins (scroll offsets),

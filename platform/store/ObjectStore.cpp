@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -361,10 +362,11 @@ bool closedCleanly(const std::string& path) {
   return read && !journal && !noted.empty() && noted == fileStamp(path);
 }
 
-std::unique_ptr<ObjectStore>& defaultStorePointer() {
-  static std::unique_ptr<ObjectStore> store = std::make_unique<ObjectStore>();
-  return store;
-}
+// The application's store is the application object's: a new one starts with the store closed, and
+// the store is closed as its application object ends.
+struct DefaultStore {
+  ObjectStore store;
+};
 
 }  // namespace
 
@@ -372,7 +374,11 @@ std::string ObjectStore::storeFileName(const std::string& webUserAgent) {
   return webUserAgent.substr(0, webUserAgent.find('_')) + ".sqlite";
 }
 
-ObjectStore& ObjectStore::defaultStore() { return *defaultStorePointer(); }
+ObjectStore& ObjectStore::defaultStore() {
+  return foundation::ServiceHost::current()
+      .service<DefaultStore>([] { return std::make_unique<DefaultStore>(); })
+      .store;
+}
 
 Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
                                             const std::vector<EntityDescription>& entities) {

@@ -69,7 +69,7 @@ class ObjectStore {
   // whole value when it has none), then ".sqlite".
   static std::string storeFileName(const std::string& webUserAgent);
 
-  // The application's store. Until setupDefaultStore() it is closed (memory only).
+  // The application object's store. Until setupDefaultStore() it is closed (memory only).
   static ObjectStore& defaultStore();
   // Opens the application's store <Application Support>/<fileName>, declaring `entities`. A file
   // that is damaged is moved aside (kept for a person to recover from) and a fresh store made in

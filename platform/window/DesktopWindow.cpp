@@ -235,7 +235,6 @@ foundation::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const Win
   SDL_DisplayMode mode{};
   int refresh = kDefaultRefreshRate;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
-  render::Canvas::setShowsMissingImages(false);  // a person sees a blank where a picture is missing
   render::setShowsTextEditing(true);
   // Copy and paste reach the other programs of the desktop.
   ui::Pasteboard::System clipboard;
@@ -604,6 +603,7 @@ void DesktopWindow::draw() {
   drawScale_ = std::max(0.05, std::min(surface->w / across, surface->h / down));
   render::RenderOptions options;
   options.scale = drawScale_;
+  options.missingImagesShown = false;  // a person sees a blank where a picture is missing
   // Opaque: the screen lies over the black backdrop, so its premultiplied pixels are its colours.
   render::Canvas canvas = render::ViewRenderer(options).renderApplication();
   int stride = 0;

@@ -26,6 +26,9 @@ inline void restart() {
     foundation::UserDefaults::reloadStandard();
     store::Keychain::reloadSharedForTesting();
   });
+  // The configuration hands the edition's signing keys over at every start.
+  DataEncrypt::setEncryptkey(request_test::kEncryptKey);
+  DataEncrypt::setFunKey(request_test::kFunKey);
 }
 
 // A station on a free port with the user host set, and the request state every test starts from.

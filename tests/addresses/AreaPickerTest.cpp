@@ -55,8 +55,6 @@ const char* kSmallFile = R"([
 
 class AreaPickerTest : public ::testing::Test {
  protected:
-  void TearDown() override { RwAreaPickerView::setRegionTable(nullptr); }
-
   void useSmallFile() {
     const std::string path = dir.file("areas.json");
     ASSERT_TRUE(foundation::paths::writeFileAtomically(path, kSmallFile));

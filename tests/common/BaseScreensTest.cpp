@@ -67,12 +67,10 @@ struct BaseScreens : ::testing::Test {
   std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
   BaseScreens() {
     PageViewReporter::install(reporter);
-    SideMenuAccess::setSource({});
     UserService::sharedInstance().removeUserInfo();
   }
   ~BaseScreens() override {
     PageViewReporter::install(nullptr);
-    SideMenuAccess::setSource({});
     UserService::sharedInstance().removeUserInfo();
   }
   std::shared_ptr<PzNavigationController> showInNavigation(const ui::ViewControllerRef& root) {

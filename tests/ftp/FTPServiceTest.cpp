@@ -60,7 +60,6 @@ class FTPServiceTest : public account_test::StationTest {
     std::filesystem::create_directories(media + "/videoDirectory");
   }
   void TearDown() override {
-    store::ObjectStore::defaultStore().close();
     std::error_code ec;
     std::filesystem::remove_all(media, ec);
     StationTest::TearDown();
@@ -69,10 +68,11 @@ class FTPServiceTest : public account_test::StationTest {
   void openStore() { ASSERT_TRUE(store::ObjectStore::defaultStore().open(storeDir.file("uploads.sqlite"))); }
   // A restart of the process: the service and the store are made anew from the files.
   void restartProcess() {
-    testing_support::restartTestApplication([this] {
-      store::ObjectStore::defaultStore().close();
-      openStore();
-    });
+    // The store goes with the application object; the new one opens it from the file.
+    testing_support::restartTestApplication();
+    DataEncrypt::setEncryptkey(request_test::kEncryptKey);
+    DataEncrypt::setFunKey(request_test::kFunKey);
+    openStore();
     UserService::sharedInstance().setHostName(userHost());
     ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
   }

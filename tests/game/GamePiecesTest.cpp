@@ -231,7 +231,6 @@ TEST_F(GamePiecesTest, TheMainScreenKeepsOneGamePageAndHandsItEachPreset) {
   size_t copies = 0;
   for (const auto& screen : centre->viewControllers()) copies += screen == page ? 1 : 0;
   EXPECT_EQ(copies, 1u);
-  SideMenuAccess::setSource({});
 }
 
 }  // namespace

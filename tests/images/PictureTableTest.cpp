@@ -251,10 +251,9 @@ TEST(PictureTableTest, AMissingPictureIsLoggedOnceAndDrawnAsALabelledBoxOnlyInTe
   render::Canvas box(60, 30);
   box.drawImage(*missing, {0, 0, 60, 30});
   EXPECT_GT(box.pixelAtPointForTesting(30, 2).a, 0.9);  // the neutral box with the name
-  render::Canvas::setShowsMissingImages(false);
   render::Canvas blank(60, 30);
+  blank.setShowsMissingImages(false);
   blank.drawImage(*missing, {0, 0, 60, 30});
-  render::Canvas::setShowsMissingImages(true);
   for (double x : {1.0, 30.0, 59.0}) EXPECT_EQ(blank.pixelAtPointForTesting(x, 15).a, 0) << x;
 }
 

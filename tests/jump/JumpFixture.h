@@ -58,7 +58,6 @@ class JumpFixture : public ::testing::Test {
     savedConfig_ = ConfigService::sharedInstance();
     ConfigService::sharedInstance() = ConfigService(editionInfo());
     UserService::sharedInstance().removeUserInfo();
-    TrustedHosts::clearServiceHosts();
     foundation::UserDefaults::standard().removeObjectForKey("localNowTime");
     foundation::UserDefaults::standard().removeObjectForKey("serverNowTime");
     rootScreen = std::make_shared<BaseViewController>();

@@ -37,14 +37,12 @@ class JumpTest : public ::testing::Test {
     savedConfig_ = ConfigService::sharedInstance();
     ConfigService::sharedInstance() = ConfigService(testInfo());
     UserService::sharedInstance().removeUserInfo();
-    TrustedHosts::clearServiceHosts();
     defaults().removeObjectForKey("localNowTime");
     defaults().removeObjectForKey("serverNowTime");
   }
   void TearDown() override {
     ConfigService::sharedInstance() = savedConfig_;
     UserService::sharedInstance().removeUserInfo();
-    TrustedHosts::clearServiceHosts();
     defaults().removeObjectForKey("localNowTime");
     defaults().removeObjectForKey("serverNowTime");
   }

@@ -4,6 +4,7 @@
 #include "program/JumpService.h"
 #include "view/common/MenuCell.h"
 #include "view/common/PzNavigationController.h"
+#include "view/common/SideMenuAccess.h"
 
 #include "platform/ui/Application.h"
 

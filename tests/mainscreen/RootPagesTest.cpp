@@ -5,7 +5,6 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "program/MainViewController.h"
-#include "view/common/SideMenuAccess.h"
 #include "view/common/WebController.h"
 #include "view/news/NewsCenterController.h"
 #include "view/services/CountyController.h"
@@ -50,10 +49,6 @@ class RootPagesTest : public ::testing::Test {
     MainViewController::setDelegateAccess(
         {[this] { return menus; },
          [this](const std::shared_ptr<ui::SideMenuContainerViewController>& c) { container = c; }});
-  }
-  void TearDown() override {
-    MainViewController::setDelegateAccess({});
-    SideMenuAccess::setSource({});
   }
 
   void buildShell() {

@@ -9,7 +9,6 @@
 #include "program/MainViewController.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/MenuScreenInputs.h"
-#include "view/common/SideMenuAccess.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/AnalyticsMirror.h"
@@ -97,8 +96,6 @@ class ShellTest : public ::testing::Test {
 
   void TearDown() override {
     for (const auto& name : kScreens) ui::Nib::registerController(name, {});
-    MainViewController::setDelegateAccess({});
-    SideMenuAccess::setSource({});
     UserService::sharedInstance().removeUserInfo();
   }
 

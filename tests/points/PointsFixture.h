@@ -35,9 +35,12 @@ class PointsWorld : public testing_support::StationScreenWorld {
     sb.setHudAllowed(true);
   }
   // A new start of the program within the case: the services read what is stored again (the
-  // upload service its account and tasks, the session store its record).
-  void restartApplication() {
+  // upload service its account and tasks, the session store its record). The edition's signing keys
+  // come again as the configuration hands them over at every start.
+  virtual void restartApplication() {
     testing_support::restartTestApplication();
+    DataEncrypt::setEncryptkey(request_test::kEncryptKey);
+    DataEncrypt::setFunKey(request_test::kFunKey);
     pointServicesAtStation();
   }
   // The hosts the services ask, on the station; set again after a restart of the application.

@@ -145,16 +145,10 @@ class StationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
-    DataEncrypt::setEncryptkey("");
-    DataEncrypt::setFunKey("");
     ConfigService::sharedInstance().setSite(std::nullopt);
     UserService::sharedInstance().removeUserInfo();
   }
-  void TearDown() override {
-    DataEncrypt::setEncryptkey("");
-    DataEncrypt::setFunKey("");
-    ConfigService::sharedInstance().setSite(std::nullopt);
-  }
+  void TearDown() override { ConfigService::sharedInstance().setSite(std::nullopt); }
   foundation::ManualClock clock{1765600000};
   foundation::RunLoop loop{clock};
 };

@@ -49,7 +49,6 @@ class SubmissionWorld : public points_test::PointsWorld {
     nav.reset();
     editor.reset();
     sb.loop.drain();
-    store::ObjectStore::defaultStore().close();
     ShotService::sharedInstance().setHostName(std::nullopt);
     for (const char* key : {"FTPUserName", "FTPUrl", "FTPExpire"})
       foundation::UserDefaults::standard().removeObjectForKey(key);
@@ -69,6 +68,12 @@ class SubmissionWorld : public points_test::PointsWorld {
         store::Keychain::shared().setPassword(FTPService::kKeychainService, FTPService::kPasswordAccount, "pw"));
     signIn();
     restartApplication();
+  }
+
+  // The program opens its store again at its new start.
+  void restartApplication() override {
+    points_test::PointsWorld::restartApplication();
+    ASSERT_TRUE(store::ObjectStore::defaultStore().open(home.file("uploads.sqlite")));
   }
 
   void pointServicesAtStation() override {

@@ -38,7 +38,6 @@ class WebWorld : public UiWorld {
     UiWorld::SetUp();
     request_test::setUpRequestState();
     ConfigService::sharedInstance() = ConfigService(foundation::Bundle::main().infoDictionary());
-    TrustedHosts::clearServiceHosts();
     ASSERT_TRUE(station.start(0));
     UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));

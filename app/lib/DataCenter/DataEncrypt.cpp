@@ -4,26 +4,39 @@
 #include "lib/DataCenter/MBBase64Tolve.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
-std::string DataEncrypt::encryptKey_;
-std::string DataEncrypt::funKey_;
+namespace {
+
+// Written on the main thread when the configuration arrives and read there by every request that
+// is signed: requests are built on the main thread, only their transfer runs elsewhere.
+struct SigningKeys {
+  std::string encryptKey;
+  std::string funKey;
+};
+
+SigningKeys& keys() {
+  return foundation::ServiceHost::current().service<SigningKeys>([] { return std::make_unique<SigningKeys>(); });
+}
+
+}  // namespace
 
 void DataEncrypt::setEncryptkey(const std::string& key) {
   MAIN_THREAD_ONLY();
-  encryptKey_ = key;
+  keys().encryptKey = key;
 }
 
-std::string DataEncrypt::encryptKey() { return encryptKey_; }
+std::string DataEncrypt::encryptKey() { return keys().encryptKey; }
 
 void DataEncrypt::setFunKey(const std::string& key) {
   MAIN_THREAD_ONLY();
-  funKey_ = key;
+  keys().funKey = key;
 }
 
-std::string DataEncrypt::funKey() { return funKey_; }
+std::string DataEncrypt::funKey() { return keys().funKey; }
 
 std::string DataEncrypt::signedText(const Json& parameters) {
   std::string text;

@@ -10,7 +10,8 @@ class DataEncrypt {
  public:
   DataEncrypt() = delete;
 
-  // Both keys are "" until the system configuration hands over the edition's values.
+  // Both keys are "" until the system configuration hands over the edition's values. They are the
+  // application object's: a new one starts without keys.
   static void setEncryptkey(const std::string& key);
   static std::string encryptKey();
   static void setFunKey(const std::string& key);
@@ -28,10 +29,4 @@ class DataEncrypt {
   // The scramble with any key.
   static std::string scramble(const std::string& text, const std::string& key);
   static std::string stringReverse(const std::string& text);
-
- private:
-  // Written on the main thread when the configuration arrives and read there by every request that
-  // is signed: requests are built on the main thread, only their transfer runs elsewhere.
-  static std::string encryptKey_;
-  static std::string funKey_;
 };

@@ -3,14 +3,21 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/Text.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
 namespace {
+// The service hosts the configuration named for the application object's run.
+struct ServiceHosts {
+  std::vector<std::string> hosts;
+};
+
 std::vector<std::string>& registry() {
-  static std::vector<std::string> hosts;
-  return hosts;
+  return foundation::ServiceHost::current()
+      .service<ServiceHosts>([] { return std::make_unique<ServiceHosts>(); })
+      .hosts;
 }
 
 std::vector<std::string> editionWebHosts() {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "service/message/DSConversation.h"
 
 #include <algorithm>
@@ -10,16 +11,25 @@
 
 namespace ds_chat_message_detail {
 
-std::unordered_map<const store::Object*, std::weak_ptr<DSChatMessage>>& wrappers() {
-  static std::unordered_map<const store::Object*, std::weak_ptr<DSChatMessage>> map;
-  return map;
+// One DSChatMessage per store object while anyone holds it, for the application object's run.
+// Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the map
+// has doubled since the last walk, or a long conversation held in memory would walk it at every
+// record read.
+struct Wrappers {
+  std::unordered_map<const store::Object*, std::weak_ptr<DSChatMessage>> map;
+  size_t sweepAt = 1024;
+};
+
+Wrappers& wrappers() {
+  return foundation::ServiceHost::current().service<Wrappers>([] { return std::make_unique<Wrappers>(); });
 }
 
 void setField(const store::ObjectRef& object, const std::string& field, store::Value value) {
   if (!object->setValue(field, std::move(value))) foundation::log::error("DSChatMessage: could not set " + field);
 }
 
-// The id rule's memory: the last id handed out, and the largest stored id of the store it was read from.
+// The id rule's memory: the last id handed out, and the largest stored id of the store it was read
+// from. The application object's: a new one reads its store afresh.
 struct IssuedIds {
   int64_t last = 0;
   std::string storePath;
@@ -27,8 +37,7 @@ struct IssuedIds {
 };
 
 IssuedIds& issuedIds() {
-  static IssuedIds ids;
-  return ids;
+  return foundation::ServiceHost::current().service<IssuedIds>([] { return std::make_unique<IssuedIds>(); });
 }
 
 }  // namespace ds_chat_message_detail
@@ -66,18 +75,15 @@ std::shared_ptr<DSChatMessage> DSChatMessage::insertNew() {
 
 std::shared_ptr<DSChatMessage> DSChatMessage::of(const store::ObjectRef& object) {
   if (!object) return nullptr;
-  auto& map = ds_chat_message_detail::wrappers();
+  auto& wrappers = ds_chat_message_detail::wrappers();
+  auto& map = wrappers.map;
   auto& slot = map[object.get()];
   if (auto existing = slot.lock()) return existing;
   auto made = std::make_shared<DSChatMessage>(object);
   slot = made;
-  // Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the map
-  // has doubled since the last walk, or a long conversation held in memory would walk it at every
-  // record read.
-  static size_t sweepAt = 1024;
-  if (map.size() > sweepAt) {
+  if (map.size() > wrappers.sweepAt) {
     std::erase_if(map, [](const auto& entry) { return entry.second.expired(); });
-    sweepAt = std::max<size_t>(1024, map.size() * 2);
+    wrappers.sweepAt = std::max<size_t>(1024, map.size() * 2);
   }
   return made;
 }

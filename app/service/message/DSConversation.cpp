@@ -1,6 +1,7 @@
 #include "service/message/DSConversation.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/store/ObjectStore.h"
 #include "service/message/DSChatMessage.h"
 
@@ -8,11 +9,15 @@
 
 namespace ds_conversation_detail {
 
-// One DSConversation per store object while anyone holds it. The wrapper holds its object, so an
-// entry whose wrapper lives can never point at a freed object reused at the same address.
+// One DSConversation per store object while anyone holds it, for the application object's run. The
+// wrapper holds its object, so an entry whose wrapper lives can never point at a freed object reused
+// at the same address.
+struct Wrappers {
+  std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>> map;
+};
+
 std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>>& wrappers() {
-  static std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>> map;
-  return map;
+  return foundation::ServiceHost::current().service<Wrappers>([] { return std::make_unique<Wrappers>(); }).map;
 }
 
 std::optional<int32_t> narrow(std::optional<int64_t> v) {

@@ -24,6 +24,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
@@ -63,11 +64,16 @@ ui::Nib::Objects build(ui::Responder* owner) {
   return {root};
 }
 
-// Message ids whose media fetch runs in this process. A record left in state 3 by an earlier run
-// lost its fetch with that run: it is fetched again rather than shown as arriving for ever.
+// Message ids whose media fetch runs in this run of the application. A record left in state 3 by an
+// earlier run lost its fetch with that run: it is fetched again rather than shown as arriving for ever.
+struct FetchesInFlight {
+  std::set<int64_t> ids;
+};
+
 std::set<int64_t>& fetchesInFlight() {
-  static std::set<int64_t> ids;
-  return ids;
+  return foundation::ServiceHost::current()
+      .service<FetchesInFlight>([] { return std::make_unique<FetchesInFlight>(); })
+      .ids;
 }
 
 // The state of a local medium whose sending failed (the failure mark).

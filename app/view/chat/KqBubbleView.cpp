@@ -1,5 +1,6 @@
 #include "view/chat/KqBubbleView.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Screen.h"
 #include "view/chat/KqMessageInputView.h"
 #include "view/chat/KqMessageTextView.h"
@@ -9,9 +10,15 @@
 #include <cmath>
 
 namespace {
+// The appearance setting is the application object's: the chat screen sets it when it opens.
+struct AppearanceFont {
+  std::optional<ui::Font> font;
+};
+
 std::optional<ui::Font>& kqAppearanceFont() {
-  static std::optional<ui::Font> font;
-  return font;
+  return foundation::ServiceHost::current()
+      .service<AppearanceFont>([] { return std::make_unique<AppearanceFont>(); })
+      .font;
 }
 ui::Rect kqIntegral(const ui::Rect& r) {
   double x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);

@@ -6,6 +6,7 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/NavigationController.h"
@@ -31,17 +32,22 @@ class NoDispatcher : public JumpDispatcher {
   static void missing() { foundation::log::error("jump: no dispatcher is installed"); }
 };
 
+// The way to the dispatcher is the application object's: the program installs it with the services.
+struct InstalledDispatcher {
+  JumpDispatcher::Source source = nullptr;
+};
+
 JumpDispatcher::Source& installed() {
-  static JumpDispatcher::Source source = nullptr;
-  return source;
+  return foundation::ServiceHost::current()
+      .service<InstalledDispatcher>([] { return std::make_unique<InstalledDispatcher>(); })
+      .source;
 }
 
 }  // namespace
 
 JumpDispatcher& JumpDispatcher::shared() {
-  static NoDispatcher none;
-  JumpDispatcher::Source source = installed();
-  return source ? source() : none;
+  if (JumpDispatcher::Source source = installed()) return source();
+  return foundation::ServiceHost::current().service<NoDispatcher>([] { return std::make_unique<NoDispatcher>(); });
 }
 
 void JumpDispatcher::install(Source source) { installed() = source; }

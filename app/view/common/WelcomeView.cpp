@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/DeviceResolution.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -12,9 +13,15 @@
 
 namespace {
 
+// The opener is the application object's: its delegate installs it with the welcome pages.
+struct InstalledAdvertStartOpener {
+  WelcomeView::Opener opener;
+};
+
 WelcomeView::Opener& advertStartOpener() {
-  static WelcomeView::Opener opener;
-  return opener;
+  return foundation::ServiceHost::current()
+      .service<InstalledAdvertStartOpener>([] { return std::make_unique<InstalledAdvertStartOpener>(); })
+      .opener;
 }
 
 // The interface file: the full-screen view and its paging strip.
@@ -100,7 +107,7 @@ void WelcomeView::onDidTouchBannerCell(ui::TapGestureRecognizer* sender) {
   if (!sender || !sender->view()) return;
   if (sender->view()->tag() + 1 != static_cast<int64_t>(welcomeImags.size())) return;
   hide(false);
-  if (auto& open = advertStartOpener()) {
+  if (auto open = advertStartOpener()) {
     open();
   } else {
     foundation::log::error("WelcomeView: no start-up view is registered to open after the last page");

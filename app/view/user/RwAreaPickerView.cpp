@@ -3,6 +3,8 @@
 #include "lib/DataCenter/models/user/RwLocation.h"
 #include "view/user/RwAreaTable.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -13,9 +15,15 @@
 
 namespace {
 
-std::shared_ptr<const RwAreaTable>& regionTableOverride() {
-  static std::shared_ptr<const RwAreaTable> table;
-  return table;
+// The region data is the application object's: the table installed for it, and the application's
+// "areas.json", read when the first panel of that application object needs it.
+struct RegionTables {
+  std::shared_ptr<const RwAreaTable> installed;
+  std::shared_ptr<const RwAreaTable> bundled;
+};
+
+RegionTables& regionTables() {
+  return foundation::ServiceHost::current().service<RegionTables>([] { return std::make_unique<RegionTables>(); });
 }
 
 std::string areaName(const Json& entry) {
@@ -64,7 +72,7 @@ RwAreaPickerView::RwAreaPickerView() = default;
 RwAreaPickerView::~RwAreaPickerView() = default;
 
 void RwAreaPickerView::setRegionTable(std::shared_ptr<const RwAreaTable> table) {
-  regionTableOverride() = std::move(table);
+  regionTables().installed = std::move(table);
 }
 
 std::shared_ptr<RwAreaPickerView> RwAreaPickerView::initWithStyle(int style, RwAreaPickerDelegate* delegate) {
@@ -98,7 +106,10 @@ std::vector<Json> RwAreaPickerView::childrenAt(const std::vector<Json>& list, in
 }
 
 void RwAreaPickerView::loadRegions() {
-  table_ = regionTableOverride() ? regionTableOverride() : RwAreaTable::shared();
+  auto& tables = regionTables();
+  if (!tables.installed && !tables.bundled)
+    tables.bundled = RwAreaTable::load(foundation::Bundle::main().pathForResource("areas", "json").value_or(""));
+  table_ = tables.installed ? tables.installed : tables.bundled;
   provinces_ = getLevel(0);
   // A file with fewer provinces starts on its last one rather than reading past the list.
   const int64_t start = std::min<int64_t>(kStartProvince, static_cast<int64_t>(provinces_.size()) - 1);

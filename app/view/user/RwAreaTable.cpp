@@ -1,10 +1,7 @@
 #include "view/user/RwAreaTable.h"
 
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
-
-#include <mutex>
 
 namespace {
 
@@ -44,13 +41,6 @@ std::optional<int64_t> RwAreaTable::idValue(const Json& value) {
     out = out * 10 + (c - '0');
   }
   return out;
-}
-
-std::shared_ptr<const RwAreaTable> RwAreaTable::shared() {
-  static std::once_flag once;
-  static std::shared_ptr<const RwAreaTable> table;
-  std::call_once(once, [] { table = load(foundation::Bundle::main().pathForResource("areas", "json").value_or("")); });
-  return table;
 }
 
 std::shared_ptr<const RwAreaTable> RwAreaTable::load(const std::string& path) {

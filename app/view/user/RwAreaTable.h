@@ -14,8 +14,6 @@
 // change costs a look-up rather than a read of the whole file.
 class RwAreaTable {
  public:
-  // The application's "areas.json", read on first use and kept for the life of the process.
-  static std::shared_ptr<const RwAreaTable> shared();
   // Reads a region file; a missing or unreadable file gives an empty table (logged).
   static std::shared_ptr<const RwAreaTable> load(const std::string& path);
   // The plain way: reads and parses the whole file for one query. Same answer as children().

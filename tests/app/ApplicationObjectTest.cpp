@@ -1,0 +1,71 @@
+#include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/TrustedHosts.h"
+#include "program/JumpService.h"
+#include "view/chat/KqBubbleView.h"
+#include "view/common/JumpDispatcher.h"
+#include "view/common/SideMenuAccess.h"
+
+#include "platform/foundation/ServiceHost.h"
+#include "platform/store/ObjectStore.h"
+#include "platform/ui/Font.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class StillSideMenu final : public ui::SideMenuControl {
+ public:
+  MenuState menuState() const override { return Closed; }
+  void setMenuState(MenuState, std::function<void()> completion) override {
+    if (completion) completion();
+  }
+};
+
+// What one application object was wired with is its own: an application object made meanwhile (a
+// second run of the program in the same process) starts unwired, and the first finds its wiring
+// again when the second has ended.
+TEST(ApplicationObject, EachOneIsWiredAfresh) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* what;
+    std::function<void()> wire;
+    std::function<bool()> wired;
+  };
+  const std::vector<Case> cases{
+      {"signing keys",
+       [] {
+         DataEncrypt::setEncryptkey("enc");
+         DataEncrypt::setFunKey("fun");
+       },
+       [] { return DataEncrypt::encryptKey() == "enc" && DataEncrypt::funKey() == "fun"; }},
+      {"side menu",
+       [] {
+         auto menu = std::make_shared<StillSideMenu>();
+         SideMenuAccess::setSource([menu] { return menu; });
+       },
+       [] { return SideMenuAccess::menuController() != nullptr; }},
+      {"jump dispatcher", [] {},  // the test's application object installs it, as the program's does
+       [] { return dynamic_cast<JumpService*>(&JumpDispatcher::shared()) != nullptr; }},
+      {"trusted service host", [] { TrustedHosts::addServiceHost("http://api.elsewhere.cn/mob/"); },
+       [] { return TrustedHosts::isTrustedHost("api.elsewhere.cn"); }},
+      {"bubble font", [] { KqBubbleView::setAppearanceFont(ui::Font::systemFont(16)); },
+       [] { return KqBubbleView::appearanceFont().has_value(); }},
+      {"store", [&] { ASSERT_TRUE(store::ObjectStore::defaultStore().open(dir.file("app.sqlite"))); },
+       [] { return store::ObjectStore::defaultStore().isOpen(); }},
+  };
+  for (const auto& c : cases) {
+    c.wire();
+    ASSERT_TRUE(c.wired()) << c.what;
+    {
+      foundation::ServiceHost another;
+      EXPECT_FALSE(c.wired()) << c.what;
+    }
+    EXPECT_TRUE(c.wired()) << c.what;
+  }
+}
+
+}  // namespace
