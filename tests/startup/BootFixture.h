@@ -65,24 +65,15 @@ inline void closeScreensOfTheLastProcess() {
   ui::setImageFetcher({});
 }
 
-// The request keys, the trusted hosts and the FTP account fetch are still kept by the process
-// outside the application object: a new process starts without them.
-inline void forgetProcessGlobals() {
-  TrustedHosts::clearServiceHosts();
-  DataEncrypt::setEncryptkey("");
-  DataEncrypt::setFunKey("");
-  AdvertStartView::setFtpAccountFetcher(nullptr);
-}
-
-// What a fresh installation has on disk for the launch: none of the start-up's stored defaults, and
-// the local store's file read again when next opened. What a process registers as defaults ends with it.
+// What a fresh installation has on disk for the launch: none of the start-up's stored defaults. What a
+// process registers as defaults ends with it. (The local store closed with the application object, so
+// its file is read again when next opened.)
 inline void freshInstallationOnDisk() {
   auto& defaults = foundation::UserDefaults::standard();
   for (const char* key : {"isCanShowOtherWindow", "NetStatusKey", "localNowTime", "serverNowTime", "3.2.0",
                           "3.2.0_firstStart", "UserAgent"})
     defaults.removeObjectForKey(key);
   defaults.registerDefaults(Json::object());
-  store::ObjectStore::cleanUpDefaultStore();
 }
 
 // The edition and the device the launches run on: VelMora, on Wi-Fi (set by hand, so no interface
@@ -99,7 +90,6 @@ inline void setUpDevice() {
 // identifier and nobody is signed in.
 inline void startNewInstallation() {
   closeScreensOfTheLastProcess();
-  forgetProcessGlobals();
   testing_support::restartTestApplication(&freshInstallationOnDisk);
   setUpDevice();
   device::Device::current().setVendorIdentifierForTesting("8F1C2D3E-0000-4000-8000-00000000ABCD");
@@ -157,7 +147,6 @@ class BootTest : public ::testing::Test {
     station_->stop();
     sink.stop();
     closeScreensOfTheLastProcess();
-    forgetProcessGlobals();
   }
 
   // The station's own configuration, as the configuration host hands it out.
@@ -191,7 +180,6 @@ class BootTest : public ::testing::Test {
   void startNewProcess(const std::function<void()>& meanwhile = {}) {
     delegate.reset();
     closeScreensOfTheLastProcess();
-    forgetProcessGlobals();
     testing_support::restartTestApplication(meanwhile);
     setUpDevice();
     pointAtStation();

@@ -14,7 +14,6 @@ class NetStatusLocationTest : public ::testing::Test {
   void SetUp() override { startNewInstallation(); }
   void TearDown() override {
     closeScreensOfTheLastProcess();
-    forgetProcessGlobals();
   }
 
   std::vector<std::string> alertMessages() const {

@@ -437,7 +437,6 @@ TEST(StartupRules, DataCenterDescriptionAndAddresses) {
             "bbs:--http://b.example/bbs/;shot:--http://p.example/pai/;liveImage:--http://l.example/microlive/");
   EXPECT_EQ(FunService::sharedInstance().HostName(), "http://f.example/fun/");
   EXPECT_TRUE(TrustedHosts::isTrustedHost("p.example"));
-  forgetProcessGlobals();
 }
 
 }  // namespace
