@@ -34,13 +34,9 @@ class NavigationBarDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
     foundation::Clock::install(&clock_);
-    ui::Application::sharedApplication().reset();
     device::Device::current().reset();
   }
-  void TearDown() override {
-    ui::Application::sharedApplication().reset();
-    foundation::Clock::install(nullptr);
-  }
+  void TearDown() override { foundation::Clock::install(nullptr); }
   foundation::ManualClock clock_{1.7e9};
 };
 

@@ -116,13 +116,7 @@ class ViewRendererTest : public ::testing::Test {
     reset();
     foundation::Clock::install(nullptr);
   }
-  static void reset() {
-    ui::AlertView::resetAll();
-    ui::ActionSheet::resetAll();
-    ui::ProgressHUD::shared().reset();
-    ui::Application::sharedApplication().reset();
-    device::Device::current().reset();
-  }
+  static void reset() { device::Device::current().reset(); }
   // 2023-11-14 22:13:20 UTC: 06:13 in Shanghai.
   foundation::ManualClock clock_{1.7e9};
 };
