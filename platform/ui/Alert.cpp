@@ -1,20 +1,13 @@
 #include "platform/ui/Alert.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/ui/Application.h"
 
 #include <algorithm>
 
 namespace ui {
 
 namespace {
-std::vector<std::shared_ptr<AlertView>>& alerts() {
-  static std::vector<std::shared_ptr<AlertView>> list;
-  return list;
-}
-std::vector<std::shared_ptr<ActionSheet>>& sheets() {
-  static std::vector<std::shared_ptr<ActionSheet>> list;
-  return list;
-}
 std::string quoteList(const std::vector<std::string>& items) {
   std::string s = "[";
   for (size_t i = 0; i < items.size(); ++i) s += (i ? ", \"" : "\"") + items[i] + "\"";
@@ -53,7 +46,7 @@ std::string AlertView::buttonTitleAtIndex(int64_t index) const {
 void AlertView::show() {
   if (visible_) return;
   visible_ = true;
-  alerts().push_back(std::static_pointer_cast<AlertView>(shared_from_this()));
+  Application::sharedApplication().alerts_.push_back(std::static_pointer_cast<AlertView>(shared_from_this()));
 }
 
 void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
@@ -62,20 +55,24 @@ void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
   if (auto d = delegate()) d->alertViewClickedButtonAtIndex(*this, index);
   if (auto d = delegate()) d->alertViewWillDismissWithButtonIndex(*this, index);
   visible_ = false;
-  auto& list = alerts();
+  auto& list = Application::sharedApplication().alerts_;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
   if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
 std::string AlertView::dumpDetails() const { return " message=\"" + message_ + "\" buttons=" + quoteList(buttons_); }
 
-std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return alerts(); }
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return Application::sharedApplication().alerts_; }
 
-std::shared_ptr<AlertView> AlertView::frontAlert() { return alerts().empty() ? nullptr : alerts().back(); }
+std::shared_ptr<AlertView> AlertView::frontAlert() {
+  const auto& list = Application::sharedApplication().alerts_;
+  return list.empty() ? nullptr : list.back();
+}
 
 void AlertView::resetAll() {
-  for (auto& a : alerts()) a->visible_ = false;
-  alerts().clear();
+  auto& list = Application::sharedApplication().alerts_;
+  for (auto& a : list) a->visible_ = false;
+  list.clear();
 }
 
 ActionSheet::ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate> delegate,
@@ -100,7 +97,7 @@ std::string ActionSheet::buttonTitleAtIndex(int64_t index) const {
 void ActionSheet::showInView(View*) {
   if (visible_) return;
   visible_ = true;
-  sheets().push_back(std::static_pointer_cast<ActionSheet>(shared_from_this()));
+  Application::sharedApplication().sheets_.push_back(std::static_pointer_cast<ActionSheet>(shared_from_this()));
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int64_t index, bool) {
@@ -108,18 +105,21 @@ void ActionSheet::dismissWithClickedButtonIndex(int64_t index, bool) {
   auto keep = std::static_pointer_cast<ActionSheet>(shared_from_this());
   if (auto d = delegate()) d->actionSheetClickedButtonAtIndex(*this, index);
   visible_ = false;
-  auto& list = sheets();
+  auto& list = Application::sharedApplication().sheets_;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
   if (auto d = delegate()) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 
 std::string ActionSheet::dumpDetails() const { return " buttons=" + quoteList(buttons_); }
 
-std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() { return sheets(); }
+std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() {
+  return Application::sharedApplication().sheets_;
+}
 
 void ActionSheet::resetAll() {
-  for (auto& s : sheets()) s->visible_ = false;
-  sheets().clear();
+  auto& list = Application::sharedApplication().sheets_;
+  for (auto& s : list) s->visible_ = false;
+  list.clear();
 }
 
 }  // namespace ui

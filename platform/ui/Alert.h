@@ -66,6 +66,7 @@ class AlertView : public View {
   static void resetAll();
 
  private:
+  friend class Application;
   std::string title_, message_;
   std::weak_ptr<AlertViewDelegate> delegate_;
   std::vector<std::string> buttons_;
@@ -104,6 +105,7 @@ class ActionSheet : public View {
   static void resetAll();
 
  private:
+  friend class Application;
   std::string title_;
   std::weak_ptr<ActionSheetDelegate> delegate_;
   std::vector<std::string> buttons_;

@@ -1,6 +1,8 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -8,8 +10,25 @@
 namespace ui {
 
 Application& Application::sharedApplication() {
-  static Application* app = new Application();  // lives for the process
-  return *app;
+  return foundation::ServiceHost::current().service<Application>(
+      [] { return std::unique_ptr<Application>(new Application()); });
+}
+
+Application* Application::existingApplication() { return foundation::ServiceHost::current().existing<Application>(); }
+
+Application::~Application() {
+  // The screens go while everything they may tell on their way out (this object among them) is
+  // still whole: a window that goes leaves the list of windows, a view that goes the first responder.
+  firstResponder_ = nullptr;
+  auto delegate = std::move(delegate_);
+  auto alerts = std::move(alerts_);
+  auto sheets = std::move(sheets_);
+  for (auto& alert : alerts) alert->visible_ = false;
+  for (auto& sheet : sheets) sheet->visible_ = false;
+  alerts.clear();
+  sheets.clear();
+  delegate.reset();
+  firstResponder_ = nullptr;
 }
 
 std::vector<WindowRef> Application::windows() const {

@@ -13,6 +13,9 @@
 
 namespace ui {
 
+class AlertView;
+class ActionSheet;
+
 // The application delegate's callbacks, as the application object sends them.
 class ApplicationDelegate {
  public:
@@ -35,11 +38,16 @@ enum class ApplicationState { Active, Inactive, Background };
 // The launch-options key under which the remote notification that launched the application comes.
 inline constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
 
-// The application object: delegate, windows, badge, status bar, open-URL requests, and the
-// life-cycle events a test or the shell plays.
+// The application object: delegate, windows, alerts and sheets on screen, badge, status bar,
+// open-URL requests, and the life-cycle events a test or the shell plays. It belongs to the
+// running application (foundation::ServiceHost), so a new application starts with no screen.
 class Application : public Responder {
  public:
   static Application& sharedApplication();
+  // The current application's, when one has been made: for what must not make one (a view or a
+  // window that goes after its application ended).
+  static Application* existingApplication();
+  ~Application() override;
 
   void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
   ApplicationDelegate* delegate() const { return delegate_.get(); }
@@ -108,11 +116,17 @@ class Application : public Responder {
     int transitions = 0;
     int screenChanges = 0;
   };
-  Motion& motion() { return motion_; }
+  Motion& motion() { return *motion_; }
+  // What a change that ends later holds to count itself out: a change that outlives this
+  // application counts nothing in the next one.
+  std::weak_ptr<Motion> motionToken() const { return motion_; }
 
  private:
-  // The one first responder, in whichever window it is, is kept by Responder.
+  // The one first responder, in whichever window it is, is kept by Responder; the alerts and
+  // sheets on screen by their classes.
   friend class Responder;
+  friend class AlertView;
+  friend class ActionSheet;
 
   Application() = default;
   std::shared_ptr<ApplicationDelegate> delegate_;
@@ -129,7 +143,10 @@ class Application : public Responder {
   Responder* firstResponder_ = nullptr;
   // True while the first responder resigns because another responder is becoming first.
   bool changingFirstResponder_ = false;
-  Motion motion_;
+  std::shared_ptr<Motion> motion_ = std::make_shared<Motion>();
+  // On screen, front-most last.
+  std::vector<std::shared_ptr<AlertView>> alerts_;
+  std::vector<std::shared_ptr<ActionSheet>> sheets_;
 };
 
 }  // namespace ui

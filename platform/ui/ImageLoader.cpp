@@ -1,19 +1,13 @@
 #include "platform/ui/ImageLoader.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/RemoteImage.h"
 
 namespace ui {
 
 ImageLoader& ImageLoader::shared() {
-  static ImageLoader loader;
-  return loader;
-}
-
-void ImageLoader::reset() {
-  fetch_ = nullptr;
-  cache_.clear();
-  fetches_ = 0;
+  return foundation::ServiceHost::current().service<ImageLoader>([] { return std::make_unique<ImageLoader>(); });
 }
 
 int64_t ImageLoader::cachedBytes() const {
@@ -52,9 +46,9 @@ void ImageLoader::load(const std::string& url, const Headers& headers, Done done
   // caller hears exactly once, on the main loop, and only the first answer counts.
   auto answered = std::make_shared<bool>(false);
   auto shared = std::make_shared<Done>(std::move(done));
-  fetch(url, headers, [this, url, answered, shared](ImageRef image) {
-    foundation::RunLoop::main().post([this, url, answered, shared, image] {
-      if (*answered) return;
+  fetch(url, headers, [this, url, answered, shared, alive = std::weak_ptr<bool>(alive_)](ImageRef image) {
+    foundation::RunLoop::main().post([this, url, answered, shared, image, alive] {
+      if (*answered || !alive.lock()) return;
       *answered = true;
       if (image && !image->isEmpty()) cache_[url] = image;
       if (*shared) (*shared)(image && !image->isEmpty() ? image : nullptr);

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-// Fetches pictures by address for the views that show remote pictures, with request headers and
+// Fetches pictures by address for the application's views that show remote pictures, with request headers and
 // an in-memory cache. The fetch itself is pluggable: the network layer (or a test) installs one;
 // without it the loader falls back to the image fetcher of the image views (RemoteImage.h), and
 // without that nothing is fetched. Every load answers exactly once, on the main loop: the picture,
@@ -32,13 +32,13 @@ class ImageLoader {
   int64_t cachedBytes() const;
   // Fetches started (cache hits do not count).
   size_t fetchCountForTesting() const { return fetches_; }
-  // Tests start from a loader without fetch or cache.
-  void reset();
 
  private:
   Fetch fetch_;
   std::map<std::string, ImageRef> cache_;
   size_t fetches_ = 0;
+  // An answer that comes after the loader ended is dropped: the application that asked has ended.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ui

@@ -1,14 +1,21 @@
 #include "platform/ui/ImagePickerController.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace ui {
 
 namespace {
+// The sources the application's device lacks.
+struct UnavailableSources {
+  std::map<ImagePickerController::SourceType, bool> sources;
+};
 std::map<ImagePickerController::SourceType, bool>& unavailable() {
-  static std::map<ImagePickerController::SourceType, bool> sources;
-  return sources;
+  return foundation::ServiceHost::current()
+      .service<UnavailableSources>([] { return std::make_unique<UnavailableSources>(); })
+      .sources;
 }
 }  // namespace
 
@@ -17,8 +24,6 @@ bool ImagePickerController::isSourceTypeAvailable(SourceType source) { return !u
 void ImagePickerController::setSourceTypeAvailableForTesting(SourceType source, bool available) {
   unavailable()[source] = !available;
 }
-
-void ImagePickerController::resetSourcesForTesting() { unavailable().clear(); }
 
 ImageRef ImagePickerController::squareCrop(const ImageRef& image) {
   if (!image || image->isEmpty()) return image;

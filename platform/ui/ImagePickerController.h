@@ -29,9 +29,8 @@ class ImagePickerController : public ViewController {
   enum class SourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 
   static bool isSourceTypeAvailable(SourceType source);
+  // Every source is available in a new application until a test says otherwise.
   static void setSourceTypeAvailableForTesting(SourceType source, bool available);
-  // Every source available again (tests).
-  static void resetSourcesForTesting();
 
   explicit ImagePickerController(SourceType source = SourceType::PhotoLibrary) : source_(source) {}
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/RemoteImage.h"
 
@@ -9,11 +10,18 @@
 namespace ui {
 
 namespace {
-ImageFetcher g_fetcher;
+// The application's image fetcher.
+struct InstalledFetcher {
+  ImageFetcher fetcher;
+};
+InstalledFetcher& installed() {
+  return foundation::ServiceHost::current().service<InstalledFetcher>(
+      [] { return std::make_unique<InstalledFetcher>(); });
 }
+}  // namespace
 
-void setImageFetcher(ImageFetcher fetcher) { g_fetcher = std::move(fetcher); }
-const ImageFetcher& imageFetcher() { return g_fetcher; }
+void setImageFetcher(ImageFetcher fetcher) { installed().fetcher = std::move(fetcher); }
+const ImageFetcher& imageFetcher() { return installed().fetcher; }
 
 ImageView::ImageView(ImageRef image) : ImageView() {
   image_ = std::move(image);

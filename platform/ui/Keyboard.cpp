@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
@@ -19,8 +20,7 @@ double accessoryHeightOf(View* input) {
 }  // namespace
 
 Keyboard& Keyboard::shared() {
-  static Keyboard* keyboard = new Keyboard();
-  return *keyboard;
+  return foundation::ServiceHost::current().service<Keyboard>([] { return std::make_unique<Keyboard>(); });
 }
 
 Rect Keyboard::frame() const {
@@ -49,12 +49,6 @@ void Keyboard::dismissByUser() {
   if (visible_) change(false, true);
 }
 
-void Keyboard::reset() {
-  visible_ = false;
-  accessoryHeight_ = 0;
-  ++generation_;
-}
-
 void Keyboard::change(bool show, bool byUser) {
   Rect begin = frame();
   visible_ = show;
@@ -67,11 +61,12 @@ void Keyboard::change(bool show, bool byUser) {
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.post(show ? kWillShowNotification : kWillHideNotification, nullptr, info);
   uint64_t generation = ++generation_;
-  foundation::RunLoop::main().performAfter(kAnimationDuration, [generation, show, info] {
-    if (Keyboard::shared().generation_ != generation) return;
-    foundation::NotificationCenter::defaultCenter().post(show ? kDidShowNotification : kDidHideNotification, nullptr,
-                                                         info);
-  });
+  foundation::RunLoop::main().performAfter(kAnimationDuration,
+                                           [this, generation, show, info, alive = std::weak_ptr<bool>(alive_)] {
+                                             if (!alive.lock() || generation_ != generation) return;
+                                             foundation::NotificationCenter::defaultCenter().post(
+                                                 show ? kDidShowNotification : kDidHideNotification, nullptr, info);
+                                           });
 }
 
 }  // namespace ui

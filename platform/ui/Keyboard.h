@@ -3,6 +3,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace ui {
 
@@ -40,14 +41,14 @@ class Keyboard {
   void inputResignedFirstResponder(View* input);
   // The user puts the keyboard away (the input stays first responder).
   void dismissByUser();
-  // Down and silent (tests).
-  void reset();
 
  private:
   void change(bool show, bool byUser);
   bool visible_ = false;
   double accessoryHeight_ = 0;
   uint64_t generation_ = 0;
+  // A change's late notice that comes after the keyboard ended is not posted.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ui

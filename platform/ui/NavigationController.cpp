@@ -169,9 +169,10 @@ void NavigationController::transition(std::vector<ViewControllerRef> stack, bool
       d->navigationControllerDidShowViewController(*nav, *newTop, animated);
   };
   if (animated) {
-    ++Application::sharedApplication().motion().transitions;
-    foundation::RunLoop::main().performAfter(kTransitionDuration, [finish] {
-      --Application::sharedApplication().motion().transitions;
+    auto& app = Application::sharedApplication();
+    ++app.motion().transitions;
+    foundation::RunLoop::main().performAfter(kTransitionDuration, [finish, motion = app.motionToken()] {
+      if (auto counted = motion.lock()) --counted->transitions;
       finish();
     });
   } else {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +14,6 @@ namespace ui {
 namespace {
 
 constexpr const char* kAlbumDeniedText = "The user has denied the application access to their media.";
-std::atomic<int64_t> gPendingWrites{0};
 
 // The address the asset library gives a saved item: its number and its kind.
 std::string albumAssetURL(const std::string& file, const char* extension) {
@@ -24,8 +24,38 @@ std::string albumAssetURL(const std::string& file, const char* extension) {
 }  // namespace
 
 PhotoLibrary& PhotoLibrary::shared() {
-  static PhotoLibrary library;
-  return library;
+  return foundation::ServiceHost::current().service<PhotoLibrary>([] { return std::make_unique<PhotoLibrary>(); });
+}
+
+PhotoLibrary::~PhotoLibrary() {
+  std::vector<Writer> writers;
+  {
+    std::lock_guard lock(writersMutex_);
+    writers.swap(writers_);
+  }
+  for (auto& writer : writers) writer.thread.join();
+}
+
+void PhotoLibrary::startWriter(std::function<void()> write) {
+  std::vector<Writer> ended;
+  {
+    std::lock_guard lock(writersMutex_);
+    for (auto it = writers_.begin(); it != writers_.end();) {
+      if (it->ended->load()) {
+        ended.push_back(std::move(*it));
+        it = writers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    writers_.push_back(Writer{std::thread([write = std::move(write), done] {
+                                write();
+                                *done = true;
+                              }),
+                              done});
+  }
+  for (auto& writer : ended) writer.thread.join();
 }
 
 void PhotoLibrary::reset() {
@@ -39,7 +69,7 @@ std::vector<std::string> PhotoLibrary::savedPhotosForTesting() const {
   return saved_;
 }
 
-int64_t PhotoLibrary::pendingWrites() { return gPendingWrites.load(); }
+int64_t PhotoLibrary::pendingWrites() { return shared().pending_.load(); }
 
 foundation::Result<std::string> PhotoLibrary::nextFile(const char* extension) {
   if (!authorized_) return foundation::Error{kAlbumDeniedText};
@@ -81,8 +111,8 @@ void PhotoLibrary::writeVideoAtPathToSavedPhotosAlbum(const std::string& path, A
   auto reserved = nextFile("MP4");
   std::string error = reserved.error();
   std::string target = reserved.valueOr({});
-  ++gPendingWrites;
-  std::thread([this, path, target, error, completion = std::move(completion)]() mutable {
+  ++pending_;
+  startWriter([this, path, target, error, completion = std::move(completion)]() mutable {
     if (error.empty()) {
       std::error_code ec;
       std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, ec);
@@ -94,8 +124,8 @@ void PhotoLibrary::writeVideoAtPathToSavedPhotosAlbum(const std::string& path, A
       }
     }
     if (completion) completion(error.empty() ? albumAssetURL(target, "MP4") : std::string(), error);
-    --gPendingWrites;
-  }).detach();
+    --pending_;
+  });
 }
 
 void PhotoLibrary::writeImageDataToSavedPhotosAlbumMetadata(const std::string& data, AssetCompletion completion) {
@@ -106,8 +136,8 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbumMetadata(const std::string& d
     target = reserved.valueOr({});
   }
   if (error.empty() && target.empty()) error = "The image data could not be saved: there is no picture.";
-  ++gPendingWrites;
-  std::thread([this, data, target, error, completion = std::move(completion)]() mutable {
+  ++pending_;
+  startWriter([this, data, target, error, completion = std::move(completion)]() mutable {
     if (error.empty()) {
       std::ofstream out(target, std::ios::binary);
       out.write(data.data(), static_cast<std::streamsize>(data.size()));
@@ -118,8 +148,8 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbumMetadata(const std::string& d
       }
     }
     if (completion) completion(error.empty() ? albumAssetURL(target, "JPG") : std::string(), error);
-    --gPendingWrites;
-  }).detach();
+    --pending_;
+  });
 }
 
 }  // namespace ui

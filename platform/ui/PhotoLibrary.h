@@ -5,18 +5,22 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ui {
 
-// The device's photo library, as far as the application writes to it: pictures and videos saved to
+// The device's photo library, as far as the application (which holds it) writes to it: pictures and videos saved to
 // the saved-photos album. Saved items are files in <home>/Media/DCIM, in the order saved. The
 // person may have refused access (tests and the shell set it), which fails every save.
 class PhotoLibrary {
  public:
   static PhotoLibrary& shared();
+  // Waits for the writes still going.
+  ~PhotoLibrary();
 
   // Writes picture bytes (JPEG or PNG) as a new photo. The completion comes on the main loop with
   // an empty error, or the error's description.
@@ -28,7 +32,7 @@ class PhotoLibrary {
   void writeVideoAtPathToSavedPhotosAlbum(const std::string& path, AssetCompletion completion);
   // Picture bytes without metadata.
   void writeImageDataToSavedPhotosAlbumMetadata(const std::string& data, AssetCompletion completion);
-  // Asset-library writes not yet answered.
+  // Asset-library writes of the application's library not yet answered.
   static int64_t pendingWrites();
 
   // The files saved so far (a copy: writes go on while it is read).
@@ -39,10 +43,20 @@ class PhotoLibrary {
  private:
   // Reserves the next file name of the album; fails when access to the album is refused.
   foundation::Result<std::string> nextFile(const char* extension);
+  // Runs an asset-library write on a thread of the library.
+  void startWriter(std::function<void()> write);
 
   mutable std::mutex mutex_;
   std::vector<std::string> saved_;
   bool authorized_ = true;
+  std::atomic<int64_t> pending_{0};
+  // The writers, each with whether it has ended; ended ones are joined when the next starts.
+  struct Writer {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
+  std::mutex writersMutex_;
+  std::vector<Writer> writers_;
 };
 
 }  // namespace ui

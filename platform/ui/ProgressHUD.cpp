@@ -1,6 +1,7 @@
 #include "platform/ui/ProgressHUD.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 
 #include <algorithm>
@@ -8,8 +9,7 @@
 namespace ui {
 
 ProgressHUD& ProgressHUD::shared() {
-  static ProgressHUD* hud = new ProgressHUD();
-  return *hud;
+  return foundation::ServiceHost::current().service<ProgressHUD>([] { return std::make_unique<ProgressHUD>(); });
 }
 
 void ProgressHUD::showDisplay(Display display, std::string status) {
@@ -21,9 +21,8 @@ void ProgressHUD::showDisplay(Display display, std::string status) {
   uint64_t generation = ++generation_;
   if (display == Display::Error || display == Display::Success) {
     double seconds = std::max(kMinimumDismissInterval, 0.06 * foundation::utf16Length(status_) + 0.5);
-    foundation::RunLoop::main().performAfter(seconds, [generation] {
-      auto& hud = ProgressHUD::shared();
-      if (hud.generation_ == generation) hud.dismiss();
+    foundation::RunLoop::main().performAfter(seconds, [this, generation, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.lock() && generation_ == generation) dismiss();
     });
   }
 }

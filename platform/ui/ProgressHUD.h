@@ -3,13 +3,14 @@
 #include "platform/ui/Color.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ui {
 
-// The one progress HUD all screens share: a spinner (with or without a status line), or an error
+// The one progress HUD all screens of the application share: a spinner (with or without a status line), or an error
 // or success display that goes by itself after a while (0.06 s per character + 0.5 s, at least
 // 5 s). Every display is also kept in a history, for tests and the shell.
 class ProgressHUD {
@@ -54,6 +55,8 @@ class ProgressHUD {
   Color background_ = Color::white(), foreground_ = Color::black();
   std::vector<Record> history_;
   uint64_t generation_ = 0;
+  // A display's timer that comes after the HUD ended does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ui

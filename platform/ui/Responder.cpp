@@ -10,14 +10,16 @@
 namespace ui {
 
 namespace {
-// The application keeps the one first responder. It lives for the process, so a responder that
-// goes at any time can still look.
+// The application keeps the one first responder.
 Application& application() { return Application::sharedApplication(); }
 }  // namespace
 
 Responder::~Responder() {
-  Application& app = application();
-  if (app.firstResponder_ == this) app.firstResponder_ = nullptr;
+  // A responder may go after its application ended (or be the application itself): it makes no
+  // new one to look.
+  Application* app = Application::existingApplication();
+  if (app && static_cast<void*>(app) != static_cast<void*>(this) && app->firstResponder_ == this)
+    app->firstResponder_ = nullptr;
 }
 
 bool Responder::becomeFirstResponder() {

@@ -354,11 +354,13 @@ Responder* View::nextResponder() const {
 void View::animate(double duration, const std::function<void()>& animations, std::function<void(bool)> completion,
                    double delay, unsigned) {
   if (animations) animations();
-  ++Application::sharedApplication().motion().viewAnimations;
-  foundation::RunLoop::main().performAfter(std::max(0.0, delay + duration), [completion = std::move(completion)] {
-    --Application::sharedApplication().motion().viewAnimations;
-    if (completion) completion(true);
-  });
+  auto& app = Application::sharedApplication();
+  ++app.motion().viewAnimations;
+  foundation::RunLoop::main().performAfter(std::max(0.0, delay + duration),
+                                           [completion = std::move(completion), motion = app.motionToken()] {
+                                             if (auto counted = motion.lock()) --counted->viewAnimations;
+                                             if (completion) completion(true);
+                                           });
 }
 
 int View::runningViewAnimations() { return Application::sharedApplication().motion().viewAnimations; }

@@ -16,8 +16,13 @@ namespace {
 // Held by the closure of a change of screens that is still to come: the count falls when the
 // closure goes, whether it ran or its loop ended first.
 struct ScreenChangeInFlight {
-  ScreenChangeInFlight() { ++Application::sharedApplication().motion().screenChanges; }
-  ~ScreenChangeInFlight() { --Application::sharedApplication().motion().screenChanges; }
+  ScreenChangeInFlight() : motion(Application::sharedApplication().motionToken()) {
+    if (auto counted = motion.lock()) ++counted->screenChanges;
+  }
+  ~ScreenChangeInFlight() {
+    if (auto counted = motion.lock()) --counted->screenChanges;
+  }
+  std::weak_ptr<Application::Motion> motion;
   ScreenChangeInFlight(const ScreenChangeInFlight&) = delete;
   ScreenChangeInFlight& operator=(const ScreenChangeInFlight&) = delete;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -16,18 +17,19 @@
 namespace ui {
 
 namespace {
-// What every web view of the program shares: the hooks that fetch pages and answer a page's alerts
-// and confirmations, and how many pages the engine is still laying out. Main thread only.
+// What every web view of the application shares: the hooks that fetch pages and answer a page's
+// alerts and confirmations, and how many pages the engine is still laying out. Main thread only.
 struct WebViewHost {
   WebView::AlertHandler alert;
   WebView::ConfirmHandler confirm;
   WebFetch fetch;
-  size_t pagesInProgress = 0;
+  // Held by the web views whose page is being laid out: one that outlives the application counts
+  // itself out of nothing.
+  std::shared_ptr<size_t> pagesInProgress = std::make_shared<size_t>(0);
 };
 
 WebViewHost& host() {
-  static WebViewHost* theHost = new WebViewHost;  // lives for the process, as its web views may
-  return *theHost;
+  return foundation::ServiceHost::current().service<WebViewHost>([] { return std::make_unique<WebViewHost>(); });
 }
 
 // The page's layout: a phone page's body margin, the gap between blocks and the fonts of text and
@@ -430,15 +432,17 @@ WebView::~WebView() {
   if (engineListener_) scroll_->removeObserver(engineListener_.get());
 }
 
-size_t WebView::pagesInProgress() { return host().pagesInProgress; }
+size_t WebView::pagesInProgress() { return *host().pagesInProgress; }
 
 void WebView::setEngineBusy(bool busy) {
   if (busy == engineBusy_) return;
   engineBusy_ = busy;
-  if (busy)
-    ++host().pagesInProgress;
-  else
-    --host().pagesInProgress;
+  if (busy) {
+    busyCount_ = host().pagesInProgress;
+    ++*host().pagesInProgress;
+  } else if (auto count = busyCount_.lock()) {
+    --*count;
+  }
 }
 
 bool WebView::startEngine() {

@@ -236,6 +236,8 @@ class WebView : public View, public TextInput {
   bool engineStarting_ = false;
   std::vector<std::pair<std::string, ScriptCompletion>> waitingScripts_;
   bool engineBusy_ = false;
+  // The count of pages in progress this view is counted in, while it is.
+  std::weak_ptr<size_t> busyCount_;
   void setEngineBusy(bool busy);
   std::shared_ptr<View> failureView_;
   std::shared_ptr<Label> failureLabel_;

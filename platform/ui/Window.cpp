@@ -23,7 +23,9 @@ Window::Window(const Rect& frame) {
   View::setHidden(true);
 }
 
-Window::~Window() { Application::sharedApplication().windowHidden(this); }
+Window::~Window() {
+  if (auto* app = Application::existingApplication()) app->windowHidden(this);
+}
 
 void Window::setRootViewController(ViewControllerRef controller) {
   if (controller == root_) return;

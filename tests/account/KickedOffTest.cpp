@@ -9,6 +9,7 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
+#include "support/AlertTaps.h"
 #include "support/RawHttpServer.h"
 #include "support/UiSandbox.h"
 #include "view/common/PzNavigationController.h"
@@ -175,7 +176,7 @@ TEST_F(KickedOffTest, NotSignedInEndsOnlyTheSessionTheRequestCarried) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     posted.clear();
     signIn("tok-sent");
     auto a = std::make_shared<Answers>();
@@ -198,7 +199,7 @@ TEST_F(KickedOffTest, NotSignedInEndsOnlyTheSessionTheRequestCarried) {
     }
   }
   UserService::sharedInstance().removeUserInfo();
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   auto a = std::make_shared<Answers>();
   MobService::sharedInstance().requestWithInfo(Json::object(), "any", "POST", recordResponse(a, ui.loop),
                                                recordError(a, ui.loop));

@@ -1,6 +1,7 @@
 // The QR-code scanner: what a jump code, a web address and a bar code lead to, that one detection
 // acts, the scan line in virtual time, and a fresh start on every appearance.
 #include "addresses/CodePictures.h"
+#include "support/AlertTaps.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/ConfigService.h"
@@ -162,7 +163,7 @@ TEST_F(QrScannerTest, CodesOfLocalFilesScriptsAndDataOpenNothingAndSaySo) {
   for (const auto& address : refused) {
     for (bool sealed : {true, false}) {
       SCOPED_TRACE(address + (sealed ? " sealed" : " plain"));
-      ui::AlertView::resetAll();
+      testing_support::closeAlerts();
       openScanner();
       media::Camera::shared().show(qrFrame(sealed ? jumpLink("ct=1&t=url&v=" + address) : address));
       settle();
@@ -178,7 +179,7 @@ TEST_F(QrScannerTest, CodesOfLocalFilesScriptsAndDataOpenNothingAndSaySo) {
       settle();
     }
   }
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   openScanner();
   media::Camera::shared().show(qrFrame(jumpLink("ct=1&t=url&v=http://www.example.com/news")));
   settle();

@@ -21,6 +21,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressHUD.h"
+#include "support/AlertTaps.h"
 
 namespace article_test {
 namespace {
@@ -133,11 +134,11 @@ TEST_F(ArticlePageTest, ReportsTheContentView) {
   EXPECT_EQ((*ext)["content_type"], "2");
   EXPECT_EQ((*ext)["type"], 2) << "an article with audio";
   // A video article plays in the page and is not reported.
-  services::AnalyticsMirror::shared().reset();
+  const auto seen = static_cast<std::ptrdiff_t>(services::AnalyticsMirror::shared().events().size());
   auto video = openArticle(kCatid, kVideoId);
   EXPECT_NE(video->webView->html().find("<video"), std::string::npos);
   events = services::AnalyticsMirror::shared().events();
-  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.eventId == "content_view"; }), 0);
+  EXPECT_EQ(std::count_if(events.begin() + seen, events.end(), [](auto& e) { return e.eventId == "content_view"; }), 0);
 }
 
 TEST_F(ArticlePageTest, NoDownloadsOnMobileDataWhenPicturesAreOff) {
@@ -302,7 +303,7 @@ TEST_F(ArticlePageTest, LinksOfTheBody) {
   sb.loop.drain();
   // Nothing else leaves the page.
   for (const char* other : {"tel:96110", "file:///etc/passwd", "javascript:alert(1)", "data:text/html,<h1>x</h1>"}) {
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     EXPECT_FALSE(page->webView->clickLink(other)) << other;
     sb.loop.drain();
     EXPECT_EQ(nav->topViewController(), page.get()) << other;

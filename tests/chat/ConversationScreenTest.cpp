@@ -4,6 +4,7 @@
 
 #include "service/message/HiLocalFilePathManager.h"
 #include "service/message/specialcode.h"
+#include "support/AlertTaps.h"
 #include "support/RawHttpServer.h"
 #include "support/TempDir.h"
 #include "view/chat/ConversationCenterController.h"
@@ -201,10 +202,7 @@ class ConversationScreenTest : public ChatTest {
  protected:
   static constexpr int32_t kChannel = 7;
 
-  void SetUp() override {
-    ChatTest::SetUp();
-    ui::Application::sharedApplication().reset();
-  }
+  void SetUp() override { ChatTest::SetUp(); }
 
   std::shared_ptr<DSConversation> conversationOfUser() {
     auto user = UserService::sharedInstance().userInfo();
@@ -480,7 +478,7 @@ TEST_F(ConversationScreenTest, VoiceAndPictureUploadsByTheirResult) {
   EXPECT_EQ(screen->messageArray()[4]->msg_type(), 2);
 
   // A transport failure: state 9 without an alert.
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   station.stop();
   screen->didRecordedAudio(pcm, 2);
   ASSERT_TRUE(ui.loop.runUntil(
@@ -600,7 +598,7 @@ TEST_F(ConversationScreenTest, APictureThatCannotBeReadOrKeptIsNamedAndNotSent) 
     EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), c.said);
     EXPECT_TRUE(screen->messageArray().empty()) << c.said;
     EXPECT_TRUE(funRequests("/message/postpicture").empty()) << c.said;
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
   }
 }
 

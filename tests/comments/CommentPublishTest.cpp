@@ -7,6 +7,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
+#include "support/AlertTaps.h"
 
 namespace comments_test {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(CommentPublishTest, RefusalsKeepTheSheetAndItsText) {
   };
   for (Case c : {Case{7, true}, Case{20004, false}, Case{10003, false}}) {
     SCOPED_TRACE(c.code);
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     station.addAction("mob", kPostAction, [c](const station::Request&) {
       station::Reply r = station::Reply::failure(c.code, "envelope");
       r.body["data"] = {{"message", "评论已关闭"}};

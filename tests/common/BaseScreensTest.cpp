@@ -290,7 +290,6 @@ TEST_F(BaseScreens, CentrePageShowsTheAvatarUnlessFromCounty) {
   EXPECT_NE(centre->avatarButton(), avatar);
   EXPECT_EQ(fetched, (std::vector<std::string>{"http://img/7.jpg"}));
   EXPECT_EQ(centre->avatarButton()->currentBackgroundImage()->name(), "uc_default_head");
-  ui::setImageFetcher({});
 
   // The avatar opens the user centre, once that screen is registered.
   ui::Nib::registerController(BaseCenterController::kUserCenterInterfaceFile,

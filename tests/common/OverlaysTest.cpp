@@ -1,5 +1,6 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "platform/foundation/Text.h"
+#include "support/AlertTaps.h"
 #include "support/UiSandbox.h"
 #include "view/common/AlertModalView.h"
 #include "view/common/AlertTool.h"
@@ -96,7 +97,7 @@ TEST(AlertTool, TheSameMessageIsNotStackedOverItself) {
   EXPECT_NE(withChoice, first);
   EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 3u);
   // Once it is gone the sentence shows again.
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   EXPECT_TRUE(AlertTool::showMessage("服务器出错，请稍后再试")->isVisible());
   EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 }
@@ -271,6 +272,7 @@ TEST(ReplyRefusal, TheHudGoesAndARefusalIsSaidOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    testing_support::closeAlerts();
     UiSandbox sandbox;
     sandbox.setHudAllowed(true);
     AlertTool::showHUD(std::nullopt);

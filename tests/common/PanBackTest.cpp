@@ -299,7 +299,7 @@ TEST_F(PanBack, APanBackOnAPopUpOrASheetClosesItAndKeepsTheScreen) {
     EXPECT_EQ(popUp->superview(), nullptr);
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(nav->view()->frame().x(), 0);
-    ui::Keyboard::shared().reset();
+    ui::Keyboard::shared().dismissByUser();
   }
 
   // The sleep timer closes on any touch outside its panel, a short drag too; the pan-back closes

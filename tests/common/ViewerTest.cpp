@@ -3,6 +3,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoLibrary.h"
+#include "support/AlertTaps.h"
 #include "support/TempDir.h"
 #include "support/UiWorld.h"
 #include "view/common/AutoZoomImageView.h"
@@ -18,16 +19,8 @@ namespace {
 
 class ViewerTest : public UiWorld {
  protected:
-  void SetUp() override {
-    UiWorld::SetUp();
-    ui::AlertView::resetAll();
-    ui::PhotoLibrary::shared().reset();
-  }
-  void TearDown() override {
-    ui::AlertView::resetAll();
-    ui::PhotoLibrary::shared().reset();
-    UiWorld::TearDown();
-  }
+  void SetUp() override { UiWorld::SetUp(); }
+  void TearDown() override { UiWorld::TearDown(); }
   std::shared_ptr<ImageZoomViewController> open(std::vector<ImageZoomViewController::Element> images, int64_t index) {
     auto root = std::make_shared<ui::ViewController>();
     nav = std::make_shared<ui::NavigationController>(root);
@@ -103,7 +96,7 @@ TEST_F(ViewerTest, SavesTheCurrentPictureOrReportsWhy) {
   loop.drain();
   ASSERT_EQ(ui::PhotoLibrary::shared().savedPhotosForTesting().size(), 1u);
   EXPECT_TRUE(driver.isShowing("成功下载图片在相册中"));
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
 
   driver.fling(viewer->mainScrollView.get(), -150, 0);
   ASSERT_EQ(viewer->page(), 1);
@@ -146,7 +139,7 @@ TEST_F(ViewerTest, SavesARemotePictureOnlyOnceItHasArrived) {
   EXPECT_TRUE(ui::PhotoLibrary::shared().savedPhotosForTesting().empty());
   ASSERT_TRUE(ui::AlertView::frontAlert());
   EXPECT_NE(ui::AlertView::frontAlert()->message().find("no picture"), std::string::npos);
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
 
   answerImages(64, 48);
   ASSERT_TRUE(driver.tap(driver.findPath("#download")));

@@ -4,6 +4,7 @@
 // itself while it is up must not be what keeps it to one: the first alert is marked as read at
 // once, so a second telling of the failure would show as an alert of its own.
 #include "GameFixture.h"
+#include "support/AlertTaps.h"
 #include "support/SpoilingProxy.h"
 
 #include "lib/DataCenter/class/netService/FunService.h"
@@ -74,7 +75,7 @@ TEST_F(GameFailureAlertTest, OneFailureIsOneRequestAndOneAlert) {
   for (const auto& screen : screens) {
     for (const auto& attack : attacks) {
       SCOPED_TRACE(std::string(screen.name) + ": " + attack.name);
-      ui::AlertView::resetAll();
+      testing_support::closeAlerts();
       proxy->clear();
       proxy->spoil(screen.match, attack.attack, attack.status);
       const int before = proxy->arrived(screen.match);
@@ -92,7 +93,6 @@ TEST_F(GameFailureAlertTest, OneFailureIsOneRequestAndOneAlert) {
       }
     }
   }
-  ui::AlertView::resetAll();
 }
 
 // The game page opens with two requests, its channels and its ticker; when its host fails both
@@ -112,12 +112,11 @@ TEST_F(GameFailureAlertTest, APageWhoseRequestsBothFailSaysItOnce) {
   sb.loop.advance(3);
   EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << sb.driver.dump();
   // Asked again by the person, the channels say their failure again.
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   page->gameShakeView()->showChannel(page->gameShakeView()->channelBtn.get());
   ASSERT_TRUE(sb.loop.runUntil([&] { return proxy->arrived(GameChannelView::kAction) > 1; }, 10));
   settle();
   EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << sb.driver.dump();
-  ui::AlertView::resetAll();
 }
 
 }  // namespace

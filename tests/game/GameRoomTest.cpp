@@ -8,6 +8,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
+#include "support/AlertTaps.h"
 #include "support/SpoiledReplies.h"
 
 namespace game_test {
@@ -169,7 +170,7 @@ TEST_F(GameRoomTest, SpoiledRoomInfoOrAnnouncementsAreSaid) {
   for (const auto& spoiled : testing_support::spoiledReplies({{"fra_title", "公告"}})) {
     SCOPED_TRACE(spoiled.name);
     const bool decorationOnly = spoiled.name == "data of the wrong shape";
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     station.addAction("fun", CycleNoticeView::kRoomAction,
                       [reply = spoiled.reply](const station::Request&) { return reply; });
     station.clearRequestLog();

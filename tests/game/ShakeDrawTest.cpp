@@ -268,7 +268,7 @@ TEST_F(ShakeDrawTest, APrizeBeyondAnySaneAmountIsRefusedAsUnreadable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ui::ProgressHUD::shared().reset();
+    ui::ProgressHUD::shared().dismiss();
     serveDraw(GameShakeView::kAction, {{"code", 0}, {"message", "ok"}, {"data", {{"num", c.num}, {"type", "gold"}}}});
     sb.clock.advance(11);
     shakeAndWait(*page);

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "program/JumpService.h"
+#include "support/AlertTaps.h"
 #include "view/common/WebController.h"
 
 #include <vector>
@@ -167,7 +168,7 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
     nav->setViewControllers({rootScreen});
     Json fields = merged(base, c.fields);
     if (c.inputs.contains("contentModel")) c.inputs["contentModel"] = described(fields);
-    services::AnalyticsMirror::shared().reset();
+    const auto seen = static_cast<std::ptrdiff_t>(services::AnalyticsMirror::shared().events().size());
 
     dispatcher().direct(item(fields), nav.get());
 
@@ -178,6 +179,7 @@ TEST_F(JumpFixture, ContentItemsOpenTheirScreenWithTheirInputs) {
     EXPECT_EQ(sandbox.driver.alert(), nullptr);
     // The tap is reported before the screen opens, under the item's path.
     auto events = services::AnalyticsMirror::shared().events();
+    events.erase(events.begin(), events.begin() + seen);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].eventId, "nav_click");
     EXPECT_EQ(events[0].properties["pagename"], "news_home");
@@ -223,7 +225,7 @@ TEST_F(JumpFixture, ItemsThatOpenNoScreen) {
   ui::Application::sharedApplication().registerInstalledSchemeForTesting("tvinst");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     Json fields = baseItem();
     fields.update(c.fields);
     size_t openedBefore = ui::Application::sharedApplication().openedURLs().size();

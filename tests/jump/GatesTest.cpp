@@ -149,10 +149,11 @@ TEST_F(JumpFixture, SubMenuGatesAskForLoginThenVerifiedNumber) {
   // needauth without needlogin is not looked at, signed out too.
   nav->setViewControllers({rootScreen});
   UserService::sharedInstance().removeUserInfo();
-  services::AnalyticsMirror::shared().reset();
+  const auto seen = static_cast<std::ptrdiff_t>(services::AnalyticsMirror::shared().events().size());
   dispatcher().subMenuDirect(menu(serviceEntry(false, true)), nav.get());
   EXPECT_NE(openedService(), nullptr);
   auto events = services::AnalyticsMirror::shared().events();
+  events.erase(events.begin(), events.begin() + seen);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].eventId, "nav_click");
   EXPECT_EQ(events[0].properties["pagename"], "违章查询");

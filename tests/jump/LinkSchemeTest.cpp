@@ -6,6 +6,7 @@
 #include "lib/DataCenter/PushHandleService.h"
 #include "platform/ui/Application.h"
 #include "program/JumpService.h"
+#include "support/AlertTaps.h"
 
 #include <vector>
 
@@ -92,7 +93,7 @@ TEST_F(JumpFixture, LinksToLocalFilesScriptsAndDataOpenNothingOnAnyRoad) {
   for (const auto& road : roads) {
     for (const auto& address : refused) {
       SCOPED_TRACE(std::string(road.label) + " " + address);
-      ui::AlertView::resetAll();
+      testing_support::closeAlerts();
       road.open(address);
       sandbox.loop.drain();
       EXPECT_EQ(nav->presentedViewController(), nullptr);
@@ -103,7 +104,7 @@ TEST_F(JumpFixture, LinksToLocalFilesScriptsAndDataOpenNothingOnAnyRoad) {
     }
   }
   // A telephone goes to the phone, with nothing opened and nothing said.
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "tel:96110"}});
   sandbox.loop.drain();
   EXPECT_EQ(nav->presentedViewController(), nullptr);

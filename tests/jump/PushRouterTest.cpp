@@ -5,6 +5,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/ui/Application.h"
 #include "program/JumpService.h"
+#include "support/AlertTaps.h"
 #include "view/common/WebController.h"
 #include "view/user/LoginController.h"
 
@@ -117,7 +118,7 @@ TEST_F(JumpFixture, PushPayloadsRouteToScreensOrTheMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     if (nav->presentedViewController()) nav->dismissViewController(false);
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
 
     router().handRemoteNotification(c.payload);
     // Shown at a later turn of the main queue.

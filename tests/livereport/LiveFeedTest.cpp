@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "support/AlertTaps.h"
 
 namespace livereport_test {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(LiveFeedTest, BadFeedRepliesKeepThePageAlive) {
   refused.body["data"] = {{"message", "稍后再试"}};
   for (const station::Reply& reply : {station::Reply::ok(Json("text")), station::Reply::ok(Json::array({1})),
                                       station::Reply::ok({{"lists", "none"}}), notJson, refused}) {
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     station.addAction("microlive", kPage, [reply](const station::Request&) { return reply; });
     station.addAction("microlive", kPoll, [reply](const station::Request&) { return reply; });
     feed->loadData();

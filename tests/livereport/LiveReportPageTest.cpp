@@ -11,6 +11,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "support/AlertTaps.h"
 
 namespace livereport_test {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(LiveReportPageTest, BadDetailRepliesKeepThePageAlive) {
                                                    {"data not an object", station::Reply::ok(Json("text")), ""},
                                                    {"data a list", station::Reply::ok(Json::array({1, 2})), ""},
                                                    {"body not JSON", notJson, ""}}) {
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     answerDetail(c.reply);
     auto page = openReport("801");
     EXPECT_FALSE(page->contentTitleEntity()) << c.label;
@@ -132,7 +133,7 @@ TEST_F(LiveReportPageTest, TheVideoReportPlaysInTheHeader) {
 TEST_F(LiveReportPageTest, OnMobileDataTheVideoWaitsForTheAnswer) {
   for (int answer : {1, 0}) {
     foundation::UserDefaults::standard().setInteger("NetStatusKey", 1);
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     auto page = openReport(kVideo);
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);

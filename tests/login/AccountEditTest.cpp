@@ -187,7 +187,7 @@ TEST_F(NameScreen, ChecksInOrderWithLengthsInUtf16Units) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ui::ProgressHUD::shared().reset();
+    ui::ProgressHUD::shared().dismiss();
     station.clearRequestLog();
     finish(c.name, c.password);
     EXPECT_EQ(userRequests(), 0u) << "nothing is sent before the dialog";

@@ -8,6 +8,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/services/PushClient.h"
 #include "platform/ui/Image.h"
+#include "support/AlertTaps.h"
 #include "view/user/ForgetPwdController.h"
 #include "view/user/LoginController.h"
 #include "view/user/RegController.h"
@@ -39,7 +40,7 @@ class LoginScreen : public AccountScreens {
     for (int i = 0; i < 3; ++i) {
       fill(kName, "wrong-password");
       tapLogin();
-      ui::AlertView::resetAll();
+      testing_support::closeAlerts();
     }
   }
 };
@@ -66,7 +67,7 @@ TEST_F(LoginScreen, ChecksInOrderAndSendsNothingWhenOneFails) {
       login->handleLoginReply(demand);
     }
     station.clearRequestLog();
-    ui::ProgressHUD::shared().reset();
+    ui::ProgressHUD::shared().dismiss();
     fill(c.name, c.password, c.code);
     tapLogin();
     if (c.error.empty()) {
@@ -76,7 +77,7 @@ TEST_F(LoginScreen, ChecksInOrderAndSendsNothingWhenOneFails) {
       EXPECT_EQ(hudDisplay(), ui::ProgressHUD::Display::Error);
       EXPECT_EQ(hudStatus(), c.error);
     }
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
   }
 }
 
@@ -124,13 +125,13 @@ TEST_F(LoginScreen, PictureCodeRowComesOnceAndOnlyItsPictureChangesLater) {
 
   // A tap on the picture asks for a new one, by name, without a HUD.
   station.clearRequestLog();
-  ui::ProgressHUD::shared().reset();
+  const size_t hudShown = ui::ProgressHUD::shared().history().size();
   ASSERT_TRUE(ui.driver.tap(login->codeImageView.get()));
   settle();
   ASSERT_EQ(station.requestLog().size(), 1u);
   EXPECT_EQ(station.requestLog()[0].action, "login/getcode/" + kName);
   EXPECT_EQ(station.requestLog()[0].method, "GET");
-  EXPECT_TRUE(ui::ProgressHUD::shared().history().empty());
+  EXPECT_EQ(ui::ProgressHUD::shared().history().size(), hudShown);
 }
 
 TEST_F(LoginScreen, AMissingOrBrokenPictureLeavesThePictureEmpty) {
@@ -200,7 +201,7 @@ TEST_F(LoginScreen, ASuccessWithoutASessionTokenSignsNobodyIn) {
     EXPECT_EQ(nav->topViewController(), login.get());
     ASSERT_NE(ui.driver.alert(), nullptr);
     EXPECT_EQ(ui.driver.alert()->message(), ResponseModel::kUnreadableText);
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
   }
 }
 
@@ -254,7 +255,7 @@ TEST_F(LoginScreen, NoCredentialReachesTheLog) {
   foundation::log::ScopedCapture capture;
   fill("alice", "secret1-XYZ");
   tapLogin();
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   fill(kName, kPassword);
   tapLogin();
   const std::string logged = capture.joined();

@@ -66,7 +66,7 @@ TEST_F(Registration, ChecksInOrderAndSendsNothingWhenOneFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mobile + "/" + c.code + "/" + c.password + "/" + c.check);
     station.clearRequestLog();
-    ui::ProgressHUD::shared().reset();
+    ui::ProgressHUD::shared().dismiss();
     fill(c.mobile, c.code, c.password, c.check);
     tapRegister();
     if (c.error.empty()) {
@@ -159,10 +159,10 @@ TEST_F(Registration, CodeButtonCountsDownSixtySeconds) {
   shows("59秒后获取", 302, ui::Color::rgb255(143, 143, 143));
   // A tap while counting sends nothing and shows nothing.
   station.clearRequestLog();
-  ui::ProgressHUD::shared().reset();
+  const size_t hudShown = ui::ProgressHUD::shared().history().size();
   tapCode();
   EXPECT_EQ(userRequests(), 0u);
-  EXPECT_TRUE(ui::ProgressHUD::shared().history().empty());
+  EXPECT_EQ(ui::ProgressHUD::shared().history().size(), hudShown);
   ui.advance(3);
   shows("56秒后获取", 302, ui::Color::rgb255(143, 143, 143));
   ui.advance(55);

@@ -1,5 +1,6 @@
 // The application's own root pages in the side-menu shell, driven through the simulator shell as a
 // person drives them: the menu button or a pan opens the side menu, and every row is reached.
+#include "support/AlertTaps.h"
 #include "support/UiSandbox.h"
 
 #include "lib/DataCenter/MenuModel.h"
@@ -145,7 +146,7 @@ TEST_F(RootPagesTest, ABackWithTheSideMenuOpenClosesTheMenu) {
     ASSERT_TRUE(shell.execute(open));
     settle();
     ASSERT_EQ(container->menuState(), ui::SideMenuControl::LeftMenuOpen) << out.str();
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     out.str("");
     ASSERT_TRUE(shell.execute("back"));
     settle();
@@ -154,7 +155,7 @@ TEST_F(RootPagesTest, ABackWithTheSideMenuOpenClosesTheMenu) {
     ASSERT_TRUE(centerPage());
     EXPECT_EQ(centerPage()->className(), page);
   }
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   out.str("");
   ASSERT_TRUE(shell.execute("back"));
   EXPECT_NE(out.str().find("there is no screen to go back from"), std::string::npos) << out.str();

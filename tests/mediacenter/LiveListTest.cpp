@@ -10,6 +10,7 @@
 #include "view/media/MediaTVVideoController.h"
 
 #include "platform/ui/Label.h"
+#include "support/AlertTaps.h"
 
 namespace media_centre_test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(LiveListTest, ARefusalKeepsTheListAndAFailureOfTheFirstLoadLeavesItHidden
   EXPECT_EQ(centre->liveView()->tvLives().size(), 7u);
 
   // A station that cannot be reached: the first load of a new centre fails and the list stays hidden.
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   station.stop();
   auto second = std::make_shared<MediaCenterController>();
   showInNavigation(second);

@@ -259,7 +259,7 @@ TEST_F(StoreFiguresTest, AnOrderShowsOneTotalAndOneTheUserCannotAffordIsNotSent)
     EXPECT_EQ(attributed(*form->totalLabel), std::string(c.total) + " 小Pemmo");
 
     station.clearRequestLog();
-    ui::ProgressHUD::shared().reset();
+    ui::ProgressHUD::shared().dismiss();
     ASSERT_TRUE(sb.driver.tap("提交订单"));
     if (c.refused) {
       EXPECT_FALSE(overlay());

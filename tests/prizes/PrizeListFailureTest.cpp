@@ -1,5 +1,6 @@
 // The exchange records that could not be had say why and ask again; a code beyond reason is no code.
 #include "PrizesFixture.h"
+#include "support/AlertTaps.h"
 #include "support/SpoiledReplies.h"
 
 #include "lib/DataCenter/models/store/PrizeModel.h"
@@ -68,7 +69,7 @@ TEST_F(PrizeListFailureTest, AFailedFirstPageSaysWhyAndATapBringsTheRecords) {
     EXPECT_EQ(list->loadFailureText(), "");
     EXPECT_EQ(sb.driver.find(BaseViewController::kReloadText), nullptr);
     EXPECT_TRUE(sb.driver.isShowing("保温杯"));
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     nav->popToRootViewController(false);
     sb.loop.drain();
   }

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressHUD.h"
+#include "support/AlertTaps.h"
 #include "support/SpoiledReplies.h"
 
 namespace pubservice_test {
@@ -154,7 +155,7 @@ TEST_F(PubServiceCenterTest, RefusalShowsEnvelopeMessageAndStillDrawsTheGrids) {
 TEST_F(PubServiceCenterTest, SpoiledBannerRepliesAreSaid) {
   for (const auto& spoiled : testing_support::spoiledReplies()) {
     SCOPED_TRACE(spoiled.name);
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     station.addAction("mob", kListsAction, [reply = spoiled.reply](const station::Request&) { return reply; });
     auto hub = open("520");
     ASSERT_TRUE(sb.driver.alert());

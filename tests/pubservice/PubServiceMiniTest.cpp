@@ -13,6 +13,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
+#include "support/AlertTaps.h"
 #include "support/SpoiledReplies.h"
 
 namespace pubservice_test {
@@ -166,7 +167,7 @@ TEST_F(PubServiceMiniTest, ListRefusalShowsDataMessageMenuRefusalTheEnvelopes) {
   ASSERT_TRUE(sb.driver.alert());
   EXPECT_EQ(sb.driver.alert()->message(), "栏目已关闭");
   EXPECT_TRUE(requests(kMenuTreeAction).empty());
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
 
   station.addAction("mob", kListsAction, [](const station::Request&) {
     return station::Reply::ok({{"lists", Json::array()}, {"nowcat", {{"catname", "空栏目"}}}});
@@ -195,7 +196,7 @@ TEST_F(PubServiceMiniTest, SpoiledListAndMenuTreeRepliesAreSaid) {
   for (auto target : {Target{"mob", kListsAction}, Target{"maker", kMenuTreeAction}}) {
     for (const auto& spoiled : testing_support::spoiledReplies()) {
       SCOPED_TRACE(std::string(target.action) + ": " + spoiled.name);
-      ui::AlertView::resetAll();
+      testing_support::closeAlerts();
       station.addAction(target.host, target.action, [reply = spoiled.reply](const station::Request&) { return reply; });
       auto mini = open("501", "41");
       const bool wrongShape = spoiled.name == "data of the wrong shape";

@@ -32,14 +32,8 @@ ui::Rect inWindow(const ui::View& view) { return view.convertRectToView(view.bou
 
 class NavigationBarDrawing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    foundation::Clock::install(&clock_);
-    ui::Application::sharedApplication().reset();
-  }
-  void TearDown() override {
-    ui::Application::sharedApplication().reset();
-    foundation::Clock::install(nullptr);
-  }
+  void SetUp() override { foundation::Clock::install(&clock_); }
+  void TearDown() override { foundation::Clock::install(nullptr); }
   foundation::ManualClock clock_{1.7e9};
 };
 

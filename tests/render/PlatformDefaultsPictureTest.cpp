@@ -60,13 +60,6 @@ const ui::Nib::Registrar kGreyFile("PlatformDefaultsGreyScreen", [](ui::Responde
 
 class PlatformDefaultsPictureTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
-    ui::AlertView::resetAll();
-    ui::ProgressHUD::shared().reset();
-    ui::Application::sharedApplication().reset();
-  }
   // The screen in a navigation controller on a window of no colour of its own, drawn.
   Canvas show(const ui::ViewControllerRef& screen) {
     navigation_ = std::make_shared<ui::NavigationController>(screen);

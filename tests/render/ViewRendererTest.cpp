@@ -108,20 +108,8 @@ TestScreen makeScreen() {
 
 class ViewRendererTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    foundation::Clock::install(&clock_);
-    reset();
-  }
-  void TearDown() override {
-    reset();
-    foundation::Clock::install(nullptr);
-  }
-  static void reset() {
-    ui::AlertView::resetAll();
-    ui::ActionSheet::resetAll();
-    ui::ProgressHUD::shared().reset();
-    ui::Application::sharedApplication().reset();
-  }
+  void SetUp() override { foundation::Clock::install(&clock_); }
+  void TearDown() override { foundation::Clock::install(nullptr); }
   // 2023-11-14 22:13:20 UTC: 06:13 in Shanghai.
   foundation::ManualClock clock_{1.7e9};
 };

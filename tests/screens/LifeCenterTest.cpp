@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "support/AlertTaps.h"
 
 namespace screens_test {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(ScreensWorld, LifeEntriesOpenByTypeAndTheStoreEntryPassesTheLoginGate) {
     SCOPED_TRACE(std::string(c.type) + (c.needlogin ? " needing login" : "") + (c.signedIn ? " signed in" : ""));
     UserService::sharedInstance().removeUserInfo();
     if (c.signedIn) signIn();
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     Json entry = {{"name", "入口"},
                   {"type", c.type},
                   {"type_value", c.typeValue},

@@ -104,14 +104,12 @@ TEST(Shell, AlertButtonsNetworkAndPushReachTheApplication) {
   shell.execute("push {\"type\":\"vod\",\"value\":\"12;;34\"}");
   EXPECT_EQ(received, (Json{{"type", "vod"}, {"value", "12;;34"}}));
 
-  net::Reachability::shared().reset();
   int reported = -9;
   net::Reachability::shared().setStatusCallback([&](int status) { reported = status; });
   net::Reachability::shared().startMonitoring();
   shell.execute("network 1");
   sandbox.advance(0.1);
   EXPECT_EQ(reported, 1);
-  net::Reachability::shared().reset();
 }
 
 TEST_F(ShellOnAHomeScreen, ScriptRunsEachCommandInTurnAndStopsAtQuit) {
@@ -278,7 +276,6 @@ TEST(Shell, NumbersThatAreNoNumbersGetTheUsageLine) {
   sandbox.window->setRootViewController(std::make_shared<Home>());
   std::ostringstream out;
   shell::Shell shell(out);
-  net::Reachability::shared().reset();
   ASSERT_TRUE(net::Reachability::shared().setStatus(2));
   struct Case {
     const char* line;
@@ -315,7 +312,6 @@ TEST(Shell, NumbersThatAreNoNumbersGetTheUsageLine) {
   out.str("");
   EXPECT_TRUE(shell.execute("wait 1.5"));
   EXPECT_EQ(out.str().find("wait: usage"), std::string::npos);
-  net::Reachability::shared().reset();
 }
 
 // `pan DX DY` is a slow drag: what it moves stays where the finger left it. With a duration it is

@@ -6,6 +6,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/NavigationController.h"
+#include "support/AlertTaps.h"
 #include "support/SpoiledReplies.h"
 #include "support/TempDir.h"
 
@@ -275,7 +276,7 @@ TEST_F(SubmissionWorld, UnreadableLimitsAreSaidAndAskedForAgainAtTheNextSubmit) 
       return station::Reply::ok({{"article_title_minlen", 5}, {"article_title_maxlen", 30}, {"article_img_num", 3}});
     });
     station.clearRequestLog();
-    ui::ProgressHUD::shared().reset();
+    ui::ProgressHUD::shared().dismiss();
     openEditor();
     EXPECT_EQ(editor->shotConfigModel(), nullptr);
     fill("五个字标题", "正文");
@@ -338,7 +339,7 @@ TEST_F(SubmissionWorld, UnusableLimitsFallBackToTheDefaults) {
     station.addAction("pai", "api/common/config",
                       [limits = c.limits](const station::Request&) { return station::Reply::ok(limits); });
     station.clearRequestLog();
-    ui::ProgressHUD::shared().reset();
+    ui::ProgressHUD::shared().dismiss();
     openEditor();
     ASSERT_NE(editor->shotConfigModel(), nullptr);
     fill(c.title, "正文");
@@ -378,7 +379,7 @@ TEST_F(SubmissionWorld, TheChannelPickerSaysWhyItIsEmpty) {
     EXPECT_EQ(sb.driver.alert()->title(), "温馨提示");
     EXPECT_EQ(sb.driver.alert()->message(), spoiled.reads);
     EXPECT_FALSE(ui::ProgressHUD::shared().isVisible());
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
   }
 }
 
@@ -452,21 +453,29 @@ TEST_F(SubmissionWorld, BackIsRefusedWhileAnUploadIsUnfinished) {
 // An upload that failed will not finish by waiting: back, by the button, the pan or the keys, offers to
 // keep the manuscript for later or to discard it, and goes back either way.
 TEST_F(SubmissionWorld, BackAfterAFailedUploadOffersToKeepOrDiscardTheManuscript) {
+  // Each way back asks, whatever failed: the pan-back, the keys (Escape, Alt+Left, the mouse's back
+  // button and the shell's back all go through ui::goBack) and the back button.
+  enum class Route { Pan, Keys, Button };
   struct Case {
     const char* name;
     std::function<void()> spoil;
+    Route route;
     const char* choice;
   };
+  const auto refusedCompletion = [this] {
+    station.addAction("pai", "api/upload/complete",
+                      [](const station::Request&) { return station::Reply::failure(1, "文件校验失败"); });
+  };
+  const auto closedFtpPort = [] { foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:1"); };
   // The kept manuscript comes last: the editor's next opening would offer it.
   const std::vector<Case> cases = {
-      {"a refused completion report",
-       [this] {
-         station.addAction("pai", "api/upload/complete",
-                           [](const station::Request&) { return station::Reply::failure(1, "文件校验失败"); });
-       },
+      {"a refused completion report, the pan-back", refusedCompletion, Route::Pan, ShotEditController::kDiscardTitle},
+      {"a refused completion report, the keys", refusedCompletion, Route::Keys, ShotEditController::kDiscardTitle},
+      {"a refused completion report, the button", refusedCompletion, Route::Button, ShotEditController::kDiscardTitle},
+      {"an FTP port with nothing behind it, the pan-back", closedFtpPort, Route::Pan,
        ShotEditController::kDiscardTitle},
-      {"an FTP port with nothing behind it",
-       [] { foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:1"); }, ShotEditController::kKeepTitle},
+      {"an FTP port with nothing behind it, the keys", closedFtpPort, Route::Keys, ShotEditController::kDiscardTitle},
+      {"an FTP port with nothing behind it, the button", closedFtpPort, Route::Button, ShotEditController::kKeepTitle},
   };
   readyToUpload();
   for (const auto& c : cases) {
@@ -479,29 +488,24 @@ TEST_F(SubmissionWorld, BackAfterAFailedUploadOffersToKeepOrDiscardTheManuscript
     ASSERT_TRUE(waitUntil([&] { return editor->files()[1].file->status == 5; }));
     settleShots();
 
-    // The pan-back goes through the same guard as the button: the editor stays and asks.
-    ASSERT_TRUE(sb.driver.pan(ui::Point{10, 300}, 250, 0));
+    // The way back goes through the guard: the editor stays and asks.
+    switch (c.route) {
+      case Route::Pan: ASSERT_TRUE(sb.driver.pan(ui::Point{10, 300}, 250, 0)); break;
+      case Route::Keys: EXPECT_EQ(ui::goBack(), ui::BackOutcome::Refused); break;
+      case Route::Button: ASSERT_TRUE(sb.driver.tap(editor->backBtn().get())); break;
+    }
     sb.advance(1);
     EXPECT_EQ(nav->topViewController(), editor.get());
     ASSERT_TRUE(sb.driver.alert());
     EXPECT_EQ(sb.driver.alert()->message(), ShotEditController::kKeepOrDiscardText);
     EXPECT_EQ(sb.driver.alert()->buttonTitles(),
               (std::vector<std::string>{ShotEditController::kDiscardTitle, ShotEditController::kKeepTitle}));
-    ui::AlertView::resetAll();
-
-    // Escape, Alt+Left, the mouse's back button and the shell's back ask the same question; while
-    // it is up (it has no cancel button) a back goes no further.
-    EXPECT_EQ(ui::goBack(), ui::BackOutcome::Refused);
-    ASSERT_TRUE(sb.driver.alert());
-    EXPECT_EQ(sb.driver.alert()->message(), ShotEditController::kKeepOrDiscardText);
+    // While it is up (it has no cancel button) a back goes no further.
     EXPECT_EQ(ui::goBack(), ui::BackOutcome::Kept);
     sb.advance(1);
     EXPECT_EQ(nav->topViewController(), editor.get());
-    ui::AlertView::resetAll();
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 
-    ASSERT_TRUE(sb.driver.tap(editor->backBtn().get()));
-    ASSERT_TRUE(sb.driver.alert());
-    EXPECT_EQ(sb.driver.alert()->message(), ShotEditController::kKeepOrDiscardText);
     const auto manuscript = editor->activitesStoreModel();
     ASSERT_TRUE(sb.driver.tapAlertButton(c.choice));
     sb.advance(0.5);

@@ -32,7 +32,6 @@ class KeptManuscriptTest : public SubmissionWorld {
   void killAndStartAgain() {
     nav.reset();
     editor.reset();
-    ui::AlertView::resetAll();
     sb.loop.drain();
     restartApplication();
     auto& store = store::ObjectStore::defaultStore();

@@ -40,8 +40,6 @@ class SubmissionWorld : public points_test::PointsWorld {
     foundation::paths::setHome(home.path());
     points_test::PointsWorld::SetUp();
     ASSERT_TRUE(store::ObjectStore::defaultStore().open(home.file("uploads.sqlite")));
-    ui::ImagePickerController::resetSourcesForTesting();
-    ui::PhotoLibrary::shared().reset();
   }
   void TearDown() override {
     sb.loop.runUntil([] { return ShotService::sharedInstance().requestsInFlight() == 0; }, 10);
@@ -53,7 +51,6 @@ class SubmissionWorld : public points_test::PointsWorld {
     for (const char* key : {"FTPUserName", "FTPUrl", "FTPExpire"})
       foundation::UserDefaults::standard().removeObjectForKey(key);
     points_test::PointsWorld::TearDown();
-    ui::PhotoLibrary::shared().reset();
     foundation::paths::setHome(previousHome);
   }
 

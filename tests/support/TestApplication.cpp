@@ -2,10 +2,12 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/ui/Application.h"
 #include "program/AppComposition.h"
 #include "program/ServiceListeners.h"
 
 #include <memory>
+#include <vector>
 
 namespace testing_support {
 
@@ -35,9 +37,25 @@ void endTestApplication() {
 }
 
 void restartTestApplication(const std::function<void()>& meanwhile) {
+  // The case's screen stays where the test holds it: its delegate and windows go over to the new
+  // application object, back to front, the key window last.
+  std::shared_ptr<ui::ApplicationDelegate> delegate;
+  std::vector<ui::WindowRef> windows;
+  ui::WindowRef key;
+  if (auto* app = ui::Application::existingApplication()) {
+    delegate = app->delegateRef();
+    windows = app->windows();
+    for (const auto& window : windows)
+      if (window.get() == app->keyWindow()) key = window;
+  }
   endTestApplication();
   if (meanwhile) meanwhile();
   startTestApplication();
+  if (!delegate && windows.empty()) return;
+  auto& app = ui::Application::sharedApplication();
+  app.setDelegate(delegate);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) app.windowShown(*it);
+  if (key) app.setKeyWindow(key.get());
 }
 
 }  // namespace testing_support

@@ -15,6 +15,7 @@ void endTestApplication();
 // A restart of the program within one case: the application object ends and a new one is made,
 // whose services read their stores again when first used. `meanwhile` runs between the two, where
 // a new process reads the platform's files again (the user defaults, the keychain).
+// The test's screen (the application's delegate and shown windows) goes over to the new one.
 void restartTestApplication(const std::function<void()>& meanwhile = {});
 
 }  // namespace testing_support

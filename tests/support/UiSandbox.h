@@ -25,9 +25,10 @@ class SandboxDelegate : public ui::ApplicationDelegate {
   ui::WindowRef window() const override { return appWindow; }
 };
 
-// A clean UI world for one test: virtual time on a run loop of its own, a fresh application with a
-// delegate and a key window of the default device's screen, no alerts, a hidden HUD, and the HUD
-// flag unset, no image fetcher, the keyboard down. Everything is put back when the test ends.
+// A UI world for one test: virtual time on a run loop of its own, the case's application (which
+// starts with no alerts, a hidden HUD, no image fetcher and the keyboard down) with a delegate and
+// a key window of the default device's screen, and the HUD flag unset. What is not the
+// application's is put back when the test ends.
 class UiSandbox {
  public:
   foundation::ManualClock clock{1.7e9};
@@ -50,13 +51,6 @@ class UiSandbox {
 
  private:
   static void clean() {
-    ui::Application::sharedApplication().reset();
-    ui::AlertView::resetAll();
-    ui::ActionSheet::resetAll();
-    ui::ProgressHUD::shared().reset();
-    ui::setImageFetcher({});
-    ui::ImageLoader::shared().reset();
-    ui::Keyboard::shared().reset();
     foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow");
   }
 };

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-// A clean screen for driver-level tests: virtual time, a fresh application with one key window
+// A clean screen for driver-level tests: virtual time, the case's application with one key window
 // as large as the screen, a driver on it, and an image fetcher the test answers by hand.
 class UiWorld : public ::testing::Test {
  protected:
@@ -28,10 +28,6 @@ class UiWorld : public ::testing::Test {
   };
 
   void SetUp() override {
-    ui::Application::sharedApplication().reset();
-    ui::ImageLoader::shared().reset();
-    ui::setImageFetcher(nullptr);
-    ui::Keyboard::shared().reset();
     ui::ImageLoader::shared().setFetch(
         [this](const std::string& url, const ui::ImageLoader::Headers& headers, ui::ImageLoader::Done done) {
           fetches.push_back({url, headers, std::move(done)});
@@ -42,8 +38,6 @@ class UiWorld : public ::testing::Test {
 
   void TearDown() override {
     window.reset();
-    ui::Application::sharedApplication().reset();
-    ui::ImageLoader::shared().reset();
     loop.drain();
   }
 

@@ -1,6 +1,7 @@
 #include "view/common/ValidateTool.h"
 
 #include "platform/ui/Alert.h"
+#include "support/AlertTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST(ValidateTool, SpecialCharactersAndTheIllegalInputAlert) {
   for (auto c : {Case{"普通标题 abc 123", false}, Case{"a~b", true}, Case{"价格￥5", true}, Case{"《书名》", true},
                  Case{"a——b", true}, Case{"a—b", true}, Case{"€", true}, Case{"user_name", true},
                  Case{"（括号）", true}, Case{"a-b.c,d!?", false}, Case{"", false}}) {
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     EXPECT_EQ(ValidateTool::isIncludeSpecialCharact(c.text), c.special) << c.text;
     EXPECT_EQ(ValidateTool::isLegalString(c.text), !c.special) << c.text;
     if (c.special)
@@ -99,7 +100,6 @@ TEST(ValidateTool, SpecialCharactersAndTheIllegalInputAlert) {
     else
       EXPECT_TRUE(shownAlerts().empty()) << c.text;
   }
-  ui::AlertView::resetAll();
 }
 
 // The checks answer as the rules written as regular expressions do, for every short text of the

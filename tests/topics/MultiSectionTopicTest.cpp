@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
+#include "support/AlertTaps.h"
 
 #include <cmath>
 
@@ -243,7 +244,7 @@ TEST_F(MultiSectionTopicTest, FailuresAndRepliesOfTheWrongShape) {
   auto page = open("900");
   EXPECT_EQ(alertText(), "专题已下线");
   EXPECT_TRUE(requests(kCategoryAction).empty());
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
 
   // Children of the wrong type keep the sections; the category and the layout still run.
   serveSections(Json::array({child("91", 2), child("92", 2)}));

@@ -12,6 +12,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
+#include "support/AlertTaps.h"
 
 #include <atomic>
 #include <chrono>
@@ -253,7 +254,7 @@ TEST_F(SingleTopicTest, ItemsOpenedFromAPushedPageCarryTheFlag) {
     EXPECT_EQ(row->firstItem()->isFromPush, fromPush);
     EXPECT_EQ(row->secondItem()->isFromPush, fromPush);
     // The article the first tap opened has no item on this station; its refusal is not tested here.
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     ASSERT_TRUE(sb.driver.tap(row->second.button.get()));
     sb.loop.drain();
     EXPECT_EQ(nav->viewControllers().size(), 2u);
@@ -295,7 +296,7 @@ TEST_F(SingleTopicTest, RefusalsShowTheServersMessageAndTransportFailuresOnlyEnd
   EXPECT_EQ(alertText(), "栏目已下线");
   EXPECT_TRUE(requests(kCategoryAction).empty());
   EXPECT_TRUE(page->datas().empty());
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
 
   // A list, then a refused category: its message; the items stay.
   serveList(topicItems(3));
@@ -303,7 +304,7 @@ TEST_F(SingleTopicTest, RefusalsShowTheServersMessageAndTransportFailuresOnlyEnd
   page = open("900");
   EXPECT_EQ(alertText(), "专题不存在");
   EXPECT_EQ(page->datas().size(), 3u);
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
 
   // The list's transport failure ends the wait silently; the category's shows the error's text.
   unplug();

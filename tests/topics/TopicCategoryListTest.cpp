@@ -9,6 +9,7 @@
 
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
+#include "support/AlertTaps.h"
 
 namespace topics_test {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(TopicCategoryListTest, RefreshesRefusalsAndFailures) {
   settle();
   EXPECT_EQ(alertText(), "栏目已关闭");
   EXPECT_EQ(page->datas().size(), 15u);
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   // A successful refresh whose data is no object empties the list.
   station.addAction("mob", kListsAction, [](const station::Request&) { return station::Reply::ok("none"); });
   page->loadData();

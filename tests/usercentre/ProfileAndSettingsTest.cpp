@@ -2,6 +2,7 @@
 // size and clearing, the mobile-data switch over a restart) and the about page's targets.
 #include "usercentre/UserCentreFixture.h"
 
+#include "support/AlertTaps.h"
 #include "support/TempDir.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
@@ -36,7 +37,6 @@ class ProfileAndSettings : public UserCentreWorld {
   void TearDown() override {
     ui::WebView::setPageFetch({});
     ConfigService::sharedInstance().setValue("kFeedbackHost", AboutController::kContentSitePlaceholder);
-    ui::ImagePickerController::resetSourcesForTesting();
     UserCentreWorld::TearDown();
   }
   // The user centre with the profile pushed over it.
@@ -88,7 +88,7 @@ TEST_F(ProfileAndSettings, TheRowsShowTheRecordAndTheNameAndMobileRules) {
   EXPECT_EQ(top<UserInfoEditController>(), profile.get());
   ASSERT_TRUE(sb.driver.alert());
   EXPECT_EQ(sb.driver.alert()->title(), "用户名只能设置一次");
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
 
   // A verified number asks first; "修改手机号" goes on to the mobile screen.
   tapRow(*profile, 0, 2);

@@ -17,6 +17,7 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "support/AlertTaps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -199,7 +200,7 @@ TEST_F(UserCenterScreen, SignInStateRepliesColourTheDaysAndKickedOffCodesStaySil
   centre->fetchSign();
   waitFor(UserCenterController::kCheckAction, 2);
   EXPECT_EQ(alertText(), "签到服务维护中");
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   serveSignState({{"code", 20004}, {"message", "x"}, {"data", {{"message", "被踢"}}}});
   centre->fetchSign();
   waitFor(UserCenterController::kCheckAction, 3);

@@ -9,6 +9,7 @@
 #include "platform/html/PageFetch.h"
 #include "platform/ui/Application.h"
 #include "platform/webengine/WebEngineLibrary.h"
+#include "support/AlertTaps.h"
 
 #include <sys/stat.h>
 
@@ -35,7 +36,7 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
   // The hotline first: it dials, and the page stays.
   for (const char* id : {"tel", "file", "data"}) {
     SCOPED_TRACE(id);
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     auto at = drawnAt(*web->webView, std::string("#") + id);
     ASSERT_TRUE(at);
     ASSERT_TRUE(driver.tapAt(*at));

@@ -244,7 +244,8 @@ TEST_F(ShareServiceTest, TargetsChannelsAndTheEditionsDefaultPicture) {
                         Case{[&] { service.shareWeixiTimeline("t", "c", link, nullptr); }, 23, 3, "weixiTimeline"},
                         Case{[&] { service.shareSMS("t", "c", link); }, 19, 3, "sms"}}) {
     SCOPED_TRACE(c.name);
-    services::ShareClient::shared().reset();
+    // The share of the row before is left unfinished by the person.
+    while (services::ShareClient::shared().deliverResult(services::ShareClient::State::Cancel)) loop.drain();
     c.share();
     EXPECT_EQ(service.shareChannel(), c.channel);
     ASSERT_EQ(services::ShareClient::shared().pendingSharesForTesting().size(), 1u);

@@ -42,14 +42,9 @@ class WebWorld : public UiWorld {
     UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     BBSService::sharedInstance().setHostName(station.hostUrl("bbs"));
-    ui::AlertView::resetAll();
-    ui::ActionSheet::resetAll();
-    ui::ImagePickerController::resetSourcesForTesting();
     foundation::UserDefaults::standard().setBool("isCanShowOtherWindow", true);
   }
   void TearDown() override {
-    ui::AlertView::resetAll();
-    ui::ActionSheet::resetAll();
     station.stop();
     UserService::sharedInstance().removeUserInfo();
     UserService::sharedInstance().setHostName(std::nullopt);

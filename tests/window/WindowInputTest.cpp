@@ -384,7 +384,6 @@ TEST_F(WindowInputTest, TheSignatureChangesWithWhatIsDrawnAndOnlyThen) {
     EXPECT_NE(after, before) << change.what;
     before = after;
   }
-  ui::AlertView::resetAll();
 }
 
 }  // namespace window_input_test
