@@ -27,10 +27,8 @@ class ClockPlayerTest : public ::testing::Test {
 
   void SetUp() override {
     media::setBackend(media::BackendKind::Clock);
-    ClockMedia::reset();
     foundation::NotificationCenter::defaultCenter().reset();
   }
-  void TearDown() override { ClockMedia::reset(); }
 
   static ClockMediaDescription vod(double seconds) {
     ClockMediaDescription d;
