@@ -94,8 +94,13 @@ class TestChatController : public KqMessagesViewController,
 // A UI world whose device screen a test may change; the default device comes back afterwards.
 class ChatKitWorld : public UiWorld {
  protected:
+  void SetUp() override {
+    ui::AlertView::resetAll();
+    UiWorld::SetUp();
+  }
   void TearDown() override {
     UiWorld::TearDown();
+    ui::AlertView::resetAll();
     device::Device::current().reset();
   }
   void useScreen(double width, double height) {
