@@ -32,17 +32,6 @@ AudioService::~AudioService() {
   cancelSetAutoClose();
 }
 
-void AudioService::reset() {
-  quitPlayer();
-  dismissAudioTopGlobalView();
-  cancelSetAutoClose();
-  URL_.clear();
-  totalDuration_ = 0;
-  isConfigPlayInfo_ = false;
-  playState_.reset();
-  isLoading_ = false;
-}
-
 void AudioService::tell(const std::function<void(AudioServiceDelegate&)>& message) {
   if (auto* listener = delegate_.get()) message(*listener);
 }

@@ -85,9 +85,6 @@ class AudioService {
   void onBeginScrubbing();
   void onEndScrubbing(double interval);
 
-  // Back to a service without player, listener, strip, timer or address: tests start from it.
-  void reset();
-
   // Ended by its application object: the player stops and the strip goes.
   ~AudioService();
 

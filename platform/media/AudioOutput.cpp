@@ -2,6 +2,7 @@
 
 #include "platform/foundation/LibraryLoader.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/Application.h"
 
@@ -150,17 +151,15 @@ void AudioStream::mixInto(float* out, size_t frames, double ahead, float gain) {
 // ---------------------------------------------------------------------------------------------
 // AudioOutput
 
+// The application's output: its application object makes it, and its end closes it.
 AudioOutput& AudioOutput::shared() {
-  static AudioOutput output;
-  return output;
+  return foundation::ServiceHost::current().service<AudioOutput>(
+      [] { return std::unique_ptr<AudioOutput>(new AudioOutput()); });
 }
 
-AudioOutput::~AudioOutput() {
-  fileStop_ = true;
-  if (fileThread_.joinable()) fileThread_.join();
-  if (deviceThread_.joinable()) deviceThread_.join();
-  if (file_) std::fclose(file_);
-}
+// The writer thread, the device (whose thread mixes through this object) and the session poll
+// must all have stopped before the members they use go.
+AudioOutput::~AudioOutput() { close(); }
 
 void AudioOutput::useSystem() {
   close();
@@ -206,20 +205,6 @@ void AudioOutput::close() {
   sessionTimer_.reset();
 }
 
-void AudioOutput::reset() {
-  close();
-  kind_ = Kind::None;
-  deviceTried_ = false;
-  deviceMissing_ = false;
-  {
-    std::lock_guard lock(mutex_);
-    streams_.clear();
-    cues_.clear();
-  }
-  audible_ = true;
-  master_ = 0.5f;
-}
-
 bool AudioOutput::takesSound() {
   if (kind_ == Kind::File) return file_ != nullptr;
   if (kind_ != Kind::System) return false;
@@ -256,8 +241,7 @@ void AudioOutput::startSessionPoll() {
   refreshSession();
   if (sessionTimer_) return;
   sessionTimer_ = foundation::RunLoop::main().scheduleTimer(
-      kSessionPollInterval, true, [](foundation::Timer&) { AudioOutput::shared().refreshSession(); },
-      foundation::RunLoopMode::Common);
+      kSessionPollInterval, true, [this](foundation::Timer&) { refreshSession(); }, foundation::RunLoopMode::Common);
 }
 
 std::shared_ptr<AudioStream> AudioOutput::openStream(AudioStream::ClockFn clock) {

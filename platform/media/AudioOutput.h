@@ -95,7 +95,7 @@ class AudioOutput {
   static constexpr double kSessionPollInterval = 0.2;
 
   static AudioOutput& shared();
-  // Stops the output's threads (a program that returns from main without close()).
+  // Closes the output (its application object ends without close()).
   ~AudioOutput();
 
   // The output is chosen once by the program, on the main thread, before anything plays.
@@ -126,9 +126,6 @@ class AudioOutput {
   // The mixer: `frames` frames, interleaved stereo, of what is heard `ahead` seconds from now.
   // Called by the output's thread.
   void mix(float* out, size_t frames, double ahead);
-
-  // Tests: forget everything (closes the output).
-  void reset();
 
  private:
   AudioOutput() = default;

@@ -1,5 +1,6 @@
 #include "platform/media/AudioSession.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
@@ -10,9 +11,10 @@
 
 namespace media {
 
+// The session, the now-playing centre and the volume are the application's own, as the phone
+// keeps them per application: its application object makes them.
 AudioSession& AudioSession::sharedInstance() {
-  static AudioSession session;
-  return session;
+  return foundation::ServiceHost::current().service<AudioSession>([] { return std::make_unique<AudioSession>(); });
 }
 
 bool AudioSession::fail(std::shared_ptr<const Error>* error) const {
@@ -42,13 +44,6 @@ bool AudioSession::overrideOutputAudioPort(AudioSessionPortOverride port, std::s
   return true;
 }
 
-void AudioSession::reset() {
-  category_ = kAudioSessionCategorySoloAmbient;
-  active_ = false;
-  override_ = AudioSessionPortOverride::None;
-  failure_.reset();
-}
-
 bool sendRemoteControlEvent(int subtype) {
   if (!ui::Application::sharedApplication().isReceivingRemoteControlEvents()) return false;
   ui::Event event;
@@ -64,13 +59,12 @@ bool sendRemoteControlEvent(int subtype) {
 }
 
 NowPlayingInfoCenter& NowPlayingInfoCenter::defaultCenter() {
-  static NowPlayingInfoCenter center;
-  return center;
+  return foundation::ServiceHost::current().service<NowPlayingInfoCenter>(
+      [] { return std::make_unique<NowPlayingInfoCenter>(); });
 }
 
 SystemVolume& SystemVolume::shared() {
-  static SystemVolume volume;
-  return volume;
+  return foundation::ServiceHost::current().service<SystemVolume>([] { return std::make_unique<SystemVolume>(); });
 }
 
 void SystemVolume::setValue(double value) {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-// The process-wide audio facilities around the player: the audio session, remote-control events,
+// The application's audio facilities around the player: the audio session, remote-control events,
 // the now-playing information and the system volume. All on the main thread.
 namespace media {
 
@@ -23,7 +23,7 @@ inline constexpr const char* kAudioSessionCategorySoloAmbient = "AVAudioSessionC
 
 enum class AudioSessionPortOverride { None = 0, Speaker = 1 };
 
-// The one audio session of the process. It records what was asked (the last setting wins), and the
+// The one audio session of the application. It records what was asked (the last setting wins), and the
 // audio output follows its category (a session that only records is not heard; see AudioOutput). A
 // failure a test arranges is returned through `error` and the
 // call returns false; callers only log it.
@@ -39,10 +39,8 @@ class AudioSession {
   bool isActive() const { return active_; }
   AudioSessionPortOverride outputOverrideForTesting() const { return override_; }
 
-  // Tests: the next calls fail with this description (none: they succeed again); reset() forgets
-  // everything.
+  // Tests: the next calls fail with this description (none: they succeed again).
   void setFailureForTesting(std::optional<std::string> description) { failure_ = std::move(description); }
-  void reset();
 
  private:
   bool fail(std::shared_ptr<const Error>* error) const;
@@ -97,18 +95,10 @@ class NowPlayingInfoCenter {
   static NowPlayingInfoCenter& defaultCenter();
   const Json& nowPlayingInfoForTesting() const { return info_; }
   // Null clears it.
-  void setNowPlayingInfo(Json info) {
-    info_ = std::move(info);
-    ++updates_;
-  }
-  void reset() {
-    info_ = nullptr;
-    updates_ = 0;
-  }
+  void setNowPlayingInfo(Json info) { info_ = std::move(info); }
 
  private:
   Json info_;
-  int updates_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -120,7 +110,6 @@ class SystemVolume {
   static SystemVolume& shared();
   double value() const { return value_; }
   void setValue(double value);
-  void reset() { value_ = 0.5; }
 
  private:
   double value_ = 0.5;

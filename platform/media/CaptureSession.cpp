@@ -4,6 +4,7 @@
 #include "platform/foundation/LibraryLoader.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/CameraPattern.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
@@ -376,14 +377,6 @@ void CaptureDevice::setFlashMode(FlashMode mode) {
   if (mayChange("flash mode") && hasFlash_) flash_ = mode;
 }
 
-void CaptureDevice::reset() {
-  locked_ = false;
-  focus_ = FocusMode::AutoFocus;
-  exposure_ = ExposureMode::AutoExpose;
-  torch_ = TorchMode::Off;
-  flash_ = FlashMode::Off;
-}
-
 CaptureDeviceInput::Made CaptureDeviceInput::deviceInputWithDevice(const std::shared_ptr<CaptureDevice>& device) {
   if (!device) return {nullptr, "无法使用相机"};
   if (device->mediaType() == MediaType::Video && !Camera::shared().isAvailable()) return {nullptr, "无法使用相机"};
@@ -394,7 +387,8 @@ CaptureSession::~CaptureSession() {
   for (auto& output : outputs_) output->active_ = false;
   for (auto& output : movieOutputs_)
     if (output->isRecording()) output->stopRecording();
-  Camera::shared().sessionStopped(this);
+  // A session a screen still held when its application object ended finds no camera to leave.
+  if (auto* camera = foundation::ServiceHost::current().existing<Camera>()) camera->sessionStopped(this);
 }
 
 bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const {
@@ -440,7 +434,7 @@ void CaptureSession::stopRunning() {
   for (auto& output : outputs_) output->active_ = false;
   for (auto& output : movieOutputs_)
     if (output->isRecording()) output->stopRecording();
-  Camera::shared().sessionStopped(this);
+  if (auto* camera = foundation::ServiceHost::current().existing<Camera>()) camera->sessionStopped(this);
 }
 
 void CaptureSession::deliver(const std::shared_ptr<const CameraFrame>& frame) {
@@ -468,9 +462,10 @@ Camera::Camera()
       microphone_(std::make_shared<CaptureDevice>(MediaType::Audio, CaptureDevicePosition::Unspecified, false, false)) {
 }
 
+// The stand-in devices belong to the application object, so each one starts with a camera in its
+// first state.
 Camera& Camera::shared() {
-  static Camera camera;
-  return camera;
+  return foundation::ServiceHost::current().service<Camera>([] { return std::unique_ptr<Camera>(new Camera()); });
 }
 
 int64_t Camera::pendingAnswersForTesting() { return gPendingAnswers.load(); }
@@ -503,17 +498,6 @@ std::string Camera::showPictureFile(const std::string& path) {
   if (!frame) return "the picture " + path + " is empty";
   show(*frame);
   return {};
-}
-
-void Camera::reset() {
-  sessions_.clear();
-  available_ = true;
-  cameraCount_ = 2;
-  cameraAuthorization_ = AuthorizationStatus::Authorized;
-  microphoneGranted_ = true;
-  framesShown_ = 0;
-  epoch_.reset();
-  for (auto& device : {back_, front_, microphone_}) device->reset();
 }
 
 void Camera::sessionStarted(const std::shared_ptr<CaptureSession>& session) {

@@ -168,9 +168,6 @@ class CaptureDevice {
   FlashMode flashModeForTesting() const { return flash_; }
   void setFlashMode(FlashMode mode);
 
-  // Back to the state a device has when the stand-in starts.
-  void reset();
-
  private:
   // A setting changed while the device is not locked is refused, as the platform refuses it.
   bool mayChange(const char* what) const;
@@ -318,10 +315,6 @@ class Camera {
   void show(const CameraFrame& frame);
   // Reads a picture file and shows it; answers what went wrong, or the empty text.
   std::string showPictureFile(const std::string& path);
-
-  // Tests start from a camera that is there and that no session watches, two cameras, access
-  // granted, and devices in their first state.
-  void reset();
 
  private:
   Camera();

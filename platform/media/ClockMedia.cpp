@@ -1,6 +1,7 @@
 #include "platform/media/ClockMedia.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/ItemSource.h"
 
 #include <algorithm>
@@ -12,10 +13,14 @@ namespace media {
 
 namespace {
 
-std::mutex gDescriptionsMutex;
-std::map<std::string, ClockMediaDescription>& descriptions() {
-  static std::map<std::string, ClockMediaDescription> map;
-  return map;
+// What the addresses play. A test's descriptions belong to its application object, so the next
+// case starts with none.
+struct Descriptions {
+  std::mutex mutex;
+  std::map<std::string, ClockMediaDescription> byUrl;
+};
+Descriptions& descriptions() {
+  return foundation::ServiceHost::current().service<Descriptions>([] { return std::make_unique<Descriptions>(); });
 }
 
 bool hasOpenableScheme(const std::string& url) {
@@ -230,24 +235,22 @@ class ClockSource final : public ItemSource {
 }  // namespace
 
 void ClockMedia::describe(const std::string& url, ClockMediaDescription description) {
-  std::lock_guard lock(gDescriptionsMutex);
-  descriptions()[url] = std::move(description);
+  auto& d = descriptions();
+  std::lock_guard lock(d.mutex);
+  d.byUrl[url] = std::move(description);
 }
 
 void ClockMedia::forget(const std::string& url) {
-  std::lock_guard lock(gDescriptionsMutex);
-  descriptions().erase(url);
-}
-
-void ClockMedia::reset() {
-  std::lock_guard lock(gDescriptionsMutex);
-  descriptions().clear();
+  auto& d = descriptions();
+  std::lock_guard lock(d.mutex);
+  d.byUrl.erase(url);
 }
 
 std::optional<ClockMediaDescription> ClockMedia::descriptionFor(const std::string& url) {
-  std::lock_guard lock(gDescriptionsMutex);
-  auto it = descriptions().find(url);
-  if (it == descriptions().end()) return std::nullopt;
+  auto& d = descriptions();
+  std::lock_guard lock(d.mutex);
+  auto it = d.byUrl.find(url);
+  if (it == d.byUrl.end()) return std::nullopt;
   return it->second;
 }
 

@@ -44,8 +44,6 @@ class ClockMedia {
   // Describes (or redescribes) an address. Items opened afterwards use the description.
   static void describe(const std::string& url, ClockMediaDescription description);
   static void forget(const std::string& url);
-  // Forgets every description.
-  static void reset();
   static std::optional<ClockMediaDescription> descriptionFor(const std::string& url);
 };
 

@@ -1,13 +1,14 @@
 #include "platform/media/SystemSound.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/AudioOutput.h"
 
 namespace media {
 
+// Each application registers its own sounds: its application object makes the service.
 SystemSound& SystemSound::shared() {
-  static SystemSound instance;
-  return instance;
+  return foundation::ServiceHost::current().service<SystemSound>([] { return std::make_unique<SystemSound>(); });
 }
 
 SystemSoundID SystemSound::createSystemSoundID(const std::string& path) {
@@ -44,13 +45,6 @@ void SystemSound::hear(const std::string& path) {
     decoded = decoded_.emplace(path, std::move(samples).valueOr({})).first;
   }
   output.playCue(decoded->second);
-}
-
-void SystemSound::reset() {
-  sounds_.clear();
-  played_.clear();
-  decoded_.clear();
-  next_ = 1;
 }
 
 }  // namespace media

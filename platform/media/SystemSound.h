@@ -31,7 +31,6 @@ class SystemSound {
 
   const std::vector<Played>& played() const { return played_; }
   size_t registeredCountForTesting() const { return sounds_.size(); }
-  void reset();
 
  private:
   void play(SystemSoundID id, Kind kind);

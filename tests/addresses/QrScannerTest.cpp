@@ -27,12 +27,10 @@ using code_pictures::qrFrame;
 
 class QrScannerTest : public ::testing::Test {
  protected:
-  void SetUp() override { media::Camera::shared().reset(); }
   void TearDown() override {
     nav.reset();
     scanner.reset();
     settle();
-    media::Camera::shared().reset();
   }
 
   // The scanner pushed above a screen of its own.

@@ -123,7 +123,6 @@ TEST_F(BubbleTest, RoundAvatarFillsTheInsetSquare) {
 }
 
 TEST_F(BubbleTest, MessageSoundsReachTheSystemSoundService) {
-  media::SystemSound::shared().reset();
   KqMessageSoundEffect::playMessageSentSound();
   KqMessageSoundEffect::playMessageReceivedAlert();
   KqMessageSoundEffect::playMessageSentSound();

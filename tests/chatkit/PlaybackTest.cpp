@@ -25,13 +25,11 @@ class PlaybackTest : public ChatKitWorld {
  protected:
   void SetUp() override {
     ChatKitWorld::SetUp();
-    media::ClockMedia::reset();
     AudioRecordPlay::sharedInstance().setDelegate(nullptr);
   }
   void TearDown() override {
     AudioRecordPlay::sharedInstance().stopPlay();
     AudioRecordPlay::sharedInstance().setDelegate(nullptr);
-    media::ClockMedia::reset();
     ChatKitWorld::TearDown();
   }
   // Writes the bytes and describes them to the clock back end as audio of the length.

@@ -27,11 +27,6 @@ class TrafficAndFameTest : public CountyWorld {
   void SetUp() override {
     CountyWorld::SetUp();
     media::setBackend(media::BackendKind::Clock);
-    media::ClockMedia::reset();
-  }
-  void TearDown() override {
-    media::ClockMedia::reset();
-    CountyWorld::TearDown();
   }
 };
 

@@ -48,7 +48,6 @@ class LiveReportWorld : public testing_support::StationScreenWorld {
   void SetUp() override {
     request_test::setUpRequestState();
     media::setBackend(media::BackendKind::Clock);
-    media::ClockMedia::reset();
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     foundation::UserDefaults::standard().setBool("isInstall", true);
     ASSERT_TRUE(station.start(0));
@@ -71,7 +70,6 @@ class LiveReportWorld : public testing_support::StationScreenWorld {
     UserService::sharedInstance().setHostName(std::nullopt);
     MobService::sharedInstance().setHostName(std::nullopt);
     LiveImageService::sharedInstance().setHostName(std::nullopt);
-    media::ClockMedia::reset();
   }
 
   void syncStationClock() { station.setNowTime(static_cast<int64_t>(sb.clock.now())); }

@@ -89,12 +89,6 @@ TEST(AudioStreamTest, MixesWhatTheClockSaysIsDueAndNothingWhileItStands) {
 
 class AudioOutputTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    AudioOutput::shared().reset();
-    media::AudioSession::sharedInstance().reset();
-    media::SystemVolume::shared().reset();
-    ui::Application::sharedApplication().reset();
-  }
 };
 
 TEST_F(AudioOutputTest, TheSessionAndTheApplicationStateDecideWhetherItIsHeard) {
@@ -146,10 +140,7 @@ class SoundFileTest : public AudioOutputTest {
     ASSERT_TRUE(station.start(0));
     media::SystemVolume::shared().setValue(1.0);
   }
-  void TearDown() override {
-    media::setBackend(media::BackendKind::Clock);
-    AudioOutputTest::TearDown();
-  }
+  void TearDown() override { media::setBackend(media::BackendKind::Clock); }
   void waitSeconds(double seconds) {
     loop.runUntil([] { return false; }, seconds);
   }
@@ -228,7 +219,6 @@ TEST_F(SoundFileTest, ASystemSoundIsHeardOnceThroughTheSameOutput) {
   const std::string path = dir.file("cue.wav");
   ASSERT_TRUE(AudioOutput::shared().useFile(path));
   auto& sounds = media::SystemSound::shared();
-  sounds.reset();
   const media::SystemSoundID tone = sounds.createSystemSoundID(testing_support::binaryDir() + "/media/tagged.m4a");
   const media::SystemSoundID missing = sounds.createSystemSoundID(dir.file("nothing.caf"));
   const auto opened = std::chrono::steady_clock::now();
@@ -239,7 +229,6 @@ TEST_F(SoundFileTest, ASystemSoundIsHeardOnceThroughTheSameOutput) {
   const double playedAt = since();
   waitSeconds(5.5);
   AudioOutput::shared().close();
-  sounds.reset();
 
   const auto heard = sound_wave::segments(sound_wave::read(path));
   ASSERT_EQ(heard.size(), 1u) << sound_wave::describe(heard);

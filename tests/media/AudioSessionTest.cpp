@@ -20,7 +20,6 @@ class Receiver : public ui::View, public media::RemoteControlReceiver {
 
 TEST(AudioSessionTest, RecordsTheLastSettingAndReportsArrangedFailures) {
   auto& session = media::AudioSession::sharedInstance();
-  session.reset();
   EXPECT_TRUE(session.setCategory(media::kAudioSessionCategoryPlayback));
   EXPECT_TRUE(session.setActive(true));
   EXPECT_TRUE(session.overrideOutputAudioPort(media::AudioSessionPortOverride::Speaker));
@@ -32,7 +31,6 @@ TEST(AudioSessionTest, RecordsTheLastSettingAndReportsArrangedFailures) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->localizedDescription, "busy");
   EXPECT_EQ(session.category(), media::kAudioSessionCategoryPlayback);
-  session.reset();
   EXPECT_TRUE(media::isMultitaskingSupported());
 }
 
@@ -56,12 +54,10 @@ TEST(AudioSessionTest, RemoteControlEventsReachTheFirstResponderWhileReceiving) 
 
 TEST(AudioSessionTest, NowPlayingAndOneSystemVolume) {
   auto& center = media::NowPlayingInfoCenter::defaultCenter();
-  center.reset();
   ASSERT_TRUE(media::NowPlayingInfoCenter::isAvailable());
   center.setNowPlayingInfo(
       {{media::kNowPlayingPropertyTitle, "Song"}, {media::kNowPlayingPropertyPlaybackDuration, 5}});
   EXPECT_EQ(center.nowPlayingInfoForTesting()[media::kNowPlayingPropertyTitle], "Song");
-  center.reset();
 
   media::SystemVolume::shared().setValue(0.3);
   auto view = media::VolumeView::create();
@@ -72,7 +68,6 @@ TEST(AudioSessionTest, NowPlayingAndOneSystemVolume) {
   EXPECT_DOUBLE_EQ(media::SystemVolume::shared().value(), 0.8);
   media::SystemVolume::shared().setValue(7);  // out of range: clamped
   EXPECT_DOUBLE_EQ(media::SystemVolume::shared().value(), 1.0);
-  media::SystemVolume::shared().reset();
 }
 
 }  // namespace audio_session_test

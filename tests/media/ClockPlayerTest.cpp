@@ -25,11 +25,7 @@ class ClockPlayerTest : public ::testing::Test {
   foundation::ManualClock clock{1.7e9};
   foundation::RunLoop loop{clock};
 
-  void SetUp() override {
-    media::setBackend(media::BackendKind::Clock);
-    ClockMedia::reset();
-  }
-  void TearDown() override { ClockMedia::reset(); }
+  void SetUp() override { media::setBackend(media::BackendKind::Clock); }
 
   static ClockMediaDescription vod(double seconds) {
     ClockMediaDescription d;

@@ -33,7 +33,6 @@ TEST(PlayerLayerDrawingTest, TheCurrentPictureShowsAspectFitInTheLayer) {
   EXPECT_NEAR(inside.g, 0.5, 0.02);
   EXPECT_NEAR(inside.b, 0.0, 0.02);
   EXPECT_EQ(after.pixel(160, 10), render::Color::black());  // above the 240-pixel-high picture
-  media::ClockMedia::reset();
 }
 
 }  // namespace player_layer_drawing_test

@@ -161,7 +161,6 @@ TEST(AudioPlayerView, AFailedItemShowsTheErrorAndLeavesTheControlsDisabled) {
 namespace media_app_test {
 
 TEST(AudioPlayerView, PublishesTheItemsOwnMetadataAsNowPlaying) {
-  media::NowPlayingInfoCenter::defaultCenter().reset();
   media::ClockMediaDescription tagged;
   tagged.duration = 120;
   tagged.width = 0;
@@ -181,7 +180,6 @@ TEST(AudioPlayerView, PublishesTheItemsOwnMetadataAsNowPlaying) {
   EXPECT_TRUE(info.contains(media::kNowPlayingPropertyArtwork));
   EXPECT_EQ(info.value(media::kNowPlayingPropertyPlaybackDuration, 0.0), 120);
   EXPECT_NO_THROW(info.dump());  // the picture's bytes are not put in as text
-  media::NowPlayingInfoCenter::defaultCenter().reset();
 }
 
 TEST(AudioPlayerView, LeavingTheArticleStopsItsAudio) {

@@ -53,8 +53,6 @@ struct AudioWorld {
 
   AudioWorld() {
     media::setBackend(media::BackendKind::Clock);
-    media::ClockMedia::reset();
-    media::AudioSession::sharedInstance().reset();
     media::ClockMediaDescription song;
     song.duration = 300;
     song.width = 0;
@@ -70,10 +68,7 @@ struct AudioWorld {
         AudioService::kTimedPlayNotification,
         [this](const foundation::Notification& n) { timedPlay.push_back(n.object.value("key", "?")); });
   }
-  ~AudioWorld() {
-    foundation::NotificationCenter::defaultCenter().removeObserver(timedPlayObserver);
-    media::ClockMedia::reset();
-  }
+  ~AudioWorld() { foundation::NotificationCenter::defaultCenter().removeObserver(timedPlayObserver); }
 
   // The calling order of the audio pages: quit, address, listener, play.
   void start(const std::string& url) {

@@ -96,25 +96,30 @@ TEST_F(AudioPageTest, TheItemIsAskedForAndPlaysWithItsThreeTabs) {
   EXPECT_EQ(events("content_view").size(), 1u);
 }
 
-TEST_F(AudioPageTest, AResumePositionIsSoughtOnceAtTheFirstTimeUpdate) {
-  struct Case {
-    int64_t resumeAt;
-    double firstPosition;
-  };
-  for (auto c : {Case{125, 125}, Case{0, 0}}) {
-    SCOPED_TRACE(c.resumeAt);
-    nav->popToRootViewController(false);
-    audio().reset();
-    open(c.resumeAt);
-    auto positions = positionsOver(3);
-    ASSERT_FALSE(positions.empty());
-    EXPECT_GE(positions.back(), c.firstPosition);
-    EXPECT_LT(positions.back(), c.firstPosition + 4);
-    // Later updates do not go back to the resume point.
-    sb.advance(10);
-    EXPECT_GE(audio().currentPlayTime(), c.firstPosition + 10);
-  }
+struct ResumeCase {
+  int64_t resumeAt;
+  double firstPosition;
+};
+
+class AudioPageResumeTest : public AudioPageTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(AudioPageResumeTest, AResumePositionIsSoughtOnceAtTheFirstTimeUpdate) {
+  const ResumeCase c = GetParam();
+  open(c.resumeAt);
+  auto positions = positionsOver(3);
+  ASSERT_FALSE(positions.empty());
+  EXPECT_GE(positions.back(), c.firstPosition);
+  EXPECT_LT(positions.back(), c.firstPosition + 4);
+  // Later updates do not go back to the resume point.
+  sb.advance(10);
+  EXPECT_GE(audio().currentPlayTime(), c.firstPosition + 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(SavedPlaceOrStart, AudioPageResumeTest,
+                         ::testing::Values(ResumeCase{125, 125}, ResumeCase{0, 0}),
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) {
+                           return "At" + std::to_string(info.param.resumeAt);
+                         });
 
 TEST_F(AudioPageTest, ARefusedItemShowsItsMessageAndPlaysNothing) {
   auto page = open(0, "404");

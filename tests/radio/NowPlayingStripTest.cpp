@@ -15,7 +15,13 @@
 
 namespace radio_test {
 
-TEST_F(RadioWorld, ATapReopensThePageThatWasLeft) {
+// One case per kind of strip: a replay, a live station, an on-demand item.
+class StripTapTest : public RadioWorld, public ::testing::WithParamInterface<size_t> {
+ public:
+  static constexpr size_t kKinds = 3;
+};
+
+TEST_P(StripTapTest, ATapReopensThePageThatWasLeft) {
   const Json days = sevenDays();
   auto station = BaseModel::make<LiveModel>(stationRecord("11", "新闻广播", kNewsLive, days));
   struct Case {
@@ -59,19 +65,19 @@ TEST_F(RadioWorld, ATapReopensThePageThatWasLeft) {
          EXPECT_EQ(page->playCurrentTime(), 125);
        }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    nav->popToRootViewController(false);
-    audio().reset();
-    c.show();
-    ASSERT_TRUE(strip());
-    strip()->onDidTouchBack();
-    settle();
-    EXPECT_FALSE(strip());
-    ASSERT_EQ(nav->viewControllers().size(), 2u);
-    c.check(nav->topViewController());
-  }
+  ASSERT_EQ(cases.size(), kKinds);
+  const Case& c = cases[GetParam()];
+  SCOPED_TRACE(c.label);
+  c.show();
+  ASSERT_TRUE(strip());
+  strip()->onDidTouchBack();
+  settle();
+  EXPECT_FALSE(strip());
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  c.check(nav->topViewController());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachKind, StripTapTest, ::testing::Range<size_t>(0, StripTapTest::kKinds));
 
 TEST_F(RadioWorld, RemotePlayTogglesRemotePauseEndsEverythingOthersAreIgnored) {
   audio().setURL(kNewsLive);

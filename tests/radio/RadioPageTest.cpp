@@ -84,7 +84,7 @@ TEST_F(RadioWorld, TheSameStreamWithAnotherQueryIsOnlyTakenOver) {
   EXPECT_EQ(audio().URL(), kTrafficLive);
 }
 
-TEST_F(RadioWorld, OpenedByIdThePageLooksTheStationUpOrPlaysNothing) {
+TEST_F(RadioWorld, OpenedByIdThePageLooksTheStationUp) {
   auto page = screenFromInterfaceFile<MediaFMLiveController>();
   page->setContentid("12");
   push(page);
@@ -96,12 +96,14 @@ TEST_F(RadioWorld, OpenedByIdThePageLooksTheStationUpOrPlaysNothing) {
   EXPECT_EQ(audio().URL(), kTrafficLive);
   EXPECT_TRUE(audio().isPlaying());
   EXPECT_EQ(page->audioName->text(), "交通广播");
+}
 
-  audio().reset();
+TEST_F(RadioWorld, OpenedByAnIdNotInTheListThePagePlaysNothing) {
   auto unknown = screenFromInterfaceFile<MediaFMLiveController>();
   unknown->setContentid("99");
   push(unknown);
   settle();
+  ASSERT_EQ(requests(kRadioAction).size(), 1u);
   EXPECT_FALSE(unknown->liveModel());
   EXPECT_FALSE(audio().avPlayer());
   EXPECT_EQ(unknown->audioName->text(), "广播");

@@ -72,9 +72,6 @@ class RadioWorld : public testing_support::StationScreenWorld {
   void SetUp() override {
     request_test::setUpRequestState();
     media::setBackend(media::BackendKind::Clock);
-    media::ClockMedia::reset();
-    media::AudioSession::sharedInstance().reset();
-    media::NowPlayingInfoCenter::defaultCenter().reset();
     for (const auto& live : {kNewsLive, kTrafficLive}) describeLive(live);
     media::ClockMediaDescription song;
     song.duration = 300;
@@ -108,7 +105,6 @@ class RadioWorld : public testing_support::StationScreenWorld {
     station.stop();
     FunService::sharedInstance().setHostName(std::nullopt);
     MobService::sharedInstance().setHostName(std::nullopt);
-    media::ClockMedia::reset();
   }
 
   static void describeLive(const std::string& url) {

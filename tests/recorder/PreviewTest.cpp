@@ -91,7 +91,6 @@ TEST_F(RecorderWorld, AnUnplayableFileShowsAFailureInsteadOfSpinningAndARetryPla
 
 TEST_F(RecorderWorld, LeavingAPreviewThatNeverLoadsTakesTheProgressAway) {
   sb.setHudAllowed(true);
-  media::ClockMedia::reset();
   // An address whose movie never opens, neither playing nor failing.
   media::ClockMediaDescription never;
   never.openDelay = 1e9;

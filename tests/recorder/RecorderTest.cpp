@@ -218,7 +218,8 @@ TEST_F(RecorderWorld, RefusedPermissionsShowTheirAlertAndDismissingItLeaves) {
     EXPECT_FALSE(onStack()) << c.text;
   }
   // Both granted: no alert, the screen stays.
-  media::Camera::shared().reset();
+  media::Camera::shared().setCameraAuthorization(media::AuthorizationStatus::Authorized);
+  media::Camera::shared().setMicrophoneGranted(true);
   open();
   settle();
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());

@@ -35,7 +35,6 @@ class SearchWorld : public testing_support::StationScreenWorld {
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     // Opened items play by the clock.
     media::setBackend(media::BackendKind::Clock);
-    media::ClockMedia::reset();
     ASSERT_TRUE(station.start(0));
     station.setNowTime(static_cast<int64_t>(sb.clock.now()));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
@@ -43,7 +42,6 @@ class SearchWorld : public testing_support::StationScreenWorld {
   }
   void TearDown() override {
     station.stop();
-    media::ClockMedia::reset();
     MobService::sharedInstance().setHostName(std::nullopt);
     foundation::UserDefaults::standard().removeObjectForKey(SearchHistoryView::kHistoryKey);
   }

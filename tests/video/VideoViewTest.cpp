@@ -86,17 +86,23 @@ TEST_F(VideoViewTest, AFailureRefreshesTheAddressOfEachSourceAfterFivePointTwoSe
     SCOPED_TRACE(c.name);
     for (const auto& url : {kLiveUrl, replayAddress, kMovieUrl, episodeUrl}) describeUnplayable(url);
     station.clearRequestLog();
+    // The answer waits until the test has seen the refresh under way: a reply handled at once would
+    // end it before the test looks.
+    hold();
+    const size_t arrivedBefore = arrivedCount();
     auto view = makeView();
     c.play(*view);
     EXPECT_FALSE(view->player());  // the first address never played
-    // The failure comes back from the player's own thread: the clock moves once it was handled.
-    ASSERT_TRUE(sb.loop.runUntil([&] { return view->isRecoveryScheduled(); }, 10));
-    sb.loop.runUntil([] { return false; }, 0.2);
+    // An address the back end refuses fails at once.
+    ASSERT_TRUE(view->isRecoveryScheduled());
     sb.advance(5.19);
     EXPECT_EQ(MobService::sharedInstance().requestsInFlight(), 0u);
     EXPECT_EQ(refreshRequests(), 0u);
+    EXPECT_FALSE(view->isFetchingNewUrl());
     sb.advance(0.02);
     EXPECT_TRUE(view->isFetchingNewUrl());
+    waitForArrived(arrivedBefore + 1);
+    release();
     waitForRequests(c.action, 1);
     ASSERT_EQ(refreshRequests(), 1u);
     Json sent = requests(c.action)[0].params;
@@ -110,6 +116,38 @@ TEST_F(VideoViewTest, AFailureRefreshesTheAddressOfEachSourceAfterFivePointTwoSe
     EXPECT_EQ(view->getCurrentPlayUrl().rfind(kFreshLiveUrl, 0), 0u);
     view->cansuo();
   }
+}
+
+// A channel switched to an address that cannot be played waits for that address's refresh; the
+// channel still playing meanwhile running dry does not turn the refresh into a plain retry.
+TEST_F(VideoViewTest, AStallWhileARefreshWaitsLeavesTheRefreshInPlace) {
+  media::ClockMediaDescription stalling;
+  stalling.duration = std::nullopt;
+  stalling.stallAt = 3;
+  media::ClockMedia::describe(kLiveUrl, stalling);
+  const std::string other = "http://127.0.0.1:1/media/live/other.m3u8";
+  describeUnplayable(other);
+  describeLive(kFreshLiveUrl);
+  auto view = makeView();
+  view->playLive(live(kLiveUrl));
+  ASSERT_TRUE(view->player());
+  sb.advance(1);
+  const double failedAt = now();
+  view->playLive(live(other));
+  ASSERT_TRUE(view->isRecoveryScheduled());
+  const double refreshAt = view->recoveryTime();
+  EXPECT_NEAR(refreshAt - failedAt, VideoView::kRecoveryDelay, 1e-6);
+  // The first channel's item runs dry two seconds later.
+  sb.advance(3);
+  EXPECT_TRUE(view->isLoadingShown());
+  EXPECT_DOUBLE_EQ(view->recoveryTime(), refreshAt);
+  sb.advance(refreshAt + VideoView::kRefreshDelay + 0.01 - now());
+  waitForRequests(VideoView::kRefreshLiveAction, 1);
+  ASSERT_EQ(refreshRequests(), 1u);
+  EXPECT_EQ(requests(VideoView::kRefreshLiveAction)[0].params["liveurl"], other);
+  EXPECT_EQ(view->getCurrentPlayUrl(), kFreshLiveUrl);
+  view->back();
+  view->cansuo();
 }
 
 // A stream that keeps failing is asked for less often: 5.2 s, then twice as long each time, at

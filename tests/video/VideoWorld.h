@@ -66,8 +66,6 @@ class VideoWorld : public testing_support::StationScreenWorld {
   void SetUp() override {
     request_test::setUpRequestState();
     media::setBackend(media::BackendKind::Clock);
-    media::ClockMedia::reset();
-    media::SystemVolume::shared().reset();
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     ASSERT_TRUE(station.start(0));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
@@ -85,7 +83,6 @@ class VideoWorld : public testing_support::StationScreenWorld {
     release();
     station.stop();
     MobService::sharedInstance().setHostName(std::nullopt);
-    media::ClockMedia::reset();
   }
 
   void hold() {

@@ -409,7 +409,11 @@ double VideoView::nextRefreshDelay() const {
 
 void VideoView::scheduleRecovery(double delay, bool refresh) {
   if (stopped_) return;
+  // A failed address waits for its fresh one: a stall reported meanwhile (the item the player still
+  // holds runs dry) must not turn that into a plain retry, which would never leave the stale address.
+  if (!refresh && recoveryRefreshes_ && isRecoveryScheduled()) return;
   if (timerRestar_) timerRestar_->invalidate();
+  recoveryRefreshes_ = refresh;
   std::weak_ptr<VideoView> weak = self();
   timerRestar_ = foundation::RunLoop::main().scheduleTimer(delay, false, [weak, refresh](foundation::Timer&) {
     auto view = weak.lock();

@@ -207,6 +207,8 @@ class VideoView : public ui::View,
   double nowTime_ = 0;
   int64_t intoTime_ = 0;
   bool isFetchingNewUrl_ = false;
+  // Whether the recovery waiting on timerRestar_ asks for a fresh address (not only plays on).
+  bool recoveryRefreshes_ = false;
   int pendingRefreshes_ = 0;
   int failedRefreshes_ = 0;  // address refreshes since the last item that became ready
   std::string mURL_;
