@@ -126,9 +126,10 @@ int refuseToStart() {
 }
 
 // The end of the program, in order: the application first (its delegate saves the template store
-// and closes the local store), then the hooks come out and the application object ends its
-// services, last made first (the analytics socket's thread with its service), then what is kept on
-// disk is written, then the log and the console are flushed.
+// and closes the local store) and its screens, which may still report as they go; then the hooks
+// come out and the application object ends its services, last made first (the analytics socket's
+// thread with its service); then what is kept on disk is written, then the log and the console are
+// flushed.
 //
 // The network thread and the log's writer thread belong to the platform, which lives for the whole
 // process, so they are still parked (or finishing a late reply) when main returns. Returning would
@@ -139,6 +140,7 @@ int refuseToStart() {
 void shutDown(std::unique_ptr<foundation::ServiceHost>& services) {
   window::closeWindow();
   ui::Application::sharedApplication().terminate();
+  ui::Application::sharedApplication().closeScreens();
   // Nothing more is heard; a sound file gets its final size.
   media::AudioOutput::shared().close();
   // Usage records still queued get a short, bounded chance to reach the log server.

@@ -36,7 +36,6 @@ class StationScreen {
   }
   ~StationScreen() {
     window_.reset();
-    ui::Application::sharedApplication().reset();
     station_.stop();
   }
   StationScreen(const StationScreen&) = delete;

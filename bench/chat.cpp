@@ -6,6 +6,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -81,6 +82,8 @@ struct Chats {
   int open = 0;  // the size whose store is open
   foundation::ManualClock clock{1.7e9};
   std::unique_ptr<foundation::RunLoop> loop;
+  // The chats' services and store are their own and end before their folder goes.
+  std::unique_ptr<foundation::ServiceHost> services;
   std::shared_ptr<ui::Window> window;
 
   Chats() {
@@ -88,13 +91,13 @@ struct Chats {
     if (mkdtemp(name)) folder = name;
     foundation::paths::setHome(folder);
     loop = std::make_unique<foundation::RunLoop>(clock);
+    services = std::make_unique<foundation::ServiceHost>();
     window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
     window->makeKeyAndVisible();
   }
   ~Chats() {
     window.reset();
-    ui::Application::sharedApplication().reset();
-    store::ObjectStore::cleanUpDefaultStore();
+    services.reset();
     if (!folder.empty()) foundation::paths::removePath(folder);
   }
 

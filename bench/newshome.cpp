@@ -97,10 +97,8 @@ struct Home {
   }
   ~Home() {
     window.reset();
-    ui::Application::sharedApplication().reset();
     station.stop();
     services.reset();
-    store::ObjectStore::cleanUpDefaultStore();
     if (!folder.empty()) foundation::paths::removePath(folder);
   }
 

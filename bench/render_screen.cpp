@@ -1,3 +1,4 @@
+#include "platform/foundation/ServiceHost.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/Application.h"
@@ -58,11 +59,12 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text,
 // title with a coloured range, two-line detail, a rounded badge button, separator; every third row
 // faded), and a tab bar of five buttons: about 70 views.
 struct BenchScreen {
+  // Each screen is drawn in an application of its own, which ends after its window.
+  foundation::ServiceHost services;
   ui::WindowRef window;
   std::shared_ptr<ui::NavigationController> navigation;
 
   BenchScreen() {
-    ui::Application::sharedApplication().reset();
     auto images = thumbnails();
     auto screen = std::make_shared<ui::ViewController>();
     screen->setTitle("广播电视台 Radio & TV");

@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -66,17 +68,20 @@ void BM_LaunchToAdvertRequest(benchmark::State& state) {
       (std::filesystem::temp_directory_path() / (std::string("tvapp-bench-") + std::to_string(getpid()))).string();
   foundation::paths::setHome(home);
   foundation::UserDefaults::reloadStandard();
-  ConfigService::sharedInstance().setValue("kConfigHost", servers.station.hostUrl("config"));
-  ConfigService::sharedInstance().setValue("kIsShowWelComePage", false);
-  net::Reachability::shared().setStatus(net::Reachability::ReachableViaWiFi);
   auto& loop = foundation::RunLoop::main();
-  auto& app = ui::Application::sharedApplication();
+  // Each launch is in an application object of its own, as each start of the program is.
+  std::unique_ptr<foundation::ServiceHost> application;
   for (auto _ : state) {
     state.PauseTiming();
     servers.station.clearRequestLog();
-    app.reset();
+    application.reset();
     loop.drain();
+    application = std::make_unique<foundation::ServiceHost>();
+    ConfigService::sharedInstance().setValue("kConfigHost", servers.station.hostUrl("config"));
+    ConfigService::sharedInstance().setValue("kIsShowWelComePage", false);
+    net::Reachability::shared().setStatus(net::Reachability::ReachableViaWiFi);
     state.ResumeTiming();
+    auto& app = ui::Application::sharedApplication();
     app.setDelegate(std::make_shared<AppDelegate>());
     app.launch(nullptr);
     if (!loop.runUntil([&] { return advertRequested(servers.station); }, 10)) {
@@ -87,7 +92,7 @@ void BM_LaunchToAdvertRequest(benchmark::State& state) {
   // Let the last advert reply land, then read what this process holds.
   loop.runUntil([] { return false; }, 0.2);
   state.counters["rss_MiB"] = residentMiB("self");
-  app.reset();
+  application.reset();
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
 }

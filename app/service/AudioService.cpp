@@ -28,7 +28,9 @@ AudioService& AudioService::sharedInstance() {
 
 AudioService::~AudioService() {
   quitPlayer();
-  dismissAudioTopGlobalView();
+  // Only at the application's end, after its screens have gone: the strip goes without its
+  // dismissal, which would animate and report into an application that is ending.
+  topView_.reset();
   cancelSetAutoClose();
 }
 

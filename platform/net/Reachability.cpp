@@ -126,12 +126,4 @@ bool Reachability::setStatus(int status) {
   return true;
 }
 
-void Reachability::reset() {
-  stopMonitoring();
-  callback_ = nullptr;
-  manual_ = false;
-  status_ = Unknown;
-  hostsAreLocal_ = false;
-}
-
 }  // namespace net

@@ -17,7 +17,7 @@ namespace net {
 // on the main run loop. The state comes from a source: by default the machine's interfaces (Wi-Fi
 // while an interface that reaches the hosts in use is up, "not reachable" otherwise, polled while
 // monitoring, since Linux cannot tell mobile data from Wi-Fi); once a test or the shell sets the
-// state, that state holds until reset().
+// state, that state holds for the application object's life.
 //
 // The hosts in use decide which interfaces count: when every one of them is on this machine (a
 // local station on 127.0.0.1), loopback reaches them and a machine without any other network is
@@ -48,8 +48,6 @@ class Reachability {
   // The other side (tests, the shell): the network is now in `status`. Reported when monitoring
   // and different from the state before. A value outside -1…2 is refused (logged).
   bool setStatus(int status);
-  // Back to the interface source, not monitoring, no callback, no hosts in use.
-  void reset();
 
   // The hosts (or addresses: "http://127.0.0.1:18080/config/") the application talks to.
   void setHostsInUse(const std::vector<std::string>& hosts);

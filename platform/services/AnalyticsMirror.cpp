@@ -57,12 +57,4 @@ size_t AnalyticsMirror::eventCountForTesting() const {
   return eventCount_;
 }
 
-void AnalyticsMirror::reset() {
-  std::lock_guard lock(mutex_);
-  appKeys_.clear();
-  strategies_.clear();
-  events_.clear();
-  eventCount_ = 0;
-}
-
 }  // namespace services

@@ -38,8 +38,6 @@ class AnalyticsMirror {
   std::vector<int> reportStrategiesForTesting() const;
   std::vector<Event> events() const;
   size_t eventCountForTesting() const;
-  // Forgets everything (tests).
-  void reset();
 
  private:
   mutable std::mutex mutex_;

@@ -43,6 +43,4 @@ bool ShareClient::deliverResult(State state, const std::string& error) {
   return true;
 }
 
-void ShareClient::reset() { *this = ShareClient(); }
-
 }  // namespace services

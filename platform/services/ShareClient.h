@@ -51,8 +51,6 @@ class ShareClient {
   // The other side: the oldest pending share reaches `state`, reported at a later turn of the main
   // run loop. Begin leaves it pending; success, failure and cancel end it. False when none waits.
   bool deliverResult(State state, const std::string& error = {});
-  // Forgets everything (tests).
-  void reset();
 
  private:
   ShareClient() = default;

@@ -69,12 +69,6 @@ std::shared_ptr<AlertView> AlertView::frontAlert() {
   return list.empty() ? nullptr : list.back();
 }
 
-void AlertView::resetAll() {
-  auto& list = Application::sharedApplication().alerts_;
-  for (auto& a : list) a->visible_ = false;
-  list.clear();
-}
-
 ActionSheet::ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate> delegate,
                          std::optional<std::string> cancelButtonTitle,
                          std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
@@ -114,12 +108,6 @@ std::string ActionSheet::dumpDetails() const { return " buttons=" + quoteList(bu
 
 std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() {
   return Application::sharedApplication().sheets_;
-}
-
-void ActionSheet::resetAll() {
-  auto& list = Application::sharedApplication().sheets_;
-  for (auto& s : list) s->visible_ = false;
-  list.clear();
 }
 
 }  // namespace ui

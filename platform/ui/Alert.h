@@ -62,8 +62,6 @@ class AlertView : public View {
   // Alerts on screen, front-most last.
   static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
   static std::shared_ptr<AlertView> frontAlert();
-  // Takes every alert down without telling anyone (tests).
-  static void resetAll();
 
  private:
   friend class Application;
@@ -102,7 +100,6 @@ class ActionSheet : public View {
   std::string dumpDetails() const override;
 
   static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
-  static void resetAll();
 
  private:
   friend class Application;

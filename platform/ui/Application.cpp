@@ -16,7 +16,9 @@ Application& Application::sharedApplication() {
 
 Application* Application::existingApplication() { return foundation::ServiceHost::current().existing<Application>(); }
 
-Application::~Application() {
+Application::~Application() { closeScreens(); }
+
+void Application::closeScreens() {
   // The screens go while everything they may tell on their way out (this object among them) is
   // still whole: a window that goes leaves the list of windows, a view that goes the first responder.
   firstResponder_ = nullptr;
@@ -165,20 +167,6 @@ void Application::sendMotion(EventSubtype subtype) {
   auto keep = key;
   start->motionBegan(subtype, event);
   start->motionEnded(subtype, event);
-}
-
-void Application::reset() {
-  if (auto* first = Responder::currentFirstResponder()) first->resignFirstResponder();
-  delegate_.reset();
-  windows_.clear();
-  key_.reset();
-  touchWindow_.reset();
-  opened_.clear();
-  schemes_.clear();
-  badge_ = 0;
-  statusBarStyle_ = StatusBarStyle::Default;
-  statusBarHidden_ = idleTimerDisabled_ = remoteControl_ = false;
-  state_ = ApplicationState::Inactive;
 }
 
 }  // namespace ui

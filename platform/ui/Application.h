@@ -94,13 +94,15 @@ class Application : public Responder {
   void enterForeground();
   void receiveRemoteNotification(const Json& userInfo);
   void terminate();
+  // The screens go: the delegate with its windows, the alerts and the sheets. The composition root
+  // calls it before the application object ends the services, so that a screen that reports or
+  // saves on its way out still finds them; the destructor does it for an application that ends
+  // without.
+  void closeScreens();
 
   // A motion event: to the first responder when it is in the key window, else to the key window;
   // it travels up the responder chain from there.
   void sendMotion(EventSubtype subtype);
-
-  // Tests start from a clean application: no delegate, no windows, nothing recorded.
-  void reset();
 
   // Windows register when shown.
   void windowShown(const WindowRef& window);

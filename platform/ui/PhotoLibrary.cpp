@@ -58,12 +58,6 @@ void PhotoLibrary::startWriter(std::function<void()> write) {
   for (auto& writer : ended) writer.thread.join();
 }
 
-void PhotoLibrary::reset() {
-  std::lock_guard lock(mutex_);
-  saved_.clear();
-  authorized_ = true;
-}
-
 std::vector<std::string> PhotoLibrary::savedPhotosForTesting() const {
   std::lock_guard lock(mutex_);
   return saved_;

@@ -38,7 +38,6 @@ class PhotoLibrary {
   // The files saved so far (a copy: writes go on while it is read).
   std::vector<std::string> savedPhotosForTesting() const;
   void setAuthorizedForTesting(bool authorized) { authorized_ = authorized; }
-  void reset();
 
  private:
   // Reserves the next file name of the album; fails when access to the album is refused.

@@ -37,14 +37,6 @@ void ProgressHUD::dismiss() {
   status_.clear();
 }
 
-void ProgressHUD::reset() {
-  dismiss();
-  style_ = StyleLight;
-  background_ = Color::white();
-  foreground_ = Color::black();
-  history_.clear();
-}
-
 std::string ProgressHUD::describe() const {
   const char* kind = display_ == Display::Spinner   ? "spinner"
                      : display_ == Display::Error   ? "error"

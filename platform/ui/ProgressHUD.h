@@ -42,8 +42,6 @@ class ProgressHUD {
   const Color& foregroundColor() const { return foreground_; }
   void setForegroundColor(const Color& c) { foreground_ = c; }
   const std::vector<Record>& history() const { return history_; }
-  // Hidden, default style and colours, empty history (tests).
-  void reset();
   // "HUD spinner \"加载中\"" or empty when hidden.
   std::string describe() const;
 

@@ -43,7 +43,6 @@ class StationTest : public ::testing::Test {
   void TearDown() override {
     station.stop();
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
   }
 
   std::string userHost() const { return station.hostUrl("user") + "v2/api/"; }

@@ -75,10 +75,7 @@ class FavouriteToggleTest : public FavouritesTest {
     item->catid = "12";
     item->ifinfavorite = "0";
   }
-  void TearDown() override {
-    MobService::sharedInstance().setHostName(std::nullopt);
-    FavouritesTest::TearDown();
-  }
+  void TearDown() override { FavouritesTest::TearDown(); }
   // One toggle of the item, to its one answer; and the request it put on the wire.
   FavouriteService::Outcome toggle(station::Request* sent = nullptr) {
     station.clearRequestLog();

@@ -5,10 +5,14 @@
 #include "view/common/JumpDispatcher.h"
 #include "view/common/SideMenuAccess.h"
 
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/services/AnalyticsMirror.h"
 #include "platform/store/ObjectStore.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,26 @@ TEST(ApplicationObject, EachOneIsWiredAfresh) {
     }
     EXPECT_TRUE(c.wired()) << c.what;
   }
+}
+
+// A screen that reports on its way out (a player page counts its viewing as it goes) still finds
+// the services it reports to when its application ends: the screens go before the services, even
+// those made after the screens.
+TEST(ApplicationObject, ItsScreensGoBeforeItsServices) {
+  struct Reporting : ui::ApplicationDelegate {
+    services::AnalyticsMirror* mirror = nullptr;
+    std::shared_ptr<bool> reachedIt = std::make_shared<bool>(false);
+    ~Reporting() override { *reachedIt = &services::AnalyticsMirror::shared() == mirror; }
+  };
+  auto delegate = std::make_shared<Reporting>();
+  ui::Application::sharedApplication().setDelegate(delegate);
+  delegate->mirror = &services::AnalyticsMirror::shared();
+  auto reachedIt = delegate->reachedIt;
+  delegate.reset();
+  foundation::log::ScopedCapture log;
+  testing_support::restartTestApplication({}, testing_support::Screens::Closed);
+  EXPECT_TRUE(*reachedIt);
+  EXPECT_FALSE(log.contains("made while its application object ended")) << log.joined();
 }
 
 }  // namespace

@@ -57,11 +57,8 @@ class ArticleWorld : public ::testing::Test {
     std::filesystem::remove_all(NetService::getFilePath(""));
   }
   void TearDown() override {
-    ui::WebView::setPageFetch({});
     station_->stop();
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
-    MobService::sharedInstance().setHostName(std::nullopt);
     foundation::UserDefaults::standard().removeObjectForKey("NetStatusKey");
     foundation::UserDefaults::standard().removeObjectForKey("isNotCanWWANLoadImage");
   }

@@ -63,9 +63,6 @@ class ChatTest : public ::testing::Test {
   void TearDown() override {
     station.stop();
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
-    FunService::sharedInstance().setHostName(std::nullopt);
-    store::ObjectStore::cleanUpDefaultStore();
   }
 
   void loginAsSample() {

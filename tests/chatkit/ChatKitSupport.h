@@ -94,14 +94,6 @@ class TestChatController : public KqMessagesViewController,
 // A UI world whose device screen a test may change; the default device comes back afterwards.
 class ChatKitWorld : public UiWorld {
  protected:
-  void SetUp() override {
-    ui::AlertView::resetAll();
-    UiWorld::SetUp();
-  }
-  void TearDown() override {
-    UiWorld::TearDown();
-    ui::AlertView::resetAll();
-  }
   void useScreen(double width, double height) {
     device::Device::current().setScreenForTesting({width, height, 2});
     window = std::make_shared<ui::Window>(ui::Screen::mainBounds());

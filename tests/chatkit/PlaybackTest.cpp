@@ -130,7 +130,7 @@ TEST_F(PlaybackTest, TheDecoderJudgesTheFileAndItsReasonIsLogged) {
     SCOPED_TRACE(c.name);
     foundation::log::ScopedCapture log;
     collector->tags.clear();
-    ui::ProgressHUD::shared().reset();
+    ui::ProgressHUD::shared().dismiss();
     foundation::UserDefaults::standard().setBool("isCanShowOtherWindow", true);
     std::string path = audioFile(c.name, c.bytes, 1.0);
     if (c.decoderRefusal) {

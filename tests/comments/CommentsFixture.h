@@ -45,9 +45,6 @@ class CommentsWorld : public testing_support::StationScreenWorld {
   void TearDown() override {
     station.stop();
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
-    MobService::sharedInstance().setHostName(std::nullopt);
-    LiveImageService::sharedInstance().setHostName(std::nullopt);
   }
 
   std::vector<const NetService*> settledServices() const override {

@@ -50,9 +50,7 @@ class CountyWorld : public ::testing::Test {
     settle();
     station.stop();
     sb.loop.runUntil([] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10);
-    MobService::sharedInstance().setHostName(std::nullopt);
     ConfigService::sharedInstance().setValue("kConfigHost", oldConfigHost ? Json(*oldConfigHost) : Json());
-    ConfigService::sharedInstance().setSite(std::nullopt);
   }
 
   // The side menu's "site" entry of the edition, as the station hands it out.

@@ -27,10 +27,7 @@ class StationLiveTest : public ::testing::Test {
     ASSERT_TRUE(station.start(0));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
   }
-  void TearDown() override {
-    station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
-  }
+  void TearDown() override { station.stop(); }
 
   ResponseModel post(const Json& params, const char* action) {
     auto a = std::make_shared<request_test::Answers>();

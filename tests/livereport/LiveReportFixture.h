@@ -67,9 +67,6 @@ class LiveReportWorld : public testing_support::StationScreenWorld {
     sb.loop.drain();
     station.stop();
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
-    MobService::sharedInstance().setHostName(std::nullopt);
-    LiveImageService::sharedInstance().setHostName(std::nullopt);
   }
 
   void syncStationClock() { station.setNowTime(static_cast<int64_t>(sb.clock.now())); }

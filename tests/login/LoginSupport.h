@@ -56,8 +56,6 @@ class AccountScreens : public ::testing::Test {
     settle();
     station.stop();
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
-    ShotService::sharedInstance().setHostName(std::nullopt);
   }
 
   template <class T>

@@ -36,7 +36,6 @@ TEST(AudioSessionTest, RecordsTheLastSettingAndReportsArrangedFailures) {
 
 TEST(AudioSessionTest, RemoteControlEventsReachTheFirstResponderWhileReceiving) {
   auto& app = ui::Application::sharedApplication();
-  app.reset();
   auto receiver = std::make_shared<Receiver>();
   auto child = std::make_shared<ui::View>();
   receiver->addSubview(child);
@@ -49,7 +48,6 @@ TEST(AudioSessionTest, RemoteControlEventsReachTheFirstResponderWhileReceiving) 
   receiver->resignFirstResponder();
   EXPECT_FALSE(media::sendRemoteControlEvent(media::kRemoteControlPlay));
   app.endReceivingRemoteControlEvents();
-  app.reset();
 }
 
 TEST(AudioSessionTest, NowPlayingAndOneSystemVolume) {

@@ -39,10 +39,7 @@ class MediaCentreWorld : public testing_support::StationScreenWorld {
     });
     sb.setHudAllowed(true);
   }
-  void TearDown() override {
-    station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
-  }
+  void TearDown() override { station.stop(); }
 
   // The live reply: `tv` television channels and `fm` radio stations; the first channel has a
   // programme on air now.

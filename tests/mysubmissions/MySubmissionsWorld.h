@@ -29,7 +29,6 @@ class MySubmissionsWorld : public points_test::PointsWorld {
     nav.reset();
     list.reset();
     sb.loop.drain();
-    ShotService::sharedInstance().setHostName(std::nullopt);
     points_test::PointsWorld::TearDown();
   }
 

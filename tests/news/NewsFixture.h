@@ -40,12 +40,7 @@ class NewsWorld : public testing_support::StationScreenWorld {
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     sb.setHudAllowed(true);
   }
-  void TearDown() override {
-    station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
-    MenuService::sharedInstance().setRss(nullptr);
-    store::ObjectStore::cleanUpDefaultStore();
-  }
+  void TearDown() override { station.stop(); }
 
   static constexpr const char* kStoreFile = "news-test.sqlite";
 };

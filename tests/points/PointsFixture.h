@@ -60,9 +60,6 @@ class PointsWorld : public testing_support::StationScreenWorld {
     sb.loop.drain();
     station.stop();
     UserService::sharedInstance().removeUserInfo();
-    FunService::sharedInstance().setHostName(std::nullopt);
-    MobService::sharedInstance().setHostName(std::nullopt);
-    UserService::sharedInstance().setHostName(std::nullopt);
   }
 
   // Signs in as the station's sample user (balance 1280, one default address).

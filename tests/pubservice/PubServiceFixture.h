@@ -41,7 +41,6 @@ class PubServiceWorld : public testing_support::StationScreenWorld {
     sb.loop.runUntil([] { return MobService::sharedInstance().requestsInFlight() == 0; }, 10);
     sb.loop.drain();
     station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
     ConfigService::sharedInstance().setValue("kMakerHost", makerHost_ ? Json(*makerHost_) : Json());
   }
 

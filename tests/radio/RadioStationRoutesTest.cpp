@@ -30,11 +30,7 @@ class RadioStationRoutesTest : public ::testing::Test {
     FunService::sharedInstance().setHostName(station.hostUrl("fun"));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
   }
-  void TearDown() override {
-    station.stop();
-    FunService::sharedInstance().setHostName(std::nullopt);
-    MobService::sharedInstance().setHostName(std::nullopt);
-  }
+  void TearDown() override { station.stop(); }
   ResponseModel post(NetService& service, const Json& params, const char* action) {
     auto a = std::make_shared<request_test::Answers>();
     service.requestWithInfo(params, action, "POST", request_test::recordResponse(a, loop),

@@ -103,8 +103,6 @@ class RadioWorld : public testing_support::StationScreenWorld {
         },
         10);
     station.stop();
-    FunService::sharedInstance().setHostName(std::nullopt);
-    MobService::sharedInstance().setHostName(std::nullopt);
   }
 
   static void describeLive(const std::string& url) {

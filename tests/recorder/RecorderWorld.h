@@ -42,7 +42,6 @@ class RecorderWorld : public ::testing::Test {
     codec = tvapp_media_video_codec();
     previousHome = foundation::paths::home();
     foundation::paths::setHome(home.path());
-    ui::PhotoLibrary::shared().reset();
     below = std::make_shared<BaseViewController>("");
     nav = std::make_shared<PzNavigationController>(below);
     sb.window->setRootViewController(nav);
@@ -54,7 +53,6 @@ class RecorderWorld : public ::testing::Test {
     nav.reset();
     recorder.reset();
     sb.loop.drain();
-    ui::PhotoLibrary::shared().reset();
     foundation::paths::setHome(previousHome);
   }
 

@@ -268,10 +268,7 @@ TEST_F(WireTest, WithoutAnInstalledSessionARequestGoesOutSignedOutAndQuietly) {
   // Whatever happens below, the next test finds the program's session and no handler of this one.
   struct Restore {
     std::shared_ptr<RequestSession> session;
-    ~Restore() {
-      NetService::setSession(session);
-      SingleUserService::sharedInstance().setHandler(nullptr);
-    }
+    ~Restore() { NetService::setSession(session); }
   } restore{installed};
   NetService::setSession(nullptr);
   std::mutex mutex;

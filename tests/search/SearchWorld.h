@@ -42,7 +42,6 @@ class SearchWorld : public testing_support::StationScreenWorld {
   }
   void TearDown() override {
     station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
     foundation::UserDefaults::standard().removeObjectForKey(SearchHistoryView::kHistoryKey);
   }
 

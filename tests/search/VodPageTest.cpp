@@ -33,7 +33,6 @@ class VodPageTest : public VideoWorld {
   }
   void TearDown() override {
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
     VideoWorld::TearDown();
   }
   // The page of an item, pushed over a first page, its item fetched.

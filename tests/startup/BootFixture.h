@@ -55,16 +55,6 @@ namespace boot_test {
 
 inline const std::string kVersion = "3.2.0";  // VelMora's CFBundleShortVersionString
 
-// The screens, what is drawn over them and the picture fetcher still outlive the application
-// object: a new process starts without them. (They go once the application object owns them.)
-inline void closeScreensOfTheLastProcess() {
-  ui::Application::sharedApplication().reset();
-  ui::AlertView::resetAll();
-  ui::ActionSheet::resetAll();
-  ui::ProgressHUD::shared().reset();
-  ui::setImageFetcher({});
-}
-
 // What a fresh installation has on disk for the launch: none of the start-up's stored defaults. What a
 // process registers as defaults ends with it. (The local store closed with the application object, so
 // its file is read again when next opened.)
@@ -89,8 +79,7 @@ inline void setUpDevice() {
 // start-up's files are back to those of a new installation. The device has a known vendor
 // identifier and nobody is signed in.
 inline void startNewInstallation() {
-  closeScreensOfTheLastProcess();
-  testing_support::restartTestApplication(&freshInstallationOnDisk);
+  testing_support::restartTestApplication(&freshInstallationOnDisk, testing_support::Screens::Closed);
   setUpDevice();
   device::Device::current().setVendorIdentifierForTesting("8F1C2D3E-0000-4000-8000-00000000ABCD");
   UserService::sharedInstance().removeUserInfo();
@@ -137,7 +126,8 @@ class BootTest : public ::testing::Test {
     foundation::UserDefaults::standard().setBool(kVersion, true);
   }
   void TearDown() override {
-    ui::Application::sharedApplication().reset();
+    // The process ends here, while its loop still turns: its screens and services go now.
+    testing_support::endTestApplication();
     delegate.reset();
     // Replies still on their way (the version check that the dismissal started, among others) land
     // on this loop before it goes: one left in flight would answer into the next test's loop, or
@@ -146,7 +136,6 @@ class BootTest : public ::testing::Test {
     loop.drain();
     station_->stop();
     sink.stop();
-    closeScreensOfTheLastProcess();
   }
 
   // The station's own configuration, as the configuration host hands it out.
@@ -179,8 +168,7 @@ class BootTest : public ::testing::Test {
   // The next start of this installation, in a new process: `meanwhile` changes what it finds on disk.
   void startNewProcess(const std::function<void()>& meanwhile = {}) {
     delegate.reset();
-    closeScreensOfTheLastProcess();
-    testing_support::restartTestApplication(meanwhile);
+    testing_support::restartTestApplication(meanwhile, testing_support::Screens::Closed);
     setUpDevice();
     pointAtStation();
   }

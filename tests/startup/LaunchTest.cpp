@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/store/Keychain.h"
+#include "support/AlertTaps.h"
 
 #include <filesystem>
 
@@ -99,12 +100,11 @@ TEST_F(LaunchTest, WelcomePagesDecideByEditionAndVersion) {
   loop.drain();
   EXPECT_EQ(alertsShowing(PushHandleService::kUnsupportedText), 0);
 
-  ui::Application::sharedApplication().reset();
+  startNewProcess();
   launch();
   EXPECT_TRUE(startView());  // the same version again: straight on
 
-  ui::Application::sharedApplication().reset();
-  foundation::UserDefaults::standard().removeObjectForKey(kVersion);
+  startNewProcess([] { foundation::UserDefaults::standard().removeObjectForKey(kVersion); });
   ConfigService::sharedInstance().setValue("kIsShowWelComePage", false);
   launch();
   EXPECT_TRUE(startView());  // an edition without pages never shows them
@@ -252,7 +252,7 @@ TEST_F(LaunchTest, NotificationsAreRoutedOnlyFromTheBackground) {
   delegate->applicationDidReceiveLocalNotification(second);
   // The same sentence said again while it is up is not stacked over itself.
   EXPECT_EQ(notices(), 1);
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   delegate->applicationDidReceiveLocalNotification(second);
   EXPECT_EQ(notices(), 1);
   EXPECT_EQ(services::PushClient::shared().receivedNotificationsForTesting().size(), 3u);

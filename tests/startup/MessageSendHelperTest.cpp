@@ -2,6 +2,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ViewController.h"
+#include "support/AlertTaps.h"
 #include "support/UiSandbox.h"
 #include "view/common/MessageSendHelper.h"
 
@@ -85,7 +86,7 @@ TEST_F(MessageSendHelperTest, TheCountingDayRestartsOnlyAfterAWholeDay) {
 
 TEST_F(MessageSendHelperTest, WarnsAtMakingWhenTheLimitIsReached) {
   for (int64_t stored : {39, 40, 55}) {
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     store(kDayStart, stored);
     MessageSendHelper::create();
     EXPECT_EQ(warned(), stored >= 40) << stored;
@@ -121,7 +122,7 @@ TEST_F(MessageSendHelperTest, SentAndFailedCountTheRecipientsCancelledChangesNot
                                             {Result::Sent, 10, 13, false},
                                             {Result::Sent, 37, 40, true}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.result)) + " from " + std::to_string(c.before));
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     store(kDayStart, c.before);
     auto helper = helperFor({"13800000001", "13800000002", "13800000003"});
     helper->sendOnSender(screen.get());

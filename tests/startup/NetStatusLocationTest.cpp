@@ -5,6 +5,7 @@
 
 #include "MobileAnalysis.pb.h"
 #include "OstrelCommon.pb.h"
+#include "support/AlertTaps.h"
 
 namespace boot_test {
 namespace {
@@ -12,9 +13,6 @@ namespace {
 class NetStatusLocationTest : public ::testing::Test {
  protected:
   void SetUp() override { startNewInstallation(); }
-  void TearDown() override {
-    closeScreensOfTheLastProcess();
-  }
 
   std::vector<std::string> alertMessages() const {
     std::vector<std::string> out;
@@ -45,7 +43,7 @@ TEST_F(NetStatusLocationTest, EveryReportIsStoredAndPostedAndTheDropsAreTold) {
   };
   for (auto c :
        std::initializer_list<Case>{{1, "当前网络为移动数据网络"}, {0, "网络中断，请检查网络"}, {-1, ""}, {2, ""}}) {
-    ui::AlertView::resetAll();
+    testing_support::closeAlerts();
     reachability.setStatus(c.status);
     loop.drain();
     EXPECT_EQ(defaults.integerForKey("NetStatusKey"), c.status);
@@ -64,7 +62,7 @@ TEST_F(NetStatusLocationTest, EveryReportIsStoredAndPostedAndTheDropsAreTold) {
   // A second start on mobile data reports it again, with its notice.
   reachability.setStatus(1);
   loop.drain();
-  ui::AlertView::resetAll();
+  testing_support::closeAlerts();
   NetStatusMonitor::sharedInstance().startMonitoring();
   loop.drain();
   EXPECT_EQ(posts.count(NetStatusMonitor::kNetStatusChangeNotification), 7);

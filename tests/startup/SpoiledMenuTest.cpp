@@ -75,7 +75,6 @@ TEST_F(SpoiledMenuTest, OutOfRangeNumbersNeverLeaveABlankMainScreen) {
       }
       // What the shell asked for is answered while this station still serves it.
       EXPECT_TRUE(waitFor([] { return net::HttpClient::shared().pendingRequests() == 0; }));
-      ui::Application::sharedApplication().reset();
     }
   }
 }

@@ -90,7 +90,6 @@ TEST_F(StartupRecoveryTest, MenuTreeWithoutAPageIsAFailedStep) {
     loop.advance(3);
     EXPECT_FALSE(startView());
     EXPECT_EQ(posts.count(kShowRssMenuNotification), 1);
-    ui::Application::sharedApplication().reset();
   }
 }
 
@@ -137,7 +136,6 @@ TEST_F(StartupRecoveryTest, ConfigurationWithUnusableHostsOrTimeIsAFailedStep) {
     EXPECT_FALSE(MobService::sharedInstance().HostName());
     EXPECT_EQ(defaults.integerForKey("localNowTime"), 1690000000);
     EXPECT_EQ(defaults.integerForKey("serverNowTime"), 1690000060);
-    ui::Application::sharedApplication().reset();
   }
 }
 
@@ -202,7 +200,6 @@ TEST_F(StartupRecoveryTest, FailingAdvertHostEndsStartUpWithoutAnAdvert) {
     EXPECT_TRUE(delegate->menuController());
     EXPECT_TRUE(dynamic_cast<ui::SideMenuContainerViewController*>(root()));
     EXPECT_TRUE(hudAllowed());
-    ui::Application::sharedApplication().reset();
   }
 }
 

@@ -174,7 +174,6 @@ TEST_F(StartupTest, AdvertRepliesWithoutAnAdvertDismissAfterTheirTime) {
     EXPECT_FALSE(startView());
     EXPECT_EQ(posts.count(kShowRss), 1);
     EXPECT_TRUE(hudAllowed());
-    ui::Application::sharedApplication().reset();
   }
 }
 
@@ -185,7 +184,7 @@ TEST_F(StartupTest, FirstStartIsReportedOncePerVersion) {
   ASSERT_TRUE(waitFor([&] { return startupActions(sink).size() >= 2; }));
 
   // The next start of the same version reports only the start.
-  ui::Application::sharedApplication().reset();
+  startNewProcess();
   sink.clearRecords();
   launch();
   ASSERT_TRUE(waitFor([&] { return startView() && !startView()->isRunning() && startView()->button; }));
@@ -328,7 +327,6 @@ TEST_F(StartupTest, FailedStepsStopTheSequenceWhereTheyHappen) {
     if (std::string(c.name) == "configuration missing a host") {
       EXPECT_FALSE(MobService::sharedInstance().HostName());
     }
-    ui::Application::sharedApplication().reset();
   }
 }
 
@@ -390,7 +388,8 @@ TEST_F(StartupTest, SignedInUserHasItsFtpAccountFetched) {
   launch();
   ASSERT_TRUE(waitForAdvertReply());
   EXPECT_EQ(fetched, 0);
-  ui::Application::sharedApplication().reset();
+  startNewProcess();
+  AdvertStartView::setFtpAccountFetcher([&] { ++fetched; });
 
   UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "TOKEN"}});
   ASSERT_TRUE(UserService::sharedInstance().auth());

@@ -71,11 +71,7 @@ class VersionCheckTest : public ::testing::Test {
     foundation::UserDefaults::standard().removeObjectForKey(VersionCheckService::kAppUrlKey);
     ASSERT_TRUE(station.start(0));
   }
-  void TearDown() override {
-    station.stop();
-    DataEncrypt::setEncryptkey("");
-    DataEncrypt::setFunKey("");
-  }
+  void TearDown() override { station.stop(); }
 
   std::shared_ptr<VersionCheckService> makeService() {
     auto service = VersionCheckService::create();

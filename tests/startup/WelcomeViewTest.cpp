@@ -24,7 +24,6 @@ class WelcomeViewTest : public ::testing::Test {
   void SetUp() override {
     WelcomeView::setAdvertStartOpener([this] { ++opened; });
   }
-  void TearDown() override { WelcomeView::setAdvertStartOpener({}); }
 
   // Loaded by its interface-file name and shown on the application window, as the launch does.
   std::shared_ptr<WelcomeView> showPages() {

@@ -47,7 +47,6 @@ class SubmissionWorld : public points_test::PointsWorld {
     nav.reset();
     editor.reset();
     sb.loop.drain();
-    ShotService::sharedInstance().setHostName(std::nullopt);
     for (const char* key : {"FTPUserName", "FTPUrl", "FTPExpire"})
       foundation::UserDefaults::standard().removeObjectForKey(key);
     points_test::PointsWorld::TearDown();

@@ -31,22 +31,25 @@ void startTestApplication() {
 
 void endTestApplication() {
   if (!application()) return;
+  // As the program ends: the screens first, while the services they tell on their way out stand.
+  if (auto* app = ui::Application::existingApplication()) app->closeScreens();
   ServiceListeners::uninstall();
   AppComposition::uninstallServiceHooks();
   application().reset();
 }
 
-void restartTestApplication(const std::function<void()>& meanwhile) {
+void restartTestApplication(const std::function<void()>& meanwhile, Screens screens) {
   // The case's screen stays where the test holds it: its delegate and windows go over to the new
   // application object, back to front, the key window last.
   std::shared_ptr<ui::ApplicationDelegate> delegate;
   std::vector<ui::WindowRef> windows;
   ui::WindowRef key;
-  if (auto* app = ui::Application::existingApplication()) {
-    delegate = app->delegateRef();
-    windows = app->windows();
+  auto* last = screens == Screens::Kept ? ui::Application::existingApplication() : nullptr;
+  if (last) {
+    delegate = last->delegateRef();
+    windows = last->windows();
     for (const auto& window : windows)
-      if (window.get() == app->keyWindow()) key = window;
+      if (window.get() == last->keyWindow()) key = window;
   }
   endTestApplication();
   if (meanwhile) meanwhile();

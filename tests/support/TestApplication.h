@@ -15,7 +15,9 @@ void endTestApplication();
 // A restart of the program within one case: the application object ends and a new one is made,
 // whose services read their stores again when first used. `meanwhile` runs between the two, where
 // a new process reads the platform's files again (the user defaults, the keychain).
-// The test's screen (the application's delegate and shown windows) goes over to the new one.
-void restartTestApplication(const std::function<void()>& meanwhile = {});
+// With `Screens::Kept`, the test's screen (the application's delegate and shown windows) goes over
+// to the new one; with `Screens::Closed` the new one starts without any, as a new process does.
+enum class Screens { Kept, Closed };
+void restartTestApplication(const std::function<void()>& meanwhile = {}, Screens screens = Screens::Kept);
 
 }  // namespace testing_support

@@ -50,9 +50,7 @@ class UiSandbox {
   void setHudAllowed(bool allowed) { foundation::UserDefaults::standard().setBool("isCanShowOtherWindow", allowed); }
 
  private:
-  static void clean() {
-    foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow");
-  }
+  static void clean() { foundation::UserDefaults::standard().removeObjectForKey("isCanShowOtherWindow"); }
 };
 
 }  // namespace testing_support

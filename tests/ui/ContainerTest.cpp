@@ -170,8 +170,6 @@ class WebViewTest : public UiWorld {
     window->addSubview(web);
   }
   void TearDown() override {
-    ui::WebView::setAlertHandler(nullptr);
-    ui::WebView::setConfirmHandler(nullptr);
     foundation::UserDefaults::standard().registerDefaults(Json{{"UserAgent", ""}});
     UiWorld::TearDown();
   }

@@ -35,7 +35,6 @@ using usercentre_test::UserCentreWorld;
 class ProfileAndSettings : public UserCentreWorld {
  protected:
   void TearDown() override {
-    ui::WebView::setPageFetch({});
     ConfigService::sharedInstance().setValue("kFeedbackHost", AboutController::kContentSitePlaceholder);
     UserCentreWorld::TearDown();
   }

@@ -37,7 +37,6 @@ class UserCenterScreen : public UserCentreWorld {
       if (nav) nav->popToRootViewController(false);
       sb.loop.runUntil([] { return ShotService::sharedInstance().requestsInFlight() == 0; }, 10);
       sb.loop.drain();
-      ShotService::sharedInstance().setHostName(std::nullopt);
     }
     UserCentreWorld::TearDown();
   }

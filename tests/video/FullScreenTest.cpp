@@ -37,7 +37,6 @@ class FullScreenTest : public VideoWorld {
  protected:
   void TearDown() override {
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
     VideoWorld::TearDown();
   }
 

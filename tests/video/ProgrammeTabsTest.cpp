@@ -38,7 +38,6 @@ class ProgrammeTabsTest : public VideoWorld {
  protected:
   void TearDown() override {
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
     VideoWorld::TearDown();
   }
   std::shared_ptr<MediaContentInfoController> infoTab(const std::shared_ptr<ContentModel>& item) {

@@ -24,10 +24,7 @@ class StationVideoRoutesTest : public ::testing::Test {
     ASSERT_TRUE(station.start(0));
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
   }
-  void TearDown() override {
-    station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
-  }
+  void TearDown() override { station.stop(); }
   ResponseModel post(const Json& params, const std::string& action) {
     auto a = std::make_shared<request_test::Answers>();
     MobService::sharedInstance().requestWithInfo(params, action, "POST", request_test::recordResponse(a, loop),

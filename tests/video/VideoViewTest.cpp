@@ -514,23 +514,27 @@ TEST_F(VideoViewTest, ReportsPerSource) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.event);
-    services::AnalyticsMirror::shared().reset();
+    // Only this row's report is looked at.
+    auto& mirror = services::AnalyticsMirror::shared();
+    const size_t reportedBefore = mirror.events().size();
+    const size_t sameBefore = events(c.event).size();
     auto view = makeView();
     c.play(*view);
     sb.advance(3);
     view->back();
     view->cansuo();
     auto reports = events(c.event);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].properties["pagename"], c.page);
-    EXPECT_EQ(reports[0].properties["ctx"], "VideoView");
-    Json extend = Json::parse(reports[0].properties["extendinfo"].get<std::string>());
+    ASSERT_EQ(reports.size(), sameBefore + 1);
+    const auto& report = reports.back();
+    EXPECT_EQ(report.properties["pagename"], c.page);
+    EXPECT_EQ(report.properties["ctx"], "VideoView");
+    Json extend = Json::parse(report.properties["extendinfo"].get<std::string>());
     for (const auto& [key, value] : c.extend.items()) EXPECT_EQ(extend[key], value) << key;
     EXPECT_EQ(extend["start_time"], view->intoTime());
     if (std::string(c.event) != "video_play") {
       EXPECT_GE(extend["video_length"].get<int64_t>(), 2);
     }
-    EXPECT_EQ(services::AnalyticsMirror::shared().events().size(), 1u);
+    EXPECT_EQ(mirror.events().size(), reportedBefore + 1);
   }
 }
 

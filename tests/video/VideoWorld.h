@@ -82,7 +82,6 @@ class VideoWorld : public testing_support::StationScreenWorld {
   void TearDown() override {
     release();
     station.stop();
-    MobService::sharedInstance().setHostName(std::nullopt);
   }
 
   void hold() {

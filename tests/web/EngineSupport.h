@@ -25,7 +25,6 @@ class EngineWorld : public WebWorld {
   }
   void TearDown() override {
     webengine::setEnabled(false);
-    ui::WebView::setPageFetch({});
     WebWorld::TearDown();
   }
 

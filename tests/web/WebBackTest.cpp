@@ -22,10 +22,7 @@ class WebBackTest : public WebWorld {
     ui::WebView::setPageFetch(html::pageFetch());
     shell.setPrintAfterEachCommandForTesting(false);
   }
-  void TearDown() override {
-    ui::WebView::setPageFetch({});
-    WebWorld::TearDown();
-  }
+  void TearDown() override { WebWorld::TearDown(); }
 
   // The web screen pushed over a screen of the application, on the station's news page.
   std::shared_ptr<WebController> push(const std::shared_ptr<PzNavigationController>& nav) {

@@ -30,10 +30,7 @@ class WebPageTest : public WebWorld {
     WebWorld::SetUp();
     ui::WebView::setPageFetch(html::pageFetch());
   }
-  void TearDown() override {
-    ui::WebView::setPageFetch({});
-    WebWorld::TearDown();
-  }
+  void TearDown() override { WebWorld::TearDown(); }
 };
 
 // Counts what a web view tells its delegate.

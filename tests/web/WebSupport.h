@@ -47,9 +47,6 @@ class WebWorld : public UiWorld {
   void TearDown() override {
     station.stop();
     UserService::sharedInstance().removeUserInfo();
-    UserService::sharedInstance().setHostName(std::nullopt);
-    MobService::sharedInstance().setHostName(std::nullopt);
-    BBSService::sharedInstance().setHostName(std::nullopt);
     UiWorld::TearDown();
   }
 
