@@ -13,9 +13,10 @@
 
 namespace ui {
 
-// The device's photo library, as far as the application (which holds it) writes to it: pictures and videos saved to
-// the saved-photos album. Saved items are files in <home>/Media/DCIM, in the order saved. The
-// person may have refused access (tests and the shell set it), which fails every save.
+// The device's photo library, as far as the application (which holds it) writes to it: pictures
+// and videos saved to the saved-photos album. Saved items are files in <home>/Media/DCIM, in the
+// order saved. The person may have refused access (tests and the shell set it), which fails every
+// save.
 class PhotoLibrary {
  public:
   static PhotoLibrary& shared();
