@@ -129,12 +129,17 @@ class Application : public Responder {
   friend class Responder;
   friend class AlertView;
   friend class ActionSheet;
+  // The finger the driver holds down on an action sheet is the application's touch too.
+  friend class Driver;
 
   Application() = default;
   std::shared_ptr<ApplicationDelegate> delegate_;
   std::vector<std::weak_ptr<Window>> windows_;
   std::weak_ptr<Window> key_;
   std::weak_ptr<Window> touchWindow_;
+  // Where a finger came down on an action sheet, while it stays down: a drag to the right from
+  // there is the pan-back, which takes the sheet away as a back does.
+  std::optional<Point> sheetDragFrom_;
   std::vector<std::string> opened_;
   std::set<std::string> schemes_;
   int64_t badge_ = 0;

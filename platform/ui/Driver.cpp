@@ -80,12 +80,6 @@ bool coveredByAlert() {
   }
   return false;
 }
-// Where a finger came down on an action sheet, while it stays down: a drag to the right from there
-// is the pan-back, which takes the sheet away as a back does.
-std::optional<Point>& sheetDragFrom() {
-  static std::optional<Point> from;
-  return from;
-}
 }  // namespace
 
 Window* Driver::window() const {
@@ -180,7 +174,7 @@ std::string Driver::pathOf(const View* view) {
 }
 
 bool Driver::touch(TouchPhase phase, Point p, std::optional<double> time, int tapCount) {
-  auto& sheetDrag = sheetDragFrom();
+  auto& sheetDrag = Application::sharedApplication().sheetDragFrom_;
   if (phase == TouchPhase::Began) sheetDrag.reset();
   if (phase == TouchPhase::Began && !AlertView::frontAlert() && !ActionSheet::visibleSheets().empty()) {
     // The finger is on the sheet: its buttons are tapped by their titles, and a drag may go back.
