@@ -239,6 +239,12 @@ Json* addressOf(User& user, const std::string& id) {
   return nullptr;
 }
 
+// The user has one default address: the one named.
+void makeDefault(User& user, Json& address) {
+  for (auto& ad : user.addresses) ad["default"] = 0;
+  address["default"] = 1;
+}
+
 // The account routes' state: the accounts, loaded once, and the handlers, each run under the
 // accounts' lock (runLocked) unless it says otherwise.
 struct AccountRoutes {
@@ -539,10 +545,7 @@ struct AccountRoutes {
     if (!address) return Reply::failure(kNoSuchAddress, "地址不存在");
     for (const char* key : {"name", "districtid", "address", "postcode"})
       if (r.params.contains(key)) (*address)[key] = text(r.params, key);
-    if (foundation::jsonBool(r.params, "is_default")) {
-      for (auto& ad : s.user->addresses) ad["default"] = 0;
-      (*address)["default"] = 1;
-    }
+    if (foundation::jsonBool(r.params, "is_default")) makeDefault(*s.user, *address);
     return Reply::ok(*address, "修改成功");
   }
   Reply setDefaultAddress(Accounts& a, const Request& r) {
@@ -550,8 +553,7 @@ struct AccountRoutes {
     if (s.refusal) return *s.refusal;
     Json* address = addressOf(*s.user, text(r.params, "id"));
     if (!address) return Reply::failure(kNoSuchAddress, "地址不存在");
-    for (auto& ad : s.user->addresses) ad["default"] = 0;
-    (*address)["default"] = 1;
+    makeDefault(*s.user, *address);
     return Reply::ok(*address, "设置成功");
   }
   Reply deleteAddress(Accounts& a, const Request& r) {

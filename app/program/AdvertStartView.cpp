@@ -62,9 +62,7 @@ struct InstalledFtpAccountFetcher {
 };
 
 std::function<void()>& ftpAccountFetcher() {
-  return foundation::ServiceHost::current()
-      .service<InstalledFtpAccountFetcher>([] { return std::make_unique<InstalledFtpAccountFetcher>(); })
-      .fetcher;
+  return foundation::ServiceHost::current().service<InstalledFtpAccountFetcher>().fetcher;
 }
 
 int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }

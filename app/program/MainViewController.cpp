@@ -35,9 +35,7 @@ struct InstalledDelegateAccess {
 };
 
 MainViewController::DelegateAccess& access() {
-  return foundation::ServiceHost::current()
-      .service<InstalledDelegateAccess>([] { return std::make_unique<InstalledDelegateAccess>(); })
-      .access;
+  return foundation::ServiceHost::current().service<InstalledDelegateAccess>().access;
 }
 
 // Hands the inputs to a screen: through MenuScreenInputs when it takes them that way, else

@@ -7,9 +7,7 @@
 
 namespace foundation {
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-  return ServiceHost::current().service<NotificationCenter>([] { return std::make_unique<NotificationCenter>(); });
-}
+NotificationCenter& NotificationCenter::defaultCenter() { return ServiceHost::current().service<NotificationCenter>(); }
 
 NotificationCenter::~NotificationCenter() {
   // A handler may hold the last reference to an object whose destructor removes its observations

@@ -37,6 +37,11 @@ class ServiceHost {
     add(typeid(T), made.release(), [](void* p) { delete static_cast<T*>(p); });
     return *object;
   }
+  // The same for a service made by its public default constructor.
+  template <class T>
+  T& service() {
+    return service<T>([] { return std::make_unique<T>(); });
+  }
 
   // The service of type T when it has been made, null otherwise: for a caller that must not make one.
   template <class T>

@@ -13,9 +13,7 @@ namespace media {
 
 // The session, the now-playing centre and the volume are the application's own, as the phone
 // keeps them per application: its application object makes them.
-AudioSession& AudioSession::sharedInstance() {
-  return foundation::ServiceHost::current().service<AudioSession>([] { return std::make_unique<AudioSession>(); });
-}
+AudioSession& AudioSession::sharedInstance() { return foundation::ServiceHost::current().service<AudioSession>(); }
 
 bool AudioSession::fail(std::shared_ptr<const Error>* error) const {
   if (!failure_) return false;
@@ -59,13 +57,10 @@ bool sendRemoteControlEvent(int subtype) {
 }
 
 NowPlayingInfoCenter& NowPlayingInfoCenter::defaultCenter() {
-  return foundation::ServiceHost::current().service<NowPlayingInfoCenter>(
-      [] { return std::make_unique<NowPlayingInfoCenter>(); });
+  return foundation::ServiceHost::current().service<NowPlayingInfoCenter>();
 }
 
-SystemVolume& SystemVolume::shared() {
-  return foundation::ServiceHost::current().service<SystemVolume>([] { return std::make_unique<SystemVolume>(); });
-}
+SystemVolume& SystemVolume::shared() { return foundation::ServiceHost::current().service<SystemVolume>(); }
 
 void SystemVolume::setValue(double value) {
   if (!std::isfinite(value)) return;

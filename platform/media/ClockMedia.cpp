@@ -19,9 +19,7 @@ struct Descriptions {
   std::mutex mutex;
   std::map<std::string, ClockMediaDescription> byUrl;
 };
-Descriptions& descriptions() {
-  return foundation::ServiceHost::current().service<Descriptions>([] { return std::make_unique<Descriptions>(); });
-}
+Descriptions& descriptions() { return foundation::ServiceHost::current().service<Descriptions>(); }
 
 bool hasOpenableScheme(const std::string& url) {
   auto starts = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };

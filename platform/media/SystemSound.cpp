@@ -7,9 +7,7 @@
 namespace media {
 
 // Each application registers its own sounds: its application object makes the service.
-SystemSound& SystemSound::shared() {
-  return foundation::ServiceHost::current().service<SystemSound>([] { return std::make_unique<SystemSound>(); });
-}
+SystemSound& SystemSound::shared() { return foundation::ServiceHost::current().service<SystemSound>(); }
 
 SystemSoundID SystemSound::createSystemSoundID(const std::string& path) {
   if (path.empty()) return 0;

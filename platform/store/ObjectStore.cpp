@@ -374,11 +374,7 @@ std::string ObjectStore::storeFileName(const std::string& webUserAgent) {
   return webUserAgent.substr(0, webUserAgent.find('_')) + ".sqlite";
 }
 
-ObjectStore& ObjectStore::defaultStore() {
-  return foundation::ServiceHost::current()
-      .service<DefaultStore>([] { return std::make_unique<DefaultStore>(); })
-      .store;
-}
+ObjectStore& ObjectStore::defaultStore() { return foundation::ServiceHost::current().service<DefaultStore>().store; }
 
 Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
                                             const std::vector<EntityDescription>& entities) {

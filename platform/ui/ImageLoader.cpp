@@ -6,9 +6,7 @@
 
 namespace ui {
 
-ImageLoader& ImageLoader::shared() {
-  return foundation::ServiceHost::current().service<ImageLoader>([] { return std::make_unique<ImageLoader>(); });
-}
+ImageLoader& ImageLoader::shared() { return foundation::ServiceHost::current().service<ImageLoader>(); }
 
 int64_t ImageLoader::cachedBytes() const {
   int64_t total = 0;

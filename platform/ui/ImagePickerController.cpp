@@ -13,9 +13,7 @@ struct UnavailableSources {
   std::map<ImagePickerController::SourceType, bool> sources;
 };
 std::map<ImagePickerController::SourceType, bool>& unavailable() {
-  return foundation::ServiceHost::current()
-      .service<UnavailableSources>([] { return std::make_unique<UnavailableSources>(); })
-      .sources;
+  return foundation::ServiceHost::current().service<UnavailableSources>().sources;
 }
 }  // namespace
 

@@ -14,10 +14,7 @@ namespace {
 struct InstalledFetcher {
   ImageFetcher fetcher;
 };
-InstalledFetcher& installed() {
-  return foundation::ServiceHost::current().service<InstalledFetcher>(
-      [] { return std::make_unique<InstalledFetcher>(); });
-}
+InstalledFetcher& installed() { return foundation::ServiceHost::current().service<InstalledFetcher>(); }
 }  // namespace
 
 void setImageFetcher(ImageFetcher fetcher) { installed().fetcher = std::move(fetcher); }

@@ -19,9 +19,7 @@ double accessoryHeightOf(View* input) {
 }
 }  // namespace
 
-Keyboard& Keyboard::shared() {
-  return foundation::ServiceHost::current().service<Keyboard>([] { return std::make_unique<Keyboard>(); });
-}
+Keyboard& Keyboard::shared() { return foundation::ServiceHost::current().service<Keyboard>(); }
 
 Rect Keyboard::frame() const {
   Rect screen = Screen::mainBounds();

@@ -23,9 +23,7 @@ std::string albumAssetURL(const std::string& file, const char* extension) {
 
 }  // namespace
 
-PhotoLibrary& PhotoLibrary::shared() {
-  return foundation::ServiceHost::current().service<PhotoLibrary>([] { return std::make_unique<PhotoLibrary>(); });
-}
+PhotoLibrary& PhotoLibrary::shared() { return foundation::ServiceHost::current().service<PhotoLibrary>(); }
 
 PhotoLibrary::~PhotoLibrary() {
   std::vector<Writer> writers;

@@ -8,9 +8,7 @@
 
 namespace ui {
 
-ProgressHUD& ProgressHUD::shared() {
-  return foundation::ServiceHost::current().service<ProgressHUD>([] { return std::make_unique<ProgressHUD>(); });
-}
+ProgressHUD& ProgressHUD::shared() { return foundation::ServiceHost::current().service<ProgressHUD>(); }
 
 void ProgressHUD::showDisplay(Display display, std::string status) {
   display_ = display;

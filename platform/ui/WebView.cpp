@@ -28,9 +28,7 @@ struct WebViewHost {
   std::shared_ptr<size_t> pagesInProgress = std::make_shared<size_t>(0);
 };
 
-WebViewHost& host() {
-  return foundation::ServiceHost::current().service<WebViewHost>([] { return std::make_unique<WebViewHost>(); });
-}
+WebViewHost& host() { return foundation::ServiceHost::current().service<WebViewHost>(); }
 
 // The page's layout: a phone page's body margin, the gap between blocks and the fonts of text and
 // headings.

@@ -18,9 +18,7 @@ struct SigningKeys {
   std::string funKey;
 };
 
-SigningKeys& keys() {
-  return foundation::ServiceHost::current().service<SigningKeys>([] { return std::make_unique<SigningKeys>(); });
-}
+SigningKeys& keys() { return foundation::ServiceHost::current().service<SigningKeys>(); }
 
 }  // namespace
 

@@ -14,11 +14,7 @@ struct ServiceHosts {
   std::vector<std::string> hosts;
 };
 
-std::vector<std::string>& registry() {
-  return foundation::ServiceHost::current()
-      .service<ServiceHosts>([] { return std::make_unique<ServiceHosts>(); })
-      .hosts;
-}
+std::vector<std::string>& registry() { return foundation::ServiceHost::current().service<ServiceHosts>().hosts; }
 
 std::vector<std::string> editionWebHosts() {
   const Json& info = ConfigService::sharedInstance().plistInfo();

@@ -13,9 +13,7 @@ struct InstalledPresenter {
 };
 
 UserNotice::Presenter& installed() {
-  return foundation::ServiceHost::current()
-      .service<InstalledPresenter>([] { return std::make_unique<InstalledPresenter>(); })
-      .presenter;
+  return foundation::ServiceHost::current().service<InstalledPresenter>().presenter;
 }
 
 }  // namespace

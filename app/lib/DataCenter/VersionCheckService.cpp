@@ -45,9 +45,7 @@ struct InstalledPromptFactory {
 };
 
 VersionCheckService::PromptFactory& promptFactory() {
-  return foundation::ServiceHost::current()
-      .service<InstalledPromptFactory>([] { return std::make_unique<InstalledPromptFactory>(); })
-      .factory;
+  return foundation::ServiceHost::current().service<InstalledPromptFactory>().factory;
 }
 
 }  // namespace

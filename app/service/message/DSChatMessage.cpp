@@ -20,9 +20,7 @@ struct Wrappers {
   size_t sweepAt = 1024;
 };
 
-Wrappers& wrappers() {
-  return foundation::ServiceHost::current().service<Wrappers>([] { return std::make_unique<Wrappers>(); });
-}
+Wrappers& wrappers() { return foundation::ServiceHost::current().service<Wrappers>(); }
 
 void setField(const store::ObjectRef& object, const std::string& field, store::Value value) {
   if (!object->setValue(field, std::move(value))) foundation::log::error("DSChatMessage: could not set " + field);
@@ -36,9 +34,7 @@ struct IssuedIds {
   bool storeRead = false;
 };
 
-IssuedIds& issuedIds() {
-  return foundation::ServiceHost::current().service<IssuedIds>([] { return std::make_unique<IssuedIds>(); });
-}
+IssuedIds& issuedIds() { return foundation::ServiceHost::current().service<IssuedIds>(); }
 
 }  // namespace ds_chat_message_detail
 

@@ -17,7 +17,7 @@ struct Wrappers {
 };
 
 std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>>& wrappers() {
-  return foundation::ServiceHost::current().service<Wrappers>([] { return std::make_unique<Wrappers>(); }).map;
+  return foundation::ServiceHost::current().service<Wrappers>().map;
 }
 
 std::optional<int32_t> narrow(std::optional<int64_t> v) {

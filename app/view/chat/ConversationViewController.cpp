@@ -70,11 +70,7 @@ struct FetchesInFlight {
   std::set<int64_t> ids;
 };
 
-std::set<int64_t>& fetchesInFlight() {
-  return foundation::ServiceHost::current()
-      .service<FetchesInFlight>([] { return std::make_unique<FetchesInFlight>(); })
-      .ids;
-}
+std::set<int64_t>& fetchesInFlight() { return foundation::ServiceHost::current().service<FetchesInFlight>().ids; }
 
 // The state of a local medium whose sending failed (the failure mark).
 constexpr int32_t kFailedState = 9;

@@ -16,9 +16,7 @@ struct AppearanceFont {
 };
 
 std::optional<ui::Font>& kqAppearanceFont() {
-  return foundation::ServiceHost::current()
-      .service<AppearanceFont>([] { return std::make_unique<AppearanceFont>(); })
-      .font;
+  return foundation::ServiceHost::current().service<AppearanceFont>().font;
 }
 ui::Rect kqIntegral(const ui::Rect& r) {
   double x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);

@@ -37,17 +37,13 @@ struct InstalledDispatcher {
   JumpDispatcher::Source source = nullptr;
 };
 
-JumpDispatcher::Source& installed() {
-  return foundation::ServiceHost::current()
-      .service<InstalledDispatcher>([] { return std::make_unique<InstalledDispatcher>(); })
-      .source;
-}
+JumpDispatcher::Source& installed() { return foundation::ServiceHost::current().service<InstalledDispatcher>().source; }
 
 }  // namespace
 
 JumpDispatcher& JumpDispatcher::shared() {
   if (JumpDispatcher::Source source = installed()) return source();
-  return foundation::ServiceHost::current().service<NoDispatcher>([] { return std::make_unique<NoDispatcher>(); });
+  return foundation::ServiceHost::current().service<NoDispatcher>();
 }
 
 void JumpDispatcher::install(Source source) { installed() = source; }

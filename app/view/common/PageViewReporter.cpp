@@ -9,9 +9,7 @@ struct InstalledReporter {
 };
 
 std::shared_ptr<PageViewReporter>& installedReporter() {
-  return foundation::ServiceHost::current()
-      .service<InstalledReporter>([] { return std::make_unique<InstalledReporter>(); })
-      .reporter;
+  return foundation::ServiceHost::current().service<InstalledReporter>().reporter;
 }
 }  // namespace
 

@@ -10,9 +10,7 @@ struct InstalledSideMenuSource {
 };
 
 SideMenuAccess::Source& sideMenuSource() {
-  return foundation::ServiceHost::current()
-      .service<InstalledSideMenuSource>([] { return std::make_unique<InstalledSideMenuSource>(); })
-      .source;
+  return foundation::ServiceHost::current().service<InstalledSideMenuSource>().source;
 }
 
 }  // namespace

@@ -19,9 +19,7 @@ struct InstalledAdvertStartOpener {
 };
 
 WelcomeView::Opener& advertStartOpener() {
-  return foundation::ServiceHost::current()
-      .service<InstalledAdvertStartOpener>([] { return std::make_unique<InstalledAdvertStartOpener>(); })
-      .opener;
+  return foundation::ServiceHost::current().service<InstalledAdvertStartOpener>().opener;
 }
 
 // The interface file: the full-screen view and its paging strip.

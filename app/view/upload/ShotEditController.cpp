@@ -215,8 +215,7 @@ void ShotEditController::storeTypedText() {
   struct QueuedSave {
     std::shared_ptr<bool> queued = std::make_shared<bool>(false);
   };
-  auto queued =
-      foundation::ServiceHost::current().service<QueuedSave>([] { return std::make_unique<QueuedSave>(); }).queued;
+  auto queued = foundation::ServiceHost::current().service<QueuedSave>().queued;
   if (*queued) return;
   *queued = true;
   foundation::RunLoop::main().post([queued] {

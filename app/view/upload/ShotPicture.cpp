@@ -28,8 +28,7 @@ struct LastStamp {
 }  // namespace
 
 int64_t uniqueMicroseconds() {
-  int64_t& last =
-      foundation::ServiceHost::current().service<LastStamp>([] { return std::make_unique<LastStamp>(); }).last;
+  int64_t& last = foundation::ServiceHost::current().service<LastStamp>().last;
   int64_t now = static_cast<int64_t>(foundation::Clock::current().now() * 1'000'000);
   if (now <= last) now = last + 1;
   last = now;

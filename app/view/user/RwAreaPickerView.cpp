@@ -22,9 +22,7 @@ struct RegionTables {
   std::shared_ptr<const RwAreaTable> bundled;
 };
 
-RegionTables& regionTables() {
-  return foundation::ServiceHost::current().service<RegionTables>([] { return std::make_unique<RegionTables>(); });
-}
+RegionTables& regionTables() { return foundation::ServiceHost::current().service<RegionTables>(); }
 
 std::string areaName(const Json& entry) {
   auto it = entry.find("area_name");

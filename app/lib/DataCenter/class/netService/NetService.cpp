@@ -70,9 +70,7 @@ struct InstalledSession {
 };
 
 std::shared_ptr<RequestSession>& installedSession() {
-  return foundation::ServiceHost::current()
-      .service<InstalledSession>([] { return std::make_unique<InstalledSession>(); })
-      .session;
+  return foundation::ServiceHost::current().service<InstalledSession>().session;
 }
 
 // The session's login token; none without a session, as when nobody is signed in.
