@@ -16,6 +16,11 @@ bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVAPP_TESTS=OFF -DTVAPP_UNITY_BUILD=ON >/dev/null
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
+source scripts/build-progress.sh
+: >build/release/build.log
+say_while_building build/release/build.log build.sh &
+progress=$!
+trap 'kill "$progress" 2>/dev/null || true' EXIT
 cmake --build build/release -j "$(nproc)" "${targets[@]}" 2>&1 | tee build/release/build.log
 if grep -q "warning:" build/release/build.log; then
   echo "build.sh: the build has warnings:" >&2

@@ -8,31 +8,48 @@
 # is then pointed at (--config-host): two people, or two checkouts, on one machine each get a
 # station of their own, even when started in the same second. TVAPP_PORT (HTTP), TVAPP_LOG_PORT
 # (the analytics log server) and TVAPP_FTP_PORT (the submissions' FTP server) choose a port instead.
+# RUN_BUILD names another build folder, used as it is (build/test: the sanitized test build).
+#
+# Paths mean what they mean where the command was typed (--home DIR, --script FILE, a relative HOME
+# or TVAPP_HOME): the script stays in that folder and names the checkout's files from its own place.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=build/release
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/release
+[ -z "${RUN_BUILD:-}" ] || build=$(cd "$RUN_BUILD" && pwd)
 
 # A configured build goes straight to ninja, which finds nothing to do when the build is current
 # (its own check, about a second): the package check and CMake's configure step run only for the
-# first build, or when ninja cannot build with what is there.
-quick_build() {
-  [ -f "$build/build.ninja" ] && command -v ninja >/dev/null || return 1
-  ninja -C "$build" tvapp tvstation | {
-    grep -v -e '^ninja: Entering directory' -e '^ninja: no work to do' -e 'Re-checking globbed directories' || true
-  }
-}
-if ! quick_build; then
-  if [ ! -x "$build/app/tvapp" ]; then
-    echo "run.sh: building the application and the station (the first build takes about 20 minutes)"
+# first build. A build that fails stops here, its errors shown once.
+if [ -z "${RUN_BUILD:-}" ]; then
+  source "$root/scripts/build-progress.sh"
+  if [ -f "$build/build.ninja" ] && command -v ninja >/dev/null; then
+    progress_log=$(mktemp "${TMPDIR:-/tmp}/tvapp-build.XXXXXX")
+    say_while_building "$progress_log" run.sh &
+    progress=$!
+    built=0
+    ninja -C "$build" tvapp tvstation 2>&1 | tee "$progress_log" | {
+      grep --line-buffered -v -e '^ninja: Entering directory' -e '^ninja: no work to do' -e 'Re-checking globbed directories' || true
+    } || built=$?
+    kill "$progress" 2>/dev/null || true
+    rm -f "$progress_log"
+    if [ "$built" != 0 ]; then
+      echo "run.sh: the build failed (its errors are above); the application was not started" >&2
+      exit 1
+    fi
+  else
+    if [ ! -x "$build/app/tvapp" ]; then
+      echo "run.sh: building the application and the station (a first build takes some 4 minutes on 8 free" \
+        "cores, nearer 20 on 4 busy ones)"
+    fi
+    echo "run.sh: checking the packages the build needs (what is missing is installed first)"
+    bash "$root/scripts/build.sh" tvapp tvstation
   fi
-  echo "run.sh: checking the packages the build needs (what is missing is installed first)"
-  bash scripts/build.sh tvapp tvstation
 fi
 
 # The home folder the application uses; the station's log lies beside the application's, and a
 # home other than the default keeps the station's state too, so that each home has the accounts and
 # posts of its own station and two homes run side by side.
-home=${TVAPP_HOME:-$HOME/.local/share/tvapp}
+home=${TVAPP_HOME:-${HOME:-/tmp}/.local/share/tvapp}
 own_home=${TVAPP_HOME:+yes}
 args=("$@")
 for ((i = 0; i + 1 < ${#args[@]}; i++)); do
@@ -41,6 +58,7 @@ for ((i = 0; i + 1 < ${#args[@]}; i++)); do
     own_home=yes
   fi
 done
+home=$(realpath -m -- "$home")
 state=()
 [ -z "$own_home" ] || state=(--state "$home/Library/tvstation")
 mkdir -p "$home/Library/Logs"
@@ -51,7 +69,8 @@ log=$home/Library/Logs/tvstation.log
 run=$(mktemp -d "${TMPDIR:-/tmp}/tvapp-run.XXXXXX")
 ports=$run/ports
 echo "run.sh: a station starts, $(date '+%F %T')" >>"$log"
-./build/release/station/tvstation --port "${TVAPP_PORT:-0}" --log-server-port "${TVAPP_LOG_PORT:-0}" \
+logged=$(stat -c %s "$log")
+"$build/station/tvstation" --port "${TVAPP_PORT:-0}" --log-server-port "${TVAPP_LOG_PORT:-0}" \
   --ftp-port "${TVAPP_FTP_PORT:-0}" "${state[@]}" --ports-file "$ports" >>"$log" 2>&1 &
 station=$!
 trap 'kill $station 2>/dev/null || true; rm -rf "$run"' EXIT
@@ -59,7 +78,9 @@ trap 'kill $station 2>/dev/null || true; rm -rf "$run"' EXIT
 until [ -f "$ports" ]; do
   if ! kill -0 "$station" 2>/dev/null; then
     [ -f "$ports" ] && break
+    # Why, in the station's own words (its lines of this start).
     echo "run.sh: the station ended before it listened; its log: $log" >&2
+    tail -c +"$((logged + 1))" "$log" | sed 's/^/  /' >&2
     exit 1
   fi
   sleep 0.05
@@ -89,4 +110,4 @@ window=()
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --script "* ]]; then
   window=(--window)
 fi
-./build/release/app/tvapp --config-host "http://127.0.0.1:$http_port/config/" "${window[@]}" "$@"
+"$build/app/tvapp" --config-host "http://127.0.0.1:$http_port/config/" "${window[@]}" "$@"

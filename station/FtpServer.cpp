@@ -201,6 +201,7 @@ std::optional<std::string> FtpServer::vsftpdPath() {
 bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
   stop();
   startError_.clear();
+  portHeld_ = false;
   auto program = vsftpdPath();
   if (!program) {
     startError_ = "vsftpd is not installed (apt-get install vsftpd, or scripts/install-deps.sh)";
@@ -212,6 +213,7 @@ bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
     return false;
   }
   if (FtpServer::portAnswers(port)) {
+    portHeld_ = true;
     if (auto held = stationServerOn(port); held && held->runningStation) {
       const pid_t station = *held->runningStation;
       const std::string program = procLine("/proc/" + std::to_string(station) + "/comm");

@@ -38,6 +38,8 @@ class FtpServer {
   void stop();
   bool isRunning() const { return pid_ > 0; }
   const std::string& startError() const { return startError_; }
+  // Whether the last start failed because another program held the port.
+  bool portHeld() const { return portHeld_; }
 
   int port() const { return port_; }
   const std::string& root() const { return root_; }
@@ -50,6 +52,7 @@ class FtpServer {
   std::string root_;
   bool ownRoot_ = false;  // root_ lies in folder_ and goes with it
   std::string startError_;
+  bool portHeld_ = false;
   int port_ = 0;
   pid_t pid_ = -1;
 };

@@ -40,13 +40,14 @@ void usage() {
       "  --clean            start clean: forget what the state folder kept and begin from the sample data");
 }
 
-// $XDG_DATA_HOME/tvstation, else ~/.local/share/tvstation; empty without a home.
+// $XDG_DATA_HOME/tvstation, else ~/.local/share/tvstation; empty without a home. A relative HOME
+// means the folder it names from where the station was started, as it does for the application.
 std::string defaultStateFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   // A relative XDG_DATA_HOME is to be ignored, as desktop programs do.
   if (data && data[0] == '/') return std::string(data) + "/tvstation";
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/share/tvstation";
+  if (home && *home) return std::string(home) + "/.local/share/tvstation";
   return {};
 }
 
@@ -111,11 +112,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A station that cannot start says why on standard error, and in its ports file, where the script
+  // that started it waits.
+  auto refuse = [&portsFile](const std::string& why) {
+    std::fprintf(stderr, "tvstation: %s\n", why.c_str());
+    if (!portsFile.empty()) (void)writeWhole(portsFile, "error " + why + "\n");
+    return 1;
+  };
   if (options.stateDir.empty()) options.stateDir = defaultStateFolder();
-  if (options.stateDir.empty()) {
-    std::fprintf(stderr, "tvstation: no home folder to keep the state in; name one with --state DIR\n");
-    return 2;
-  }
+  if (options.stateDir.empty())
+    return refuse("no home folder to keep the state in (HOME is not set); name one with --state DIR");
   options.stateDir = std::filesystem::absolute(options.stateDir).lexically_normal().string();
   // Ended by any of these, the station ends its FTP server too: closing the terminal that runs it
   // sends SIGHUP, and a vsftpd left behind would hold the FTP port against the next station.
@@ -124,18 +130,15 @@ int main(int argc, char** argv) {
   std::signal(SIGHUP, onSignal);
   options.cleanState = clean;
   station::Station station(options);
-  // A station that cannot start says why on standard error, and in its ports file, where the script
-  // that started it waits.
-  auto refuse = [&portsFile](const std::string& why) {
-    std::fprintf(stderr, "tvstation: %s\n", why.c_str());
-    if (!portsFile.empty()) (void)writeWhole(portsFile, "error " + why + "\n");
-    return 1;
-  };
   if (!station.stateError().empty()) return refuse(station.stateError());
-  // Submissions upload their files here; the station runs on without it (nothing else needs it).
+  // Submissions upload their files here. Without vsftpd the station runs on (nothing else needs it),
+  // but a port another program holds is refused as the HTTP port is: going on would leave the
+  // uploads knocking at that program.
   station::FtpServer ftp;
   if (ftp.start(ftpPort, 0, station.uploadsFolder()))
     station.setFtpServer(ftp.root(), ftp.port());
+  else if (ftp.portHeld())
+    return refuse(ftp.startError());
   else
     std::fprintf(stderr, "tvstation: no FTP server%s: %s\n",
                  ftpPort ? (" on port " + std::to_string(ftpPort)).c_str() : "", ftp.startError().c_str());
@@ -148,19 +151,18 @@ int main(int argc, char** argv) {
   // output with the request lines. Started first, so that the first configuration names its port.
   station::AnalyticsSink analytics;
   analytics.setLogStream(&std::cout);
-  if (analytics.start(static_cast<uint16_t>(options.logServerPort)))
-    station.setLogServerPort(analytics.port());
-  else
-    std::fprintf(stderr, "tvstation: cannot listen for analytics on port %d\n", options.logServerPort);
+  // Refused when taken: the configuration would hand out the port of whatever holds it.
+  if (!analytics.start(static_cast<uint16_t>(options.logServerPort)))
+    return refuse("cannot listen for analytics on port " + std::to_string(options.logServerPort));
+  station.setLogServerPort(analytics.port());
   if (!station.start(port))
     return refuse("cannot listen on " + options.host + ":" + std::to_string(port) + ": " + station.startError());
   // Whoever started the station learns the ports it took (any free one for a port of 0) from a file
   // of its own, written whole once everything listens: two stations started together never read
   // each other's lines from a shared log.
   if (!portsFile.empty()) {
-    const std::string text = "http " + std::to_string(station.port()) + "\nlog " +
-                             std::to_string(analytics.isRunning() ? analytics.port() : 0) + "\nftp " +
-                             std::to_string(ftp.isRunning() ? ftp.port() : 0) + "\n";
+    const std::string text = "http " + std::to_string(station.port()) + "\nlog " + std::to_string(analytics.port()) +
+                             "\nftp " + std::to_string(ftp.isRunning() ? ftp.port() : 0) + "\n";
     if (!writeWhole(portsFile, text))
       return refuse("cannot write the ports to " + portsFile + ": " + std::strerror(errno));
   }

@@ -44,7 +44,7 @@ std::string absoluteHome(const std::string& home) {
 std::string defaultHome() {
   if (const char* env = std::getenv("TVAPP_HOME"); env && *env) return absoluteHome(env);
   const char* userHome = std::getenv("HOME");
-  return std::string(userHome && *userHome ? userHome : "/tmp") + "/.local/share/tvapp";
+  return absoluteHome(std::string(userHome && *userHome ? userHome : "/tmp") + "/.local/share/tvapp");
 }
 
 void makeTree(const std::string& home) {

@@ -136,20 +136,17 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
         {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("first.out"));
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    int status = 0;
     bool ended = false;
     while (!(complete.calls() > 0 && output("first.out").find("> dump sent\n") != std::string::npos)) {
-      if (::waitpid(pid, &status, WNOHANG) != 0) {
+      if (testing_support::collectIfEnded(pid)) {
         ended = true;
         break;
       }
       if (std::chrono::steady_clock::now() > deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!ended) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-    }
+    // Killed at once, with what it started.
+    if (!ended) testing_support::endGroup(pid);
     ASSERT_FALSE(ended) << output("first.out");
     ASSERT_EQ(complete.calls(), 1) << output("first.out");
     ASSERT_NE(shownAfter("first.out", "dump sent").find(message), std::string::npos) << output("first.out");

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +19,8 @@ namespace program_support {
 enum class Log { WithOutput, InHome };
 
 // Runs tvapp to its end (`seconds` at most, then it is killed and the answer is -2: only a guard
-// against a hang); its standard output and error go to `outputFile`.
+// against a hang); its standard output and error go to `outputFile`. What it started and left
+// running is ended with it.
 inline int runTvapp(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
                     const std::string& outputFile, int seconds = 180, Log log = Log::WithOutput) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
@@ -28,16 +30,15 @@ inline int runTvapp(std::vector<std::string> args, const std::vector<std::string
   if (pid < 0) return -1;
   // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
+  std::optional<int> status;
+  while (!(status = testing_support::collectIfEnded(pid))) {
     if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
+      testing_support::endGroup(pid);
       return -2;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -3;
 }
 
 // What the shell printed after the echo of a script line, up to the next command.

@@ -44,23 +44,19 @@ class Session {
   ~Session() {
     if (writer_ >= 0) ::close(writer_);
     if (pid_ > 0 && alive()) {
-      // The end of the commands ends the program; a hung one is killed.
+      // The end of the commands ends the program; a hung one is killed, with what it started.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (alive() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (alive()) ::kill(pid_, SIGKILL);
-    }
-    if (pid_ > 0 && status_ < 0) {
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
+      if (alive()) testing_support::endGroup(pid_);
     }
   }
   bool started() const { return writer_ >= 0; }
   bool alive() {
     if (status_ >= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // Once it has ended, what it left running goes too.
+    if (auto status = testing_support::collectIfEnded(pid_)) {
+      status_ = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
       return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "platform/net/HttpClient.h"
 #include "station/FtpServer.h"
 #include "station/Station.h"
+#include "support/Spawn.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +75,10 @@ int freePort() {
 // The station program, started as a person would start it, with its standard output readable.
 class StationProcess {
  public:
-  // With mergeErrors its standard error is read with its output.
-  explicit StationProcess(std::vector<std::string> args, bool mergeErrors = false) {
+  // With mergeErrors its standard error is read with its output. `environment` comes before the
+  // test's own (the first of two same-named variables wins); `folder` is where it starts.
+  explicit StationProcess(std::vector<std::string> args, bool mergeErrors = false,
+                          std::vector<std::string> environment = {}, const std::string& folder = {}) {
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
     posix_spawn_file_actions_t actions;
@@ -83,22 +86,30 @@ class StationProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     if (mergeErrors) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::string program = testing_support::binaryDir() + "/station/tvstation";
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    // A group of its own, ended whole with it (see support/Spawn.h).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()), 0);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     fd_ = out[0];
   }
   ~StationProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
+    // Asked to end first, as a person ends it: it ends its FTP server itself.
+    if (pid_ > 0) testing_support::endGroup(pid_, SIGTERM, 60);
     ::close(fd_);
   }
   void signal(int number) { ::kill(pid_, number); }
@@ -157,7 +168,8 @@ TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWrong
   const int port = freePort();
   const int ftpPort = freePort();
   testing_support::TempDir state;
-  StationProcess program({"--port", std::to_string(port), "--log-server-port", "19091", "--ftp-port",
+  const int logPort = freePort();
+  StationProcess program({"--port", std::to_string(port), "--log-server-port", std::to_string(logPort), "--ftp-port",
                           std::to_string(ftpPort), "--state", state.path()});
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   // The submissions' FTP server says where it is first, when vsftpd is there, then the state folder.
@@ -177,7 +189,7 @@ TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWrong
   EXPECT_EQ(data["servers"]["user"], base + "user");
   for (const char* host : {"fun", "bbs", "pai", "microlive"}) EXPECT_EQ(data["servers"][host], base + host + "/");
   EXPECT_EQ(data["logServer"]["server_ip"], "127.0.0.1");
-  EXPECT_EQ(data["logServer"]["server_port"], 19091);
+  EXPECT_EQ(data["logServer"]["server_port"], logPort);
   EXPECT_TRUE(data["nowTime"].is_number_integer());
   const std::string line = program.readLine();
   EXPECT_EQ(line.rfind("POST /config/api.php?os=iPhone&__=", 0), 0u) << line;
@@ -217,6 +229,75 @@ TEST_F(StationTest, AStationRefusesAPortAnotherStationListensOn) {
     EXPECT_TRUE(net::HttpClient::shared().sendBlocking(request).ok);
   }
   EXPECT_EQ(first.requestLog().size(), 4u);
+}
+
+// Whatever port is chosen, one another program listens on is refused: going on, the station would
+// hand out that program's port for the analytics, or take uploads nowhere. It says so, in the ports
+// file too, where the script that started it reads why, and ends with status 1.
+TEST_F(StationTest, TheProgramRefusesEveryChosenPortAnotherProgramListensOn) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string taken = std::to_string(ntohs(address.sin_port));
+  const struct {
+    const char* option;
+    std::string sentence;
+    bool needsVsftpd;
+  } cases[] = {
+      {"--ftp-port", "port " + taken + " is already in use", true},
+      {"--log-server-port", "cannot listen for analytics on port " + taken, false},
+      {"--port", "cannot listen on 127.0.0.1:" + taken + ": Address already in use", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    if (c.needsVsftpd && !station::FtpServer::vsftpdPath()) continue;
+    testing_support::TempDir dir;
+    std::map<std::string, std::string> ports = {{"--port", "0"}, {"--log-server-port", "0"}, {"--ftp-port", "0"}};
+    ports[c.option] = taken;
+    std::vector<std::string> args = {"--state", dir.file("state"), "--ports-file", dir.file("ports")};
+    for (const auto& [option, port] : ports) args.insert(args.end(), {option, port});
+    StationProcess program(args, true);
+    // The station's own sentence, after what its log said.
+    std::string line;
+    while (!(line = program.readLine(60000)).empty() && line.rfind("tvstation: ", 0) != 0) {
+    }
+    EXPECT_EQ(line, "tvstation: " + c.sentence);
+    EXPECT_EQ(program.readLine(), "");
+    EXPECT_EQ(program.exitStatus(), 1);
+    std::string written;
+    ASSERT_TRUE(foundation::paths::readFile(dir.file("ports"), written));
+    EXPECT_EQ(written, "error " + c.sentence + "\n");
+  }
+  ::close(fd);
+}
+
+// A relative HOME names a folder from where the station was started, as any path typed there does;
+// without a home at all it says what to give it.
+TEST_F(StationTest, TheProgramKeepsItsStateInARelativeHomeWhereItWasStarted) {
+  testing_support::TempDir dir;
+  const int port = freePort();
+  {
+    StationProcess program({"--port", std::to_string(port), "--log-server-port", "0", "--ftp-port", "0"}, true,
+                           {"HOME=./tw1", "XDG_DATA_HOME="}, dir.path());
+    std::string line;
+    while (!(line = program.readLine(60000)).empty() && line.rfind("tvstation: state kept in", 0) != 0) {
+    }
+    EXPECT_EQ(line, "tvstation: state kept in " + dir.path() + "/tw1/.local/share/tvstation");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("tw1/.local/share/tvstation/station.sqlite")));
+  }
+  StationProcess homeless({"--port", "0", "--ports-file", dir.file("ports")}, true, {"HOME=", "XDG_DATA_HOME="},
+                          dir.path());
+  const std::string sentence = "no home folder to keep the state in (HOME is not set); name one with --state DIR";
+  EXPECT_EQ(homeless.readLine(60000), "tvstation: " + sentence);
+  EXPECT_EQ(homeless.exitStatus(), 1);
+  std::string written;
+  ASSERT_TRUE(foundation::paths::readFile(dir.file("ports"), written));
+  EXPECT_EQ(written, "error " + sentence + "\n");
 }
 
 // Closing the terminal that runs the station hangs it up; a station that is killed outright cannot

@@ -48,14 +48,21 @@ inline bool haveProgram(const std::string& name) {
 
 using testing_support::spawn;
 
-// Waits for a process to end; its exit status, -2 after the time-out (it is then killed).
-inline int waitExit(pid_t pid, double seconds) {
+// Waits for a program started by spawn to end; its exit status, -2 after the time-out (it is then
+// killed, with its group). What it left running in its group is ended with it, unless `leftBehind`
+// is wanted (a desktop tool that stays to serve, as xclip does the clipboard it was given).
+inline int waitExit(pid_t pid, double seconds, bool leftBehind = false) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
+  while (true) {
+    if (leftBehind) {
+      if (::waitpid(pid, &status, WNOHANG) != 0) break;
+    } else if (auto ended = testing_support::collectIfEnded(pid)) {
+      status = *ended;
+      break;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
+      testing_support::endGroup(pid);
       return -2;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -90,10 +97,9 @@ class XServer {
     return true;
   }
   ~XServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      waitExit(pid_, 10);
-    }
+    // What the desktop's tools left serving goes first, then the server.
+    for (pid_t tool : tools_) ::kill(-tool, SIGKILL);
+    if (pid_ > 0) testing_support::endGroup(pid_, SIGTERM);
   }
   const std::string& display() const { return display_; }
   std::string environment() const { return "DISPLAY=" + display_; }
@@ -108,11 +114,13 @@ class XServer {
     return readText(outputFile);
   }
 
-  // Runs a program of the desktop (xclip, xprop) on this display; its output.
-  std::string run(const std::vector<std::string>& args, const std::string& outputFile) const {
+  // Runs a program of the desktop (xclip, xprop) on this display; its output. What it leaves
+  // serving (xclip the clipboard) stays until the server ends.
+  std::string run(const std::vector<std::string>& args, const std::string& outputFile) {
     const pid_t pid = spawn(args, {environment()}, outputFile);
     if (pid <= 0) return {};
-    waitExit(pid, 20);
+    tools_.push_back(pid);
+    waitExit(pid, 20, true);
     return readText(outputFile);
   }
 
@@ -124,6 +132,7 @@ class XServer {
  private:
   pid_t pid_ = -1;
   std::string display_;
+  std::vector<pid_t> tools_;  // the groups of the tools run
 };
 
 // tvapp in a window: commands go to its standard input, its output to a file (its log to the file
@@ -145,10 +154,7 @@ class App {
   }
   ~App() {
     closeInput();
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) testing_support::endGroup(pid_);
   }
   void send(const std::string& line) {
     const std::string text = line + "\n";
@@ -169,7 +175,12 @@ class App {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Whether it runs; looked at without collecting it, so that waitExit() still learns its status.
+  bool running() const {
+    siginfo_t info{};
+    return pid_ > 0 && ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != pid_;
+  }
   int waitExit(double seconds) {
     const int status = desktop_session::waitExit(pid_, seconds);
     pid_ = -1;
