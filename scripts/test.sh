@@ -32,7 +32,11 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Each test program runs once (or in shards); the per-case results are summed up after ctest.
 rm -rf build/test/test-results
+# Every program the tests start inherits this run's mark, their children too: one still running
+# after ctest was left behind by a test, which fails the run (named, then ended).
+export TVAPP_TEST_RUN="$$-$(date +%s%N)"
 status=0
 ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 "$@" || status=$?
 python3 scripts/test-summary.py build/test/test-results || true
+python3 scripts/left-running.py "$TVAPP_TEST_RUN" || status=1
 exit $status

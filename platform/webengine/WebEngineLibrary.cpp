@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,12 +41,32 @@ bool isSet(const char* variable) {
 char g_displayEntry[32] = "DISPLAY=";
 constexpr size_t kDisplayValueAt = sizeof "DISPLAY=" - 1;
 
+// Whether a session bus is there to be reached without starting one: named, or at the place both
+// D-Bus libraries look when none is named.
+bool sessionBusThere() {
+  if (isSet("DBUS_SESSION_BUS_ADDRESS")) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat bus {};
+  return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+}
+
 // The engine reads these from the environment when it starts; the environment is set here, while
 // the program is still one thread (static initialisation). The pages are drawn in software on
 // every machine, a server's and the tests' alike; a value the person set is kept.
+//
+// The engine's GTK draws off the screen: a screen reader finds nothing there (the window the person
+// sees is the program's own), so it starts without GTK's accessibility bridge. That bridge, and any
+// library that asks for the session bus (the engine's own processes too), would otherwise have
+// libdbus or GIO fork a child to start a bus where none runs (dbus-launch --autolaunch); forked
+// from a program of several threads, such a child was seen waiting for ever on a lock another
+// thread held (the sanitizer's allocator's), outliving the program. The program asks no session
+// bus for anything: without one, the address named here starts none.
 const bool kEnvironmentSet = [] {
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) putenv(g_displayEntry);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GTK_A11Y", "none", 1);
+  if (!sessionBusThere()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   return true;
 }();
 

@@ -3,6 +3,7 @@
 // is gone once the page has loaded.
 #include "program/ShellSession.h"
 #include "support/ProgramHome.h"
+#include "support/Spawn.h"
 #include "support/TempDir.h"
 #include "support/WebProcesses.h"
 
@@ -15,10 +16,14 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace web_page_program {
@@ -104,6 +109,60 @@ TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsTheP
       std::ifstream in(dir.file(name), std::ios::binary);
       std::ofstream(std::string(keep) + "/web-" + name, std::ios::binary) << in.rdbuf();
     }
+}
+
+// Where no session bus runs, neither the engine's GTK nor its processes start one: a child forked
+// for that from a program of several threads can hang for ever and outlive it. The programs that
+// would start one (dbus-launch) are ours here and say when they run.
+TEST_F(WebPageProgramTest, APageOpensWithoutStartingASessionBus) {
+  const std::string bin = dir.file("bin");
+  std::filesystem::create_directories(bin);
+  const std::string calls = dir.file("dbus-launch.calls");
+  for (const char* program : {"dbus-launch", "dbus-daemon"}) {
+    const std::string path = bin + "/" + program;
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(
+        path, "#!/bin/sh\necho \"" + std::string(program) + " $*\" >>'" + calls + "'\nexit 1\n"));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("page.txt"),
+                                                     "idle\ntap 跳过\nidle\ntap menu_toggle\nidle\ntap 生活\nidle "
+                                                     "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
+  const char* path = std::getenv("PATH");
+  const pid_t pid = testing_support::spawn({"env",
+                                            "-u",
+                                            "DBUS_SESSION_BUS_ADDRESS",
+                                            "-u",
+                                            "XDG_RUNTIME_DIR",
+                                            "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
+                                            "ASAN_OPTIONS=detect_leaks=0",
+                                            testing_support::binaryDir() + "/app/tvapp",
+                                            "--log-stderr",
+                                            "--home",
+                                            dir.file("home"),
+                                            "--config-host",
+                                            station.hostUrl("config"),
+                                            "--maker-host",
+                                            station.hostUrl("maker"),
+                                            "--store-lookup",
+                                            station.hostUrl("store") + "lookup",
+                                            "--media",
+                                            "clock",
+                                            "--script",
+                                            dir.file("page.txt")},
+                                           {}, dir.file("page.out"));
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  std::optional<int> status;
+  while (!(status = testing_support::collectIfEnded(pid)) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!status) status = testing_support::endGroup(pid);
+  std::string output;
+  foundation::paths::readFile(dir.file("page.out"), output);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  // The page was drawn by the engine, whose start is what asked for a bus.
+  EXPECT_NE(output.find("js: 互动活动"), std::string::npos) << output;
+  std::string started;
+  EXPECT_FALSE(foundation::paths::readFile(calls, started)) << started;
 }
 
 }  // namespace
