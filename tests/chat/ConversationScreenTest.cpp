@@ -560,6 +560,58 @@ TEST_F(ConversationScreenTest, ATextSentWhileSavesFailStaysMarkedNotSentAndIsKep
   EXPECT_EQ(kept.size(), 4u);
 }
 
+// A disk full before the chat was ever used on this home: the store cannot make the chat's tables.
+// That fails as a save fails: the first text is shown marked not sent, the person is told once,
+// and once there is room a tap on the mark sends it and it is kept.
+TEST_F(ConversationScreenTest, AFirstTextWhenTheChatCannotMakeItsTablesIsShownNotSentAndKeptOnceThereIsRoom) {
+  loginAsSample();
+  // A store without the chat's tables, as the program opens it before the chat's first use.
+  store::ObjectStore::cleanUpDefaultStore();
+  foundation::paths::removePath(foundation::paths::join(foundation::paths::applicationSupport(), storeName));
+  ASSERT_TRUE(store::ObjectStore::setupDefaultStore(storeName));
+  auto& store = store::ObjectStore::defaultStore();
+  store.setSaveFaultForTesting("database or disk is full");
+  auto screen = open();
+  ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->textView()));
+  ASSERT_TRUE(ui.driver.type("第一次留言"));
+  ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->sendButton()));
+  settle();
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->message(), AppDelegate::kStoreUnavailableText);
+  ASSERT_TRUE(ui.driver.tapAlertButton(0));
+  settle();
+  EXPECT_EQ(shown(*screen), std::vector<std::string>{"第一次留言"});
+  ASSERT_EQ(screen->messageArray().size(), 1u);
+  EXPECT_EQ(screen->messageArray()[0]->localFileType(), 8);
+  EXPECT_TRUE(funRequests("/message/posttext").empty());
+  EXPECT_TRUE(screen->messageInputView()->textView()->text().empty());
+
+  store.setSaveFaultForTesting(std::nullopt);
+  // The screen below the navigation bar, as the layout pass after its appearance places it.
+  nav->view()->setNeedsLayout();
+  ui.window->layoutIfNeeded();
+  auto* cell =
+      dynamic_cast<HibubbleMessageCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(cell->reSubmitView() && !cell->reSubmitView()->isHidden());
+  ASSERT_TRUE(ui.driver.tap(cell->reSubmitView()));
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 2; }, 10));
+  settle();
+  auto posted = funRequests("/message/posttext");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].params["msg"], "第一次留言");
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+  const int64_t userId = *screen->conversation()->sender_id();
+  reopenChatStore(storeName);
+  auto kept = ConversationService::sharedInstance().queryWithSenderId(userId, kChannel);
+  ASSERT_TRUE(kept);
+  auto messages = kept->chatMessage();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]->msg_content(), "第一次留言");
+  EXPECT_EQ(messages[0]->localFileType(), 0);
+}
+
 // A picked picture that cannot be read (a cut file) or kept (no room where the chat keeps its
 // pictures) is named with the reason, and nothing is sent.
 TEST_F(ConversationScreenTest, APictureThatCannotBeReadOrKeptIsNamedAndNotSent) {

@@ -220,6 +220,34 @@ TEST_F(KeptManuscriptTest, AManuscriptTypedWhileSavesFailStaysInTheEditorAndIsKe
   EXPECT_EQ(editor->contentTextView->text(), "上午十点，落石堵住了半边路。车辆绕行。");
 }
 
+// A disk full before the editor was ever used on this home: the store cannot make the table of
+// manuscripts. That fails as a save fails: one sentence, what is typed stays on screen, and it is
+// kept and offered once there is room again.
+TEST_F(KeptManuscriptTest, AManuscriptWhoseTableCannotBeMadeIsKeptOnceThereIsRoom) {
+  signIn();
+  auto& store = store::ObjectStore::defaultStore();
+  store.setSaveFaultForTesting("database or disk is full");
+  openEditor();
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), AppDelegate::kStoreUnavailableText);
+  ASSERT_TRUE(sb.driver.tapAlertButton(0));
+  sb.loop.drain();
+  typeManuscript("河堤加固", "施工队连夜作业。");
+  EXPECT_FALSE(sb.driver.alert());
+  EXPECT_EQ(editor->titleField->text(), "河堤加固");
+  EXPECT_EQ(editor->activitesStoreModel().title(), "河堤加固");
+
+  store.setSaveFaultForTesting(std::nullopt);
+  ASSERT_TRUE(sb.driver.typeInto(editor->contentTextView.get(), "明早完工。"));
+  sb.loop.drain();
+  EXPECT_FALSE(sb.driver.alert());
+  killAndStartAgain();
+  openEditor();
+  answerOffer("你有一份未完成的投稿“河堤加固”，是否继续编辑？", ShotEditController::kContinueTitle);
+  EXPECT_EQ(editor->contentTextView->text(), "施工队连夜作业。明早完工。");
+  EXPECT_EQ(ActivitiesStoreService::sharedInstance().fetchAll().size(), 1u);
+}
+
 // The chosen category goes with the manuscript, and uploads the person had started are going on
 // after 继续, even when the process ended before their first byte went.
 TEST_F(KeptManuscriptTest, GoingOnKeepsTheCategoryAndResumesAnUploadThatHadBegun) {
