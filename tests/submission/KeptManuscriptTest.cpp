@@ -4,6 +4,7 @@
 #include "SubmissionWorld.h"
 
 #include "program/AppDelegate.h"
+#include "support/ReplyGate.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Alert.h"
@@ -188,6 +189,47 @@ TEST_F(KeptManuscriptTest, ARefusedPostLeavesTheManuscriptToBeOfferedAgain) {
   openEditor();
   answerOffer("你有一份未完成的投稿“周末的早市很热闹”，是否继续编辑？", ShotEditController::kContinueTitle);
   EXPECT_EQ(editor->contentTextView->text(), "摊位从街头排到街尾。");
+}
+
+// A post sent to a station that never answers, and the program ends: the manuscript is offered
+// again at the next opening with a sentence that its post was not confirmed, not taken as posted.
+// Posted again and answered, it is posted and offered no more.
+TEST_F(KeptManuscriptTest, APostWhoseAnswerNeverCameIsOfferedAgainAsNotConfirmed) {
+  signIn();
+  auto gate = std::make_shared<testing_support::ReplyGate>();
+  station.addAction("pai", "api/article/post/", [gate](const station::Request&) {
+    gate->wait();
+    return station::Reply::ok(Json::object());
+  });
+  openEditor();
+  typeManuscript("跨江大桥桥面结冰", "早高峰请绕行。");
+  chooseChannel(0);
+  ASSERT_TRUE(sb.driver.tap("提交"));
+  ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+  killAndStartAgain();
+
+  openEditor();
+  answerOffer("你上次提交的投稿“跨江大桥桥面结冰”未收到发布确认，可能没有发布成功，是否继续编辑？",
+              ShotEditController::kContinueTitle);
+  EXPECT_EQ(editor->titleField->text(), "跨江大桥桥面结冰");
+  EXPECT_EQ(editor->contentTextView->text(), "早高峰请绕行。");
+  EXPECT_EQ(editor->activitesStoreModel().status(), ActivitesStoreModel::kComposing);
+  EXPECT_TRUE(hudTexts(ui::ProgressHUD::Display::Success).empty());
+
+  // The station answers again: posted, and no longer offered.
+  gate->open();
+  chooseChannel(0);
+  ASSERT_TRUE(sb.driver.tap("提交"));
+  settleShots();
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success), std::vector<std::string>{ShotEditController::kPostedText});
+  EXPECT_EQ(requests("api/article/post/").size(), 2u);
+  killAndStartAgain();
+  openEditor();
+  EXPECT_FALSE(sb.driver.alert());
+  auto stored = ActivitiesStoreService::sharedInstance().fetchAll();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1].title(), "跨江大桥桥面结冰");
+  EXPECT_EQ(stored[1].status(), ActivitesStoreModel::kPosted);
 }
 
 // A disk that fills while the manuscript is typed: the text stays in the editor, the person is told
