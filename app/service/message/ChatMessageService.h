@@ -33,8 +33,8 @@ class ChatMessageService {
   // send nothing; a text is stored as sent and not yet answered (state 7), posted to
   // "/message/posttext", and `succeeded` gets the reply's code and answer, the text stored first
   // as sent (code 0, state 0) or not sent (state 8). A transport failure marks it not sent, shows
-  // its text in an alert, then calls `failed` with the id. A text the store cannot save is not posted: it is marked not sent
-  // (state 8) and `failed` is called. At most one block runs, once.
+  // its text in an alert, then calls `failed` with the id. A text the store cannot save is not
+  // posted: it is marked not sent (state 8) and `failed` is called. At most one block runs, once.
   void sendText(const std::string& text, const std::shared_ptr<DSConversation>& conversation, int64_t mType,
                 int32_t channel, int64_t mId, SendSucceededBlock succeeded, SendErrorBlock failed);
   // Stores the station's answer as the newest incoming text of `conversation`.
