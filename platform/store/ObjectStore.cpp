@@ -27,6 +27,9 @@ namespace detail {
 struct Table {
   std::shared_ptr<const EntityDescription> entity;
   int64_t nextId = 1;
+  // False while the file has no table for the entity because making it failed (a full disk): its
+  // objects live in memory only, and the next save makes the table before it writes them.
+  bool made = true;
   // A pending removeAll: rows of the file with smaller ids are gone at the next save.
   int64_t removedBelow = 0;
   // Every object handed out, by row id; the store keeps only the changed ones alive itself.
@@ -583,11 +586,40 @@ Result<std::shared_ptr<Table>> ObjectStore::table(const EntityDescription& entit
   t->deleteRowSql = "DELETE FROM " + name + " WHERE " + kRowId + " = ?";
   t->deleteBelowSql = "DELETE FROM " + name + " WHERE " + kRowId + " < ?";
   if (db_) {
-    if (auto r = createOrMigrate(*t); !r)
-      return failure("could not prepare the table of " + entity.name() + " in " + path_ + ": " + r.error());
+    if (auto r = makeTable(*t); !r) {
+      // A table the file already has holds rows that cannot be read in this shape: refused. One it
+      // lacks holds nothing yet, so the entity goes on in memory, as a save that fails keeps its
+      // changes, and the save that works makes the table and writes them.
+      auto inFile = hasTableInFile(entity.name());
+      if (!inFile || *inFile)
+        return failure("could not prepare the table of " + entity.name() + " in " + path_ + ": " + r.error());
+      t->made = false;
+      foundation::log::error("object store: the table of " + entity.name() + " cannot be made in " + path_ + " now (" +
+                             r.error() + "); its objects are kept in memory until a save can make it");
+    }
   }
   tables_[entity.name()] = t;
   return t;
+}
+
+Result<bool> ObjectStore::hasTableInFile(const std::string& name) {
+  Statement s(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+  if (!s.ok()) return Error{lastError()};
+  s.bind(1, Value(name));
+  const int rc = s.step();
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return Error{lastError()};
+}
+
+Result<void> ObjectStore::makeTable(Table& t) {
+  // The tests' full disk refuses a new table as it refuses a save.
+  if (saveFault_) {
+    auto inFile = hasTableInFile(t.entity->name());
+    if (!inFile) return inFile.failure();
+    if (!*inFile) return Error{*saveFault_};
+  }
+  return createOrMigrate(t);
 }
 
 Result<void> ObjectStore::createOrMigrate(Table& t) {
@@ -657,7 +689,8 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
     else if (rc != SQLITE_DONE)
       return Error{lastError()};
   }
-  t.nextId = last + 1;
+  // Objects made while the table could not be made keep the ids they were given.
+  t.nextId = std::max(t.nextId, last + 1);
   return {};
 }
 
@@ -724,7 +757,7 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
   std::sort(unsaved.begin(), unsaved.end(), before);
 
   std::vector<ObjectRef> saved;
-  if (db_) {
+  if (db_ && t->made) {
     if (statements_.size() >= kMaxCachedStatements) finalizeStatements();
     std::string sql = t->selectSql + " WHERE ";
     std::vector<Value> binds;
@@ -842,7 +875,7 @@ Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
   t->pending.clear();
   t->removed.clear();
   t->removedBelow = 0;
-  if (reread.empty() || !db_) return {};
+  if (reread.empty() || !db_ || !t->made) return {};
   CachedUse s(prepared(t->rowSql));
   if (!s.ok()) return failure("could not read " + entity.name() + " again from " + path_ + ": " + lastError());
   const auto& fields = t->entity->fields();
@@ -924,6 +957,16 @@ void ObjectStore::noteSaveOutcome(bool saved) {
 
 Result<void> ObjectStore::writePending() {
   if (statements_.size() >= kMaxCachedStatements) finalizeStatements();
+  // Tables that could not be made when first used are made first; a table made and then left
+  // empty by a failed write below is only a table.
+  for (auto& [name, t] : tables_) {
+    if (t->made || !t->hasChanges()) continue;
+    if (auto r = makeTable(*t); !r)
+      return failure("could not save to " + path_ + ": the table of " + name + " cannot be made: " + r.error() +
+                     "; the changes stay in memory");
+    t->made = true;
+    foundation::log::info("object store: made the table of " + name + " in " + path_ + " at last");
+  }
   auto run = [&](const char* sql) -> Result<void> {
     CachedUse s(prepared(sql));
     if (!s.ok() || s.step() != SQLITE_DONE) return Error{lastError()};
@@ -969,7 +1012,7 @@ Result<ObjectRef> ObjectStore::findByObjectId(const EntityDescription& entity, i
   if (auto live = t->live.find(objectId); live != t->live.end()) {
     if (auto object = live->second.lock()) return object->deleted_ ? ObjectRef() : object;
   }
-  if (!db_ || objectId < t->removedBelow || t->removed.count(objectId)) return ObjectRef();
+  if (!db_ || !t->made || objectId < t->removedBelow || t->removed.count(objectId)) return ObjectRef();
   CachedUse s(prepared(t->rowSql));
   if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());
   s.bind(1, objectId);

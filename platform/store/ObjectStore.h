@@ -37,6 +37,9 @@ inline constexpr const char* kSavedAgainNotification = "store.ObjectStore.savedA
 // Entities are declared by the code that uses them (EntityDescription). An entity's table is made
 // when the entity is first declared or used; a field the table lacks is added then (the
 // migration: existing rows read it as unset). Columns no entity declares any more are left alone.
+// A table that cannot be made then (a full disk) is not a failure of the entity's use: its objects
+// are kept in memory as unsaved ones, every save fails until one can make the table, and that
+// save writes them; a table the file has but cannot be changed to the declared shape is refused.
 // The fields a description marks `indexed` get an index then, and lose it when no longer marked.
 // Fetches are SQL with bound values only; sorting is done by SQLite, with unsaved objects merged in.
 //
@@ -98,7 +101,7 @@ class ObjectStore {
   Result<void> declare(const EntityDescription& entity);
 
   // A new object of the entity, all fields unset; last in insertion order. Null only when the
-  // entity's description is unusable (logged).
+  // entity's description is unusable, or the file's table of it cannot be brought to its shape.
   ObjectRef create(const EntityDescription& entity);
   Result<std::vector<ObjectRef>> findAll(const EntityDescription& entity, const std::vector<SortDescriptor>& sort = {});
   Result<std::vector<ObjectRef>> findAll(const EntityDescription& entity, const Predicate& predicate,
@@ -125,7 +128,8 @@ class ObjectStore {
   Result<void> saveAndWait();
   // Whether the last save of the open store failed (its changes are held in memory).
   bool isFailingToSaveForTesting() const { return savesFailing_; }
-  // For tests: every save fails with `why` (as a full disk makes it fail) until called with none.
+  // For tests: every save, and the making of a table the file lacks, fails with `why` (as a full
+  // disk makes them fail) until called with none.
   void setSaveFaultForTesting(std::optional<std::string> why) { saveFault_ = std::move(why); }
   // Writes like saveAndWait() and calls `completion` with the outcome at a later turn of the main
   // run loop, so the caller's own work finishes first.
@@ -166,6 +170,9 @@ class ObjectStore {
  private:
   Result<std::shared_ptr<detail::Table>> table(const EntityDescription& entity);
   Result<void> createOrMigrate(detail::Table& table);
+  // createOrMigrate(), refused as a full disk refuses it while the tests' save fault is on.
+  Result<void> makeTable(detail::Table& table);
+  Result<bool> hasTableInFile(const std::string& name);
   Result<std::vector<ObjectRef>> fetch(const EntityDescription& entity, const Predicate& predicate,
                                        const std::vector<SortDescriptor>& sort, size_t limit);
   ObjectRef liveObject(const std::shared_ptr<detail::Table>& table, int64_t id, sqlite3_stmt* row);

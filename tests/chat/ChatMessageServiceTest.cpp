@@ -150,7 +150,8 @@ TEST_F(ChatMessageServiceTest, RefusalsComeBackAsCodesWithoutAnAlert) {
   auto record = ChatMessageService::sharedInstance().queryByMid(signedOut->id);
   EXPECT_EQ(record->sender_id(), 0);
   EXPECT_EQ(record->sender_name(), "");
-  EXPECT_EQ(record->localFileType(), 0);  // the caller marks it failed
+  // Stored as not sent by the time the caller hears of it.
+  EXPECT_EQ(record->localFileType(), ChatMessageService::kTextNotSent);
 
   loginAsSample();
   auto empty = send("", 0);
@@ -176,7 +177,7 @@ TEST_F(ChatMessageServiceTest, ATransportFailureAlertsOnceAndFailsOnce) {
   EXPECT_FALSE(alerts[0]->message().empty());
   auto record = ChatMessageService::sharedInstance().queryByMid(sent->id);
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->localFileType(), 0);
+  EXPECT_EQ(record->localFileType(), ChatMessageService::kTextNotSent);
 }
 
 }  // namespace chat_service_test

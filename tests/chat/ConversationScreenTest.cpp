@@ -6,7 +6,9 @@
 #include "service/message/specialcode.h"
 #include "support/AlertTaps.h"
 #include "support/RawHttpServer.h"
+#include "support/ReplyGate.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 #include "view/chat/ConversationCenterController.h"
 #include "view/chat/ConversationViewController.h"
 #include "view/chat/HibubbleMessageCell.h"
@@ -558,6 +560,101 @@ TEST_F(ConversationScreenTest, ATextSentWhileSavesFailStaysMarkedNotSentAndIsKep
   EXPECT_EQ(kept["节目几点开始"], 0);
   EXPECT_EQ(kept["第三条"], 0);
   EXPECT_EQ(kept.size(), 4u);
+}
+
+// A disk full before the chat was ever used on this home: the store cannot make the chat's tables.
+// That fails as a save fails: the first text is shown marked not sent, the person is told once,
+// and once there is room a tap on the mark sends it and it is kept.
+TEST_F(ConversationScreenTest, AFirstTextWhenTheChatCannotMakeItsTablesIsShownNotSentAndKeptOnceThereIsRoom) {
+  loginAsSample();
+  // A store without the chat's tables, as the program opens it before the chat's first use.
+  store::ObjectStore::cleanUpDefaultStore();
+  foundation::paths::removePath(foundation::paths::join(foundation::paths::applicationSupport(), storeName));
+  ASSERT_TRUE(store::ObjectStore::setupDefaultStore(storeName));
+  auto& store = store::ObjectStore::defaultStore();
+  store.setSaveFaultForTesting("database or disk is full");
+  auto screen = open();
+  ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->textView()));
+  ASSERT_TRUE(ui.driver.type("第一次留言"));
+  ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->sendButton()));
+  settle();
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->message(), AppDelegate::kStoreUnavailableText);
+  ASSERT_TRUE(ui.driver.tapAlertButton(0));
+  settle();
+  EXPECT_EQ(shown(*screen), std::vector<std::string>{"第一次留言"});
+  ASSERT_EQ(screen->messageArray().size(), 1u);
+  EXPECT_EQ(screen->messageArray()[0]->localFileType(), 8);
+  EXPECT_TRUE(funRequests("/message/posttext").empty());
+  EXPECT_TRUE(screen->messageInputView()->textView()->text().empty());
+
+  store.setSaveFaultForTesting(std::nullopt);
+  // The screen below the navigation bar, as the layout pass after its appearance places it.
+  nav->view()->setNeedsLayout();
+  ui.window->layoutIfNeeded();
+  auto* cell =
+      dynamic_cast<HibubbleMessageCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(cell->reSubmitView() && !cell->reSubmitView()->isHidden());
+  ASSERT_TRUE(ui.driver.tap(cell->reSubmitView()));
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 2; }, 10));
+  settle();
+  auto posted = funRequests("/message/posttext");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].params["msg"], "第一次留言");
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+  const int64_t userId = *screen->conversation()->sender_id();
+  reopenChatStore(storeName);
+  auto kept = ConversationService::sharedInstance().queryWithSenderId(userId, kChannel);
+  ASSERT_TRUE(kept);
+  auto messages = kept->chatMessage();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]->msg_content(), "第一次留言");
+  EXPECT_EQ(messages[0]->localFileType(), 0);
+}
+
+// A text sent to a station that never answers, and the program ends: at the next start it shows
+// the failure mark, not as sent, and a tap on the mark sends it again.
+TEST_F(ConversationScreenTest, ATextWhoseAnswerNeverCameShowsTheFailureMarkAfterANewStart) {
+  loginAsSample();
+  auto gate = std::make_shared<testing_support::ReplyGate>();
+  station.addAction("fun", "/message/posttext", [gate](const station::Request&) {
+    gate->wait();
+    return station::Reply::ok({{"message", "收到，谢谢收听！"}});
+  });
+  auto screen = open();
+  ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->textView()));
+  ASSERT_TRUE(ui.driver.type("今晚的节目会重播吗"));
+  ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->sendButton()));
+  ASSERT_TRUE(ui.loop.runUntil([&] { return gate->waiting() == 1; }, 10));
+
+  // Ended without a word: the new start reads the store from its file.
+  ui.window->setRootViewController(nullptr);
+  nav.reset();
+  screen.reset();
+  testing_support::restartTestApplication({}, testing_support::Screens::Closed);
+  request_test::setUpRequestState();
+  UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
+  FunService::sharedInstance().setHostName(station.hostUrl("fun"));
+  ASSERT_TRUE(store::ObjectStore::setupDefaultStore(storeName, {DSConversation::entity(), DSChatMessage::entity()}));
+  loginAsSample();
+
+  screen = open();
+  nav->view()->setNeedsLayout();
+  ui.window->layoutIfNeeded();
+  EXPECT_EQ(shown(*screen), std::vector<std::string>{"今晚的节目会重播吗"});
+  auto* cell =
+      dynamic_cast<HibubbleMessageCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(cell->reSubmitView() && !cell->reSubmitView()->isHidden());
+  gate->open();
+  ASSERT_TRUE(ui.driver.tap(cell->reSubmitView()));
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 2; }, 10));
+  settle();
+  EXPECT_EQ(shown(*screen), (std::vector<std::string>{"今晚的节目会重播吗", "收到，谢谢收听！"}));
+  EXPECT_EQ(screen->messageArray()[0]->localFileType(), 0);
+  EXPECT_EQ(funRequests("/message/posttext").size(), 2u);
 }
 
 // A picked picture that cannot be read (a cut file) or kept (no room where the chat keeps its

@@ -313,3 +313,67 @@ TEST(StoreFault, ASaveFailingInUseIsToldOnceAndWhatItHeldIsWrittenWhenSavesWorkA
     EXPECT_EQ(contents(store), (std::vector<std::string>{"一", "二", "三"})) << c.what;
   }
 }
+
+// A disk full before an entity was ever used: its table cannot be made. That fails as a save
+// fails: the objects are kept and found in memory, the failure is told once, and the first save
+// that works makes the table and writes them, with the ids they were given.
+TEST(StoreFault, ATableThatCannotBeMadeKeepsItsObjectsInMemoryUntilASaveCanMakeIt) {
+  FaultVfs vfs;
+  testing_support::TempDir dir;
+  const EntityDescription kConversation{"DSConversation", {{"channel", FieldType::Integer64}}};
+  struct Case {
+    const char* what;
+    std::function<void(ObjectStore&, bool)> fail;
+  };
+  const std::vector<Case> cases = {
+      {"disk full", [](ObjectStore&, bool on) { g_failWith = on ? SQLITE_FULL : 0; }},
+      {"test fault",
+       [](ObjectStore& store, bool on) {
+         store.setSaveFaultForTesting(on ? std::optional<std::string>("database or disk is full") : std::nullopt);
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file(std::string(c.what) + ".sqlite");
+    ObjectStore store;
+    // Another entity's table was made and saved to before the disk filled.
+    ASSERT_TRUE(store.open(path, {kConversation})) << c.what;
+    store.create(kConversation)->setInteger("channel", 7);
+    ASSERT_TRUE(store.saveAndWait()) << c.what;
+    int failedTold = 0;
+    auto& centre = foundation::NotificationCenter::defaultCenter();
+    centre.addObserver(
+        store::kSaveFailedNotification,
+        [&failedTold, &store](const foundation::Notification& note) { failedTold += note.sender == &store; },
+        &failedTold);
+
+    c.fail(store, true);
+    {
+      foundation::log::ScopedCapture log;
+      auto first = store.create(kMessage);
+      ASSERT_TRUE(first) << c.what;
+      first->setText("msg_content", "第一条");
+      EXPECT_TRUE(log.contains("kept in memory")) << c.what << ": " << log.joined();
+      EXPECT_EQ(contents(store), std::vector<std::string>{"第一条"}) << c.what;
+      EXPECT_EQ(store.findByObjectId(kMessage, first->objectId()).valueOr(nullptr), first) << c.what;
+      EXPECT_FALSE(store.saveAndWait()) << c.what;
+      store.create(kMessage)->setText("msg_content", "第二条");
+      EXPECT_FALSE(store.saveAndWait()) << c.what;
+    }
+    EXPECT_EQ(failedTold, 1) << c.what;
+    EXPECT_EQ(contents(store), (std::vector<std::string>{"第一条", "第二条"})) << c.what;
+
+    c.fail(store, false);
+    ASSERT_TRUE(store.saveAndWait()) << c.what;
+    auto third = store.create(kMessage);
+    third->setText("msg_content", "第三条");
+    ASSERT_TRUE(store.saveAndWait()) << c.what;
+    centre.removeObserver(&failedTold);
+    store.close();
+
+    ASSERT_TRUE(store.open(path, {kConversation, kMessage})) << c.what;
+    EXPECT_EQ(contents(store), (std::vector<std::string>{"第一条", "第二条", "第三条"})) << c.what;
+    EXPECT_EQ(store.findAll(kConversation).valueOr({}).size(), 1u) << c.what;
+    // Ids go on after those given in memory: none is handed out twice.
+    EXPECT_GT(store.create(kMessage)->objectId(), third->objectId()) << c.what;
+  }
+}

@@ -4,6 +4,7 @@
 #include "SubmissionWorld.h"
 
 #include "program/AppDelegate.h"
+#include "support/ReplyGate.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Alert.h"
@@ -190,6 +191,47 @@ TEST_F(KeptManuscriptTest, ARefusedPostLeavesTheManuscriptToBeOfferedAgain) {
   EXPECT_EQ(editor->contentTextView->text(), "摊位从街头排到街尾。");
 }
 
+// A post sent to a station that never answers, and the program ends: the manuscript is offered
+// again at the next opening with a sentence that its post was not confirmed, not taken as posted.
+// Posted again and answered, it is posted and offered no more.
+TEST_F(KeptManuscriptTest, APostWhoseAnswerNeverCameIsOfferedAgainAsNotConfirmed) {
+  signIn();
+  auto gate = std::make_shared<testing_support::ReplyGate>();
+  station.addAction("pai", "api/article/post/", [gate](const station::Request&) {
+    gate->wait();
+    return station::Reply::ok(Json::object());
+  });
+  openEditor();
+  typeManuscript("跨江大桥桥面结冰", "早高峰请绕行。");
+  chooseChannel(0);
+  ASSERT_TRUE(sb.driver.tap("提交"));
+  ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+  killAndStartAgain();
+
+  openEditor();
+  answerOffer("你上次提交的投稿“跨江大桥桥面结冰”未收到发布确认，可能没有发布成功，是否继续编辑？",
+              ShotEditController::kContinueTitle);
+  EXPECT_EQ(editor->titleField->text(), "跨江大桥桥面结冰");
+  EXPECT_EQ(editor->contentTextView->text(), "早高峰请绕行。");
+  EXPECT_EQ(editor->activitesStoreModel().status(), ActivitesStoreModel::kComposing);
+  EXPECT_TRUE(hudTexts(ui::ProgressHUD::Display::Success).empty());
+
+  // The station answers again: posted, and no longer offered.
+  gate->open();
+  chooseChannel(0);
+  ASSERT_TRUE(sb.driver.tap("提交"));
+  settleShots();
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success), std::vector<std::string>{ShotEditController::kPostedText});
+  EXPECT_EQ(requests("api/article/post/").size(), 2u);
+  killAndStartAgain();
+  openEditor();
+  EXPECT_FALSE(sb.driver.alert());
+  auto stored = ActivitiesStoreService::sharedInstance().fetchAll();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1].title(), "跨江大桥桥面结冰");
+  EXPECT_EQ(stored[1].status(), ActivitesStoreModel::kPosted);
+}
+
 // A disk that fills while the manuscript is typed: the text stays in the editor, the person is told
 // once, and it is kept once saves work again.
 TEST_F(KeptManuscriptTest, AManuscriptTypedWhileSavesFailStaysInTheEditorAndIsKeptOnceSavesWork) {
@@ -218,6 +260,34 @@ TEST_F(KeptManuscriptTest, AManuscriptTypedWhileSavesFailStaysInTheEditorAndIsKe
   openEditor();
   answerOffer("你有一份未完成的投稿“山路塌方”，是否继续编辑？", ShotEditController::kContinueTitle);
   EXPECT_EQ(editor->contentTextView->text(), "上午十点，落石堵住了半边路。车辆绕行。");
+}
+
+// A disk full before the editor was ever used on this home: the store cannot make the table of
+// manuscripts. That fails as a save fails: one sentence, what is typed stays on screen, and it is
+// kept and offered once there is room again.
+TEST_F(KeptManuscriptTest, AManuscriptWhoseTableCannotBeMadeIsKeptOnceThereIsRoom) {
+  signIn();
+  auto& store = store::ObjectStore::defaultStore();
+  store.setSaveFaultForTesting("database or disk is full");
+  openEditor();
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), AppDelegate::kStoreUnavailableText);
+  ASSERT_TRUE(sb.driver.tapAlertButton(0));
+  sb.loop.drain();
+  typeManuscript("河堤加固", "施工队连夜作业。");
+  EXPECT_FALSE(sb.driver.alert());
+  EXPECT_EQ(editor->titleField->text(), "河堤加固");
+  EXPECT_EQ(editor->activitesStoreModel().title(), "河堤加固");
+
+  store.setSaveFaultForTesting(std::nullopt);
+  ASSERT_TRUE(sb.driver.typeInto(editor->contentTextView.get(), "明早完工。"));
+  sb.loop.drain();
+  EXPECT_FALSE(sb.driver.alert());
+  killAndStartAgain();
+  openEditor();
+  answerOffer("你有一份未完成的投稿“河堤加固”，是否继续编辑？", ShotEditController::kContinueTitle);
+  EXPECT_EQ(editor->contentTextView->text(), "施工队连夜作业。明早完工。");
+  EXPECT_EQ(ActivitiesStoreService::sharedInstance().fetchAll().size(), 1u);
 }
 
 // The chosen category goes with the manuscript, and uploads the person had started are going on

@@ -9,10 +9,18 @@
 class UploadFileStoreModel;
 
 // One submission being composed, stored so that its attachments' uploads survive a restart.
-// Status: 1 created, 2 posted by the editor, 3 sending as an activity failed, 4 sent.
 class ActivitesStoreModel : public StoreRecord {
  public:
   static const store::EntityDescription& entity();
+
+  // Status. A post sent and not yet answered has a state of its own, so one whose answer never
+  // came (the program ended first) is told apart from one posted; rows stored before it existed
+  // hold 2 for both, and read as posted.
+  static constexpr int32_t kComposing = 1;
+  static constexpr int32_t kPosted = 2;
+  static constexpr int32_t kActivityFailed = 3;
+  static constexpr int32_t kActivitySent = 4;
+  static constexpr int32_t kPostUnanswered = 5;
 
   using StoreRecord::StoreRecord;
 

@@ -55,7 +55,7 @@ ActivitesStoreModel ActivitiesStoreService::createActivities() {
   ActivitesStoreModel manuscript(activitiesStore().create(ActivitesStoreModel::entity()));
   if (!manuscript) return manuscript;
   manuscript.setUserId(currentUserId());
-  manuscript.setStatus(1);
+  manuscript.setStatus(ActivitesStoreModel::kComposing);
   manuscript.setTime(static_cast<int64_t>(foundation::Clock::current().now()));
   saveActivitiesStore();
   return manuscript;
@@ -65,7 +65,10 @@ std::vector<ActivitesStoreModel> ActivitiesStoreService::fetchAll() {
   std::vector<ActivitesStoreModel> manuscripts;
   auto found = activitiesStore().findAll(
       ActivitesStoreModel::entity(),
-      store::Predicate::in("status", {store::Value(int64_t{1}), store::Value(int64_t{2}), store::Value(int64_t{3})}) &&
+      store::Predicate::in("status", {store::Value(int64_t{ActivitesStoreModel::kComposing}),
+                                      store::Value(int64_t{ActivitesStoreModel::kPosted}),
+                                      store::Value(int64_t{ActivitesStoreModel::kActivityFailed}),
+                                      store::Value(int64_t{ActivitesStoreModel::kPostUnanswered})}) &&
           store::Predicate::equal("userId", userIdValue(currentUserId())),
       {{"time", false}});
   if (!found) {
@@ -80,7 +83,11 @@ ActivitesStoreModel ActivitiesStoreService::keptManuscript() {
   ActivitesStoreModel kept;
   bool removed = false;
   for (auto& manuscript : fetchAll()) {
-    if (manuscript.status() != 1) continue;
+    if (manuscript.status() == ActivitesStoreModel::kPostUnanswered) {
+      if (!kept && !postsInFlight_.contains(manuscript.object()->objectId())) kept = manuscript;
+      continue;
+    }
+    if (manuscript.status() != ActivitesStoreModel::kComposing) continue;
     if (manuscript.title().value_or("").empty() && manuscript.content().value_or("").empty() &&
         manuscript.relationship().empty()) {
       activitiesStore().remove(manuscript.object());
@@ -94,6 +101,21 @@ ActivitesStoreModel ActivitiesStoreService::keptManuscript() {
 }
 
 void ActivitiesStoreService::storeChange() { saveActivitiesStore(); }
+
+std::function<void(bool posted)> ActivitiesStoreService::postStarted(const ActivitesStoreModel& manuscript) {
+  if (!manuscript || manuscript.isDeleted()) return [](bool) {};
+  const int64_t id = manuscript.object()->objectId();
+  postsInFlight_.insert(id);
+  ActivitesStoreModel(manuscript).setStatus(ActivitesStoreModel::kPostUnanswered);
+  saveActivitiesStore();
+  return [this, alive = std::weak_ptr<bool>(alive_), manuscript, id](bool posted) {
+    if (!alive.lock()) return;
+    postsInFlight_.erase(id);
+    if (manuscript.isDeleted()) return;
+    ActivitesStoreModel(manuscript).setStatus(posted ? ActivitesStoreModel::kPosted : ActivitesStoreModel::kComposing);
+    saveActivitiesStore();
+  };
+}
 
 std::vector<FileUploadModelRef> ActivitiesStoreService::convertUploadModel(
     const std::vector<UploadFileStoreModel>& records) {
@@ -168,7 +190,7 @@ void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscrip
   auto markFailed = [manuscript] {
     foundation::RunLoop::main().post([manuscript] {
       if (manuscript.isDeleted()) return;
-      ActivitesStoreModel(manuscript).setStatus(3);
+      ActivitesStoreModel(manuscript).setStatus(ActivitesStoreModel::kActivityFailed);
       saveActivitiesStore();
     });
   };
@@ -179,7 +201,7 @@ void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscrip
         if (!alive.lock()) return;
         if (response.code() == 0) {
           ActivitesStoreModel sent = manuscript;
-          sent.setStatus(4);
+          sent.setStatus(ActivitesStoreModel::kActivitySent);
           UserNotice::message(foundation::replaceAll("上传活动:\"%@\"成功", "%@", sent.title().value_or("")));
           removeManuscriptAndFiles(sent);
           foundation::NotificationCenter::defaultCenter().post(kReLoadActivitiesListNotification);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,17 @@ class ActivitiesStoreService {
 
   // A new manuscript of the signed-in user with status 1, saved at once.
   ActivitesStoreModel createActivities();
-  // The signed-in user's manuscripts with status 1, 2 or 3, newest first.
+  // The signed-in user's manuscripts with status 1, 2, 3 or 5, newest first.
   std::vector<ActivitesStoreModel> fetchAll();
-  // The newest of the signed-in user's manuscripts left unposted (status 1) with something in it
-  // (a title, a text or a file), for the editor to offer; none when there is none. Manuscripts
-  // left with nothing in them (every opening of the editor makes one) are removed on the way.
+  // The newest of the signed-in user's manuscripts for the editor to offer, none when there is
+  // none: one left unposted (status 1) with something in it (a title, a text or a file), or one
+  // whose post was sent and never answered (status 5, not in flight in this run). Manuscripts left
+  // with nothing in them (every opening of the editor makes one) are removed on the way.
   ActivitesStoreModel keptManuscript();
+  // The editor's post of the manuscript leaves: it is stored as sent and not yet answered (status
+  // 5) before the request goes. The call returned records the answer: posted (status 2), or back
+  // to being written (status 1). An answer that comes after the service has ended does nothing.
+  std::function<void(bool posted)> postStarted(const ActivitesStoreModel& manuscript);
   void storeChange();
   std::vector<FileUploadModelRef> convertUploadModel(const std::vector<UploadFileStoreModel>& records);
   // Deletes the manuscript's video records (the pictures' records keep the remote paths the post
@@ -50,6 +56,8 @@ class ActivitiesStoreService {
   ActivitiesStoreService() = default;
   void deleteRecords(const std::vector<UploadFileStoreModel>& records);
   RecordsRemoved recordsRemoved_;
+  // The manuscripts whose post is in flight in this run, by object id: not offered as unanswered.
+  std::set<int64_t> postsInFlight_;
   // Expires when the service ends, so a late reply does nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -31,7 +31,7 @@ Kind kindOf(int64_t mType) {
     case ChatMessageService::kTypeVoiceFailed: return {3, 9, true};
     case ChatMessageService::kTypePictureSending: return {2, 1, true};
     case ChatMessageService::kTypePictureFailed: return {2, 9, true};
-    default: return {1, 0, false};
+    default: return {1, ChatMessageService::kTextSending, false};
   }
 }
 
@@ -42,9 +42,6 @@ bool saveToFile() {
   if (!saved) foundation::log::error("ChatMessageService: the chat could not be saved: " + saved.error());
   return saved.ok();
 }
-
-// The state of a text that was not sent (the failure mark, which sends it again when tapped).
-constexpr int32_t kTextNotSent = 8;
 
 }  // namespace chat_message_service_detail
 
@@ -61,10 +58,30 @@ std::shared_ptr<DSChatMessage> ChatMessageService::queryByMid(int64_t messageId)
   return found ? DSChatMessage::of(*found) : nullptr;
 }
 
+void ChatMessageService::markUnansweredTexts() {
+  MAIN_THREAD_ONLY();
+  if (unansweredMarked_) return;
+  unansweredMarked_ = true;
+  auto& store = store::ObjectStore::defaultStore();
+  auto found = store.findAll(DSChatMessage::entity(), store::Predicate::equal("localFileType", int64_t{kTextSending}));
+  if (!found) {
+    foundation::log::error("ChatMessageService: the texts left unanswered could not be read: " + found.error());
+    return;
+  }
+  if (found->empty()) return;
+  for (const auto& object : *found)
+    if (auto message = DSChatMessage::of(object)) message->setLocalFileType(kTextNotSent);
+  foundation::log::info("ChatMessageService: " + std::to_string(found->size()) +
+                        " text(s) sent without an answer before are marked not sent");
+  chat_message_service_detail::saveToFile();
+}
+
 void ChatMessageService::sendText(const std::string& text, const std::shared_ptr<DSConversation>& conversation,
                                   int64_t mType, int32_t channel, int64_t mId, SendSucceededBlock succeeded,
                                   SendErrorBlock failed) {
   MAIN_THREAD_ONLY();
+  // What an earlier run left unanswered is marked before this run's first text is on record.
+  markUnansweredTexts();
   const int64_t messageId = mId != 0 ? mId : createmsgid();
   auto message = queryByMid(messageId);
   if (!message) message = DSChatMessage::insertNew();
@@ -103,14 +120,19 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
   if (!saved) {
     // A text the store could not keep is not sent: the station would have a message the chat
     // loses. It stays in the conversation as not sent, and is sent when tapped again.
-    message->setLocalFileType(chat_message_service_detail::kTextNotSent);
+    message->setLocalFileType(kTextNotSent);
     if (failed) failed(messageId);
     return;
   }
   Json params = {{"channel", channel}, {"dosubmit", 1}, {"msg", message->msg_content().value_or("")}};
   FunService::sharedInstance().requestWithInfo(
       params, chat_message_service_detail::kPostTextAction, "POST",
-      [messageId, succeeded](const ResponseModel& reply) {
+      [message, messageId, succeeded](const ResponseModel& reply) {
+        // Answered: taken, a sent text; refused, one not sent.
+        if (message->localFileType() == kTextSending) {
+          message->setLocalFileType(reply.code() == 0 ? 0 : kTextNotSent);
+          chat_message_service_detail::saveToFile();
+        }
         // The station's answer to a sent text, or for a refusal, its reason.
         std::optional<std::string> answer;
         if (reply.code() != 0) {
@@ -121,7 +143,11 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
         }
         if (succeeded) succeeded(static_cast<int32_t>(reply.code()), messageId, answer);
       },
-      [messageId, failed](const std::string& error) {
+      [message, messageId, failed](const std::string& error) {
+        if (message->localFileType() == kTextSending) {
+          message->setLocalFileType(kTextNotSent);
+          chat_message_service_detail::saveToFile();
+        }
         UserNotice::message(error);
         if (failed) failed(messageId);
       });

@@ -16,7 +16,8 @@ class DSConversation;
 // holds it, so a record found again by its id is the object a screen already shows.
 //
 // Values: `directionType` 1 outgoing, 2 incoming; `msg_type` 1 text, 2 picture, 3 voice;
-// `localFileType` the message's state (text: 0 normal, 8 sending failed; media: 0 not fetched,
+// `localFileType` the message's state (text: 0 normal, 7 sent and not yet answered, 8 sending
+// failed; media: 0 not fetched,
 // 1 file in place, 2 fetch failed, 3 being fetched, 9 sending failed); `localPath` the media file's
 // name inside Documents; times in seconds since 1970 with fraction.
 class DSChatMessage {

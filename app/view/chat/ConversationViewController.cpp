@@ -101,6 +101,8 @@ void ConversationViewController::viewDidLoad() {
   setDelegate(this);
   setDataSource(this);
   KqMessagesViewController::viewDidLoad();
+  // A text an earlier run sent and never heard back about shows the failure mark, not as sent.
+  ChatMessageService::sharedInstance().markUnansweredTexts();
   findOrCreateConversation();
   messageArray_.clear();
   currentPage_ = 1;

@@ -165,13 +165,21 @@ void ShotEditController::viewDidLoad() {
 
 void ShotEditController::offerKeptManuscript() {
   const std::string title = keptManuscript_.title().value_or("");
-  const std::string text = title.empty() ? kContinueText : foundation::replaceAll(kContinueTitledText, "%@", title);
+  const bool unanswered = keptManuscript_.status() == ActivitesStoreModel::kPostUnanswered;
+  const std::string text =
+      title.empty() ? (unanswered ? kUnconfirmedText : kContinueText)
+                    : foundation::replaceAll(unanswered ? kUnconfirmedTitledText : kContinueTitledText, "%@", title);
   AlertTool::showMessage(text, std::shared_ptr<ui::AlertViewDelegate>(shared_from_this(), this),
                          static_cast<int32_t>(kContinueTag), {kDiscardTitle, kContinueTitle});
 }
 
 void ShotEditController::continueManuscript(const ActivitesStoreModel& kept) {
   activitesStoreModel_ = kept;
+  // A post that was never answered is being written again, until it is posted anew.
+  if (kept.status() != ActivitesStoreModel::kComposing) {
+    activitesStoreModel_.setStatus(ActivitesStoreModel::kComposing);
+    ActivitiesStoreService::sharedInstance().storeChange();
+  }
   titleField->setText(kept.title().value_or(""));
   contentTextView->setText(kept.content().value_or(""));
   noticeLabel->setHidden(!contentTextView->text().empty());
@@ -780,17 +788,18 @@ Json ShotEditController::postParameters() const {
 }
 
 void ShotEditController::post() {
-  activitesStoreModel_.setStatus(2);
-  ActivitiesStoreService::sharedInstance().storeChange();
+  // Stored as sent before it goes: a post whose answer never comes is offered again, never lost
+  // as posted. The answer is recorded whether or not the editor is still there.
+  auto answered = ActivitiesStoreService::sharedInstance().postStarted(activitesStoreModel_);
   const Json parameters = postParameters();
   AlertTool::showHUD(std::string());
   std::weak_ptr<ShotEditController> weak = sharedAs<ShotEditController>();
   ShotService::sharedInstance().requestWithInfo(
       parameters, kPostAction, "POST",
-      [weak](const ResponseModel& reply) {
+      [weak, answered](const ResponseModel& reply) {
+        answered(reply.code() == 0);
         if (reply.code() != 0) {
           AlertTool::showErrorHUD(reply.refusalText());
-          if (auto self = weak.lock()) self->keepUnposted();
           return;
         }
         AlertTool::showSuccessHUD(kPostedText);
@@ -801,17 +810,11 @@ void ShotEditController::post() {
           if (auto* nav = self->navigationController()) nav->popViewController(true);
         });
       },
-      [weak](const std::string& error) {
+      [answered](const std::string& error) {
+        // A post that did not go through leaves a manuscript to offer again.
+        answered(false);
         AlertTool::showErrorHUD(error);
-        if (auto self = weak.lock()) self->keepUnposted();
       });
-}
-
-void ShotEditController::keepUnposted() {
-  // A post that did not go through leaves a manuscript to offer again, not one marked posted.
-  if (!activitesStoreModel_ || activitesStoreModel_.isDeleted()) return;
-  activitesStoreModel_.setStatus(1);
-  ActivitiesStoreService::sharedInstance().storeChange();
 }
 
 void ShotEditController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) {

@@ -66,6 +66,11 @@ class ShotEditController : public BaseViewController,
   static constexpr const char* kContinueText = "你有一份未完成的投稿，是否继续编辑？";
   static constexpr const char* kContinueTitledText = "你有一份未完成的投稿“%@”，是否继续编辑？";
   static constexpr const char* kContinueTitle = "继续";
+  // The offer of a manuscript whose post was sent and never answered (the program ended first):
+  // the station may or may not have it.
+  static constexpr const char* kUnconfirmedText = "你上次提交的投稿未收到发布确认，可能没有发布成功，是否继续编辑？";
+  static constexpr const char* kUnconfirmedTitledText =
+      "你上次提交的投稿“%@”未收到发布确认，可能没有发布成功，是否继续编辑？";
   static constexpr double kUploadAreaHeight = 40;
   static constexpr double kBottomAreaHeight = 84;
   // The pause between "发布成功" and closing, so the success can be read.
@@ -194,7 +199,6 @@ class ShotEditController : public BaseViewController,
   void offerKeptManuscript();
   // Goes on with the kept manuscript: its text, its attachments, and the uploads it had started.
   void continueManuscript(const ActivitesStoreModel& kept);
-  void keepUnposted();
 
   std::vector<Item> files_;
   ActivitesStoreModel activitesStoreModel_;
