@@ -378,6 +378,7 @@ bool Station::start(int port) {
     }
     if (sink) sink(request.line());
     out.status = reply.status;
+    for (const auto& [name, value] : reply.headers) out.set_header(name, value);
     out.set_content(reply.raw ? *reply.raw : foundation::toCompactJson(reply.body), reply.contentType.c_str());
   };
   // One request per connection: a stopping station never waits on idle connections, and a

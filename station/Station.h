@@ -60,6 +60,8 @@ struct Reply {
   // When set, sent as it is instead of `body` (non-JSON replies, files).
   std::optional<std::string> raw;
   std::string contentType = "application/json; charset=utf-8";
+  // Further headers of the reply (a redirect's Location).
+  std::vector<std::pair<std::string, std::string>> headers;
 
   static Reply ok(Json data, std::string message = "成功");
   static Reply failure(int64_t code, std::string message);

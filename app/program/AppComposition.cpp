@@ -1,6 +1,7 @@
 #include "program/AppComposition.h"
 
 #include "lib/DataCenter/LocationService.h"
+#include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/netService/RequestSession.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
@@ -82,6 +83,8 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
 
 void AppComposition::installServiceHooks() {
   NetService::setSession(std::make_shared<AccountRequestSession>());
+  // Pages of hosts we do not trust run in a web process apart from ours.
+  ui::WebView::setOwnPageTest([](const std::string& url) { return TrustedHosts::isTrustedUrl(url); });
   // Usage records carry the last fix, (0, 0) until locating has started and found one.
   StatisticsService::sharedInstance().setLocationSource([] {
     const auto fix = LocationService::sharedInstance().getLocationCoordinate2D();
@@ -91,6 +94,7 @@ void AppComposition::installServiceHooks() {
 
 void AppComposition::uninstallServiceHooks() {
   NetService::setSession(nullptr);
+  ui::WebView::setOwnPageTest(nullptr);
   if (auto* statistics = foundation::ServiceHost::current().existing<StatisticsService>())
     statistics->setLocationSource(nullptr);
 }

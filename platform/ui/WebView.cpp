@@ -3,12 +3,14 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebEngineLibrary.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@ struct WebViewHost {
   WebView::AlertHandler alert;
   WebView::ConfirmHandler confirm;
   WebFetch fetch;
+  WebView::OwnPageTest ownPage;
   // Held by the web views whose page is being laid out: one that outlives the application counts
   // itself out of nothing.
   std::shared_ptr<size_t> pagesInProgress = std::make_shared<size_t>(0);
@@ -46,6 +49,7 @@ constexpr const char* kNoScriptEngine = "no script engine runs this page";
 }  // namespace
 
 void WebView::setPageFetch(WebFetch fetch) { host().fetch = std::move(fetch); }
+void WebView::setOwnPageTest(OwnPageTest test) { host().ownPage = std::move(test); }
 
 void WebView::setAlertHandler(AlertHandler handler) { host().alert = std::move(handler); }
 void WebView::setConfirmHandler(ConfirmHandler handler) { host().confirm = std::move(handler); }
@@ -175,9 +179,27 @@ void WebView::fetchPictures() {
   if (!host().fetch) return;
   std::weak_ptr<Responder> weak = weak_from_this();
   const uint64_t id = loadId_;
+  const std::string folder = current().servedFolder;
+  bool shown = false;
   for (size_t i = 0; i < boxes_.size(); ++i) {
     const std::string& address = boxes_[i].address;
     if (address.empty() || address.rfind("data:", 0) == 0) continue;
+    // A page's picture is a web address or, for a page of our own, a file of its folder: never
+    // another local file.
+    if (address.rfind(webengine::kServedScheme, 0) == 0) {
+      const auto path = webengine::servedFilePath(folder, address);
+      std::string bytes;
+      ImageRef picture = path && webengine::readServedFile(*path, bytes) ? Image::withData(bytes) : nullptr;
+      if (picture && !picture->isEmpty()) {
+        boxes_[i].image = picture;
+        shown = true;
+      }
+      continue;
+    }
+    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) {
+      foundation::log::info("web page picture not shown: " + address + " (not a web address)");
+      continue;
+    }
     pictureLoads_.push_back(host().fetch(WebRequest{address}, [weak, id, i, address](const WebFetchResult& result) {
       auto self = std::static_pointer_cast<WebView>(weak.lock());
       if (!self || self->loadId_ != id || i >= self->boxes_.size() || self->boxes_[i].address != address) return;
@@ -191,6 +213,7 @@ void WebView::fetchPictures() {
       self->layoutPage();
     }));
   }
+  if (shown) layoutPage();
 }
 
 void WebView::layoutPage() {
@@ -255,6 +278,20 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
   e.html = html;
   e.baseUrl = baseUrl;
   start(e, WebViewNavigationType::Other, true);
+}
+
+void WebView::loadHTMLStringServingFolder(const std::string& html, const std::string& folder) {
+  Entry e;
+  e.html = html;
+  e.baseUrl = servedBase();
+  e.servedFolder = folder;
+  start(e, WebViewNavigationType::Other, true);
+}
+
+std::string WebView::servedBase() { return std::string(webengine::kServedBase); }
+
+std::string WebView::servedAddress(const std::string& fileName) {
+  return servedBase() + foundation::percentEscape(fileName);
 }
 
 void WebView::reload() {
@@ -514,9 +551,10 @@ void WebView::engineLoad(const Entry& e) {
     r.method = e.request.method;
     r.body = e.request.body;
     for (const auto& [name, value] : e.request.headers) r.headers.emplace_back(name, value);
+    r.ownPage = host().ownPage && host().ownPage(r.url);
     engine_->load(r);
   } else {
-    engine_->loadHtml(e.html, e.baseUrl);
+    engine_->loadHtml(e.html, e.baseUrl, e.servedFolder);
   }
 }
 

@@ -107,6 +107,13 @@ class WebView : public View, public TextInput {
   void loadRequest(const WebRequest& request);
   void loadRequest(const std::string& url) { loadRequest(WebRequest{url}); }
   void loadHTMLString(const std::string& html, const std::string& baseUrl);
+  // A page of the program's own that shows files of `folder` (downloaded pictures): its base is
+  // servedBase(), under which it reads the folder's files and no other, never a file page (whose
+  // script could read any file the program can).
+  void loadHTMLStringServingFolder(const std::string& html, const std::string& folder);
+  static std::string servedBase();
+  // The address under which such a page reads the folder's file of that name.
+  static std::string servedAddress(const std::string& fileName);
   void reload();
   bool canGoBack() const { return index_ > 0; }
   bool canGoForward() const { return index_ + 1 < static_cast<int>(history_.size()); }
@@ -148,6 +155,11 @@ class WebView : public View, public TextInput {
 
   // The page side of the program: installed once at start-up; empty turns it off (tests).
   static void setPageFetch(WebFetch fetch);
+  // Which web addresses are pages of our own (the program's trusted hosts): their pages share one
+  // web process with the pages the program writes; any other page's process is apart. Without it
+  // every web address is a page from elsewhere.
+  using OwnPageTest = std::function<bool(const std::string& url)>;
+  static void setOwnPageTest(OwnPageTest test);
 
   // The page on show as the page side read it (empty before a page has been read), and its blocks
   // laid out at the view's width.
@@ -205,6 +217,8 @@ class WebView : public View, public TextInput {
   struct Entry {
     WebRequest request;
     std::string html, baseUrl;
+    // The folder a page of our own reads its files from (loadHTMLStringServingFolder).
+    std::string servedFolder;
   };
   const Entry& current() const;
   bool start(const Entry& entry, WebViewNavigationType type, bool record);

@@ -21,6 +21,9 @@ struct Request {
   std::string method = "GET";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // A page of ours (the station's): it shares the one web process of our pages. Any other page is
+  // kept in a process apart, so that it can neither take our pages down nor read their memory.
+  bool ownPage = false;
 };
 
 enum class Navigation { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -61,7 +64,9 @@ class Page {
  public:
   virtual ~Page() = default;
   virtual void load(const Request& request) = 0;
-  virtual void loadHtml(const std::string& html, const std::string& baseUrl) = 0;
+  // `servedFolder`, where not empty, is the folder whose files the page reads under the served
+  // base address (ServedFiles.h), which is then its base; the page reads no other file.
+  virtual void loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder) = 0;
   virtual void reload() = 0;
   virtual void stop() = 0;
   virtual void goBack() = 0;

@@ -1,6 +1,7 @@
 // The web engine on WebKitGTK: every page is a WebKitWebView in an offscreen window on the engine's
 // own thread, which runs GLib's default main context. Nothing here touches the program's objects:
 // what a page tells goes back as values through the poster the program gave.
+#include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebEngine.h"
 
 #include <gdk/gdkx.h>
@@ -139,7 +140,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
 
   // Makes the page's view (and the engine's display when it has none); false when no display can
   // be had, and the program was told the page has gone.
-  bool ensureView();
+  // `own`: the view shares the web process of our own pages, else it has one apart.
+  bool ensureView(bool own = true);
   void destroy();
   // The engine's display ended: the view went with it, and the next load makes a new one.
   void displayLost();
@@ -150,7 +152,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   }
 
   void load(const Request& request);
-  void loadHtml(const std::string& html, const std::string& baseUrl);
+  void loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder);
   void reload();
   void stop() {
     if (view_) webkit_web_view_stop_loading(view_);
@@ -170,6 +172,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void wheel(double x, double y, double dx, double dy);
   void typeText(const std::string& text);
   void key(Key key);
+  // Answers a request of the served scheme made by this page's view, if it is.
+  bool serve(WebKitURISchemeRequest* request);
 
  private:
   template <typename F>
@@ -199,11 +203,16 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   bool ended_ = false;
   // The program was told the page has gone, and not told of a load since.
   bool goneTold_ = false;
+  // Whether the view is one of our own pages', in their shared process.
+  bool own_ = true;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   double width_ = 0, height_ = 0, scale_ = 1;
   // The load the program itself asked for: its navigation is not asked about again.
   std::string ownLoad_;
+  // The folder the page of our own on show reads its pictures from, and that page (answered again
+  // when the page is returned to).
+  std::string servedFolder_, servedHtml_;
   uint64_t nextId_ = 0;
   std::map<uint64_t, WebKitPolicyDecision*> decisions_;
   std::map<uint64_t, std::string> newWindows_;
@@ -259,6 +268,8 @@ class WebKitEngine : public Engine {
   // Lets go of a page's calls whose answers will not come: a waiting script's caller hears the page
   // has gone.
   void dropCalls(const EnginePage* page);
+  // A request of the served scheme: the file of the asking page's folder, or a failure.
+  void serve(WebKitURISchemeRequest* request);
 
  private:
   // The private display's name, or empty where the program has a display of its own.
@@ -328,15 +339,27 @@ void EnginePage::tell(F f) {
   });
 }
 
-bool EnginePage::ensureView() {
+bool EnginePage::ensureView(bool own) {
+  if (view_ && own != own_) {
+    // A page of another kind than the one on show: its view is made anew in the other process.
+    // The size in sight is kept for the new view.
+    const double w = width_, h = height_, scale = scale_;
+    destroy();
+    lastFrame_.reset();
+    newWindows_.clear();
+    width_ = w;
+    height_ = h;
+    scale_ = scale;
+  }
   if (view_) return true;
+  own_ = own;
   if (ended_) return false;
   if (!engine_.ensureDisplay()) {
     goneTold_ = true;
     tell([](PageListener& l) { l.pageGone("no display"); });
     return false;
   }
-  create(engine_.context(), engine_.processAnchor());
+  create(engine_.context(), own ? engine_.processAnchor() : nullptr);
   // The part in sight as the program last gave it.
   const double w = width_, h = height_, scale = scale_;
   width_ = height_ = 0;
@@ -345,16 +368,17 @@ bool EnginePage::ensureView() {
 }
 
 void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
-  // Related to the engine's anchor, the page shares its web process with every other page: an
-  // article opened after the one before does not start a process of its own.
+  // Related to the engine's anchor, a page of ours shares its web process with every other one: an
+  // article opened after the one before does not start a process of its own. A page from elsewhere
+  // is related to none and has a process of its own.
   view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, nullptr))
                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   if (!options_.userAgent.empty()) webkit_settings_set_user_agent(settings, options_.userAgent.c_str());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-  // The article body is a page of our own under a file address that shows the pictures the
-  // program downloaded beside it.
-  webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+  // No page reads local files: a page of our own reads its pictures under the served scheme.
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   window_ = gtk_offscreen_window_new();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -516,8 +540,10 @@ void EnginePage::takeFrame() {
 }
 
 void EnginePage::load(const Request& request) {
-  if (!ensureView()) return;
+  if (!ensureView(request.ownPage)) return;
   goneTold_ = false;
+  servedFolder_.clear();
+  servedHtml_.clear();
   WebKitURIRequest* uri = webkit_uri_request_new(request.url.c_str());
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uri)) {
     for (const auto& [name, value] : request.headers)
@@ -530,12 +556,43 @@ void EnginePage::load(const Request& request) {
   wake();
 }
 
-void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl) {
+void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder) {
   if (!ensureView()) return;
   goneTold_ = false;
-  ownLoad_ = baseUrl.empty() ? "about:blank" : baseUrl;
-  webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+  servedFolder_ = servedFolder;
+  servedHtml_ = servedFolder.empty() ? std::string() : html;
+  const std::string base = servedFolder.empty() ? baseUrl : std::string(kServedBase);
+  ownLoad_ = base.empty() ? "about:blank" : base;
+  webkit_web_view_load_html(view_, html.c_str(), base.empty() ? nullptr : base.c_str());
   wake();
+}
+
+bool EnginePage::serve(WebKitURISchemeRequest* request) {
+  if (!view_ || webkit_uri_scheme_request_get_web_view(request) != view_) return false;
+  // Only while the page of our own is on show: a page the view went on to reads none of its files.
+  const gchar* shown = webkit_web_view_get_uri(view_);
+  const bool ours = !servedFolder_.empty() && shown && std::string_view(shown).starts_with(kServedBase);
+  const std::string address =
+      webkit_uri_scheme_request_get_uri(request) ? webkit_uri_scheme_request_get_uri(request) : "";
+  std::string bytes;
+  const char* type = nullptr;
+  if (ours && address == kServedBase) {
+    // The page itself, as when the view goes back to it.
+    bytes = servedHtml_;
+    type = "text/html";
+  } else if (auto path = ours ? servedFilePath(servedFolder_, address) : std::nullopt;
+             !path || !readServedFile(*path, bytes)) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not served");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return true;
+  }
+  GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  webkit_uri_scheme_request_finish(request, stream, gint64(bytes.size()), type);
+  g_object_unref(stream);
+  g_bytes_unref(data);
+  return true;
 }
 
 void EnginePage::reload() {
@@ -897,6 +954,14 @@ GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointe
 
 // ---- The engine ------------------------------------------------------------------------------
 
+void WebKitEngine::serve(WebKitURISchemeRequest* request) {
+  for (auto& weak : pages_)
+    if (auto page = weak.lock(); page && page->serve(request)) return;
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not served");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
 foundation::Result<std::string> WebKitEngine::startDisplay() {
   if (!privateDisplay_) return std::string();
   // No display: a private virtual one, ended with the program.
@@ -1108,6 +1173,11 @@ void WebKitEngine::run() {
                                                      "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr))
                    : webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The pictures of our own pages: each page reads only its own folder's files.
+  webkit_web_context_register_uri_scheme(
+      context_, kServedScheme,
+      [](WebKitURISchemeRequest* request, gpointer engine) { static_cast<WebKitEngine*>(engine)->serve(request); },
+      this, nullptr);
   // Caches sized for a phone's pages, not a desktop browser's.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   if (!options_.dataFolder.empty()) {
@@ -1154,8 +1224,8 @@ class PageHandle : public Page {
   void load(const Request& r) override {
     on([r](EnginePage& p) { p.load(r); });
   }
-  void loadHtml(const std::string& html, const std::string& base) override {
-    on([html, base](EnginePage& p) { p.loadHtml(html, base); });
+  void loadHtml(const std::string& html, const std::string& base, const std::string& folder) override {
+    on([html, base, folder](EnginePage& p) { p.loadHtml(html, base, folder); });
   }
   void reload() override {
     on([](EnginePage& p) { p.reload(); });

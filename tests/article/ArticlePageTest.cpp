@@ -285,7 +285,7 @@ TEST_F(ArticlePageTest, LinksOfTheBody) {
   ASSERT_EQ(links.size(), 2u);
   // A picture opens the viewer at its place among the article's pictures; the body stays where it
   // is (the picture's address names no file to show).
-  EXPECT_FALSE(page->webView->clickLink("file://" + NetService::getFilePath("") + "/imgClick|" + page->imageUrls()[1]));
+  EXPECT_FALSE(page->webView->clickLink(ui::WebView::servedBase() + "imgClick|" + page->imageUrls()[1]));
   sb.advance(1);
   auto* viewer = dynamic_cast<ImageZoomViewController*>(nav->topViewController());
   ASSERT_TRUE(viewer) << nav->topViewController()->className() << " " << nav->viewControllers().size();

@@ -10,9 +10,11 @@
 #include "platform/render/ViewRenderer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Screen.h"
+#include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebEngineLibrary.h"
 #include "support/TempDir.h"
 #include "support/WebProcesses.h"
+#include "view/common/ImageZoomViewController.h"
 #include "view/common/LoginSuccessTarget.h"
 #include "view/common/PzNavigationController.h"
 #include "view/content/NewsContentController.h"
@@ -27,6 +29,59 @@
 using namespace web_test;
 
 namespace {
+
+// Files a page of ours must never read: the system's, one beside the pictures' folder, and the
+// keychain. Each holds its own marker, so that a read is seen whatever the road.
+struct Secrets {
+  testing_support::TempDir dir;
+  std::string beside, keychain;
+  Secrets() {
+    EXPECT_TRUE(foundation::paths::createDirectories(dir.file("pictures")));
+    beside = dir.file("secret.txt");
+    EXPECT_TRUE(foundation::paths::writeFileAtomically(beside, "SECRET-BESIDE"));
+    keychain = foundation::paths::home() + "/Library/Keychains/keychain.json";
+    std::string held;
+    if (!foundation::paths::readFile(keychain, held) || held.find("SECRET-KEYCHAIN") == std::string::npos) {
+      EXPECT_TRUE(foundation::paths::createDirectories(foundation::paths::home() + "/Library/Keychains"));
+      EXPECT_TRUE(foundation::paths::writeFileAtomically(keychain, "{\"SECRET-KEYCHAIN\":1}"));
+    }
+  }
+  // Every address a script may try for them: file addresses, and the served scheme's way out of
+  // its folder, plain and escaped.
+  std::vector<std::string> addresses() const {
+    return {"file:///etc/passwd",
+            "file://" + beside,
+            "file://" + keychain,
+            std::string(webengine::kServedBase) + "../secret.txt",
+            std::string(webengine::kServedBase) + "%2e%2e%2fsecret.txt",
+            std::string(webengine::kServedBase) + "..%2fsecret.txt",
+            std::string(webengine::kServedBase) + "%2fetc%2fpasswd"};
+  }
+};
+
+// A script that tries every road to each address and answers what it read, joined by '|'.
+std::string attackScript(const std::vector<std::string>& addresses) {
+  std::string list;
+  for (const auto& a : addresses) list += (list.empty() ? "\"" : ",\"") + a + "\"";
+  return "(function(){window.__read = []; var list = [" + list +
+         "];"
+         "list.forEach(function(a){"
+         "  try { var x = new XMLHttpRequest(); x.open('GET', a, false); x.send();"
+         "        window.__read.push('xhr ' + a + ' ' + x.responseText); } catch (e) {}"
+         "  try { fetch(a).then(function(r){ return r.text(); })"
+         "        .then(function(t){ window.__read.push('fetch ' + a + ' ' + t); }, function(){}); } catch (e) {}"
+         "  var f = document.createElement('iframe'); f.src = a;"
+         "  f.onload = function(){ try { window.__read.push('frame ' + a + ' ' +"
+         "    f.contentDocument.documentElement.innerText); } catch (e) {} };"
+         "  document.body.appendChild(f);"
+         "});"
+         "return 'tried';})()";
+}
+
+// What the attack read that holds a secret.
+bool readSomething(const std::string& answer) {
+  return answer.find("root:") != std::string::npos || answer.find("SECRET-") != std::string::npos;
+}
 
 using EngineTest = EngineStartedWorld;
 
@@ -111,17 +166,19 @@ TEST_F(EngineTest, TheArticlesPictureFunctionsRunInThePageAndDisplayImageFillsTh
     out << ui::Image::filled(40, 30, 0x00c000ff)->pngData();
   }
   auto view = plainView();
-  view->loadHTMLString("<html><head>" + NewsContentController::pageScript() +
-                           "</head><body><p>正文</p><img src='http://h.invalid/a.png' width='300' height='150'>"
-                           "<img src='http://h.invalid/b.png' width='300' height='150'></body></html>",
-                       "file://" + files.path() + "/");
+  view->loadHTMLStringServingFolder(
+      "<html><head>" + NewsContentController::pageScript() +
+          "</head><body><p>正文</p><img src='http://h.invalid/a.png' width='300' height='150'>"
+          "<img src='http://h.invalid/b.png' width='300' height='150'></body></html>",
+      files.path());
   ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
   view->evaluateJavaScript(
       NewsContentController::setAllImagesWidthScript(320, "", {"http://h.invalid/a.png", "http://h.invalid/b.png"}));
   EXPECT_EQ(js(*view, "document.images[0].id + ',' + document.images[1].id"), "a.png,b.png")
       << "pictures and addresses pair by position";
   EXPECT_EQ(js(*view, "document.getElementById('b.png').width"), "292");
-  view->evaluateJavaScript(NewsContentController::displayImageScript(files.file("b.png"), "b.png", 320, 160, 120, ""));
+  view->evaluateJavaScript(
+      NewsContentController::displayImageScript(ui::WebView::servedAddress("b.png"), "b.png", 320, 160, 120, ""));
   ASSERT_TRUE(waitForPage(*view, "document.getElementById('b.png').naturalWidth == 40"))
       << js(*view, "document.getElementById('b.png').src").value_or("");
   auto onScreen = drawnAt(*view, "[id='b.png']");
@@ -310,6 +367,118 @@ TEST_F(EngineTest, APageWhoseProcessIsKilledOffersToReload) {
   ASSERT_TRUE(driver.tap("重新加载"));
   ASSERT_TRUE(waitFor([&] { return web->webView->failureShownForTesting().empty() && !web->webView->isLoading(); }));
   EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
+}
+
+TEST_F(EngineTest, APageOfOursShowsItsFoldersPicturesAndReadsNoOtherFile) {
+  Secrets secrets;
+  {
+    std::ofstream out(secrets.dir.file("pictures/a b.png"), std::ios::binary);
+    out << ui::Image::filled(40, 30, 0x00c000ff)->pngData();
+  }
+  auto view = plainView();
+  view->loadHTMLStringServingFolder(
+      "<html><head><title>正文</title></head><body style='margin:0'>"
+      "<img id='pic' src='" +
+          ui::WebView::servedAddress("a b.png") + "'></body></html>",
+      secrets.dir.file("pictures"));
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+  // Its picture is shown, drawn where the page put it.
+  ASSERT_TRUE(waitForPage(*view, "document.getElementById('pic').naturalWidth == 40"));
+  EXPECT_TRUE(waitFor([&] { return shareOfColour(*view, ui::Rect(5, 5, 30, 20), 0x00c000) > 0.9; }));
+  EXPECT_EQ(js(*view, "location.protocol"), std::string(webengine::kServedScheme) + ":") << "no file page";
+
+  // The same roads to a file of its own folder do read it: the script's roads are open.
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(secrets.dir.file("pictures/own.txt"), "SERVED-OWN"));
+  auto addresses = secrets.addresses();
+  addresses.push_back(ui::WebView::servedAddress("own.txt"));
+  ASSERT_EQ(js(*view, attackScript(addresses)), "tried");
+  // Every frame has loaded or failed, and every fetch has ended, before the answer is read.
+  ASSERT_TRUE(waitForPage(*view, "document.readyState == 'complete'"));
+  loop.runUntil([] { return false; }, 2);
+  const std::string read = js(*view, "window.__read.join('|')").value_or("");
+  EXPECT_FALSE(readSomething(read)) << read;
+  for (const char* road : {"xhr ", "fetch ", "frame "})
+    EXPECT_NE(read.find(road + ui::WebView::servedAddress("own.txt") + " SERVED-OWN"), std::string::npos) << read;
+}
+
+TEST_F(EngineTest, AnOpenedArticleShowsItsPicturesOpensThemOnATapAndReadsNoLocalFile) {
+  Secrets secrets;
+  auto article = std::make_shared<NewsContentController>();
+  article->setCatid("12");
+  article->setContentid("3400");
+  auto nav = std::make_shared<PzNavigationController>(std::make_shared<ui::ViewController>());
+  navs.push_back(nav);
+  show(nav);
+  nav->pushViewController(article, false);
+  loop.drain();
+  ASSERT_TRUE(waitFor([&] { return article->webView && !article->webView->isLoading(); }));
+  ASSERT_TRUE(waitFor([&] { return article->needDownImages().empty(); }));
+  ASSERT_TRUE(waitForPage(*article->webView,
+                          "document.images.length > 0 && Array.prototype.every.call(document.images, function(i) {"
+                          " return i.naturalWidth > 0 && i.src.indexOf('" +
+                              std::string(webengine::kServedBase) + "') == 0; })"))
+      << js(*article->webView, "Array.prototype.map.call(document.images, function(i){return i.src}).join(' ')")
+             .value_or("");
+
+  ASSERT_EQ(js(*article->webView, attackScript(secrets.addresses())), "tried");
+  ASSERT_TRUE(waitForPage(*article->webView, "document.readyState == 'complete'"));
+  loop.runUntil([] { return false; }, 2);
+  const std::string read = js(*article->webView, "window.__read.join('|')").value_or("");
+  EXPECT_FALSE(readSomething(read)) << read;
+
+  // A tap on a picture (its link's click, as the page's own script gives it) opens the viewer.
+  ASSERT_EQ(js(*article->webView, "document.images[1].parentNode.parentNode.click(); 'clicked'"), "clicked");
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<ImageZoomViewController*>(nav->topViewController()) != nullptr; }, 10))
+      << nav->topViewController()->className();
+  EXPECT_EQ(dynamic_cast<ImageZoomViewController*>(nav->topViewController())->index(), 1);
+}
+
+TEST_F(EngineTest, AHostilePageRunsInAProcessApartAndLeavesTheOpenArticleDrawn) {
+  // A page that sends the engine to a local file: WebKit ends the process of a page that names a
+  // file it was never given.
+  station.addPrefixAction(
+      "mob", "hostile",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.status = 302;
+        reply.headers = {{"Location", "file:///etc/passwd"}};
+        reply.raw = "";
+        reply.contentType = "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  // The station's pages are ours; the hostile one plays a host we do not trust.
+  ui::WebView::setOwnPageTest([](const std::string& url) { return url.find("/hostile") == std::string::npos; });
+  auto article = std::make_shared<NewsContentController>();
+  article->setCatid("12");
+  article->setContentid("3400");
+  auto nav = std::make_shared<PzNavigationController>(std::make_shared<ui::ViewController>());
+  navs.push_back(nav);
+  show(nav);
+  nav->pushViewController(article, false);
+  loop.drain();
+  ASSERT_TRUE(waitFor([&] { return article->webView && !article->webView->isLoading(); }));
+  ASSERT_TRUE(waitForPage(*article->webView, "document.images.length > 0 && document.images[0].naturalWidth > 0"));
+  const auto ours = webProcesses();
+  ASSERT_FALSE(ours.empty());
+
+  // The page opened over the article, as a push or a QR code opens it.
+  auto web = std::dynamic_pointer_cast<WebController>(ui::Nib::instantiateController(WebController::kInterfaceFile));
+  ASSERT_TRUE(web);
+  web->setUrl(station.hostUrl("mob") + "hostile");
+  nav->pushViewController(web, false);
+  loop.drain();
+  ASSERT_TRUE(waitFor([&] { return web->webView && !web->webView->isLoading(); }));
+  loop.runUntil([] { return false; }, 2);
+
+  // Our pages' process lives on, and the article under it is still drawn and running.
+  for (pid_t pid : ours) EXPECT_EQ(kill(pid, 0), 0) << "our pages' process went with the hostile page";
+  EXPECT_EQ(article->webView->failureShownForTesting(), "");
+  nav->popViewController(false);
+  loop.drain();
+  EXPECT_EQ(js(*article->webView, "document.images.length > 0 && document.images[0].naturalWidth > 0"), "true");
+  EXPECT_TRUE(article->webView->engineFrame());
+  EXPECT_EQ(article->webView->failureShownForTesting(), "");
 }
 
 TEST_F(EngineTest, APageWhoseDisplayEndsSaysSoAndTheReloadBringsItBackOnANewDisplay) {

@@ -199,7 +199,9 @@ TEST_F(FixedPageTest, RendersTheTemplateWithTheStationsContent) {
   EXPECT_NE(html.find("function onPlayVideo"), std::string::npos);
   EXPECT_EQ(html.find("{{"), std::string::npos) << "every placeholder is filled";
   EXPECT_EQ(screen->titleLabel()->text(), "关于我们");
-  EXPECT_EQ(screen->webView->baseUrl(), "file://" + NetService::getFilePath(""));
+  // The page's pictures come from the picture cache, served under an address of the program's own:
+  // the page is no file page.
+  EXPECT_EQ(screen->webView->baseUrl(), ui::WebView::servedBase());
   auto sent = station.requestLog();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back().params["catid"], "914");

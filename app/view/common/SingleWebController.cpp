@@ -132,16 +132,17 @@ void SingleWebController::loadContent() {
 void SingleWebController::refreshWeb(const std::string& body) {
   _contentText = "<div style=\"font-size:16px; line-height:22px;\">" + body + "</div>";
   std::string page = fillTemplate({"", "", _contentText, "", ""});
-  // Relative references of the page resolve in the picture cache.
-  if (webView) webView->loadHTMLString(page, "file://" + NetService::getFilePath(""));
+  // Relative references of the page resolve in the picture cache, and it reads no other file.
+  if (webView) webView->loadHTMLStringServingFolder(page, NetService::getFilePath(""));
 }
 
 bool SingleWebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
                                                             ui::WebViewNavigationType type) {
   dismissHUD();
-  // The page is the screen's own, read from text under the picture cache's address: that address
-  // is the one local one it shows. Anything else opens only as a web page (a telephone dials).
-  if (request.url == "file://" + NetService::getFilePath("")) return true;
+  // The page is the screen's own, read from text under the address that serves the picture cache:
+  // that address is the one of ours it shows. Anything else opens only as a web page (a telephone
+  // dials).
+  if (request.url == ui::WebView::servedBase()) return true;
   return LinkGate::allowsWebPage(
       request.url, type == ui::WebViewNavigationType::LinkClicked || type == ui::WebViewNavigationType::FormSubmitted);
 }

@@ -214,7 +214,7 @@ void NewsContentController::setUp() {
     scrollView->setScrollsToTop(true);
   }
   if (auto bundle = ConfigService::sharedInstance().getCurrentBundle())
-    placeHolderPath_ = bundle->pathForResource("wu_logo.png", "").value_or("");
+    placeHolderPath_ = placeholderAddress(bundle->pathForResource("wu_logo.png", "").value_or(""));
   if (webView) {
     webView->setDelegate(this);
     webView->scrollView().setScrollEnabled(false);
@@ -385,7 +385,8 @@ void NewsContentController::onContent(const ResponseModel& reply) {
         assemblePage(videoBlock(item->thumb.value_or(""), item->videourl.value_or("")), item->content.value_or(""));
     refreshView();
     const std::string rewritten = getimageNameAndContentStr(page);
-    if (webView) webView->loadHTMLString(rewritten, "file://" + NetService::getFilePath("") + "/");
+    // Never a file page: the body's script comes from the station's text.
+    if (webView) webView->loadHTMLStringServingFolder(rewritten, NetService::getFilePath(""));
   }
   addStatistics();
 }
@@ -530,7 +531,7 @@ void NewsContentController::addImage2Webview(const Json& info) {
   shownImages_.push_back(info);
   const std::string file = foundation::jsonString(info, "fileName");
   const double width = info.value("width", 0.0), height = info.value("height", 0.0);
-  webView->evaluateJavaScript(displayImageScript(NetService::getFilePath(file), foundation::jsonString(info, "name"),
+  webView->evaluateJavaScript(displayImageScript(ui::WebView::servedAddress(file), foundation::jsonString(info, "name"),
                                                  articleScreenWidth(), width, height, placeHolderPath_));
 }
 
@@ -546,14 +547,13 @@ void NewsContentController::handWebViewScrollViewContentSize() {
 
 bool NewsContentController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
                                                               ui::WebViewNavigationType type) {
-  // The body is the screen's own page, read from text under the picture cache's address: that
-  // address (the page itself, loaded, reloaded or returned to) is the one local one it shows.
-  if (request.url == "file://" + NetService::getFilePath("") + "/") return true;
+  // The body is the screen's own page, read from text under the address that serves the picture
+  // cache: that address (the page itself, loaded, reloaded or returned to) is the one it shows.
+  if (request.url == ui::WebView::servedBase()) return true;
   const bool tapped = type == ui::WebViewNavigationType::LinkClicked;
   if (tapped) {
     std::string path = request.url;
-    if (path.rfind("file://", 0) == 0) path = path.substr(7);
-    path = removedCaseless(path, NetService::getFilePath("") + "/");
+    if (path.rfind(ui::WebView::servedBase(), 0) == 0) path = path.substr(ui::WebView::servedBase().size());
     const auto parts = foundation::split(path, "|");
     if (!parts.empty() && parts.front() == "imgClick") {
       const std::string last = parts.back();

@@ -80,6 +80,9 @@ class NewsContentController : public BaseViewController,
   static std::string displayImageScript(const std::string& path, const std::string& name, double screenWidth,
                                         double pictureWidth, double pictureHeight, const std::string& placeholder);
   static std::string escapedHtml(const std::string& text);
+  // The placeholder picture of the file as the body shows it: a data address (the body reads no
+  // file outside the picture cache); empty when the file cannot be read.
+  static std::string placeholderAddress(const std::string& path);
 
   NewsContentController();
   ~NewsContentController() override;

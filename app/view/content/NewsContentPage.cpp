@@ -5,6 +5,8 @@
 #include "view/common/SingleWebController.h"
 #include "view/common/WebController.h"
 
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/html/HtmlDocument.h"
 
@@ -160,6 +162,12 @@ std::string NewsContentController::escapedHtml(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string NewsContentController::placeholderAddress(const std::string& path) {
+  std::string bytes;
+  if (path.empty() || !foundation::paths::readFile(path, bytes) || bytes.empty()) return {};
+  return "data:image/png;base64," + foundation::base64Encode(bytes);
 }
 
 std::string NewsContentController::videoBlock(const std::string& thumb, const std::string& videourl) {
