@@ -103,11 +103,20 @@ TEST_F(JumpFixture, LinksToLocalFilesScriptsAndDataOpenNothingOnAnyRoad) {
       EXPECT_EQ(sandbox.driver.alert()->message(), LinkPolicy::kRefusedText);
     }
   }
-  // A telephone goes to the phone, with nothing opened and nothing said.
+  // A telephone asks first, as the hotline does, then goes to the phone, with nothing opened.
   testing_support::closeAlerts();
   PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "tel:96110"}});
   sandbox.loop.drain();
   EXPECT_EQ(nav->presentedViewController(), nullptr);
+  ASSERT_NE(sandbox.driver.alert(), nullptr);
+  EXPECT_EQ(sandbox.driver.alert()->title(), "是否拨打96110？");
+  EXPECT_EQ(sandbox.driver.alert()->buttonTitles(), (std::vector<std::string>{"取消", "确定"}));
+  EXPECT_TRUE(app.openedURLs().empty());
+  ASSERT_TRUE(sandbox.driver.tapAlertButton("取消"));
+  EXPECT_TRUE(app.openedURLs().empty());
+  PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "tel:96110"}});
+  sandbox.loop.drain();
+  ASSERT_TRUE(sandbox.driver.tapAlertButton("确定"));
   EXPECT_EQ(sandbox.driver.alert(), nullptr);
   EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"tel://96110"});
   // A web address still opens its page.

@@ -1,7 +1,6 @@
-// Links inside a page on the web engine, tapped where the engine drew them: a telephone goes to the
-// platform's phone and the page stays; a local file or a data address opens nothing (refused in so
-// many words where the engine asks) and the page stays; the page's own script cannot step to a
-// local file.
+// Links inside a page on the web engine, tapped where the engine drew them: a telephone is asked
+// about, then goes to the platform's phone, and the page stays; a local file or a data address opens nothing (refused
+// in so many words where the engine asks) and the page stays; the page's own script cannot step to a local file.
 #include "EngineSupport.h"
 
 #include "lib/DataCenter/LinkPolicy.h"
@@ -41,7 +40,12 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
     ASSERT_TRUE(at);
     ASSERT_TRUE(driver.tapAt(*at));
     if (std::string(id) == "tel") {
-      ASSERT_TRUE(waitFor([] { return !ui::Application::sharedApplication().openedURLs().empty(); }));
+      // Asked first, as the hotline is; dialled on "确定".
+      ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+      EXPECT_EQ(driver.alert()->title(), "是否拨打96110？");
+      EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+      ASSERT_TRUE(driver.tapAlertButton("确定"));
+      EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://96110"});
     }
     // The engine has taken the tap (and asked what it leads to) by the time it answers a script.
     ASSERT_TRUE(js(*web->webView, "'the tap is taken'"));
