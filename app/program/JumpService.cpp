@@ -522,9 +522,7 @@ void JumpService::jumpSubMenu(const std::shared_ptr<MenuModel>& entry, ui::ViewC
     ui::AlertView::make(text(entry->name), foundation::split(typeValue, ";").front(), nullptr, "取消", {"确定"})
         ->show();
   } else if (type == "menu24") {
-    auto alert = ui::AlertView::make(kHotlineAlertTitle, "", delegateRef(), "取消", {"确定"});
-    alert->setTag(kHotlineAlertTag);
-    alert->show();
+    CallPhoneHelper::askToCall(kHotlineAlertTitle, kHotlineNumber)->setTag(kHotlineAlertTag);
   } else if (type == "menu23") {
     auto mini = screenFromInterfaceFile<PubServiceMiniController>();
     if (!mini) return;
@@ -548,8 +546,6 @@ void JumpService::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64
     std::string address = *downloadUrl_;
     downloadUrl_.reset();
     ui::Application::sharedApplication().openURL(address);
-  } else if (alert.tag() == kHotlineAlertTag) {
-    CallPhoneHelper::callPhone(kHotlineNumber);
   }
 }
 

@@ -63,8 +63,8 @@ class JumpService : public JumpDispatcher, public ui::AlertViewDelegate {
   // Push screens kept until start-up is over.
   size_t heldScreenCount() const { return held_.size(); }
 
-  // The install (9001) and hotline (9002) alerts: button 1 opens the remembered download address
-  // or calls the hotline; button 0 does nothing.
+  // The install alert (9001): button 1 opens the remembered download address; button 0 does
+  // nothing. The hotline's question (9002) is CallPhoneHelper's, as every number's is.
   void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) override;
 
   // The download address remembered while the install alert is up.

@@ -193,6 +193,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
 
   void create(WebKitWebContext* context, WebKitWebView* related);
 
@@ -371,8 +372,30 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   // Related to the engine's anchor, a page of ours shares its web process with every other one: an
   // article opened after the one before does not start a process of its own. A page from elsewhere
   // is related to none and has a process of its own.
-  view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, nullptr))
-                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  // The user content (the question about unasked links below) is this page's alone.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                                 content, nullptr))
+                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                                 content, nullptr));
+  // The engine runs a script link and refuses a web page's link to a local file without asking the
+  // navigation policy; such a tapped link is asked about like any other, and goes only on yes.
+  g_signal_connect_data(
+      content, "script-message-received::tvappUnaskedLink", G_CALLBACK(onUnaskedLink), weakHandle(),
+      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler(content, "tvappUnaskedLink");
+  WebKitUserScript* unasked = webkit_user_script_new(
+      "addEventListener('click', function (e) {"
+      "  var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;"
+      "  if (!a || typeof a.protocol !== 'string') return;"
+      "  if (a.protocol !== 'javascript:' && !(a.protocol === 'file:' && location.protocol !== 'file:')) return;"
+      "  e.preventDefault();"
+      "  window.webkit.messageHandlers.tvappUnaskedLink.postMessage(a.href);"
+      "}, true);",
+      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, unasked);
+  webkit_user_script_unref(unasked);
+  g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   if (!options_.userAgent.empty()) webkit_settings_set_user_agent(settings, options_.userAgent.c_str());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
@@ -945,6 +968,20 @@ void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason 
   std::string reasonText = why;
   self->goneTold_ = true;
   self->tell([reasonText](PageListener& l) { l.pageGone(reasonText); });
+}
+
+void EnginePage::onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  const std::string url = text ? text : "";
+  g_free(text);
+  // Asked like a navigation; on yes it loads in this view, as a new window's address does.
+  const uint64_t id = ++self->nextId_;
+  self->newWindows_[id] = url;
+  self->tell([id, url](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked); });
 }
 
 GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {

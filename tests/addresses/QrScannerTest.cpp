@@ -6,6 +6,8 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/LinkPolicy.h"
+#include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AES128Tool.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/PzNavigationController.h"
@@ -157,7 +159,8 @@ TEST_F(QrScannerTest, AWebAddressIsOpenedByTheSystemAndTheScannerGoesBack) {
 // Anyone can print a code: a sealed jump code or a plain address naming a local file, a script or
 // a data address opens nothing and says so; a sealed code's web address still opens its page.
 TEST_F(QrScannerTest, CodesOfLocalFilesScriptsAndDataOpenNothingAndSaySo) {
-  const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert('x')", "data:text/html,<h1>x</h1>"};
+  const std::vector<std::string> refused = {"file:///etc/passwd", " FILE:///etc/passwd", "javascript:alert('x')",
+                                            "data:text/html,<h1>x</h1>", "http://127.0.0.1:18080\\@evil.cn:9/x"};
   for (const auto& address : refused) {
     for (bool sealed : {true, false}) {
       SCOPED_TRACE(address + (sealed ? " sealed" : " plain"));
@@ -167,11 +170,10 @@ TEST_F(QrScannerTest, CodesOfLocalFilesScriptsAndDataOpenNothingAndSaySo) {
       settle();
       EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
       EXPECT_EQ(nullptr, dynamic_cast<WebController*>(nav->topViewController()));
-      // A plain text without "://" is no address to the scanner: it opens nothing, silently.
-      if (sealed || address.find("://") != std::string::npos) {
-        ASSERT_NE(sb.driver.alert(), nullptr);
-        EXPECT_EQ(sb.driver.alert()->message(), LinkPolicy::kRefusedText);
-      }
+      ASSERT_NE(sb.driver.alert(), nullptr);
+      EXPECT_EQ(sb.driver.alert()->message(), LinkPolicy::kRefusedText);
+      // A plain code closes the scanner; a sealed one leaves it for the next code.
+      EXPECT_EQ(nav->topViewController(), sealed ? static_cast<ui::ViewController*>(scanner.get()) : below.get());
       nav.reset();
       scanner.reset();
       settle();
@@ -187,12 +189,56 @@ TEST_F(QrScannerTest, CodesOfLocalFilesScriptsAndDataOpenNothingAndSaySo) {
   EXPECT_EQ(sb.driver.alert(), nullptr);
 }
 
-TEST_F(QrScannerTest, TextThatIsNoAddressOpensNothingAndTheScannerStillGoesBack) {
+TEST_F(QrScannerTest, TextThatIsNoAddressOpensNothingSaysSoAndTheScannerStillGoesBack) {
   openScanner();
   media::Camera::shared().show(qrFrame("not an address"));
   settle();
   EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
   EXPECT_EQ(nav->topViewController(), below.get());
+  ASSERT_NE(sb.driver.alert(), nullptr);
+  EXPECT_EQ(sb.driver.alert()->message(), LinkPolicy::kRefusedText);
+}
+
+// Anyone can print a sealed code naming the station's host in front of another one: the engine
+// would connect to the host after the "@" with the station's token in hand. It is refused before
+// any signing, and said; the station's own pages are still signed, as the engine reads them.
+TEST_F(QrScannerTest, ASealedCodeNeverHandsTheTokenToAHostBehindTheStationsName) {
+  UserService::sharedInstance().saveUserInfo({{"userid", "10086"}, {"auth", "tok"}});
+  ASSERT_TRUE(TrustedHosts::isTrustedHost("127.0.0.1"));
+  struct Case {
+    const char* address;
+    const char* opened;  // the web screen's address before the session parameters; none: refused
+    bool signedForStation;
+  };
+  for (auto c : std::initializer_list<Case>{
+           {"http://127.0.0.1:18080\\@evil.cn:9/x", nullptr, false},
+           {"http://127.0.0.1:18080%5C@evil.cn:9/x", nullptr, false},
+           {"http://127.0.0.1@evil.cn/x", nullptr, false},
+           {"http://127.0.0.1:18080/a b", nullptr, false},
+           {"http://127.0.0.1:18080/page/x", "http://127.0.0.1:18080/page/x?auth=tok&", true},
+           {"http://0x7f.1:18080/page/../x?id=1", "http://127.0.0.1:18080/x?id=1&auth=tok&", true},
+           {"http://evil.cn/x", "http://evil.cn/x", false},
+       }) {
+    SCOPED_TRACE(c.address);
+    testing_support::closeAlerts();
+    openScanner();
+    media::Camera::shared().show(qrFrame(jumpLink("ct=1&t=url&v=" + foundation::percentEscape(c.address))));
+    settle();
+    auto* web = dynamic_cast<WebController*>(nav->topViewController());
+    if (!c.opened) {
+      EXPECT_EQ(web, nullptr);
+      ASSERT_NE(sb.driver.alert(), nullptr);
+      EXPECT_EQ(sb.driver.alert()->message(), LinkPolicy::kRefusedText);
+    } else {
+      ASSERT_NE(web, nullptr);
+      EXPECT_EQ(web->url().rfind(c.opened, 0), 0u) << web->url();
+      EXPECT_EQ(web->url().find("auth=tok") != std::string::npos, c.signedForStation) << web->url();
+    }
+    nav.reset();
+    scanner.reset();
+    settle();
+  }
+  UserService::sharedInstance().removeUserInfo();
 }
 
 TEST_F(QrScannerTest, ABarCodeIsSeenButNothingHappens) {

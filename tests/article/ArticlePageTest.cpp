@@ -307,10 +307,15 @@ TEST_F(ArticlePageTest, LinksOfTheBody) {
     EXPECT_FALSE(page->webView->clickLink(other)) << other;
     sb.loop.drain();
     EXPECT_EQ(nav->topViewController(), page.get()) << other;
-    // The telephone goes to the phone; the rest is refused in so many words.
+    // The telephone is asked about and goes to the phone; the rest is refused in so many words.
     const bool phone = std::string(other).rfind("tel:", 0) == 0;
     auto alert = sb.driver.alert();
-    EXPECT_EQ(alert ? alert->message() : "", phone ? "" : LinkPolicy::kRefusedText) << other;
+    ASSERT_NE(alert, nullptr) << other;
+    EXPECT_EQ(phone ? alert->title() : alert->message(), phone ? "是否拨打96110？" : LinkPolicy::kRefusedText) << other;
+    if (phone) {
+      EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+      ASSERT_TRUE(sb.driver.tapAlertButton("确定"));
+    }
   }
   EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://96110"});
 }

@@ -163,9 +163,9 @@ TEST_F(JumpFixture, SubMenuTargetsAndTheirAlerts) {
   auto& app = ui::Application::sharedApplication();
 
   // A web entry loads its address as it stands.
-  dispatcher().jumpSubMenu(menu({{"type", "menu4"}, {"type_value", "http://h.cn/a b"}}), nav.get());
+  dispatcher().jumpSubMenu(menu({{"type", "menu4"}, {"type_value", "http://h.cn/新闻"}}), nav.get());
   ASSERT_EQ(topName(), "WebController");
-  EXPECT_EQ(topInputs(), (Json{{"url", "http://h.cn/a b"}}));
+  EXPECT_EQ(topInputs(), (Json{{"url", "http://h.cn/新闻"}}));
 
   // An application that is installed opens without an alert.
   app.registerInstalledSchemeForTesting("lifeapp");

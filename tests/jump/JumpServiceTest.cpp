@@ -156,14 +156,17 @@ TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
                          {"http://evil.cn\\@127.0.0.1/x", false},  // a web engine goes to evil.cn
                          {"http://evil.cn?@127.0.0.1/x", false},
                          {"http://evil.cn#@127.0.0.1/x", false},
-                         {"http://user:pw@127.0.0.1/x", true},  // user information is not the host
+                         {"http://user:pw@127.0.0.1/x", false},  // user information: not read at all
                          {"http://127.0.0.1@evil.cn/x", false},
-                         {"http://%31%32%37.0.0.1/x", false},  // escaped hosts are not compared
+                         {"http://%31%32%37.0.0.1/x", true},  // the engine reads the escapes
+                         {"http://0x7f.1/x", true},           // and the numbers of an IPv4 address
+                         {"http://%2e/x", false},
+                         {"http://127.0.0.1:8080\\@evil.cn:9/x", false},
                          {"http://ev\til.cn/x", false},
                          {"ftp://127.0.0.1/x", false},
                          {"javascript:alert('127.0.0.1')", false},
-                         {"http:127.0.0.1/x", false},
-                         {"http:///127.0.0.1/x", false},
+                         {"http:127.0.0.1/x", true},  // the engine skips any slashes before the host
+                         {"http:///127.0.0.1/x", true},
                          {"http://[::1]/x", false},
                          {"", false}})
     EXPECT_EQ(TrustedHosts::isTrustedUrl(c.address), c.trusted) << c.address;
@@ -196,8 +199,8 @@ TEST_F(JumpTest, SignedAddressForKnownSessionTimeAndKeys) {
   const std::string params =
       "auth=T0k+n/=&authcode=T0k+n/=&system=0&userid=10086&time=1700000500"
       "&k=71d9c6061806347f3752d28dfbfeb9c7&ua=tolve_brissa";
-  EXPECT_EQ(jump().authUrl("http://127.0.0.1:18080/page/a b.html?id=1"),
-            "http://127.0.0.1:18080/page/a%20b.html?id=1&" + params);
+  EXPECT_EQ(jump().authUrl("http://127.0.0.1:18080/page/a%20b.html?id=1#top"),
+            "http://127.0.0.1:18080/page/a%20b.html?id=1&" + params + "#top");
   EXPECT_EQ(jump().authUrl("http://m.station.cn/live/直播"), "http://m.station.cn/live/%E7%9B%B4%E6%92%AD?" + params);
 }
 
@@ -228,6 +231,10 @@ TEST_F(JumpTest, UnsignedWhenSignedOutOrHostNotTrusted) {
        std::vector<Case>{{false, "http://127.0.0.1/a b?x=1&y=2", "http://127.0.0.1/a%20b?x=1&y=2"},
                          {true, "http://evil.cn/a b?x=1&y=2", "http://evil.cn/a%20b?x=1&y=2"},
                          {true, "http://evil.cn\\@127.0.0.1/", "http://evil.cn%5C@127.0.0.1/"},
+                         // Read otherwise by the engine, or not with certainty: never signed.
+                         {true, "http://127.0.0.1:8080\\@evil.cn:9/x", "http://127.0.0.1:8080%5C@evil.cn:9/x"},
+                         {true, "http://127.0.0.1@evil.cn/x", "http://127.0.0.1@evil.cn/x"},
+                         {true, "http://127.0.0.1/a b?x=1", "http://127.0.0.1/a%20b?x=1"},
                          {true, "https://www.example.com/新闻", "https://www.example.com/%E6%96%B0%E9%97%BB"}}) {
     UserService::sharedInstance().removeUserInfo();
     if (c.signedIn) signIn();

@@ -103,11 +103,20 @@ TEST_F(JumpFixture, LinksToLocalFilesScriptsAndDataOpenNothingOnAnyRoad) {
       EXPECT_EQ(sandbox.driver.alert()->message(), LinkPolicy::kRefusedText);
     }
   }
-  // A telephone goes to the phone, with nothing opened and nothing said.
+  // A telephone asks first, as the hotline does, then goes to the phone, with nothing opened.
   testing_support::closeAlerts();
   PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "tel:96110"}});
   sandbox.loop.drain();
   EXPECT_EQ(nav->presentedViewController(), nullptr);
+  ASSERT_NE(sandbox.driver.alert(), nullptr);
+  EXPECT_EQ(sandbox.driver.alert()->title(), "是否拨打96110？");
+  EXPECT_EQ(sandbox.driver.alert()->buttonTitles(), (std::vector<std::string>{"取消", "确定"}));
+  EXPECT_TRUE(app.openedURLs().empty());
+  ASSERT_TRUE(sandbox.driver.tapAlertButton("取消"));
+  EXPECT_TRUE(app.openedURLs().empty());
+  PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "tel:96110"}});
+  sandbox.loop.drain();
+  ASSERT_TRUE(sandbox.driver.tapAlertButton("确定"));
   EXPECT_EQ(sandbox.driver.alert(), nullptr);
   EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"tel://96110"});
   // A web address still opens its page.
@@ -118,5 +127,56 @@ TEST_F(JumpFixture, LinksToLocalFilesScriptsAndDataOpenNothingOnAnyRoad) {
   EXPECT_EQ(JumpFixture::inputsOf(presented->topViewController()), (Json{{"url", "http://h.cn/news"}}));
   if (auto alert = sandbox.driver.alert()) {
     EXPECT_NE(alert->message(), LinkPolicy::kRefusedText);
+  }
+}
+
+// A push naming the station's host in front of another one: the engine would connect to the host
+// after the "@" with the station's token in hand. Such an address is refused before any signing
+// and said so; the station's own pages, however they are written, are signed as the engine reads
+// them; another host's page opens without the token.
+TEST_F(JumpFixture, APushNeverHandsTheTokenToAHostBehindTheStationsName) {
+  signIn();
+  struct Case {
+    const char* value;
+    const char* opened;  // the web screen's address before the session parameters; none: refused
+    bool signedForStation;
+  };
+  for (auto c : std::initializer_list<Case>{
+           {"http://m.station.cn:8080\\@evil.cn:9/x", nullptr, false},
+           {"http://m.station.cn:8080%5C@evil.cn:9/x", nullptr, false},
+           {"http://m.station.cn@evil.cn/x", nullptr, false},
+           {"http://m.station.cn/a b", nullptr, false},
+           {"http://m.station.cn/a\\b", nullptr, false},
+           {"http://m.station.cn%40evil.cn/", nullptr, false},
+           {"http://m.station.cn/x", "http://m.station.cn/x?", true},
+           {"HTTP://M.Station.CN:80/a/../x?id=1#top", "http://m.station.cn/x?id=1&", true},
+           {"http:m.station.cn/x", "http://m.station.cn/x?", true},
+           {"http://evil.cn/x?to=m.station.cn", "http://evil.cn/x?to=m.station.cn", false},
+       }) {
+    SCOPED_TRACE(c.value);
+    testing_support::closeAlerts();
+    if (auto* shown = nav->presentedViewController()) shown->dismissViewController(false);
+    sandbox.loop.drain();
+    PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", c.value}});
+    sandbox.loop.drain();
+    auto* presented = dynamic_cast<PzNavigationController*>(nav->presentedViewController());
+    if (!c.opened) {
+      EXPECT_EQ(presented, nullptr);
+      ASSERT_NE(sandbox.driver.alert(), nullptr);
+      EXPECT_EQ(sandbox.driver.alert()->message(), LinkPolicy::kRefusedText);
+      continue;
+    }
+    ASSERT_NE(presented, nullptr);
+    auto* web = dynamic_cast<WebController*>(presented->topViewController());
+    ASSERT_NE(web, nullptr);
+    const std::string url = web->url();
+    EXPECT_EQ(url.rfind(c.opened, 0), 0u) << url;
+    EXPECT_EQ(url.find("auth=tok") != std::string::npos, c.signedForStation) << url;
+    if (c.signedForStation) {
+      EXPECT_NE(url.find("&userid=10086&"), std::string::npos) << url;
+    }
+    if (std::string(c.value).find("#top") != std::string::npos) {
+      EXPECT_EQ(url.substr(url.size() - 4), "#top");
+    }
   }
 }

@@ -35,28 +35,28 @@ TEST_F(JumpFixture, PushPayloadsRouteToScreensOrTheMessage) {
     Json inputs;
     bool message = false;
   };
-  const std::string signedOutUrl = "http://h.cn/a%20b";
+  const std::string signedOutUrl = "http://h.cn/%E6%96%B0%E9%97%BB";
   std::vector<Case> cases = {
       {"storedesc", {{"type", "storedesc"}, {"value", "9"}}, "StoreCenterController", Json::object()},
       {"clhlocaleactivity, signed out",
        {{"type", "clhlocaleactivity"}, {"value", "r1;;x"}},
        "LoginController",
        Json::object()},
-      {"url", {{"type", "url"}, {"value", "http://h.cn/a b"}}, "WebController", {{"url", signedOutUrl}}},
+      {"url", {{"type", "url"}, {"value", "http://h.cn/新闻"}}, "WebController", {{"url", signedOutUrl}}},
       {"url, open flag",
-       {{"type", "url"}, {"value", "0;http://x.cn;http://h.cn/a b"}},
+       {{"type", "url"}, {"value", "0;http://x.cn;http://h.cn/新闻"}},
        "WebController",
        {{"url", signedOutUrl}}},
-      {"url, other flag", {{"type", "url"}, {"value", "7;http://h.cn/a b"}}, "WebController", {{"url", signedOutUrl}}},
+      {"url, other flag", {{"type", "url"}, {"value", "7;http://h.cn/新闻"}}, "WebController", {{"url", signedOutUrl}}},
       {"url, login flag, signed out",
-       {{"type", "url"}, {"value", "1;http://h.cn/a b"}},
+       {{"type", "url"}, {"value", "1;http://h.cn/新闻"}},
        "LoginController",
        {{"loginSuccessBlock", true}}},
       {"live",
        {{"type", "live"}, {"value", "4;;5"}},
        "MediaTVVideoController",
        {{"catid", "4"}, {"contentid", "5"}, {"isLiveJump", true}}},
-      {"phonegap", {{"type", "phonegap"}, {"value", "x;;http://h.cn/a b"}}, "WebController", {{"url", signedOutUrl}}},
+      {"phonegap", {{"type", "phonegap"}, {"value", "x;;http://h.cn/新闻"}}, "WebController", {{"url", signedOutUrl}}},
       {"vod",
        {{"type", "vod"}, {"value", "12;;34"}},
        "MediaContentVideoController",

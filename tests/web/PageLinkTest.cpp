@@ -1,12 +1,13 @@
-// Links inside a page on the web engine, tapped where the engine drew them: a telephone goes to the
-// platform's phone and the page stays; a local file or a data address opens nothing (refused in so
-// many words where the engine asks) and the page stays; the page's own script cannot step to a
-// local file.
+// Links inside a page on the web engine, tapped where the engine drew them: a telephone is asked
+// about, then goes to the platform's phone, and the page stays; a local file, a data address or a
+// script opens or runs nothing, is refused in so many words, and the page stays; the page's own
+// script cannot step to a local file.
 #include "EngineSupport.h"
 
 #include "lib/DataCenter/LinkPolicy.h"
 #include "platform/foundation/Paths.h"
 #include "platform/html/PageFetch.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/webengine/WebEngineLibrary.h"
 #include "support/AlertTaps.h"
@@ -32,24 +33,32 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
                  "'<div style=\"font-size:28px;line-height:60px\">"
                  "<a id=\"file\" href=\"file:///etc/passwd\">本地文件</a><br>"
                  "<a id=\"data\" href=\"data:text/html,<h1>data</h1>\">数据</a><br>"
+                 "<a id=\"script\" href=\"javascript:alert(&quot;script ran&quot;)\">脚本</a><br>"
                  "<a id=\"tel\" href=\"tel:96110\">热线电话</a></div>'); window.scrollTo(0,0); 'ok'"));
   // The hotline first: it dials, and the page stays.
-  for (const char* id : {"tel", "file", "data"}) {
+  for (const char* id : {"tel", "file", "data", "script"}) {
     SCOPED_TRACE(id);
     testing_support::closeAlerts();
     auto at = drawnAt(*web->webView, std::string("#") + id);
     ASSERT_TRUE(at);
     ASSERT_TRUE(driver.tapAt(*at));
     if (std::string(id) == "tel") {
-      ASSERT_TRUE(waitFor([] { return !ui::Application::sharedApplication().openedURLs().empty(); }));
+      // Asked first, as the hotline is; dialled on "确定".
+      ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+      EXPECT_EQ(driver.alert()->title(), "是否拨打96110？");
+      EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+      ASSERT_TRUE(driver.tapAlertButton("确定"));
+      EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://96110"});
     }
     // The engine has taken the tap (and asked what it leads to) by the time it answers a script.
     ASSERT_TRUE(js(*web->webView, "'the tap is taken'"));
     loop.drain();
-    // The engine itself may stop a web page stepping to a local file before asking; where it asks,
-    // the answer is the refusal, said.
-    if (auto alert = driver.alert()) {
-      EXPECT_EQ(alert->message(), LinkPolicy::kRefusedText);
+    // Refused in so many words: a local file and a script, which the engine would stop or run
+    // without asking, too. The script never runs.
+    if (std::string(id) != "tel") {
+      ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+      EXPECT_EQ(driver.alert()->message(), LinkPolicy::kRefusedText);
+      EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     }
     // The page on show is the one before, drawn and whole.
     EXPECT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));

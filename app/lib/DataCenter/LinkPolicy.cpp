@@ -1,5 +1,7 @@
 #include "lib/DataCenter/LinkPolicy.h"
 
+#include "platform/foundation/WebAddress.h"
+
 #include <cctype>
 
 namespace {
@@ -32,7 +34,9 @@ std::string schemeOf(std::string_view address, std::string* rest = nullptr) {
 LinkPolicy::Kind LinkPolicy::kindOf(std::string_view address) {
   std::string rest;
   const std::string scheme = schemeOf(address, &rest);
-  if (scheme == "http" || scheme == "https") return Kind::Web;
+  // A web address the engine would read otherwise than the application (another host behind user
+  // information or a backslash) or not at all is refused like any other link.
+  if (scheme == "http" || scheme == "https") return foundation::parseWebAddress(address) ? Kind::Web : Kind::Refused;
   if (scheme == "tel") return Kind::Phone;
   if (scheme == "about") {
     std::string page;

@@ -12,10 +12,12 @@ class LinkPolicy {
   static constexpr const char* kRefusedText = "无法打开此链接";
 
   enum class Kind {
-    Web,      // http and https: the web screen (or, where the road says so, the system)
+    Web,      // http and https that read with certainty (foundation::parseWebAddress): the web screen
+              // (or, where the road says so, the system)
     Phone,    // tel: the platform's phone
     Blank,    // about:blank: an empty page, harmless
-    Refused,  // anything else: file, javascript, data, about, an unknown scheme, no scheme at all
+    Refused,  // anything else: file, javascript, data, about, an unknown scheme, no scheme at all, and
+              // http and https with user information, a backslash, a blank inside or a bad host
   };
 
   // The kind of the address, by its scheme read as a web engine reads it: blanks and control

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/WebAddress.h"
 
 #include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -71,27 +72,12 @@ bool TrustedHosts::isTrustedUrl(std::string_view address) {
 }
 
 std::optional<std::string> TrustedHosts::webHostOf(std::string_view address) {
-  // Web engines drop tabs and line breaks anywhere in an address and blanks at its ends.
-  std::string text;
-  text.reserve(address.size());
-  for (char c : address)
-    if (c != '\t' && c != '\n' && c != '\r') text += c;
-  text = foundation::trim(text);
-
-  size_t schemeEnd = text.find("://");
-  if (schemeEnd == std::string::npos) return std::nullopt;
-  std::string scheme = foundation::toLower(std::string_view(text).substr(0, schemeEnd));
-  if (scheme != "http" && scheme != "https") return std::nullopt;
-
-  std::string_view rest = std::string_view(text).substr(schemeEnd + 3);
-  // For web addresses a backslash ends the authority just as "/" does.
-  std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
-  if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
-  if (!authority.empty() && authority.front() == '[') return std::nullopt;  // IPv6 literals: none trusted
-  if (size_t colon = authority.find(':'); colon != std::string_view::npos) authority = authority.substr(0, colon);
-  std::string host = foundation::toLower(authority);
+  // Read as the engine reads it, so the host compared is the host it connects to.
+  auto parsed = foundation::parseWebAddress(address);
+  if (!parsed || parsed->host.front() == '[') return std::nullopt;  // IPv6 literals: none trusted
+  std::string host = parsed->host;
   // "localhost." names the same host as "localhost".
-  if (!host.empty() && host.back() == '.') host.pop_back();
+  if (host.back() == '.') host.pop_back();
   if (!isPlainHost(host)) return std::nullopt;
   return host;
 }

@@ -20,11 +20,11 @@ class TrustedHosts {
   // Whether the host (any case) is one of the trusted hosts.
   static bool isTrustedHost(std::string_view host);
   // Whether the address is an http or https address of a trusted host. Addresses that cannot be
-  // read with certainty (no "://", an empty or escaped host) are not trusted.
+  // read with certainty (foundation::parseWebAddress refuses them) are not trusted.
   static bool isTrustedUrl(std::string_view address);
 
-  // The host of an http or https address, lower case, as a web engine would connect to it: the
-  // authority ends at "/", "\", "?" or "#", user information before the last "@" and the port are
-  // dropped. Absent for other schemes and for an address without a readable host.
+  // The host of an http or https address, lower case, as a web engine would connect to it
+  // (foundation::parseWebAddress). Absent for other schemes, for an address that parse refuses
+  // (user information, a backslash, a blank inside) and for an IPv6 host.
   static std::optional<std::string> webHostOf(std::string_view address);
 };

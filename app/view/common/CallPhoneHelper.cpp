@@ -5,6 +5,41 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/ServiceHost.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One question up: the alert holds its delegate weakly, so the application object keeps it until
+// the alert goes.
+class CallQuestion : public ui::AlertViewDelegate, public std::enable_shared_from_this<CallQuestion> {
+ public:
+  explicit CallQuestion(std::string number) : number_(std::move(number)) {}
+  void alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t buttonIndex) override;
+
+ private:
+  std::string number_;
+};
+
+struct AskedCalls {
+  std::vector<std::shared_ptr<CallQuestion>> asked;
+};
+
+std::vector<std::shared_ptr<CallQuestion>>& askedCalls() {
+  return foundation::ServiceHost::current().service<AskedCalls>().asked;
+}
+
+void CallQuestion::alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t buttonIndex) {
+  auto self = shared_from_this();
+  auto& asked = askedCalls();
+  asked.erase(std::remove(asked.begin(), asked.end(), self), asked.end());
+  if (buttonIndex == 1) CallPhoneHelper::callPhone(number_);
+}
+
+}  // namespace
+
 void CallPhoneHelper::callPhone(const std::string& number) {
   if (!canMakePhoneCall()) {
     showNotice(kCannotCallText);
@@ -12,6 +47,16 @@ void CallPhoneHelper::callPhone(const std::string& number) {
   }
   ui::Application::sharedApplication().openURL("tel://" + foundation::replaceAll(number, " ", ""));
 }
+
+std::shared_ptr<ui::AlertView> CallPhoneHelper::askToCall(const std::string& question, const std::string& number) {
+  auto delegate = std::make_shared<CallQuestion>(number);
+  askedCalls().push_back(delegate);
+  auto alert = ui::AlertView::make(question, "", delegate, "取消", {"确定"});
+  alert->show();
+  return alert;
+}
+
+std::string CallPhoneHelper::questionFor(const std::string& number) { return "是否拨打" + number + "？"; }
 
 bool CallPhoneHelper::canMakePhoneCall() {
   const std::string& model = device::Device::current().model();

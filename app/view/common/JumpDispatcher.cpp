@@ -9,6 +9,7 @@
 #include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/NavigationController.h"
 #include "view/common/AES128Tool.h"
 
@@ -61,8 +62,12 @@ void JumpDispatcher::pushViewController(ui::ViewController* host, const ui::View
 std::string JumpDispatcher::authUrl(const std::string& address) const {
   auto& users = UserService::sharedInstance();
   auto user = users.userInfo();
-  // The token goes only to the station's own pages: any other page could hand it on.
-  if (!users.isLogin() || !user || !TrustedHosts::isTrustedUrl(address)) return urlEncodeValue(address);
+  // The token goes only to the station's own pages: any other page could hand it on. The host
+  // trusted is the one the engine connects to, and what is signed is the address as the engine
+  // reads it, so that no escaping after the signing can send the engine to another host.
+  auto parsed = foundation::parseWebAddress(address);
+  if (!users.isLogin() || !user || !parsed || !TrustedHosts::isTrustedUrl(parsed->href()))
+    return urlEncodeValue(address);
 
   auto& config = ConfigService::sharedInstance();
   std::string token = users.auth().value_or("");
@@ -70,11 +75,11 @@ std::string JumpDispatcher::authUrl(const std::string& address) const {
   std::string time = std::to_string(NetService::getNowDate());
   std::string digest = stringFromMD5(userid + time + config.getWebkey().value_or("")).value_or("");
 
-  std::string signedAddress = address;
-  signedAddress += address.find('?') != std::string::npos ? "&" : "?";
-  signedAddress += "auth=" + token + "&authcode=" + token + "&system=0&userid=" + userid + "&time=" + time +
-                   "&k=" + digest + "&ua=" + config.getUserAgent().value_or("");
-  return urlEncodeValue(signedAddress);
+  std::string session = "auth=" + token + "&authcode=" + token + "&system=0&userid=" + userid + "&time=" + time +
+                        "&k=" + digest + "&ua=" + config.getUserAgent().value_or("");
+  // Into the query, before any fragment: after a "#" the page's server would never see them.
+  parsed->query = parsed->query && !parsed->query->empty() ? *parsed->query + "&" + session : session;
+  return urlEncodeValue(parsed->href());
 }
 
 std::string JumpDispatcher::urlEncodeValue(std::string_view text) const {

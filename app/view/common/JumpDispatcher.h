@@ -52,8 +52,10 @@ class JumpDispatcher {
   void pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen);
 
   // The address escaped with urlEncodeValue(); while a user is signed in and the address belongs
-  // to a trusted host (TrustedHosts), first extended by the session parameters (auth, authcode,
-  // system, userid, time, k, ua) that tell the page who is looking at it.
+  // to a trusted host (TrustedHosts), first written back as the engine reads it
+  // (foundation::parseWebAddress) and extended in its query by the session parameters (auth,
+  // authcode, system, userid, time, k, ua) that tell the page who is looking at it. An address that
+  // reading refuses is never signed.
   std::string authUrl(const std::string& address) const;
   // Percent-escapes, in UTF-8, what may never stand in an address; reserved characters stay.
   std::string urlEncodeValue(std::string_view text) const;

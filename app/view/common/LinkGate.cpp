@@ -12,7 +12,7 @@ bool LinkGate::allowsWebPage(const std::string& address, bool sayRefusal) {
     case LinkPolicy::Kind::Blank: return true;
     case LinkPolicy::Kind::Phone: {
       const std::string number = LinkPolicy::phoneNumberOf(address);
-      if (!number.empty()) CallPhoneHelper::callPhone(number);
+      if (!number.empty()) CallPhoneHelper::askToCall(CallPhoneHelper::questionFor(number), number);
       return false;
     }
     case LinkPolicy::Kind::Refused: break;

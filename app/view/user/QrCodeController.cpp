@@ -7,7 +7,7 @@
 #include "view/common/ScreenRegistration.h"
 
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/Url.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationController.h"
@@ -20,16 +20,6 @@ ui::Nib::Objects buildQrCodeScreen(ui::Responder*) {
   auto root = std::make_shared<ui::View>(ui::Screen::mainBounds());
   root->setBackgroundColor(ui::Color::black());
   return {root};
-}
-
-// Whether a text can stand as an address: a scheme and nothing a link may not hold (blanks,
-// control characters), as the system's address parser requires.
-bool isOpenableAddress(const std::string& text) {
-  if (text.empty()) return false;
-  for (unsigned char c : text)
-    if (c <= 0x20 || c == 0x7f) return false;
-  auto parts = foundation::parseUrl(text);
-  return parts && !parts->scheme.empty();
 }
 
 }  // namespace
@@ -151,11 +141,13 @@ void QrCodeController::actOnCode(const std::string& text) {
     }
     return;
   }
-  if (isOpenableAddress(text)) {
-    // Anyone can print a code: it opens a web page (or dials), never a local file or a script.
-    if (LinkGate::allowsWebPage(text)) ui::Application::sharedApplication().openURL(text);
-  } else
-    foundation::log::info("scanned text is not an address: " + text);
+  // Anyone can print a code: it opens a web page (or dials), never a local file or a script, and
+  // whatever it cannot open is said, as on every other road. A web page opens at the address as
+  // the engine reads it.
+  if (LinkGate::allowsWebPage(text)) {
+    auto address = foundation::parseWebAddress(text);
+    ui::Application::sharedApplication().openURL(address ? address->href() : text);
+  }
   backBtnPre(nullptr);
 }
 
