@@ -4,8 +4,8 @@
 
 #include "support/AlertTaps.h"
 #include "support/FullDisk.h"
-#include "support/TestApplication.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/NotificationNames.h"
@@ -165,8 +165,8 @@ TEST_F(ProfileAndSettings, LogoutEndsTheSessionRetagsPushAndReturnsToTheSignedOu
 // finishes the removal before anything reads the record.
 TEST_F(ProfileAndSettings, ALogoutTheDiskRefusesIsSaidAndFinishedAtTheNextStart) {
   auto storedRecord = [] {
-    return store::Keychain::shared().password(
-        UserService::kKeychainService, foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
+    return store::Keychain::shared().password(UserService::kKeychainService,
+                                              foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
   };
   signIn();
   auto profile = openProfile();

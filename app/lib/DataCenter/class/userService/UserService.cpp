@@ -31,7 +31,10 @@ UserService::UserService() {
   // Settings that had to start empty because their file was damaged are no first start: the session
   // in the keychain stays.
   auto& defaults = foundation::UserDefaults::standard();
-  if (!defaults.boolForKey("isInstall")) {
+  // A mark of another type than yes or no is a damaged file too (kept aside, said in the log), not
+  // the first start of an installation.
+  const bool soundMark = defaults.checkFlag("isInstall");
+  if (!soundMark || !defaults.boolForKey("isInstall")) {
     if (defaults.startedFromDamagedFile())
       foundation::log::error("the settings file was damaged; keeping the signed-in user");
     else if (!removeUserInfo())
