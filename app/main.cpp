@@ -248,7 +248,10 @@ void chooseHome(const Options& o) {
 
 // The log: to a file, so the terminal shows the shell alone; once, where it is.
 void startLog(const Options& o) {
-  if (o.logToStandardError) return;
+  if (o.logToStandardError) {
+    foundation::log::keepToStandardError();
+    return;
+  }
   foundation::log::addRollingFile(foundation::paths::join(foundation::paths::home(), "Library/Logs"));
   if (foundation::log::hasRollingFile()) {
     foundation::log::setConsoleShown(false);

@@ -61,8 +61,9 @@ done
 home=$(realpath -m -- "$home")
 state=()
 [ -z "$own_home" ] || state=(--state "$home/Library/tvstation")
-mkdir -p "$home/Library/Logs"
 log=$home/Library/Logs/tvstation.log
+# The home and the station's log are the reader's alone, as everything the program keeps there.
+(umask 077 && mkdir -p "$home/Library/Logs" && touch "$log")
 
 # The station writes the ports it took to a file of this run once everything listens (or why it
 # could not start); its lines are added to the log, which keeps what earlier stations wrote.

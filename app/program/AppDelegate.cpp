@@ -89,8 +89,11 @@ void AppDelegate::configCoreData() {
 void AppDelegate::tellDamagedKeychain() {
   // The session was in the damaged file, now kept aside: the reader hears once, after the launch
   // has put the window up, that the sign-in must be repeated.
+  // A session whose item was sound in a file damaged elsewhere is still signed in: nothing to say.
   if (store::Keychain::shared().startedFromDamagedFile())
-    foundation::RunLoop::main().post([] { UserNotice::message(kKeychainDamagedText); });
+    foundation::RunLoop::main().post([] {
+      if (!UserService::sharedInstance().isLogin()) UserNotice::message(kKeychainDamagedText);
+    });
 }
 
 void AppDelegate::configShareSDK() {
@@ -143,8 +146,9 @@ void AppDelegate::configWebUserAgent() {
 void AppDelegate::configWelcomePage(const Json& launchOptions) {
   auto& defaults = foundation::UserDefaults::standard();
   const std::string version = foundation::Bundle::main().shortVersion();
-  // Settings that started empty from a damaged file are no new installation: no welcome pages.
-  if (defaults.startedFromDamagedFile() && !defaults.boolForKey(version)) {
+  // Settings that started empty from a damaged file, or hold a mark of the wrong type, are no new
+  // installation: no welcome pages.
+  if (!defaults.checkFlag(version) || (defaults.startedFromDamagedFile() && !defaults.boolForKey(version))) {
     defaults.setBool(version, true);
     defaults.synchronize();
   }

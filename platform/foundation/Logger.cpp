@@ -35,6 +35,7 @@ struct LogSwitches {
   // Said once on standard error when the log cannot be written (a full or read-only disk); after it
   // the log keeps quiet rather than filling the terminal with the library's own error lines.
   std::atomic<bool> writeProblemSaid{false};
+  std::atomic<bool> standardErrorOnly{false};
 };
 
 LogSwitches& switches() {
@@ -207,6 +208,7 @@ void console(const std::string& line) {
 }
 
 void addRollingFile(const std::string& folder) {
+  if (switches().standardErrorOnly) return;
   auto& l = loggers();
   if (l.hasFile.exchange(true)) return;
   std::error_code ec;
@@ -229,6 +231,8 @@ void addRollingFile(const std::string& folder) {
     l.fileProblem = e.what();
   }
 }
+
+void keepToStandardError() { switches().standardErrorOnly = true; }
 
 bool hasRollingFile() { return loggers().hasFile; }
 

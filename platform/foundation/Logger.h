@@ -16,8 +16,12 @@ void info(const std::string& line);
 void error(const std::string& line);
 void console(const std::string& line);
 
-// Adds the rolling file sink in `folder` (created when missing). Calling it again does nothing.
+// Adds the rolling file sink in `folder` (created when missing). Calling it again does nothing, and
+// so does a call after keepToStandardError().
 void addRollingFile(const std::string& folder);
+// The log goes to standard error alone, as the person starting the program asked: no rolling file
+// is added later.
+void keepToStandardError();
 bool hasRollingFile();
 // Why the rolling file could not be opened (a read-only or full disk); empty when it was, or was
 // never asked for.

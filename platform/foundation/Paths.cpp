@@ -47,10 +47,22 @@ std::string defaultHome() {
   return absoluteHome(std::string(userHome && *userHome ? userHome : "/tmp") + "/.local/share/tvapp");
 }
 
+// What the program keeps in its home is the reader's own (chat history, manuscripts, the log with
+// the requests' contents): only the reader may open it. The process makes its files and folders
+// private from the moment its home is known, whichever library makes them (the store, the web
+// engine, the log), and the home's own folders are made private again on each start, so an
+// installation whose folders were made open keeps what is in them to its owner. A home that was
+// there already is a folder the person chose and keeps its mode.
 void makeTree(const std::string& home) {
+  ::umask(077);
   std::error_code ec;
+  const bool made = !fs::exists(home, ec);
   for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "Library/Application Support", "tmp"})
     fs::create_directories(fs::path(home) / sub, ec);
+  if (made) ::chmod(home.c_str(), 0700);
+  for (const char* folder :
+       {"Documents", "Library", "Library/Caches", "Library/Preferences", "Library/Application Support", "tmp"})
+    ::chmod((fs::path(home) / folder).c_str(), 0700);
 }
 }  // namespace
 
@@ -153,6 +165,40 @@ bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
+ReadProblem readRegularFile(const std::string& path, std::string& out, size_t limit) {
+  // Not held up by a named pipe that nobody writes: its open waits for a writer without this.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ReadProblem::Missing;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadProblem::NotAFile;
+  }
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return ReadProblem::TooLarge;
+  }
+  // One byte more than the limit tells a file that grew past it meanwhile.
+  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t used = 0;
+  while (used <= limit) {
+    if (used == bytes.size()) bytes.resize(std::min(limit + 1, bytes.size() * 2));
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return ReadProblem::Missing;
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (used > limit) return ReadProblem::TooLarge;
+  bytes.resize(used);
+  out = std::move(bytes);
+  return ReadProblem::None;
+}
+
 bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode, Durability durability) {
   fs::path target(path);
   std::error_code ec;
@@ -185,6 +231,16 @@ bool removePath(const std::string& path) {
   std::error_code ec;
   fs::remove_all(path, ec);
   return !ec;
+}
+
+std::string asideName(const std::string& path) {
+  const std::string first = path + ".corrupt";
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(first, ec))) return first;
+  for (int n = 2;; ++n) {
+    std::string next = first + "." + std::to_string(n);
+    if (!fs::exists(fs::symlink_status(next, ec))) return next;
+  }
 }
 
 std::string join(const std::string& folder, const std::string& name) {

@@ -8,7 +8,8 @@ namespace foundation::paths {
 
 // Sets the home folder and creates its sub-folders. Before any call the home is $TVAPP_HOME, or
 // ~/.local/share/tvapp when that is unset. A relative home is taken from the current folder and
-// kept absolute.
+// kept absolute. From then on the process makes its files 0600 and its folders 0700 (its umask),
+// and the home's own folders are 0700: what the program keeps is the reader's alone.
 void setHome(const std::string& home);
 const std::string& home();
 std::string documents();           // <home>/Documents
@@ -30,14 +31,24 @@ bool createDirectories(const std::string& path);  // with intermediates; true wh
 bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 bool readFile(const std::string& path, std::string& out);
+// Reads a regular file of at most `limit` bytes. A device, a named pipe or a folder is no file to
+// read whole (/dev/zero never ends, a pipe may never be written), and a file larger than the
+// limit is not read at all.
+enum class ReadProblem { None, Missing, NotAFile, TooLarge };
+ReadProblem readRegularFile(const std::string& path, std::string& out, size_t limit);
+
 // Whether a file written whole is on the disk before the write returns. A note whose loss only
 // makes the program take the careful way next time (the store's clean-close note) is not worth
 // the wait for the disk, which was most of a program's exit.
 enum class Durability { Synced, Unsynced };
-// Writes through a temporary file in the same folder and renames it over the target.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0644,
+// Writes through a temporary file in the same folder and renames it over the target; the file gets
+// `mode` whatever the umask.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0600,
                          Durability durability = Durability::Synced);
 bool removePath(const std::string& path);  // a file or a folder with its contents
+// The name a damaged file is kept under for a person to recover from: "<path>.corrupt", or
+// "<path>.corrupt.2", ".3" and so on when earlier copies are there, so none is overwritten.
+std::string asideName(const std::string& path);
 std::string join(const std::string& folder, const std::string& name);
 
 }  // namespace foundation::paths

@@ -60,12 +60,38 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
     dirty_ = false;
   } else {
     // Keep the unreadable file for a person to look at rather than overwrite it silently.
-    startedFromDamagedFile_ = true;
-    if (paths::writeFileAtomically(path_ + ".corrupt", text))
-      log::error("user defaults file is not readable JSON, starting empty; it is kept as " + path_ + ".corrupt");
-    else
-      log::error("user defaults file is not readable JSON, starting empty; a copy could not be kept: " + path_);
+    keepDamagedCopy(text, "is not readable JSON, starting empty");
   }
+}
+
+void UserDefaults::keepDamagedCopy(const std::string& text, const std::string& what) {
+  // One damage of one file is one copy, however many of its values are found wrong.
+  if (startedFromDamagedFile_) {
+    log::error("user defaults file " + what + "; the copy kept at start holds it");
+    return;
+  }
+  startedFromDamagedFile_ = true;
+  const std::string aside = paths::asideName(path_);
+  if (paths::writeFileAtomically(aside, text, 0600))
+    log::error("user defaults file " + what + "; it is kept as " + aside);
+  else
+    log::error("user defaults file " + what + "; a copy could not be kept: " + path_);
+}
+
+bool UserDefaults::checkFlag(const std::string& key) {
+  Json value;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return true;
+    value = *it;
+  }
+  if (value.is_boolean() || value.is_number_integer() || value.is_number_unsigned()) return true;
+  // What setBool wrote is a boolean: anything else was not written by this program.
+  std::string text;
+  if (!paths::readFile(path_, text)) text = toPrettyJson(values_);
+  keepDamagedCopy(text, "holds a \"" + key + "\" that is no yes or no");
+  return false;
 }
 
 UserDefaults::~UserDefaults() = default;

@@ -49,8 +49,14 @@ class UserDefaults {
   // "<path>.corrupt") and these defaults started empty: every key reads as missing although this
   // is no first start, and a reader of a key that marks a first start must not take it as one.
   bool startedFromDamagedFile() const { return startedFromDamagedFile_; }
+  // Whether the stored value of a yes-or-no key is one (a boolean or a whole number) or missing. A
+  // value of another type means a damaged file: a copy is kept beside it (as for a file that is no
+  // JSON), it is said in the log, and startedFromDamagedFile() answers true; every other key stays
+  // as it was read.
+  bool checkFlag(const std::string& key);
 
  private:
+  void keepDamagedCopy(const std::string& text, const std::string& what);
   Json lookup(const std::string& key) const;
 
   mutable std::mutex mutex_;

@@ -492,8 +492,9 @@ void Camera::show(const CameraFrame& frame) {
 }
 
 std::string Camera::showPictureFile(const std::string& path) {
-  auto image = ui::Image::withContentsOfFile(path);
-  if (!image) return "cannot read a picture from " + path;
+  std::string problem;
+  auto image = ui::Image::withContentsOfFile(path, &problem);
+  if (!image) return "cannot read a picture from " + path + ": " + problem;
   auto frame = CameraFrame::fromImage(*image);
   if (!frame) return "the picture " + path + " is empty";
   show(*frame);

@@ -675,9 +675,10 @@ void Shell::pick(const std::string& argument) {
   std::vector<ui::ImageRef> images;
   for (const auto& file : foundation::split(argument, " ")) {
     if (file.empty()) continue;
-    auto image = ui::Image::withContentsOfFile(file);
+    std::string problem;
+    auto image = ui::Image::withContentsOfFile(file, &problem);
     if (!image) {
-      out_ << "pick: " << file << " is missing or not a picture\n";
+      out_ << "pick: " << problem << "\n";
       return;
     }
     images.push_back(image);

@@ -60,6 +60,19 @@ size_t skipBlanks(std::string_view text, size_t at) {
   return at;
 }
 
+// The items as the keychain writes them: a table of services, each a table of texts.
+Json soundItems(const Json& items) {
+  Json out = Json::object();
+  for (auto s = items.begin(); s != items.end(); ++s) {
+    if (!s.value().is_object()) continue;
+    Json accounts = Json::object();
+    for (auto a = s.value().begin(); a != s.value().end(); ++a)
+      if (a.value().is_string()) accounts[a.key()] = a.value();
+    out[s.key()] = std::move(accounts);
+  }
+  return out;
+}
+
 Json readItems(const std::string& path) {
   std::string text;
   if (!foundation::paths::readFile(path, text)) return Json::object();
@@ -90,12 +103,12 @@ Keychain::Keychain(std::string path) : path_(std::move(path)) {
   std::string text;
   if (!foundation::paths::readFile(path_, text)) return;
   auto items = foundation::parseJson(text);
-  if (items && items->is_object()) return;
+  if (items && items->is_object() && soundItems(*items) == *items) return;
   damaged_ = true;
   damagedText_ = text;
-  // Kept for a person to recover from, as the settings file and the store keep theirs; the next
-  // write starts a sound file.
-  const std::string aside = path_ + ".corrupt";
+  // Kept for a person to recover from, as the settings file and the store keep theirs; no earlier
+  // copy is overwritten.
+  const std::string aside = foundation::paths::asideName(path_);
   std::error_code ec;
   std::filesystem::rename(path_, aside, ec);
   if (ec) {
@@ -103,6 +116,13 @@ Keychain::Keychain(std::string path) : path_(std::move(path)) {
     (void)foundation::paths::removePath(path_);
   }
   ::chmod(aside.c_str(), kFileMode);
+  // Items of the wrong type (a value that is no text, a service that is no table) are what is
+  // damaged in a file that is JSON still: the sound items stay.
+  if (items && items->is_object()) {
+    (void)write(foundation::toPrettyJson(soundItems(*items)));
+    foundation::log::error("keychain file holds items of the wrong type, keeping the others; it is kept as " + aside);
+    return;
+  }
   foundation::log::error("keychain file is damaged, starting empty; it is kept as " + aside);
 }
 

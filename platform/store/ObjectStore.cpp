@@ -552,7 +552,7 @@ void ObjectStore::close() {
     const std::string stamp = fileStamp(path_);
     // Not waited onto the disk: a note lost to a crash only costs the next open its check.
     if (!stamp.empty())
-      (void)foundation::paths::writeFileAtomically(closedNotePath(path_), stamp, 0644,
+      (void)foundation::paths::writeFileAtomically(closedNotePath(path_), stamp, 0600,
                                                    foundation::paths::Durability::Unsynced);
   }
 }

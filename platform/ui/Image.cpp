@@ -88,11 +88,21 @@ ImageRef Image::named(const std::string& name) {
   return image;
 }
 
-ImageRef Image::withContentsOfFile(const std::string& path) {
+ImageRef Image::withContentsOfFile(const std::string& path, std::string* problem) {
   std::string bytes;
-  if (!foundation::paths::readFile(path, bytes)) return nullptr;
+  auto say = [problem](std::string text) {
+    if (problem) *problem = std::move(text);
+    return nullptr;
+  };
+  switch (foundation::paths::readRegularFile(path, bytes, kMaxFileBytes)) {
+    case foundation::paths::ReadProblem::None: break;
+    case foundation::paths::ReadProblem::Missing: return say(path + " is missing or cannot be read");
+    case foundation::paths::ReadProblem::NotAFile: return say(path + " is no file (a folder, a device or a pipe)");
+    case foundation::paths::ReadProblem::TooLarge:
+      return say(path + " is larger than any picture (" + std::to_string(kMaxFileBytes >> 20) + " MB at most)");
+  }
   auto image = withData(std::move(bytes), scaleOfFileName(path));
-  if (!image) return nullptr;
+  if (!image) return say(path + " is not a picture");
   image->path_ = path;
   auto slash = path.rfind('/');
   image->name_ = slash == std::string::npos ? path : path.substr(slash + 1);

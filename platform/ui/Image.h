@@ -18,11 +18,16 @@ class Image {
   // The cached named-image lookup among the application's resources: "<name>@3x.png",
   // "<name>@2x.png" or "<name>.png" by the screen's scale (an extension in the name is kept).
   static std::shared_ptr<Image> named(const std::string& name);
-  // Reads a file without caching; null when it is missing or not a picture.
-  static std::shared_ptr<Image> withContentsOfFile(const std::string& path);
+  // Reads a file without caching; null when it is missing or not a picture. Only a regular file
+  // of at most kMaxFileBytes is read (a device or a pipe may never end); `problem`, when given,
+  // gets the reason in a sentence.
+  static std::shared_ptr<Image> withContentsOfFile(const std::string& path, std::string* problem = nullptr);
   // The largest picture decoded, in pixels: a camera picture fits, while a small file that claims
   // tens of thousands of pixels a side (a 249 KB PNG can decode to 256 MB) is refused.
   static constexpr int64_t kMaxPixelCount = 24'000'000;
+  // The largest picture file read: the largest picture stored without compression (four bytes a
+  // pixel) and room for its header.
+  static constexpr size_t kMaxFileBytes = static_cast<size_t>(kMaxPixelCount) * 4 + (1 << 20);
   // Decodes picture bytes (PNG, JPEG, GIF …); null when they are not a picture or are larger than
   // kMaxPixelCount (logged; the size is read from the header, nothing is decoded). The picture
   // keeps the bytes: a caller that has no more use for them moves them in.

@@ -102,6 +102,29 @@ TEST_F(Registration, UntickedAgreementDoesNotStopItAndTheBlockRunsBeforeThePop) 
   EXPECT_FALSE(UserService::sharedInstance().isLogin()) << "registering does not sign in";
 }
 
+// The login screen of an earlier login shows that login's name; after a registration from it, it
+// comes back with the number just registered and an empty password, and "注册成功" stays up while
+// the registration screen goes.
+TEST_F(Registration, TheLoginScreenComesBackFilledWithTheRegisteredNumber) {
+  UserService::sharedInstance().savePlaintextUsername(kName);
+  auto login = push<LoginController>();
+  ASSERT_EQ(login->usernameField->text(), kName);
+  typeInto(login->passwordField, "typed-before");
+  ASSERT_TRUE(ui.driver.tap(LoginController::kRegButtonTitle));
+  ui.advance(1);
+  reg = std::dynamic_pointer_cast<RegController>(nav->viewControllers().back());
+  ASSERT_NE(reg, nullptr);
+  fill("13911115555", kSmsCode, "abcdef", "abcdef");
+  tapRegister();
+  ui.advance(1);
+  ASSERT_EQ(nav->topViewController(), login.get());
+  EXPECT_EQ(ui::ProgressHUD::shared().display(), ui::ProgressHUD::Display::Success);
+  EXPECT_EQ(hudStatus(), "注册成功");
+  EXPECT_EQ(login->usernameField->text(), "13911115555");
+  EXPECT_EQ(login->passwordField->text(), "");
+  EXPECT_FALSE(UserService::sharedInstance().isLogin()) << "registering does not sign in";
+}
+
 TEST_F(Registration, ATakenNumberOffersTheLoginScreen) {
   // Asking for a code for a registered number (20303).
   typeInto(reg->userNameField, kMobile);

@@ -29,12 +29,12 @@ class PointsProgramTest : public ::testing::Test {
     ASSERT_TRUE(testing_support::prepareHomeRunBefore(home, user));
   }
 
-  int run(const std::string& text) {
+  int run(const std::string& text, program_support::Log log = program_support::Log::WithOutput) {
     const std::string script = dir.file("script.txt");
     EXPECT_TRUE(foundation::paths::writeFileAtomically(script, text));
     return program_support::runTvapp(
         {"--home", home, "--config-host", station.hostUrl("config"), "--media", "clock", "--script", script},
-        {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
+        {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"), 180, log);
   }
   std::string output() const {
     std::string text;

@@ -26,26 +26,27 @@ TEST_F(PrizesProgramTest, TheCentreRenewsACodeAndClaimsAWonItem) {
                 // Each screen shows once its replies are in and its transition is over.
                 "idle 30\n"
                 "screenshot " +
-                shots +
-                "/notice.png\n"
-                "tap 我知道了\n"
-                "idle 30\n"
-                "dump\n"
-                "tap 刷新\n"
-                "idle 30\n"
-                "tap 未确定\n"
-                "idle 30\n"
-                "screenshot " +
-                shots +
-                "/won.png\n"
-                "tap 领取\n"
-                "idle 30\n"
-                "screenshot " +
-                shots +
-                "/form.png\n"
-                "tap 确认领取\n"
-                "idle 30\n"
-                "quit\n"),
+                    shots +
+                    "/notice.png\n"
+                    "tap 我知道了\n"
+                    "idle 30\n"
+                    "dump\n"
+                    "tap 刷新\n"
+                    "idle 30\n"
+                    "tap 未确定\n"
+                    "idle 30\n"
+                    "screenshot " +
+                    shots +
+                    "/won.png\n"
+                    "tap 领取\n"
+                    "idle 30\n"
+                    "screenshot " +
+                    shots +
+                    "/form.png\n"
+                    "tap 确认领取\n"
+                    "idle 30\n"
+                    "quit\n",
+                program_support::Log::InHome),
             0)
       << output();
   for (const char* picture : {"notice.png", "won.png", "form.png"})
@@ -71,16 +72,21 @@ TEST_F(PrizesProgramTest, TheCentreRenewsACodeAndClaimsAWonItem) {
   foundation::UserDefaults defaults(home + "/Library/Preferences/defaults.json");
   EXPECT_TRUE(defaults.boolForKey("StoreWarningIsRead"));
 
-  // Neither the first code nor the renewed one reached the program's log file.
+  // Neither the first code nor the renewed one reached the program's log file, nor the reader's
+  // telephone number and street address (the address book's reply, the claim); and the log is the
+  // one file where the README says.
   const auto renewed = station.prizeBook().codeOf(user.value("userid", std::string()), "9017");
   ASSERT_TRUE(renewed);
   std::string logged;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(home + "/Library/Caches/Logs", ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(home + "/Library/Logs", ec)) {
     std::string text;
     if (foundation::paths::readFile(entry.path().string(), text)) logged += text;
   }
   ASSERT_FALSE(logged.empty());
+  EXPECT_FALSE(foundation::paths::exists(home + "/Library/Caches/Logs"));
+  EXPECT_NE(logged.find("award/itemget"), std::string::npos);
+  for (const char* own : {"13800138000", "文三路"}) EXPECT_EQ(logged.find(own), std::string::npos) << own;
   EXPECT_NE(logged.find("fre_return_code = ******"), std::string::npos);
   EXPECT_EQ(logged.find("318204"), std::string::npos);
   EXPECT_EQ(logged.find(*renewed), std::string::npos);

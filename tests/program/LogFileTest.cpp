@@ -49,12 +49,18 @@ TEST(LogFileTest, TheLogGoesToAFileInTheHomeNamedOnceAndTheTerminalShowsTheShell
   EXPECT_NE(logged.find("[info]"), std::string::npos);
   EXPECT_NE(logged.find("设备类型"), std::string::npos) << "what the launch logs is in the file";
 
-  // With the flag the log is on standard error again, and no file is named.
-  const std::string flagged = runWithoutFlag(
-      {"--log-stderr", "--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
-      dir.file("out2.txt"));
+  // With the flag the log is on standard error again, no file is named, and none is written: not in
+  // the log folder, nor anywhere else in the home.
+  const std::string flaggedHome = dir.file("flagged");
+  const std::string flagged = runWithoutFlag({"--log-stderr", "--home", flaggedHome, "--config-host",
+                                              station.hostUrl("config"), "--script", dir.file("script.txt")},
+                                             dir.file("out2.txt"));
   EXPECT_NE(flagged.find("[info]"), std::string::npos) << flagged;
   EXPECT_EQ(flagged.find("the log goes to"), std::string::npos) << flagged;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(flaggedHome, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    EXPECT_FALSE(it->path().extension() == ".log") << it->path();
 }
 
 // A home that cannot take the log (its log folder cannot be made), or a log file on a full disk:

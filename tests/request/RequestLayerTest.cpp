@@ -751,7 +751,9 @@ TEST(RequestLayer, MaskingLeavesEnvelopeCodeButHidesVerificationCodes) {
   EXPECT_EQ((*parsed)["data"]["list"][0]["password"], "******");
   EXPECT_EQ((*parsed)["data"]["title"], "x");
   EXPECT_EQ(NetService::maskSecrets("plain text", true), "plain text");
-  EXPECT_EQ(NetService::maskSecrets(R"({"mobile":"138"})", false), R"({"mobile":"138"})");
+  // The reader's telephone number and street address stay out of the log too; a name stays.
+  EXPECT_EQ(NetService::maskSecrets(R"({"name":"江瑜","mobile":"138","address":"文三路 90 号","phone":"0571"})", false),
+            R"({"name":"江瑜","mobile":"******","address":"******","phone":"******"})");
 }
 
 }  // namespace

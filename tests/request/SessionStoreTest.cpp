@@ -78,7 +78,8 @@ TEST_F(SessionStoreTest, FirstStartOfAnInstallationDropsALeftoverRecordButKeepsT
 // start empty, but this is no new installation: the session in the keychain stays.
 TEST_F(SessionStoreTest, ADamagedSettingsFileIsNoFirstStartAndKeepsTheSession) {
   const std::vector<std::string> spoiled = {std::string("\x00\x13garbage\xff{", 12), "{\"isInstall\": tr", ""};
-  for (const auto& bytes : spoiled) {
+  for (size_t round = 0; round < spoiled.size(); ++round) {
+    const std::string& bytes = spoiled[round];
     UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "kept"}});
     restart();
     ASSERT_TRUE(UserService::sharedInstance().isLogin());
@@ -90,7 +91,9 @@ TEST_F(SessionStoreTest, ADamagedSettingsFileIsNoFirstStartAndKeepsTheSession) {
     EXPECT_TRUE(users.isLogin()) << bytes.size();
     EXPECT_EQ(users.auth(), "kept");
     std::string aside;
-    EXPECT_TRUE(foundation::paths::readFile(path + ".corrupt", aside));
+    // Each damage is kept beside the earlier ones, none overwritten.
+    const std::string copy = path + ".corrupt" + (round == 0 ? std::string() : "." + std::to_string(round + 1));
+    EXPECT_TRUE(foundation::paths::readFile(copy, aside)) << copy;
     EXPECT_EQ(aside, bytes);
     // The settings are whole again from now on: the next start is an ordinary one.
     EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey("isInstall"));

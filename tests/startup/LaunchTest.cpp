@@ -124,6 +124,41 @@ TEST_F(LaunchTest, ADamagedSettingsFileShowsNoWelcomePages) {
   EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(kVersion));
 }
 
+// A settings file that is JSON but holds a mark of the wrong type is a damaged file too: it is kept
+// aside (0600, beside an earlier copy rather than over it), the signed-in session stays, no welcome
+// pages come, and the other settings are kept as read.
+TEST_F(LaunchTest, ASettingsMarkOfTheWrongTypeIsADamagedFileNotAFirstStart) {
+  const std::string path = foundation::UserDefaults::standard().path();
+  const std::string earlier = path + ".corrupt";
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(earlier, "an earlier damage"));
+  UserService::sharedInstance().saveUserInfo({{"auth", "tok"}, {"userid", "7"}, {"username", "kept"}});
+  const std::string text = "{\"isInstall\": \"sure\", \"" + std::string(kVersion) + "\": [true], \"NetStatusKey\": 2}";
+  startNewProcess([&] {
+    foundation::UserDefaults::standard().synchronize();
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path, text));
+    foundation::UserDefaults::reloadStandard();
+    store::Keychain::reloadSharedForTesting();
+  });
+  launch();
+  loop.drain();
+  EXPECT_TRUE(UserService::sharedInstance().isLogin());
+  EXPECT_TRUE(startView());
+  for (const auto& view : delegate->window()->subviews()) EXPECT_FALSE(std::dynamic_pointer_cast<WelcomeView>(view));
+  auto& defaults = foundation::UserDefaults::standard();
+  EXPECT_TRUE(defaults.startedFromDamagedFile());
+  EXPECT_EQ(defaults.integerForKey("NetStatusKey"), 2);
+  std::string first, second;
+  ASSERT_TRUE(foundation::paths::readFile(earlier, first));
+  EXPECT_EQ(first, "an earlier damage");
+  ASSERT_TRUE(foundation::paths::readFile(earlier + ".2", second));
+  EXPECT_EQ(second, text);
+  EXPECT_FALSE(foundation::paths::exists(earlier + ".3")) << "one damage, one copy";
+  EXPECT_EQ(std::filesystem::status(earlier + ".2").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::remove(earlier);
+  std::filesystem::remove(earlier + ".2");
+}
+
 // A store file that cannot be opened now (a folder stands in its place) is left where it is, and
 // the reader hears once that this run stores nothing.
 TEST_F(LaunchTest, AStoreThatCannotBeOpenedIsLeftInPlaceAndSaidOnce) {
@@ -165,6 +200,11 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
       {"empty", "", false},
       {"cut", whole.substr(0, whole.size() - 30), true},
       {"a list", "[\"" + kept + "\"]", false},
+      // JSON still, with items of the wrong type: those go, the sound ones stay in the file.
+      {"wrong types",
+       "{\"" + std::string(device::Device::kIdentifierService) + "\": {\"" + device::Device::kIdentifierAccount +
+           "\": \"" + kept + "\"}, \"" + UserService::kKeychainService + "\": {\"x\": 5}, \"other\": [1]}",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,7 +55,23 @@ TEST(PickCommand, AnswersThePickerOnShow) {
   home->presentViewController(camera, false);
   sb.loop.drain();
   shell.execute("pick " + dir.file("note.txt"));
-  EXPECT_NE(out.str().find("is missing or not a picture"), std::string::npos);
+  EXPECT_NE(out.str().find("note.txt is not a picture"), std::string::npos);
+  // What never ends or may never be written (a device, a named pipe), a folder, and a file larger
+  // than any picture are not read: each is a sentence, at once.
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = dir.file("huge.png");
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, ui::Image::kMaxFileBytes + 1);  // sparse: nothing is written
+  struct Case {
+    std::string file, said;
+  };
+  for (const auto& c : {Case{"/dev/zero", "/dev/zero is no file"}, Case{fifo, fifo + " is no file"},
+                        Case{dir.path(), dir.path() + " is no file"}, Case{huge, huge + " is larger than any picture"},
+                        Case{dir.file("none.png"), dir.file("none.png") + " is missing"}}) {
+    shell.execute("pick " + c.file);
+    EXPECT_NE(out.str().find("pick: " + c.said), std::string::npos) << c.file << "\n" << out.str();
+  }
   EXPECT_TRUE(picks->taken.empty());
   shell.execute("pick " + photo);
   ASSERT_EQ(picks->taken.size(), 1u);

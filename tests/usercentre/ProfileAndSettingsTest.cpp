@@ -3,7 +3,9 @@
 #include "usercentre/UserCentreFixture.h"
 
 #include "support/AlertTaps.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/NotificationNames.h"
@@ -18,10 +20,12 @@
 #include "view/user/UserInfoListCell.h"
 #include "view/user/UserNameEditController.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/html/PageFetch.h"
 #include "platform/services/PushClient.h"
+#include "platform/store/Keychain.h"
 #include "platform/ui/ImagePickerController.h"
 
 #include <filesystem>
@@ -154,6 +158,44 @@ TEST_F(ProfileAndSettings, LogoutEndsTheSessionRetagsPushAndReturnsToTheSignedOu
   EXPECT_FALSE(centre->fumGoldLabel->attributedText());
   EXPECT_EQ(centre->fumGoldLabel->text(), "");
   EXPECT_EQ(centre->signInfoLabel->text(), "");
+}
+
+// A disk that takes no write (full, or read-only) keeps the record in the keychain: the sign-out is
+// not reported as done, the session stays out of this run all the same, and the next start
+// finishes the removal before anything reads the record.
+TEST_F(ProfileAndSettings, ALogoutTheDiskRefusesIsSaidAndFinishedAtTheNextStart) {
+  auto storedRecord = [] {
+    return store::Keychain::shared().password(UserService::kKeychainService,
+                                              foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
+  };
+  signIn();
+  auto profile = openProfile();
+  const size_t successes = hudTexts(ui::ProgressHUD::Display::Success).size();
+  {
+    testing_support::ScopedFullDisk full;
+    tapRow(*profile, 1, 0);
+    EXPECT_TRUE(storedRecord());
+  }
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).size(), successes);
+  EXPECT_EQ(alertText(), UserService::kSignOutNotSavedText);
+  ASSERT_TRUE(sb.driver.tapAlertButton("好的"));
+  pass();
+  // The user centre and every reader of the session see nobody signed in.
+  EXPECT_EQ(top<UserCenterController>(), centre.get());
+  EXPECT_FALSE(centre->noLoginView->isHidden());
+  EXPECT_TRUE(centre->userInfoView->isHidden());
+  EXPECT_FALSE(UserService::sharedInstance().userInfo());
+  EXPECT_FALSE(UserService::sharedInstance().auth());
+  EXPECT_TRUE(UserService::sharedInstance().userInfoDic().empty());
+
+  // The next start (with room on the disk again) finishes the sign-out.
+  testing_support::restartTestApplication([] {
+    foundation::UserDefaults::reloadStandard();
+    store::Keychain::reloadSharedForTesting();
+  });
+  EXPECT_FALSE(UserService::sharedInstance().userInfo());
+  EXPECT_FALSE(storedRecord());
+  EXPECT_FALSE(foundation::UserDefaults::standard().hasKey(UserService::kUnsavedSignOutKey));
 }
 
 TEST_F(ProfileAndSettings, SettingsCountAndClearOnlyCachedPicturesAndKeepTheSwitch) {

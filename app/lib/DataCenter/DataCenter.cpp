@@ -15,7 +15,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 
-std::string DataCenter::logFolder() { return foundation::paths::join(foundation::paths::caches(), "Logs"); }
+std::string DataCenter::logFolder() { return foundation::paths::join(foundation::paths::home(), "Library/Logs"); }
 
 std::string DataCenter::withTrailingSlash(const std::string& url) {
   return foundation::endsWith(url, "/") ? url : url + "/";
@@ -25,8 +25,8 @@ DataCenter::DataCenter(const std::string& encryptKey, const std::string& gameKey
                        const std::string& mobServiceUrl, const std::string& funServiceUrl,
                        const std::string& bbsServiceUrl, const std::string& shotServiceUrl,
                        const std::string& liveImageServiceUrl) {
-  // From here on the logged lines reach the rolling file besides the console (a second
-  // configuration finds the file already added).
+  // From here on the logged lines reach the rolling file besides the console: the one the program
+  // started (a second configuration, or a program whose log goes to standard error, adds none).
   foundation::log::addRollingFile(logFolder());
 
   DataEncrypt::setEncryptkey(encryptKey);

@@ -8,7 +8,7 @@
 // addresses only for its description.
 class DataCenter {
  public:
-  // The folder of the rolling log files, under the caches folder.
+  // The folder of the rolling log files: Library/Logs in the home, where the program puts its log.
   static std::string logFolder();
 
   // The six addresses in the order user, mob, fun, bbs, pai, microlive.

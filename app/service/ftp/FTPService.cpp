@@ -48,6 +48,7 @@ FTPService& FTPService::sharedInstance() {
 
 FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
   loadedUserId_ = ActivitiesStoreService::currentUserId();
+  if (!loadedUserId_ && foundation::UserDefaults::standard().boolForKey(kPasswordLeftKey)) forgetAccount();
   if (auto& defaults = foundation::UserDefaults::standard(); defaults.hasKey("NetStatusKey"))
     networkState_ = defaults.integerForKey("NetStatusKey");
   loadUnfinishedTasks();
@@ -398,12 +399,21 @@ void FTPService::userChanged() {
   loadedUserId_ = userId;
   if (!userId) {
     requestsManager_.reset();
-    auto& defaults = foundation::UserDefaults::standard();
-    for (const char* key : {"FTPUserName", "FTPPassword", "FTPUrl", "FTPExpire"}) defaults.removeObjectForKey(key);
-    defaults.synchronize();
-    (void)store::Keychain::shared().remove(kKeychainService, kPasswordAccount);
+    forgetAccount();
   }
   loadUnfinishedTasks();
+}
+
+void FTPService::forgetAccount() {
+  auto& defaults = foundation::UserDefaults::standard();
+  for (const char* key : {"FTPUserName", "FTPPassword", "FTPUrl", "FTPExpire"}) defaults.removeObjectForKey(key);
+  if (store::Keychain::shared().remove(kKeychainService, kPasswordAccount)) {
+    defaults.removeObjectForKey(kPasswordLeftKey);
+  } else {
+    foundation::log::error("---- FTP密码未能从钥匙串删除，下次启动时再删除----");
+    defaults.setBool(kPasswordLeftKey, true);
+  }
+  defaults.synchronize();
 }
 
 void FTPService::requestScheduled(const net::FtpRequestRef& request) {

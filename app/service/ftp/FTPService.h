@@ -26,6 +26,8 @@ class FTPService : public net::FtpRequestQueueDelegate {
  public:
   static constexpr const char* kKeychainService = "com.tolvekasp.tvapp.ftp";
   static constexpr const char* kPasswordAccount = "FTPPassword";
+  // The user defaults key that marks a signed-out account's password the keychain did not let go.
+  static constexpr const char* kPasswordLeftKey = "FTPPasswordNotRemoved";
   // The account is fetched again when it expires within this many seconds.
   static constexpr int64_t kExpiryMargin = 1800;
 
@@ -99,6 +101,9 @@ class FTPService : public net::FtpRequestQueueDelegate {
   void loadUnfinishedTasks();
   void makeOrResetQueue(bool reset);
   void userChanged();
+  // Forgets the FTP account of a session that ended; a password the keychain keeps (a full or
+  // read-only disk) is removed at the next start.
+  void forgetAccount();
   void forgetTasks(const std::vector<std::string>& taskIds);
   UploadFileStoreModel createRecord(const FileUploadModel& file, const ActivitesStoreModel* manuscript);
   // The attachment's unfinished record, made when it has none; the attachment learns its remote path.

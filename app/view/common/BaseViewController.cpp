@@ -1,8 +1,11 @@
 #include "view/common/BaseViewController.h"
 
+#include "platform/ui/ProgressHUD.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "view/common/AlertTool.h"
 #include "view/common/EditionImages.h"
@@ -63,7 +66,9 @@ void BaseViewController::viewWillAppear(bool animated) {
 void BaseViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   if (auto reporter = PageViewReporter::installed()) reporter->actionPageView(className(), "", intoTime_, nowSeconds());
-  dismissHUD();
+  // The spinner of a request this screen waited on goes with it; a success or failure message stays
+  // its time, as it is often the news of the screen's leaving ("注册成功", "登录成功!").
+  if (ui::ProgressHUD::shared().display() == ui::ProgressHUD::Display::Spinner) dismissHUD();
 }
 
 void BaseViewController::setTitle(const std::string& title) {

@@ -212,7 +212,22 @@ void LoginController::refreshLoginCode() {
 }
 
 void LoginController::didTouchRegBtn(ui::Control*) {
-  if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<RegController>(), true);
+  auto* nav = navigationController();
+  if (!nav) return;
+  auto reg = std::make_shared<RegController>();
+  // A registration does not sign in: the reader comes back here to sign in with the number just
+  // registered, not with the name of an earlier login, and types the new password.
+  std::weak_ptr<RegController> weakReg = reg;
+  std::weak_ptr<LoginController> weakSelf = sharedAs<LoginController>();
+  reg->setRegisterSuccessBlock([weakReg, weakSelf] {
+    auto reg = weakReg.lock();
+    auto self = weakSelf.lock();
+    if (!reg || !self || !reg->userNameField) return;
+    self->usernameField->setText(reg->userNameField->text());
+    self->passwordField->setText("");
+    if (self->codeField) self->codeField->setText("");
+  });
+  nav->pushViewController(reg, true);
 }
 
 void LoginController::didTouchForgetBtn(ui::Control*) {

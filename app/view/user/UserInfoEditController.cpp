@@ -172,9 +172,13 @@ void UserInfoEditController::tableViewDidSelectRowAtIndexPath(ui::TableView& tab
 void UserInfoEditController::onDidTouchSubmit() { push(screenFromInterfaceFile<UserEditMobileController>()); }
 
 void UserInfoEditController::logout() {
-  UserService::sharedInstance().removeUserInfo();
+  const bool saved = UserService::sharedInstance().removeUserInfo();
   PushHandleService::sharedInstance().setJPushTags();
-  AlertTool::showSuccessHUD(kLogoutDone);
+  // A sign-out the disk did not take is no success: the next start would have found the session.
+  if (saved)
+    AlertTool::showSuccessHUD(kLogoutDone);
+  else
+    AlertTool::showMessage(UserService::kSignOutNotSavedText);
   foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
   backBtnPre(nullptr);
 }

@@ -31,8 +31,11 @@ constexpr double kAsyncTimeout = 60;
 
 // Keys whose values never reach the log: the session token, the scrambled credentials and
 // verification codes (a prize's SMS code among them), and the FTP password.
-const char* const kSecretKeys[] = {"auth",    "password", "change",          "certify",
-                                   "p_u_str", "code",     "fre_return_code", "ftp_password"};
+// And the reader's own whereabouts: a street address and a telephone number (a prize claim's, the
+// address book's) stay out of the log too, as the log outlives the request.
+const char* const kSecretKeys[] = {"auth",  "password",        "change",       "certify", "p_u_str",
+                                   "code",  "fre_return_code", "ftp_password", "address", "mobile",
+                                   "phone", "telephone",       "tel"};
 constexpr const char* kMask = "******";
 
 bool isSecretKey(std::string_view key) {

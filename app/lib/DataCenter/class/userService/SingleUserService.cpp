@@ -1,6 +1,7 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 
 #include "lib/DataCenter/NotificationNames.h"
+#include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -27,8 +28,9 @@ void SingleUserService::sessionForgotten() {
   if (!UserService::sharedInstance().isLogin()) return;
   foundation::log::info("the servers no longer know the session: signed out, the login is offered");
   if (resendPushTags_) resendPushTags_();
-  UserService::sharedInstance().removeUserInfo();
+  const bool saved = UserService::sharedInstance().removeUserInfo();
   if (resendPushTags_) resendPushTags_();
+  if (!saved) UserNotice::message(UserService::kSignOutNotSavedText);
   if (delegate_) delegate_->offerLoginAgain();
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.post(notifications::kUserInfoChangeNotification);
@@ -38,11 +40,13 @@ void SingleUserService::sessionForgotten() {
 void SingleUserService::pushedOffAnswered(int64_t buttonIndex) {
   // The tags are built from the session, which is still the signed-in one here.
   if (resendPushTags_) resendPushTags_();
-  UserService::sharedInstance().removeUserInfo();
+  const bool saved = UserService::sharedInstance().removeUserInfo();
   // Built before the logout, that set still addressed the device as signed in; the push service
   // keeps the last set it was given, so the signed-out set follows at once.
   if (resendPushTags_) resendPushTags_();
-  if ((buttonIndex == 0 || buttonIndex == 1) && delegate_) delegate_->pushedOffSignedOut(buttonIndex == 1);
+  // A sign-out the disk did not take is said instead of its success; the login still opens on request.
+  if (!saved) UserNotice::message(UserService::kSignOutNotSavedText);
+  if ((buttonIndex == 1 || (buttonIndex == 0 && saved)) && delegate_) delegate_->pushedOffSignedOut(buttonIndex == 1);
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.post(notifications::kUserInfoChangeNotification);
   center.post(notifications::kPushedOffNotification);

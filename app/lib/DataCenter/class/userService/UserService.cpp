@@ -21,16 +21,24 @@ UserService& UserService::sharedInstance() {
 }
 
 UserService::UserService() {
+  // A sign-out the disk did not take last time is finished before the kept record could sign the
+  // user in again.
+  if (foundation::UserDefaults::standard().boolForKey(kUnsavedSignOutKey)) {
+    if (forgetRecord()) foundation::log::info("the sign-out of the last run is finished now");
+  }
   userInfo();
   // The first start of an installation drops a record an earlier installation left in the keychain.
   // Settings that had to start empty because their file was damaged are no first start: the session
   // in the keychain stays.
   auto& defaults = foundation::UserDefaults::standard();
-  if (!defaults.boolForKey("isInstall")) {
+  // A mark of another type than yes or no is a damaged file too (kept aside, said in the log), not
+  // the first start of an installation.
+  const bool soundMark = defaults.checkFlag("isInstall");
+  if (!soundMark || !defaults.boolForKey("isInstall")) {
     if (defaults.startedFromDamagedFile())
       foundation::log::error("the settings file was damaged; keeping the signed-in user");
-    else
-      removeUserInfo();
+    else if (!removeUserInfo())
+      foundation::log::error("the session an earlier installation left could not be removed; it is not used");
     defaults.setBool("isInstall", true);
     defaults.synchronize();
   }
@@ -43,6 +51,7 @@ std::string UserService::recordAccount() {
 std::shared_ptr<UserInfo> UserService::userInfo() {
   MAIN_THREAD_ONLY();
   if (userInfo_) return userInfo_;
+  if (signedOutUnsaved_) return nullptr;
   Json record = userInfoDic();
   if (!record.empty()) userInfo_ = UserInfo::fromDictionary(record);
   return userInfo_;
@@ -61,6 +70,7 @@ std::optional<std::string> UserService::auth() {
 
 Json UserService::userInfoDic() {
   MAIN_THREAD_ONLY();
+  if (signedOutUnsaved_) return Json::object();
   auto text = store::Keychain::shared().password(kKeychainService, recordAccount());
   if (!text || text->empty()) return Json::object();
   auto parsed = foundation::parseJson(*text);
@@ -77,14 +87,40 @@ void UserService::saveUserInfo(const Json& dictionary) {
   if (dictionary.is_object())
     for (auto it = dictionary.begin(); it != dictionary.end(); ++it)
       if (!it.value().is_null()) copy[it.key()] = it.value();
-  (void)store::Keychain::shared().setPassword(kKeychainService, recordAccount(), foundation::toPrettyJson(copy));
+  if (!store::Keychain::shared().setPassword(kKeychainService, recordAccount(), foundation::toPrettyJson(copy))) return;
+  // A new record replaces the one a sign-out could not remove.
+  if (signedOutUnsaved_) {
+    signedOutUnsaved_ = false;
+    auto& defaults = foundation::UserDefaults::standard();
+    defaults.removeObjectForKey(kUnsavedSignOutKey);
+    defaults.synchronize();
+  }
 }
 
-void UserService::removeUserInfo() {
+bool UserService::removeUserInfo() {
   MAIN_THREAD_ONLY();
   userInfo_.reset();
-  (void)store::Keychain::shared().remove(kKeychainService, recordAccount());
+  const bool removed = forgetRecord();
   net::CookieJar::shared().clear();
+  return removed;
+}
+
+bool UserService::forgetRecord() {
+  auto& defaults = foundation::UserDefaults::standard();
+  if (!store::Keychain::shared().remove(kKeychainService, recordAccount())) {
+    foundation::log::error("the sign-out could not be saved in the keychain; it is finished at the next start");
+    signedOutUnsaved_ = true;
+    // The same disk may refuse this too; the settings are written again at exit.
+    defaults.setBool(kUnsavedSignOutKey, true);
+    defaults.synchronize();
+    return false;
+  }
+  signedOutUnsaved_ = false;
+  if (defaults.hasKey(kUnsavedSignOutKey)) {
+    defaults.removeObjectForKey(kUnsavedSignOutKey);
+    defaults.synchronize();
+  }
+  return true;
 }
 
 void UserService::savePlaintextUsername(const std::string& username) {

@@ -39,8 +39,15 @@ class UserService {
   Json userInfoDic();
   // Writes the record (null values removed). The held user is not changed.
   void saveUserInfo(const Json& dictionary);
-  // Signs out locally: the held user, the record and every cookie go.
-  void removeUserInfo();
+  // Signs out locally: the held user, the record and every cookie go. False when the keychain could
+  // not take the removal (a full or read-only disk): the session is over for this run all the same
+  // (the kept record is not read back), and the next start removes the record.
+  bool removeUserInfo();
+  // Said when a sign-out could not be saved.
+  static constexpr const char* kSignOutNotSavedText =
+      "存储空间不足或无法写入，注销登录未能保存；本次已退出登录，下次启动时将完成注销。";
+  // The user defaults key that marks a sign-out the keychain did not take.
+  static constexpr const char* kUnsavedSignOutKey = "signOutNotSaved";
 
   void savePlaintextUsername(const std::string& username);
   std::optional<std::string> getPlaintextUsername();
@@ -120,8 +127,13 @@ class UserService {
   void updateRecord(const Json& from, std::initializer_list<const char*> keys, bool rebuildHeldUser,
                     bool onlyNonEmptyTexts = false);
   void rebuildHeldUser(const Json& record);
+  // Removes the record from the keychain; on failure the sign-out stands for this run and is
+  // marked for the next start.
+  bool forgetRecord();
 
   std::shared_ptr<UserInfo> userInfo_;
+  // A sign-out whose removal the keychain did not take: the record still there belongs to nobody.
+  bool signedOutUnsaved_ = false;
   NetService netService_;
   std::string deviceToken_;
 };
