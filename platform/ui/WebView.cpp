@@ -1,5 +1,6 @@
 #include "platform/ui/WebView.h"
 
+#include "platform/foundation/LogMask.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
@@ -142,7 +143,8 @@ void WebView::fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id
     if (result.ok) {
       self->showPage(html::readPage(result.body));
     } else {
-      foundation::log::info("web page failed to load: " + self->request().url + " " + result.error);
+      foundation::log::info("web page failed to load: " + foundation::maskAddressSecrets(self->request().url) + " " +
+                            result.error);
       self->failLoad(result.error);
     }
   });
@@ -183,7 +185,7 @@ void WebView::fetchPictures() {
       if (!self || self->loadId_ != id || i >= self->boxes_.size() || self->boxes_[i].address != address) return;
       ImageRef picture = result.ok ? Image::withData(result.body) : nullptr;
       if (!picture || picture->isEmpty()) {
-        foundation::log::info("web page picture not shown: " + address +
+        foundation::log::info("web page picture not shown: " + foundation::maskAddressSecrets(address) +
                               (result.ok ? " (not a picture)" : " " + result.error));
         return;
       }
@@ -388,7 +390,7 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageFailed(const std::string& error) override {
     auto v = alive();
     if (!v) return;
-    foundation::log::info("web page failed to load: " + v->request().url + " " + error);
+    foundation::log::info("web page failed to load: " + foundation::maskAddressSecrets(v->request().url) + " " + error);
     v->engineFailure(kLoadFailedText);
   }
   void pageFrame(webengine::Frame frame, double, double contentHeight) override {
@@ -413,7 +415,7 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageGone(const std::string& reason) override {
     auto v = alive();
     if (!v) return;
-    foundation::log::error("web page gone (" + reason + "): " + v->pageAddress());
+    foundation::log::error("web page gone (" + reason + "): " + foundation::maskAddressSecrets(v->pageAddress()));
     v->engineFailure(kPageGoneText);
   }
   void observedScrollViewDidScroll(ScrollView& scroll) override {

@@ -41,6 +41,13 @@ constexpr guint kUnresponsiveGraceMs = 5000;
 // The largest picture a page sends (a tall article body at the screen's scale).
 constexpr double kMaxFramePixels = 24'000'000;
 constexpr int kMaxWindowPixels = 32000;
+// A signed page's address carries the session token in its query: what the page asks of another
+// host (a picture, a link followed) names only the page's origin. Set before the page's own markup
+// is read, so its first picture already goes out under it.
+constexpr const char* kReferrerPolicyScript =
+    "(function(){var m=document.createElement('meta');m.name='referrer';"
+    "m.content='strict-origin-when-cross-origin';"
+    "var p=document.head||document.documentElement;if(p)p.appendChild(m);})();";
 
 using Clock = std::chrono::steady_clock;
 
@@ -356,6 +363,10 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   // program downloaded beside it.
   webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  WebKitUserScript* referrer = webkit_user_script_new(kReferrerPolicyScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), referrer);
+  webkit_user_script_unref(referrer);
   window_ = gtk_offscreen_window_new();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_window_set_default_size(GTK_WINDOW(window_), 320, 480);
