@@ -534,8 +534,11 @@ void EnginePage::load(const Request& request) {
     for (const auto& [name, value] : request.headers)
       if (name != "User-Agent") soup_message_headers_replace(headers, name.c_str(), value.c_str());
   }
-  // The engine's own request carries no method of its own: the program's loads are all GETs.
-  ownLoad_ = request.url;
+  // The engine's own request carries no method of its own: the program's loads are all GETs. The
+  // address is kept as the engine writes it ("HTTP://h" asks for "http://h/"), the form its
+  // navigation question comes in: another would make the program's own load look like the page's.
+  const gchar* asked = webkit_uri_request_get_uri(uri);
+  ownLoad_ = asked ? asked : request.url;
   webkit_web_view_load_request(view_, uri);
   g_object_unref(uri);
   wake();
@@ -544,7 +547,14 @@ void EnginePage::load(const Request& request) {
 void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl) {
   if (!ensureView()) return;
   goneTold_ = false;
-  ownLoad_ = baseUrl.empty() ? "about:blank" : baseUrl;
+  if (baseUrl.empty()) {
+    ownLoad_ = "about:blank";
+  } else {
+    WebKitURIRequest* base = webkit_uri_request_new(baseUrl.c_str());
+    const gchar* written = webkit_uri_request_get_uri(base);
+    ownLoad_ = written ? written : baseUrl;
+    g_object_unref(base);
+  }
   webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
   wake();
 }
