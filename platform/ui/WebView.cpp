@@ -9,6 +9,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/webengine/WebEngineLibrary.h"
 
@@ -635,6 +636,44 @@ void WebView::deleteBackward() {
 void WebView::pressReturn() {
   if (engine_) engine_->key(webengine::Key::Return);
 }
+bool WebView::pageEdit(PageEdit edit, bool shift) {
+  if (!engine_) return false;
+  using Key = webengine::Key;
+  switch (edit) {
+    case PageEdit::Left: engine_->key(Key::Left, shift); return true;
+    case PageEdit::Right: engine_->key(Key::Right, shift); return true;
+    case PageEdit::Up: engine_->key(Key::Up, shift); return true;
+    case PageEdit::Down: engine_->key(Key::Down, shift); return true;
+    case PageEdit::Home: engine_->key(Key::Home, shift); return true;
+    case PageEdit::End: engine_->key(Key::End, shift); return true;
+    case PageEdit::Delete: engine_->key(Key::Delete, shift); return true;
+    case PageEdit::Tab: engine_->key(Key::Tab, shift); return true;
+    case PageEdit::SelectAll: engine_->key(Key::SelectAll); return true;
+    case PageEdit::Paste: {
+      const std::string text = Pasteboard::generalPasteboard().string();
+      if (text.empty()) return false;
+      insertText(text);
+      return true;
+    }
+    case PageEdit::Copy:
+    case PageEdit::Cut: break;
+  }
+  // The selection as the page holds it: a field's own, else the document's; a cut deletes it
+  // where it is, with the input events a deletion makes.
+  const bool cut = edit == PageEdit::Cut;
+  const std::string script = std::string(
+                                 "(function(){var e=document.activeElement,t='';"
+                                 "if(e&&e.type==='password')return '';"
+                                 "if(e&&typeof e.selectionStart==='number'&&e.value!==undefined)"
+                                 "t=e.value.substring(e.selectionStart,e.selectionEnd);"
+                                 "else t=String(window.getSelection()||'');") +
+                             (cut ? "if(t)document.execCommand('delete');" : "") + "return t;})()";
+  engine_->evaluate(script, [](bool ok, const std::string& text) {
+    if (ok && !text.empty()) Pasteboard::generalPasteboard().setString(text);
+  });
+  return true;
+}
+
 const std::string& WebView::editedText() const {
   static const std::string kNone;
   return kNone;

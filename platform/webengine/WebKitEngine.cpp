@@ -176,7 +176,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void pointer(Pointer kind, double x, double y);
   void wheel(double x, double y, double dx, double dy);
   void typeText(const std::string& text);
-  void key(Key key);
+  void key(Key key, bool shift);
 
  private:
   template <typename F>
@@ -186,7 +186,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void frameTick();
   void takeFrame();
   void sendButton(GdkEventType type, double x, double y);
-  void sendKey(guint keyval);
+  void sendKey(guint keyval, guint state);
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
@@ -740,7 +740,7 @@ void EnginePage::wheel(double x, double y, double dx, double dy) {
   wake();
 }
 
-void EnginePage::sendKey(guint keyval) {
+void EnginePage::sendKey(guint keyval, guint state) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
   if (!window) return;
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -749,6 +749,7 @@ void EnginePage::sendKey(guint keyval) {
     event->key.send_event = TRUE;
     event->key.time = guint32(g_get_monotonic_time() / 1000);
     event->key.keyval = keyval;
+    event->key.state = state;
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
@@ -771,12 +772,21 @@ void EnginePage::typeText(const std::string& text) {
   wake();
 }
 
-void EnginePage::key(Key key) {
+void EnginePage::key(Key key, bool shift) {
   if (!view_) return;
+  const guint state = shift ? GDK_SHIFT_MASK : 0;
   switch (key) {
-    case Key::Backspace: sendKey(GDK_KEY_BackSpace); break;
-    case Key::Return: sendKey(GDK_KEY_Return); break;
-    case Key::Tab: sendKey(GDK_KEY_Tab); break;
+    case Key::Backspace: sendKey(GDK_KEY_BackSpace, state); break;
+    case Key::Return: sendKey(GDK_KEY_Return, state); break;
+    case Key::Tab: sendKey(shift ? GDK_KEY_ISO_Left_Tab : GDK_KEY_Tab, state); break;
+    case Key::Delete: sendKey(GDK_KEY_Delete, state); break;
+    case Key::Left: sendKey(GDK_KEY_Left, state); break;
+    case Key::Right: sendKey(GDK_KEY_Right, state); break;
+    case Key::Up: sendKey(GDK_KEY_Up, state); break;
+    case Key::Down: sendKey(GDK_KEY_Down, state); break;
+    case Key::Home: sendKey(GDK_KEY_Home, state); break;
+    case Key::End: sendKey(GDK_KEY_End, state); break;
+    case Key::SelectAll: sendKey(GDK_KEY_a, GDK_CONTROL_MASK); break;
   }
   wake();
 }
@@ -1215,8 +1225,8 @@ class PageHandle : public Page {
   void typeText(const std::string& t) override {
     on([t](EnginePage& p) { p.typeText(t); });
   }
-  void key(Key k) override {
-    on([k](EnginePage& p) { p.key(k); });
+  void key(Key k, bool shift) override {
+    on([k, shift](EnginePage& p) { p.key(k, shift); });
   }
 
  private:
