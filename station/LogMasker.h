@@ -7,9 +7,9 @@ namespace station {
 
 // What the station's log never shows: the session token and its signed forms, passwords, the
 // sign-in's scrambled credentials, verification codes, the FTP password, and the stored password
-// hashes and their salts. The same keys the application keeps out of its own log, plus the
-// station's own records; the station keeps tokens only as their SHA-256, and its log must not undo
-// that.
+// hashes and their salts: the keys the application keeps out of its own log (foundation's
+// LogMask), found by name and inside addresses, a Referer's too; the station keeps tokens only as
+// their SHA-256, and its log must not undo that.
 class LogMasker {
  public:
   static constexpr const char* kMask = "******";
@@ -22,6 +22,9 @@ class LogMasker {
   static std::string maskJson(std::string_view text);
   // A request target ("/path?a=1&auth=…") with the values of its secret query parameters masked.
   static std::string maskTarget(std::string_view target);
+  // A header's value as the log shows it: masked whole under a secret name, else with the secrets
+  // of any address inside it masked (a signed page's address comes back as its pictures' Referer).
+  static std::string maskHeader(std::string_view name, std::string_view value);
 };
 
 }  // namespace station

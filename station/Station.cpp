@@ -66,10 +66,10 @@ std::optional<std::string> Request::header(const std::string& name) const {
 
 std::string Request::line() const {
   Json h = Json::object();
-  for (const auto& [n, v] : headers) h[n] = v;
+  for (const auto& [n, v] : headers) h[n] = LogMasker::maskHeader(n, v);
   return method + " " + LogMasker::maskTarget(target) +
          " params=" + LogMasker::maskJson(foundation::toCompactJson(params)) +
-         " headers=" + LogMasker::maskJson(foundation::toCompactJson(h));
+         " headers=" + foundation::toCompactJson(h);
 }
 
 Reply Reply::ok(Json data, std::string message) {

@@ -50,6 +50,9 @@ class AlertView : public View {
   std::string buttonTitleAtIndex(int64_t index) const;
   const std::vector<std::string>& buttonTitles() const { return buttons_; }
   int64_t cancelButtonIndex() const { return cancelIndex_; }
+  // The button back, Escape and Return press: the cancel button, or the only one of an alert that
+  // only tells (好的); -1 where the alert asks for a choice between buttons none of which cancels.
+  int64_t closingButtonIndex() const { return cancelIndex_ >= 0 ? cancelIndex_ : buttons_.size() == 1 ? 0 : -1; }
 
   void show();
   bool isVisible() const { return visible_; }

@@ -238,8 +238,8 @@ ViewController* screenOnTop() {
 
 BackOutcome goBack(ViewController* screen) {
   if (auto alert = AlertView::frontAlert()) {
-    if (alert->cancelButtonIndex() < 0) return BackOutcome::Kept;
-    alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), true);
+    if (alert->closingButtonIndex() < 0) return BackOutcome::Kept;
+    alert->dismissWithClickedButtonIndex(alert->closingButtonIndex(), true);
     return BackOutcome::Closed;
   }
   if (auto sheets = ActionSheet::visibleSheets(); !sheets.empty()) {

@@ -1,5 +1,6 @@
 #include "platform/ui/WebView.h"
 
+#include "platform/foundation/LogMask.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebEngineLibrary.h"
@@ -146,7 +148,8 @@ void WebView::fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id
     if (result.ok) {
       self->showPage(html::readPage(result.body));
     } else {
-      foundation::log::info("web page failed to load: " + self->request().url + " " + result.error);
+      foundation::log::info("web page failed to load: " + foundation::maskAddressSecrets(self->request().url) + " " +
+                            result.error);
       self->failLoad(result.error);
     }
   });
@@ -205,7 +208,7 @@ void WebView::fetchPictures() {
       if (!self || self->loadId_ != id || i >= self->boxes_.size() || self->boxes_[i].address != address) return;
       ImageRef picture = result.ok ? Image::withData(result.body) : nullptr;
       if (!picture || picture->isEmpty()) {
-        foundation::log::info("web page picture not shown: " + address +
+        foundation::log::info("web page picture not shown: " + foundation::maskAddressSecrets(address) +
                               (result.ok ? " (not a picture)" : " " + result.error));
         return;
       }
@@ -425,7 +428,7 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageFailed(const std::string& error) override {
     auto v = alive();
     if (!v) return;
-    foundation::log::info("web page failed to load: " + v->request().url + " " + error);
+    foundation::log::info("web page failed to load: " + foundation::maskAddressSecrets(v->request().url) + " " + error);
     v->engineFailure(kLoadFailedText);
   }
   void pageFrame(webengine::Frame frame, double, double contentHeight) override {
@@ -450,7 +453,7 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageGone(const std::string& reason) override {
     auto v = alive();
     if (!v) return;
-    foundation::log::error("web page gone (" + reason + "): " + v->pageAddress());
+    foundation::log::error("web page gone (" + reason + "): " + foundation::maskAddressSecrets(v->pageAddress()));
     v->engineFailure(kPageGoneText);
   }
   void observedScrollViewDidScroll(ScrollView& scroll) override {
@@ -671,6 +674,44 @@ void WebView::deleteBackward() {
 void WebView::pressReturn() {
   if (engine_) engine_->key(webengine::Key::Return);
 }
+bool WebView::pageEdit(PageEdit edit, bool shift) {
+  if (!engine_) return false;
+  using Key = webengine::Key;
+  switch (edit) {
+    case PageEdit::Left: engine_->key(Key::Left, shift); return true;
+    case PageEdit::Right: engine_->key(Key::Right, shift); return true;
+    case PageEdit::Up: engine_->key(Key::Up, shift); return true;
+    case PageEdit::Down: engine_->key(Key::Down, shift); return true;
+    case PageEdit::Home: engine_->key(Key::Home, shift); return true;
+    case PageEdit::End: engine_->key(Key::End, shift); return true;
+    case PageEdit::Delete: engine_->key(Key::Delete, shift); return true;
+    case PageEdit::Tab: engine_->key(Key::Tab, shift); return true;
+    case PageEdit::SelectAll: engine_->key(Key::SelectAll); return true;
+    case PageEdit::Paste: {
+      const std::string text = Pasteboard::generalPasteboard().string();
+      if (text.empty()) return false;
+      insertText(text);
+      return true;
+    }
+    case PageEdit::Copy:
+    case PageEdit::Cut: break;
+  }
+  // The selection as the page holds it: a field's own, else the document's; a cut deletes it
+  // where it is, with the input events a deletion makes.
+  const bool cut = edit == PageEdit::Cut;
+  const std::string script = std::string(
+                                 "(function(){var e=document.activeElement,t='';"
+                                 "if(e&&e.type==='password')return '';"
+                                 "if(e&&typeof e.selectionStart==='number'&&e.value!==undefined)"
+                                 "t=e.value.substring(e.selectionStart,e.selectionEnd);"
+                                 "else t=String(window.getSelection()||'');") +
+                             (cut ? "if(t)document.execCommand('delete');" : "") + "return t;})()";
+  engine_->evaluate(script, [](bool ok, const std::string& text) {
+    if (ok && !text.empty()) Pasteboard::generalPasteboard().setString(text);
+  });
+  return true;
+}
+
 const std::string& WebView::editedText() const {
   static const std::string kNone;
   return kNone;

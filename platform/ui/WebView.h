@@ -203,6 +203,11 @@ class WebView : public View, public TextInput {
   // The page's own fields hold what is typed, with their own caret and selection: the view edits
   // no text of its own.
   const std::string& editedText() const override;
+  // The desktop's editing keys, for the page's focused field (engine only): caret moves, Delete,
+  // Tab and select-all are the page's own keys; copy and cut hand the page's selection to the
+  // general pasteboard (a password field gives nothing away), paste types the pasteboard in.
+  enum class PageEdit { Left, Right, Up, Down, Home, End, Delete, Tab, SelectAll, Copy, Cut, Paste };
+  bool pageEdit(PageEdit edit, bool shift);
 
   void layoutSubviews() override;
   // The page's title; a page without one shows the start of its text.

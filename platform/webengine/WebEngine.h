@@ -37,7 +37,9 @@ struct Frame {
 };
 
 enum class Pointer { Down, Move, Up };
-enum class Key { Backspace, Return, Tab };
+// The keys a page's field takes from the desktop's keyboard besides typed text (SelectAll is
+// Ctrl+A); with Shift, a caret move extends the selection and Tab goes to the field before.
+enum class Key { Backspace, Return, Tab, Delete, Left, Right, Up, Down, Home, End, SelectAll };
 
 // What a page tells the program, always on the program's main loop.
 class PageListener {
@@ -82,7 +84,7 @@ class Page {
   virtual void wheel(double x, double y, double dx, double dy) = 0;
   // Typed text into what has the page's focus.
   virtual void typeText(const std::string& text) = 0;
-  virtual void key(Key key) = 0;
+  virtual void key(Key key, bool shift = false) = 0;
 };
 
 struct PageOptions {

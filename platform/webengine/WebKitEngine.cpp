@@ -43,6 +43,13 @@ constexpr guint kUnresponsiveGraceMs = 5000;
 // The largest picture a page sends (a tall article body at the screen's scale).
 constexpr double kMaxFramePixels = 24'000'000;
 constexpr int kMaxWindowPixels = 32000;
+// A signed page's address carries the session token in its query: what the page asks of another
+// host (a picture, a link followed) names only the page's origin. Set before the page's own markup
+// is read, so its first picture already goes out under it.
+constexpr const char* kReferrerPolicyScript =
+    "(function(){var m=document.createElement('meta');m.name='referrer';"
+    "m.content='strict-origin-when-cross-origin';"
+    "var p=document.head||document.documentElement;if(p)p.appendChild(m);})();";
 
 using Clock = std::chrono::steady_clock;
 
@@ -220,7 +227,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void pointer(Pointer kind, double x, double y);
   void wheel(double x, double y, double dx, double dy);
   void typeText(const std::string& text);
-  void key(Key key);
+  void key(Key key, bool shift);
   // Answers a request of the served scheme made by this page's view, if it is.
   bool serve(WebKitURISchemeRequest* request);
 
@@ -232,7 +239,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void frameTick();
   void takeFrame();
   void sendButton(GdkEventType type, double x, double y);
-  void sendKey(guint keyval);
+  void sendKey(guint keyval, guint state);
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
@@ -452,6 +459,10 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  WebKitUserScript* referrer = webkit_user_script_new(kReferrerPolicyScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), referrer);
+  webkit_user_script_unref(referrer);
   window_ = gtk_offscreen_window_new();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_window_set_default_size(GTK_WINDOW(window_), 320, 480);
@@ -621,8 +632,11 @@ void EnginePage::load(const Request& request) {
     for (const auto& [name, value] : request.headers)
       if (name != "User-Agent") soup_message_headers_replace(headers, name.c_str(), value.c_str());
   }
-  // The engine's own request carries no method of its own: the program's loads are all GETs.
-  ownLoad_ = request.url;
+  // The engine's own request carries no method of its own: the program's loads are all GETs. The
+  // address is kept as the engine writes it ("HTTP://h" asks for "http://h/"), the form its
+  // navigation question comes in: another would make the program's own load look like the page's.
+  const gchar* asked = webkit_uri_request_get_uri(uri);
+  ownLoad_ = asked ? asked : request.url;
   webkit_web_view_load_request(view_, uri);
   g_object_unref(uri);
   wake();
@@ -634,7 +648,16 @@ void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl, c
   servedFolder_ = servedFolder;
   servedHtml_ = servedFolder.empty() ? std::string() : html;
   const std::string base = servedFolder.empty() ? baseUrl : std::string(kServedBase);
-  ownLoad_ = base.empty() ? "about:blank" : base;
+  if (base.empty()) {
+    ownLoad_ = "about:blank";
+  } else {
+    // Known in the engine's own spelling, so the engine's report of this load is not taken for a
+    // page of its own.
+    WebKitURIRequest* request = webkit_uri_request_new(base.c_str());
+    const gchar* written = webkit_uri_request_get_uri(request);
+    ownLoad_ = written ? written : base;
+    g_object_unref(request);
+  }
   webkit_web_view_load_html(view_, html.c_str(), base.empty() ? nullptr : base.c_str());
   wake();
 }
@@ -848,7 +871,7 @@ void EnginePage::wheel(double x, double y, double dx, double dy) {
   wake();
 }
 
-void EnginePage::sendKey(guint keyval) {
+void EnginePage::sendKey(guint keyval, guint state) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
   if (!window) return;
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -857,6 +880,7 @@ void EnginePage::sendKey(guint keyval) {
     event->key.send_event = TRUE;
     event->key.time = guint32(g_get_monotonic_time() / 1000);
     event->key.keyval = keyval;
+    event->key.state = state;
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
@@ -879,12 +903,21 @@ void EnginePage::typeText(const std::string& text) {
   wake();
 }
 
-void EnginePage::key(Key key) {
+void EnginePage::key(Key key, bool shift) {
   if (!view_) return;
+  const guint state = shift ? GDK_SHIFT_MASK : 0;
   switch (key) {
-    case Key::Backspace: sendKey(GDK_KEY_BackSpace); break;
-    case Key::Return: sendKey(GDK_KEY_Return); break;
-    case Key::Tab: sendKey(GDK_KEY_Tab); break;
+    case Key::Backspace: sendKey(GDK_KEY_BackSpace, state); break;
+    case Key::Return: sendKey(GDK_KEY_Return, state); break;
+    case Key::Tab: sendKey(shift ? GDK_KEY_ISO_Left_Tab : GDK_KEY_Tab, state); break;
+    case Key::Delete: sendKey(GDK_KEY_Delete, state); break;
+    case Key::Left: sendKey(GDK_KEY_Left, state); break;
+    case Key::Right: sendKey(GDK_KEY_Right, state); break;
+    case Key::Up: sendKey(GDK_KEY_Up, state); break;
+    case Key::Down: sendKey(GDK_KEY_Down, state); break;
+    case Key::Home: sendKey(GDK_KEY_Home, state); break;
+    case Key::End: sendKey(GDK_KEY_End, state); break;
+    case Key::SelectAll: sendKey(GDK_KEY_a, GDK_CONTROL_MASK); break;
   }
   wake();
 }
@@ -1351,8 +1384,8 @@ class PageHandle : public Page {
   void typeText(const std::string& t) override {
     on([t](EnginePage& p) { p.typeText(t); });
   }
-  void key(Key k) override {
-    on([k](EnginePage& p) { p.key(k); });
+  void key(Key k, bool shift) override {
+    on([k, shift](EnginePage& p) { p.key(k, shift); });
   }
 
  private:

@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/WebView.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,6 +36,29 @@ ui::ScrollView* scrollViewUnder(ui::Point point, bool vertical) {
 }
 
 ui::View* viewOf(ui::TextInput* input) { return dynamic_cast<ui::View*>(input); }
+
+ui::WebView::PageEdit pageEditOf(WindowInput::EditKey key) {
+  using Edit = ui::WebView::PageEdit;
+  using K = WindowInput::EditKey;
+  switch (key) {
+    case K::Left: return Edit::Left;
+    case K::Right: return Edit::Right;
+    case K::Up: return Edit::Up;
+    case K::Down: return Edit::Down;
+    case K::Home: return Edit::Home;
+    case K::End: return Edit::End;
+    case K::Delete: return Edit::Delete;
+    case K::Tab: return Edit::Tab;
+    case K::SelectAll: return Edit::SelectAll;
+    case K::Copy: return Edit::Copy;
+    case K::Cut: return Edit::Cut;
+    case K::Paste: return Edit::Paste;
+  }
+  return Edit::Tab;
+}
+
+// A web page whose field is edited: its clicks and keys are the page's, which keeps its own caret.
+ui::WebView* pageOf(ui::TextInput* input) { return dynamic_cast<ui::WebView*>(input); }
 
 // Whether a view and its ancestors show.
 bool isShown(const ui::View& view) {
@@ -188,6 +212,7 @@ void WindowInput::release(ui::Point point) {
 
 bool WindowInput::pressInEditedField(ui::Point point) {
   auto* input = editedInput();
+  if (pageOf(input)) return false;
   ui::View* view = viewOf(input);
   if (!view || !view->window() || !isShown(*view)) return false;
   const ui::Point local = view->convertPointFromView(point, nullptr);
@@ -204,6 +229,7 @@ bool WindowInput::pressInEditedField(ui::Point point) {
 
 void WindowInput::placeCaretAfterClick(ui::Point point) {
   auto* input = editedInput();
+  if (pageOf(input)) return;
   ui::View* view = viewOf(input);
   if (!view || !view->window()) return;
   const ui::Point local = view->convertPointFromView(point, nullptr);
@@ -249,7 +275,14 @@ bool WindowInput::key(Key key) {
   ui::Driver driver;
   auto& app = ui::Application::sharedApplication();
   switch (key) {
-    case Key::Return: return driver.pressReturn();
+    case Key::Return:
+      // An alert takes Return before the field behind it.
+      if (auto alert = ui::AlertView::frontAlert()) {
+        if (alert->closingButtonIndex() < 0) return false;
+        alert->dismissWithClickedButtonIndex(alert->closingButtonIndex(), true);
+        return true;
+      }
+      return driver.pressReturn();
     case Key::Backspace:
       if (auto* input = editedInput()) {
         input->deleteBackward();
@@ -274,6 +307,7 @@ bool WindowInput::key(Key key) {
 bool WindowInput::editKey(EditKey key, bool shift) {
   auto* input = editedInput();
   if (!input) return false;
+  if (auto* page = pageOf(input)) return page->pageEdit(pageEditOf(key), shift);
   using Move = ui::TextInput::CaretMove;
   switch (key) {
     case EditKey::Left: input->moveCaret(Move::Left, shift); return true;

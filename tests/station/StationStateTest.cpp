@@ -394,8 +394,15 @@ TEST(StationLogMasker, MasksSecretsByKeyInJsonAndQueries) {
            {"/a?AU%74H=t&k", "/a?AU%74H=******&k"},
            {"/a?x=1", "/a?x=1"},
            {"/a", "/a"},
+           // A signed page's digest, and a fragment's parameters.
+           {"/a?userid=1&k=d#auth=t&y", "/a?userid=1&k=******#auth=******&y"},
        })
     EXPECT_EQ(station::LogMasker::maskTarget(c.in), c.out) << c.in;
+  // Headers: a secret one whole, any other with the secrets of the address it holds.
+  EXPECT_EQ(station::LogMasker::maskHeader("Cookie", "a=1"), "******");
+  EXPECT_EQ(station::LogMasker::maskHeader("Referer", "http://h:1/mob/web/a.html?auth=t&authcode=t&userid=1"),
+            "http://h:1/mob/web/a.html?auth=******&authcode=******&userid=1");
+  EXPECT_EQ(station::LogMasker::maskHeader("Accept", "text/html"), "text/html");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The web screen's way back, on every road a person takes (the bar's arrow, the shell's `back`, the
 // window's Escape and Alt+Left, the pan-back): the drop-down menu closes first, then the page steps
 // back in its own history, and only then does the screen go.
+#include "EngineSupport.h"
 #include "WebSupport.h"
 
 #include "platform/html/PageFetch.h"
@@ -121,6 +122,42 @@ TEST_F(WebBackTest, TheOpenMenuShowsItsEdgeOnAWhitePage) {
     if (on.r < page.r - 0.05) ++edge;
   }
   EXPECT_GT(edge, 10) << "the menu's edge shows against the white page";
+}
+
+// On the engine, a page whose address the engine writes otherwise than the program did (the
+// scheme's case, a step up in the path, no path at all, one slash) is one page of the history:
+// back leaves it at once, as any other.
+class EngineBackTest : public EngineWorld {
+ protected:
+  std::ostringstream out;
+  shell::Shell shell{out};
+};
+
+TEST_F(EngineBackTest, BackLeavesAPageWhoseAddressTheEngineWritesItsOwnWay) {
+  const std::string origin = station.baseUrl();
+  ASSERT_EQ(origin.rfind("http://", 0), 0u) << origin;
+  const std::string hostAndPort = origin.substr(7);
+  shell.setPrintAfterEachCommandForTesting(false);
+  for (const std::string& address :
+       {"HTTP://" + hostAndPort + "/mob/web/activity.html", origin + "/mob/web/../web/activity.html", origin,
+        "http:/" + hostAndPort + "/mob/web/activity.html"}) {
+    SCOPED_TRACE(address);
+    auto root = std::make_shared<BaseViewController>();
+    auto nav = std::make_shared<PzNavigationController>(root);
+    navs.push_back(nav);
+    show(nav);
+    auto web = std::dynamic_pointer_cast<WebController>(ui::Nib::instantiateController(WebController::kInterfaceFile));
+    ASSERT_TRUE(web);
+    web->setUrl(address);
+    nav->pushViewController(web, false);
+    ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+    driver.wait(1);
+    EXPECT_FALSE(web->webView->canGoBack());
+    shell.execute("back");
+    driver.wait(1);
+    EXPECT_EQ(nav->topViewController(), root.get());
+  }
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The window's keys where a person types and reads: Tab goes round the fields of the front pop-up or
 // screen that a finger can reach, Home and End scroll outside a field, and the desktop's primary
 // selection is what a field has selected and what a middle click pastes.
+#include "platform/shell/Shell.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/window/WindowInput.h"
 #include "support/UiWorld.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,59 @@ TEST_F(WindowKeysTest, TheSelectionIsThePrimarySelectionAndAMiddleClickPastesAtT
   EXPECT_EQ(second->text(), "world");
   EXPECT_FALSE(input.pasteAt({160, 600}, "x")) << "no field under the pointer";
   EXPECT_EQ(second->text(), "world");
+}
+
+// An alert that only tells (好的) closes by the shell's back, Escape and Return; one that asks for
+// a choice with no cancel button waits for a button, and Return never reaches the field behind it.
+TEST_F(WindowKeysTest, BackEscapeAndReturnCloseAnAlertByItsCancelOrOnlyButton) {
+  struct Told : ui::AlertViewDelegate {
+    std::vector<int64_t> clicked;
+    void alertViewClickedButtonAtIndex(ui::AlertView&, int64_t index) override { clicked.push_back(index); }
+  };
+  auto screen = std::make_shared<ui::ViewController>();
+  show(std::make_shared<ui::NavigationController>(screen));
+  auto behind = field(*screen->view(), 100);
+  struct Returns : ui::TextFieldDelegate {
+    bool returned = false;
+    bool textFieldShouldReturn(ui::TextField&) override { return returned = true; }
+  };
+  auto returns = std::make_shared<Returns>();
+  behind->setDelegate(returns);
+  ASSERT_TRUE(behind->becomeFirstResponder());
+  std::ostringstream out;
+  shell::Shell shell{out};
+  shell.setPrintAfterEachCommandForTesting(false);
+  struct Road {
+    const char* name;
+    std::function<void()> press;
+  };
+  const std::vector<Road> roads = {{"the shell's back", [&] { shell.execute("back"); }},
+                                   {"Escape", [&] { input.key(WindowInput::Key::Back); }},
+                                   {"Return", [&] { input.key(WindowInput::Key::Return); }}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    for (const auto& [cancel, others, expected] :
+         std::vector<std::tuple<std::optional<std::string>, std::vector<std::string>, int64_t>>{
+             {std::nullopt, {"好的"}, 0}, {"取消", {"确定"}, 0}, {std::nullopt, {"拍照", "相册"}, -1}}) {
+      SCOPED_TRACE(others.front());
+      auto told = std::make_shared<Told>();
+      auto alert = ui::AlertView::make("无法打开此链接", "", told, cancel, others);
+      alert->show();
+      driver.wait(1);
+      road.press();
+      driver.wait(1);
+      if (expected < 0) {
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_TRUE(told->clicked.empty());
+        alert->dismissWithClickedButtonIndex(0, false);
+        driver.wait(1);
+      } else {
+        EXPECT_FALSE(alert->isVisible());
+        EXPECT_EQ(told->clicked, std::vector<int64_t>{expected});
+      }
+    }
+  }
+  EXPECT_FALSE(returns->returned) << "Return goes to the alert, not to the field behind it";
 }
 
 }  // namespace window_keys_test

@@ -1,6 +1,7 @@
 #include "view/common/LinkGate.h"
 
 #include "lib/DataCenter/LinkPolicy.h"
+#include "platform/foundation/LogMask.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Text.h"
 #include "view/common/AlertTool.h"
@@ -17,7 +18,7 @@ bool LinkGate::allowsWebPage(const std::string& address, bool sayRefusal) {
     }
     case LinkPolicy::Kind::Refused: break;
   }
-  foundation::log::info("link refused: " + foundation::stripControlCharacters(address));
+  foundation::log::info("link refused: " + foundation::maskAddressSecrets(foundation::stripControlCharacters(address)));
   if (sayRefusal) AlertTool::showMessage(LinkPolicy::kRefusedText);
   return false;
 }

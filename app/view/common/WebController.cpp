@@ -6,6 +6,7 @@
 #include "lib/DataCenter/class/netService/BBSService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/LogMask.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -501,7 +502,8 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
   const std::string command = item->switch_type.value_or("");
   const bool needsTrust = command == "login" || command == "regist" || command == "share";
   if (needsTrust && !TrustedHosts::isTrustedUrl(page)) {
-    foundation::log::error("a page outside the station's hosts asked the bridge for \"" + command + "\": " + page);
+    foundation::log::error("a page outside the station's hosts asked the bridge for \"" + command +
+                           "\": " + foundation::maskAddressSecrets(page));
     return false;
   }
   runBridgeCommand(command, item->switch_value_iphone.value_or(""), item->callback.value_or(""));
@@ -600,7 +602,7 @@ ui::WebFetchHandle WebController::download(const std::string& address,
         auto s = weak.lock();
         if (!s) return;
         if (!result.ok) {
-          foundation::log::info("download failed: " + address + " " + result.error);
+          foundation::log::info("download failed: " + foundation::maskAddressSecrets(address) + " " + result.error);
           done(*s, std::nullopt);
           return;
         }

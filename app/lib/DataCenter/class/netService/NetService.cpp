@@ -10,6 +10,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/JsonMask.h"
 #include "platform/foundation/JsonReader.h"
+#include "platform/foundation/LogMask.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -29,20 +30,7 @@ namespace {
 // How long a request may take, in seconds.
 constexpr double kAsyncTimeout = 60;
 
-// Keys whose values never reach the log: the session token, the scrambled credentials and
-// verification codes (a prize's SMS code among them), and the FTP password.
-// And the reader's own whereabouts: a street address and a telephone number (a prize claim's, the
-// address book's) stay out of the log too, as the log outlives the request.
-const char* const kSecretKeys[] = {"auth",  "password",        "change",       "certify", "p_u_str",
-                                   "code",  "fre_return_code", "ftp_password", "address", "mobile",
-                                   "phone", "telephone",       "tel"};
-constexpr const char* kMask = "******";
-
-bool isSecretKey(std::string_view key) {
-  for (const char* k : kSecretKeys)
-    if (key == k) return true;
-  return false;
-}
+constexpr std::string_view kMask = foundation::kLogMask;
 
 // The log never shows more of a body than this; the rest is named by its size.
 constexpr size_t kLoggedBodyLimit = 4096;
@@ -218,7 +206,7 @@ std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCo
   return foundation::maskJsonSecrets(
       text,
       [keepTopLevelCode](std::string_view key, size_t depth) {
-        return isSecretKey(key) && !(keepTopLevelCode && depth == 1 && key == "code");
+        return foundation::isLogSecret(key) && !(keepTopLevelCode && depth == 1 && key == "code");
       },
       kMask);
 }
@@ -253,7 +241,7 @@ std::string NetService::loggedReply(const std::string& action, const std::string
   if (!parsed || !parsed->is_object())
     return "（回复不是对象，共" + std::to_string(reply.size()) + "字节，内容不记入日志）";
   Json envelope = std::move(*parsed);
-  if (envelope.contains("data")) envelope["data"] = kMask;
+  if (envelope.contains("data")) envelope["data"] = std::string(kMask);
   return loggedBody(foundation::toCompactJson(envelope), true);
 }
 
@@ -274,9 +262,9 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   request.method = httpMethod;
   request.timeout = kAsyncTimeout;
   if (httpMethod == "GET") {
-    foundation::log::info(format("----GET 请求地址：%@-----", built.url));
+    foundation::log::info(format("----GET 请求地址：%@-----", foundation::maskAddressSecrets(built.url)));
   } else {
-    foundation::log::info(format("----POST 请求地址：%@-----", built.url));
+    foundation::log::info(format("----POST 请求地址：%@-----", foundation::maskAddressSecrets(built.url)));
     foundation::log::info(format("----POST 请求入参：%@-----", loggedBody(built.body, false)));
     request.body = built.body;
   }
@@ -746,7 +734,7 @@ NetService::PictureAddress NetService::pictureAddress(const std::string& url) co
 }
 
 void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
-  foundation::log::info(format("---- 下载图片开始 地址：%@----", url));
+  foundation::log::info(format("---- 下载图片开始 地址：%@----", foundation::maskAddressSecrets(url)));
   PictureAddress address = pictureAddress(url);
   const std::string cachePath = getFilePath(address.fileName);
   if (foundation::paths::exists(cachePath)) {
