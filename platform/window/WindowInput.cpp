@@ -130,13 +130,13 @@ std::optional<WindowInput::OverlayPress> WindowInput::overlayButtonAt(ui::Point 
   return std::nullopt;
 }
 
-void WindowInput::press(ui::Point point) {
+void WindowInput::press(ui::Point point, int clicks) {
   if (pressed_) cancel();
   pressed_ = true;
   overlayPress_ = overlayButtonAt(point);
   if (overlayPress_) return;
   editedBeforePress_ = editedInput();
-  if (pressInEditedField(point)) return;
+  if (pressInEditedField(point, clicks)) return;
   ui::Driver driver;
   touching_ = driver.touchDown(point);
   lastPoint_ = point;
@@ -186,7 +186,7 @@ void WindowInput::release(ui::Point point) {
   if (editedInput() != editedBeforePress_) placeCaretAfterClick(point);
 }
 
-bool WindowInput::pressInEditedField(ui::Point point) {
+bool WindowInput::pressInEditedField(ui::Point point, int clicks) {
   auto* input = editedInput();
   ui::View* view = viewOf(input);
   if (!view || !view->window() || !isShown(*view)) return false;
@@ -197,7 +197,16 @@ bool WindowInput::pressInEditedField(ui::Point point) {
   ui::View* hit = window ? window->hitTest(point, nullptr) : nullptr;
   while (hit && hit != view) hit = hit->superview();
   if (!hit) return false;
-  input->placeCaret(render::textOffsetAt(*input, local));
+  const size_t offset = render::textOffsetAt(*input, local);
+  if (clicks == 2 || clicks == 3) {
+    // A double click takes the word, a triple click the line; the drag after it does not change them.
+    if (clicks == 2)
+      input->selectWordAt(offset);
+    else
+      input->selectLineAt(offset);
+    return true;
+  }
+  input->placeCaret(offset);
   selecting_ = true;
   return true;
 }
@@ -283,6 +292,12 @@ bool WindowInput::editKey(EditKey key, bool shift) {
     case EditKey::Home: input->moveCaret(Move::LineStart, shift); return true;
     case EditKey::End: input->moveCaret(Move::LineEnd, shift); return true;
     case EditKey::Delete: input->deleteForward(); return true;
+    case EditKey::WordLeft: input->moveCaret(Move::WordLeft, shift); return true;
+    case EditKey::WordRight: input->moveCaret(Move::WordRight, shift); return true;
+    case EditKey::DeleteWordBackward: input->deleteWordBackward(); return true;
+    case EditKey::DeleteWordForward: input->deleteWordForward(); return true;
+    case EditKey::Undo: return input->undo();
+    case EditKey::Redo: return input->redo();
     case EditKey::SelectAll: input->selectAll(); return true;
     case EditKey::Copy: return input->copy();
     case EditKey::Cut: return input->cut();
