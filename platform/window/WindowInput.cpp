@@ -145,8 +145,20 @@ void WindowInput::press(ui::Point point, int clicks) {
 
 void WindowInput::move(ui::Point point) {
   if (selecting_) {
-    if (auto* input = editedInput())
-      input->placeCaret(render::textOffsetAt(*input, viewOf(input)->convertPointFromView(point, nullptr)), true);
+    auto* input = editedInput();
+    if (!input) return;
+    const size_t offset = render::textOffsetAt(*input, viewOf(input)->convertPointFromView(point, nullptr));
+    if (!selectedUnit_) {
+      input->placeCaret(offset, true);
+    } else if (const ui::TextRange unit = *selectedUnit_; offset > unit.location + unit.length) {
+      input->placeCaret(unit.location);
+      input->placeCaret(offset, true);
+    } else if (offset < unit.location) {
+      input->placeCaret(unit.location + unit.length);
+      input->placeCaret(offset, true);
+    } else {
+      input->setSelectedRange(unit);
+    }
     return;
   }
   if (!pressed_ || !touching_) return;
@@ -198,16 +210,19 @@ bool WindowInput::pressInEditedField(ui::Point point, int clicks) {
   while (hit && hit != view) hit = hit->superview();
   if (!hit) return false;
   const size_t offset = render::textOffsetAt(*input, local);
-  if (clicks == 2 || clicks == 3) {
-    // A double click takes the word, a triple click the line; the drag after it does not change them.
+  selecting_ = true;
+  selectedUnit_.reset();
+  if (clicks >= 2) {
+    // A double click takes the word, a triple click (and more) the line; a drag from there grows
+    // the selection from it, as a desktop's field does.
     if (clicks == 2)
       input->selectWordAt(offset);
     else
       input->selectLineAt(offset);
+    selectedUnit_ = input->selectedRange();
     return true;
   }
   input->placeCaret(offset);
-  selecting_ = true;
   return true;
 }
 
@@ -223,6 +238,7 @@ void WindowInput::cancel() {
   if (!pressed_) return;
   pressed_ = false;
   selecting_ = false;
+  selectedUnit_.reset();
   overlayPress_.reset();
   if (touching_) ui::Driver().touchCancel();
   touching_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/TextInput.h"
 
 #include <optional>
 #include <string>
@@ -114,6 +115,8 @@ class WindowInput {
   void placeCaretAfterClick(ui::Point point);
 
   bool selecting_ = false;
+  // The word or line a double or triple click selected: a drag grows the selection from it.
+  std::optional<ui::TextRange> selectedUnit_;
   const void* editedBeforePress_ = nullptr;  // the field edited when the press began (compared only)
   bool pressed_ = false;
   bool touching_ = false;  // the press went to the windows as a touch

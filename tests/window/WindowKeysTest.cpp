@@ -198,6 +198,11 @@ TEST_F(WindowKeysTest, WordsUndoAndClicksWorkAsInADesktopField) {
   input.press(onHello, 3);
   input.release(onHello);
   EXPECT_EQ(text->selectedText(), "hello world");
+  // A drag after a double click grows the selection from the word.
+  input.press(onHello, 2);
+  input.move({text->frame().maxX() - 2, text->frame().midY()});
+  input.release({text->frame().maxX() - 2, text->frame().midY()});
+  EXPECT_EQ(text->selectedText(), "hello world");
 }
 
 }  // namespace window_keys_test

@@ -21,6 +21,11 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   EXPECT_NE(x.run({"xprop", "-id", windowId, "_NET_WM_ICON"}, dir.file("icon.txt")).find("Icon ("), std::string::npos)
       << "the window has the edition's icon";
 
+  // The start-up line names the keys that go back, and only those.
+  const std::string started = app.output();
+  EXPECT_NE(started.find("Escape, Alt+Left or the mouse's back button (back)"), std::string::npos) << started;
+  EXPECT_EQ(started.find("Return, Escape"), std::string::npos) << started;
+
   // The start-up advert goes by its skip button.
   auto nodes = pastTheAdvert();
   ASSERT_FALSE(shows(nodes, "AdvertStartView")) << app.output();
