@@ -175,6 +175,10 @@ TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
   screen->view()->addSubview(web);
   web->loadHTMLString("<p>看 <a href=\"http://h.cn/more\">更多报道</a></p>", "");
   web->showPage(html::readPage(web->html()));
+  // `waitfor` sees the page's text as `tap` does.
+  out.str("");
+  EXPECT_TRUE(shell.execute("waitfor 更多报道 1"));
+  EXPECT_EQ(out.str().find("nothing on screen shows"), std::string::npos) << out.str();
   EXPECT_TRUE(shell.execute("tap 更多报道"));
   ASSERT_FALSE(web->loadedRequestsForTesting().empty());
   EXPECT_EQ(web->loadedRequestsForTesting().back().url, "http://h.cn/more");
@@ -286,6 +290,8 @@ TEST(Shell, NumbersThatAreNoNumbersGetTheUsageLine) {
                                                    {"wait 1e30", "wait: usage"},
                                                    {"wait abc", "wait: usage"},
                                                    {"wait 2x", "wait: usage"},
+                                                   {"wait 0x10", "wait: usage"},
+                                                   {"idle 0x1", "idle: usage"},
                                                    {"wait -1", "wait: usage"},
                                                    {"idle inf", "idle: usage"},
                                                    {"idle nan", "idle: usage"},
