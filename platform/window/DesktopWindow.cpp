@@ -89,14 +89,27 @@ std::optional<SDL_Rect> keptPlace(const std::string& file) {
   SDL_Rect place{int(foundation::jsonInt(*json, "x")), int(foundation::jsonInt(*json, "y")),
                  int(foundation::jsonInt(*json, "width")), int(foundation::jsonInt(*json, "height"))};
   if (place.w < kLeastVisibleSide || place.h < kLeastVisibleSide) return std::nullopt;
+  // The display that shows the most of the kept place, among those it fits on.
+  std::optional<SDL_Rect> best;
+  long bestSeen = -1;
   for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
     SDL_Rect usable{}, seen{};
     if (SDL_GetDisplayUsableBounds(i, &usable) != 0) continue;
     if (place.w > usable.w || place.h > usable.h) continue;
-    if (SDL_IntersectRect(&place, &usable, &seen) && seen.w >= kLeastVisibleSide && seen.h >= kLeastVisibleSide)
-      return place;
+    const long area = SDL_IntersectRect(&place, &usable, &seen) ? long(seen.w) * seen.h : 0;
+    if (area > bestSeen) {
+      bestSeen = area;
+      best = usable;
+    }
   }
-  return std::nullopt;
+  if (!best) return std::nullopt;
+  // A window mostly off the screen (a display that went, a window dragged nearly out of sight) is
+  // brought back whole onto the display that shows most of it, at its kept size.
+  if (2 * bestSeen < long(place.w) * place.h) {
+    place.x = std::clamp(place.x, best->x, best->x + best->w - place.w);
+    place.y = std::clamp(place.y, best->y, best->y + best->h - place.h);
+  }
+  return place;
 }
 
 class DesktopWindow {
