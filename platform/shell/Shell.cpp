@@ -298,7 +298,9 @@ void Shell::tap(const std::string& argument) {
       out_ << "tap: no view with tag " << argument.substr(1) << " can be tapped\n";
     return;
   }
-  ui::View* view = driver.find(argument);
+  // A control that takes the touch goes before a title or a label of the same words.
+  ui::View* view = driver.findControl(argument);
+  if (!view) view = driver.find(argument);
   if (!view && argument[0] == '#') view = driver.findPath(argument);
   if (!view && tapLinkOnShow(argument)) return;
   if (!view) view = driver.findContaining(argument);

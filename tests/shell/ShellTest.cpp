@@ -197,6 +197,28 @@ class ReturnProbe : public ui::TextFieldDelegate {
 };
 }  // namespace
 
+// A tap by text goes to the control that shows it before a title of the same words (the
+// registration page's "注册" is its title and its button).
+TEST(Shell, ATapByTextPrefersAControl) {
+  UiSandbox sandbox;
+  auto screen = std::make_shared<ui::ViewController>();
+  screen->setTitle("注册");
+  auto nav = std::make_shared<ui::NavigationController>(screen);
+  sandbox.window->setRootViewController(nav);
+  int taps = 0;
+  auto button = ui::Button::withType(ui::ButtonType::Custom);
+  button->setFrame(ui::Rect(20, 400, 200, 44));
+  button->setTitle("注册", ui::ControlStateNormal);
+  button->addTarget(
+      screen.get(), [&taps](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  screen->view()->addSubview(button);
+  sandbox.window->layoutIfNeeded();
+  std::ostringstream out;
+  shell::Shell shell(out);
+  EXPECT_TRUE(shell.execute("tap 注册"));
+  EXPECT_EQ(taps, 1) << out.str() << ui::Driver().dump();
+}
+
 TEST(Shell, ReturnPressesTheKeyboardsReturnKeyOfTheFieldBeingEdited) {
   UiSandbox sandbox;
   auto page = std::make_shared<ui::ViewController>();
