@@ -375,8 +375,8 @@ void openWindow(const Options& o, shell::Shell& shell) {
   // Standard input still takes commands; its end leaves the window open until it is closed.
   if (!o.script) shell.setQuitAtEndOfInput(false);
   std::fprintf(stderr,
-               "tvapp: the window is open: click, drag, hold and wheel as a finger; Return, Escape or "
-               "Alt+Left (back), F5 (shake), F6 (background and back); close it to quit\n");
+               "tvapp: the window is open: click, drag, hold and wheel as a finger; Escape, Alt+Left or "
+               "the mouse's back button (back), F5 (shake), F6 (background and back); close it to quit\n");
 }
 
 }  // namespace

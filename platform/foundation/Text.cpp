@@ -174,6 +174,16 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length) {
   return fromUtf16(std::u16string_view(u).substr(start, length));
 }
 
+std::string shortenedText(std::string_view text, size_t most) {
+  std::u16string u = toUtf16(text);
+  if (u.size() <= most) return std::string(text);
+  if (most == 0) return "";
+  size_t keep = most - 1;  // room for the "…"
+  // A pair is one character: half of one is no text at all.
+  if (keep > 0 && u[keep - 1] >= 0xD800 && u[keep - 1] < 0xDC00) --keep;
+  return fromUtf16(std::u16string_view(u).substr(0, keep)) + "…";
+}
+
 bool isValidUtf8(std::string_view text) {
   // Strict: no overlong forms, no surrogates, nothing above U+10FFFF.
   for (size_t i = 0; i < text.size();) {

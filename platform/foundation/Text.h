@@ -32,6 +32,9 @@ size_t utf16Length(std::string_view text);
 // Characters [start, start+length) counted in UTF-16 units; clamped to the text. A surrogate pair
 // cut in half is dropped rather than producing invalid UTF-8.
 std::string utf16Substring(std::string_view text, size_t start, size_t length = std::string::npos);
+// A text kept to `most` UTF-16 units for showing it: a longer one is cut on a whole character
+// (never inside a surrogate pair) and ends in "…", within the `most` units.
+std::string shortenedText(std::string_view text, size_t most);
 std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view text);
 // Appends the code point as UTF-8.

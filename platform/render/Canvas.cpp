@@ -678,7 +678,7 @@ ui::Point editedTextOrigin(PangoLayout* layout, const std::string& utf8, const u
     } else {
       PangoRectangle caret;
       const TextEditing& e = *style.editing;
-      pango_layout_get_cursor_pos(layout, byteIndex(utf8, e.selectionStart + e.selectionLength), &caret, nullptr);
+      pango_layout_get_cursor_pos(layout, byteIndex(utf8, e.caret()), &caret, nullptr);
       const double caretX = static_cast<double>(caret.x) / PANGO_SCALE;
       // The caret's side stays in the box, a point from its edge.
       x += std::min(0.0, b.width() - 1 - caretX);
@@ -686,7 +686,7 @@ ui::Point editedTextOrigin(PangoLayout* layout, const std::string& utf8, const u
   } else if (style.editing->visibleHeight > 0) {
     PangoRectangle caret;
     const TextEditing& e = *style.editing;
-    pango_layout_get_cursor_pos(layout, byteIndex(utf8, e.selectionStart + e.selectionLength), &caret, nullptr);
+    pango_layout_get_cursor_pos(layout, byteIndex(utf8, e.caret()), &caret, nullptr);
     const double caretBottom = y - b.y() + static_cast<double>(caret.y + caret.height) / PANGO_SCALE;
     y += std::min(0.0, e.visibleHeight - caretBottom);
   }
@@ -706,7 +706,7 @@ void drawEditedText(cairo_t* cr, PangoLayout* layout, const std::string& utf8, c
   cairo_clip(cr);
   if (e.selectionLength > 0) {
     // The selection lies behind the text, line by line.
-    const int from = byteIndex(utf8, e.selectionStart), to = byteIndex(utf8, e.selectionStart + e.selectionLength);
+    const int from = byteIndex(utf8, e.selectionStart), to = byteIndex(utf8, e.caret());
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     do {
       PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);

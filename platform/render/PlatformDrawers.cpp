@@ -100,6 +100,7 @@ std::optional<TextEditing> editingOf(const ui::TextInput& input, std::string& sh
   if (input.markedText().empty()) {
     editing.selectionStart = range.location;
     editing.selectionLength = range.length;
+    editing.caretAtStart = range.length > 0 && input.caretOffset() == range.location;
     return editing;
   }
   // The composition takes the selection's place until it is committed.
@@ -346,8 +347,7 @@ size_t textOffsetAt(const ui::TextInput& input, ui::Point point) {
     auto [box, style] = fieldText(*field);
     const std::string text = field->isSecureTextEntry() ? secureDots(field->text()) : field->text();
     TextEditing editing;
-    const ui::TextRange range = field->selectedRange();
-    editing.selectionStart = range.location + range.length;
+    editing.selectionStart = field->caretOffset();
     editing.singleLine = true;
     style.editing = editing;
     return probe.textOffsetAt(text, box, style, point);
@@ -358,8 +358,7 @@ size_t textOffsetAt(const ui::TextInput& input, ui::Point point) {
     // Laid out as it is drawn: moved up to its caret's line while edited.
     TextEditing editing;
     if (showsTextEditing() && view->isFirstResponder()) {
-      const ui::TextRange range = view->selectedRange();
-      editing.selectionStart = range.location + range.length;
+      editing.selectionStart = view->caretOffset();
       editing.visibleHeight = visibleTextHeight(*view);
     }
     style.editing = editing;

@@ -39,7 +39,11 @@ inline constexpr double kDefaultLineHeightMultiple = 1.2;
 struct TextEditing {
   size_t selectionStart = 0;
   size_t selectionLength = 0;  // 0: the caret at selectionStart
-  bool caretShown = true;      // the caret blinks
+  // The caret is the selection's start (a selection grown leftwards, as Shift+Home grows it), not
+  // its end: that end is kept in sight.
+  bool caretAtStart = false;
+  size_t caret() const { return caretAtStart ? selectionStart : selectionStart + selectionLength; }
+  bool caretShown = true;  // the caret blinks
   Color caretColor = Color::rgb8(0, 122, 255);
   Color selectionColor = Color(0, 122.0 / 255, 1, 0.25);
   // The composition, underlined.

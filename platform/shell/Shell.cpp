@@ -180,7 +180,8 @@ constexpr double kTypedFrameSeconds = 2;
 // A number written out in full and finite ("2", "0.5", "-100"); none for "abc", "3x", "nan", "inf"
 // or an overflow, which a script meant as nothing a shell can wait or move by.
 std::optional<double> numberArgument(const std::string& text) {
-  if (text.empty()) return std::nullopt;
+  // Decimal only: strtod would also take "0x10" (16), "inf" and "nan".
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return std::nullopt;
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
@@ -193,6 +194,8 @@ void settleScreen() {
   foundation::RunLoop::main().drain();
   for (const auto& window : ui::Application::sharedApplication().windows()) window->layoutIfNeeded();
 }
+// How long `waitfor` waits for a page's answer at each look.
+constexpr double kPageAnswerSeconds = 1;
 // How long `js EXPR` waits for the page's answer.
 constexpr double kScriptAnswerSeconds = 10;
 
@@ -295,7 +298,9 @@ void Shell::tap(const std::string& argument) {
       out_ << "tap: no view with tag " << argument.substr(1) << " can be tapped\n";
     return;
   }
-  ui::View* view = driver.find(argument);
+  // A control that takes the touch goes before a title or a label of the same words.
+  ui::View* view = driver.findControl(argument);
+  if (!view) view = driver.find(argument);
   if (!view && argument[0] == '#') view = driver.findPath(argument);
   if (!view && tapLinkOnShow(argument)) return;
   if (!view) view = driver.findContaining(argument);
@@ -542,9 +547,17 @@ void Shell::waitFor(const std::string& argument) {
     std::lock_guard lock(state->mutex);
     return state->finished;
   };
+  // A web page's text shows too, as `tap` finds it there: in an engine's page, or in the text of a
+  // page read without one.
+  auto pageShows = [&] {
+    ui::WebView* web = webViewOnShow();
+    if (!web) return false;
+    if (web->usesEngine()) return pageElementAt(*web, target, kPageAnswerSeconds).has_value();
+    return web->page().text().find(target) != std::string::npos;
+  };
   constexpr double kStep = 0.1;
   auto& loop = foundation::RunLoop::main();
-  for (int step = 0; !shows(); ++step) {
+  for (int step = 0; !shows() && !pageShows(); ++step) {
     if (step * kStep >= most || closed()) {
       out_ << "waitfor: nothing on screen shows \"" << target << "\" after " << most << " seconds\n";
       return;

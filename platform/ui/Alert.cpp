@@ -29,9 +29,7 @@ AlertView::AlertView(std::string title, std::string message, std::shared_ptr<Ale
 void AlertView::setMessage(std::string m) {
   // About thirty lines of the alert's small type fill the screen; what is past them could not be
   // read anyway, and a message of a megabyte would cost every drawing of the alert.
-  if (foundation::utf16Length(m) > kMostMessageLength)
-    m = foundation::utf16Substring(m, 0, kMostMessageLength - 1) + "…";
-  message_ = std::move(m);
+  message_ = foundation::shortenedText(m, kMostMessageLength);
 }
 
 int64_t AlertView::addButtonWithTitle(const std::string& title) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
@@ -102,6 +103,17 @@ View* Driver::search(const std::function<bool(const View&)>& match) const {
 
 View* Driver::find(const std::string& text) const {
   return search([&](const View& v) { return v.displayedText() == text; });
+}
+
+View* Driver::findControl(const std::string& text) const {
+  return search([&](const View& v) {
+    if (v.displayedText() != text) return false;
+    for (const View* up = &v; up; up = up->superview()) {
+      if (!up->isUserInteractionEnabled()) return false;
+      if (auto* control = dynamic_cast<const Control*>(up)) return control->isEnabled();
+    }
+    return false;
+  });
 }
 
 View* Driver::findContaining(const std::string& text) const {

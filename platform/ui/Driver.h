@@ -48,6 +48,9 @@ class Driver {
   Point centerOf(const View& view) const;
 
   View* find(const std::string& text) const;
+  // The first view showing exactly the text that is, or lies in, an enabled control taking touches
+  // (a button before a navigation title of the same words).
+  View* findControl(const std::string& text) const;
   View* findContaining(const std::string& text) const;
   View* findTag(int64_t tag) const;
   View* findPath(const std::string& path) const;

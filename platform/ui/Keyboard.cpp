@@ -23,7 +23,7 @@ Keyboard& Keyboard::shared() { return foundation::ServiceHost::current().service
 
 Rect Keyboard::frame() const {
   Rect screen = Screen::mainBounds();
-  double h = kHeight + accessoryHeight_;
+  double h = (drawnOnScreen_ ? kHeight : 0) + accessoryHeight_;
   return Rect(0, visible_ ? screen.height() - h : screen.height(), screen.width(), h);
 }
 

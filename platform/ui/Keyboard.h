@@ -36,6 +36,11 @@ class Keyboard {
   // coordinates.
   Rect frame() const;
 
+  // A desktop types with keys of its own: no keyboard is drawn on the screen, so none takes room
+  // from it (the frame holds the input's accessory bar alone) and nothing is lifted over it.
+  void setDrawnOnScreen(bool drawn) { drawnOnScreen_ = drawn; }
+  bool isDrawnOnScreen() const { return drawnOnScreen_; }
+
   // The text inputs report here.
   void inputBecameFirstResponder(View* input);
   void inputResignedFirstResponder(View* input);
@@ -45,6 +50,7 @@ class Keyboard {
  private:
   void change(bool show, bool byUser);
   bool visible_ = false;
+  bool drawnOnScreen_ = true;
   double accessoryHeight_ = 0;
   uint64_t generation_ = 0;
   // A change's late notice that comes after the keyboard ended is not posted.

@@ -12,13 +12,16 @@ ProgressHUD& ProgressHUD::shared() { return foundation::ServiceHost::current().s
 
 void ProgressHUD::showDisplay(Display display, std::string status) {
   display_ = display;
-  status_ = std::move(status);
+  // The HUD is a small box over the screen for a few seconds: a longer status is cut as the
+  // alerts cut theirs.
+  status_ = foundation::shortenedText(status, kMostStatusLength);
   history_.push_back(Record{display, status_, foreground_});
   // The shell runs for long; the history keeps the latest displays only.
   if (history_.size() > kHistoryLimit) history_.erase(history_.begin());
   uint64_t generation = ++generation_;
   if (display == Display::Error || display == Display::Success) {
-    double seconds = std::max(kMinimumDismissInterval, 0.06 * foundation::utf16Length(status_) + 0.5);
+    const double seconds = std::clamp(0.06 * static_cast<double>(foundation::utf16Length(status_)) + 0.5,
+                                      kMinimumDismissInterval, kMaximumDismissInterval);
     foundation::RunLoop::main().performAfter(seconds, [this, generation, alive = std::weak_ptr<bool>(alive_)] {
       if (alive.lock() && generation_ == generation) dismiss();
     });

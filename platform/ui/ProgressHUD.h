@@ -11,8 +11,9 @@
 namespace ui {
 
 // The one progress HUD all screens of the application share: a spinner (with or without a status line), or an error
-// or success display that goes by itself after a while (0.06 s per character + 0.5 s, at least
-// 5 s). Every display is also kept in a history, for tests and the shell.
+// or success display that goes by itself after a while (0.06 s per character + 0.5 s, from 5 s to
+// 8 s). A status longer than kMostStatusLength UTF-16 units is cut on a character and ends in "…".
+// Every display is also kept in a history, for tests and the shell.
 class ProgressHUD {
  public:
   enum class Display { None, Spinner, Error, Success };
@@ -23,6 +24,9 @@ class ProgressHUD {
     Color foreground;
   };
   static constexpr double kMinimumDismissInterval = 5;
+  static constexpr double kMaximumDismissInterval = 8;
+  // About ten lines of the HUD's box.
+  static constexpr size_t kMostStatusLength = 120;
   static constexpr size_t kHistoryLimit = 200;
 
   static ProgressHUD& shared();

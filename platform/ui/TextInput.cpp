@@ -5,6 +5,7 @@
 #include "platform/ui/Pasteboard.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace ui {
 
@@ -37,6 +38,27 @@ size_t snapped(const std::vector<size_t>& starts, size_t offset) {
   auto it = std::upper_bound(starts.begin(), starts.end(), offset);
   return it == starts.begin() ? 0 : *(it - 1);
 }
+
+// What a character is for word moves: spaces and punctuation lie between words, and a word is a
+// run of one script.
+enum class CharClass { Space, Mark, Latin, Han, Other };
+CharClass classOf(const std::string& ch) {
+  const std::u32string code = foundation::toUtf32(ch);
+  const char32_t c = code.empty() ? 0 : code[0];
+  if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x3000 || c == 0xA0) return CharClass::Space;
+  if (c < 0x80) return (std::isalnum(static_cast<int>(c)) || c == '_') ? CharClass::Latin : CharClass::Mark;
+  // CJK and general punctuation, full-width forms' punctuation.
+  if ((c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF0F) ||
+      (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65))
+    return CharClass::Mark;
+  if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF))
+    return CharClass::Han;
+  if (c < 0x250) return CharClass::Latin;
+  return CharClass::Other;
+}
+bool isWord(CharClass c) { return c != CharClass::Space && c != CharClass::Mark; }
+
+constexpr size_t kMostUndoSteps = 100;
 
 std::string replaced(const std::string& text, TextRange range, const std::string& with) {
   return foundation::utf16Substring(text, 0, range.location) + with +
@@ -95,6 +117,26 @@ size_t TextInput::movedPlace(size_t from, CaretMove move) const {
     return it == breaks.end() ? starts.back() : *it;
   };
   switch (move) {
+    case CaretMove::WordLeft:
+    case CaretMove::WordRight: {
+      const auto chars = characters(text);
+      // The index of the character that begins at or after `from`.
+      size_t i = size_t(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
+      if (move == CaretMove::WordLeft) {
+        while (i > 0 && !isWord(classOf(chars[i - 1]))) --i;
+        if (i > 0) {
+          const CharClass word = classOf(chars[i - 1]);
+          while (i > 0 && classOf(chars[i - 1]) == word) --i;
+        }
+      } else {
+        while (i < chars.size() && !isWord(classOf(chars[i]))) ++i;
+        if (i < chars.size()) {
+          const CharClass word = classOf(chars[i]);
+          while (i < chars.size() && classOf(chars[i]) == word) ++i;
+        }
+      }
+      return starts[std::min(i, starts.size() - 1)];
+    }
     case CaretMove::Left: {
       auto it = std::lower_bound(starts.begin(), starts.end(), from);
       return it == starts.begin() ? 0 : *(it - 1);
@@ -135,9 +177,96 @@ void TextInput::moveCaret(CaretMove move, bool extend) {
   placeCaret(movedPlace(caret, move), extend);
 }
 
+size_t TextInput::caretOffset() const {
+  const auto starts = characterStarts(editedText());
+  return caret_ == std::string::npos ? starts.back() : snapped(starts, std::min(caret_, starts.back()));
+}
+
+void TextInput::selectWordAt(size_t offset) {
+  const std::string& text = editedText();
+  const auto chars = characters(text);
+  const auto starts = characterStarts(text);
+  if (chars.empty()) return placeCaret(0);
+  // The character the offset lies on (past the end: the last one).
+  size_t i = size_t(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
+  i = std::min(i == 0 ? 0 : i - 1, chars.size() - 1);
+  const CharClass kind = classOf(chars[i]);
+  size_t from = i, to = i + 1;
+  // A mark is a word of its own; a run of spaces, or of one script, is one.
+  if (kind != CharClass::Mark) {
+    while (from > 0 && classOf(chars[from - 1]) == kind) --from;
+    while (to < chars.size() && classOf(chars[to]) == kind) ++to;
+  }
+  setSelectedRange({starts[from], starts[to] - starts[from]});
+}
+
+void TextInput::selectLineAt(size_t offset) {
+  const std::string& text = editedText();
+  const size_t end = foundation::utf16Length(text);
+  offset = std::min(offset, end);
+  const size_t start = movedPlace(offset, CaretMove::LineStart);
+  setSelectedRange({start, movedPlace(offset, CaretMove::LineEnd) - start});
+}
+
+TextInput::Snapshot TextInput::snapshot() const {
+  const TextRange range = selectedRange();
+  const size_t caret = caretOffset();
+  return {editedText(), caret == range.location ? range.location + range.length : range.location, caret};
+}
+
+void TextInput::restore(const Snapshot& to) {
+  if (!replaceText({0, foundation::utf16Length(editedText())}, to.text)) return;
+  anchor_ = to.anchor;
+  caret_ = to.caret;
+  ++changes_;
+}
+
+bool TextInput::edit(TextRange range, const std::string& text, EditKind kind) {
+  const TextRange selected = selectedRange();
+  // A run of typing is one step: it goes on from where the last character went, and a word's end
+  // (a space or a mark after a word) begins the next step.
+  const bool endsWord = kind == EditKind::Typing && !isWord(classOf(text));
+  const bool goesOn = kind == EditKind::Typing && typingEnd_ && *typingEnd_ == range.location && selected.length == 0 &&
+                      range.length == 0 && !endsWord;
+  Snapshot before = snapshot();
+  if (!replaceText(range, text)) return false;
+  if (!goesOn) {
+    undo_.push_back(std::move(before));
+    if (undo_.size() > kMostUndoSteps) undo_.erase(undo_.begin());
+  }
+  redo_.clear();
+  typingEnd_.reset();
+  if (kind == EditKind::Typing) typingEnd_ = range.location + foundation::utf16Length(text);
+  return true;
+}
+
+bool TextInput::undo() {
+  if (!marked_.empty()) unmarkText();
+  if (undo_.empty()) return false;
+  Snapshot now = snapshot();
+  const Snapshot back = undo_.back();
+  undo_.pop_back();
+  restore(back);
+  redo_.push_back(std::move(now));
+  typingEnd_.reset();
+  return true;
+}
+
+bool TextInput::redo() {
+  if (!marked_.empty()) unmarkText();
+  if (redo_.empty()) return false;
+  Snapshot now = snapshot();
+  const Snapshot again = redo_.back();
+  redo_.pop_back();
+  restore(again);
+  undo_.push_back(std::move(now));
+  typingEnd_.reset();
+  return true;
+}
+
 bool TextInput::replaceSelection(const std::string& text) {
   const TextRange range = selectedRange();
-  if (!replaceText(range, text)) return false;
+  if (!edit(range, text, characters(text).size() == 1 ? EditKind::Typing : EditKind::Other)) return false;
   placeCaret(range.location + foundation::utf16Length(text));
   return true;
 }
@@ -148,6 +277,12 @@ void TextInput::insertText(const std::string& text) {
   for (const auto& ch : characters(text)) replaceSelection(ch);
 }
 
+bool TextInput::deleteRange(TextRange range) {
+  if (range.length == 0 || !edit(range, "", EditKind::Other)) return false;
+  placeCaret(range.location);
+  return true;
+}
+
 void TextInput::deleteBackward() {
   TextRange range = selectedRange();
   if (range.length == 0) {
@@ -155,17 +290,31 @@ void TextInput::deleteBackward() {
     const size_t before = movedPlace(range.location, CaretMove::Left);
     range = {before, range.location - before};
   }
-  if (replaceText(range, "")) placeCaret(range.location);
+  deleteRange(range);
 }
 
 void TextInput::deleteForward() {
   TextRange range = selectedRange();
   if (range.length == 0) {
     const size_t after = movedPlace(range.location, CaretMove::Right);
-    if (after == range.location) return;
     range.length = after - range.location;
   }
-  if (replaceText(range, "")) placeCaret(range.location);
+  deleteRange(range);
+}
+
+void TextInput::deleteWordBackward() {
+  TextRange range = selectedRange();
+  if (range.length == 0) {
+    const size_t before = movedPlace(range.location, CaretMove::WordLeft);
+    range = {before, range.location - before};
+  }
+  deleteRange(range);
+}
+
+void TextInput::deleteWordForward() {
+  TextRange range = selectedRange();
+  if (range.length == 0) range.length = movedPlace(range.location, CaretMove::WordRight) - range.location;
+  deleteRange(range);
 }
 
 bool TextInput::copy() {
@@ -200,6 +349,9 @@ void TextInput::unmarkText() {
 
 void TextInput::textWasSet() {
   anchor_ = caret_ = std::string::npos;
+  undo_.clear();
+  redo_.clear();
+  typingEnd_.reset();
   marked_.clear();
   markedCursor_ = 0;
   ++changes_;

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -46,6 +48,15 @@ class TextInput {
   virtual void deleteBackward();
   // The character after the caret, or the selection.
   void deleteForward();
+  // The word before the caret (up to where Ctrl+Left goes) or after it (up to where Ctrl+Right
+  // goes), or the selection.
+  void deleteWordBackward();
+  void deleteWordForward();
+  // Undo and redo what the person typed or deleted here: a run of typing is one step, broken where
+  // a word ends or the caret was moved. A text set from outside starts the history anew. False when
+  // there was nothing to undo or redo.
+  bool undo();
+  bool redo();
   // The return key.
   virtual void pressReturn() = 0;
   const std::shared_ptr<View>& inputAccessoryView() const { return accessory_; }
@@ -62,12 +73,21 @@ class TextInput {
   void setSelectedRange(TextRange range);
   std::string selectedText() const;
   void selectAll();
-  enum class CaretMove { Left, Right, LineStart, LineEnd, Up, Down };
+  // WordLeft goes to the start of the word before the caret, WordRight to the end of the word after
+  // it; a word is a run of letters and digits of one script (a run of Han characters is one word),
+  // and spaces and punctuation lie between words.
+  enum class CaretMove { Left, Right, LineStart, LineEnd, Up, Down, WordLeft, WordRight };
   // Moves the caret; with `extend`, the selection's moving end (the other end stays). Without it a
   // selection collapses towards the move (Left to its start, Right to its end).
   void moveCaret(CaretMove move, bool extend);
   // The place `offset` (UTF-16 units) as a click puts it; with `extend` the selection reaches it.
   void placeCaret(size_t offset, bool extend = false);
+  // The selection's moving end: where the caret is drawn and kept in sight.
+  size_t caretOffset() const;
+  // A double click selects the word at an offset (or the spaces or the mark there), a triple click
+  // the line.
+  void selectWordAt(size_t offset);
+  void selectLineAt(size_t offset);
 
   // The general pasteboard: copy and cut take the selection (a secure entry gives nothing away),
   // paste replaces it. False when there was nothing to do.
@@ -96,6 +116,16 @@ class TextInput {
   // The place of the caret in the text after a move (UTF-16 units).
   size_t movedPlace(size_t from, CaretMove move) const;
   bool replaceSelection(const std::string& text);
+  // Every edit a person makes goes through here, to be undone.
+  enum class EditKind { Typing, Other };
+  bool edit(TextRange range, const std::string& text, EditKind kind);
+  struct Snapshot {
+    std::string text;
+    size_t anchor, caret;
+  };
+  Snapshot snapshot() const;
+  void restore(const Snapshot& to);
+  bool deleteRange(TextRange range);
 
   std::shared_ptr<View> accessory_;
   int keyboardType_ = 0;
@@ -105,6 +135,9 @@ class TextInput {
   std::string marked_;
   size_t markedCursor_ = 0;
   uint64_t changes_ = 0;
+  std::vector<Snapshot> undo_, redo_;
+  // Where the last typing left the caret, while a run of typing may still grow its undo step.
+  std::optional<size_t> typingEnd_;
 };
 
 class TextField : public Control, public TextInput {

@@ -16,6 +16,7 @@
 #include "platform/render/TextEditing.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/window/ScreenSignature.h"
@@ -88,14 +89,27 @@ std::optional<SDL_Rect> keptPlace(const std::string& file) {
   SDL_Rect place{int(foundation::jsonInt(*json, "x")), int(foundation::jsonInt(*json, "y")),
                  int(foundation::jsonInt(*json, "width")), int(foundation::jsonInt(*json, "height"))};
   if (place.w < kLeastVisibleSide || place.h < kLeastVisibleSide) return std::nullopt;
+  // The display that shows the most of the kept place, among those it fits on.
+  std::optional<SDL_Rect> best;
+  long bestSeen = -1;
   for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
     SDL_Rect usable{}, seen{};
     if (SDL_GetDisplayUsableBounds(i, &usable) != 0) continue;
     if (place.w > usable.w || place.h > usable.h) continue;
-    if (SDL_IntersectRect(&place, &usable, &seen) && seen.w >= kLeastVisibleSide && seen.h >= kLeastVisibleSide)
-      return place;
+    const long area = SDL_IntersectRect(&place, &usable, &seen) ? long(seen.w) * seen.h : 0;
+    if (area > bestSeen) {
+      bestSeen = area;
+      best = usable;
+    }
   }
-  return std::nullopt;
+  if (!best) return std::nullopt;
+  // A window mostly off the screen (a display that went, a window dragged nearly out of sight) is
+  // brought back whole onto the display that shows most of it, at its kept size.
+  if (2 * bestSeen < long(place.w) * place.h) {
+    place.x = std::clamp(place.x, best->x, best->x + best->w - place.w);
+    place.y = std::clamp(place.y, best->y, best->y + best->h - place.h);
+  }
+  return place;
 }
 
 class DesktopWindow {
@@ -236,6 +250,8 @@ foundation::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const Win
   int refresh = kDefaultRefreshRate;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   render::setShowsTextEditing(true);
+  // The desktop's keys type; no phone keyboard comes up over the screen.
+  ui::Keyboard::shared().setDrawnOnScreen(false);
   // Copy and paste reach the other programs of the desktop.
   ui::Pasteboard::System clipboard;
   clipboard.read = []() -> std::optional<std::string> {
@@ -345,7 +361,7 @@ void DesktopWindow::handle(const SDL_Event& event) {
       if (event.button.button == SDL_BUTTON_LEFT) {
         // The finger stays down while the pointer leaves the window.
         SDL_CaptureMouse(SDL_TRUE);
-        input_.press(toScreen(event.button.x, event.button.y));
+        input_.press(toScreen(event.button.x, event.button.y), event.button.clicks);
       } else if (event.button.button == SDL_BUTTON_X1) {
         input_.key(WindowInput::Key::Back);  // the mouse's back button
       } else if (event.button.button == SDL_BUTTON_MIDDLE && !input_.isPressed()) {
@@ -391,6 +407,8 @@ void DesktopWindow::handle(const SDL_Event& event) {
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
       if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
         input_.key(WindowInput::Key::Return);
+      else if (key == SDLK_BACKSPACE && (event.key.keysym.mod & KMOD_CTRL) != 0)
+        input_.editKey(WindowInput::EditKey::DeleteWordBackward, false);
       else if (key == SDLK_BACKSPACE)
         input_.key(WindowInput::Key::Backspace);
       else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK || (alt && key == SDLK_LEFT))
@@ -430,6 +448,12 @@ void DesktopWindow::handleKey(const SDL_KeyboardEvent& event) {
     if (key == SDLK_c || key == SDLK_INSERT) input_.editKey(Edit::Copy, false);
     if (key == SDLK_x) input_.editKey(Edit::Cut, false);
     if (key == SDLK_v) input_.editKey(Edit::Paste, false);
+    // Words, and the field's own undo, as in any text field of the desktop.
+    if (key == SDLK_LEFT) input_.editKey(Edit::WordLeft, shift);
+    if (key == SDLK_RIGHT) input_.editKey(Edit::WordRight, shift);
+    if (key == SDLK_DELETE) input_.editKey(Edit::DeleteWordForward, false);
+    if (key == SDLK_z) input_.editKey(shift ? Edit::Redo : Edit::Undo, false);
+    if (key == SDLK_y) input_.editKey(Edit::Redo, false);
     if (key == SDLK_HOME) editOrScroll(Edit::Home, Scroll::Top);
     if (key == SDLK_END) editOrScroll(Edit::End, Scroll::Bottom);
     return;

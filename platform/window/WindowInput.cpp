@@ -154,13 +154,13 @@ std::optional<WindowInput::OverlayPress> WindowInput::overlayButtonAt(ui::Point 
   return std::nullopt;
 }
 
-void WindowInput::press(ui::Point point) {
+void WindowInput::press(ui::Point point, int clicks) {
   if (pressed_) cancel();
   pressed_ = true;
   overlayPress_ = overlayButtonAt(point);
   if (overlayPress_) return;
   editedBeforePress_ = editedInput();
-  if (pressInEditedField(point)) return;
+  if (pressInEditedField(point, clicks)) return;
   ui::Driver driver;
   touching_ = driver.touchDown(point);
   lastPoint_ = point;
@@ -169,8 +169,20 @@ void WindowInput::press(ui::Point point) {
 
 void WindowInput::move(ui::Point point) {
   if (selecting_) {
-    if (auto* input = editedInput())
-      input->placeCaret(render::textOffsetAt(*input, viewOf(input)->convertPointFromView(point, nullptr)), true);
+    auto* input = editedInput();
+    if (!input) return;
+    const size_t offset = render::textOffsetAt(*input, viewOf(input)->convertPointFromView(point, nullptr));
+    if (!selectedUnit_) {
+      input->placeCaret(offset, true);
+    } else if (const ui::TextRange unit = *selectedUnit_; offset > unit.location + unit.length) {
+      input->placeCaret(unit.location);
+      input->placeCaret(offset, true);
+    } else if (offset < unit.location) {
+      input->placeCaret(unit.location + unit.length);
+      input->placeCaret(offset, true);
+    } else {
+      input->setSelectedRange(unit);
+    }
     return;
   }
   if (!pressed_ || !touching_) return;
@@ -210,7 +222,7 @@ void WindowInput::release(ui::Point point) {
   if (editedInput() != editedBeforePress_) placeCaretAfterClick(point);
 }
 
-bool WindowInput::pressInEditedField(ui::Point point) {
+bool WindowInput::pressInEditedField(ui::Point point, int clicks) {
   auto* input = editedInput();
   if (pageOf(input)) return false;
   ui::View* view = viewOf(input);
@@ -222,8 +234,20 @@ bool WindowInput::pressInEditedField(ui::Point point) {
   ui::View* hit = window ? window->hitTest(point, nullptr) : nullptr;
   while (hit && hit != view) hit = hit->superview();
   if (!hit) return false;
-  input->placeCaret(render::textOffsetAt(*input, local));
+  const size_t offset = render::textOffsetAt(*input, local);
   selecting_ = true;
+  selectedUnit_.reset();
+  if (clicks >= 2) {
+    // A double click takes the word, a triple click (and more) the line; a drag from there grows
+    // the selection from it, as a desktop's field does.
+    if (clicks == 2)
+      input->selectWordAt(offset);
+    else
+      input->selectLineAt(offset);
+    selectedUnit_ = input->selectedRange();
+    return true;
+  }
+  input->placeCaret(offset);
   return true;
 }
 
@@ -240,6 +264,7 @@ void WindowInput::cancel() {
   if (!pressed_) return;
   pressed_ = false;
   selecting_ = false;
+  selectedUnit_.reset();
   overlayPress_.reset();
   if (touching_) ui::Driver().touchCancel();
   touching_ = false;
@@ -317,6 +342,12 @@ bool WindowInput::editKey(EditKey key, bool shift) {
     case EditKey::Home: input->moveCaret(Move::LineStart, shift); return true;
     case EditKey::End: input->moveCaret(Move::LineEnd, shift); return true;
     case EditKey::Delete: input->deleteForward(); return true;
+    case EditKey::WordLeft: input->moveCaret(Move::WordLeft, shift); return true;
+    case EditKey::WordRight: input->moveCaret(Move::WordRight, shift); return true;
+    case EditKey::DeleteWordBackward: input->deleteWordBackward(); return true;
+    case EditKey::DeleteWordForward: input->deleteWordForward(); return true;
+    case EditKey::Undo: return input->undo();
+    case EditKey::Redo: return input->redo();
     case EditKey::SelectAll: input->selectAll(); return true;
     case EditKey::Copy: return input->copy();
     case EditKey::Cut: return input->cut();

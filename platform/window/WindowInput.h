@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/TextInput.h"
 
 #include <optional>
 #include <string>
@@ -23,8 +24,9 @@ class WindowInput {
   // lifts without speed (the window gets no events while the pointer rests).
   static constexpr double kStillBeforeRelease = 0.05;
 
-  // The left button.
-  void press(ui::Point point);
+  // The left button; `clicks` counts a double (2) or triple (3) click, which in the field being
+  // edited selects the word or the line under the pointer.
+  void press(ui::Point point, int clicks = 1);
   // The pointer moved while the button is held (the caller passes the newest position only).
   void move(ui::Point point);
   void release(ui::Point point);
@@ -54,11 +56,31 @@ class WindowInput {
   // then takes text input and places the input method's candidates there.
   std::optional<ui::Rect> editedField() const;
 
-  // Keys of the field being edited, as on any desktop: the caret moves (with Shift the selection
-  // grows), Delete deletes forwards, Tab goes to the next field (Shift+Tab the one before), and
-  // the clipboard's keys act on the selection. False when no field is edited or the key did
-  // nothing.
-  enum class EditKey { Left, Right, Up, Down, Home, End, Delete, Tab, SelectAll, Copy, Cut, Paste };
+  // Keys of the field being edited, as on any desktop: the caret moves by characters, words
+  // (Ctrl+Left, Ctrl+Right) and lines (with Shift the selection grows), Delete deletes forwards,
+  // Ctrl+Backspace and Ctrl+Delete a word, Ctrl+Z and Ctrl+Shift+Z undo and redo, Tab goes to the
+  // next field (Shift+Tab the one before), and the clipboard's keys act on the selection. False
+  // when no field is edited or the key did nothing.
+  enum class EditKey {
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Delete,
+    Tab,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste,
+    WordLeft,
+    WordRight,
+    DeleteWordBackward,
+    DeleteWordForward,
+    Undo,
+    Redo
+  };
   bool editKey(EditKey key, bool shift);
   // The input method's composition (empty: none), shown in the field at the caret until committed.
   bool compose(const std::string& utf8, size_t cursor);
@@ -86,12 +108,15 @@ class WindowInput {
   };
   std::optional<OverlayPress> overlayButtonAt(ui::Point point) const;
 
-  // A press inside the field being edited places its caret, and a drag from there selects.
-  bool pressInEditedField(ui::Point point);
+  // A press inside the field being edited places its caret (a double click selects the word, a
+  // triple click the line), and a drag from there selects.
+  bool pressInEditedField(ui::Point point, int clicks);
   // After a click that began editing a field (or moved to another): the caret where the click was.
   void placeCaretAfterClick(ui::Point point);
 
   bool selecting_ = false;
+  // The word or line a double or triple click selected: a drag grows the selection from it.
+  std::optional<ui::TextRange> selectedUnit_;
   const void* editedBeforePress_ = nullptr;  // the field edited when the press began (compared only)
   bool pressed_ = false;
   bool touching_ = false;  // the press went to the windows as a touch

@@ -81,6 +81,39 @@ TEST(AlertTool, AMessageIsCutToWhatAnAlertCanShow) {
   }
 }
 
+// The HUD is a small box for a few seconds: a long status is cut on a character with "…" as an
+// alert's message is, and an error or success goes within kMaximumDismissInterval however long its
+// text was.
+TEST(AlertTool, AHudStatusIsCutAndGoesWithinAFewSeconds) {
+  UiSandbox sandbox;
+  sandbox.setHudAllowed(true);
+  auto& hud = ProgressHUD::shared();
+  constexpr size_t most = ProgressHUD::kMostStatusLength;
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+  struct Case {
+    std::string status, shown;
+  };
+  std::string hanFits, hanCut, longHan;
+  for (size_t i = 0; i < most; ++i) hanFits += "网";
+  for (size_t i = 0; i < most - 1; ++i) hanCut += "网";
+  for (size_t i = 0; i < 200000; ++i) longHan += "网";
+  for (const Case& c : std::initializer_list<Case>{
+           {"网络不给力", "网络不给力"},
+           {hanFits, hanFits},
+           {longHan, hanCut + "…"},
+           {std::string(most - 2, 'a') + emoji + "tail", std::string(most - 2, 'a') + "…"},
+       }) {
+    for (auto show : {&AlertTool::showErrorHUD, &AlertTool::showSuccessHUD}) {
+      show(c.status);
+      EXPECT_EQ(hud.status(), c.shown) << c.status.size();
+      EXPECT_EQ(hud.history().back().status, c.shown);
+      EXPECT_TRUE(sandbox.driver.isShowing(c.shown));
+      sandbox.advance(ProgressHUD::kMaximumDismissInterval);
+      EXPECT_FALSE(hud.isVisible()) << c.status.size();
+    }
+  }
+}
+
 // One failure, one alert: the same sentence asked for again while it is up is not stacked over
 // itself; another sentence, or an alert waiting for a choice of its own, still shows.
 TEST(AlertTool, TheSameMessageIsNotStackedOverItself) {

@@ -57,17 +57,25 @@ class StoreFiguresTest : public PointsWorld {
   }
 };
 
-TEST_F(StoreFiguresTest, StockBelowZeroReadsAsNoneLeft) {
+// A stock that cannot be (below 0, past 64 bits) is neither none left nor plenty: it reads as
+// unknown.
+TEST_F(StoreFiguresTest, AStockThatCannotBeReadsAsUnknown) {
   struct Case {
     const char* name;
     Json stock;
     const char* shown;
   };
   const std::vector<Case> cases = {
-      {"a stock", "12", "剩余12件"},     {"none", "0", "剩余0件"},
-      {"negative", "-5", "剩余0件"},     {"negative number", -5, "剩余0件"},
-      {"far below 0", -1e20, "剩余0件"}, {"not a number shows as sent", "售罄", "剩余售罄件"},
-      {"plentiful", 1e20, "奖品充足"},
+      {"a stock", "12", "剩余12件"},
+      {"none", "0", "剩余0件"},
+      {"negative", "-5", "剩余—件"},
+      {"negative number", -5, "剩余—件"},
+      {"far below 0", -1e20, "剩余—件"},
+      {"not a number shows as sent", "售罄", "剩余售罄件"},
+      {"plentiful", "5000", "奖品充足"},
+      {"the largest that fits", "9223372036854775807", "奖品充足"},
+      {"twenty-three digits", "12345678901234567890123", "剩余—件"},
+      {"a number past 64 bits", 1e20, "剩余—件"},
   };
   size_t asked = 0;
   for (const auto& c : cases) {
@@ -134,8 +142,7 @@ TEST_F(StoreFiguresTest, TheBalanceReadsAsACountOnEveryScreen) {
   }
 }
 
-// A price below 0 is no price: the list, the detail and the order form show it as 0, and the
-// order counts with 0.
+// A price reads as a count on the list, the detail and the order form, and the order counts with it.
 TEST_F(StoreFiguresTest, APriceReadsAsACountOnEveryScreen) {
   signIn();
   spoilAccount(1e20);
@@ -146,8 +153,8 @@ TEST_F(StoreFiguresTest, APriceReadsAsACountOnEveryScreen) {
   };
   const std::vector<Case> cases = {
       {"digits", "20", "20"},
-      {"negative text", "-5", "0"},
-      {"negative number", -5, "0"},
+      {"leading zeros", "020", "20"},
+      {"a number", 20, "20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,9 +185,9 @@ TEST_F(StoreFiguresTest, APriceReadsAsACountOnEveryScreen) {
   }
 }
 
-// A price past what an order can count with (64 bits) is beyond reason and no price: the list
-// shows the item without one, and the detail offers no exchange of it.
-TEST_F(StoreFiguresTest, APriceBeyondReasonIsNoPrice) {
+// A price no count can be (below 0, past what an order can count with, no number) is a wrong value,
+// never a free prize: the list shows the item without one, and the detail offers no exchange of it.
+TEST_F(StoreFiguresTest, APriceThatCannotBeIsNoPrice) {
   signIn();
   struct Case {
     const char* name;
@@ -192,6 +199,9 @@ TEST_F(StoreFiguresTest, APriceBeyondReasonIsNoPrice) {
       {"one past 64 bits", "9223372036854775808", nullptr},
       {"twenty digits", "99999999999999999999", nullptr},
       {"a number of 309 digits", 1e308, nullptr},
+      {"negative text", "-5", nullptr},
+      {"negative number", -5, nullptr},
+      {"no number", "免费", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

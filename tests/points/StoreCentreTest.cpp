@@ -1,6 +1,8 @@
 // The store centre and the store page: the banner request, the tabs, the banner sliding away and
 // back, banner taps, and the store page's list and total.
 #include "PointsFixture.h"
+#include "support/AlertTaps.h"
+#include "support/SpoiledReplies.h"
 
 #include "lib/DataCenter/CategoryModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
@@ -15,6 +17,9 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+
+#include <mutex>
+#include <optional>
 
 namespace points_test {
 namespace {
@@ -133,6 +138,65 @@ TEST_F(StoreCentreTest, ARefusedBannerIsShownAndAFailureOffersARetry) {
   waitFor(kBannerAction, 2);
   EXPECT_EQ(alertText(), "栏目已下线");
   EXPECT_TRUE(again->loadingBGView());
+}
+
+// A banner the centre cannot have turns its cover into the failure it is: the request layer's one
+// sentence and a retry that asks for the banner again, never a spinner left turning over the lists.
+TEST_F(StoreCentreTest, ABannerThatCannotBeHadSaysWhichFailureAndAsksAgain) {
+  std::optional<station::Reply> spoiled;
+  std::mutex mutex;
+  auto sample = station.existingAction("mob", kBannerAction);
+  ASSERT_TRUE(sample);
+  station.addAction("mob", kBannerAction, [&, sample](const station::Request& request) {
+    {
+      std::lock_guard lock(mutex);
+      if (spoiled) return *spoiled;
+    }
+    return sample(request);
+  });
+  std::vector<testing_support::SpoiledReply> cases = testing_support::failedAndSpoiledReplies();
+  cases.push_back(
+      {"children that are no list", station::Reply::ok({{"children", "none"}}), ResponseModel::kUnreadableText});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard lock(mutex);
+      spoiled = c.reply;
+    }
+    const size_t before = requests(kBannerAction).size();
+    auto centre = std::make_shared<StoreCenterController>();
+    showInNavigation(centre);
+    waitFor(kBannerAction, before + 1);
+    waitFor("award/lists", 1);
+    settle();
+    testing_support::closeAlerts();
+    settle();
+    ASSERT_TRUE(centre->isShowingLoadFailure()) << sb.driver.dump();
+    const std::string sentence = centre->loadFailureText();
+    if (!c.reads.empty()) {
+      EXPECT_EQ(sentence, c.reads);
+    } else {
+      EXPECT_NE(sentence.find(c.name.substr(7)), std::string::npos) << sentence;  // the status it met
+    }
+    EXPECT_TRUE(sb.driver.isShowing(sentence)) << sb.driver.dump();
+    auto* spinner = centre->loadingBGView()->viewWithTag(BaseViewController::kLoadingSpinnerTag);
+    EXPECT_TRUE(!spinner || spinner->isHidden());
+
+    {
+      std::lock_guard lock(mutex);
+      spoiled.reset();
+    }
+    auto* reload = sb.driver.find(BaseViewController::kReloadText);
+    ASSERT_TRUE(reload) << sb.driver.dump();
+    const ui::Rect drawnAt = reload->convertRectToView(reload->bounds(), nullptr);
+    ASSERT_TRUE(sb.driver.tapAt({drawnAt.midX(), drawnAt.midY()}));
+    waitFor(kBannerAction, before + 2);
+    settle();
+    EXPECT_FALSE(centre->loadingBGView()) << sb.driver.dump();
+    EXPECT_TRUE(centre->categoryModel());
+    nav->popViewController(false);
+    settle();
+  }
 }
 
 TEST_F(StoreCentreTest, TheStorePageShowsTheTotalTheListAndThePrizesButton) {

@@ -24,6 +24,8 @@ TEST(StoreRulesTest, StockExchangedCountWayAndExchangeability) {
                                                         {"100", "奖品充足", "store_duo"},
                                                         {"abc", "剩余abc件", "store_shao"},
                                                         {250, "奖品充足", "store_duo"},
+                                                        {-5, "剩余—件", "store_shao"},
+                                                        {"99999999999999999999999", "剩余—件", "store_shao"},
                                                         {nullptr, "剩余件", "store_shao"}}) {
     auto stock = store_display::stock(*item({{"fa_store", c.store}}));
     EXPECT_EQ(stock.text, c.text) << c.store;

@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "station/AnalyticsSink.h"
 #include "station/Station.h"
+#include "view/common/BaseViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ constexpr const char* kShotList = "api/article/lists/";
 constexpr const char* kShotConfig = "api/common/config";
 constexpr const char* kShotPost = "api/article/post/";
 constexpr const char* kStoreList = "award/lists";
+constexpr const char* kStoreBanner = "a=category_index";
 constexpr const char* kPrizeList = "award/exchangerecord";
 constexpr const char* kGameRoom = "single/getroominfo";
 constexpr const char* kNotices = "/message/publiclists";
@@ -187,6 +189,17 @@ std::vector<Group> groups() {
            {"store", push("storedesc", ""), kStoreList, Attack::HugeNumbers, "swipe down\n", kBack},
            // The list alone fails: its failure state says why, and its own retry asks again.
            {"store", push("storedesc", ""), kStoreList, Attack::Status, "tap 点击屏幕重新加载\n", kBack, 404},
+           // The banner fails: the cover over the page says which failure, and its retry asks again.
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::Html, "tap 点击屏幕重新加载\n", kBack},
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::Empty, "tap 点击屏幕重新加载\n", kBack},
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::Cut, "tap 点击屏幕重新加载\n", kBack},
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::Deep, "tap 点击屏幕重新加载\n", kBack},
+           // Leaves of the wrong type still make a banner: nothing failed, and a new visit asks again.
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::WrongTypes, "", kBack},
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::Status, "tap 点击屏幕重新加载\n", kBack},
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::Status, "tap 点击屏幕重新加载\n", kBack, 404},
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::Reset, "tap 点击屏幕重新加载\n", kBack},
+           {"store banner", push("storedesc", ""), kStoreBanner, Attack::Redirect, "tap 点击屏幕重新加载\n", kBack},
            {"prizes", "open PrizeCenerController {}\nidle 2\ntap 我知道了\n", kPrizeList, Attack::Cut, "swipe down\n",
             kBack},
            {"prizes", "open PrizeCenerController {}\nidle 2\ntap 我知道了\n", kPrizeList, Attack::WrongTypes,
@@ -214,6 +227,9 @@ struct Shown {
   std::vector<std::string> buttons;  // the first button of each alert
   std::vector<std::string> huds;     // "kind text"
   std::vector<std::string> texts;    // every quoted text of the tree
+  // A screen's loading view: its spinner still drawn, and a retry that gives no reason.
+  bool loadingSpinner = false;
+  bool retryWithoutReason = false;
 };
 
 std::string quoted(const std::string& line, size_t from) {
@@ -240,6 +256,14 @@ Shown readShown(const std::string& segment) {
     } else if (auto at = line.find("text=\""); at != std::string::npos) {
       shown.texts.push_back(quoted(line, at + 5));
     }
+    // A hidden view's line ends in "hidden", and nothing under it is listed.
+    const bool drawn = !foundation::endsWith(line, " hidden");
+    const std::string spinner = " tag=" + std::to_string(BaseViewController::kLoadingSpinnerTag);
+    if (drawn && (foundation::endsWith(line, spinner) || line.find(spinner + " ") != std::string::npos))
+      shown.loadingSpinner = true;
+    if (drawn && line.find(" tag=" + std::to_string(BaseViewController::kLoadingLabelTag) + " \"" +
+                           BaseViewController::kReloadText + "\"") != std::string::npos)
+      shown.retryWithoutReason = true;
   }
   return shown;
 }
@@ -329,6 +353,8 @@ std::vector<std::string> HostileStationTest::runCase(Session& session, const Cas
   }
   for (const auto& text : shown.texts)
     if (hasLibraryWords(text)) found.push_back("the library's words on screen: " + text);
+  if (shown.loadingSpinner) found.push_back("a loading view's spinner still turns after the failure");
+  if (shown.retryWithoutReason) found.push_back("a retry that does not say which failure it follows");
 
   auto look = session.run(dismiss + "wait 0.3\nscreenshot " + picture + "\ncheck", kStepSeconds);
   if (!look) return {"the shell did not answer taking the picture"};

@@ -4,6 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/Text.h"
 #include "platform/render/Chrome.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 
@@ -288,6 +290,26 @@ TEST_F(ViewRendererTest, HudShowsErrorAndSuccessMarks) {
     render::HUDLayout layout = render::hudLayout(hud, {375, 667});
     EXPECT_GT(countWhere(canvas, layout.indicator, isDark), 40) << (error ? "error" : "success");
   }
+}
+
+// A server's message of any length makes a HUD that fits on the screen, its text cut with "…".
+TEST_F(ViewRendererTest, AHudOfAVeryLongMessageFitsOnTheScreen) {
+  TestScreen s = makeScreen();
+  auto& hud = ui::ProgressHUD::shared();
+  std::string message;
+  for (int i = 0; i < 20000; ++i) message += "服务器出错了请稍后再试";
+  hud.showError(message);
+  EXPECT_TRUE(foundation::endsWith(hud.status(), "…"));
+  render::HUDLayout layout = render::hudLayout(hud, {375, 667});
+  EXPECT_GE(layout.box.y(), 20);
+  EXPECT_LE(layout.box.maxY(), 667 - 20);
+  Canvas canvas = ViewRenderer().renderApplication();
+  EXPECT_GT(countWhere(canvas, layout.status, isDark), 200);
+  // TVAPP_TOUR_PICTURES keeps the picture, to look at it.
+  if (const char* keep = std::getenv("TVAPP_TOUR_PICTURES"); keep && *keep) {
+    EXPECT_TRUE(canvas.writePng(std::string(keep) + "/long-hud.png"));
+  }
+  hud.dismiss();
 }
 
 TEST_F(ViewRendererTest, WalkerAppliesClippingBoundsOriginAlphaAndHiding) {

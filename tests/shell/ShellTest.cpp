@@ -175,6 +175,10 @@ TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
   screen->view()->addSubview(web);
   web->loadHTMLString("<p>看 <a href=\"http://h.cn/more\">更多报道</a></p>", "");
   web->showPage(html::readPage(web->html()));
+  // `waitfor` sees the page's text as `tap` does.
+  out.str("");
+  EXPECT_TRUE(shell.execute("waitfor 更多报道 1"));
+  EXPECT_EQ(out.str().find("nothing on screen shows"), std::string::npos) << out.str();
   EXPECT_TRUE(shell.execute("tap 更多报道"));
   ASSERT_FALSE(web->loadedRequestsForTesting().empty());
   EXPECT_EQ(web->loadedRequestsForTesting().back().url, "http://h.cn/more");
@@ -192,6 +196,28 @@ class ReturnProbe : public ui::TextFieldDelegate {
   }
 };
 }  // namespace
+
+// A tap by text goes to the control that shows it before a title of the same words (the
+// registration page's "注册" is its title and its button).
+TEST(Shell, ATapByTextPrefersAControl) {
+  UiSandbox sandbox;
+  auto screen = std::make_shared<ui::ViewController>();
+  screen->setTitle("注册");
+  auto nav = std::make_shared<ui::NavigationController>(screen);
+  sandbox.window->setRootViewController(nav);
+  int taps = 0;
+  auto button = ui::Button::withType(ui::ButtonType::Custom);
+  button->setFrame(ui::Rect(20, 400, 200, 44));
+  button->setTitle("注册", ui::ControlStateNormal);
+  button->addTarget(
+      screen.get(), [&taps](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  screen->view()->addSubview(button);
+  sandbox.window->layoutIfNeeded();
+  std::ostringstream out;
+  shell::Shell shell(out);
+  EXPECT_TRUE(shell.execute("tap 注册"));
+  EXPECT_EQ(taps, 1) << out.str() << ui::Driver().dump();
+}
 
 TEST(Shell, ReturnPressesTheKeyboardsReturnKeyOfTheFieldBeingEdited) {
   UiSandbox sandbox;
@@ -286,6 +312,8 @@ TEST(Shell, NumbersThatAreNoNumbersGetTheUsageLine) {
                                                    {"wait 1e30", "wait: usage"},
                                                    {"wait abc", "wait: usage"},
                                                    {"wait 2x", "wait: usage"},
+                                                   {"wait 0x10", "wait: usage"},
+                                                   {"idle 0x1", "idle: usage"},
                                                    {"wait -1", "wait: usage"},
                                                    {"idle inf", "idle: usage"},
                                                    {"idle nan", "idle: usage"},

@@ -477,6 +477,22 @@ TEST(Driver, FindsByAccessibilityIdentifierPathAndReadsImageFrames) {
   EXPECT_FALSE(level->isAnimating());
 }
 
+// A desktop types with its own keys: no keyboard is drawn, so it takes no room from the screen.
+TEST(Keyboard, OnTheDesktopTakesNoRoom) {
+  UiSandbox sandbox;
+  Json lastInfo;
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      Keyboard::kWillShowNotification, [&](const foundation::Notification& n) { lastInfo = n.userInfo; }, &lastInfo);
+  Keyboard::shared().setDrawnOnScreen(false);
+  auto field = std::make_shared<TextField>(Rect(0, 0, 100, 30));
+  sandbox.window->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_TRUE(Keyboard::shared().isVisible());
+  EXPECT_EQ(lastInfo[Keyboard::kFrameEndKey]["y"], 667);
+  EXPECT_EQ(lastInfo[Keyboard::kFrameEndKey]["height"], 0);
+  foundation::NotificationCenter::defaultCenter().removeObserver(&lastInfo);
+}
+
 TEST(Keyboard, RisesWithAnInputAndStaysWhileFocusMoves) {
   UiSandbox sandbox;
   auto& center = foundation::NotificationCenter::defaultCenter();

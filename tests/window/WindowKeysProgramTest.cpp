@@ -124,6 +124,78 @@ TEST_F(WindowProgramTest, ALongSearchTextShowsItsCaret) {
   EXPECT_TRUE(caretSeen) << "the caret is inside the search box";
 }
 
+// The search field takes a Linux field's keys and clicks as a person types them: words by Ctrl+arrows,
+// Ctrl+Backspace and Ctrl+Delete, undo and redo, a double click for a word, a triple click for the line.
+TEST_F(WindowProgramTest, TheSearchFieldTakesWordKeysUndoAndClicks) {
+  startedBefore();
+  ASSERT_TRUE(startApp());
+  windowId = waitForWindow();
+  ASSERT_FALSE(windowId.empty()) << app.output();
+  pastTheAdvert();
+  app.send("tap menu_toggle");
+  app.send("idle");
+  app.send("tap 搜索");
+  auto nodes = treeWhen([](const auto& n) { return shows(n, "<SearchController>") && shows(n, "TextField"); });
+  const auto field = findView(nodes, "TextField");
+  ASSERT_TRUE(field) << app.output();
+  click(*field);
+  auto typed = [&](const std::string& keys) { x.xdotool({"type", "--delay", "30", keys}, dir.file("xdotool.txt")); };
+  auto reads = [&](const std::string& text) {
+    const auto shown = treeWhen([&](const auto& n) { return shows(n, "\"" + text + "\""); });
+    return shows(shown, "\"" + text + "\"");
+  };
+  typed("hello world foo");
+  ASSERT_TRUE(reads("hello world foo")) << app.dump();
+  key("ctrl+BackSpace");
+  EXPECT_TRUE(reads("hello world ")) << app.dump();
+  key("ctrl+z");
+  EXPECT_TRUE(reads("hello world foo")) << app.dump();
+  key("ctrl+shift+z");
+  EXPECT_TRUE(reads("hello world ")) << app.dump();
+  typed("bar");
+  key("ctrl+Left");
+  key("ctrl+Left");
+  typed("big ");
+  EXPECT_TRUE(reads("hello big world bar")) << app.dump();
+  key("ctrl+Right");
+  key("ctrl+Delete");
+  EXPECT_TRUE(reads("hello big world")) << app.dump();
+  // The text begins at the field's left: a double click there takes "hello", a triple click it all.
+  pointAt({field->x() + 12, field->midY()});
+  x.xdotool({"click", "--repeat", "2", "--delay", "80", "1"}, dir.file("xdotool.txt"));
+  typed("X");
+  EXPECT_TRUE(reads("X big world")) << app.dump();
+  // A moment later, as a person clicks again: not a fourth click of the double click before.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  x.xdotool({"click", "--repeat", "3", "--delay", "80", "1"}, dir.file("xdotool.txt"));
+  typed("Y");
+  EXPECT_TRUE(reads("Y")) << app.dump();
+}
+
+// On the desktop no phone keyboard comes up: the chat box stays at the bottom while it is edited.
+TEST_F(WindowProgramTest, TheChatBoxStaysDownWhileItIsEdited) {
+  startedBefore();
+  ASSERT_TRUE(startApp());
+  windowId = waitForWindow();
+  ASSERT_FALSE(windowId.empty()) << app.output();
+  pastTheAdvert();
+  app.send("open ConversationCenterController {\"channel\":1}");
+  app.send("idle 4");
+  auto nodes = treeWhen([](const auto& n) { return shows(n, "KqMessageInputView"); });
+  const auto bar = findView(nodes, "KqMessageInputView");
+  ASSERT_TRUE(bar) << app.dump();
+  // The page lies in a pager (its frame in the tree is the pager's content's): the shell's tap finds it.
+  app.send("tap #messageText");
+  x.xdotool({"type", "--delay", "30", "hi"}, dir.file("xdotool.txt"));
+  nodes = treeWhen([](const auto& n) { return shows(n, "\"hi\""); });
+  ASSERT_TRUE(shows(nodes, "\"hi\"")) << "the chat box is edited\n" << app.dump();
+  app.send("idle");
+  nodes = parseTree(app.dump());
+  const auto after = findView(nodes, "KqMessageInputView");
+  ASSERT_TRUE(after) << app.dump();
+  EXPECT_EQ(after->y(), bar->y()) << app.dump();
+}
+
 // Ctrl+Q and Ctrl+W end the program as closing the window does; and the close button ends it at once
 // while a shell command waits (here `wait 20`).
 TEST_F(WindowProgramTest, CtrlQCtrlWAndTheCloseButtonDuringAShellCommandQuitAtOnce) {

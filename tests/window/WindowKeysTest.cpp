@@ -197,4 +197,68 @@ TEST_F(WindowKeysTest, BackEscapeAndReturnCloseAnAlertByItsCancelOrOnlyButton) {
   EXPECT_FALSE(returns->returned) << "Return goes to the alert, not to the field behind it";
 }
 
+// The keys and clicks of a Linux text field: words by Ctrl+arrows and Ctrl+Backspace/Delete, undo
+// and redo of what was typed, a double click for a word and a triple click for the line.
+TEST_F(WindowKeysTest, WordsUndoAndClicksWorkAsInADesktopField) {
+  auto text = field(*window, 100);
+  window->layoutIfNeeded();
+  ASSERT_TRUE(text->becomeFirstResponder());
+  input.text("hello world, foo");
+  EXPECT_TRUE(input.editKey(Edit::DeleteWordBackward, false));
+  EXPECT_EQ(text->text(), "hello world, ");
+  EXPECT_TRUE(input.editKey(Edit::Undo, false));
+  EXPECT_EQ(text->text(), "hello world, foo");
+  EXPECT_TRUE(input.editKey(Edit::Redo, false));
+  EXPECT_EQ(text->text(), "hello world, ");
+  // Typing is undone a word at a time, and no further than the text set from outside.
+  input.text("bar baz");
+  EXPECT_TRUE(input.editKey(Edit::Undo, false));
+  EXPECT_EQ(text->text(), "hello world, bar");
+  EXPECT_TRUE(input.editKey(Edit::Undo, false));
+  EXPECT_EQ(text->text(), "hello world, ");
+  EXPECT_TRUE(input.editKey(Edit::Redo, false));
+  EXPECT_TRUE(input.editKey(Edit::Redo, false));
+  EXPECT_EQ(text->text(), "hello world, bar baz");
+  EXPECT_FALSE(input.editKey(Edit::Redo, false));
+
+  // Ctrl+Left to the start of the word before, Ctrl+Right to the end of the word after; marks and
+  // spaces lie between words.
+  input.editKey(Edit::WordLeft, false);
+  input.editKey(Edit::WordLeft, false);
+  input.text("big ");
+  EXPECT_EQ(text->text(), "hello world, big bar baz");
+  input.editKey(Edit::WordLeft, false);
+  input.editKey(Edit::WordLeft, false);
+  EXPECT_EQ(text->selectedRange().location, 6u);
+  input.editKey(Edit::WordRight, true);
+  EXPECT_EQ(text->selectedText(), "world");
+  input.editKey(Edit::WordRight, false);
+  EXPECT_TRUE(input.editKey(Edit::DeleteWordForward, false));
+  EXPECT_EQ(text->text(), "hello world, big baz");
+  // A run of Han characters is a word, the full-width comma lies between.
+  text->setText("今晚在滨江，拍到灯光");
+  EXPECT_FALSE(input.editKey(Edit::Undo, false)) << "a text set from outside is where undo stops";
+  input.editKey(Edit::WordLeft, false);
+  EXPECT_EQ(text->selectedRange().location, 6u);
+  input.editKey(Edit::DeleteWordBackward, false);
+  EXPECT_EQ(text->text(), "拍到灯光");
+
+  // A double click selects the word under the pointer, a triple click the line.
+  text->setText("hello world");
+  const ui::Point onHello{text->frame().x() + 8, text->frame().midY()};
+  input.press(onHello, 1);
+  input.release(onHello);
+  input.press(onHello, 2);
+  input.release(onHello);
+  EXPECT_EQ(text->selectedText(), "hello");
+  input.press(onHello, 3);
+  input.release(onHello);
+  EXPECT_EQ(text->selectedText(), "hello world");
+  // A drag after a double click grows the selection from the word.
+  input.press(onHello, 2);
+  input.move({text->frame().maxX() - 2, text->frame().midY()});
+  input.release({text->frame().maxX() - 2, text->frame().midY()});
+  EXPECT_EQ(text->selectedText(), "hello world");
+}
+
 }  // namespace window_keys_test

@@ -21,6 +21,11 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   EXPECT_NE(x.run({"xprop", "-id", windowId, "_NET_WM_ICON"}, dir.file("icon.txt")).find("Icon ("), std::string::npos)
       << "the window has the edition's icon";
 
+  // The start-up line names the keys that go back, and only those.
+  const std::string started = app.output();
+  EXPECT_NE(started.find("Escape, Alt+Left or the mouse's back button (back)"), std::string::npos) << started;
+  EXPECT_EQ(started.find("Return, Escape"), std::string::npos) << started;
+
   // The start-up advert goes by its skip button.
   auto nodes = pastTheAdvert();
   ASSERT_FALSE(shows(nodes, "AdvertStartView")) << app.output();
@@ -122,6 +127,32 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   // The status of the program's own end (a killed or crashed program has none).
   EXPECT_EQ(app.waitExit(60), 0) << app.output();
   EXPECT_EQ(app.output().find("AddressSanitizer"), std::string::npos) << app.output();
+}
+
+// A kept place that leaves the window mostly off the screen (120 × 180 of 607 × 1080 pixels in
+// sight) is not taken as it is: the window comes back onto the screen at its kept size.
+TEST_F(WindowProgramTest, AWindowKeptMostlyOffTheScreenComesBackOntoIt) {
+  startedBefore();
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(home + "/Library/Preferences/window.json",
+                                                     R"({"x":880,"y":1220,"width":607,"height":1080})"));
+  ASSERT_TRUE(startApp());
+  windowId = waitForWindow();
+  ASSERT_FALSE(windowId.empty()) << app.output();
+  const std::string geometry = x.xdotool({"getwindowgeometry", "--shell", windowId}, dir.file("geometry.txt"));
+  int left = -1, top = -1, width = 0, height = 0;
+  std::istringstream lines(geometry);
+  for (std::string line; std::getline(lines, line);) {
+    std::sscanf(line.c_str(), "X=%d", &left);
+    std::sscanf(line.c_str(), "Y=%d", &top);
+    std::sscanf(line.c_str(), "WIDTH=%d", &width);
+    std::sscanf(line.c_str(), "HEIGHT=%d", &height);
+  }
+  EXPECT_EQ(width, 607) << geometry;
+  EXPECT_EQ(height, 1080) << geometry;
+  EXPECT_GE(left, 0) << geometry;
+  EXPECT_GE(top, 0) << geometry;
+  EXPECT_LE(left + width, 1000) << geometry;
+  EXPECT_LE(top + height, 1400) << geometry;
 }
 
 // Without a display the program says so once and goes on in the text shell.

@@ -84,31 +84,27 @@ void StoreCenterController::loadData() {
       [weak](const ResponseModel& reply) {
         if (auto self = weak.lock()) self->showBanner(reply);
       },
-      [weak](const std::string&) {
-        if (auto self = weak.lock()) self->showBannerFailure();
+      [weak](const std::string& sentence) {
+        if (auto self = weak.lock()) self->showBannerFailure(sentence);
       });
   // The lists do not wait for the banner.
   reloadData();
 }
 
 void StoreCenterController::showBanner(const ResponseModel& reply) {
-  if (reply.code() != 0) {
-    store_display::showRefusal(reply);
-    return;
-  }
-  auto category = store_banner::categoryFromReply(reply);
-  if (!category) return;
+  if (reply.code() != 0) store_display::showRefusal(reply);
+  auto category = reply.code() == 0 ? store_banner::categoryFromReply(reply) : nullptr;
+  // The cover stays over the page until the banner is in: a reply the page cannot use turns it
+  // into the failure it is, with its retry, never a spinner left turning.
+  if (!category) return showBannerFailure(reply.refusalText());
   categoryModel_ = category;
   if (slideView_) slideView_->setItems(store_banner::slides(*category));
   dismissLoadingView();
 }
 
-void StoreCenterController::showBannerFailure() {
-  if (!loadingBGView()) return;
-  if (auto retry = changeLoadingView(kReloadText)) {
-    setIsReLoading(true);
-    retry->addTarget(this, &BaseViewController::reloadDataR, ui::ControlEventTouchUpInside);
-  }
+void StoreCenterController::showBannerFailure(const std::string& sentence) {
+  const ui::Rect screen = ui::Screen::mainBounds();
+  showLoadFailure(sentence, ui::Rect(0, 0, screen.width(), screen.height() - kTopBarHeight));
 }
 
 std::shared_ptr<ui::View> StoreCenterController::viewPagerViewForTabAtIndex(ViewPagerController&, uint64_t index) {

@@ -51,7 +51,7 @@ class StoreCenterController : public ViewPagerController,
 
  private:
   void showBanner(const ResponseModel& reply);
-  void showBannerFailure();
+  void showBannerFailure(const std::string& sentence);
 
   std::shared_ptr<CategoryModel> categoryModel_;
   std::shared_ptr<SlideView> slideView_;

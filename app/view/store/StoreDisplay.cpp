@@ -15,13 +15,39 @@ namespace store_display {
 
 int64_t integerValue(const std::optional<std::string>& text) { return text ? foundation::integerValue(*text) : 0; }
 
+namespace {
+
+// Nineteen digits up to 9223372036854775807 still fit 64 bits; a longer figure never does.
+bool fitsCount(std::string_view digits) {
+  constexpr std::string_view kLargest = "9223372036854775807";
+  return digits.size() < kLargest.size() || (digits.size() == kLargest.size() && digits <= kLargest);
+}
+
+// The digits of a count the service sent (leading zeros dropped); none for a figure that no count
+// can be: below 0, or past 64 bits.
+std::optional<std::string> countFigure(const std::string& raw) {
+  std::string_view text = raw;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+  if (negative && text != "0") return std::nullopt;
+  if (!fitsCount(text)) return std::nullopt;
+  return std::string(text);
+}
+
+}  // namespace
+
 Stock stock(const StoreModel& item) {
-  if (integerValue(item.fa_store) < kPlentifulStock) {
-    // A stock that is no number is shown as the server sent it; a number below 0 as 0.
-    const std::string raw = item.fa_store.value_or("");
-    const bool number = !raw.empty() && raw.find_first_not_of("+-0123456789") == std::string::npos;
-    return {"剩余" + (number ? foundation::countText(raw) : raw) + "件", "store_shao"};
-  }
+  const std::string raw = item.fa_store.value_or("");
+  const bool number = !raw.empty() && raw.find_first_not_of("+-0123456789 \t") == std::string::npos;
+  if (!number) return {"剩余" + raw + "件", "store_shao"};  // no number: shown as the server sent it
+  // A stock below 0 or past 64 bits cannot be: neither none left nor plenty, but unknown.
+  const auto figure = countFigure(raw);
+  if (!figure) return {std::string("剩余") + kUnknownFigure + "件", "store_shao"};
+  if (foundation::integerValue(*figure) < kPlentifulStock) return {"剩余" + *figure + "件", "store_shao"};
   return {"奖品充足", "store_duo"};
 }
 
@@ -42,17 +68,11 @@ bool isExchangeable(const StoreModel& item) {
   return item.fa_exchange.value_or("") == "1" && item.fa_hide.value_or("") != "1";
 }
 
-std::string priceFigure(const StoreModel& item) {
-  std::string figure = foundation::countText(item.fa_gold.value_or(""));
-  // Nineteen digits up to 9223372036854775807 still fit; a longer figure never does.
-  constexpr std::string_view kLargest = "9223372036854775807";
-  const bool fits = figure.size() < kLargest.size() || (figure.size() == kLargest.size() && figure <= kLargest);
-  return fits ? figure : std::string();
-}
+std::string priceFigure(const StoreModel& item) { return countFigure(item.fa_gold.value_or("")).value_or(""); }
 
 bool hasPrice(const StoreModel& item) { return !priceFigure(item).empty(); }
 
-int64_t price(const StoreModel& item) { return hasPrice(item) ? std::max<int64_t>(0, integerValue(item.fa_gold)) : 0; }
+int64_t price(const StoreModel& item) { return hasPrice(item) ? foundation::integerValue(priceFigure(item)) : 0; }
 
 std::string listPriceText(const StoreModel& item) {
   return hasPrice(item) ? priceFigure(item) + " " + kCurrency : std::string();

@@ -17,12 +17,15 @@ inline constexpr const char* kPickUpWay = "定点兑换";
 inline constexpr const char* kCurrency = "小Pemmo";
 // Below this many units the stock is counted out; from it on the item reads as plentiful.
 inline constexpr int64_t kPlentifulStock = 100;
+// Stands for a figure the service sent that cannot be (a stock below 0 or past 64 bits).
+inline constexpr const char* kUnknownFigure = "—";
 
 // The leading decimal integer of a text (0 without one, saturating).
 int64_t integerValue(const std::optional<std::string>& text);
 
-// Stock: "剩余%@件" with the stock as a count (never below 0) and "store_shao" below 100 units,
-// else "奖品充足" with "store_duo".
+// Stock: "剩余%@件" with the stock and "store_shao" below 100 units, else "奖品充足" with
+// "store_duo". A stock that is no number is shown as sent; one that cannot be (below 0, past
+// 64 bits) reads "剩余—件": it is neither none left nor plenty.
 struct Stock {
   std::string text;
   std::string image;
@@ -42,9 +45,9 @@ std::string wayImage(const StoreModel& item);
 // The item may be exchanged when `fa_exchange` is "1" and `fa_hide` is not "1".
 bool isExchangeable(const StoreModel& item);
 
-// The price `fa_gold` as a count (foundation::countText), no price below 0 ("0"), on every screen
-// that shows it; price() is the figure an order counts with. A price past what an order can count
-// with (64 bits) is beyond reason and no price: its figure is empty, and hasPrice() is false.
+// The price `fa_gold` as a count, on every screen that shows it; price() is the figure an order
+// counts with. A price that no count can be (no number, below 0, past 64 bits) is a wrong value,
+// never a free prize: its figure is empty, hasPrice() is false, and no screen shows or orders it.
 std::string priceFigure(const StoreModel& item);
 bool hasPrice(const StoreModel& item);
 int64_t price(const StoreModel& item);
