@@ -5,13 +5,15 @@
   app/lib/, app/service/  include no screen (app/view/) and nothing of the program's assembly;
   app/lib/                includes no long-running service (app/service/);
   app/view/               includes nothing of the program's assembly (app/program/);
-  station/                includes no screen.
+  station/                includes no screen;
+  app/                    includes nothing of the station or the tests.
 
 Each include is resolved as the compiler resolves it (a quoted name first beside the including
 file, then along the include folders the build gives that part; an angled name along the include
 folders only), and the rule is applied to the file it reaches. So every spelling that reaches a
-higher layer is caught: "../../view/common/X.h", "lib/../view/X.h", <view/X.h>, <app/lib/X.h>. An
-include that reaches no file of the tree is a system header.
+higher layer is caught: "../../view/common/X.h", "lib/../view/X.h", <view/X.h>, <app/lib/X.h>. A
+symbolic link is followed to the file it names: a link in app/lib/ to a screen's header (or to its
+folder) is the screen's header. An include that reaches no file of the tree is a system header.
 
 Every file of the three parts that the compiler can be handed or can include is read (headers and
 sources of every spelling, .inc, .ipp, .hpp and the like), and so is every file of the tree their
@@ -175,9 +177,9 @@ def self_test():
         # Relay headers outside the checked parts: the file that included them is named.
         "tools/relay/Relay.h": '#include "app/lib/DataCenter/Model.h"\n',
         "platform/ui/Relayed.cpp": '#include "tools/relay/Relay.h"\n',
-        "tests/support/Relay.hpp": '#include "Deeper.ipp"\n',
-        "tests/support/Deeper.ipp": '#include "view/common/AlertTool.h"\n',
-        "app/lib/DataCenter/ViaTests.cpp": '#include "tests/support/Relay.hpp"\n',
+        "tools/support/Relay.hpp": '#include "Deeper.ipp"\n',
+        "tools/support/Deeper.ipp": '#include "view/common/AlertTool.h"\n',
+        "app/lib/DataCenter/ViaTools.cpp": '#include "tools/support/Relay.hpp"\n',
         "bench/Relay.h": '#include "../app/program/JumpService.h"\n',
         "app/view/news/ViaBench.cpp": '#include <bench/Relay.h>\n',
         "tools/relay/Fine.h": '#include "platform/ui/Fine.h"\n',
@@ -200,6 +202,19 @@ def self_test():
         "app/lib/DataCenter/Declares.h": "namespace ui {\nclass Image;\n}\n",
         "app/lib/DataCenter/Names.h": "void show(ui :: Image& image);\n",
         "app/lib/DataCenter/Mentions.h": '// not a ui::Image here\n/* nor ui::View */\nconst char* k = "ui::Image";\n',
+        # No part of the application reaches the station or the tests, whatever its folder.
+        "station/Routes.h": "",
+        "tests/support/Fake.h": "",
+        "app/service/Station.cpp": '#include "station/Routes.h"\n',
+        "app/main.cpp": '#include <station/Routes.h>\n#include "tests/support/Fake.h"\n',
+        "app/lib/DataCenter/Tests.cpp": '#include "../../../tests/support/Fake.h"\n',
+        # A symbolic link is judged by the file it names: one to a screen's header, one to its folder.
+        "app/lib/DataCenter/ViaLink.cpp": '#include "Link.h"\n',
+        "app/lib/DataCenter/ViaFolderLink.cpp": '#include "lib/Screens/AlertTool.h"\n',
+    }
+    links = {
+        "app/lib/DataCenter/Link.h": "../../view/common/AlertTool.h",
+        "app/lib/Screens": "../view/common",
     }
     expected = {
         "app/lib/DataCenter/Relative.cpp:app/view/common/AlertTool.h",
@@ -210,7 +225,7 @@ def self_test():
         "app/view/news/Up.cpp:app/program/JumpService.h",
         "station/Screen.cpp:app/view/common/AlertTool.h",
         "platform/ui/Relayed.cpp:app/lib/DataCenter/Model.h",
-        "app/lib/DataCenter/ViaTests.cpp:app/view/common/AlertTool.h",
+        "app/lib/DataCenter/ViaTools.cpp:app/view/common/AlertTool.h",
         "app/view/news/ViaBench.cpp:app/program/JumpService.h",
         "app/lib/DataCenter/Table.inc:app/service/AudioService.h",
         "platform/ui/Pictures.cpp:app/view/common/AlertTool.h",
@@ -221,11 +236,17 @@ def self_test():
         "app/lib/DataCenter/Draws.cpp:platform/ui/Fine.h",
         "app/lib/DataCenter/Declares.h:names ui::",
         "app/lib/DataCenter/Names.h:names ui::",
+        "app/service/Station.cpp:station/Routes.h",
+        "app/main.cpp:station/Routes.h",
+        "app/main.cpp:tests/support/Fake.h",
+        "app/lib/DataCenter/Tests.cpp:tests/support/Fake.h",
+        "app/lib/DataCenter/ViaLink.cpp:app/view/common/AlertTool.h",
+        "app/lib/DataCenter/ViaFolderLink.cpp:app/view/common/AlertTool.h",
     }
     expected_through = {
         "platform/ui/Relayed.cpp:app/lib/DataCenter/Model.h": ("tools/relay/Relay.h",),
-        "app/lib/DataCenter/ViaTests.cpp:app/view/common/AlertTool.h": ("tests/support/Relay.hpp",
-                                                                          "tests/support/Deeper.ipp"),
+        "app/lib/DataCenter/ViaTools.cpp:app/view/common/AlertTool.h": ("tools/support/Relay.hpp",
+                                                                          "tools/support/Deeper.ipp"),
         "app/program/ViaMacro.cpp:#include NEXT_HEADER": ("tools/relay/Macro.h",),
     }
     detail = {}
@@ -234,6 +255,8 @@ def self_test():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as f:
                 f.write(text)
+        for path, target in links.items():
+            os.symlink(target, os.path.join(root, path))
         found = violations(root, detail)
     status = 0
     if found != expected:

@@ -5,14 +5,18 @@ to tell which source of a batch reached a header."""
 import os
 import re
 
+# The application is shipped without the station that plays its servers in tests, and without the
+# tests: no part of it reaches either.
+APP_BANNED = ("station/", "tests/")
 # Which folders a part may not reach, by the folder of its file (the first prefix that matches).
 FORBIDDEN = [
     ("platform/", ("app/", "station/", "tests/")),
     # The data layer draws nothing: it hands bytes, paths and handles up, and the screens draw.
     ("app/lib/", ("app/view/", "app/service/", "app/program/", "platform/ui/", "platform/render/",
-                  "platform/window/")),
-    ("app/service/", ("app/view/", "app/program/")),
-    ("app/view/", ("app/program/",)),
+                  "platform/window/") + APP_BANNED),
+    ("app/service/", ("app/view/", "app/program/") + APP_BANNED),
+    ("app/view/", ("app/program/",) + APP_BANNED),
+    ("app/", APP_BANNED),
     ("station/", ("app/view/", "app/program/")),
 ]
 
@@ -48,7 +52,8 @@ class Tree:
     """The tree's files as the compiler would read them: each file's includes are read once."""
 
     def __init__(self, root):
-        self.root = root
+        # Real paths throughout: a file is judged by where it is, not by the link that names it.
+        self.root = os.path.realpath(root)
         self.includes = {}
         self.closures = {}
 
@@ -64,7 +69,8 @@ class Tree:
 
     def resolve(self, including, part, quote, name):
         """The tree-relative file an include reaches when compiled as part of `part`, or None for
-        a system header."""
+        a system header. A symbolic link on the way is followed to the file it names, so a link in
+        a lower layer to a higher layer's header is that header."""
         candidates = []
         if quote == '"':
             candidates.append(os.path.dirname(including))
@@ -72,7 +78,7 @@ class Tree:
         for folder in candidates:
             path = os.path.normpath(os.path.join(self.root, folder, name))
             if os.path.isfile(path):
-                rel = os.path.relpath(path, self.root)
+                rel = os.path.relpath(os.path.realpath(path), self.root)
                 return None if rel.startswith("..") else rel.replace(os.sep, "/")
         return None
 

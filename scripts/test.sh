@@ -28,7 +28,9 @@ fi
 # own test builds a small tree with each spelling that reaches a higher layer, and must catch them.
 python3 scripts/check-layer-deps.py --self-test
 python3 scripts/check-layer-deps.py build/test
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+# Leaks fail a program as any other fault: what the system's libraries keep for the life of the
+# process is suppressed in tests/lsan.supp (which ctest hands each program), each with its reason.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Each test program runs once (or in shards); the per-case results are summed up after ctest.
 rm -rf build/test/test-results

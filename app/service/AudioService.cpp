@@ -30,7 +30,7 @@ AudioService::~AudioService() {
   quitPlayer();
   // Only at the application's end, after its screens have gone: the strip goes without its
   // dismissal, which would animate and report into an application that is ending.
-  topView_.reset();
+  if (auto strip = std::move(topView_)) strip->close();
   cancelSetAutoClose();
 }
 

@@ -24,4 +24,7 @@ class NowPlayingStrip {
   virtual ~NowPlayingStrip() = default;
   virtual void show() = 0;
   virtual void dismiss() = 0;
+  // Goes at the application's end, without the dismissal's slide and report: what keeps it on
+  // screen lets go of it, so that it is not kept by what it keeps.
+  virtual void close() = 0;
 };

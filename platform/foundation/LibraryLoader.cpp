@@ -1,5 +1,7 @@
 #include "platform/foundation/LibraryLoader.h"
 
+#include "platform/foundation/Logger.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -66,6 +68,12 @@ Result<void*> loadLibrarySymbol(const std::string& name, const char* symbol) {
     ::dlclose(library);
   }
   return Error{error};
+}
+
+Result<void*> lookUpLibraryEntry(const char* library, const char* symbol, const char* what) {
+  auto found = loadLibrarySymbol(library, symbol);
+  if (!found && what) log::error(std::string(what) + " cannot be loaded: " + found.error());
+  return found;
 }
 
 }  // namespace foundation

@@ -234,10 +234,20 @@ double RunLoop::nextFireDate() {
   while (!heap_.empty()) {
     const Entry& e = heap_.top();
     TimerRef t = e.timer.lock();
-    if (t && t->valid_ && t->generation_ == e.generation) return e.when;
+    if (t && t->valid_ && t->generation_ == e.generation) {
+      if (!tracking_ || t->mode_ != RunLoopMode::Default) return e.when;
+      break;
+    }
     heap_.pop();
   }
-  return Timer::kDistantFuture;
+  if (!tracking_ || heap_.empty()) return Timer::kDistantFuture;
+  // While a touch is tracked the earliest timer may be one of the default mode, held back although
+  // due: the next date is the earliest of the timers the mode lets fire. Every scheduled timer is
+  // in live_, at the date of its one current entry.
+  double next = Timer::kDistantFuture;
+  for (const auto& t : live_)
+    if (t->valid_ && t->mode_ != RunLoopMode::Default) next = std::min(next, t->fireDate_);
+  return next;
 }
 
 void RunLoop::fireScheduled(const TimerRef& timer) {
@@ -314,13 +324,15 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeout) {
       double until = std::min(deadline, nextFireDate());
       std::unique_lock lock(mutex_);
       if (!tasks_.empty()) continue;
+      // The condition may turn on what another thread changes without posting: look at it again
+      // now and then.
+      ++waits_;
       wake_.wait_for(lock, duration<double>(std::max(0.0, std::min(until - now, 0.05))));
     }
   }
 }
 
 namespace {
-constexpr double kTrackingPoll = 0.05;
 // Bounds one wait so that a far timer (kDistantFuture) never overflows the clock's duration type.
 constexpr double kLongestSleep = 3600.0;
 }  // namespace
@@ -330,15 +342,14 @@ void RunLoop::run() {
   while (!quit_) {
     drain();
     if (quit_) break;
-    double now = time();
-    double wait = nextFireDate() - now;
-    // While a touch is tracked, timers of the default mode are held back although due; the touch
-    // ends by an event, but look again now and then rather than spin on a due, held-back timer.
-    if (tracking_) wait = std::min(wait, kTrackingPoll);
+    // While a touch is tracked, timers of the default mode are held back although due: the next
+    // date is that of a timer the mode lets fire, and the touch ends by an event, which is posted.
+    double wait = nextFireDate() - time();
     std::unique_lock lock(mutex_);
     if (!tasks_.empty() || quit_) continue;
     // Nothing to do until the next timer or a posted task: a phone's loop sleeps, and so does this
     // one (waking needlessly keeps the processor, and on a phone the radio, awake).
+    ++waits_;
     wake_.wait_for(lock, std::chrono::duration<double>(std::clamp(wait, 0.0, kLongestSleep)));
   }
 }
@@ -356,6 +367,11 @@ void RunLoop::quit() {
 size_t RunLoop::pendingTasksForTesting() const {
   std::lock_guard lock(mutex_);
   return tasks_.size();
+}
+
+size_t RunLoop::waitsForTesting() const {
+  std::lock_guard lock(mutex_);
+  return waits_;
 }
 
 size_t RunLoop::scheduledTimersForTesting() const {

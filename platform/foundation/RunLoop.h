@@ -142,6 +142,8 @@ class RunLoop {
 
   size_t pendingTasksForTesting() const;
   size_t scheduledTimersForTesting() const;
+  // How many times the loop has gone to sleep (run(), and runUntil() on the system clock).
+  size_t waitsForTesting() const;
 
  private:
   friend class Timer;
@@ -183,6 +185,7 @@ class RunLoop {
   uint64_t seq_ = 0;
   bool tracking_ = false;
   std::atomic<bool> quit_{false};
+  size_t waits_ = 0;
 };
 
 }  // namespace foundation

@@ -217,10 +217,11 @@ bool AudioOutput::takesSound() {
 
 void AudioOutput::openDevice() {
   std::unique_ptr<AudioDevice> device;
-  auto open = foundation::loadLibrarySymbol(kDeviceLibraryName, kDeviceEntryName);
+  static foundation::LibraryEntry<OpenDeviceEntry> entry(kDeviceLibraryName, kDeviceEntryName);
+  auto open = entry.get();
   std::string error = open.error();
   if (open) {
-    auto opened = reinterpret_cast<OpenDeviceEntry>(*open)(&mixCallback, this);
+    auto opened = (*open)(&mixCallback, this);
     error = opened.error();
     if (opened) device.reset(*opened);
   }

@@ -2,12 +2,9 @@
 // (libtvapp_media.so) that the program loads when the first item plays with it. The decoding
 // libraries and everything they pull in would otherwise be loaded at every start.
 #include "platform/foundation/LibraryLoader.h"
-#include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/ItemSource.h"
-
-#include <mutex>
 
 namespace media {
 
@@ -16,6 +13,7 @@ namespace {
 constexpr const char* kLibraryName = "libtvapp_media.so";
 constexpr const char* kEntryName = "tvapp_media_make_ffmpeg_source";
 constexpr const char* kSoundEntryName = "tvapp_media_decode_sound";
+constexpr const char* kWhat = "the media decoding library";
 using Entry = ItemSource* (*)(const std::weak_ptr<PlayerItem>*, const char*);
 using SoundEntry = foundation::Result<std::vector<float>> (*)(const char*);
 
@@ -41,32 +39,17 @@ class UnavailableSource final : public ItemSource {
 }  // namespace
 
 std::unique_ptr<ItemSource> makeFFmpegSource(std::weak_ptr<PlayerItem> item, const std::string& url) {
-  static std::once_flag once;
-  static Entry entry = nullptr;
-  std::call_once(once, [] {
-    auto loaded = foundation::loadLibrarySymbol(kLibraryName, kEntryName);
-    if (loaded)
-      entry = reinterpret_cast<Entry>(*loaded);
-    else
-      foundation::log::error("the media decoding library cannot be loaded: " + loaded.error());
-  });
-  if (entry)
-    if (ItemSource* source = entry(&item, url.c_str())) return std::unique_ptr<ItemSource>(source);
+  static foundation::LibraryEntry<Entry> entry(kLibraryName, kEntryName, kWhat);
+  if (auto make = entry.get())
+    if (ItemSource* source = (*make)(&item, url.c_str())) return std::unique_ptr<ItemSource>(source);
   return std::make_unique<UnavailableSource>(std::move(item), "The media decoding library cannot be loaded.");
 }
 
 foundation::Result<std::vector<float>> decodeSoundFile(const std::string& path) {
-  static std::once_flag once;
-  static SoundEntry entry = nullptr;
-  std::call_once(once, [] {
-    auto loaded = foundation::loadLibrarySymbol(kLibraryName, kSoundEntryName);
-    if (loaded)
-      entry = reinterpret_cast<SoundEntry>(*loaded);
-    else
-      foundation::log::error("the media decoding library cannot be loaded: " + loaded.error());
-  });
-  if (!entry) return foundation::Error{"the media decoding library cannot be loaded"};
-  return entry(path.c_str());
+  static foundation::LibraryEntry<SoundEntry> entry(kLibraryName, kSoundEntryName, kWhat);
+  auto decode = entry.get();
+  if (!decode) return foundation::Error{"the media decoding library cannot be loaded"};
+  return (*decode)(path.c_str());
 }
 
 }  // namespace media

@@ -3,21 +3,17 @@
 #include "platform/media/VideoCodec.h"
 
 #include "platform/foundation/LibraryLoader.h"
-#include "platform/foundation/Logger.h"
-
-#include <mutex>
 
 namespace media {
 
 VideoCodec* videoCodec() {
-  static std::once_flag once;
-  static VideoCodec* codec = nullptr;
-  std::call_once(once, [] {
-    using Entry = VideoCodec* (*)();
-    auto entry = foundation::loadLibrarySymbol("libtvapp_media.so", "tvapp_media_video_codec");
-    if (entry) codec = reinterpret_cast<Entry>(*entry)();
-    if (!codec) foundation::log::error("the media encoding library cannot be loaded: " + entry.error());
-  });
+  // The codec is made once, with its entry.
+  static VideoCodec* codec = [] {
+    foundation::LibraryEntry<VideoCodec* (*)()> entry("libtvapp_media.so", "tvapp_media_video_codec",
+                                                      "the media encoding library");
+    auto make = entry.get();
+    return make ? (*make)() : nullptr;
+  }();
   return codec;
 }
 

@@ -17,12 +17,14 @@ bool open = false;
 }  // namespace
 
 foundation::Result<void> openWindow(const WindowOptions& options, std::function<void()> onClose) {
-  auto openEntry = foundation::loadLibrarySymbol(kLibraryName, "tvapp_window_open");
-  auto closing = foundation::loadLibrarySymbol(kLibraryName, "tvapp_window_close");
-  closeEntry = closing ? reinterpret_cast<CloseEntry>(*closing) : nullptr;
-  if (!openEntry || !closing)
-    return foundation::Error{"the window library cannot be loaded: " + (closing ? openEntry.error() : closing.error())};
-  if (auto opened = reinterpret_cast<OpenEntry>(*openEntry)(&options, &onClose); !opened) return opened;
+  static foundation::LibraryEntry<OpenEntry> opening(kLibraryName, "tvapp_window_open");
+  static foundation::LibraryEntry<CloseEntry> closing(kLibraryName, "tvapp_window_close");
+  auto openEntry = opening.get();
+  auto closed = closing.get();
+  closeEntry = closed ? *closed : nullptr;
+  if (!openEntry || !closed)
+    return foundation::Error{"the window library cannot be loaded: " + (closed ? openEntry.error() : closed.error())};
+  if (auto opened = (*openEntry)(&options, &onClose); !opened) return opened;
   open = true;
   return {};
 }

@@ -4,6 +4,8 @@
 #include "view/chat/KqBubbleView.h"
 #include "view/chat/KqMessagesView.h"
 
+#include <set>
+
 namespace chat_screen_base_test {
 
 using chatkit_test::ChatKitWorld;
@@ -132,27 +134,42 @@ TEST_F(ChatScreenBaseTest, AvatarPolicies) {
   EXPECT_EQ(chat->typeAsks, asks);
 }
 
-TEST_F(ChatScreenBaseTest, DefaultRowsCarryTheirDecisionsInTheReuseId) {
+// A row's cell is reused for rows further on as the table is dragged: each row shows its own
+// timestamp and avatar, never those of the row its cell was made for. Pairs of incoming and outgoing
+// rows under the alternating timestamp give every mix of the two.
+TEST_F(ChatScreenBaseTest, ReusedRowsShowOnlyTheirOwnTimestampAndAvatar) {
   auto chat = std::make_shared<TestChatController>();
-  chat->rows = {{KqBubbleMessageTypeIncoming, KqBubbleMediaTypeText, "你好"},
-                {KqBubbleMessageTypeOutgoing, KqBubbleMediaTypeText, "收到"},
-                {KqBubbleMessageTypeOutgoing, KqBubbleMediaTypeVoice, ""}};
+  for (int i = 0; i < 40; ++i)
+    chat->rows.push_back({(i / 2) % 2 ? KqBubbleMessageTypeOutgoing : KqBubbleMessageTypeIncoming,
+                          KqBubbleMediaTypeText, "消息 " + std::to_string(i)});
   chat->timestamp = KqMessagesViewTimestampPolicyAlternating;
   chat->avatar = KqMessagesViewAvatarPolicyOutgoingOnly;
   show(chat);
   auto& table = *chat->tableView();
-  auto cell = [&](int64_t row) {
-    return dynamic_cast<KqBubbleMessageCell*>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
-  };
-  ASSERT_TRUE(cell(0) && cell(1));
-  EXPECT_EQ(cell(0)->reuseIdentifier(), "MessageCell_0_1_0_0");
-  EXPECT_EQ(cell(1)->reuseIdentifier(), "MessageCell_1_0_1_0");
-  EXPECT_EQ(cell(0)->bubbleView()->textView()->text(), "你好");
-  EXPECT_EQ(cell(0)->timestampLabel()->text(), KqBubbleMessageCell::timestampText(1.7e9));
-  EXPECT_TRUE(cell(1)->avatarImageView());
-  EXPECT_EQ(table.rectForRow(ui::IndexPath::forRow(2, 0)).size.height, 50);
-  EXPECT_EQ(table.rectForRow(ui::IndexPath::forRow(0, 0)).size.height,
-            KqBubbleMessageCell::neededHeightForBubbleMessageCellWithText("你好", true, false, false));
+  std::set<int64_t> seen;
+  for (int turn = 0; turn < 4; ++turn) {
+    for (const auto& path : table.indexPathsForVisibleRows()) {
+      auto* cell = dynamic_cast<KqBubbleMessageCell*>(table.cellForRowAtIndexPath(path));
+      ASSERT_TRUE(cell);
+      const int64_t row = path.row;
+      SCOPED_TRACE("row " + std::to_string(row));
+      seen.insert(row);
+      EXPECT_EQ(cell->bubbleView()->textView()->text(), "消息 " + std::to_string(row));
+      if (row % 2 == 0) {
+        ASSERT_TRUE(cell->timestampLabel());
+        EXPECT_EQ(cell->timestampLabel()->text(), KqBubbleMessageCell::timestampText(1.7e9));
+      } else {
+        EXPECT_FALSE(cell->timestampLabel());
+      }
+      EXPECT_EQ(cell->avatarImageView() != nullptr, (row / 2) % 2 == 1);
+    }
+    ASSERT_TRUE(driver.drag(&table, 0, -250));
+  }
+  // The drags went past more rows than one screen holds, so cells were reused.
+  EXPECT_GT(seen.size(), table.indexPathsForVisibleRows().size() + 8);
+  // A row with a timestamp gives its label room: taller than the same row without.
+  EXPECT_GT(table.rectForRow(ui::IndexPath::forRow(0, 0)).size.height,
+            table.rectForRow(ui::IndexPath::forRow(1, 0)).size.height);
 }
 
 TEST_F(ChatScreenBaseTest, NoScrollToBottomWhileTheUserDragsIfTheDelegateSaysSo) {

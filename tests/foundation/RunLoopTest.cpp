@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -132,6 +133,41 @@ TEST(RunLoop, DefaultModeTimersWaitWhileTracking) {
   loop.setTracking(false);
   loop.advance(0);
   EXPECT_GE(normal, 1);  // the held-back timer fires as soon as tracking ends
+}
+
+// A carousel's turn or a video's tick is due while a finger drags: the loop sleeps until the timer
+// its mode may fire (here the one that ends the drag), rather than wake again and again for the
+// timer it holds back. Counted in the loop's waits, on the system clock, by run() and by runUntil()
+// (which also looks at its condition now and then).
+TEST(RunLoop, ALoopTrackingADragSleepsPastTheDueTimersItHoldsBack) {
+  for (const bool untilCondition : {false, true}) {
+    SCOPED_TRACE(untilCondition ? "runUntil" : "run");
+    RunLoop loop;
+    std::vector<std::string> events;
+    bool done = false;
+    loop.scheduleTimer(0.001, true, [&](Timer& timer) {
+      events.push_back("tick");
+      timer.invalidate();
+      done = true;
+      loop.quit();
+    });
+    loop.setTracking(true);
+    loop.scheduleTimer(
+        0.2, false,
+        [&](Timer&) {
+          events.push_back("touch ended");
+          loop.setTracking(false);
+        },
+        RunLoopMode::Common);
+    if (untilCondition)
+      EXPECT_TRUE(loop.runUntil([&] { return done; }, 30));
+    else
+      loop.run();
+    EXPECT_EQ(events, (std::vector<std::string>{"touch ended", "tick"}));
+    // One sleep until the touch ends; runUntil looks at its condition every 50 ms besides. A loop
+    // that spun on the held-back tick waited thousands of times.
+    EXPECT_LE(loop.waitsForTesting(), untilCondition ? 12u : 3u);
+  }
 }
 
 TEST(RunLoop, HeldBackTimerFiresWhenItsDateIsMoved) {

@@ -123,17 +123,17 @@ TEST_F(LiveFeedTest, PollingFollowsThePageNotTheTab) {
   sb.loop.drain();
   settle();
   EXPECT_EQ(polls(), covered + 1);
-  // Leaving ends the polling for good.
-  auto* feed = page->feed();
+  // Leaving ends the polling for good, even of a feed something still holds.
+  ASSERT_TRUE(page->feed());
+  auto feed = page->feed()->sharedAs<LiveViewController>();
+  EXPECT_TRUE(feed->isPolling());
   page->back(nullptr);
   sb.loop.drain();
   settle();
   const size_t left = polls();
   advance(60);
   EXPECT_EQ(polls(), left);
-  if (feed) {
-    EXPECT_FALSE(feed->isPolling());
-  }
+  EXPECT_FALSE(feed->isPolling());
 }
 
 TEST_F(LiveFeedTest, EmptyFeedPictureByStatus) {

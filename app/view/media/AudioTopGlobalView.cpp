@@ -15,6 +15,7 @@
 #include "view/media/MediaFMLiveController.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
@@ -77,8 +78,12 @@ std::shared_ptr<NowPlayingStrip> AudioTopGlobalView::makeStrip(const NowPlayingS
 
 AudioTopGlobalView::~AudioTopGlobalView() {
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // A strip that goes with the application may outlast it: nothing is made anew for it.
+  auto* application = ui::Application::existingApplication();
+  if (!application) return;
   // A strip that replaced this one keeps the remote commands.
-  if (!AudioService::sharedInstance().topView()) ui::Application::sharedApplication().endReceivingRemoteControlEvents();
+  auto* audio = foundation::ServiceHost::current().existing<AudioService>();
+  if (!audio || !audio->topView()) application->endReceivingRemoteControlEvents();
   if (isFirstResponder()) resignFirstResponder();
 }
 
@@ -132,6 +137,12 @@ void AudioTopGlobalView::dismiss() {
   StatisticsService::sharedInstance().actionLiveCast("AudioTopGlobalView", fullPath_ + "_" + title_, intoTime_, "audio",
                                                      contentId_, title_, played, played, intoTime_, stripNow(),
                                                      ViewTool::parentPath(fullPath_), fullPath_);
+}
+
+void AudioTopGlobalView::close() {
+  // The window lets go of the strip as it ends, and leaves the application's list; the strip is
+  // not taken out of it by hand, which would ask the application, gone by now, for the editing.
+  window_.reset();
 }
 
 void AudioTopGlobalView::configNowPlayingInfoCenter() {

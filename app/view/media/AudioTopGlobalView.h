@@ -62,6 +62,8 @@ class AudioTopGlobalView : public ui::View, public media::RemoteControlReceiver,
   // Slides the strip out, closes its window, gives the key back to the application window and
   // reports how long it played.
   void dismiss() override;
+  // Lets go of its window, which it keeps and which keeps it.
+  void close() override;
 
   // The name the strip shows: the station's for a replay, else the title.
   std::string displayName() const;

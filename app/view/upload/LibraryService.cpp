@@ -10,12 +10,10 @@ LibraryService& LibraryService::sharedInstance() {
       [] { return std::unique_ptr<LibraryService>(new LibraryService()); });
 }
 
-void LibraryService::answer(const std::string& assetURL, const std::string& error, SuccessBlock success,
-                            FailureBlock failure) {
+void LibraryService::answer(const foundation::LoopPoster& poster, const std::string& assetURL, const std::string& error,
+                            SuccessBlock success, FailureBlock failure) {
   if (!success && !failure) return;
-  auto* loop = foundation::RunLoop::installedMain();
-  if (!loop) return;
-  loop->post([assetURL, error, success = std::move(success), failure = std::move(failure)] {
+  poster.post([assetURL, error, success = std::move(success), failure = std::move(failure)] {
     if (!error.empty()) {
       if (failure) failure(error);
     } else if (success) {
@@ -27,14 +25,18 @@ void LibraryService::answer(const std::string& assetURL, const std::string& erro
 void LibraryService::saveVideoWithVideoPath(const std::string& path, SuccessBlock saveSuccessBlock,
                                             FailureBlock saveFaieldBlock) {
   ui::PhotoLibrary::shared().writeVideoAtPathToSavedPhotosAlbum(
-      path, [success = std::move(saveSuccessBlock), failure = std::move(saveFaieldBlock)](
-                const std::string& assetURL, const std::string& error) { answer(assetURL, error, success, failure); });
+      path, [poster = foundation::RunLoop::main().poster(), success = std::move(saveSuccessBlock),
+             failure = std::move(saveFaieldBlock)](const std::string& assetURL, const std::string& error) {
+        answer(poster, assetURL, error, success, failure);
+      });
 }
 
 void LibraryService::saveImageWithVideoPath(const std::shared_ptr<ui::Image>& image, SuccessBlock saveSuccessBlock,
                                             FailureBlock saveFaieldBlock) {
   const std::string data = image ? image->jpegData(1.0) : std::string();
   ui::PhotoLibrary::shared().writeImageDataToSavedPhotosAlbumMetadata(
-      data, [success = std::move(saveSuccessBlock), failure = std::move(saveFaieldBlock)](
-                const std::string& assetURL, const std::string& error) { answer(assetURL, error, success, failure); });
+      data, [poster = foundation::RunLoop::main().poster(), success = std::move(saveSuccessBlock),
+             failure = std::move(saveFaieldBlock)](const std::string& assetURL, const std::string& error) {
+        answer(poster, assetURL, error, success, failure);
+      });
 }

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+namespace foundation {
+class LoopPoster;
+}
 namespace ui {
 class Image;
 }
@@ -24,5 +27,7 @@ class LibraryService {
 
  private:
   LibraryService() = default;
-  static void answer(const std::string& assetURL, const std::string& error, SuccessBlock success, FailureBlock failure);
+  // Posts the answer through the poster of the loop that asked, which may have ended by then.
+  static void answer(const foundation::LoopPoster& poster, const std::string& assetURL, const std::string& error,
+                     SuccessBlock success, FailureBlock failure);
 };

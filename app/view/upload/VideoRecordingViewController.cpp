@@ -282,13 +282,13 @@ void VideoRecordingViewController::setupVideo() {
     return;
   }
   std::weak_ptr<VideoRecordingViewController> weak = sharedAs<VideoRecordingViewController>();
-  media::CaptureDevice::requestAccessForMediaType(media::MediaType::Audio, [weak](bool granted) {
+  auto poster = foundation::RunLoop::main().poster();
+  media::CaptureDevice::requestAccessForMediaType(media::MediaType::Audio, [weak, poster](bool granted) {
     if (granted) return;
     // The answer comes on another queue; the screen is only touched on the main one.
-    if (auto* loop = foundation::RunLoop::installedMain())
-      loop->post([weak] {
-        if (auto self = weak.lock()) self->showAlert(kMicrophoneDeniedText, kMicrophoneAlertTag);
-      });
+    poster.post([weak] {
+      if (auto self = weak.lock()) self->showAlert(kMicrophoneDeniedText, kMicrophoneAlertTag);
+    });
   });
 }
 
@@ -706,7 +706,8 @@ void VideoRecordingViewController::mixVideoAndAudio(const std::vector<std::strin
   // with the answer, so the screen never ends on the export's queue.
   auto self = sharedAs<VideoRecordingViewController>();
   const std::string folder = tmpPath_;
-  exporter->exportAsynchronouslyWithCompletionHandler([self, exporter, names, folder]() mutable {
+  auto poster = foundation::RunLoop::main().poster();
+  exporter->exportAsynchronouslyWithCompletionHandler([self, exporter, names, folder, poster]() mutable {
     const auto status = exporter->status();
     bool completed = false;
     switch (status) {
@@ -731,9 +732,7 @@ void VideoRecordingViewController::mixVideoAndAudio(const std::vector<std::strin
         foundation::log::info("AVAssetExportSessionStatusCancelled");
         break;
     }
-    auto* loop = foundation::RunLoop::installedMain();
-    if (!loop) return;
-    loop->post([self = std::move(self), completed] { self->exportFinished(completed); });
+    poster.post([self = std::move(self), completed] { self->exportFinished(completed); });
   });
 }
 
