@@ -110,6 +110,22 @@ void ViewController::removeFromParentViewController() {
   parent_.reset();
 }
 
+void ViewController::setEdgesForExtendedLayout(unsigned e) {
+  if (edges_ == e) return;
+  edges_ = e;
+  containerNeedsLayout();
+}
+
+void ViewController::setExtendedLayoutIncludesOpaqueBars(bool v) {
+  if (includesOpaqueBars_ == v) return;
+  includesOpaqueBars_ = v;
+  containerNeedsLayout();
+}
+
+void ViewController::containerNeedsLayout() {
+  if (auto* parent = parentViewController(); parent && parent->isViewLoaded()) parent->view()->setNeedsLayout();
+}
+
 NavigationController* ViewController::navigationController() const {
   for (auto* vc = const_cast<ViewController*>(this); vc; vc = vc->parentViewController())
     if (auto* nav = dynamic_cast<NavigationController*>(vc); nav && nav != this) return nav;

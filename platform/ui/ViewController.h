@@ -97,10 +97,12 @@ class ViewController : public Responder {
 
   virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
   virtual bool prefersStatusBarHidden() const { return false; }
+  // Where the screen's container places it: a change asks the container for a new layout pass, so
+  // the screen is not left under a bar it now keeps clear of (a tap meeting the row beneath).
   unsigned edgesForExtendedLayout() const { return edges_; }
-  void setEdgesForExtendedLayout(unsigned e) { edges_ = e; }
+  void setEdgesForExtendedLayout(unsigned e);
   bool extendedLayoutIncludesOpaqueBars() const { return includesOpaqueBars_; }
-  void setExtendedLayoutIncludesOpaqueBars(bool v) { includesOpaqueBars_ = v; }
+  void setExtendedLayoutIncludesOpaqueBars(bool v);
   void setModalPresentationCapturesStatusBarAppearance(bool v) { capturesStatusBar_ = v; }
   virtual bool shouldAutorotate() const { return true; }
 
@@ -124,6 +126,7 @@ class ViewController : public Responder {
 
  private:
   friend class NavigationController;
+  void containerNeedsLayout();
 
   std::string nibName_;
   std::string title_;

@@ -49,7 +49,7 @@ TEST_F(ChatMessageServiceTest, MessageKindTable) {
     int32_t msgType, state;
     bool posted;
   };
-  const Case cases[] = {{0, 1, 0, true},  {2, 3, 1, false}, {3, 3, 9, false}, {5, 2, 1, false},
+  const Case cases[] = {{0, 1, 0, true},  {2, 3, 7, false}, {3, 3, 9, false}, {5, 2, 7, false},
                         {6, 2, 9, false}, {7, 1, 0, true},  {-1, 1, 0, true}};
   for (const auto& c : cases) {
     station.clearRequestLog();

@@ -250,6 +250,25 @@ class ConversationScreenTest : public ChatTest {
     ui.loop.drain();
   }
 
+  // The program ended without a word and started again: the new start reads the store from its file.
+  void restartWithoutAWord() {
+    ui.window->setRootViewController(nullptr);
+    nav.reset();
+    testing_support::restartTestApplication({}, testing_support::Screens::Closed);
+    request_test::setUpRequestState();
+    UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
+    FunService::sharedInstance().setHostName(station.hostUrl("fun"));
+    ASSERT_TRUE(store::ObjectStore::setupDefaultStore(storeName, {DSConversation::entity(), DSChatMessage::entity()}));
+    loginAsSample();
+  }
+
+  // The message cell of `row`, scrolled into sight.
+  HibubbleMessageCell* cellAt(ConversationViewController& screen, int64_t row) {
+    screen.tableView()->scrollToRow(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Middle, false);
+    ui.window->layoutIfNeeded();
+    return dynamic_cast<HibubbleMessageCell*>(screen.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+  }
+
   std::shared_ptr<ui::NavigationController> nav;
 };
 
@@ -589,9 +608,6 @@ TEST_F(ConversationScreenTest, AFirstTextWhenTheChatCannotMakeItsTablesIsShownNo
   EXPECT_TRUE(screen->messageInputView()->textView()->text().empty());
 
   store.setSaveFaultForTesting(std::nullopt);
-  // The screen below the navigation bar, as the layout pass after its appearance places it.
-  nav->view()->setNeedsLayout();
-  ui.window->layoutIfNeeded();
   auto* cell =
       dynamic_cast<HibubbleMessageCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   ASSERT_NE(cell, nullptr);
@@ -629,20 +645,9 @@ TEST_F(ConversationScreenTest, ATextWhoseAnswerNeverCameShowsTheFailureMarkAfter
   ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->sendButton()));
   ASSERT_TRUE(ui.loop.runUntil([&] { return gate->waiting() == 1; }, 10));
 
-  // Ended without a word: the new start reads the store from its file.
-  ui.window->setRootViewController(nullptr);
-  nav.reset();
   screen.reset();
-  testing_support::restartTestApplication({}, testing_support::Screens::Closed);
-  request_test::setUpRequestState();
-  UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
-  FunService::sharedInstance().setHostName(station.hostUrl("fun"));
-  ASSERT_TRUE(store::ObjectStore::setupDefaultStore(storeName, {DSConversation::entity(), DSChatMessage::entity()}));
-  loginAsSample();
-
+  restartWithoutAWord();
   screen = open();
-  nav->view()->setNeedsLayout();
-  ui.window->layoutIfNeeded();
   EXPECT_EQ(shown(*screen), std::vector<std::string>{"今晚的节目会重播吗"});
   auto* cell =
       dynamic_cast<HibubbleMessageCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
@@ -655,6 +660,69 @@ TEST_F(ConversationScreenTest, ATextWhoseAnswerNeverCameShowsTheFailureMarkAfter
   EXPECT_EQ(shown(*screen), (std::vector<std::string>{"今晚的节目会重播吗", "收到，谢谢收听！"}));
   EXPECT_EQ(screen->messageArray()[0]->localFileType(), 0);
   EXPECT_EQ(funRequests("/message/posttext").size(), 2u);
+}
+
+// A picture and a voice clip whose uploads the station never answered, and the program ends: at
+// the next start both show the failure mark, not as sent, and a tap on a mark uploads that one
+// again from its kept file, the clip with its length; answered, each is sent.
+TEST_F(ConversationScreenTest, APictureAndAVoiceClipWhoseAnswerNeverCameShowTheFailureMarkAfterANewStart) {
+  loginAsSample();
+  auto gate = std::make_shared<testing_support::ReplyGate>();
+  for (const char* action : {"/message/postpicture", "/message/postvoice"})
+    station.addAction(
+        "fun", action,
+        [gate](const station::Request&) {
+          gate->wait();
+          station::Reply reply;
+          reply.body = {{"result", 0}, {"data", {{"message", "收到"}}}};
+          return reply;
+        },
+        station::Signing::None);
+  auto screen = open();
+  screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(),
+                                           ui::Image::filled(300, 200, 0x2E8B57FF));
+  // Two seconds of a tone as the recorder's PCM.
+  std::string pcm;
+  for (int i = 0; i < 16000; ++i) {
+    const auto sample = static_cast<int16_t>(8000 * ((i / 20) % 2 ? 1 : -1));
+    pcm.push_back(static_cast<char>(sample & 0xFF));
+    pcm.push_back(static_cast<char>((sample >> 8) & 0xFF));
+  }
+  screen->didRecordedAudio(pcm, 2);
+  ASSERT_TRUE(ui.loop.runUntil([&] { return gate->waiting() == 2; }, 10));
+  ASSERT_EQ(screen->messageArray().size(), 2u);
+  const std::vector<std::string> files = shown(*screen);
+
+  screen.reset();
+  restartWithoutAWord();
+  screen = open();
+  ASSERT_EQ(shown(*screen), files);
+  gate->open();
+  for (int64_t row : {0, 1}) {
+    SCOPED_TRACE(files[static_cast<size_t>(row)]);
+    auto* cell = cellAt(*screen, row);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->reSubmitView() && !cell->reSubmitView()->isHidden());
+    EXPECT_EQ(screen->messageArray()[static_cast<size_t>(row)]->localFileType(), 9);
+    ASSERT_TRUE(ui.driver.tap(cell->reSubmitView()));
+    ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == static_cast<size_t>(3 + row); }, 10));
+    settle();
+  }
+  EXPECT_EQ(screen->messageArray()[0]->localFileType(), 1);
+  EXPECT_EQ(screen->messageArray()[1]->localFileType(), 1);
+  EXPECT_EQ(screen->messageArray()[1]->second(), 2);
+  auto pictures = funRequests("/message/postpicture");
+  auto voices = funRequests("/message/postvoice");
+  ASSERT_EQ(pictures.size(), 2u);
+  ASSERT_EQ(voices.size(), 2u);
+  EXPECT_EQ(pictures[1].files.at(0).content, pictures[0].files.at(0).content);
+  EXPECT_EQ(voices[1].files.at(0).content, voices[0].files.at(0).content);
+  EXPECT_EQ(foundation::jsonString(voices[1].params, "length"), "2");
+  for (int64_t row : {0, 1}) {
+    auto* cell = cellAt(*screen, row);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(!cell->reSubmitView() || cell->reSubmitView()->isHidden()) << row;
+  }
 }
 
 // A picked picture that cannot be read (a cut file) or kept (no room where the chat keeps its

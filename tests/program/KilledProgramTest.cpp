@@ -27,6 +27,9 @@
 namespace killed_program {
 namespace {
 
+// What the shell finds the failure mark of a message not sent by (it shows no text of its own).
+constexpr const char* kFailureMark = "重新发送";
+
 // A reply the station holds until the test lets it go, so the program is killed while it waits.
 class HeldAction {
  public:
@@ -160,8 +163,9 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
     EXPECT_EQ(written.stringForKey("FTPUserName").value_or(""), "ftp");
   }
 
-  // The second run: the message is in the chat; the editor offers the manuscript, and going on
-  // with it brings back its title, text and picture, whose upload is sent again and done.
+  // The second run: the message is in the chat with the failure mark, its answer never having
+  // come, and a tap on the mark sends it again; the editor offers the manuscript, and going on with
+  // it brings back its title, text and picture, whose upload is sent again and done.
   {
     const std::vector<std::string> lines = {"idle",
                                             "tap 跳过",
@@ -169,6 +173,9 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
                                             "open ConversationCenterController {\"channel\":1}",
                                             "idle 30",
                                             "dump chat",
+                                            "waitfor #" + std::string(kFailureMark) + " 30",
+                                            "tap #" + std::string(kFailureMark),
+                                            "idle 30",
                                             "back",
                                             "idle",
                                             "open ShotEditController {}",
@@ -183,6 +190,9 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
               0)
         << output("second.out");
     EXPECT_NE(shownAfter("second.out", "dump chat").find(message), std::string::npos) << output("second.out");
+    EXPECT_EQ(output("second.out").find("waitfor: nothing on screen shows"), std::string::npos) << output("second.out");
+    EXPECT_EQ(output("second.out").find("tap: "), std::string::npos) << output("second.out");
+    EXPECT_EQ(chatSend.calls(), 2) << output("second.out");
     EXPECT_NE(shownAfter("second.out", "dump offer").find("你有一份未完成的投稿“" + title + "”，是否继续编辑？"),
               std::string::npos)
         << output("second.out");

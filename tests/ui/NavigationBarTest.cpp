@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "support/UiSandbox.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,25 @@ TEST(NavigationBarLayout, BarTitleTextIsNarrowedToo) {
   View* edit = screen->navigationItem().rightBarButtonItemForTesting()->barView().get();
   EXPECT_GE(inWindow(*title).minX(), NavigationBar::kMargin);
   EXPECT_LE(inWindow(*title).maxX(), inWindow(*edit).minX());
+}
+
+// A screen that keeps clear of the bar once it is shown (as screens say in viewWillAppear) is moved
+// below the bar by the next layout pass, before anything is drawn or tapped, and back under it
+// when it says so again.
+TEST(NavigationBarLayout, AScreenThatKeepsClearOfTheBarWhenShownIsPlacedBelowIt) {
+  UiSandbox sandbox;
+  auto screen = std::make_shared<ViewController>();
+  auto nav = std::make_shared<NavigationController>(screen);
+  sandbox.window->setRootViewController(nav);
+  sandbox.window->layoutIfNeeded();
+  ASSERT_EQ(inWindow(*screen->view()).minY(), 0);
+
+  screen->setEdgesForExtendedLayout(RectEdgeNone);
+  sandbox.window->layoutIfNeeded();
+  EXPECT_EQ(inWindow(*screen->view()).minY(), Screen::kStatusBarHeight + NavigationBar::kHeight);
+
+  screen->setExtendedLayoutIncludesOpaqueBars(true);
+  screen->setEdgesForExtendedLayout(RectEdgeAll);
+  sandbox.window->layoutIfNeeded();
+  EXPECT_EQ(inWindow(*screen->view()).minY(), 0);
 }

@@ -27,11 +27,11 @@ struct Kind {
 
 Kind kindOf(int64_t mType) {
   switch (mType) {
-    case ChatMessageService::kTypeVoiceSending: return {3, 1, true};
-    case ChatMessageService::kTypeVoiceFailed: return {3, 9, true};
-    case ChatMessageService::kTypePictureSending: return {2, 1, true};
-    case ChatMessageService::kTypePictureFailed: return {2, 9, true};
-    default: return {1, ChatMessageService::kTextSending, false};
+    case ChatMessageService::kTypeVoiceSending: return {3, ChatMessageService::kSending, true};
+    case ChatMessageService::kTypeVoiceFailed: return {3, ChatMessageService::kMediaNotSent, true};
+    case ChatMessageService::kTypePictureSending: return {2, ChatMessageService::kSending, true};
+    case ChatMessageService::kTypePictureFailed: return {2, ChatMessageService::kMediaNotSent, true};
+    default: return {1, ChatMessageService::kSending, false};
   }
 }
 
@@ -58,21 +58,22 @@ std::shared_ptr<DSChatMessage> ChatMessageService::queryByMid(int64_t messageId)
   return found ? DSChatMessage::of(*found) : nullptr;
 }
 
-void ChatMessageService::markUnansweredTexts() {
+void ChatMessageService::markUnansweredMessages() {
   MAIN_THREAD_ONLY();
   if (unansweredMarked_) return;
   unansweredMarked_ = true;
   auto& store = store::ObjectStore::defaultStore();
-  auto found = store.findAll(DSChatMessage::entity(), store::Predicate::equal("localFileType", int64_t{kTextSending}));
+  auto found = store.findAll(DSChatMessage::entity(), store::Predicate::equal("localFileType", int64_t{kSending}));
   if (!found) {
-    foundation::log::error("ChatMessageService: the texts left unanswered could not be read: " + found.error());
+    foundation::log::error("ChatMessageService: the messages left unanswered could not be read: " + found.error());
     return;
   }
   if (found->empty()) return;
   for (const auto& object : *found)
-    if (auto message = DSChatMessage::of(object)) message->setLocalFileType(kTextNotSent);
+    if (auto message = DSChatMessage::of(object))
+      message->setLocalFileType(message->msg_type().value_or(1) == 1 ? kTextNotSent : kMediaNotSent);
   foundation::log::info("ChatMessageService: " + std::to_string(found->size()) +
-                        " text(s) sent without an answer before are marked not sent");
+                        " message(s) sent without an answer before are marked not sent");
   chat_message_service_detail::saveToFile();
 }
 
@@ -80,8 +81,8 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
                                   int64_t mType, int32_t channel, int64_t mId, SendSucceededBlock succeeded,
                                   SendErrorBlock failed) {
   MAIN_THREAD_ONLY();
-  // What an earlier run left unanswered is marked before this run's first text is on record.
-  markUnansweredTexts();
+  // What an earlier run left unanswered is marked before this run's first message is on record.
+  markUnansweredMessages();
   const int64_t messageId = mId != 0 ? mId : createmsgid();
   auto message = queryByMid(messageId);
   if (!message) message = DSChatMessage::insertNew();
@@ -129,7 +130,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
       params, chat_message_service_detail::kPostTextAction, "POST",
       [message, messageId, succeeded](const ResponseModel& reply) {
         // Answered: taken, a sent text; refused, one not sent.
-        if (message->localFileType() == kTextSending) {
+        if (message->localFileType() == kSending) {
           message->setLocalFileType(reply.code() == 0 ? 0 : kTextNotSent);
           chat_message_service_detail::saveToFile();
         }
@@ -144,7 +145,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
         if (succeeded) succeeded(static_cast<int32_t>(reply.code()), messageId, answer);
       },
       [message, messageId, failed](const std::string& error) {
-        if (message->localFileType() == kTextSending) {
+        if (message->localFileType() == kSending) {
           message->setLocalFileType(kTextNotSent);
           chat_message_service_detail::saveToFile();
         }

@@ -30,11 +30,13 @@ class ChatMessageService {
 
   // Stores the message `text` (a text, or a media file's name) in `conversation` as `mType` says,
   // under `mId` (0: a new id). Media kinds answer `succeeded` (0, id, none) before returning and
-  // send nothing; a text is stored as sent and not yet answered (state 7), posted to
-  // "/message/posttext", and `succeeded` gets the reply's code and answer, the text stored first
-  // as sent (code 0, state 0) or not sent (state 8). A transport failure marks it not sent, shows
-  // its text in an alert, then calls `failed` with the id. A text the store cannot save is not
-  // posted: it is marked not sent (state 8) and `failed` is called. At most one block runs, once.
+  // send nothing (a medium being sent is stored as sent and not yet answered, state 7, until its
+  // upload's reply gives it a state); a text is stored as sent and not yet answered (state 7),
+  // posted to "/message/posttext", and `succeeded` gets the reply's code and answer, the text
+  // stored first as sent (code 0, state 0) or not sent (state 8). A transport failure marks it not
+  // sent, shows its text in an alert, then calls `failed` with the id. A text the store cannot save
+  // is not posted: it is marked not sent (state 8) and `failed` is called. At most one block runs,
+  // once.
   void sendText(const std::string& text, const std::shared_ptr<DSConversation>& conversation, int64_t mType,
                 int32_t channel, int64_t mId, SendSucceededBlock succeeded, SendErrorBlock failed);
   // Stores the station's answer as the newest incoming text of `conversation`.
@@ -43,15 +45,18 @@ class ChatMessageService {
   std::shared_ptr<DSChatMessage> queryByMid(int64_t messageId);
   // A new message id (newChatMessageId()).
   int64_t createmsgid();
-  // Texts left sent and not yet answered by an earlier run (it ended before the reply) are marked
-  // not sent (state 8), so they show the failure mark and a tap sends them again. Done once per
-  // run, before this run sends anything; a screen showing the chat calls it before it reads.
-  void markUnansweredTexts();
+  // Messages left sent and not yet answered by an earlier run (it ended before the reply) are
+  // marked not sent (a text state 8, a picture or voice clip state 9), so they show the failure mark
+  // and a tap sends them again. Done once per run, before this run sends anything; a screen showing
+  // the chat calls it before it reads.
+  void markUnansweredMessages();
 
-  // The state of a text sent and not yet answered.
-  static constexpr int32_t kTextSending = 7;
+  // The state of a message (text, picture or voice) sent and not yet answered.
+  static constexpr int32_t kSending = 7;
   // The state of a text that was not sent (the failure mark, which sends it again when tapped).
   static constexpr int32_t kTextNotSent = 8;
+  // The state of a picture or voice clip that was not sent (the failure mark, as for a text).
+  static constexpr int32_t kMediaNotSent = 9;
 
  private:
   ChatMessageService() = default;

@@ -17,9 +17,10 @@ class DSConversation;
 //
 // Values: `directionType` 1 outgoing, 2 incoming; `msg_type` 1 text, 2 picture, 3 voice;
 // `localFileType` the message's state (text: 0 normal, 7 sent and not yet answered, 8 sending
-// failed; media: 0 not fetched,
-// 1 file in place, 2 fetch failed, 3 being fetched, 9 sending failed); `localPath` the media file's
-// name inside Documents; times in seconds since 1970 with fraction.
+// failed; media: 0 not fetched, 1 file in place (received, or sent and answered; an outgoing one
+// from an older store may have been sent without an answer, which it no longer tells), 2 fetch
+// failed, 3 being fetched, 7 file in place, sent and not yet answered, 9 sending failed);
+// `localPath` the media file's name inside Documents; times in seconds since 1970 with fraction.
 class DSChatMessage {
  public:
   static const store::EntityDescription& entity();

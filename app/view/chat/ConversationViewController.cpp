@@ -75,8 +75,31 @@ std::set<int64_t>& fetchesInFlight() { return foundation::ServiceHost::current()
 // The state of a local medium whose sending failed (the failure mark).
 constexpr int32_t kFailedState = 9;
 
-bool isLocalState(int32_t state) { return state == 1 || state == 9 || state == 8; }
+bool isLocalState(int32_t state) {
+  return state == 1 || state == ChatMessageService::kSending || state == 9 || state == 8;
+}
 bool isFailedState(int32_t state) { return state == 9 || state == 8; }
+
+// An outgoing message whose sending failed: a text in state 8, a picture or voice clip in state 9.
+bool isNotSent(const DSChatMessage& message) {
+  if (message.directionType().value_or(0) != 1) return false;
+  const int32_t type = message.msg_type().value_or(1);
+  const int32_t state = message.localFileType().value_or(0);
+  if (type == 1) return state == ChatMessageService::kTextNotSent;
+  return (type == 2 || type == 3) && state == ChatMessageService::kMediaNotSent;
+}
+
+// Told when a picture or voice clip to send again has lost its file.
+constexpr const char* kMediaGoneText = "这条消息的文件已不在，无法重新发送";
+
+// The whole seconds an encoded clip lasts (at least one, as the recorder keeps no shorter clip).
+int32_t clipSeconds(const std::string& amr) {
+  const std::string wave = amrDataToWave(amr).value_or(std::string());
+  if (wave.size() <= static_cast<size_t>(amr::kWaveHeaderSize)) return 1;
+  constexpr double kBytesPerSecond = 8000 * 2;
+  const double seconds = static_cast<double>(wave.size() - amr::kWaveHeaderSize) / kBytesPerSecond;
+  return std::max<int32_t>(1, static_cast<int32_t>(std::lround(seconds)));
+}
 
 void saveToFile(const char* what) {
   store::ObjectStore::defaultStore().saveAsync([what](bool ok, const std::string& error) {
@@ -101,8 +124,8 @@ void ConversationViewController::viewDidLoad() {
   setDelegate(this);
   setDataSource(this);
   KqMessagesViewController::viewDidLoad();
-  // A text an earlier run sent and never heard back about shows the failure mark, not as sent.
-  ChatMessageService::sharedInstance().markUnansweredTexts();
+  // A message an earlier run sent and never heard back about shows the failure mark, not as sent.
+  ChatMessageService::sharedInstance().markUnansweredMessages();
   findOrCreateConversation();
   messageArray_.clear();
   currentPage_ = 1;
@@ -453,19 +476,7 @@ void ConversationViewController::didRecordedAudio(const std::string& data, int32
   if (!foundation::paths::writeFileAtomically(files.getFullPath(fileName), data))
     foundation::log::error("ConversationViewController: the voice clip could not be kept: " + fileName);
 
-  Json params = {{"channel", channel_}, {"length", second}};
-  auto keep = self();
-  FunService::sharedInstance().uploadFile(
-      amr, "voice", params, "msg",
-      [keep, id, fileName, second](int64_t result, const std::string& answer) {
-        keep->uploadFinished(id, fileName, 3, second, result, answer, ChatMessageService::kTypeVoiceFailed);
-      },
-      [keep, id, fileName, second](int64_t, const std::string&) {
-        keep->uploadFinished(id, fileName, 3, second, std::nullopt, {}, ChatMessageService::kTypeVoiceFailed);
-      });
-  setNextMessage(ChatMessageService::kTypeVoiceSending);
-  didSendText(fileName, key);
-  setNextMessage(ChatMessageService::kTypeText);
+  uploadMedia(id, fileName, amr, second);
 }
 
 void ConversationViewController::sendPicture(const ui::ImageRef& image) {
@@ -486,19 +497,48 @@ void ConversationViewController::sendPicture(const ui::ImageRef& image) {
     return;
   }
 
+  uploadMedia(id, fileName, jpeg, std::nullopt);
+}
+
+void ConversationViewController::uploadMedia(int64_t id, const std::string& fileName, const std::string& body,
+                                             std::optional<int32_t> second) {
+  const bool voice = second.has_value();
+  const int32_t msgType = voice ? 3 : 2;
+  const int64_t failedType = voice ? ChatMessageService::kTypeVoiceFailed : ChatMessageService::kTypePictureFailed;
   Json params = {{"channel", channel_}};
+  if (voice) params["length"] = *second;
   auto keep = self();
   FunService::sharedInstance().uploadFile(
-      jpeg, "image", params, "msg",
-      [keep, id, fileName](int64_t result, const std::string& answer) {
-        keep->uploadFinished(id, fileName, 2, std::nullopt, result, answer, ChatMessageService::kTypePictureFailed);
+      body, voice ? "voice" : "image", params, "msg",
+      [keep, id, fileName, msgType, second, failedType](int64_t result, const std::string& answer) {
+        keep->uploadFinished(id, fileName, msgType, second, result, answer, failedType);
       },
-      [keep, id, fileName](int64_t, const std::string&) {
-        keep->uploadFinished(id, fileName, 2, std::nullopt, std::nullopt, {}, ChatMessageService::kTypePictureFailed);
+      [keep, id, fileName, msgType, second, failedType](int64_t, const std::string&) {
+        keep->uploadFinished(id, fileName, msgType, second, std::nullopt, {}, failedType);
       });
-  setNextMessage(ChatMessageService::kTypePictureSending);
-  didSendText(fileName, key);
+  setNextMessage(voice ? ChatMessageService::kTypeVoiceSending : ChatMessageService::kTypePictureSending);
+  didSendText(fileName, std::to_string(id));
   setNextMessage(ChatMessageService::kTypeText);
+}
+
+void ConversationViewController::resendMedia(const std::shared_ptr<DSChatMessage>& message) {
+  const std::string fileName = message->localPath().value_or("");
+  std::string bytes;
+  if (fileName.empty() ||
+      !foundation::paths::readFile(HiLocalFilePathManager::sharedInstance().getFullPath(fileName), bytes)) {
+    foundation::log::error("ConversationViewController: the file of a message to send again is gone: " + fileName);
+    AlertTool::showMessage(conversation_screen::kMediaGoneText);
+    return;
+  }
+  const int64_t id = message->msg_id().value_or(0);
+  if (message->msg_type().value_or(2) != 3) {
+    uploadMedia(id, fileName, bytes, std::nullopt);
+    return;
+  }
+  // The clip is kept as recorded and sent encoded; its length is on record only once a reply came,
+  // so for one never answered it is taken from the clip itself.
+  const std::string amr = cafDataToAmr(bytes, 1, 16).value_or(std::string());
+  uploadMedia(id, fileName, amr, message->second() ? *message->second() : conversation_screen::clipSeconds(amr));
 }
 
 void ConversationViewController::uploadFinished(int64_t id, const std::string& fileName, int32_t msgType,
@@ -714,12 +754,14 @@ void ConversationViewController::onBubbleViewTap(ui::TapGestureRecognizer& recog
   const ui::IndexPath path = ui::IndexPath::forRow(cell->tag(), 0);
   auto message = messageAt(path);
   if (!message) return;
-  // The failure mark of an outgoing text that was not sent sends it again.
-  if (auto* mark = cell->reSubmitView(); mark && !mark->isHidden() && message->msg_type().value_or(1) == 1 &&
-                                         message->localFileType().value_or(0) == 8 &&
-                                         message->directionType().value_or(0) == 1 && mark->superview() &&
+  // The failure mark of an outgoing message that was not sent sends it again.
+  if (auto* mark = cell->reSubmitView(); mark && !mark->isHidden() && conversation_screen::isNotSent(*message) &&
+                                         mark->superview() &&
                                          mark->frame().contains(recognizer.locationInView(mark->superview()))) {
-    resendText(message);
+    if (message->msg_type().value_or(1) == 1)
+      resendText(message);
+    else
+      resendMedia(message);
     return;
   }
   const ui::Point point = recognizer.locationInView(cell);

@@ -151,6 +151,11 @@ class ConversationViewController : public KqMessagesViewController,
   // typing box once the text has gone.
   void sendMessage(const std::string& text, int64_t type, int64_t id, bool clearsInput);
   void resendText(const std::shared_ptr<DSChatMessage>& message);
+  // Uploads a picture (no `second`) or a voice clip of `second` seconds stored under `fileName`, the
+  // record `id` on record as being sent until the reply decides.
+  void uploadMedia(int64_t id, const std::string& fileName, const std::string& body, std::optional<int32_t> second);
+  // Sends a picture or voice clip not sent again from its kept file, under its id.
+  void resendMedia(const std::shared_ptr<DSChatMessage>& message);
   // An upload's reply or failure for the record `id` stored under `fileName`.
   void uploadFinished(int64_t id, const std::string& fileName, int32_t msgType, std::optional<int32_t> second,
                       std::optional<int64_t> result, const std::string& answer, int64_t failedType);

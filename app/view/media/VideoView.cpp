@@ -1,15 +1,10 @@
 #include "view/media/VideoView.h"
 
 #include "lib/DataCenter/ContentModel.h"
-#include "lib/DataCenter/class/netService/MobService.h"
-#include "lib/DataCenter/class/netService/StreamAddressRequest.h"
 #include "lib/DataCenter/models/media/LiveModel.h"
 #include "lib/DataCenter/models/media/ReplayModel.h"
-#include "service/AudioService.h"
-#include "service/StatisticsService.h"
-#include "view/common/ViewTool.h"
+#include "lib/DataCenter/models/media/SeriesModel.h"
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Url.h"
 #include "platform/media/AudioSession.h"
@@ -29,12 +24,6 @@ namespace {
 // The interface file: the control container and the gesture surface over the picture (4:3 of
 // the screen width), the picture shown with the bar, and the loading overlay with its spinner.
 ui::Nib::Objects buildVideoView(ui::Responder*) { return {VideoView::create()}; }
-
-int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }
-
-bool isSeriesMode(const ContentModel& content) {
-  return content.videourl.value_or("").empty() && !content.series_list.empty();
-}
 
 }  // namespace
 
@@ -131,8 +120,6 @@ void VideoView::awake() {
   volumeControlView_->addSubview(volumeImageView_);
   addSubview(loadView_);
 
-  intoTime_ = deviceSeconds();
-  sitcomSelectIndex_ = 0;
   volumeControlView_->setUserInteractionEnabled(true);
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
   tap->addTarget(this, [this](ui::GestureRecognizer&) { tapGes(); });
@@ -142,9 +129,7 @@ void VideoView::awake() {
   pan->addTarget(this,
                  [this](ui::GestureRecognizer& g) { panPieceGesture(dynamic_cast<ui::PanGestureRecognizer*>(&g)); });
   volumeControlView_->addGestureRecognizer(pan);
-  // Video and background audio never play together.
-  AudioService::sharedInstance().quitPlayer();
-  AudioService::sharedInstance().dismissAudioTopGlobalView();
+  source_->begin();
 }
 
 std::string VideoView::escaped(const std::string& address) const { return foundation::percentEscapeAddress(address); }
@@ -156,7 +141,7 @@ void VideoView::playLive(const std::shared_ptr<LiveModel>& live) { playLive(live
 
 void VideoView::playLive(const std::shared_ptr<LiveModel>& live, bool hidePlayButton) {
   if (stopped_ || !live || live->ios_url.value_or("").empty()) return;
-  liveModel_ = live;
+  source_->setLive(live);
   setURL(escaped(live->ios_url.value_or("")));
   if (!mPlayer_) return;
   mPlayer_->play();
@@ -170,7 +155,7 @@ std::string VideoView::putTogetherReplayURL(const std::string& base, int64_t sta
 
 void VideoView::playReplay(const std::shared_ptr<ReplayModel>& replay) {
   if (stopped_ || !replay || replay->ios_url.value_or("").empty()) return;
-  replayModel_ = replay;
+  source_->setReplay(replay);
   setURL(putTogetherReplayURL(escaped(replay->ios_url.value_or("")), replay->start_time, replay->end_time));
   if (!mPlayer_) return;
   mPlayer_->play();
@@ -180,7 +165,7 @@ void VideoView::playReplay(const std::shared_ptr<ReplayModel>& replay) {
 void VideoView::playContent(const std::shared_ptr<ContentModel>& content) {
   if (stopped_ || !content) return;
   isNOFullSC_ = content->isNOFullSC;
-  contentModel_ = content;
+  source_->setContent(content);
   if (!content->videourl.value_or("").empty()) {
     setURL(escaped(content->videourl.value_or("")));
     if (!mPlayer_) return;
@@ -189,16 +174,15 @@ void VideoView::playContent(const std::shared_ptr<ContentModel>& content) {
     if (content->nowtime >= 1) nowTime_ = static_cast<double>(content->nowtime);
     return;
   }
-  if (content->series_list.empty() || sitcomSelectIndex_ < 0 ||
-      static_cast<size_t>(sitcomSelectIndex_) >= content->series_list.size())
-    return;
-  const auto& episode = content->series_list[static_cast<size_t>(sitcomSelectIndex_)];
+  const int index = source_->episodeIndex();
+  if (content->series_list.empty() || index < 0 || static_cast<size_t>(index) >= content->series_list.size()) return;
+  const auto& episode = content->series_list[static_cast<size_t>(index)];
   if (videoPlayControlView_) videoPlayControlView_->reset();
   setURL(escaped(episode ? episode->url.value_or("") : std::string()));
   if (!mPlayer_) return;
   mPlayer_->play();
   addVideoControl(false, false, false);
-  if (delegate_ && delegate_->respondsToOnDidPlaySeries()) delegate_->onDidPlaySeries(sitcomSelectIndex_);
+  if (delegate_ && delegate_->respondsToOnDidPlaySeries()) delegate_->onDidPlaySeries(index);
 }
 
 void VideoView::playSeries(const std::shared_ptr<ContentModel>& content, int index) {
@@ -207,7 +191,7 @@ void VideoView::playSeries(const std::shared_ptr<ContentModel>& content, int ind
     addStatistics(static_cast<int64_t>(currentPlayBackTime_), static_cast<int64_t>(playableDuration()));
   nowTime_ = 0;
   currentPlayBackTime_ = 0;
-  sitcomSelectIndex_ = index;
+  source_->setEpisodeIndex(index);
   playContent(content);
 }
 
@@ -351,7 +335,7 @@ void VideoView::itemStatusChanged() {
   syncPlayState();
   if (!observedItem_) return;
   if (observedItem_->status() == media::PlayerItemStatus::ReadyToPlay) {
-    failedRefreshes_ = 0;
+    source_->streamPlays();
     showLoadFailed(false);
     showOrHiddenLoadingView(false);
     if (timer_) {
@@ -384,28 +368,17 @@ void VideoView::bufferEmptyChanged(bool empty) {
 
 void VideoView::playerItemDidReachEnd() {
   if (mPlayer_) mPlayer_->pause();
-  if (contentModel_ && isSeriesMode(*contentModel_)) sitcomNext();
+  if (source_->isSeries()) sitcomNext();
   showOrHiddenLoadingView(false);
   if (videoPlayControlView_) videoPlayControlView_->setPlayStop();
 }
 
 void VideoView::sitcomNext() {
-  if (!contentModel_) return;
-  if (static_cast<size_t>(sitcomSelectIndex_) + 1 >= contentModel_->series_list.size()) return;
-  ++sitcomSelectIndex_;
-  const auto& episode = contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-  if (episode && !episode->url.value_or("").empty()) playContent(contentModel_);
+  if (source_->advanceEpisode()) playContent(source_->content());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Recovery.
-
-double VideoView::nextRefreshDelay() const {
-  // 5.2 s after the first failure; a stream that keeps failing is asked for less often.
-  double delay = kRecoveryDelay + kRefreshDelay;
-  for (int i = 0; i < failedRefreshes_ && delay < kMaxRefreshInterval; ++i) delay *= 2;
-  return std::min(delay, kMaxRefreshInterval);
-}
 
 void VideoView::scheduleRecovery(double delay, bool refresh) {
   if (stopped_) return;
@@ -448,7 +421,7 @@ void VideoView::timerLoadStateStalledOut() {
 }
 
 void VideoView::reStartPlay() {
-  if (isFetchingNewUrl_ || stopped_) return;
+  if (source_->isRenewing() || stopped_) return;
   nowTime_ = 0;
   if (timerRestar_) timerRestar_->invalidate();
   timerRestar_.reset();
@@ -462,63 +435,15 @@ void VideoView::reStartPlay() {
 void VideoView::getNewVideoUrl() {
   refreshTimer_.reset();
   if (stopped_) return;
-  isFetchingNewUrl_ = true;
-  ++failedRefreshes_;
+  // The source controller asks for the addresses; the view plays again what comes back, and stays
+  // until every answer has come.
   auto view = self();
-  // The data layer asks for the address and reads the reply; the view only plays what comes back.
-  auto send = [view](StreamAddressRequest::Source source, const std::string& address,
-                     std::function<void(const std::string&)> apply) {
-    ++view->pendingRefreshes_;
-    auto done = [view] {
-      if (--view->pendingRefreshes_ <= 0) {
-        view->pendingRefreshes_ = 0;
-        view->isFetchingNewUrl_ = false;
-      }
-    };
-    StreamAddressRequest::send(
-        MobService::sharedInstance(), source, address,
-        [view, apply, done](const std::string& url) {
-          done();
-          // A page that has gone stops its player for good: a late answer starts nothing.
-          if (!view->stopped_) apply(url);
-        },
-        [view, done](const std::string& reason) {
-          done();
-          if (!view->stopped_) view->refreshFailed(reason);
-        });
-  };
-  if (replayModel_ && !replayModel_->ios_url.value_or("").empty()) {
-    auto model = replayModel_;
-    send(StreamAddressRequest::Source::Replay, model->ios_url.value_or(""), [this, model](const std::string& url) {
-      model->ios_url = url;
-      playReplay(model);
-    });
-  }
-  if (liveModel_ && !liveModel_->ios_url.value_or("").empty()) {
-    auto model = liveModel_;
-    send(StreamAddressRequest::Source::Live, model->ios_url.value_or(""), [this, model](const std::string& url) {
-      model->ios_url = url;
-      playLive(model);
-    });
-  }
-  if (contentModel_ && !contentModel_->videourl.value_or("").empty()) {
-    auto model = contentModel_;
-    send(StreamAddressRequest::Source::Video, model->videourl.value_or(""), [this, model](const std::string& url) {
-      model->videourl = url;
-      playContent(model);
-    });
-  } else if (contentModel_ && isSeriesMode(*contentModel_) && sitcomSelectIndex_ >= 0 &&
-             static_cast<size_t>(sitcomSelectIndex_) < contentModel_->series_list.size() &&
-             contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)]) {
-    auto model = contentModel_;
-    auto episode = model->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-    send(StreamAddressRequest::Source::Video, episode->url.value_or(""),
-         [this, model, episode](const std::string& url) {
-           episode->url = url;
-           playContent(model);
-         });
-  }
-  if (pendingRefreshes_ == 0) isFetchingNewUrl_ = false;
+  source_->renewAddresses({
+      .live = [view](const std::shared_ptr<LiveModel>& live) { view->playLive(live); },
+      .replay = [view](const std::shared_ptr<ReplayModel>& replay) { view->playReplay(replay); },
+      .content = [view](const std::shared_ptr<ContentModel>& content) { view->playContent(content); },
+      .failed = [view](const std::string& reason) { view->refreshFailed(reason); },
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -539,7 +464,7 @@ void VideoView::addVideoControl(bool isLive, bool isProgressUrl, bool hidePlayBu
     videoPlayCollectionView_->addSubview(bar);
     bar->setPlayDelegate(this);
     bar->setIsLive(isLive, isProgressUrl);
-    if (liveModel_) bar->titleLabel().setText(liveModel_->title.value_or(""));
+    if (auto live = source_->live()) bar->titleLabel().setText(live->title.value_or(""));
     bar->setMoviePlayerController(mPlayer_);
     syncPlayState();
     startTick();
@@ -594,18 +519,18 @@ void VideoView::buttonFullScreen() {
   full->setIsFromVideoView(true);
   full->setDelegate(this);
   full->setNowTime(videoPlayControlView_ ? videoPlayControlView_->currentPlayBackTime() : currentPlayBackTime_);
-  full->setIntoTime(intoTime_);
+  full->setIntoTime(source_->intoTime());
   full->show(false);
   onTouchFullScreen();
   full->initWithMovieController(mPlayer_);
-  if (contentModel_) {
-    if (!contentModel_->series_list.empty())
-      full->playSeriesOnFullScreen(contentModel_, sitcomSelectIndex_);
+  if (auto content = source_->content()) {
+    if (!content->series_list.empty())
+      full->playSeriesOnFullScreen(content, source_->episodeIndex());
     else
-      full->playContentOnFullScreen(contentModel_);
+      full->playContentOnFullScreen(content);
   }
-  if (liveModel_) full->playLiveOnFullScreen(liveModel_);
-  if (replayModel_) full->playReplayOnFullScreen(replayModel_, static_cast<int64_t>(currentPlayBackTime_));
+  if (auto live = source_->live()) full->playLiveOnFullScreen(live);
+  if (auto replay = source_->replay()) full->playReplayOnFullScreen(replay, static_cast<int64_t>(currentPlayBackTime_));
 }
 
 void VideoView::onTouchFullScreen() {
@@ -619,7 +544,7 @@ void VideoView::onDidQuitFullScreen(const std::string& url, double currentPlayba
                                     const std::shared_ptr<media::Player>& moviePlayerController) {
   videoFullScreenView_.reset();
   if (stopped_) return;
-  sitcomSelectIndex_ = sitcomSelectIndex;
+  source_->setEpisodeIndex(sitcomSelectIndex);
   if (moviePlayerController) {
     if (moviePlayerController != mPlayer_) {
       stopObservingItem();
@@ -668,7 +593,7 @@ double VideoView::playableDuration() const {
 void VideoView::releasePlayer() {
   if (!mPlayer_) return;
   int64_t played = static_cast<int64_t>(currentPlayBackTime_);
-  if (contentModel_) {
+  if (source_->content()) {
     const auto& item = mPlayer_->currentItem();
     played = item && item->status() == media::PlayerItemStatus::ReadyToPlay && item->duration().isNumeric()
                  ? item->duration().wholeSeconds()
@@ -705,6 +630,7 @@ void VideoView::cansuo() {
   back();
   // Nothing starts again: no pending refresh, no late reply, no toggle.
   stopped_ = true;
+  source_->stop();
   if (refreshTimer_) refreshTimer_->invalidate();
   refreshTimer_.reset();
   foundation::RunLoop::main().cancelPerforms(this);
@@ -717,41 +643,6 @@ void VideoView::back() {
   for (auto* timer : {&timerRestar_, &timer_}) {
     if (*timer) (*timer)->invalidate();
     timer->reset();
-  }
-}
-
-void VideoView::addStatistics(int64_t videoLength, int64_t loadingLength) {
-  auto& stats = StatisticsService::sharedInstance();
-  const int64_t now = deviceSeconds();
-  if (liveModel_) {
-    const std::string path = liveModel_->full_path.value_or("");
-    stats.actionLiveCast("VideoView", path + "_" + liveModel_->title.value_or(""), intoTime_, "tv",
-                         liveModel_->id.value_or(""), liveModel_->title.value_or(""), videoLength, loadingLength,
-                         intoTime_, now, ViewTool::parentPath(path), path);
-  } else if (replayModel_) {
-    const std::string path = replayModel_->full_path.value_or("");
-    const std::string programme =
-        replayModel_->billcontentModel ? replayModel_->billcontentModel->title.value_or("") : "";
-    const std::string day = replayModel_->playbillModel ? replayModel_->playbillModel->playdate.value_or("") : "";
-    const std::string start =
-        replayModel_->billcontentModel ? replayModel_->billcontentModel->start_time_str.value_or("") : "";
-    stats.actionReliveCast("VideoView", programme + "_" + path + "_" + replayModel_->title.value_or(""), intoTime_,
-                           std::to_string(replayModel_->id), day + " " + start, programme, videoLength, loadingLength,
-                           intoTime_, now, ViewTool::parentPath(path), path);
-  } else if (contentModel_) {
-    const std::string path = contentModel_->full_path.value_or("");
-    std::string page = path + "_" + contentModel_->title.value_or("");
-    if (isSeriesMode(*contentModel_)) {
-      const bool inList = sitcomSelectIndex_ >= 0 &&
-                          static_cast<size_t>(sitcomSelectIndex_) < contentModel_->series_list.size() &&
-                          contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-      page = inList
-                 ? page + "_" + contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)]->title.value_or("")
-                 : std::string();
-    }
-    stats.actionVideoPlay("VideoView", page, intoTime_, contentModel_->id.value_or(""),
-                          contentModel_->title.value_or(""), contentModel_->catid.value_or(""), videoLength,
-                          loadingLength, intoTime_, now, ViewTool::parentPath(path), path, false);
   }
 }
 
@@ -789,23 +680,13 @@ void VideoView::panPieceGesture(ui::PanGestureRecognizer* pan) {
   }
 }
 
-bool VideoView::hasRefreshSource() const {
-  if (replayModel_ && !replayModel_->ios_url.value_or("").empty()) return true;
-  if (liveModel_ && !liveModel_->ios_url.value_or("").empty()) return true;
-  if (!contentModel_) return false;
-  if (!contentModel_->videourl.value_or("").empty()) return true;
-  return isSeriesMode(*contentModel_) && sitcomSelectIndex_ >= 0 &&
-         static_cast<size_t>(sitcomSelectIndex_) < contentModel_->series_list.size() &&
-         contentModel_->series_list[static_cast<size_t>(sitcomSelectIndex_)];
-}
-
 void VideoView::showLoadFailed(bool failed) {
   if (!loadFailedLabel_ || (failed && stopped_)) return;
   loadFailedLabel_->setHidden(!failed);
   showFailureFace(failed);
   if (!failed) return;
   pageRetry_ = nullptr;
-  const bool retrying = hasRefreshSource();
+  const bool retrying = source_->canRenewAddress();
   loadFailedLabel_->setText(retrying ? kLoadFailedText : kLoadFailedFinalText);
   showOrHiddenLoadingView(true);
   // Nothing will try again: a spinner would promise what never comes.
@@ -818,7 +699,7 @@ void VideoView::showLoadFailed(bool failed) {
 void VideoView::showFailureFace(bool shown) {
   if (!posterView_) return;
   if (shown) {
-    const std::string address = posterAddress();
+    const std::string address = source_->posterAddress();
     if (posterView_->isHidden() || posterView_->imageUrl() != address) posterView_->setImageWithUrl(address, nullptr);
   }
   posterView_->setHidden(!shown);
@@ -828,16 +709,6 @@ void VideoView::showFailureFace(bool shown) {
   // area asks again instead.
   if (videoPlayControlView_) videoPlayControlView_->setHidden(shown);
   if (volumeControlView_) volumeControlView_->setUserInteractionEnabled(!shown);
-}
-
-std::string VideoView::posterAddress() const {
-  auto cover = [](const model_mapping::Text& mobile, const model_mapping::Text& other) {
-    return mobile.value_or("").empty() ? other.value_or("") : mobile.value_or("");
-  };
-  if (liveModel_) return cover(liveModel_->thumb_mob, liveModel_->thumb);
-  if (replayModel_) return cover(replayModel_->thumb_mob, replayModel_->thumb);
-  if (contentModel_) return cover(contentModel_->thumb_mob, contentModel_->thumb);
-  return {};
 }
 
 void VideoView::showLoadFailure(const std::string& sentence, std::function<void()> retry) {
@@ -866,7 +737,7 @@ void VideoView::tryAgainNow() {
   }
   if (timerRestar_) timerRestar_->invalidate();
   timerRestar_.reset();
-  if (hasRefreshSource()) {
+  if (source_->canRenewAddress()) {
     reStartPlay();
   } else if (!mURL_.empty()) {
     const std::string address = mURL_;

@@ -4,6 +4,7 @@
 #include "view/media/VideoDelegate.h"
 #include "view/media/VideoFullScreenView.h"
 #include "view/media/VideoPlayControlView.h"
+#include "view/media/VideoSourceController.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -27,20 +28,21 @@ class ReplayModel;
 // area and tells it what to play (a live channel, a time-shifted replay of a past programme, an
 // on-demand item or one episode of its series, or a bare address). It hosts the control bar, shows
 // a spinner while loading, turns the volume with vertical drags, recovers from stalls (play again
-// 5 s later) and failed streams (a fresh address from the server, the first 5.2 s after the
-// failure, then backing off while the stream keeps failing), hands its player to the full-screen
-// player and takes it back, and reports the playback when it stops. A page calls `back` and then
-// `cansuo` when it leaves; after `cansuo` nothing starts again.
+// 5 s later) and failed streams (a fresh address, the first 5.2 s after the failure, then backing
+// off while the stream keeps failing), hands its player to the full-screen player and takes it
+// back. What it plays, the fresh addresses, the report when playback stops and the background
+// audio are its source controller's (VideoSourceController). A page calls `back` and then `cansuo`
+// when it leaves; after `cansuo` nothing starts again.
 class VideoView : public ui::View,
                   public KeepsVideoTimeline<VideoPlayControlViewDelegate>,
                   public VideoFullScreenDelegate {
  public:
   static constexpr const char* kInterfaceFile = "VideoView";
-  static constexpr double kRecoveryDelay = 5.0;      // a stall, or a failure, until the restart
-  static constexpr double kRefreshDelay = 0.2;       // the restart, until the address request
-  static constexpr double kMaxRefreshInterval = 60;  // a stream that keeps failing: at most this
-  static constexpr double kTickInterval = 0.2;       // the control bar's update
-  static constexpr double kToggleDelay = 1.5;        // the bar hides this long after it appears
+  static constexpr double kRecoveryDelay = VideoSourceController::kRecoveryDelay;
+  static constexpr double kRefreshDelay = VideoSourceController::kRefreshDelay;
+  static constexpr double kMaxRefreshInterval = VideoSourceController::kMaxRefreshInterval;
+  static constexpr double kTickInterval = 0.2;  // the control bar's update
+  static constexpr double kToggleDelay = 1.5;   // the bar hides this long after it appears
   // The address refresh's actions (the data layer's StreamAddressRequest sends them).
   static constexpr const char* kRefreshReplayAction = StreamAddressRequest::kReplayAction;
   static constexpr const char* kRefreshLiveAction = StreamAddressRequest::kLiveAction;
@@ -100,7 +102,7 @@ class VideoView : public ui::View,
   void onDidPlaySeriesOnFullScreen(int index) override {}
 
   // The usage report of the first source held (live, replay, content).
-  void addStatistics(int64_t videoLength, int64_t loadingLength);
+  void addStatistics(int64_t videoLength, int64_t loadingLength) { source_->report(videoLength, loadingLength); }
 
   // Gestures.
   void tapGes();
@@ -119,27 +121,27 @@ class VideoView : public ui::View,
   const std::shared_ptr<media::PlayerItem>& playerItem() const { return mPlayerItem_; }
   VideoPlayControlView* controlView() const { return videoPlayControlView_.get(); }
   VideoFullScreenView* fullScreenView() const { return videoFullScreenView_.get(); }
-  bool isFetchingNewUrl() const { return isFetchingNewUrl_; }
+  bool isFetchingNewUrl() const { return source_->isRenewing(); }
   bool isLoadingShown() const { return loadView_ && !loadView_->isHidden(); }
   // The text on the loading overlay ("" while there is none to read).
   std::string loadingText() const;
   // Whether the cover (or placeholder) of a failure is on show: from a failure until an item
   // plays, the view stops or a person's retry is answered.
   bool isShowingFailure() const { return posterView_ && !posterView_->isHidden(); }
-  int sitcomSelectIndex() const { return sitcomSelectIndex_; }
-  int64_t intoTime() const { return intoTime_; }
+  int sitcomSelectIndex() const { return source_->episodeIndex(); }
+  int64_t intoTime() const { return source_->intoTime(); }
   double nowTime() const { return nowTime_; }
   // Seconds from a failure until its address refresh is asked for.
-  double nextRefreshDelay() const;
+  double nextRefreshDelay() const { return source_->nextRefreshDelay(); }
   // The address refresh brought no address (no reply, a refusal, a reply without one).
   void refreshFailed(const std::string& reason);
   // Whether a failure's restart or refresh is waiting for its time.
   bool isRecoveryScheduled() const { return timerRestar_ && timerRestar_->isValid(); }
   // When that recovery starts, on the run loop's time line.
   double recoveryTime() const { return isRecoveryScheduled() ? timerRestar_->fireDate() : 0; }
-  const std::shared_ptr<LiveModel>& liveModel() const { return liveModel_; }
-  const std::shared_ptr<ReplayModel>& replayModel() const { return replayModel_; }
-  const std::shared_ptr<ContentModel>& contentModel() const { return contentModel_; }
+  const std::shared_ptr<LiveModel>& liveModel() const { return source_->live(); }
+  const std::shared_ptr<ReplayModel>& replayModel() const { return source_->replay(); }
+  const std::shared_ptr<ContentModel>& contentModel() const { return source_->content(); }
 
   // The interface file's parts.
   ui::View& videoPlayCollectionView() const { return *videoPlayCollectionView_; }
@@ -172,10 +174,6 @@ class VideoView : public ui::View,
   void showLoadFailed(bool failed);
   // The failure's face: the cover (or the placeholder) with the way to try again, or none.
   void showFailureFace(bool shown);
-  // The cover of what the view plays ("" without one).
-  std::string posterAddress() const;
-  // Whether a failure's refresh has an address request to send (live, replay or on-demand item).
-  bool hasRefreshSource() const;
   void timerLoadStateStalledOut();
   void playBackEmpty();
   void reStartPlay();
@@ -196,21 +194,15 @@ class VideoView : public ui::View,
   std::function<void()> pageRetry_;
 
   foundation::TimerRef timerRestar_, timer_, refreshTimer_;
-  std::shared_ptr<LiveModel> liveModel_;
-  std::shared_ptr<ReplayModel> replayModel_;
-  std::shared_ptr<ContentModel> contentModel_;
+  // What plays, its fresh addresses, its report and the background audio.
+  std::shared_ptr<VideoSourceController> source_ = std::make_shared<VideoSourceController>();
   ui::Point beginVolumPoint_;
   float currentVolum_ = 0;
-  int sitcomSelectIndex_ = 0;
   std::shared_ptr<VideoPlayControlView> videoPlayControlView_;
   std::shared_ptr<VideoFullScreenView> videoFullScreenView_;
   double nowTime_ = 0;
-  int64_t intoTime_ = 0;
-  bool isFetchingNewUrl_ = false;
   // Whether the recovery waiting on timerRestar_ asks for a fresh address (not only plays on).
   bool recoveryRefreshes_ = false;
-  int pendingRefreshes_ = 0;
-  int failedRefreshes_ = 0;  // address refreshes since the last item that became ready
   std::string mURL_;
   std::shared_ptr<media::Player> mPlayer_;
   std::shared_ptr<media::PlayerItem> mPlayerItem_;
