@@ -37,7 +37,9 @@ ui::ScrollView* scrollViewUnder(ui::Point point, bool vertical) {
 
 ui::View* viewOf(ui::TextInput* input) { return dynamic_cast<ui::View*>(input); }
 
-ui::WebView::PageEdit pageEditOf(WindowInput::EditKey key) {
+// The keys a page's field takes from us; the word keys, undo and redo are not among them yet, and a
+// key the page does not know is not taken for another.
+std::optional<ui::WebView::PageEdit> pageEditOf(WindowInput::EditKey key) {
   using Edit = ui::WebView::PageEdit;
   using K = WindowInput::EditKey;
   switch (key) {
@@ -53,8 +55,14 @@ ui::WebView::PageEdit pageEditOf(WindowInput::EditKey key) {
     case K::Copy: return Edit::Copy;
     case K::Cut: return Edit::Cut;
     case K::Paste: return Edit::Paste;
+    case K::WordLeft:
+    case K::WordRight:
+    case K::DeleteWordBackward:
+    case K::DeleteWordForward:
+    case K::Undo:
+    case K::Redo: return std::nullopt;
   }
-  return Edit::Tab;
+  return std::nullopt;
 }
 
 // A web page whose field is edited: its clicks and keys are the page's, which keeps its own caret.
@@ -332,7 +340,10 @@ bool WindowInput::key(Key key) {
 bool WindowInput::editKey(EditKey key, bool shift) {
   auto* input = editedInput();
   if (!input) return false;
-  if (auto* page = pageOf(input)) return page->pageEdit(pageEditOf(key), shift);
+  if (auto* page = pageOf(input)) {
+    const auto edit = pageEditOf(key);
+    return edit && page->pageEdit(*edit, shift);
+  }
   using Move = ui::TextInput::CaretMove;
   switch (key) {
     case EditKey::Left: input->moveCaret(Move::Left, shift); return true;
