@@ -5,25 +5,34 @@
 //   ratio <label>: ours 1.23 ms, reference 1.01 ms, ratio 1.22 (median of 5 runs, wall time; goal at most 1.50, met)
 //
 // Each side is the median of its repetitions (--benchmark_repetitions=N; five unless told), so one
-// run disturbed by another process on a loaded machine does not decide the ratio.
-// scripts/bench.sh gathers the lines of every program at its end.
+// run disturbed by another process on a loaded machine does not decide the ratio; a pair without a
+// goal says so. scripts/bench.sh gathers the lines of every program at its end.
+//
+// A pair of short benchmarks whose reference moves with what ran before it in the same process (the
+// heap's and the caches' state) registers both sides with bench::alone: they then run in a process
+// of their own, started from the program's own file before the others run, and the pair's line says
+// so.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace bench {
 
-// Which clock a pair is judged by: wall time (waiting on other threads, the network) or the
-// process's CPU time (work of this thread alone, steadier on a loaded machine).
-enum class Clock { Wall, Cpu };
+// Which clock a pair is judged by: wall time (waiting on other threads, the network), the process's
+// CPU time (steadier on a loaded machine), or, for benchmarks that set their iterations' time from
+// the main thread's CPU clock (UseManualTime), the main thread's CPU time.
+enum class Clock { Wall, Cpu, MainThreadCpu };
 
 struct Pair {
   std::string label;
@@ -42,6 +51,27 @@ inline void compare(std::string label, std::string ours, std::string reference, 
                     Clock clock = Clock::Wall) {
   pairs().push_back({std::move(label), std::move(ours), std::move(reference), goal, clock});
 }
+
+// Benchmarks that run in a process of their own (see above), registered by bench::alone in main()
+// before bench::runMain instead of with BENCHMARK.
+struct AloneBenchmark {
+  std::string name;
+  void (*function)(benchmark::State&);
+};
+inline std::vector<AloneBenchmark>& aloneBenchmarks() {
+  static std::vector<AloneBenchmark> list;
+  return list;
+}
+inline void alone(std::string name, void (*function)(benchmark::State&)) {
+  aloneBenchmarks().push_back({std::move(name), function});
+}
+// A run's name is its benchmark's, or that followed by its arguments and options ("/...").
+inline bool runsAlone(const std::string& runName) {
+  for (const AloneBenchmark& b : aloneBenchmarks())
+    if (runName == b.name || runName.rfind(b.name + "/", 0) == 0) return true;
+  return false;
+}
+inline bool pairRunsAlone(const Pair& p) { return runsAlone(p.ours) && runsAlone(p.reference); }
 
 // Keeps every repetition's time per iteration of every benchmark, by name.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -101,26 +131,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return text;
   }
 
-  void printRatios() const {
+  // Only the pairs measured in this process: those of the benchmarks run alone in the process of
+  // their own, the others in the program's first.
+  void printRatios(bool aloneProcess) const {
     for (const Pair& p : pairs()) {
+      if (pairRunsAlone(p) != aloneProcess) continue;
       auto ours = times.find(p.ours), reference = times.find(p.reference);
       if (ours == times.end() || reference == times.end()) {
         std::printf("ratio %s: not measured (%s or %s did not run)\n", p.label.c_str(), p.ours.c_str(),
                     p.reference.c_str());
         continue;
       }
+      // A benchmark timed by hand reports its time in the wall column.
       const bool cpu = p.clock == Clock::Cpu;
       const double x = medianOf(ours->second, cpu), y = medianOf(reference->second, cpu);
-      std::string goal;
+      std::string goal = "; no goal, shown for comparison";
       if (p.goal > 0) {
         char text[64];
         std::snprintf(text, sizeof text, "; goal at most %.2f%s", p.goal,
                       y > 0 && x / y <= p.goal ? ", met" : ", missed");
         goal = text;
       }
-      std::printf("ratio %s: ours %s, reference %s, ratio %.2f (median of %zu runs, %s time%s)\n", p.label.c_str(),
+      const char* clock = p.clock == Clock::Wall  ? "wall time"
+                          : p.clock == Clock::Cpu ? "CPU time"
+                                                  : "the main thread's CPU time";
+      std::printf("ratio %s: ours %s, reference %s, ratio %.2f (median of %zu runs%s, %s%s)\n", p.label.c_str(),
                   duration(x).c_str(), duration(y).c_str(), y > 0 ? x / y : 0.0,
-                  std::min(runsOf(ours->second), runsOf(reference->second)), cpu ? "CPU" : "wall", goal.c_str());
+                  std::min(runsOf(ours->second), runsOf(reference->second)),
+                  aloneProcess ? " in a process of their own" : "", clock, goal.c_str());
     }
     std::fflush(stdout);
   }
@@ -133,7 +171,36 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // run alone reports medians too; and the repetitions of all benchmarks run in shuffled order, so a
 // burst of load from other processes falls on both sides of a pair alike rather than on the one
 // that happened to run then.
+//
+// The benchmarks registered by bench::alone run first, in a process of their own: the program's own
+// file started again with the same arguments and TVAPP_BENCH_ALONE=1 in its environment, in which
+// they are the only benchmarks.
 inline int runMain(int argc, char** argv) {
+  const char* marker = std::getenv("TVAPP_BENCH_ALONE");
+  const bool aloneProcess = marker && std::string(marker) == "1";
+  int aloneStatus = 0;
+  if (aloneProcess) {
+    benchmark::ClearRegisteredBenchmarks();
+    for (const AloneBenchmark& b : aloneBenchmarks()) benchmark::RegisterBenchmark(b.name.c_str(), b.function);
+  } else if (!aloneBenchmarks().empty()) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("TVAPP_BENCH_ALONE=", 0) != 0) environment.emplace_back(*e);
+    environment.emplace_back("TVAPP_BENCH_ALONE=1");
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> childArgs(argv, argv + argc);
+    childArgs.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t child = -1;
+    int status = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, childArgs.data(), envp.data()) != 0 ||
+        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::printf("ratio %s: the process of their own failed, its pairs are missing\n", argv[0]);
+      aloneStatus = 1;
+    }
+  }
   std::vector<char*> args(argv, argv + argc);
   static char repetitions[] = "--benchmark_repetitions=5";
   static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
@@ -147,9 +214,9 @@ inline int runMain(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  reporter.printRatios(aloneProcess);
   benchmark::Shutdown();
-  return 0;
+  return aloneStatus;
 }
 
 }  // namespace bench

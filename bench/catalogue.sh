@@ -5,14 +5,38 @@
 # sample catalogue. Cells are made as their blocks come into sight, so a catalogue a hundred times
 # larger (some 300 categories and 11,000 series, 6 MB of reply) costs at most twice the sample's.
 # Each scale gets a station of its own whose data folder is the sample's but for the catalogue;
-# the runs of the three scales take turns within each round, and each figure is the median of the
-# rounds. Release build (scripts/build.sh); CATALOGUE_ROUNDS sets how many rounds are made.
+# the runs of the three scales take turns within each round, a ratio is the median of the rounds'
+# ratios, and a figure the median of the rounds'.
+#
+# What moved these ratios from run to run (1.88 to 2.96 at 100 times, goal 2) was the reference:
+# the sample's run costs some 0.15 s of processor time, nearly all of it the part every scale shares
+# (the program's start, the advert's seconds, the media centre's live tab; its own on-demand page is
+# a few milliseconds), and that part moves by a third with the machine's load, as the first-screen
+# figure does. On top of it, the user and system times /usr/bin/time reports count in 10 ms ticks
+# and read 20 to 50 ms away from the time actually spent on the processor, a sixth to a third of the
+# reference. So the processor time is perf's task clock where perf may count (the /usr/bin/time
+# that reads the peak memory within it adds a millisecond or so), each round's runs are compared
+# with each other, and the shared part is measured in the same rounds and printed, so a reader sees
+# what the reference is made of. Timers cost some 5 ms a second of waiting, so a station slow to
+# serve the large reply adds a little to our side; the large catalogue's own cost is mostly reading
+# 11,000 series into models, a quarter of it in malloc, which moves with the machine's memory
+# traffic.
+#
+# Release build (scripts/build.sh); BENCH_DIR runs another build folder's programs (not built);
+# CATALOGUE_ROUNDS sets how many rounds are made (default 7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-app=${CATALOGUE_APP:-build/release/app/tvapp}
-station=build/release/station/tvstation
-[ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
-rounds=${CATALOGUE_ROUNDS:-5}
+dir=${BENCH_DIR:-build/release}
+app=${CATALOGUE_APP:-$dir/app/tvapp}
+station=$dir/station/tvstation
+if [ ! -x "$app" ] || [ ! -x "$station" ]; then
+  if [ "$dir" != build/release ]; then
+    echo "bench/catalogue.sh: $app or $station is missing" >&2
+    exit 1
+  fi
+  bash scripts/build.sh tvapp tvstation >/dev/null
+fi
+rounds=${CATALOGUE_ROUNDS:-7}
 scales=(1 10 100)
 
 source bench/free-port.sh
@@ -82,15 +106,32 @@ idle 30
 dump
 quit
 EOF
+# The part every scale shares: the same start and live tab, without turning to the on-demand page.
+head -3 "$work/script.txt" >"$work/shared.txt"
+echo quit >>"$work/shared.txt"
 
-run() {  # scale, output file of "user system maxKB"
-  /usr/bin/time -f "%U %S %M" -o "$2" "$app" --home "$work/home-$1" --config-host "${base[$1]}config/" \
-    --script "$work/script.txt" >"$work/out-$1.txt" 2>/dev/null
+perf_cpu=0
+if command -v perf >/dev/null && perf stat -x, -e task-clock -o /dev/null -- /bin/true >/dev/null 2>&1; then
+  perf_cpu=1
+fi
+run() {  # scale, script, output file of "cpu_seconds maxKB"
+  local out=$work/out-$1.txt
+  [ "$2" = shared.txt ] && out=$work/out-shared.txt
+  local command=(/usr/bin/time -f "%U %S %M" -o "$3.time" "$app" --home "$work/home-$1"
+    --config-host "${base[$1]}config/" --script "$work/$2")
+  if [ "$perf_cpu" = 1 ]; then
+    perf stat -x, -e task-clock -o "$3.perf" -- "${command[@]}" >"$out" 2>/dev/null
+    awk -F, -v kb="$(awk '{ print $3 }' "$3.time")" '$3 == "task-clock" { print $1 / 1000, kb }' "$3.perf" >"$3"
+  else
+    "${command[@]}" >"$out" 2>/dev/null
+    awk '{ print $1 + $2, $3 }' "$3.time" >"$3"
+  fi
 }
 # The first start makes the home folder and fetches the configuration, as for every start after it.
-for scale in "${scales[@]}"; do run "$scale" "$work/first-$scale"; done
+for scale in "${scales[@]}"; do run "$scale" script.txt "$work/first-$scale"; done
 for round in $(seq "$rounds"); do
-  for scale in "${scales[@]}"; do run "$scale" "$work/time-$scale-$round"; done
+  for scale in "${scales[@]}"; do run "$scale" script.txt "$work/time-$scale-$round"; done
+  run 1 shared.txt "$work/time-shared-$round"
 done
 # The page showed the catalogue: the first category's name is on it.
 for scale in "${scales[@]}"; do
@@ -101,21 +142,30 @@ for scale in "${scales[@]}"; do
   fi
 done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-cpu() { for round in $(seq "$rounds"); do awk '{ print $1 + $2 }' "$work/time-$1-$round"; done | median; }
-memory() { for round in $(seq "$rounds"); do awk '{ print $3 / 1024 }' "$work/time-$1-$round"; done | median; }
-reply_size() { stat -c %s "$work/data-$1/categorys.json"; }
-cpu_ref=$(cpu 1)
-mem_ref=$(memory 1)
-for scale in 10 100; do
-  ours=$(cpu "$scale")
-  awk -v s="$scale" -v o="$ours" -v r="$cpu_ref" -v n="$rounds" -v kb="$(reply_size "$scale")" 'BEGIN {
-    printf "ratio catalogue, %d times the sample (%.1f MB) / the sample, CPU: ours %.3g s, reference %.3g s, ratio %.2f (user and system time of a start to the settled on-demand page, medians of %d runs; goal at most 2.00, %s)\n",
-      s, kb / 1048576, o, r, o / r, n, o / r <= 2 ? "met" : "missed"
-  }'
-  ours=$(memory "$scale")
-  awk -v s="$scale" -v o="$ours" -v r="$mem_ref" -v n="$rounds" 'BEGIN {
-    printf "ratio catalogue, %d times the sample / the sample, memory: ours %.1f MB, reference %.1f MB, ratio %.2f (peak resident memory, medians of %d runs; goal at most 2.00, %s)\n",
-      s, o, r, o / r, n, o / r <= 2 ? "met" : "missed"
-  }'
-done
+how="processor time by perf's task clock"
+[ "$perf_cpu" = 1 ] || how="user and system time"
+python3 - "$work" "$rounds" "$how" "$(stat -c %s "$work/data-10/categorys.json")" "$(stat -c %s "$work/data-100/categorys.json")" <<'EOF'
+import statistics, sys
+work, rounds, how = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+size = {10: int(sys.argv[4]), 100: int(sys.argv[5])}
+def run(scale, r):
+    cpu, kb = open(f"{work}/time-{scale}-{r}").read().split()
+    return float(cpu), float(kb) / 1024
+def figure(scale, part):
+    return statistics.median(run(scale, r)[part] for r in range(1, rounds + 1))
+def ratios(scale, part):
+    return [run(scale, r)[part] / run(1, r)[part] for r in range(1, rounds + 1)]
+shared, reference = figure("shared", 0), figure(1, 0)
+print(f"catalogue: the part every scale shares (start, advert, live tab) {shared:.3g} s of the sample's {reference:.3g} s "
+      f"({how}, medians of {rounds} runs)")
+for scale in (10, 100):
+    each = ratios(scale, 0)
+    r = statistics.median(each)
+    print(f"ratio catalogue, {scale} times the sample ({size[scale] / 1048576:.1f} MB) / the sample, CPU: ours {figure(scale, 0):.3g} s, "
+          f"reference {reference:.3g} s, ratio {r:.2f} ({how} of a start to the settled on-demand page, median of {rounds} "
+          f"rounds' ratios, which read {min(each):.2f} to {max(each):.2f}; goal at most 2.00, {'met' if r <= 2 else 'missed'})")
+    r = statistics.median(ratios(scale, 1))
+    print(f"ratio catalogue, {scale} times the sample / the sample, memory: ours {figure(scale, 1):.1f} MB, "
+          f"reference {figure(1, 1):.1f} MB, ratio {r:.2f} (peak resident memory, medians of {rounds} rounds' ratios; "
+          f"goal at most 2.00, {'met' if r <= 2 else 'missed'})")
+EOF

@@ -139,9 +139,9 @@ namespace {
 
 const bool kPairs = [] {
   bench::compare("comment further page, 1,500 comments / 150", "BM_CommentFurtherPage/1500/iterations:3/manual_time",
-                 "BM_CommentFurtherPage/150/iterations:3/manual_time", 1.5);
+                 "BM_CommentFurtherPage/150/iterations:3/manual_time", 1.5, bench::Clock::MainThreadCpu);
   bench::compare("comment further page, 15,000 comments / 150", "BM_CommentFurtherPage/15000/iterations:3/manual_time",
-                 "BM_CommentFurtherPage/150/iterations:3/manual_time", 1.5);
+                 "BM_CommentFurtherPage/150/iterations:3/manual_time", 1.5, bench::Clock::MainThreadCpu);
   return true;
 }();
 

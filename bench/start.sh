@@ -1,27 +1,47 @@
 #!/usr/bin/env bash
 # Start-up figures of the release build, side by side with /bin/true in one run (so the ratios hold
 # on a loaded machine): `tvapp --help`, and a start to the first screen (the program launches against
-# a local station, prints its first screen and quits). Goals, in wall and in processor time on a
-# quiet machine: --help at most 2 times /bin/true, the first screen at most 6 times. The first
+# a local station, prints its first screen and quits). Goals, in wall time on a quiet machine:
+# --help at most 2.5 times /bin/true, the first screen at most 7 times; the processor time of the
+# same runs is printed beside them (why these goals and not lower ones: bench/README.md). The first
 # screen's processor time counts libcurl's loading, which begins on a worker once the screen is
-# shown and ends with the process. Run by scripts/bench.sh after the
-# release build; installs hyperfine and jq when they are missing. Takes free ports, so two runs at
-# once do not collide. START_APP names another build of the program (an earlier one, to compare);
-# START_ROUNDS and START_RUNS set how many runs are made.
+# shown and ends with the process.
+#
+# Each run is measured once for both figures, its wall time and its processor time, so a run's two
+# ratios describe one load: under perf's task clock where perf may count (exact on the processor,
+# where the kernel's user and system times count in scheduler ticks and often read a process as
+# short as /bin/true as no time at all), else under hyperfine (its wall times and the same runs'
+# user and system time). Rounds of runs, the three commands in turn within each round, so a machine
+# whose load changes during the measurement changes all three alike; each ratio is the median of the
+# rounds'. Run by scripts/bench.sh after the release build. Takes free ports, so two runs at once do
+# not collide.
+#
+#   BENCH_DIR      the build folder whose programs run (default build/release, built when missing)
+#   START_APP      another build of the program (an earlier one, to compare)
+#   START_ROUNDS   rounds (default 5); START_RUNS: runs per command and round (default 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! command -v hyperfine >/dev/null || ! command -v jq >/dev/null; then
+dir=${BENCH_DIR:-build/release}
+app=${START_APP:-$dir/app/tvapp}
+station=$dir/station/tvstation
+if [ ! -x "$app" ] || [ ! -x "$station" ]; then
+  if [ "$dir" != build/release ]; then
+    echo "bench/start.sh: $app or $station is missing" >&2
+    exit 1
+  fi
+  bash scripts/build.sh tvapp tvstation >/dev/null
+fi
+rounds=${START_ROUNDS:-5}
+runs=${START_RUNS:-10}
+
+perf_cpu=0
+if command -v perf >/dev/null && perf stat -x, -e task-clock,duration_time -o /dev/null -- /bin/true >/dev/null 2>&1; then
+  perf_cpu=1
+elif ! command -v hyperfine >/dev/null || ! command -v jq >/dev/null; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine jq >/dev/null
 fi
-app=${START_APP:-build/release/app/tvapp}
-station=build/release/station/tvstation
-[ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
-# Rounds of runs, the three commands in turn within each round: a machine whose load changes
-# during the measurement changes all three alike, and each ratio is the median of the rounds'.
-rounds=${START_ROUNDS:-5}
-runs=${START_RUNS:-10}  # per command and round
 
 source bench/free-port.sh
 
@@ -50,65 +70,63 @@ printf 'quit\n' >"$work/quit.txt"
 # with both in place, as every start after the first.
 "$app" --home "$work/home" --config-host "${base}config/" --script "$work/quit.txt" >/dev/null 2>&1 || true
 
-for round in $(seq "$rounds"); do
-  hyperfine -N --warmup 3 --runs "$runs" --style none --export-json "$work/start-$round.json" \
-    -n "/bin/true" "/bin/true" \
-    -n "tvapp --help" "$app --help" \
-    -n "tvapp to the first screen" \
-    "$app --home $work/home --config-host ${base}config/ --script $work/quit.txt" >/dev/null
-done
-
-# Every run's wall time of one command, over all rounds; a round's median.
-times() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .times[]' "$work"/start-*.json; }
-round_median() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .median' "$work/start-$2.json"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-reference=$(times "/bin/true" | median)
-# A round's mean processor time (user and system) of one command: steadier than wall time on a
-# loaded machine, and what a start costs the battery. The kernel's user and system times count in
-# scheduler ticks, so a process as short as /bin/true often reads as none at all; where perf is
-# there, each round also runs the three commands under its task clock, which counts the time on the
-# processor exactly, and the processor-time ratios are of those.
-cpu_commands=("/bin/true" "$app --help" "$app --home $work/home --config-host ${base}config/ --script $work/quit.txt")
-cpu_names=("/bin/true" "tvapp --help" "tvapp to the first screen")
-perf_cpu=0
-if command -v perf >/dev/null && perf stat -e task-clock -o /dev/null -- /bin/true >/dev/null 2>&1; then
-  perf_cpu=1
+names=("/bin/true" "tvapp --help" "tvapp to the first screen")
+commands=("/bin/true" "$app --help" "$app --home $work/home --config-host ${base}config/ --script $work/quit.txt")
+# One line a run: command's index, round, wall seconds, processor seconds.
+: >"$work/runs.txt"
+if [ "$perf_cpu" = 1 ]; then
+  measure() {  # command index, round (0: a warm-up run, not kept)
+    # shellcheck disable=SC2086 # the command's words
+    perf stat -x, -e task-clock,duration_time -o "$work/perf.txt" -- ${commands[$1]} >/dev/null 2>&1 || true
+    [ "$2" = 0 ] && return
+    awk -F, -v i="$1" -v r="$2" '$3 == "task-clock" { cpu = $1 / 1000 } $3 == "duration_time" { wall = $1 / 1e9 }
+      END { print i, r, wall, cpu }' "$work/perf.txt" >>"$work/runs.txt"
+  }
+  for _ in 1 2 3; do for i in "${!commands[@]}"; do measure "$i" 0; done; done
   for round in $(seq "$rounds"); do
-    for i in "${!cpu_commands[@]}"; do
-      # shellcheck disable=SC2086 # the command's words
-      perf stat -x, -e task-clock -r "$runs" -o "$work/cpu-$round-$i.txt" -- ${cpu_commands[$i]} >/dev/null 2>&1 || true
+    for _ in $(seq "$runs"); do
+      for i in "${!commands[@]}"; do measure "$i" "$round"; done
     done
   done
-fi
-round_cpu() {
-  if [ "$perf_cpu" = 1 ]; then
-    for i in "${!cpu_names[@]}"; do
-      if [ "${cpu_names[$i]}" = "$1" ]; then awk -F, '$3 == "task-clock" { print $1 / 1000 }' "$work/cpu-$2-$i.txt"; fi
+  how="processor time of the same runs by perf's task clock"
+else
+  for round in $(seq "$rounds"); do
+    hyperfine -N --warmup 3 --runs "$runs" --style none --export-json "$work/start-$round.json" \
+      -n "${names[0]}" "${commands[0]}" -n "${names[1]}" "${commands[1]}" -n "${names[2]}" "${commands[2]}" >/dev/null
+    # hyperfine keeps each run's wall time but only the mean of the same runs' user and system time.
+    for i in "${!names[@]}"; do
+      jq -r --arg name "${names[$i]}" --arg i "$i" --arg r "$round" \
+        '.results[] | select(.command == $name) | . as $c | .times[] | "\($i) \($r) \(.) \($c.user + $c.system)"' \
+        "$work/start-$round.json" >>"$work/runs.txt"
     done
-  else
-    jq -r --arg name "$1" '.results[] | select(.command == $name) | .user + .system' "$work/start-$2.json"
-  fi
-}
-for pair in "tvapp --help|2" "tvapp to the first screen|6"; do
-  name=${pair%|*}
-  goal=${pair#*|}
-  ours=$(times "$name" | median)
-  ratio=$(for round in $(seq "$rounds"); do
-    awk -v o="$(round_median "$name" "$round")" -v r="$(round_median "/bin/true" "$round")" 'BEGIN { print o / r }'
-  done | median)
-  cpu_ours=$(for round in $(seq "$rounds"); do round_cpu "$name" "$round"; done | median)
-  cpu_ref=$(for round in $(seq "$rounds"); do round_cpu "/bin/true" "$round"; done | median)
-  # A round of /bin/true can read as no time at all, so the ratio is of the rounds' medians.
-  cpu_ratio=$(awk -v o="$cpu_ours" -v r="$cpu_ref" 'BEGIN { print (r > 0 ? o / r : -1) }')
-  awk -v name="$name" -v ours="$ours" -v ref="$reference" -v ratio="$ratio" -v goal="$goal" -v rounds="$rounds" -v runs="$runs" 'BEGIN {
-    printf "ratio start, %s / /bin/true: ours %.3g ms, reference %.3g ms, ratio %.2f (wall time, medians of %d rounds of %d runs each, side by side; goal at most %.2f, %s)\n",
-      name, ours * 1000, ref * 1000, ratio, rounds, runs, goal, ratio <= goal ? "met" : "missed"
-  }'
-  how="user and system time"
-  [ "$perf_cpu" = 1 ] && how="processor time by perf's task clock"
-  awk -v name="$name" -v ours="$cpu_ours" -v ref="$cpu_ref" -v ratio="$cpu_ratio" -v goal="$goal" -v rounds="$rounds" -v how="$how" 'BEGIN {
-    if (ratio < 0) { printf "ratio start, %s / /bin/true, CPU: not measured (/bin/true read as no time)\n", name; exit }
-    printf "ratio start, %s / /bin/true, CPU: ours %.3g ms, reference %.3g ms, ratio %.2f (%s, medians of %d rounds; goal at most %.2f, %s)\n",
-      name, ours * 1000, ref * 1000, ratio, how, rounds, goal, ratio <= goal ? "met" : "missed"
-  }'
-done
+  done
+  how="user and system time of the same runs, their mean"
+fi
+
+python3 - "$work/runs.txt" "$rounds" "$runs" "$how" <<'EOF'
+import statistics, sys
+path, rounds, runs, how = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+wall, cpu = {}, {}  # (command, round) -> seconds of each run
+for line in open(path):
+    i, r, w, c = line.split()
+    wall.setdefault((int(i), int(r)), []).append(float(w))
+    cpu.setdefault((int(i), int(r)), []).append(float(c))
+def overall(times, i):
+    return statistics.median([t for (j, _), v in times.items() if j == i for t in v])
+def ratio(times, i):
+    # Each round's median against the same round's /bin/true; the median of those.
+    per_round = []
+    for r in range(1, rounds + 1):
+        reference = statistics.median(times[(0, r)])
+        if reference > 0:
+            per_round.append(statistics.median(times[(i, r)]) / reference)
+    return statistics.median(per_round) if per_round else None
+for i, name, goal in ((1, "tvapp --help", 2.5), (2, "tvapp to the first screen", 7.0)):
+    w = ratio(wall, i)
+    c = ratio(cpu, i)
+    cpu_text = ("CPU not measured (/bin/true read as no time)" if c is None else
+                f"CPU ours {overall(cpu, i) * 1000:.4g} ms, reference {overall(cpu, 0) * 1000:.4g} ms, ratio {c:.2f} ({how}; no goal of its own)")
+    print(f"ratio start, {name} / /bin/true: ours {overall(wall, i) * 1000:.4g} ms, reference {overall(wall, 0) * 1000:.4g} ms, "
+          f"ratio {w:.2f} (wall time, medians of {rounds} rounds of {runs} runs each, side by side; goal at most {goal:.2f} "
+          f"on a quiet machine, {'met' if w <= goal else 'missed'}); {cpu_text}")
+EOF

@@ -2,6 +2,10 @@
 // the main thread stood still meanwhile, and what each process costs once the page is shown (the
 // program, the engine's web and network processes, and its private display where there is no
 // display). Then the pages after it: an article opened after the one before.
+//
+// A process has one first page: the first page's benchmark runs once a process, and refuses a second
+// repetition, which would find the engine running. scripts/bench.sh runs it alone in a new process
+// each time and prints the median of those first pages.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -121,6 +125,7 @@ struct World {
   }
   std::filesystem::path home;
   foundation::RunLoop& loop = foundation::RunLoop::main();
+  bool pageShown = false;  // the engine has started in this process
 };
 
 World& world() {
@@ -131,6 +136,9 @@ World& world() {
 // Runs first: the engine starts with this page.
 void BM_FirstWebPage(benchmark::State& state) {
   auto& w = world();
+  if (w.pageShown)
+    return state.SkipWithError("not the first page of this process: run it alone, once a process (scripts/bench.sh)");
+  w.pageShown = true;
   std::shared_ptr<ui::WebView> view;
   Shown shown;
   for (auto _ : state) {
@@ -151,6 +159,11 @@ void BM_NextArticlePage(benchmark::State& state) {
   auto& w = world();
   std::shared_ptr<ui::WebView> view;
   Shown shown;
+  // Run without the first page before it, the engine starts here, outside the figures.
+  if (!w.pageShown) {
+    w.pageShown = true;
+    showPage(w.loop, view, 0);
+  }
   double stall = 0;
   std::set<pid_t> processes;
   int number = 1;

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release configuration and runs every benchmark, printing their figures, then the
-# start-up figures (bench/start.sh) and the large catalogue's (bench/catalogue.sh), and at the end every ratio of our code against its reference
-# (ours, reference, ratio, each side the median of the repeated runs).
+# start-up figures (bench/start.sh) and the large catalogue's (bench/catalogue.sh), and at the end
+# every ratio of our code against its reference (ours, reference, ratio, each side the median of the
+# repeated runs), each with its goal, met or missed (bench/README.md says why the goals are where
+# they are).
+#
+# A benchmark that measures what happens once a process (the first web page) runs alone in a new
+# process for each repetition, and its figures are the median of those.
 #
 #   scripts/bench.sh                   every benchmark, 5 repetitions each, and the start-up figures
 #   scripts/bench.sh chat request      only bench_chat and bench_request (no start-up figures)
@@ -9,10 +14,13 @@
 #   scripts/bench.sh catalogue         only the catalogue at 10 and 100 times the sample
 #   BENCH_REPEATS=9 scripts/bench.sh   more repetitions
 #   BENCH_NO_BUILD=1 scripts/bench.sh  the release build as it is
+#   BENCH_DIR=build/test scripts/bench.sh  the programs of another build folder, not built (to check
+#                                      the scripts: its figures are not the release build's)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repeats=${BENCH_REPEATS:-5}
-if [ -z "${BENCH_NO_BUILD:-}" ]; then
+export BENCH_DIR=${BENCH_DIR:-build/release}
+if [ -z "${BENCH_NO_BUILD:-}" ] && [ "$BENCH_DIR" = build/release ]; then
   bash scripts/build.sh || exit 1
 fi
 work=$(mktemp -d)
@@ -30,20 +38,54 @@ if [ $# -gt 0 ]; then
     case "$name" in
       start) start=1 ;;
       catalogue) catalogue=1 ;;
-      *) programs+=("build/release/bench/bench_$name") ;;
+      *) programs+=("$BENCH_DIR/bench/bench_$name") ;;
     esac
   done
 else
-  for b in build/release/bench/bench_*; do [ -x "$b" ] && programs+=("$b"); done
+  for b in "$BENCH_DIR"/bench/bench_*; do [ -x "$b" ] && programs+=("$b"); done
 fi
+
+# Benchmarks of a program that run once a process, alone: the first web page (a process has one).
+declare -A once_a_process=([bench_web]=BM_FirstWebPage)
+
+# Runs one benchmark alone in a new process $repeats times and prints each of its figures' median,
+# least and most over those processes.
+run_once_a_process() {  # program, benchmark
+  local i
+  rm -f "$work"/once-*.json
+  for i in $(seq "$repeats"); do
+    "$1" --benchmark_filter="^$2(/|\$)" --benchmark_repetitions=1 --benchmark_format=json \
+      >"$work/once-$i.json" || return 1
+  done
+  python3 - "$2" "$work"/once-*.json <<'EOF'
+import json, statistics, sys
+name, values = sys.argv[1], {}
+for path in sys.argv[2:]:
+    for run in json.load(open(path))["benchmarks"]:
+        if run.get("error_occurred"):
+            sys.exit(f"{name}: {run.get('error_message')}")
+        for key, value in run.items():
+            if key.endswith(("_ms", "_MB", "processes")):
+                values.setdefault(key, []).append(value)
+print(f"{name}: each run alone in a new process, median of {len(sys.argv) - 2} (least - most)")
+for key, v in values.items():
+    print(f"  {key:<22} {statistics.median(v):10.4g}   ({min(v):.4g} - {max(v):.4g})")
+EOF
+}
 
 # A program's ratio lines are gathered from its output; a program that fails is named at the end.
 for b in "${programs[@]}"; do
   name=$(basename "$b")
   echo "== $name"
+  filter=()
+  once=${once_a_process[$name]:-}
+  if [ -n "$once" ]; then
+    run_once_a_process "$b" "$once" || echo "$name: $once failed" >>"$ratios"
+    filter=(--benchmark_filter="-^$once(/|\$)")
+  fi
   # Only the repetitions' medians and spreads are printed; the ratio lines are of the medians.
-  if ! "$b" --benchmark_min_time=0.2 --benchmark_repetitions="$repeats" --benchmark_display_aggregates_only=true |
-    tee "$work/out"; then
+  if ! "$b" --benchmark_min_time=0.2 --benchmark_repetitions="$repeats" --benchmark_display_aggregates_only=true \
+    "${filter[@]}" | tee "$work/out"; then
     echo "$name: the program failed, its ratios are missing" >>"$ratios"
   fi
   grep '^ratio ' "$work/out" | sed 's/^ratio //' >>"$ratios"
@@ -59,5 +101,5 @@ if [ "$catalogue" = 1 ]; then
   grep '^ratio ' "$work/out" | sed 's/^ratio //' >>"$ratios"
 fi
 echo
-echo "== ratios: ours against the reference (median of the repeated runs)"
+echo "== ratios: ours against the reference (median of the repeated runs), each with its goal"
 cat "$ratios"
