@@ -616,6 +616,9 @@ TEST_F(EngineTest, AKilledArticleBodySaysSoInSightAndTheReloadBringsItsPicturesB
   for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
   ASSERT_TRUE(waitFor([&] { return article->webView->failureShownForTesting() == "网页已停止运行"; }));
   window->layoutIfNeeded();
+  // The printed screen says so too.
+  EXPECT_EQ(article->webView->displayedText(), "网页已停止运行");
+  EXPECT_EQ(driver.dump().find("Unsupported"), std::string::npos);
   // The notice and its button are where the person looks: on the screen, not down in the body.
   const ui::Rect screen = window->bounds();
   ASSERT_TRUE(driver.find("重新加载"));
