@@ -369,18 +369,32 @@ TEST_F(EngineTest, APageWhoseProcessIsKilledOffersToReload) {
   EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
 }
 
-// A blank page is drawn at once and never changes: the shell's idle settles on it as on any other.
+// A blank page is drawn at once and never changes: the shell's idle settles on it as on any other,
+// also when it opens over another blank page, as a second blank push does.
 TEST_F(EngineTest, ABlankPageLetsIdleSettle) {
-  for (const std::string& address : {std::string("about:blank"), page("activity.html"), std::string("about:blank")}) {
-    auto web = open(address);
-    ASSERT_TRUE(web);
+  auto idleSettles = [&](const std::string& what) {
     std::ostringstream out;
     shell::Shell shell(out);
     shell.setPrintAfterEachCommandForTesting(false);
-    ASSERT_TRUE(shell.execute("idle 30"));
-    EXPECT_EQ(out.str(), "") << address;
-    EXPECT_EQ(ui::WebView::pagesInProgress(), 0u) << address;
+    EXPECT_TRUE(shell.execute("idle 30"));
+    EXPECT_EQ(out.str(), "") << what;
+    EXPECT_EQ(ui::WebView::pagesInProgress(), 0u) << what;
+  };
+  for (const std::string& address : {std::string("about:blank"), page("activity.html")}) {
+    auto web = open(address);
+    ASSERT_TRUE(web);
+    idleSettles(address);
     EXPECT_FALSE(web->webView->isLoading()) << address;
+    auto over = std::dynamic_pointer_cast<WebController>(ui::Nib::instantiateController(WebController::kInterfaceFile));
+    ASSERT_TRUE(over);
+    over->setUrl("about:blank");
+    auto nav = std::make_shared<PzNavigationController>(over);
+    navs.push_back(nav);
+    web->navigationController()->presentViewController(nav, false);
+    idleSettles("about:blank over " + address);
+    EXPECT_FALSE(over->webView->isLoading());
+    web->navigationController()->dismissViewController(false);
+    loop.drain();
   }
 }
 
