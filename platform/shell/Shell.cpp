@@ -685,9 +685,18 @@ void Shell::pick(const std::string& argument) {
     out_ << "pick: cancelled\n";
     return;
   }
+  std::vector<std::string> files;
+  for (const auto& file : foundation::split(argument, " "))
+    if (!file.empty()) files.push_back(file);
+  // A person cannot choose more than the picker lets them: the pick is refused rather than cut
+  // short, and the picker stays up for another.
+  if (const int most = picker->mostPictures(); most > 0 && files.size() > static_cast<size_t>(most)) {
+    out_ << "pick: this picker takes " << (most == 1 ? "one picture" : std::to_string(most) + " pictures")
+         << " at most; " << files.size() << " given\n";
+    return;
+  }
   std::vector<ui::ImageRef> images;
-  for (const auto& file : foundation::split(argument, " ")) {
-    if (file.empty()) continue;
+  for (const auto& file : files) {
     std::string problem;
     auto image = ui::Image::withContentsOfFile(file, &problem);
     if (!image) {

@@ -54,6 +54,11 @@ void ImagePickerController::finishPicking(const std::vector<ImageRef>& images) {
   d->imagePickerDidFinishPickingAssets(*this, chosen);
 }
 
+int ImagePickerController::mostPictures() const {
+  if (source_ == SourceType::Camera || !multiple_) return 1;
+  return maximum_ > 0 ? maximum_ : 0;
+}
+
 void ImagePickerController::cancel() {
   auto keep = shared_from_this();
   if (auto d = delegate()) d->imagePickerDidCancel(*this);

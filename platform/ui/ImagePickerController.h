@@ -51,6 +51,9 @@ class ImagePickerController : public ViewController {
 
   // The person's side. The camera answers with one picture; the library with up to the maximum.
   void finishPicking(const std::vector<ImageRef>& images);
+  // How many pictures a person can choose at once: 1 on the camera or without multiple selection,
+  // else the maximum; 0 for no limit.
+  int mostPictures() const;
   void cancel();
 
  private:

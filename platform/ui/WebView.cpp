@@ -624,6 +624,8 @@ void WebView::engineFailure(const std::string& message) {
     addSubview(failureView_);
   }
   setEngineBusy(false);
+  // The title of the page that went is no longer on show.
+  title_.clear();
   failureLabel_->setText(message);
   failureView_->setHidden(false);
   bringSubviewToFront(failureView_.get());
@@ -754,7 +756,11 @@ std::string WebView::textStart() const {
   return text;
 }
 
-std::string WebView::displayedText() const { return title_.empty() ? textStart() : title_; }
+std::string WebView::displayedText() const {
+  // A page that could not be shown shows its failure, whatever it said before it went.
+  if (failureView_ && !failureView_->isHidden() && failureLabel_) return failureLabel_->text();
+  return title_.empty() ? textStart() : title_;
+}
 
 std::string WebView::dumpDetails() const {
   std::string out;

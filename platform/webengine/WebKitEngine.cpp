@@ -963,10 +963,39 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     const gchar* uri = webkit_web_view_get_uri(view);
     std::string u = uri ? uri : "";
     // The title as the page's document has it by now (the view's own may lag a turn behind).
-    self->evaluate("document.title",
-                   [weak = std::weak_ptr<PageListener>(self->listener_), u](bool, const std::string& t) {
-                     if (auto l = weak.lock()) l->pageFinished(t, u);
-                   });
+    webkit_web_view_evaluate_javascript(
+        view, "document.title", -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto call = WebKitEngine::takeCall(data);
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          // A page without a title, or one whose process went while it was asked (its error is the
+          // engine's English), has none: never the error's words.
+          std::string title;
+          if (value && jsc_value_is_string(value)) {
+            gchar* s = jsc_value_to_string(value);
+            title = s ? s : "";
+            g_free(s);
+          }
+          if (value) g_object_unref(value);
+          if (error) g_error_free(error);
+          auto page = call ? call->page.lock() : nullptr;
+          if (!page) return;
+          // A picture taken while the title was asked for went out before the finish, where the
+          // program does not take it for the finished page's: the next goes out after the finish
+          // even when it looks the same (a blank page's never changes).
+          page->lastFrame_.reset();
+          page->wake();
+          if (call->done) call->done(true, title);
+        },
+        // Called on the engine's thread with the title; a call let go with its page is told off
+        // it, and tells nothing.
+        self->engine_.holdCall(
+            {self.get(), self, nullptr, [weak = std::weak_ptr<EnginePage>(self), u](bool asked, const std::string& t) {
+               auto page = asked ? weak.lock() : nullptr;
+               if (page) page->tell([t, u](PageListener& l) { l.pageFinished(t, u); });
+             }}));
+    self->wake();
   }
 }
 

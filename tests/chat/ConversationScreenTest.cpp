@@ -17,6 +17,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/media/ClockMedia.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <vector>
 
 using namespace chat_test;
@@ -765,6 +767,38 @@ TEST_F(ConversationScreenTest, APictureThatCannotBeReadOrKeptIsNamedAndNotSent) 
     EXPECT_TRUE(funRequests("/message/postpicture").empty()) << c.said;
     testing_support::closeAlerts();
   }
+}
+
+// The chat's album picker takes one picture, as the phone's does: the shell says so when given two
+// and sends nothing; one picture then goes out once.
+TEST_F(ConversationScreenTest, TheAlbumPickerTakesOnePictureAndTheShellSaysSoWhenGivenMore) {
+  loginAsSample();
+  auto screen = open();
+  testing_support::TempDir dir;
+  const std::string first = dir.file("first.png"), second = dir.file("second.png");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(first, ui::Image::filled(80, 60, 0x336699ff)->pngData()));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(second, ui::Image::filled(60, 80, 0x993366ff)->pngData()));
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommandForTesting(false);
+  ASSERT_TRUE(ui.driver.tap(screen->picBtn()));
+  settle();
+  ASSERT_TRUE(shell.execute("tap 从相册中选择"));
+  settle();
+  ASSERT_TRUE(shell.execute("pick " + first + " " + second));
+  settle();
+  EXPECT_NE(out.str().find("pick: this picker takes one picture at most; 2 given"), std::string::npos) << out.str();
+  EXPECT_TRUE(funRequests("/message/postpicture").empty());
+  EXPECT_TRUE(screen->messageArray().empty());
+  // The picker is still up for the one picture.
+  ASSERT_TRUE(shell.execute("pick " + second));
+  ASSERT_TRUE(ui.loop.runUntil([&] { return funRequests("/message/postpicture").size() == 1; }, 10));
+  settle();
+  EXPECT_NE(out.str().find("pick: 1 picture"), std::string::npos) << out.str();
+  EXPECT_EQ(funRequests("/message/postpicture").size(), 1u);
+  ASSERT_FALSE(screen->messageArray().empty());
+  EXPECT_EQ(screen->messageArray()[0]->msg_type(), 2);
+  EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
 // ---- Notices ----

@@ -14,11 +14,15 @@
 #include "support/ProgramHome.h"
 #include "support/SpoilingProxy.h"
 #include "support/TempDir.h"
+#include "support/UiWorld.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
 #include "station/AnalyticsSink.h"
 #include "station/Station.h"
 #include "view/common/BaseViewController.h"
@@ -30,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +42,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -221,12 +227,13 @@ std::vector<Group> groups() {
 
 using program_support::Session;
 
-// What the dump of a screen says a person reads: alert titles and messages, HUD texts, labels.
+// What the dump of a screen says a person reads: alert titles and messages, HUD texts, the texts of
+// the views drawn.
 struct Shown {
   std::vector<std::string> alerts;   // "title|message"
   std::vector<std::string> buttons;  // the first button of each alert
-  std::vector<std::string> huds;     // "kind text"
-  std::vector<std::string> texts;    // every quoted text of the tree
+  std::vector<std::string> huds;     // "kind" or "kind \"text\""
+  std::vector<std::string> texts;    // the text of every drawn view
   // A screen's loading view: its spinner still drawn, and a retry that gives no reason.
   bool loadingSpinner = false;
   bool retryWithoutReason = false;
@@ -239,11 +246,28 @@ std::string quoted(const std::string& line, size_t from) {
   return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
 }
 
+// A view's line of the dump reads `Label {x, y, w, h} <Screen> tag=N "text" hidden` (or
+// `alpha=A` in place of `hidden`): the text stands between the line's first and last quote as the
+// view shows it, quotes and line breaks included, so that a text of several lines goes on over the
+// lines after its first. Nothing follows the text but whether the view is drawn.
 Shown readShown(const std::string& segment) {
   Shown shown;
   std::istringstream lines(segment);
   std::string line;
+  // The text read so far of a view whose text goes on over the next lines.
+  std::optional<std::string> open;
+  auto drawnAfter = [](const std::string& rest) { return rest != " hidden" && rest != " alpha=0"; };
   while (std::getline(lines, line)) {
+    if (open) {
+      const auto close = line.rfind('"');
+      if (close == std::string::npos) {
+        *open += "\n" + line;
+        continue;
+      }
+      if (drawnAfter(line.substr(close + 1))) shown.texts.push_back(*open + "\n" + line.substr(0, close));
+      open.reset();
+      continue;
+    }
     if (line.rfind("AlertView", 0) == 0) {
       const std::string title = quoted(line, 0);
       const auto messageAt = line.find("message=\"");
@@ -251,10 +275,19 @@ Shown readShown(const std::string& segment) {
       shown.alerts.push_back(title + "|" + message);
       const auto buttonsAt = line.find("buttons=");
       shown.buttons.push_back(buttonsAt == std::string::npos ? "" : quoted(line, buttonsAt));
-    } else if (line.rfind("HUD ", 0) == 0) {
+      continue;
+    }
+    if (line.rfind("HUD ", 0) == 0) {
       shown.huds.push_back(line.substr(4));
-    } else if (auto at = line.find("text=\""); at != std::string::npos) {
-      shown.texts.push_back(quoted(line, at + 5));
+      continue;
+    }
+    if (line.rfind("ActionSheet", 0) == 0) continue;
+    if (const auto first = line.find('"'); first != std::string::npos) {
+      const auto last = line.rfind('"');
+      if (last == first)
+        open = line.substr(first + 1);
+      else if (drawnAfter(line.substr(last + 1)))
+        shown.texts.push_back(line.substr(first + 1, last - first - 1));
     }
     // A hidden view's line ends in "hidden", and nothing under it is listed.
     const bool drawn = !foundation::endsWith(line, " hidden");
@@ -278,6 +311,58 @@ bool hasLibraryWords(const std::string& text) {
   for (const char* word : kLibraryWords)
     if (text.find(word) != std::string::npos) return true;
   return false;
+}
+
+// The reading of a screen as the shell prints it finds the library's English wherever a person
+// reads it, and only there: the screen is printed by the same driver the shell prints with.
+class ReadingAPrintedScreen : public UiWorld {};
+
+TEST_F(ReadingAPrintedScreen, FindsTheLibrarysWordsInEveryTextAPersonReads) {
+  struct Planted {
+    std::string text;
+    bool hidden;
+    bool found;
+  };
+  const Planted cases[] = {
+      {"Request failed: internal server error (500)", false, true},
+      // Over two lines, and with quotes of its own.
+      {"加载失败\nThe request timed out.", false, true},
+      {"服务器说\"Could not connect to the server.\"", false, true},
+      {"Unsupported result type", false, true},
+      // What is not drawn is not read.
+      {"Request failed: not found (404)", true, false},
+      {"网络不给力，请稍后再试", false, false},
+  };
+  for (const auto& planted : cases) {
+    auto screen = std::make_shared<ui::ViewController>();
+    show(screen);
+    auto label = std::make_shared<ui::Label>();
+    label->setNumberOfLines(0);
+    label->setText(planted.text);
+    label->setFrame(ui::Rect(10, 100, 300, 60));
+    label->setHidden(planted.hidden);
+    screen->view()->addSubview(label);
+    auto retry = ui::Button::withType(ui::ButtonType::System);
+    retry->setTitle("点击重试", ui::ControlStateNormal);
+    retry->setFrame(ui::Rect(10, 200, 300, 40));
+    screen->view()->addSubview(retry);
+    window->layoutIfNeeded();
+    const std::string printed = driver.dump();
+    const Shown shown = readShown(printed);
+    bool found = false;
+    for (const auto& text : shown.texts) found = found || hasLibraryWords(text);
+    EXPECT_EQ(found, planted.found) << printed;
+    EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), "点击重试"), shown.texts.end()) << printed;
+    if (!planted.hidden)
+      EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), planted.text), shown.texts.end()) << printed;
+  }
+
+  // A HUD's spinner with words of its own still turns.
+  ui::ProgressHUD::shared().show("正在加载");
+  const Shown turning = readShown(driver.dump());
+  ui::ProgressHUD::shared().dismiss();
+  ASSERT_EQ(turning.huds.size(), 1u);
+  EXPECT_EQ(turning.huds[0].rfind("spinner", 0), 0u) << turning.huds[0];
 }
 
 // The seconds the `wait` and `idle` lines of a script pause at most.
@@ -348,7 +433,7 @@ std::vector<std::string> HostileStationTest::runCase(Session& session, const Cas
     if (!shown.buttons[i].empty()) dismiss += "tap " + shown.buttons[i] + "\n";
   }
   for (const auto& hud : shown.huds) {
-    if (hud == "spinner") found.push_back("a spinner still turns after the failure");
+    if (hud.rfind("spinner", 0) == 0) found.push_back("a spinner still turns after the failure: HUD " + hud);
     if (hud == "error" || hasLibraryWords(hud)) found.push_back("a HUD without a readable message: " + hud);
   }
   for (const auto& text : shown.texts)

@@ -369,6 +369,59 @@ TEST_F(EngineTest, APageWhoseProcessIsKilledOffersToReload) {
   EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete'"));
 }
 
+// A blank page is drawn at once and never changes: the shell's idle settles on it as on any other,
+// also when it opens over another blank page, as a second blank push does.
+TEST_F(EngineTest, ABlankPageLetsIdleSettle) {
+  auto idleSettles = [&](const std::string& what) {
+    std::ostringstream out;
+    shell::Shell shell(out);
+    shell.setPrintAfterEachCommandForTesting(false);
+    EXPECT_TRUE(shell.execute("idle 30"));
+    EXPECT_EQ(out.str(), "") << what;
+    EXPECT_EQ(ui::WebView::pagesInProgress(), 0u) << what;
+  };
+  for (const std::string& address : {std::string("about:blank"), page("activity.html")}) {
+    auto web = open(address);
+    ASSERT_TRUE(web);
+    idleSettles(address);
+    EXPECT_FALSE(web->webView->isLoading()) << address;
+    auto over = std::dynamic_pointer_cast<WebController>(ui::Nib::instantiateController(WebController::kInterfaceFile));
+    ASSERT_TRUE(over);
+    over->setUrl("about:blank");
+    auto nav = std::make_shared<PzNavigationController>(over);
+    navs.push_back(nav);
+    web->navigationController()->presentViewController(nav, false);
+    idleSettles("about:blank over " + address);
+    EXPECT_FALSE(over->webView->isLoading());
+    web->navigationController()->dismissViewController(false);
+    loop.drain();
+  }
+}
+
+// The printed screen says what a page whose process has gone shows: its failure and the way back,
+// never the engine's words about a script it could not answer.
+TEST_F(EngineTest, ThePrintedScreenOfAKilledPageShowsItsFailure) {
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->failureShownForTesting().empty(); }));
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommandForTesting(false);
+  ASSERT_TRUE(shell.execute("idle 10"));
+  ASSERT_TRUE(shell.execute("dump"));
+  const std::string printed = out.str();
+  EXPECT_EQ(printed.find("Unsupported"), std::string::npos) << printed;
+  std::istringstream lines(printed);
+  std::string line, webLine;
+  while (std::getline(lines, line))
+    if (line.find("WebView {") != std::string::npos) webLine = line;
+  EXPECT_TRUE(webLine.ends_with("} \"网页已停止运行\"")) << printed;
+  EXPECT_NE(printed.find("\"重新加载\""), std::string::npos) << printed;
+  EXPECT_EQ(web->webView->displayedText(), "网页已停止运行");
+}
+
 TEST_F(EngineTest, APageOfOursShowsItsFoldersPicturesAndReadsNoOtherFile) {
   Secrets secrets;
   {
@@ -577,6 +630,9 @@ TEST_F(EngineTest, AKilledArticleBodySaysSoInSightAndTheReloadBringsItsPicturesB
   for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
   ASSERT_TRUE(waitFor([&] { return article->webView->failureShownForTesting() == "网页已停止运行"; }));
   window->layoutIfNeeded();
+  // The printed screen says so too.
+  EXPECT_EQ(article->webView->displayedText(), "网页已停止运行");
+  EXPECT_EQ(driver.dump().find("Unsupported"), std::string::npos);
   // The notice and its button are where the person looks: on the screen, not down in the body.
   const ui::Rect screen = window->bounds();
   ASSERT_TRUE(driver.find("重新加载"));
