@@ -353,8 +353,9 @@ TEST_F(ReadingAPrintedScreen, FindsTheLibrarysWordsInEveryTextAPersonReads) {
     for (const auto& text : shown.texts) found = found || hasLibraryWords(text);
     EXPECT_EQ(found, planted.found) << printed;
     EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), "点击重试"), shown.texts.end()) << printed;
-    if (!planted.hidden)
+    if (!planted.hidden) {
       EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), planted.text), shown.texts.end()) << printed;
+    }
   }
 
   // A HUD's spinner with words of its own still turns.
