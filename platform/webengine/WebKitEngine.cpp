@@ -93,6 +93,22 @@ Navigation navigationOf(WebKitNavigationType type) {
 
 class WebKitEngine;
 
+// An offscreen window drawn in memory alone. GTK draws an offscreen window on a surface made like
+// its display's, which is the X server's: once the private display has ended, the engine's
+// connection to it is broken, and a view drawn there wrote into the broken connection's buffers and
+// ended the program. The pictures the program shows come from the web processes, never from here.
+GtkWidget* newMemoryWindow() {
+  GtkWidget* window = gtk_offscreen_window_new();
+  gtk_widget_realize(window);
+  if (GdkWindow* drawn = gtk_widget_get_window(window))
+    g_signal_connect(drawn, "create-surface",
+                     G_CALLBACK(+[](GdkWindow*, gint width, gint height, gpointer) -> cairo_surface_t* {
+                       return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
+                     }),
+                     nullptr);
+  return window;
+}
+
 // Xlib's hooks for a broken connection, found at run time: the engine links no X library of its
 // own (GTK brings libX11), and the exit hook is only in libX11 1.7 and later.
 using IoErrorHandler = int (*)(Display*);
@@ -403,7 +419,7 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  window_ = gtk_offscreen_window_new();
+  window_ = newMemoryWindow();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_window_set_default_size(GTK_WINDOW(window_), 320, 480);
   gtk_widget_show_all(window_);
@@ -1150,7 +1166,7 @@ bool WebKitEngine::ensureDisplay() {
 WebKitWebView* WebKitEngine::processAnchor() {
   if (anchor_ || !display_) return anchor_;
   anchor_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
-  anchorWindow_ = gtk_offscreen_window_new();
+  anchorWindow_ = newMemoryWindow();
   gtk_container_add(GTK_CONTAINER(anchorWindow_), GTK_WIDGET(anchor_));
   return anchor_;
 }

@@ -510,6 +510,53 @@ TEST_F(EngineTest, APageWhoseDisplayEndsSaysSoAndTheReloadBringsItBackOnANewDisp
   EXPECT_NE(now.front(), displays.front());
 }
 
+TEST_F(EngineTest, PagesOpenedAfterTheDisplayEndedAreDrawnOnANewOne) {
+  const auto displays = testing_support::displayServersOf(getpid());
+  if (displays.empty()) GTEST_SKIP() << "the engine draws on a display of the tests' own";
+  ui::WebView::setOwnPageTest([](const std::string& url) { return url.find("/apart") == std::string::npos; });
+  auto before = plainView(300);
+  before->loadHTMLString("<html><body><p>之前</p></body></html>", "");
+  ASSERT_TRUE(waitFor([&] { return !before->isLoading() && before->engineFrame(); }));
+  for (pid_t pid : displays) kill(pid, SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return before->failureShownForTesting() == "网页已停止运行"; }));
+
+  // New pages, none reloaded: one of ours, one of a host apart (in a process of its own), each
+  // drawn, resized and drawn again.
+  station.addPrefixAction(
+      "mob", "apart",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.raw = "<html><body style='margin:0;background:#00ff00'><p>别处</p></body></html>";
+        reply.contentType = "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  auto ours = plainView(300);
+  ours->loadHTMLString("<html><body style='margin:0;background:#0000ff'><p>之后</p></body></html>", "");
+  auto apart = plainView(300);
+  apart->loadRequest(station.hostUrl("mob") + "apart");
+  for (auto* view : {ours.get(), apart.get()}) {
+    SCOPED_TRACE(view->pageAddress());
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+    EXPECT_EQ(view->failureShownForTesting(), "");
+    view->setFrame(ui::Rect(0, 0, 375, 500));
+    view->layoutIfNeeded();
+    ASSERT_TRUE(waitFor([&] { return view->engineFrame() && view->engineFrame()->size().height == 500; }));
+  }
+  EXPECT_GT(shareOfColour(*ours, ui::Rect(0, 100, 375, 300), 0x0000ff), 0.9);
+  EXPECT_GT(shareOfColour(*apart, ui::Rect(0, 100, 375, 300), 0x00ff00), 0.9);
+  EXPECT_EQ(testing_support::displayServersOf(getpid()).size(), 1u);
+  // A page apart whose process ends: its view is drawn without it.
+  for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return apart->failureShownForTesting() == "网页已停止运行"; }));
+  for (auto* view : {ours.get(), apart.get()}) {
+    SCOPED_TRACE(view->pageAddress());
+    view->reload();
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+    EXPECT_EQ(view->failureShownForTesting(), "");
+  }
+}
+
 TEST_F(EngineTest, SigningOutDropsThePagesCookiesWithTheRequestLayers) {
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
