@@ -722,7 +722,11 @@ void EnginePage::evaluate(const std::string& script, ScriptDone done) {
 void EnginePage::decide(uint64_t decision, bool allow) {
   auto it = decisions_.find(decision);
   if (it != decisions_.end()) {
-    if (allow)
+    // A page the engine cannot show is not shown, as the engine would have decided without us.
+    const bool shown =
+        !WEBKIT_IS_RESPONSE_POLICY_DECISION(it->second) ||
+        webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(it->second));
+    if (allow && shown)
       webkit_policy_decision_use(it->second);
     else
       webkit_policy_decision_ignore(it->second);
@@ -860,7 +864,20 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
                                     gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // Which process a page belongs in is known only by its address, which the program judges: a
+    // main frame's web page waits for its word (a frame inside a page stays where its page is).
+    auto* answer = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(answer)) return FALSE;
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(answer);
+    const gchar* uri = response ? webkit_uri_response_get_uri(response) : nullptr;
+    const std::string url = uri ? uri : "";
+    if (!url.starts_with("http://") && !url.starts_with("https://")) return FALSE;
+    const uint64_t id = ++self->nextId_;
+    self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+    self->tell([id, url](PageListener& l) { l.pageResponse(id, url); });
+    return TRUE;
+  }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);

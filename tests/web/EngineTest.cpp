@@ -481,6 +481,107 @@ TEST_F(EngineTest, AHostilePageRunsInAProcessApartAndLeavesTheOpenArticleDrawn) 
   EXPECT_EQ(article->webView->failureShownForTesting(), "");
 }
 
+TEST_F(EngineTest, AStepFromOurPagesToAHostileOneGoesToAProcessApartAndBackComesHome) {
+  // A host we do not trust: one page of it sends the engine to a local file (WebKit ends the
+  // process that names a file it was never given), another is a plain green page.
+  station.addPrefixAction(
+      "mob", "hostile",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.status = 302;
+        reply.headers = {{"Location", "file:///etc/passwd"}};
+        reply.contentType = "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  station.addPrefixAction(
+      "mob", "elsewhere",
+      [this](const station::Request&) {
+        station::Reply reply;
+        // Its link leads to a page of ours.
+        reply.raw =
+            "<html><body style='margin:0;background:#00ff00'>"
+            "<a id='home' style='font-size:40px' href='" +
+            page("activity.html") + "'>回来</a><script>window.hostile = 1;</script></body></html>";
+        reply.contentType = "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  ui::WebView::setOwnPageTest([](const std::string& url) {
+    return url.find("/hostile") == std::string::npos && url.find("/elsewhere") == std::string::npos;
+  });
+  auto article = std::make_shared<NewsContentController>();
+  article->setCatid("12");
+  article->setContentid("3400");
+  auto nav = std::make_shared<PzNavigationController>(std::make_shared<ui::ViewController>());
+  navs.push_back(nav);
+  show(nav);
+  nav->pushViewController(article, false);
+  loop.drain();
+  const std::string picturesShown = "document.images.length > 0 && document.images[0].naturalWidth > 0";
+  ASSERT_TRUE(waitFor([&] { return article->webView && !article->webView->isLoading(); }));
+  ASSERT_TRUE(waitForPage(*article->webView, picturesShown));
+  const auto ours = webProcesses();
+  ASSERT_FALSE(ours.empty());
+  auto alive = [&] {
+    for (pid_t pid : ours)
+      if (kill(pid, 0) != 0) return false;
+    return true;
+  };
+
+  // The article's own script steps to the host apart: the page is shown in a process of its own,
+  // never in ours.
+  ASSERT_TRUE(js(*article->webView, "location.href = " + quoted(station.hostUrl("mob") + "elsewhere") + "; 'gone'"));
+  ASSERT_TRUE(waitFor([&] { return article->webView->pageAddress().find("/elsewhere") != std::string::npos; }));
+  ASSERT_TRUE(waitForPage(*article->webView, "window.hostile == 1"));
+  std::set<pid_t> apart;
+  for (pid_t pid : webProcesses())
+    if (std::find(ours.begin(), ours.end(), pid) == ours.end()) apart.insert(pid);
+  EXPECT_FALSE(apart.empty()) << "the page from elsewhere runs in our pages' process";
+  // Its step back to a station page brings that page home to our process.
+  ASSERT_TRUE(js(*article->webView, "location.href = document.getElementById('home').href; 'gone'"));
+  ASSERT_TRUE(waitFor([&] { return article->webView->pageAddress().find("activity.html") != std::string::npos; }));
+  ASSERT_TRUE(waitForPage(*article->webView, "document.readyState == 'complete' && !window.hostile"));
+  for (pid_t pid : apart) EXPECT_TRUE(waitFor([&] { return kill(pid, 0) != 0; })) << "the page apart's process stays";
+
+  // Back to the article, as it was.
+  article->webView->goBack();
+  article->webView->goBack();
+  ASSERT_TRUE(waitFor(
+      [&] { return !article->webView->isLoading() && article->webView->pageAddress().find("tvapp-files") == 0; }));
+  ASSERT_TRUE(waitForPage(*article->webView, picturesShown));
+
+  // A station page over the article, and its link to the hostile redirect tapped: our pages'
+  // process lives on, and back shows the station page, then the article, drawn as they were.
+  auto web = std::dynamic_pointer_cast<WebController>(ui::Nib::instantiateController(WebController::kInterfaceFile));
+  ASSERT_TRUE(web);
+  web->setUrl(page("activity.html"));
+  nav->pushViewController(web, false);
+  loop.drain();
+  ASSERT_TRUE(waitFor([&] { return web->webView && !web->webView->isLoading() && web->webView->engineFrame(); }));
+  ASSERT_TRUE(js(*web->webView,
+                 "document.body.insertAdjacentHTML('afterbegin', '<a id=\"hostile\" "
+                 "style=\"font-size:40px;line-height:80px\" href=\"" +
+                     station.hostUrl("mob") + "hostile\">链接</a>'); window.scrollTo(0,0); 'ok'"));
+  auto link = drawnAt(*web->webView, "#hostile");
+  ASSERT_TRUE(link);
+  ASSERT_TRUE(driver.tapAt(*link));
+  ASSERT_TRUE(waitFor([&] { return web->webView->pageAddress().find("/hostile") != std::string::npos; }));
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+  ASSERT_TRUE(js(*article->webView, "'a turn later'"));
+  loop.drain();
+  EXPECT_TRUE(alive()) << "our pages' process went with the hostile page";
+  web->webView->goBack();
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->failureShownForTesting().empty(); }));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete' && !document.getElementById('hostile')"));
+  nav->popViewController(false);
+  loop.drain();
+  EXPECT_EQ(js(*article->webView, picturesShown), "true");
+  EXPECT_TRUE(article->webView->engineFrame());
+  EXPECT_EQ(article->webView->failureShownForTesting(), "");
+  EXPECT_TRUE(alive());
+}
+
 TEST_F(EngineTest, APageWhoseDisplayEndsSaysSoAndTheReloadBringsItBackOnANewDisplay) {
   const auto displays = testing_support::displayServersOf(getpid());
   if (displays.empty()) GTEST_SKIP() << "the engine draws on a display of the tests' own";
