@@ -408,6 +408,9 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageNavigation(uint64_t decision, const std::string& url, webengine::Navigation type) override {
     if (auto v = alive()) v->engineNavigation(decision, url, navigationTypeOf(type));
   }
+  void pageResponse(uint64_t decision, const std::string& url) override {
+    if (auto v = alive()) v->engineResponse(decision, url);
+  }
   void pageStarted() override {
     auto v = alive();
     if (!v) return;
@@ -555,8 +558,10 @@ void WebView::engineLoad(const Entry& e) {
     r.body = e.request.body;
     for (const auto& [name, value] : e.request.headers) r.headers.emplace_back(name, value);
     r.ownPage = host().ownPage && host().ownPage(r.url);
+    engineOwn_ = r.ownPage;
     engine_->load(r);
   } else {
+    engineOwn_ = true;
     engine_->loadHtml(e.html, e.baseUrl, e.servedFolder);
   }
 }
@@ -594,8 +599,53 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     setProgress(0.1);
     if (failureView_) failureView_->setHidden(true);
     setEngineBusy(true);
+    if (crossesKind(url, type)) {
+      // Followed here, a tapped link or a sent form of one of our pages would load a stranger's
+      // page in our pages' process before its answer could be judged (a redirect that names a
+      // local file ends the process on the spot), or one of ours in a stranger's. It loads anew in
+      // a view of its kind.
+      engine_->decide(decision, false);
+      foundation::log::info("web page loaded anew in a process of its kind: " + url);
+      engineLoad(current());
+      return;
+    }
   }
   engine_->decide(decision, allow);
+}
+
+bool WebView::crossesKind(const std::string& url, WebViewNavigationType type) const {
+  // The engine does not tell a frame inside the page from the page itself when it asks about a
+  // step; a tap or a form is the person's step of the page. Any other step (a script's, a
+  // redirect's) is judged by the page's answer (engineResponse).
+  if (type != WebViewNavigationType::LinkClicked && type != WebViewNavigationType::FormSubmitted) return false;
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
+  return (host().ownPage && host().ownPage(url)) != engineOwn_;
+}
+
+void WebView::engineResponse(uint64_t decision, const std::string& url) {
+  if (!engine_) return;
+  const bool own = host().ownPage && host().ownPage(url);
+  // A page the program wrote is ours whatever its base address.
+  const bool written = index_ >= 0 && current().request.url.empty();
+  if (own == engineOwn_ || written) {
+    engine_->decide(decision, true);
+    return;
+  }
+  // A page reached from one of another kind (a link, a form, a script, a redirect): shown here, a
+  // page from elsewhere would share our pages' process (and could take them down), or one of ours
+  // would run in a stranger's. It is loaded anew in a view of its kind, in place of the step that
+  // led to it in the history.
+  engine_->decide(decision, false);
+  foundation::log::info("web page loaded anew in a process of its kind: " + url);
+  Entry moved;
+  moved.request.url = url;
+  moved.request.headers["User-Agent"] = userAgent();
+  if (index_ >= 0 && index_ < static_cast<int>(history_.size()) &&
+      history_[static_cast<size_t>(index_)].request.url == url)
+    moved = history_[static_cast<size_t>(index_)];
+  else if (index_ >= 0 && index_ < static_cast<int>(history_.size()))
+    history_[static_cast<size_t>(index_)] = moved;
+  engineLoad(moved);
 }
 
 void WebView::engineFailure(const std::string& message) {

@@ -239,6 +239,9 @@ class WebView : public View, public TextInput {
   void attachEngine(webengine::Engine& engine);
   void engineLoad(const Entry& entry);
   void engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type);
+  void engineResponse(uint64_t decision, const std::string& url);
+  // Whether a step of the page to the address belongs in a process of another kind than its own.
+  bool crossesKind(const std::string& url, WebViewNavigationType type) const;
   void engineFailure(const std::string& message);
   void engineTap(Point point);
   void engineViewport();
@@ -255,6 +258,8 @@ class WebView : public View, public TextInput {
   bool engineStarting_ = false;
   std::vector<std::pair<std::string, ScriptCompletion>> waitingScripts_;
   bool engineBusy_ = false;
+  // Whether the engine's page was last loaded as a page of our own (in our pages' shared process).
+  bool engineOwn_ = true;
   // The count of pages in progress this view is counted in, while it is.
   std::weak_ptr<size_t> busyCount_;
   void setEngineBusy(bool busy);

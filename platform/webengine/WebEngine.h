@@ -47,6 +47,10 @@ class PageListener {
   virtual ~PageListener() = default;
   // A navigation waits until the program answers it with Page::decide.
   virtual void pageNavigation(uint64_t decision, const std::string& url, Navigation type) = 0;
+  // The main frame's page at a web address has answered, before anything of it reaches the page's
+  // process; it waits until the program answers with Page::decide: shown in this process, or
+  // refused (the program then loads it anew, where a page of its kind belongs).
+  virtual void pageResponse(uint64_t decision, const std::string& url) = 0;
   virtual void pageStarted() = 0;
   virtual void pageProgress(double progress) = 0;
   virtual void pageFinished(const std::string& title, const std::string& address) = 0;

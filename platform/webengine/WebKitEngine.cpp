@@ -149,6 +149,22 @@ Navigation navigationOf(WebKitNavigationType type) {
 
 class WebKitEngine;
 
+// An offscreen window drawn in memory alone. GTK draws an offscreen window on a surface made like
+// its display's, which is the X server's: once the private display has ended, the engine's
+// connection to it is broken, and a view drawn there wrote into the broken connection's buffers and
+// ended the program. The pictures the program shows come from the web processes, never from here.
+GtkWidget* newMemoryWindow() {
+  GtkWidget* window = gtk_offscreen_window_new();
+  gtk_widget_realize(window);
+  if (GdkWindow* drawn = gtk_widget_get_window(window))
+    g_signal_connect(drawn, "create-surface",
+                     G_CALLBACK(+[](GdkWindow*, gint width, gint height, gpointer) -> cairo_surface_t* {
+                       return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
+                     }),
+                     nullptr);
+  return window;
+}
+
 // Xlib's hooks for a broken connection, found at run time: the engine links no X library of its
 // own (GTK brings libX11), and the exit hook is only in libX11 1.7 and later.
 using IoErrorHandler = int (*)(Display*);
@@ -463,7 +479,7 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), referrer);
   webkit_user_script_unref(referrer);
-  window_ = gtk_offscreen_window_new();
+  window_ = newMemoryWindow();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_window_set_default_size(GTK_WINDOW(window_), 320, 480);
   gtk_widget_show_all(window_);
@@ -778,7 +794,11 @@ void EnginePage::evaluate(const std::string& script, ScriptDone done) {
 void EnginePage::decide(uint64_t decision, bool allow) {
   auto it = decisions_.find(decision);
   if (it != decisions_.end()) {
-    if (allow)
+    // A page the engine cannot show is not shown, as the engine would have decided without us.
+    const bool shown =
+        !WEBKIT_IS_RESPONSE_POLICY_DECISION(it->second) ||
+        webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(it->second));
+    if (allow && shown)
       webkit_policy_decision_use(it->second);
     else
       webkit_policy_decision_ignore(it->second);
@@ -926,7 +946,20 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
                                     gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // Which process a page belongs in is known only by its address, which the program judges: a
+    // main frame's web page waits for its word (a frame inside a page stays where its page is).
+    auto* answer = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(answer)) return FALSE;
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(answer);
+    const gchar* uri = response ? webkit_uri_response_get_uri(response) : nullptr;
+    const std::string url = uri ? uri : "";
+    if (!url.starts_with("http://") && !url.starts_with("https://")) return FALSE;
+    const uint64_t id = ++self->nextId_;
+    self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+    self->tell([id, url](PageListener& l) { l.pageResponse(id, url); });
+    return TRUE;
+  }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -1261,7 +1294,7 @@ bool WebKitEngine::ensureDisplay() {
 WebKitWebView* WebKitEngine::processAnchor() {
   if (anchor_ || !display_) return anchor_;
   anchor_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
-  anchorWindow_ = gtk_offscreen_window_new();
+  anchorWindow_ = newMemoryWindow();
   gtk_container_add(GTK_CONTAINER(anchorWindow_), GTK_WIDGET(anchor_));
   return anchor_;
 }

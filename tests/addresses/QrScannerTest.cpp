@@ -189,6 +189,26 @@ TEST_F(QrScannerTest, CodesOfLocalFilesScriptsAndDataOpenNothingAndSaySo) {
   EXPECT_EQ(sb.driver.alert(), nullptr);
 }
 
+TEST_F(QrScannerTest, AJumpCodeThatDoesNotDecodeOpensNothingAndSaysSo) {
+  const std::string marker = ConfigService::sharedInstance().getUrlJumpMatchString().value_or("");
+  ASSERT_FALSE(marker.empty());
+  for (const std::string& code :
+       {marker + "not-sealed", marker + foundation::percentEscape("B77BFkMBz+nuoogA="), marker}) {
+    SCOPED_TRACE(code);
+    testing_support::closeAlerts();
+    openScanner();
+    media::Camera::shared().show(qrFrame(code));
+    settle();
+    EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+    EXPECT_EQ(nav->topViewController(), scanner.get());
+    ASSERT_NE(sb.driver.alert(), nullptr);
+    EXPECT_EQ(sb.driver.alert()->message(), LinkPolicy::kRefusedText);
+    nav.reset();
+    scanner.reset();
+    settle();
+  }
+}
+
 TEST_F(QrScannerTest, TextThatIsNoAddressOpensNothingSaysSoAndTheScannerStillGoesBack) {
   openScanner();
   media::Camera::shared().show(qrFrame("not an address"));

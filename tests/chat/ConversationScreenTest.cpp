@@ -274,6 +274,43 @@ class ConversationScreenTest : public ChatTest {
   std::shared_ptr<ui::NavigationController> nav;
 };
 
+TEST_F(ConversationScreenTest, ANumberInAMessageAsksBeforeItDials) {
+  auto m = DSChatMessage::insertNew();
+  m->setMsg_id(2001);
+  m->setDirectionType(2);
+  m->setMsg_type(1);
+  m->setLocalFileType(0);
+  m->setMsg_content("热线138-0013-8000");
+  m->setSender_name("");
+  m->setReceive_datetime(1.7e9);
+  m->setConversation(conversationOfUser());
+  ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+  auto screen = open();
+  ui.window->layoutIfNeeded();
+  auto* cell =
+      dynamic_cast<HibubbleMessageCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(cell && cell->richTextView());
+  auto* rich = cell->richTextView();
+  // Where the number is drawn.
+  std::optional<ui::Point> at;
+  for (double x = 0; x < rich->bounds().width() && !at; x += 2)
+    for (double y = 0; y < rich->bounds().height() && !at; y += 2)
+      if (auto run = rich->runAt({x, y}); run && run->type == ui::TextRun::Telephone) at = ui::Point{x, y};
+  ASSERT_TRUE(at);
+  testing_support::closeAlerts();
+  ASSERT_TRUE(ui.driver.tapAt(rich->convertPointToView(*at, nullptr)));
+  ui.loop.drain();
+  ASSERT_NE(ui.driver.alert(), nullptr);
+  EXPECT_EQ(ui.driver.alert()->title(), "是否拨打138-0013-8000？");
+  EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty()) << "dialled without asking";
+  ASSERT_TRUE(ui.driver.tapAlertButton("取消"));
+  EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
+  ASSERT_TRUE(ui.driver.tapAt(rich->convertPointToView(*at, nullptr)));
+  ui.loop.drain();
+  ASSERT_TRUE(ui.driver.tapAlertButton("确定"));
+  EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://138-0013-8000"});
+}
+
 TEST_F(ConversationScreenTest, PagesOfTwentyFromTheNewestEnd) {
   storeMessages(45);
   auto screen = open();

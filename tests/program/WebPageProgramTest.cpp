@@ -111,6 +111,82 @@ TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsTheP
     }
 }
 
+// A push to a page of a host we do not trust whose server sends the engine to a local file
+// (WebKit ends the web process that names a file it was never given), over an open article: the
+// hostile page goes alone, the program lives on, and the article is drawn as it was after back.
+TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArticleNorTheProgram) {
+  // A host nobody trusts: a station of its own on another loopback address.
+  station::Station::Options elsewhere;
+  elsewhere.host = "127.0.0.2";
+  station::Station stranger(elsewhere);
+  stranger.addPrefixAction(
+      "mob", "hostile",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.status = 302;
+        reply.headers = {{"Location", "file:///etc/passwd"}};
+        reply.raw = "";
+        reply.contentType = "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  stranger.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(stranger.start(0));
+  const std::string hostile = stranger.hostUrl("mob") + "hostile";
+  ASSERT_EQ(hostile.rfind("http://127.0.0.2:", 0), 0u) << hostile;
+  Session tvapp(dir,
+                {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--maker-host",
+                 station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock"});
+  ASSERT_TRUE(tvapp.started()) << tvapp.output();
+  const std::string picturesShown = "js document.images.length > 0 && document.images[0].naturalWidth > 0";
+  auto article = tvapp.run(
+      "idle\ntap 跳过\nidle\nbackground\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\n"
+      "foreground\nidle 30\n" +
+          picturesShown + "\nscreenshot " + dir.file("article.png") + "\ndump",
+      180);
+  ASSERT_TRUE(article) << tvapp.output();
+  ASSERT_NE(article->find("js: true"), std::string::npos) << *article;
+  const auto ours = webProcessesOf(tvapp.pid());
+  ASSERT_FALSE(ours.empty());
+
+  auto pushed = tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + hostile +
+                              "\"}\nforeground\nidle 30\nwaitfor 网页已停止运行 30\ndump",
+                          120);
+  ASSERT_TRUE(pushed) << tvapp.output();
+  // The pushed page is on show, and its process alone has gone.
+  ASSERT_NE(pushed->find("<WebController>"), std::string::npos) << *pushed;
+  EXPECT_NE(pushed->find("网页已停止运行"), std::string::npos) << *pushed;
+  for (pid_t pid : ours) EXPECT_EQ(::kill(pid, 0), 0) << "our pages' process went with the hostile page";
+
+  auto back = tvapp.run("back\nidle 30\n" + picturesShown + "\nscreenshot " + dir.file("back.png") + "\ndump", 120);
+  ASSERT_TRUE(back) << tvapp.output();
+  EXPECT_NE(back->find("js: true"), std::string::npos) << *back;
+  EXPECT_EQ(back->find("网页已停止运行"), std::string::npos) << *back;
+  // The article on the screen as before the push.
+  auto before = ui::Image::withContentsOfFile(dir.file("article.png"));
+  auto after = ui::Image::withContentsOfFile(dir.file("back.png"));
+  ASSERT_TRUE(before && after && !before->isEmpty() && before->pixelWidth() == after->pixelWidth() &&
+              before->pixelHeight() == after->pixelHeight());
+  size_t same = 0;
+  for (size_t i = 0; i + 3 < before->rgba().size(); i += 4)
+    if (std::abs(before->rgba()[i] - after->rgba()[i]) < 16 &&
+        std::abs(before->rgba()[i + 1] - after->rgba()[i + 1]) < 16 &&
+        std::abs(before->rgba()[i + 2] - after->rgba()[i + 2]) < 16)
+      ++same;
+  EXPECT_GT(double(same) / double(before->rgba().size() / 4), 0.9) << "the article is not drawn as it was";
+
+  tvapp.run("quit", 30);
+  for (int i = 0; i < 1500 && tvapp.alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string output = tvapp.output();
+  EXPECT_EQ(tvapp.status(), 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+  EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos);
+  if (const char* keep = std::getenv("TVAPP_TOUR_PICTURES"); keep && *keep)
+    for (const char* name : {"article.png", "back.png"}) {
+      std::ifstream in(dir.file(name), std::ios::binary);
+      std::ofstream(std::string(keep) + "/web-hostile-" + name, std::ios::binary) << in.rdbuf();
+    }
+}
+
 // Where no session bus runs, neither the engine's GTK nor its processes start one: a child forked
 // for that from a program of several threads can hang for ever and outlive it. The programs that
 // would start one (dbus-launch) are ours here and say when they run.

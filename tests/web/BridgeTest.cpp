@@ -1,5 +1,7 @@
 #include "WebSupport.h"
 
+#include "lib/DataCenter/LinkPolicy.h"
+#include "support/AlertTaps.h"
 #include "view/common/JavaScriptAlert.h"
 #include "view/common/LoginSuccessTarget.h"
 
@@ -54,6 +56,23 @@ TEST_F(BridgeTest, PagesElsewhereAndUnusableCallbacksGetNothing) {
     EXPECT_TRUE(scripts(web).empty());
     EXPECT_FALSE(static_cast<bool>(web->shareSuccessBlock())) << "no share answer is installed either";
   }
+}
+
+TEST_F(BridgeTest, AJumpLinkThatDoesNotDecodeRunsNothingAndATappedOneSaysSo) {
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web && web->webView);
+  const std::string broken =
+      page("activity.html") + ConfigService::sharedInstance().getUrlJumpMatchString().value_or("") + "not-sealed";
+  testing_support::closeAlerts();
+  EXPECT_FALSE(web->webView->navigate(broken));
+  loop.drain();
+  EXPECT_EQ(driver.alert(), nullptr) << "the page's own script is not answered with a word";
+  EXPECT_FALSE(web->webView->clickLink(broken));
+  loop.drain();
+  ASSERT_NE(driver.alert(), nullptr);
+  EXPECT_EQ(driver.alert()->message(), LinkPolicy::kRefusedText);
+  EXPECT_TRUE(scripts(web).empty());
+  EXPECT_EQ(web->webView->request().url.find(page("activity.html")), 0u);
 }
 
 TEST_F(BridgeTest, LoginWhileSignedOutAnswersAfterTheLoginThenLoadsTheSignedAddress) {

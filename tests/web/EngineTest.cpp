@@ -534,6 +534,107 @@ TEST_F(EngineTest, AHostilePageRunsInAProcessApartAndLeavesTheOpenArticleDrawn) 
   EXPECT_EQ(article->webView->failureShownForTesting(), "");
 }
 
+TEST_F(EngineTest, AStepFromOurPagesToAHostileOneGoesToAProcessApartAndBackComesHome) {
+  // A host we do not trust: one page of it sends the engine to a local file (WebKit ends the
+  // process that names a file it was never given), another is a plain green page.
+  station.addPrefixAction(
+      "mob", "hostile",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.status = 302;
+        reply.headers = {{"Location", "file:///etc/passwd"}};
+        reply.contentType = "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  station.addPrefixAction(
+      "mob", "elsewhere",
+      [this](const station::Request&) {
+        station::Reply reply;
+        // Its link leads to a page of ours.
+        reply.raw =
+            "<html><body style='margin:0;background:#00ff00'>"
+            "<a id='home' style='font-size:40px' href='" +
+            page("activity.html") + "'>回来</a><script>window.hostile = 1;</script></body></html>";
+        reply.contentType = "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  ui::WebView::setOwnPageTest([](const std::string& url) {
+    return url.find("/hostile") == std::string::npos && url.find("/elsewhere") == std::string::npos;
+  });
+  auto article = std::make_shared<NewsContentController>();
+  article->setCatid("12");
+  article->setContentid("3400");
+  auto nav = std::make_shared<PzNavigationController>(std::make_shared<ui::ViewController>());
+  navs.push_back(nav);
+  show(nav);
+  nav->pushViewController(article, false);
+  loop.drain();
+  const std::string picturesShown = "document.images.length > 0 && document.images[0].naturalWidth > 0";
+  ASSERT_TRUE(waitFor([&] { return article->webView && !article->webView->isLoading(); }));
+  ASSERT_TRUE(waitForPage(*article->webView, picturesShown));
+  const auto ours = webProcesses();
+  ASSERT_FALSE(ours.empty());
+  auto alive = [&] {
+    for (pid_t pid : ours)
+      if (kill(pid, 0) != 0) return false;
+    return true;
+  };
+
+  // The article's own script steps to the host apart: the page is shown in a process of its own,
+  // never in ours.
+  ASSERT_TRUE(js(*article->webView, "location.href = " + quoted(station.hostUrl("mob") + "elsewhere") + "; 'gone'"));
+  ASSERT_TRUE(waitFor([&] { return article->webView->pageAddress().find("/elsewhere") != std::string::npos; }));
+  ASSERT_TRUE(waitForPage(*article->webView, "window.hostile == 1"));
+  std::set<pid_t> apart;
+  for (pid_t pid : webProcesses())
+    if (std::find(ours.begin(), ours.end(), pid) == ours.end()) apart.insert(pid);
+  EXPECT_FALSE(apart.empty()) << "the page from elsewhere runs in our pages' process";
+  // Its step back to a station page brings that page home to our process.
+  ASSERT_TRUE(js(*article->webView, "location.href = document.getElementById('home').href; 'gone'"));
+  ASSERT_TRUE(waitFor([&] { return article->webView->pageAddress().find("activity.html") != std::string::npos; }));
+  ASSERT_TRUE(waitForPage(*article->webView, "document.readyState == 'complete' && !window.hostile"));
+  for (pid_t pid : apart) EXPECT_TRUE(waitFor([&] { return kill(pid, 0) != 0; })) << "the page apart's process stays";
+
+  // Back to the article, as it was.
+  article->webView->goBack();
+  article->webView->goBack();
+  ASSERT_TRUE(waitFor(
+      [&] { return !article->webView->isLoading() && article->webView->pageAddress().find("tvapp-files") == 0; }));
+  ASSERT_TRUE(waitForPage(*article->webView, picturesShown));
+
+  // A station page over the article, and its link to the hostile redirect tapped: our pages'
+  // process lives on, and back shows the station page, then the article, drawn as they were.
+  auto web = std::dynamic_pointer_cast<WebController>(ui::Nib::instantiateController(WebController::kInterfaceFile));
+  ASSERT_TRUE(web);
+  web->setUrl(page("activity.html"));
+  nav->pushViewController(web, false);
+  loop.drain();
+  ASSERT_TRUE(waitFor([&] { return web->webView && !web->webView->isLoading() && web->webView->engineFrame(); }));
+  ASSERT_TRUE(js(*web->webView,
+                 "document.body.insertAdjacentHTML('afterbegin', '<a id=\"hostile\" "
+                 "style=\"font-size:40px;line-height:80px\" href=\"" +
+                     station.hostUrl("mob") + "hostile\">链接</a>'); window.scrollTo(0,0); 'ok'"));
+  auto link = drawnAt(*web->webView, "#hostile");
+  ASSERT_TRUE(link);
+  ASSERT_TRUE(driver.tapAt(*link));
+  ASSERT_TRUE(waitFor([&] { return web->webView->pageAddress().find("/hostile") != std::string::npos; }));
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+  ASSERT_TRUE(js(*article->webView, "'a turn later'"));
+  loop.drain();
+  EXPECT_TRUE(alive()) << "our pages' process went with the hostile page";
+  web->webView->goBack();
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->failureShownForTesting().empty(); }));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete' && !document.getElementById('hostile')"));
+  nav->popViewController(false);
+  loop.drain();
+  EXPECT_EQ(js(*article->webView, picturesShown), "true");
+  EXPECT_TRUE(article->webView->engineFrame());
+  EXPECT_EQ(article->webView->failureShownForTesting(), "");
+  EXPECT_TRUE(alive());
+}
+
 TEST_F(EngineTest, APageWhoseDisplayEndsSaysSoAndTheReloadBringsItBackOnANewDisplay) {
   const auto displays = testing_support::displayServersOf(getpid());
   if (displays.empty()) GTEST_SKIP() << "the engine draws on a display of the tests' own";
@@ -561,6 +662,53 @@ TEST_F(EngineTest, APageWhoseDisplayEndsSaysSoAndTheReloadBringsItBackOnANewDisp
   const auto now = testing_support::displayServersOf(getpid());
   ASSERT_EQ(now.size(), 1u);
   EXPECT_NE(now.front(), displays.front());
+}
+
+TEST_F(EngineTest, PagesOpenedAfterTheDisplayEndedAreDrawnOnANewOne) {
+  const auto displays = testing_support::displayServersOf(getpid());
+  if (displays.empty()) GTEST_SKIP() << "the engine draws on a display of the tests' own";
+  ui::WebView::setOwnPageTest([](const std::string& url) { return url.find("/apart") == std::string::npos; });
+  auto before = plainView(300);
+  before->loadHTMLString("<html><body><p>之前</p></body></html>", "");
+  ASSERT_TRUE(waitFor([&] { return !before->isLoading() && before->engineFrame(); }));
+  for (pid_t pid : displays) kill(pid, SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return before->failureShownForTesting() == "网页已停止运行"; }));
+
+  // New pages, none reloaded: one of ours, one of a host apart (in a process of its own), each
+  // drawn, resized and drawn again.
+  station.addPrefixAction(
+      "mob", "apart",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.raw = "<html><body style='margin:0;background:#00ff00'><p>别处</p></body></html>";
+        reply.contentType = "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  auto ours = plainView(300);
+  ours->loadHTMLString("<html><body style='margin:0;background:#0000ff'><p>之后</p></body></html>", "");
+  auto apart = plainView(300);
+  apart->loadRequest(station.hostUrl("mob") + "apart");
+  for (auto* view : {ours.get(), apart.get()}) {
+    SCOPED_TRACE(view->pageAddress());
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+    EXPECT_EQ(view->failureShownForTesting(), "");
+    view->setFrame(ui::Rect(0, 0, 375, 500));
+    view->layoutIfNeeded();
+    ASSERT_TRUE(waitFor([&] { return view->engineFrame() && view->engineFrame()->size().height == 500; }));
+  }
+  EXPECT_GT(shareOfColour(*ours, ui::Rect(0, 100, 375, 300), 0x0000ff), 0.9);
+  EXPECT_GT(shareOfColour(*apart, ui::Rect(0, 100, 375, 300), 0x00ff00), 0.9);
+  EXPECT_EQ(testing_support::displayServersOf(getpid()).size(), 1u);
+  // A page apart whose process ends: its view is drawn without it.
+  for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return apart->failureShownForTesting() == "网页已停止运行"; }));
+  for (auto* view : {ours.get(), apart.get()}) {
+    SCOPED_TRACE(view->pageAddress());
+    view->reload();
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+    EXPECT_EQ(view->failureShownForTesting(), "");
+  }
 }
 
 TEST_F(EngineTest, SigningOutDropsThePagesCookiesWithTheRequestLayers) {

@@ -15,6 +15,7 @@
 #include "view/chat/HibubbleMessageCell.h"
 #include "view/chat/KqMessageInputView.h"
 #include "view/common/AlertTool.h"
+#include "view/common/CallPhoneHelper.h"
 #include "view/common/ImageZoomViewController.h"
 #include "view/common/PictureProblem.h"
 #include "view/common/ScreenRegistration.h"
@@ -831,7 +832,13 @@ std::string ConversationViewController::addressForRun(const ui::TextRun& run) {
 }
 
 void ConversationViewController::richTextViewDidSelectRun(ui::RichTextView&, const ui::TextRun& run) {
-  if (run.type != ui::TextRun::Link && run.type != ui::TextRun::Telephone) return;
+  if (run.type == ui::TextRun::Telephone) {
+    // A number in a message is anyone's text: it is asked about first, as every tel: link is.
+    const std::string number = addressForRun(run).substr(std::string_view("tel://").size());
+    if (!number.empty()) CallPhoneHelper::askToCall(CallPhoneHelper::questionFor(number), number);
+    return;
+  }
+  if (run.type != ui::TextRun::Link) return;
   ui::Application::sharedApplication().openURL(addressForRun(run));
 }
 

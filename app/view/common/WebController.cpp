@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/LinkPolicy.h"
 #include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/class/netService/BBSService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
@@ -498,7 +499,14 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
   // The session goes only to the station's own pages: the page asking is the one on show.
   const std::string page = view.request().url;
   auto item = jump.urlJumpParse(address);
-  if (!item) return false;
+  if (!item) {
+    // Said when the person tapped or sent it, as every refused link is.
+    foundation::log::info("application jump refused: it does not decode");
+    if (navigationType == ui::WebViewNavigationType::LinkClicked ||
+        navigationType == ui::WebViewNavigationType::FormSubmitted)
+      AlertTool::showMessage(LinkPolicy::kRefusedText);
+    return false;
+  }
   const std::string command = item->switch_type.value_or("");
   const bool needsTrust = command == "login" || command == "regist" || command == "share";
   if (needsTrust && !TrustedHosts::isTrustedUrl(page)) {

@@ -1,6 +1,8 @@
 #include "view/user/QrCodeController.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/LinkPolicy.h"
+#include "view/common/AlertTool.h"
 #include "view/common/JumpDispatcher.h"
 #include "view/common/LinkGate.h"
 #include "view/common/OpenableScreens.h"
@@ -131,13 +133,17 @@ void QrCodeController::captureOutputDidOutputMetadataObjects(media::MetadataOutp
 void QrCodeController::actOnCode(const std::string& text) {
   auto& jump = JumpDispatcher::shared();
   if (jump.isUrlJump(text)) {
-    // A jump that does not decode does nothing, and is not tried again until the next appearance.
+    // A jump that does not decode opens nothing, and says so as every refused link does; it is not
+    // tried again until the next appearance.
     if (auto parsed = jump.urlJumpParse(text)) {
       auto item = std::make_shared<ContentModel>();
       item->contenttype = parsed->contenttype;
       item->switch_type = parsed->switch_type;
       item->switch_value_iphone = parsed->switch_value_iphone;
       if (navigationController()) jump.direct(item, navigationController());
+    } else {
+      foundation::log::info("scanned application jump refused: it does not decode");
+      AlertTool::showMessage(LinkPolicy::kRefusedText);
     }
     return;
   }
