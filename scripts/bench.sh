@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the release configuration and runs every benchmark, printing their figures, then the
-# start-up figures (bench/start.sh) and the large catalogue's (bench/catalogue.sh), and at the end every ratio of our code against its reference
+# start-up figures (bench/start.sh), the large catalogue's (bench/catalogue.sh) and the web engine's
+# memory with an article shown (bench/web-memory.sh), and at the end every ratio of our code against its reference
 # (ours, reference, ratio, each side the median of the repeated runs).
 #
 #   scripts/bench.sh                   every benchmark, 5 repetitions each, and the start-up figures
 #   scripts/bench.sh chat request      only bench_chat and bench_request (no start-up figures)
 #   scripts/bench.sh start             only the start-up figures
 #   scripts/bench.sh catalogue         only the catalogue at 10 and 100 times the sample
+#   scripts/bench.sh web-memory        only the web engine's memory, process by process
 #   BENCH_REPEATS=9 scripts/bench.sh   more repetitions
 #   BENCH_NO_BUILD=1 scripts/bench.sh  the release build as it is
 set -uo pipefail
@@ -23,13 +25,16 @@ ratios=$work/ratios
 programs=()
 start=1
 catalogue=1
+web_memory=1
 if [ $# -gt 0 ]; then
   start=0
   catalogue=0
+  web_memory=0
   for name in "$@"; do
     case "$name" in
       start) start=1 ;;
       catalogue) catalogue=1 ;;
+      web-memory) web_memory=1 ;;
       *) programs+=("build/release/bench/bench_$name") ;;
     esac
   done
@@ -56,6 +61,11 @@ fi
 if [ "$catalogue" = 1 ]; then
   echo "== catalogue"
   if ! bash bench/catalogue.sh | tee "$work/out"; then echo "catalogue: bench/catalogue.sh failed" >>"$ratios"; fi
+  grep '^ratio ' "$work/out" | sed 's/^ratio //' >>"$ratios"
+fi
+if [ "$web_memory" = 1 ]; then
+  echo "== web memory"
+  if ! bash bench/web-memory.sh | tee "$work/out"; then echo "web memory: bench/web-memory.sh failed" >>"$ratios"; fi
   grep '^ratio ' "$work/out" | sed 's/^ratio //' >>"$ratios"
 fi
 echo
