@@ -392,6 +392,9 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     std::_Exit(*status);
   }
+  // The terminal shows the program's own lines: what the processes it starts write to their
+  // standard error (the web engine's) goes to the log instead, once they are started.
+  foundation::log::keepTerminalApart();
   chooseHome(options);
   if (!holdHome()) {
     std::fflush(stderr);

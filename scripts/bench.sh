@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release configuration and runs every benchmark, printing their figures, then the
-# start-up figures (bench/start.sh) and the large catalogue's (bench/catalogue.sh), and at the end
+# start-up figures (bench/start.sh), the large catalogue's (bench/catalogue.sh) and the web engine's
+# memory with an article shown (bench/web-memory.sh), and at the end
 # every ratio of our code against its reference (ours, reference, ratio, each side the median of the
 # repeated runs), each with its goal, met or missed (bench/README.md says why the goals are where
 # they are).
@@ -12,6 +13,7 @@
 #   scripts/bench.sh chat request      only bench_chat and bench_request (no start-up figures)
 #   scripts/bench.sh start             only the start-up figures
 #   scripts/bench.sh catalogue         only the catalogue at 10 and 100 times the sample
+#   scripts/bench.sh web-memory        only the web engine's memory, process by process
 #   BENCH_REPEATS=9 scripts/bench.sh   more repetitions
 #   BENCH_NO_BUILD=1 scripts/bench.sh  the release build as it is
 #   BENCH_DIR=build/test scripts/bench.sh  the programs of another build folder, not built (to check
@@ -31,13 +33,16 @@ ratios=$work/ratios
 programs=()
 start=1
 catalogue=1
+web_memory=1
 if [ $# -gt 0 ]; then
   start=0
   catalogue=0
+  web_memory=0
   for name in "$@"; do
     case "$name" in
       start) start=1 ;;
       catalogue) catalogue=1 ;;
+      web-memory) web_memory=1 ;;
       *) programs+=("$BENCH_DIR/bench/bench_$name") ;;
     esac
   done
@@ -98,6 +103,11 @@ fi
 if [ "$catalogue" = 1 ]; then
   echo "== catalogue"
   if ! bash bench/catalogue.sh | tee "$work/out"; then echo "catalogue: bench/catalogue.sh failed" >>"$ratios"; fi
+  grep '^ratio ' "$work/out" | sed 's/^ratio //' >>"$ratios"
+fi
+if [ "$web_memory" = 1 ]; then
+  echo "== web memory"
+  if ! bash bench/web-memory.sh | tee "$work/out"; then echo "web memory: bench/web-memory.sh failed" >>"$ratios"; fi
   grep '^ratio ' "$work/out" | sed 's/^ratio //' >>"$ratios"
 fi
 echo

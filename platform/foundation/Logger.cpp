@@ -17,10 +17,19 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
+#include <thread>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <unistd.h>
 
 namespace foundation::log {
 
@@ -105,12 +114,18 @@ class WrittenMark final : public spdlog::sinks::sink {
 // queue makes the logging thread wait for a slot (no line is dropped).
 constexpr size_t kQueueSlots = 64;
 
-// Standard error while the console is shown.
-class ConsoleSink final : public spdlog::sinks::stderr_sink_mt {
- public:
-  void log(const spdlog::details::log_msg& msg) override {
-    if (switches().consoleShown.load()) spdlog::sinks::stderr_sink_mt::log(msg);
+// Standard error while the console is shown: stdio's stream as it is at each line, which
+// keepTerminalApart() may have moved off descriptor 2.
+class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (!switches().consoleShown.load()) return;
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
   }
+  void flush_() override { std::fflush(stderr); }
 };
 
 void sayWriteProblemOnce(const std::string& why) {
@@ -260,6 +275,86 @@ void setCapture(CaptureFn capture) {
   LogSwitches& s = switches();
   std::lock_guard lock(s.captureMutex);
   s.capture = std::move(capture);
+}
+
+namespace {
+// The program's own standard error once keepTerminalApart() has moved it; -1 before.
+std::atomic<int> g_terminal{-1};
+}  // namespace
+
+bool keepTerminalApart() {
+  if (g_terminal.load() >= 0) return true;
+  const int terminal = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (terminal < 0) return false;
+  FILE* stream = ::fdopen(terminal, "w");
+  if (!stream) {
+    ::close(terminal);
+    return false;
+  }
+  std::setvbuf(stream, nullptr, _IONBF, 0);  // as unbuffered as the stream it stands for
+  std::fflush(stderr);
+  // glibc's stderr is a variable the program may set; what writes to it from now on (the log's
+  // console, the program's messages) writes to the terminal's own descriptor.
+  stderr = stream;
+  // The address sanitizer's reports go there too (its runtime, loaded as a library in a sanitized
+  // build, keeps a descriptor of its own). The undefined-behaviour runtime is left as it is: told
+  // the same beside the address one, its reports were lost; they stay on descriptor 2.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* fd) {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/libasan.so") == std::string_view::npos) return 0;
+        if (void* runtime = ::dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD)) {
+          if (void* set = ::dlsym(runtime, "__sanitizer_set_report_fd")) reinterpret_cast<void (*)(void*)>(set)(fd);
+          ::dlclose(runtime);
+        }
+        return 0;
+      },
+      reinterpret_cast<void*>(static_cast<intptr_t>(terminal)));
+  g_terminal = terminal;
+  return true;
+}
+
+void logChildrenStandardError(const std::string& prefix) {
+  if (g_terminal.load() < 0) return;
+  static std::once_flag once;
+  std::call_once(once, [&prefix] {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    // Descriptor 2 is inherited without close-on-exec by every process started from now on; the
+    // pipe's own write end goes, so the pipe lives as long as descriptor 2 and its inheritors.
+    if (::dup2(ends[1], STDERR_FILENO) < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return;
+    }
+    ::close(ends[1]);
+    // Reads for the rest of the process: a line at a time into the log, a very long one in pieces.
+    std::thread([reader = ends[0], prefix] {
+      constexpr size_t kLongestLine = 4096;
+      std::string pending;
+      char buffer[4096];
+      auto emit = [&prefix](std::string_view line) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (!line.empty()) info(prefix + std::string(line));
+      };
+      for (;;) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pending.append(buffer, size_t(n));
+        size_t start = 0;
+        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+          emit(std::string_view(pending).substr(start, end - start));
+        pending.erase(0, start);
+        if (pending.size() >= kLongestLine) {
+          emit(pending);
+          pending.clear();
+        }
+      }
+      emit(pending);
+      ::close(reader);
+    }).detach();
+  });
 }
 
 struct ScopedCapture::State {

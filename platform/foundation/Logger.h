@@ -34,6 +34,16 @@ std::string rollingFilePath();
 // Whether lines (logger and console) also go to standard error; on from the start. The program
 // turns it off when its log goes to a file, so a terminal shows the shell alone.
 void setConsoleShown(bool shown);
+// The program's own standard error (stdio's stderr, so the console and the program's messages, and
+// the address sanitizer's reports) moves off descriptor 2 to a descriptor of its own, on the same terminal
+// or file. Call while the program is one thread, before anything else writes to stderr. False
+// when it could not be done (descriptor 2 closed); standard error then stays as it was.
+bool keepTerminalApart();
+// From now on descriptor 2, which every process the program starts inherits as its standard error,
+// is a pipe whose lines go to the log, each after `prefix`: a library's child process writes its
+// own English there, not on the program's terminal. Only after keepTerminalApart(), else nothing
+// changes; once for the process.
+void logChildrenStandardError(const std::string& prefix);
 // Waits until every line logged so far has been written.
 void flush();
 

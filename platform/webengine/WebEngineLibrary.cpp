@@ -130,6 +130,9 @@ void post(std::function<void()> task) { foundation::RunLoop::postToMain(std::mov
 // On the starter's thread: loads the library and starts the engine (its own thread, and a display).
 Engine* load(EngineOptions options) {
   protectDataFolder(options.dataFolder);
+  // The engine's web and network processes inherit the program's standard error and write the
+  // engine's own English there (a cookie store it cannot write): it goes to the log.
+  foundation::log::logChildrenStandardError("web engine process: ");
   auto loaded = foundation::loadLibrarySymbol(kLibraryName, "tvapp_web_engine_start");
   if (!loaded) {
     foundation::log::error("the web engine cannot be loaded; pages are read without it: " + loaded.error());

@@ -51,6 +51,11 @@ constexpr const char* kReferrerPolicyScript =
     "m.content='strict-origin-when-cross-origin';"
     "var p=document.head||document.documentElement;if(p)p.appendChild(m);})();";
 
+// The memory (MB) a web process and the network process are allowed: past a third of it the engine
+// releases what it can (caches, the script engine's garbage), past half, harder.
+constexpr guint kWebProcessMemoryMB = 192;
+constexpr guint kNetworkProcessMemoryMB = 64;
+
 using Clock = std::chrono::steady_clock;
 
 // A task for the engine's thread, carried through GLib.
@@ -479,6 +484,8 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), referrer);
   webkit_user_script_unref(referrer);
+  // A page that is left is not kept alive in memory for a way back: going back loads it again.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   window_ = newMemoryWindow();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_window_set_default_size(GTK_WINDOW(window_), 320, 480);
@@ -1168,8 +1175,11 @@ foundation::Result<std::string> WebKitEngine::startDisplay() {
       dup2(null, 2);
     }
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    // The pages are drawn off the screen, in memory: the screen is a phone's (the size the pages'
+    // scripts read), and the display does without GLX, whose software renderer alone held some 50
+    // MB in the display's process (the engine draws through EGL, not GLX).
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "375x667x24", "-extension", "GLX", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -1351,9 +1361,18 @@ void WebKitEngine::run() {
   auto* contextClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
   const bool swaps = g_object_class_find_property(contextClass, "process-swap-on-cross-site-navigation-enabled");
   g_type_class_unref(contextClass);
+  // The engine's default limit is the machine's memory, for a desktop browser's tabs; ours are a
+  // phone's pages. The network process takes its settings when it starts, so they come first.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kNetworkProcessMemoryMB);
+  webkit_website_data_manager_set_memory_pressure_settings(pressure);
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryMB);
   context_ = swaps ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                     "memory-pressure-settings", pressure,
                                                      "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr))
-                   : webkit_web_context_new_with_website_data_manager(data);
+                   : WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                     "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   // The pictures of our own pages: each page reads only its own folder's files.
   webkit_web_context_register_uri_scheme(

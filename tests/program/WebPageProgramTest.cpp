@@ -1,6 +1,7 @@
 // tvapp's web pages against the station, through the shell: a page whose web process is killed says
 // so with a way to reload, and the reload brings the page back; the load-progress line under the bar
 // is gone once the page has loaded.
+#include "program/RunTvapp.h"
 #include "program/ShellSession.h"
 #include "support/ProgramHome.h"
 #include "support/Spawn.h"
@@ -239,6 +240,36 @@ TEST_F(WebPageProgramTest, APageOpensWithoutStartingASessionBus) {
   EXPECT_NE(output.find("js: 互动活动"), std::string::npos) << output;
   std::string started;
   EXPECT_FALSE(foundation::paths::readFile(calls, started)) << started;
+}
+
+// The engine's network process inherits the program's standard error and writes its HTTP library's
+// English there when the cookie store cannot be written (a full disk; here a folder where the file
+// should be): the terminal shows the program's own lines alone, and the engine's line is in the log.
+TEST_F(WebPageProgramTest, WhatTheEngineProcessesWriteGoesToTheLogNotTheTerminal) {
+  const std::string home = dir.file("home");
+  std::filesystem::create_directories(home + "/Library/Caches/WebKit/cookies.sqlite");
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("page.txt"),
+                                                     "idle\ntap 跳过\nidle\ntap menu_toggle\nidle\ntap 生活\nidle "
+                                                     "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
+  const int status = program_support::runTvapp(
+      {"--home", home, "--config-host", station.hostUrl("config"), "--maker-host", station.hostUrl("maker"),
+       "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock", "--script", dir.file("page.txt")},
+      {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("page.out"), 240, program_support::Log::InHome);
+  std::string output;
+  foundation::paths::readFile(dir.file("page.out"), output);
+  EXPECT_EQ(status, 0) << output;
+  ASSERT_NE(output.find("js: 互动活动"), std::string::npos) << output;
+  EXPECT_EQ(output.find("cookies.sqlite"), std::string::npos) << output;
+  EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+  std::string logged;
+  for (const auto& entry : std::filesystem::directory_iterator(home + "/Library/Logs")) {
+    std::string text;
+    foundation::paths::readFile(entry.path().string(), text);
+    logged += text;
+  }
+  const auto line = logged.find("web engine process: ");
+  ASSERT_NE(line, std::string::npos) << logged;
+  EXPECT_NE(logged.find("cookies.sqlite", line), std::string::npos) << logged;
 }
 
 }  // namespace

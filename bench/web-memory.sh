@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The memory of the web engine with an article shown: the release build against a local station on
+# free ports, without a display (so the engine starts its private one), the article opened by a push
+# as a reader's tap on a notification opens it. Once the page has loaded and been drawn (`idle`), one
+# line per process: the program, each of the engine's web processes, its network process and the
+# private display (Xvfb), each with its resident memory (RSS) and its proportional share (PSS, the
+# pages it shares with others counted by their share), from /proc/<pid>/smaps_rollup; then their
+# sum, and the program alone at its first screen, before any page. WEB_MEMORY_APP names another
+# build of the program (build/test/app/tvapp: the sanitizer inflates the program's own figure);
+# WEB_MEMORY_KEEP keeps the work folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+app=${WEB_MEMORY_APP:-build/release/app/tvapp}
+station=$(dirname "$(dirname "$app")")/station/tvstation
+[ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
+
+source bench/free-port.sh
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "${WEB_MEMORY_KEEP:-}" ]; then echo "bench/web-memory.sh: kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+# The engine's own display, as on a server or a phone: none is given.
+unset DISPLAY WAYLAND_DISPLAY
+
+: >"$work/station.log"
+"$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" --state "$work/station" \
+  >"$work/station.log" 2>&1 &
+pids+=($!)
+base=""
+for _ in $(seq 100); do
+  base=$(sed -n 's/^tvstation: listening on \(.*\)$/\1/p' "$work/station.log")
+  [ -n "$base" ] && break
+  sleep 0.1
+done
+[ -n "$base" ] || { echo "bench/web-memory.sh: the station did not start:" >&2; cat "$work/station.log" >&2; exit 1; }
+
+# A home past the welcome pages, as every start after the first.
+printf 'swipe left\nswipe left\nswipe left\ntap #3\nquit\n' >"$work/first.txt"
+"$app" --home "$work/home" --config-host "${base}config/" --script "$work/first.txt" >/dev/null 2>&1 || true
+
+# The commands come through a pipe, so the program waits, the article on show, while it is measured.
+mkfifo "$work/commands"
+"$app" --home "$work/home" --config-host "${base}config/" --script "$work/commands" >"$work/out" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+exec 3>"$work/commands"
+
+# Runs shell lines and waits until the program has done them (it echoes each line as it runs it).
+marks=0
+run() {
+  marks=$((marks + 1))
+  printf '%s\n# done %d\n' "$1" "$marks" >&3
+  for _ in $(seq 1800); do
+    grep -q "^> # done $marks\$" "$work/out" && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "bench/web-memory.sh: the program did not get through: $1" >&2
+  tail -40 "$work/out" >&2
+  exit 1
+}
+
+# RSS and PSS of a process in MB.
+memory() { awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { printf "%.1f %.1f", r / 1024, p / 1024 }' "/proc/$1/smaps_rollup"; }
+# The processes the program started (its web and network processes, its display), and theirs.
+descendants() {
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+name_of() { basename "$(readlink "/proc/$1/exe")"; }
+
+run $'idle 20\ntap 跳过\nidle 20'
+read -r first_rss first_pss <<<"$(memory "$app_pid")"
+run $'background\npush {"type":"new","value":"12;;3400"}\nforeground\nidle 60\ndump'
+# The article's body is a web page of the engine's.
+if ! grep -q "WebView" "$work/out"; then
+  echo "bench/web-memory.sh: no article was shown:" >&2
+  tail -60 "$work/out" >&2
+  exit 1
+fi
+
+total_rss=0
+total_pss=0
+line() {
+  printf 'web memory, %-30s RSS %7.1f MB, PSS %7.1f MB\n' "$1:" "$2" "$3"
+  total_rss=$(awk -v a="$total_rss" -v b="$2" 'BEGIN { print a + b }')
+  total_pss=$(awk -v a="$total_pss" -v b="$3" 'BEGIN { print a + b }')
+}
+read -r rss pss <<<"$(memory "$app_pid")"
+line "tvapp ($app_pid)" "$rss" "$pss"
+for pid in $(descendants "$app_pid"); do
+  [ -r "/proc/$pid/smaps_rollup" ] || continue
+  read -r rss pss <<<"$(memory "$pid")"
+  line "$(name_of "$pid") ($pid)" "$rss" "$pss"
+done
+printf 'web memory, %-30s RSS %7.1f MB, PSS %7.1f MB\n' "all of them:" "$total_rss" "$total_pss"
+printf 'web memory, %-30s RSS %7.1f MB, PSS %7.1f MB\n' "tvapp before any page:" "$first_rss" "$first_pss"
+awk -v o="$total_pss" -v r="$first_pss" 'BEGIN {
+  printf "ratio web memory, an article shown / the first screen: ours %.1f MB, reference %.1f MB, ratio %.2f (PSS of the program and every process it started, against the program alone before any page)\n",
+    o, r, o / r
+}'
+printf 'quit\n' >&3
+exec 3>&-
+wait "$app_pid" 2>/dev/null || true
