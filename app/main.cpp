@@ -319,8 +319,8 @@ bool selectEdition(Options& o) {
   return true;
 }
 
-// What is heard goes to the sound device (opened when the first sound plays) or to the file; the
-// players use the back end asked for. False when the file cannot be written.
+// What is heard goes to the sound device (opened when the first sound plays) or to the file. False
+// when the file cannot be written.
 bool chooseMedia(const Options& o) {
   if (o.audioOut) {
     if (auto used = media::AudioOutput::shared().useFile(*o.audioOut); !used) {
@@ -330,15 +330,14 @@ bool chooseMedia(const Options& o) {
   } else {
     media::AudioOutput::shared().useSystem();
   }
-  media::setBackend(o.mediaBackend);
   return true;
 }
 
 // Every service, hook and reporter, then the application's launch: its first screen and its first
 // requests (which go out once libcurl is loaded, on the network thread).
-void launchApplication() {
+void launchApplication(const Options& o) {
   foundation::RunLoop::main();  // the application's loop, on the system clock
-  AppComposition::install();
+  AppComposition::install(o.mediaBackend);
   auto& application = ui::Application::sharedApplication();
   application.setDelegate(std::make_shared<AppDelegate>());
   application.launch(nullptr);
@@ -382,7 +381,9 @@ void openWindow(const Options& o, shell::Shell& shell) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Screens register the first time one is asked for (the help's list of them too).
+  // Screens register the first time one is asked for (the help's list of them too). The table of
+  // interface files is the process's: it names code the program is built with, the same for every
+  // application object, and the help needs it before there is one.
   ui::Nib::setRegistrations(&registerInterfaceFiles);
   Options options;
   if (auto status = readOptions(argc, argv, options)) {
@@ -424,7 +425,7 @@ int main(int argc, char** argv) {
   }
   if (!chooseMedia(options)) return refuseToStart();
 
-  launchApplication();
+  launchApplication(options);
   auto shell = makeShell(options);
   openWindow(options, *shell);
   shell->printScreen();

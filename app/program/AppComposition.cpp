@@ -1,23 +1,44 @@
 #include "program/AppComposition.h"
 
 #include "lib/DataCenter/LocationService.h"
+#include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/UserNotice.h"
+#include "lib/DataCenter/VersionCheckService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/netService/RequestSession.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "program/AdvertStartView.h"
-#include "program/ServiceListeners.h"
+#include "program/AppDelegate.h"
+#include "program/JumpService.h"
+#include "program/MainViewController.h"
+#include "service/AudioService.h"
 #include "service/StatisticsService.h"
 #include "service/ftp/FTPService.h"
+#include "view/chat/KqBubbleView.h"
+#include "view/common/AlertTool.h"
+#include "view/common/JavaScriptAlert.h"
+#include "view/common/JumpDispatcher.h"
 #include "view/common/PageViewReporter.h"
+#include "view/common/PushedOffAlert.h"
+#include "view/common/SideMenuAccess.h"
+#include "view/common/VersionCheckAlertPrompt.h"
+#include "view/common/WelcomeView.h"
+#include "view/media/AudioTopGlobalView.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/html/PageFetch.h"
+#include "platform/media/Player.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/RequestGroup.h"
+#include "platform/store/ObjectStore.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/WebView.h"
@@ -79,6 +100,9 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
                        });
 }
 
+// The owner of the listeners' observations, so uninstallScreenHooks() removes them all.
+const int kStoreListener = 0;
+
 }  // namespace
 
 void AppComposition::installServiceHooks() {
@@ -90,6 +114,8 @@ void AppComposition::installServiceHooks() {
     const auto fix = LocationService::sharedInstance().getLocationCoordinate2D();
     return StatisticsService::Coordinate{fix.latitude, fix.longitude};
   });
+  // A kicked-off session sends the push tags again before it is cleared.
+  SingleUserService::sharedInstance().setResendPushTags([] { PushHandleService::sharedInstance().setJPushTags(); });
 }
 
 void AppComposition::uninstallServiceHooks() {
@@ -97,12 +123,80 @@ void AppComposition::uninstallServiceHooks() {
   ui::WebView::setOwnPageTest(nullptr);
   if (auto* statistics = foundation::ServiceHost::current().existing<StatisticsService>())
     statistics->setLocationSource(nullptr);
+  if (auto* session = foundation::ServiceHost::current().existing<SingleUserService>())
+    session->setResendPushTags(nullptr);
 }
 
-void AppComposition::install() {
+void AppComposition::installScreenHooks() {
+  // What the data layer and the services tell the user becomes alerts; push jumps go to the one
+  // jump dispatcher; a session signed in elsewhere asks the user; an update is offered in the
+  // update alert; the audio service's now-playing strip is drawn.
+  JumpDispatcher::install([]() -> JumpDispatcher& { return JumpService::sharedInstance(); });
+  UserNotice::setPresenter([](const std::string& text) { AlertTool::showMessage(text); });
+  PushHandleService::sharedInstance().setJumpHandler(
+      [](const PushJump& jump) { JumpService::sharedInstance().pushDirect(jump); });
+  PushHandleService::sharedInstance().setBadgeSetter(
+      [](int64_t number) { ui::Application::sharedApplication().setApplicationIconBadgeNumber(number); });
+  SingleUserService::sharedInstance().setDelegate(std::make_shared<PushedOffAlert>());
+  VersionCheckService::setPromptFactory(&VersionCheckAlertPrompt::create);
+  AudioService::sharedInstance().setStripFactory(&AudioTopGlobalView::makeStrip);
+  // A save of the application's store that fails while the program runs is said once, with the
+  // sentence of a store that could not be used at start; what it held stays in memory and reaches
+  // the file with the next save that works. Said after the saver's own work has finished.
+  foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      store::kSaveFailedNotification,
+      [](const foundation::Notification& note) {
+        if (note.sender != &store::ObjectStore::defaultStore()) return;
+        foundation::RunLoop::main().post([] { UserNotice::message(AppDelegate::kStoreUnavailableText); });
+      },
+      &kStoreListener);
+  // The main screen reads the menu tree from the application's delegate and hands it back its
+  // side-menu container, which every screen's menu button then reaches.
+  MainViewController::setDelegateAccess({[] {
+                                           auto* delegate = AppDelegate::current();
+                                           return delegate ? delegate->menuArr() : MainViewController::MenuList();
+                                         },
+                                         [](const std::shared_ptr<ui::SideMenuContainerViewController>& container) {
+                                           if (auto* delegate = AppDelegate::current())
+                                             delegate->setMenuController(container);
+                                         }});
+  SideMenuAccess::setSource([]() -> std::shared_ptr<ui::SideMenuControl> {
+    auto* delegate = AppDelegate::current();
+    return delegate ? delegate->menuController() : nullptr;
+  });
+  // The last welcome page opens the start-up view, without the launch options.
+  WelcomeView::setAdvertStartOpener([] {
+    if (auto* delegate = AppDelegate::current()) delegate->configSysConfig(nullptr);
+  });
+  // Web pages' alerts and confirmations are the house's alerts.
+  installJavaScriptAlert();
+  // The chat's bubbles set their text in the system font of 16 points.
+  KqBubbleView::setAppearanceFont(ui::Font::systemFont(16));
+}
+
+void AppComposition::uninstallScreenHooks() {
+  JumpDispatcher::install(nullptr);
+  UserNotice::setPresenter(nullptr);
+  PushHandleService::sharedInstance().setJumpHandler(nullptr);
+  PushHandleService::sharedInstance().setBadgeSetter(nullptr);
+  SingleUserService::sharedInstance().setDelegate(nullptr);
+  VersionCheckService::setPromptFactory(nullptr);
+  AudioService::sharedInstance().setStripFactory(nullptr);
+  foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
+  MainViewController::setDelegateAccess({});
+  SideMenuAccess::setSource(nullptr);
+  WelcomeView::setAdvertStartOpener(nullptr);
+  ui::WebView::setAlertHandler(nullptr);
+  ui::WebView::setConfirmHandler(nullptr);
+  KqBubbleView::setAppearanceFont(std::nullopt);
+}
+
+void AppComposition::install(media::BackendKind players) {
   installServiceHooks();
-  // What the data layer and the services tell the user, and the screens pushes ask for.
-  ServiceListeners::install();
+  installScreenHooks();
+  // The players' back end the command line chose.
+  media::setBackend(players);
   PageViewReporter::install(std::make_shared<StatisticsPageViewReporter>());
   // With a stored session, the configuration's arrival fetches the submissions' FTP account.
   AdvertStartView::setFtpAccountFetcher([] { FTPService::sharedInstance().ftpAccount(); });
@@ -116,7 +210,7 @@ void AppComposition::install() {
 
 void AppComposition::uninstall() {
   uninstallServiceHooks();
-  ServiceListeners::uninstall();
+  uninstallScreenHooks();
   PageViewReporter::install(nullptr);
   AdvertStartView::setFtpAccountFetcher(nullptr);
   ui::ImageLoader::shared().setFetch(nullptr);

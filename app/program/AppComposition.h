@@ -1,20 +1,25 @@
 #pragma once
 
+namespace media {
+enum class BackendKind;
+}
+
 // The program's wiring in one place. The units of the application take their outside
 // collaborators through hooks (page views, the FTP account fetch, picture downloads, the
-// validation alert, the services' listeners); tests install fakes, and the program installs the real services here, so
-// a reader learns what the program is made of by reading install() and no hook is left to tests alone. The application
-// delegate wires what belongs to its own launch (the main screen's access to the menu list, the welcome pages' opener,
-// the push-tag resend of a kicked-off session).
+// validation alert, the services' listeners, the main screen's access to the application's
+// delegate, web pages' alerts); tests install fakes, and the program installs the real services
+// here, so a reader learns what the program is made of by reading this file top to bottom and no
+// hook is left to tests alone. A screen sets only what is its own instance's (its views'
+// delegates); no screen, delegate or service installs a hook of the process.
 //
 // The services themselves belong to the application object (foundation::ServiceHost) that main()
 // makes before anything asks for one and ends at termination; each `sharedInstance()` answers
 // that object's service. The hooks installed here on the services go with them.
 class AppComposition {
  public:
-  // Installs every hook with the service the program uses, into the current application object.
-  // Called once, before the launch.
-  static void install();
+  // Installs every hook with the service the program uses, into the current application object,
+  // and the players' back end. Called once, before the launch.
+  static void install(media::BackendKind players);
   // Removes the hooks again, so nothing reaches a service after the program has ended it.
   static void uninstall();
 
@@ -24,4 +29,11 @@ class AppComposition {
   // install these too, as the program does.
   static void installServiceHooks();
   static void uninstallServiceHooks();
+
+  // The part of install() that ties the screen side to the services and to the application's
+  // delegate: what the data layer and the services tell becomes alerts, pushes reach the jump
+  // dispatcher, the main screen reaches the delegate's menu list and side menu, the welcome pages
+  // go on to the start-up view. Tests install these too.
+  static void installScreenHooks();
+  static void uninstallScreenHooks();
 };

@@ -55,12 +55,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOpt
   NetStatusMonitor::sharedInstance().startMonitoring();
   PushHandleService::sharedInstance().setJPushTags();
   // The main screen reads the menu tree and hands back its side-menu container through the
-  // delegate, as every screen does.
-  MainViewController::setDelegateAccess(
-      {[this] { return menuArr_; },
-       [this](const std::shared_ptr<ui::SideMenuContainerViewController>& container) { menuController_ = container; }});
-  // A kicked-off session sends the push tags again before it is cleared.
-  SingleUserService::sharedInstance().setResendPushTags([] { PushHandleService::sharedInstance().setJPushTags(); });
+  // delegate (AppComposition).
   mainViewController_ = std::make_shared<MainViewController>();
   window_->setRootViewController(mainViewController_);
   window_->makeKeyAndVisible();
@@ -153,10 +148,7 @@ void AppDelegate::configWelcomePage(const Json& launchOptions) {
     defaults.synchronize();
   }
   if (ConfigService::sharedInstance().isShowWelComePage() && !defaults.boolForKey(version)) {
-    // The last page opens the start-up view, without the launch options.
-    WelcomeView::setAdvertStartOpener([] {
-      if (auto* app = AppDelegate::current()) app->configSysConfig(nullptr);
-    });
+    // The last page opens the start-up view, without the launch options (AppComposition).
     if (auto welcome = WelcomeView::loadFromNib()) {
       welcome->show(false);
       // Stored when shown, not when finished: the pages show once per version even if the user

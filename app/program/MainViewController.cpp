@@ -199,9 +199,8 @@ void MainViewController::configMenu() {
   left->setControllers(controllers_);
   left->setTitleArr(titles);
   auto container = ui::SideMenuContainerViewController::containerWithCenter(controllers_->front(), left, nullptr);
+  // The delegate keeps it; every screen's menu button reaches it there (AppComposition).
   if (access().setMenuController) access().setMenuController(container);
-  std::weak_ptr<ui::SideMenuContainerViewController> weakContainer = container;
-  SideMenuAccess::setSource([weakContainer]() -> std::shared_ptr<ui::SideMenuControl> { return weakContainer.lock(); });
 
   container->setLeftMenuWidth(ui::Screen::mainBounds().width() * 2 / 3);
   container->setPanMode(ui::SideMenuPanMode::SideMenu);

@@ -5,8 +5,9 @@
 namespace foundation {
 
 namespace {
+// The process's: the clock is read by every thread, and a run loop that ends restores it.
 std::atomic<Clock*> g_clock{nullptr};
-}
+}  // namespace
 
 Clock& Clock::current() {
   Clock* c = g_clock.load(std::memory_order_acquire);

@@ -22,6 +22,8 @@ struct InstalledMain {
   // loop: a loop cannot end between being found and taking the task.
   std::mutex mutex;
 };
+// The process's: the main run loop is the main thread's, and workers post to it from any thread,
+// an ended application object's late answers included.
 constinit InstalledMain g_installedMain;
 
 // The process's first thread (its id is the process's), the thread main() of the program runs on.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <typeindex>
@@ -23,9 +24,14 @@ class ServiceHost {
   ServiceHost(const ServiceHost&) = delete;
   ServiceHost& operator=(const ServiceHost&) = delete;
 
-  // The host in force. Code that runs outside any application object (a benchmark, a tool) gets a
-  // host of its own that lives for the process, and the log says so once.
+  // The host in force. Code that runs outside any application object on purpose (a benchmark, a
+  // tool) makes one of its own. A call when none is in force (a late answer after the application
+  // object has ended) is a fault: it is said in the log as an error, and counted; the caller gets a
+  // stand-in whose services nothing else reaches, each one made said too.
   static ServiceHost& current();
+  // How many times the process has asked for the host when none was in force. It is the
+  // process's, not a host's: it counts what happens outside every one of them.
+  static uint64_t callsOutsideAnyHost();
 
   // The host's service of type T, made by `make` (answering a std::unique_ptr<T>) on the first request.
   template <class T, class Make>
@@ -50,12 +56,22 @@ class ServiceHost {
     return static_cast<T*>(find(typeid(T)));
   }
 
+  // The same on the host in force, null with none in force: what a screen or session asks as it
+  // goes, after its application object may have ended, is no fault.
+  template <class T>
+  static T* existingInForce() {
+    ServiceHost* host = inForce();
+    return host ? host->existing<T>() : nullptr;
+  }
+
   // How many services the host holds now.
   size_t size() const;
 
  private:
-  struct Fallback {};
-  explicit ServiceHost(Fallback);
+  static ServiceHost* inForce();
+
+  struct StandIn {};
+  explicit ServiceHost(StandIn);
 
   struct Entry {
     std::type_index type;
@@ -69,8 +85,8 @@ class ServiceHost {
   mutable std::recursive_mutex mutex_;
   std::vector<Entry> entries_;
   ServiceHost* previous_ = nullptr;
-  bool ending_ = false;
-  bool installed_ = true;
+  bool ending_ = false;    // under mutex_
+  bool installed_ = true;  // false for the stand-in, which is no host in force
 };
 
 }  // namespace foundation

@@ -22,6 +22,8 @@ namespace media {
 
 namespace {
 
+// The process's: queues' threads may finish their tasks after the application object that
+// started them has ended, so the count outlives every one of them.
 std::atomic<int64_t> gPendingTasks{0};
 
 zbar_symbol_type_t zbarType(MetadataObjectType type) {
@@ -302,6 +304,7 @@ void MetadataOutput::receive(const std::shared_ptr<const CameraFrame>& frame) {
 // --- Devices and sessions ------------------------------------------------------------------------
 
 namespace {
+// The process's, for the same reason as gPendingTasks: answers come on worker threads.
 std::atomic<int64_t> gPendingAnswers{0};
 }  // namespace
 
@@ -388,7 +391,7 @@ CaptureSession::~CaptureSession() {
   for (auto& output : movieOutputs_)
     if (output->isRecording()) output->stopRecording();
   // A session a screen still held when its application object ended finds no camera to leave.
-  if (auto* camera = foundation::ServiceHost::current().existing<Camera>()) camera->sessionStopped(this);
+  if (auto* camera = foundation::ServiceHost::existingInForce<Camera>()) camera->sessionStopped(this);
 }
 
 bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const {
@@ -434,7 +437,7 @@ void CaptureSession::stopRunning() {
   for (auto& output : outputs_) output->active_ = false;
   for (auto& output : movieOutputs_)
     if (output->isRecording()) output->stopRecording();
-  if (auto* camera = foundation::ServiceHost::current().existing<Camera>()) camera->sessionStopped(this);
+  if (auto* camera = foundation::ServiceHost::existingInForce<Camera>()) camera->sessionStopped(this);
 }
 
 void CaptureSession::deliver(const std::shared_ptr<const CameraFrame>& frame) {

@@ -15,6 +15,7 @@ namespace {
 
 // Lengths within this of each other are the same (a range rounded to 1/12 s may pass a track's end).
 constexpr double kRangeSlack = 0.1;
+// The process's: an export's thread may end after the application object that started it.
 std::atomic<int64_t> gPendingExports{0};
 
 SerialQueue& exportQueue() {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/ItemSource.h"
 
 #include <algorithm>
@@ -109,7 +110,11 @@ foundation::ObserverToken observeItemNotification(const std::string& name, const
 // Back end choice.
 
 namespace {
-BackendKind gBackend = BackendKind::Clock;
+// The choice is the application object's: each run (each test case) starts with the clock.
+struct BackendChoice {
+  BackendKind kind = BackendKind::Clock;
+};
+BackendKind& chosenBackend() { return foundation::ServiceHost::current().service<BackendChoice>().kind; }
 
 Json rangesJson(const std::vector<TimeRange>& ranges) {
   Json out = Json::array();
@@ -123,8 +128,8 @@ Json secondsOrNull(const Time& t) {
 }
 }  // namespace
 
-void setBackend(BackendKind kind) { gBackend = kind; }
-BackendKind backend() { return gBackend; }
+void setBackend(BackendKind kind) { chosenBackend() = kind; }
+BackendKind backend() { return chosenBackend(); }
 std::optional<BackendKind> backendNamed(const std::string& name) {
   if (name == "clock") return BackendKind::Clock;
   if (name == "ffmpeg") return BackendKind::FFmpeg;

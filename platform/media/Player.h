@@ -350,7 +350,8 @@ class PlayerLayer {
 // Back ends.
 
 enum class BackendKind { Clock, FFmpeg };
-// The back end new items open with (Clock until the program chooses).
+// The back end new items open with (Clock until the program chooses), the current application
+// object's.
 void setBackend(BackendKind kind);
 BackendKind backend();
 // "clock" / "ffmpeg"; none for other names.

@@ -48,6 +48,7 @@ std::optional<std::string> ftpUploadUrl(const std::string& host, const std::stri
 }
 
 namespace {
+// The process's: transfers run on the HTTP client's thread, which lives for the process.
 std::atomic<int64_t> gTransfersInFlight{0};
 }  // namespace
 

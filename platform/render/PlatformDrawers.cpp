@@ -86,6 +86,8 @@ VerticalAlignment toVertical(ui::ContentVerticalAlignment alignment) {
   }
 }
 
+// The desktop window's, which is the process's one window (its library holds one display
+// connection): it sets them while it shows the screen, whichever application object draws.
 bool textEditingShown = false;
 bool caretPhaseShown = true;
 

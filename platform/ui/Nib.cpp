@@ -19,6 +19,8 @@ std::map<std::string, Nib::ControllerFactory>& factories() {
   return map;
 }
 // Installed by the program; cleared as it runs, so the registrations it makes do not run it again.
+// The process's, as the table of interface files is: it names code the program is built with, the
+// same for every application object.
 void (*pendingRegistrations)() = nullptr;
 void awake(View& view) {
   for (auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) awake(*sub);

@@ -699,6 +699,7 @@ void DesktopWindow::logFrameTimes() {
   presentMs_.clear();
 }
 
+// The process's: one desktop window per process, on its one display connection.
 std::unique_ptr<DesktopWindow> openWindow_;
 
 }  // namespace

@@ -11,7 +11,9 @@ constexpr const char* kLibraryName = "libtvapp_window.so";
 using OpenEntry = foundation::Result<void> (*)(const WindowOptions*, const std::function<void()>*);
 using CloseEntry = void (*)();
 
+// Library bindings: the process's, as the loaded library is.
 CloseEntry closeEntry = nullptr;
+// The process's, as the one desktop window is.
 bool open = false;
 
 }  // namespace

@@ -165,6 +165,29 @@ TEST_F(PhotoViewerTest, SingleTapFadesOverlaysDoubleTapZooms) {
   EXPECT_DOUBLE_EQ(page->scrollView()->zoomScale(), 1);
 }
 
+// The page a viewer shows whole again when it is left is the one that viewer settled on: a page
+// settled on in an earlier gallery neither names it nor un-zooms another.
+TEST_F(PhotoViewerTest, EachGalleryShowsItsOwnLeftPageWhole) {
+  auto first = openSet();
+  settleOn(*first, 1);
+  settleOn(*first, 2);
+  ASSERT_EQ(first->page(), 2);
+  nav->popViewController(false);
+  settle();
+
+  auto second = openSet();
+  ASSERT_EQ(second->page(), 0);
+  auto* page = dynamic_cast<PhotoView*>(second->mainScrollView->viewWithTag(PhotoViewController::kPageTagBase));
+  auto* third = dynamic_cast<PhotoView*>(second->mainScrollView->viewWithTag(PhotoViewController::kPageTagBase + 2));
+  ASSERT_TRUE(page && third);
+  ASSERT_TRUE(sb.driver.tap(page->imageView().get(), 2));
+  sb.advance(1);
+  ASSERT_DOUBLE_EQ(page->scrollView()->zoomScale(), PhotoView::kMaximumZoom);
+  settleOn(*second, 1);
+  ASSERT_EQ(second->page(), 1);
+  EXPECT_DOUBLE_EQ(page->scrollView()->zoomScale(), 1) << "the page left behind is shown whole";
+}
+
 TEST_F(PhotoViewerTest, CommentFieldAndCommentList) {
   auto viewer = openSet();
   viewer->touchComment(nullptr);

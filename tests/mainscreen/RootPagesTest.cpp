@@ -6,6 +6,7 @@
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "program/MainViewController.h"
+#include "view/common/SideMenuAccess.h"
 #include "view/common/WebController.h"
 #include "view/news/NewsCenterController.h"
 #include "view/services/CountyController.h"
@@ -50,6 +51,9 @@ class RootPagesTest : public ::testing::Test {
     MainViewController::setDelegateAccess(
         {[this] { return menus; },
          [this](const std::shared_ptr<ui::SideMenuContainerViewController>& c) { container = c; }});
+    // The screens' menu buttons reach the container the fixture keeps, as the program's reach the
+    // delegate's.
+    SideMenuAccess::setSource([this]() -> std::shared_ptr<ui::SideMenuControl> { return container; });
   }
 
   void buildShell() {

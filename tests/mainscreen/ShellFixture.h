@@ -9,6 +9,7 @@
 #include "program/MainViewController.h"
 #include "view/common/BaseViewController.h"
 #include "view/common/MenuScreenInputs.h"
+#include "view/common/SideMenuAccess.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/AnalyticsMirror.h"
@@ -92,6 +93,9 @@ class ShellTest : public ::testing::Test {
     MainViewController::setDelegateAccess(
         {[this] { return menus; },
          [this](const std::shared_ptr<ui::SideMenuContainerViewController>& c) { container = c; }});
+    // The screens' menu buttons reach the container the fixture keeps, as the program's reach the
+    // delegate's.
+    SideMenuAccess::setSource([this]() -> std::shared_ptr<ui::SideMenuControl> { return container; });
   }
 
   void TearDown() override {

@@ -4,7 +4,6 @@
 #include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "program/AppComposition.h"
-#include "program/ServiceListeners.h"
 
 #include <memory>
 #include <vector>
@@ -26,14 +25,14 @@ void startTestApplication() {
   // The services are tied to one another, and the screen side listens to them, as in the program
   // (see AppComposition).
   AppComposition::installServiceHooks();
-  ServiceListeners::install();
+  AppComposition::installScreenHooks();
 }
 
 void endTestApplication() {
   if (!application()) return;
   // As the program ends: the screens first, while the services they tell on their way out stand.
   if (auto* app = ui::Application::existingApplication()) app->closeScreens();
-  ServiceListeners::uninstall();
+  AppComposition::uninstallScreenHooks();
   AppComposition::uninstallServiceHooks();
   application().reset();
 }

@@ -6,6 +6,7 @@
 // failure); with --png writes the picture shown at SECONDS (a seek for media of known length, that
 // long playing for a live stream; default 1).
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/Player.h"
 
 #include <stb/stb_image_write.h>
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   foundation::RunLoop& loop = foundation::RunLoop::main();
+  // A tool runs outside the program's start: the player's services live in its own application object.
+  foundation::ServiceHost application;
   media::setBackend(media::BackendKind::FFmpeg);
   auto player = media::Player::playerWithURL(address);
   auto item = player->currentItem();

@@ -53,7 +53,6 @@ void KqMessagesViewController::setTableView(const std::shared_ptr<ui::TableView>
 void KqMessagesViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setup();
-  KqBubbleView::setAppearanceFont(ui::Font::systemFont(16));
 }
 
 void KqMessagesViewController::setup() {

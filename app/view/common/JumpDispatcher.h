@@ -23,7 +23,7 @@ class MenuModel;
 // The jump dispatcher as the screens of every area see it. The dispatcher itself (the program's
 // JumpService) knows the screens of all areas; a screen that opens a content item, a menu entry or
 // a link reaches it through here, so that no area includes another area's screens. The program
-// installs it (ServiceListeners); without one, an item opens nothing and says so in the log.
+// installs it (AppComposition); without one, an item opens nothing and says so in the log.
 //
 // What does not name a screen (signing and escaping addresses, reading application-jump links,
 // placing a screen on its host) is done here. Main thread only.

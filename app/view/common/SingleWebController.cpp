@@ -8,7 +8,6 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
-#include "view/common/JavaScriptAlert.h"
 #include "view/common/LinkGate.h"
 #include "view/common/PageRefusal.h"
 #include "view/common/ScreenRegistration.h"
@@ -86,7 +85,6 @@ void SingleWebController::viewDidLoad() {
 }
 
 void SingleWebController::setup() {
-  installJavaScriptAlert();
   if (webView) webView->setDelegate(this);
   if (!titStr_.empty()) {
     setTitle(titStr_);

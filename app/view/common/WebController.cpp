@@ -22,7 +22,6 @@
 #include "platform/ui/Screen.h"
 #include "view/common/AES128Tool.h"
 #include "view/common/AlertTool.h"
-#include "view/common/JavaScriptAlert.h"
 #include "view/common/JumpDispatcher.h"
 #include "view/common/LinkGate.h"
 #include "view/common/LoginSuccessTarget.h"
@@ -236,7 +235,6 @@ void WebController::viewDidLoad() {
 }
 
 void WebController::setup() {
-  installJavaScriptAlert();
   if (webView) {
     webView->setDelegate(this);
     webView->setDataDetectorTypes(~0u);

@@ -121,9 +121,6 @@ ui::Nib::Objects buildPhotoViewController(ui::Responder* owner) {
 
 int64_t photoNowSeconds() { return static_cast<int64_t>(foundation::now()); }
 
-// The page number the viewer last settled on, 1-based, for the whole run of the application.
-int64_t gPhotoLastSettledPage = 1;
-
 void setPhotoX(ui::View* view, double x, std::optional<double> width = std::nullopt) {
   if (!view) return;
   const ui::Rect f = view->frame();
@@ -336,10 +333,10 @@ void PhotoViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollVie
   if (index != page_) changeView(index);
   page_ = static_cast<int32_t>(index);
   // The page left behind goes back to its whole picture.
-  if (gPhotoLastSettledPage != index + 1)
-    if (auto* left = dynamic_cast<PhotoView*>(mainScrollView->viewWithTag(500000 + gPhotoLastSettledPage)))
+  if (lastSettledPage_ != index + 1)
+    if (auto* left = dynamic_cast<PhotoView*>(mainScrollView->viewWithTag(500000 + lastSettledPage_)))
       if (left->scrollView() && left->scrollView()->zoomScale() > 1) left->scrollView()->setZoomScale(1, false);
-  gPhotoLastSettledPage = index + 1;
+  lastSettledPage_ = index + 1;
 }
 
 void PhotoViewController::hiddenOrShow(PhotoView*) {

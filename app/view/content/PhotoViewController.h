@@ -93,6 +93,8 @@ class PhotoViewController : public BaseViewController,
 
   std::shared_ptr<ContentModel> contentEntity_;
   int32_t page_ = 0;
+  // The page this viewer last settled on, 1-based: the one to show whole again when it is left.
+  int64_t lastSettledPage_ = 1;
   std::string commentId_;
   std::shared_ptr<CommentPublishView> commentPublishView_;
   std::shared_ptr<ShareModalView> shareModalView_;
