@@ -322,8 +322,9 @@ class WebKitEngine : public Engine {
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
     auto* carried = new std::function<void()>(std::move(task));
-    markHandOff(carried, false);
     g_source_set_callback(source, runTask, carried, freeTask);
+    // After the source and its callback are made, which GLib frees on the engine's thread.
+    markHandOff(carried, false);
     g_source_attach(source, g_main_context_default());
     g_source_unref(source);
   }
