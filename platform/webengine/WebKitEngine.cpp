@@ -8,6 +8,9 @@
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -58,13 +61,33 @@ constexpr guint kNetworkProcessMemoryMB = 64;
 
 using Clock = std::chrono::steady_clock;
 
+// A task goes to the engine's thread through GLib's main context, under GLib's own locks, which
+// ThreadSanitizer does not see (GLib is built without it): unmarked, every task's contents and the
+// page it carries would count as written by one thread and read by another at once. Handing a task
+// over releases its address, taking it acquires it, as the lock in between does.
+void markHandOff(const void* task, bool taking) {
+#if defined(__SANITIZE_THREAD__)
+  if (taking)
+    __tsan_acquire(const_cast<void*>(task));
+  else
+    __tsan_release(const_cast<void*>(task));
+#else
+  (void)task;
+  (void)taking;
+#endif
+}
+
 // A task for the engine's thread, carried through GLib.
 gboolean runTask(gpointer data) {
+  markHandOff(data, true);
   auto* task = static_cast<std::function<void()>*>(data);
   (*task)();
   return G_SOURCE_REMOVE;
 }
-void freeTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void freeTask(gpointer data) {
+  markHandOff(data, true);
+  delete static_cast<std::function<void()>*>(data);
+}
 
 // GLib's own lines in this process (GTK's, WebKit's, libsoup's) are the engine's, not the program's:
 // they go to the program's log, never to the terminal, whose lines are the program's. GLib takes
@@ -319,7 +342,10 @@ class WebKitEngine : public Engine {
   void invoke(std::function<void()> task) {
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, runTask, new std::function<void()>(std::move(task)), freeTask);
+    auto* carried = new std::function<void()>(std::move(task));
+    g_source_set_callback(source, runTask, carried, freeTask);
+    // After the source and its callback are made, which GLib frees on the engine's thread.
+    markHandOff(carried, false);
     g_source_attach(source, g_main_context_default());
     g_source_unref(source);
   }
