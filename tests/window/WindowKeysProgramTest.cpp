@@ -186,6 +186,9 @@ TEST_F(WindowProgramTest, TheChatBoxStaysDownWhileItIsEdited) {
   ASSERT_TRUE(bar) << app.dump();
   // The page lies in a pager (its frame in the tree is the pager's content's): the shell's tap finds it.
   app.send("tap #messageText");
+  // The tap comes through standard input and the keys through the display: the box is edited
+  // before the first key is typed.
+  ASSERT_FALSE(app.dump().empty()) << app.output();
   x.xdotool({"type", "--delay", "30", "hi"}, dir.file("xdotool.txt"));
   nodes = treeWhen([](const auto& n) { return shows(n, "\"hi\""); });
   ASSERT_TRUE(shows(nodes, "\"hi\"")) << "the chat box is edited\n" << app.dump();
