@@ -605,6 +605,9 @@ TEST_F(ConversationScreenTest, ATextSentWhileSavesFailStaysMarkedNotSentAndIsKep
   ASSERT_NE(failed, nullptr);
   ASSERT_TRUE(ui.driver.tap(failed->reSubmitView()));
   ASSERT_TRUE(ui.loop.runUntil([&] { return funRequests("/message/posttext").size() == 2; }, 10));
+  // The station has it; its answer marks the message sent, and that is what is kept.
+  const auto resent = screen->messageArray()[row];
+  ASSERT_TRUE(ui.loop.runUntil([&] { return resent->localFileType().value_or(-1) == 0; }, 10));
   settle();
   posted = funRequests("/message/posttext");
   EXPECT_EQ(posted[1].params["msg"], "节目几点开始");

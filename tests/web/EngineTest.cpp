@@ -700,9 +700,12 @@ TEST_F(EngineTest, PagesOpenedAfterTheDisplayEndedAreDrawnOnANewOne) {
   EXPECT_GT(shareOfColour(*ours, ui::Rect(0, 100, 375, 300), 0x0000ff), 0.9);
   EXPECT_GT(shareOfColour(*apart, ui::Rect(0, 100, 375, 300), 0x00ff00), 0.9);
   EXPECT_EQ(testing_support::displayServersOf(getpid()).size(), 1u);
-  // A page apart whose process ends: its view is drawn without it.
+  // Both processes end: each view says so (the two reports come in either order), and a reload
+  // draws each page again.
   for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
-  ASSERT_TRUE(waitFor([&] { return apart->failureShownForTesting() == "网页已停止运行"; }));
+  ASSERT_TRUE(waitFor([&] {
+    return apart->failureShownForTesting() == "网页已停止运行" && ours->failureShownForTesting() == "网页已停止运行";
+  }));
   for (auto* view : {ours.get(), apart.get()}) {
     SCOPED_TRACE(view->pageAddress());
     view->reload();
