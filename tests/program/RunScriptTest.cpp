@@ -52,16 +52,8 @@ ScriptRun runScript(const std::string& folder, const std::vector<std::string>& a
   const pid_t pid = testing_support::spawn(command, {}, output, -1, folder);
   if (pid < 0) return run;
   // Only a guard against a hang: a sanitized start on a loaded machine takes its time.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-  std::optional<int> status;
-  while (!(status = testing_support::collectIfEnded(pid))) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      status = testing_support::endGroup(pid);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  run.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
+  const auto status = testing_support::waitForEnd(pid, 180);
+  run.status = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
   foundation::paths::readFile(output, run.output);
   return run;
 }

@@ -29,15 +29,8 @@ inline int runTvapp(std::vector<std::string> args, const std::vector<std::string
   const pid_t pid = testing_support::spawn(args, extraEnvironment, outputFile);
   if (pid < 0) return -1;
   // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  std::optional<int> status;
-  while (!(status = testing_support::collectIfEnded(pid))) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      testing_support::endGroup(pid);
-      return -2;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const auto status = testing_support::waitForEnd(pid, seconds);
+  if (!status) return -2;
   return WIFEXITED(*status) ? WEXITSTATUS(*status) : -3;
 }
 

@@ -43,13 +43,15 @@ class Session {
   }
   ~Session() {
     if (writer_ >= 0) ::close(writer_);
-    if (pid_ > 0 && alive()) {
-      // The end of the commands ends the program; a hung one is killed, with what it started.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (alive() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (alive()) testing_support::endGroup(pid_);
-    }
+    // The end of the commands ends the program; a hung one is killed, with what it started.
+    if (pid_ > 0 && !waitForExit(30)) testing_support::endGroup(pid_);
+  }
+  // Whether the program ended within `seconds`, polled.
+  bool waitForExit(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (alive() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !alive();
   }
   bool started() const { return writer_ >= 0; }
   bool alive() {

@@ -100,7 +100,7 @@ TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsTheP
   EXPECT_FALSE(webProcessesOf(tvapp.pid()).empty()) << "the reload started no web process";
 
   tvapp.run("quit", 30);
-  for (int i = 0; i < 1500 && tvapp.alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  tvapp.waitForExit(30);
   const std::string output = tvapp.output();
   EXPECT_EQ(tvapp.status(), 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
   EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos);
@@ -177,7 +177,7 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
   EXPECT_GT(double(same) / double(before->rgba().size() / 4), 0.9) << "the article is not drawn as it was";
 
   tvapp.run("quit", 30);
-  for (int i = 0; i < 1500 && tvapp.alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  tvapp.waitForExit(30);
   const std::string output = tvapp.output();
   EXPECT_EQ(tvapp.status(), 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
   EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos);
@@ -228,14 +228,10 @@ TEST_F(WebPageProgramTest, APageOpensWithoutStartingASessionBus) {
                                             dir.file("page.txt")},
                                            {}, dir.file("page.out"));
   ASSERT_GT(pid, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-  std::optional<int> status;
-  while (!(status = testing_support::collectIfEnded(pid)) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!status) status = testing_support::endGroup(pid);
+  const auto status = testing_support::waitForEnd(pid, 240);
   std::string output;
   foundation::paths::readFile(dir.file("page.out"), output);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
   // The page was drawn by the engine, whose start is what asked for a bus.
   EXPECT_NE(output.find("js: 互动活动"), std::string::npos) << output;
   std::string started;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,19 @@ inline int endGroup(pid_t pid, int signal = SIGKILL, double seconds = 10) {
   ::kill(-pid, SIGKILL);
   int status = 0;
   return ::waitpid(pid, &status, 0) == pid ? status : -1;
+}
+
+// The wait status of a program started by spawn once it has ended, polled for up to `seconds` (a
+// loaded machine slows a program's end a lot); past that it is ended with its group and none is
+// answered.
+inline std::optional<int> waitForEnd(pid_t pid, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto status = collectIfEnded(pid)) return status;
+    ::usleep(20000);
+  }
+  endGroup(pid);
+  return std::nullopt;
 }
 
 }  // namespace testing_support
