@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "program/AppComposition.h"
 #include "program/AppDelegate.h"
+#include "program/AppServices.h"
 #include "program/InterfaceFiles.h"
 #include "service/StatisticsService.h"
 #include "view/common/OpenableScreens.h"
@@ -410,8 +411,9 @@ int main(int argc, char** argv) {
   // (refuseToStart()).
   net::holdCurlLoading();
   // The application object: every service of the application is made in it on first use, and
-  // ends with it (see shutDown()).
+  // ends with it (see shutDown()) in the order AppServices lists.
   auto services = std::make_unique<foundation::ServiceHost>();
+  AppServices::declareIn(*services);
   // Made first, so it ends last: services and screens remove their observations when they end.
   foundation::NotificationCenter::defaultCenter();
   if (!selectEdition(options)) return refuseToStart();

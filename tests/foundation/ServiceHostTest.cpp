@@ -1,7 +1,9 @@
 #include "platform/foundation/ServiceHost.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +86,85 @@ TEST(ServiceHost, AServiceMadeWhileTheHostEndsIsEndedToo) {
     ServiceHost::current().service<Asker>([] { return std::make_unique<Asker>(); });
   }
   EXPECT_EQ(g_ended, (std::vector<std::string>{"asker", "late"}));
+}
+
+}  // namespace
+
+namespace {
+
+struct Unlisted {
+  ~Unlisted() { g_ended.push_back("unlisted"); }
+};
+
+// The application's list decides the end, not the order the screens happened to ask in: listed
+// services end in the reverse of the list, then the rest, last made first.
+TEST(ServiceHost, ListedServicesEndInTheReverseOfTheListWheneverMadeThenTheRest) {
+  g_ended.clear();
+  const uint64_t faults = ServiceHost::orderFaults();
+  {
+    ServiceHost host;
+    host.declare<First>();
+    host.declare<Second>();
+    host.declare<Third>();
+    ServiceHost::current().service<Unlisted>([] { return std::make_unique<Unlisted>(); });
+    third();
+    first();
+    second();
+  }
+  EXPECT_EQ(g_ended, (std::vector<std::string>{"third", "second", "first", "unlisted"}));
+  EXPECT_EQ(ServiceHost::orderFaults(), faults);
+}
+
+// A list that would end a service before one that uses it is caught where it shows: when the user
+// is made, or when the used one is asked for again after it has ended.
+TEST(ServiceHost, UsingAServiceListedLaterIsAnOrderFault) {
+  struct Case {
+    const char* what;
+    std::function<void(ServiceHost&)> run;
+    uint64_t faults;
+  };
+  const std::vector<Case> cases{
+      {"made in order",
+       [](ServiceHost& host) {
+         host.declare<First>();
+         host.declare<Second>();
+         second();
+       },
+       0},
+      {"made using one listed after it",
+       [](ServiceHost& host) {
+         host.declare<Second>();
+         host.declare<First>();
+         second();
+       },
+       1},
+      {"ending using one listed before it",
+       [](ServiceHost& host) {
+         host.declare<Late>();
+         host.declare<Asker>();
+         first();
+         ServiceHost::current().service<Late>([] { return std::make_unique<Late>(); });
+         ServiceHost::current().service<Asker>([] { return std::make_unique<Asker>(); });
+       },
+       0},
+      {"ending using one that has ended",
+       [](ServiceHost& host) {
+         host.declare<Asker>();
+         host.declare<Late>();
+         ServiceHost::current().service<Late>([] { return std::make_unique<Late>(); });
+         ServiceHost::current().service<Asker>([] { return std::make_unique<Asker>(); });
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    const uint64_t before = ServiceHost::orderFaults();
+    {
+      ServiceHost host;
+      c.run(host);
+    }
+    EXPECT_EQ(ServiceHost::orderFaults() - before, c.faults) << c.what;
+  }
+  testing_support::acknowledgeOrderFaults();
 }
 
 }  // namespace

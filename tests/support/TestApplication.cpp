@@ -4,6 +4,9 @@
 #include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "program/AppComposition.h"
+#include "program/AppServices.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -15,11 +18,16 @@ std::unique_ptr<foundation::ServiceHost>& application() {
   static std::unique_ptr<foundation::ServiceHost> host;
   return host;
 }
+uint64_t g_orderFaultsBefore = 0;
 }  // namespace
 
 void startTestApplication() {
   endTestApplication();
   application() = std::make_unique<foundation::ServiceHost>();
+  // The services end in the program's order, and a case that makes one using another listed after
+  // it fails.
+  AppServices::declareIn(*application());
+  g_orderFaultsBefore = foundation::ServiceHost::orderFaults();
   // Made first, so it ends last: services and screens remove their observations when they end.
   foundation::NotificationCenter::defaultCenter();
   // The services are tied to one another, and the screen side listens to them, as in the program
@@ -35,7 +43,11 @@ void endTestApplication() {
   AppComposition::uninstallScreenHooks();
   AppComposition::uninstallServiceHooks();
   application().reset();
+  if (const uint64_t faults = foundation::ServiceHost::orderFaults() - g_orderFaultsBefore)
+    ADD_FAILURE() << faults << " service(s) used one listed after them in AppServices while made (see the log)";
 }
+
+void acknowledgeOrderFaults() { g_orderFaultsBefore = foundation::ServiceHost::orderFaults(); }
 
 void restartTestApplication(const std::function<void()>& meanwhile, Screens screens) {
   // The case's screen stays where the test holds it: its delegate and windows go over to the new
