@@ -9,7 +9,8 @@ namespace testing_support {
 
 // Makes the application object of a case and installs what the program installs with it.
 void startTestApplication();
-// Ends the services of the current one, last made first.
+// Ends the services of the current one, last made first, then runs what is due on the main loop
+// with none in force.
 void endTestApplication();
 
 // A restart of the program within one case: the application object ends and a new one is made,
