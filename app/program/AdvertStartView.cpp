@@ -241,12 +241,17 @@ void AdvertStartView::loadSysconfig() {
   if (isRunning_ || dismissed_) return;
   isRunning_ = true;
   cancelRetry();
-  // The reply keeps the view alive until it has been handled.
-  auto self = sharedAs<AdvertStartView>();
+  // Held weakly: the view holds the request (through its transport), and a view that has gone with
+  // its screens ends it instead of being kept alive by it past its application object.
+  std::weak_ptr<AdvertStartView> weak = sharedAs<AdvertStartView>();
   netService_->requestWithInfo(
-      nullptr, kSysconfigAction, "POST", [self](const ResponseModel& response) { self->sysconfigLoaded(response); },
-      [self](const std::string& error) {
-        if (self->dismissed_) return;
+      nullptr, kSysconfigAction, "POST",
+      [weak](const ResponseModel& response) {
+        if (auto self = weak.lock()) self->sysconfigLoaded(response);
+      },
+      [weak](const std::string& error) {
+        auto self = weak.lock();
+        if (!self || self->dismissed_) return;
         foundation::log::error("----访问失败：" + error + "----");
         self->stepFailed();
       });

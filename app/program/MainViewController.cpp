@@ -155,7 +155,11 @@ ui::ViewControllerRef MainViewController::rootScreenFor(const std::shared_ptr<Me
   return screen;
 }
 
-MainViewController::~MainViewController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+MainViewController::~MainViewController() {
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
+}
 
 void MainViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();

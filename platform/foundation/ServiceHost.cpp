@@ -26,6 +26,7 @@ ServiceHost::~ServiceHost() {
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
+    alive_.reset();
   }
   // Not under the lock: a service that ends may wait for a thread that asks for a service. The
   // service being ended stays findable until it has ended, so what its destructor calls still
@@ -59,6 +60,16 @@ ServiceHost& ServiceHost::current() {
   static ServiceHost* standIn = new ServiceHost(StandIn{});
   return *standIn;
 }
+
+ServiceHost::Tie::Tie() {
+  ServiceHost* host = inForce();
+  if (!host) return;
+  std::lock_guard lock(host->mutex_);
+  alive_ = host->alive_;
+  bound_ = true;
+}
+
+bool ServiceHost::Tie::holds() const { return !bound_ || !alive_.expired(); }
 
 ServiceHost* ServiceHost::inForce() { return g_currentHost.load(); }
 

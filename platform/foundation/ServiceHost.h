@@ -87,6 +87,21 @@ class ServiceHost {
   // How many services the host holds now.
   size_t size() const;
 
+  // What a reply or a deferred call keeps of the application object it was started under, so that
+  // when it comes back after that object has ended it does nothing, rather than asking for services
+  // when none is in force, or, worse, reaching the services of a later application object. Made on
+  // the main thread; one made when no host is in force ties to nothing and always holds.
+  class Tie {
+   public:
+    Tie();
+    // Whether the application object it was made under is still whole (not ending, not ended).
+    bool holds() const;
+
+   private:
+    std::weak_ptr<const void> alive_;
+    bool bound_ = false;
+  };
+
  private:
   static ServiceHost* inForce();
 
@@ -127,8 +142,10 @@ class ServiceHost {
   // What has ended, while the host ends; under mutex_.
   std::vector<std::type_index> ended_;
   ServiceHost* previous_ = nullptr;
-  bool ending_ = false;    // under mutex_
-  bool installed_ = true;  // false for the stand-in, which is no host in force
+  // What the ties hold weakly; dropped as the host starts to end.
+  std::shared_ptr<const void> alive_ = std::make_shared<char>(0);  // under mutex_
+  bool ending_ = false;                                            // under mutex_
+  bool installed_ = true;                                          // false for the stand-in, which is no host in force
 };
 
 }  // namespace foundation

@@ -79,6 +79,38 @@ struct Asker {
   }
 };
 
+// A service that, as it ends, starts something that would answer later.
+struct TyingAtItsEnd {
+  ~TyingAtItsEnd() { tieMadeAtTheEnd = std::make_unique<ServiceHost::Tie>(); }
+  static inline std::unique_ptr<ServiceHost::Tie> tieMadeAtTheEnd;
+};
+
+TEST(ServiceHost, ATieHoldsOnlyWhileItsOwnHostStands) {
+  std::unique_ptr<ServiceHost::Tie> tie;
+  {
+    ServiceHost host;
+    tie = std::make_unique<ServiceHost::Tie>();
+    host.service<TyingAtItsEnd>();
+    EXPECT_TRUE(tie->holds());
+    {
+      // A host made meanwhile (a restart) does not end this one.
+      ServiceHost inner;
+      ServiceHost::Tie innerTie;
+      EXPECT_TRUE(tie->holds());
+      EXPECT_TRUE(innerTie.holds());
+    }
+    EXPECT_TRUE(tie->holds());
+  }
+  EXPECT_FALSE(tie->holds());
+  ASSERT_TRUE(TyingAtItsEnd::tieMadeAtTheEnd);
+  EXPECT_FALSE(TyingAtItsEnd::tieMadeAtTheEnd->holds());
+  // Nor does it hold for the host in force after its own: the case's, then a new one.
+  ServiceHost later;
+  EXPECT_FALSE(tie->holds());
+  EXPECT_TRUE(ServiceHost::Tie().holds());
+  TyingAtItsEnd::tieMadeAtTheEnd.reset();
+}
+
 TEST(ServiceHost, AServiceMadeWhileTheHostEndsIsEndedToo) {
   g_ended.clear();
   {

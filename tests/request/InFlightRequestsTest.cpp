@@ -2,8 +2,10 @@
 
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Image.h"
 #include "support/HoldingHttpServer.h"
+#include "support/TestApplication.h"
 
 #include <memory>
 
@@ -63,6 +65,36 @@ TEST_F(InFlightRequestsTest, AnInstanceThatGoesEndsItsRequestsAndTheirCallbacksN
   const std::string cacheFile = NetService::getFilePath(NetService().pictureAddress(picture).fileName);
   EXPECT_FALSE(foundation::paths::exists(cacheFile));
   EXPECT_FALSE(foundation::paths::exists(cacheFile + ".download"));
+}
+
+TEST_F(InFlightRequestsTest, AReplyAfterItsApplicationObjectEndedReachesNeitherAStandInNorTheNextOne) {
+  // An instance kept past its application object (a screen that a late holder keeps): what it
+  // asked then answers nothing, and asks for no service, even with the next object in force.
+  auto kept = std::make_shared<NetService>();
+  kept->setHostName(held.url("/own/"));
+  auto a = std::make_shared<Answers>();
+  auto asking = [&](auto record) {
+    return [&, record](const auto& answer) {
+      MobService::sharedInstance();  // what a screen's callback goes on to do
+      record(answer);
+    };
+  };
+  kept->requestWithInfo(nullptr, "a", "POST", asking(recordResponse(a, loop)), asking(recordError(a, loop)));
+  ASSERT_TRUE(loop.runUntil([&] { return held.arrived() == 1; }, 10));
+  const uint64_t outside = foundation::ServiceHost::callsOutsideAnyHost();
+  testing_support::restartTestApplication();
+  setUpRequestState();
+  held.release();
+  ASSERT_TRUE(loop.runUntil([&] { return kept->requestsInFlight() == 0; }, 10));
+  loop.drain();
+  EXPECT_EQ(a->count, 0);
+  EXPECT_EQ(foundation::ServiceHost::callsOutsideAnyHost(), outside);
+
+  // What it asks under the object in force now answers as any request does.
+  kept->requestWithInfo(nullptr, "b", "POST", asking(recordResponse(a, loop)), asking(recordError(a, loop)));
+  waitFor(loop, a);
+  EXPECT_TRUE(a->gotResponse) << a->error;
+  EXPECT_EQ(a->count, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/TestApplication.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "program/AppComposition.h"
@@ -43,6 +44,12 @@ void endTestApplication() {
   AppComposition::uninstallScreenHooks();
   AppComposition::uninstallServiceHooks();
   application().reset();
+  // What the case left due on the main loop runs now, with no application object in force: a reply
+  // or a deferred call that outlived its application object asks for a service there and is counted
+  // (the test main fails the case for it) instead of reaching the next application object's
+  // services. Only what is due runs: waiting for replies still on the network would make the check
+  // hang on how fast they came.
+  if (auto* loop = foundation::RunLoop::installedMain(); loop && loop->isLoopThread()) loop->drain();
   if (const uint64_t faults = foundation::ServiceHost::orderFaults() - g_orderFaultsBefore)
     ADD_FAILURE() << faults << " service(s) used one listed after them in AppServices while made (see the log)";
 }

@@ -9,8 +9,9 @@ namespace testing_support {
 
 // Makes the application object of a case and installs what the program installs with it.
 void startTestApplication();
-// Ends the services of the current one, in the order the program ends its own. The case fails when
-// a service was made using one listed after it in AppServices, or asked for again after its end.
+// Ends the services of the current one, in the order the program ends its own, then runs what is
+// due on the main loop with none in force. The case fails when a service was made using one listed
+// after it in AppServices, or asked for again after its end.
 void endTestApplication();
 // For a test of that check itself: the faults seen so far are the test's own, not the case's.
 void acknowledgeOrderFaults();

@@ -1,22 +1,41 @@
 #include "support/TestApplication.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Nib.h"
 #include "program/InterfaceFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-// Each case gets an application object of its own: made before the fixture, ended after it.
+// Each case gets an application object of its own: made before the fixture, ended after it. A
+// service asked for with none in force during the case or its end (a reply or a deferred call that
+// outlived the application object it was started under) fails the case: in the program it would
+// reach a stand-in, or the services of the next application object.
 class ApplicationPerCase : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { testing_support::startTestApplication(); }
-  void OnTestEnd(const ::testing::TestInfo&) override { testing_support::endTestApplication(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    outsideAtStart_ = foundation::ServiceHost::callsOutsideAnyHost();
+    testing_support::startTestApplication();
+  }
+  // Runs before the result printer's (end events go to the listeners last added first), so the
+  // failure is the case's own.
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    testing_support::endTestApplication();
+    const uint64_t outside = foundation::ServiceHost::callsOutsideAnyHost() - outsideAtStart_;
+    if (outside > 0)
+      ADD_FAILURE() << outside
+                    << " service call(s) came with no application object in force: something the case started "
+                       "answered after its application object had ended (see the errors in the log)";
+  }
+
+  uint64_t outsideAtStart_ = 0;
 };
 
 }  // namespace

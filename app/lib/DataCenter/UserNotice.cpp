@@ -21,8 +21,11 @@ UserNotice::Presenter& installed() {
 void UserNotice::setPresenter(Presenter presenter) { installed() = std::move(presenter); }
 
 void UserNotice::message(const std::string& text) {
-  if (auto& show = installed()) {
-    show(text);
+  // A message deferred past the end of its application object (a failed save said at the next turn
+  // of the loop) finds no screen side any more: it is logged like one said with none.
+  auto* presenter = foundation::ServiceHost::existingInForce<InstalledPresenter>();
+  if (presenter && presenter->presenter) {
+    presenter->presenter(text);
     return;
   }
   // Without the screen side (a tool, the data layer alone) the message is logged, not lost.

@@ -1,6 +1,7 @@
 #include "view/chat/KqBubbleMessageCell.h"
 
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Pasteboard.h"
 #include "view/chat/KqMessagesView.h"
 
@@ -26,7 +27,11 @@ KqBubbleMessageCell::KqBubbleMessageCell(std::string reuseIdentifier)
   setup();
 }
 
-KqBubbleMessageCell::~KqBubbleMessageCell() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+KqBubbleMessageCell::~KqBubbleMessageCell() {
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
+}
 
 void KqBubbleMessageCell::setup() {
   ui::TableViewCell::setBackgroundColor(ui::Color::clear());

@@ -1,6 +1,7 @@
 #include "view/chat/KqDismissiveTextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
@@ -20,7 +21,9 @@ void KqDismissiveTextView::observeKeyboard() {
 }
 
 KqDismissiveTextView::~KqDismissiveTextView() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
   if (pan_) pan_->removeTarget(this);
 }
 

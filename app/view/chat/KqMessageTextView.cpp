@@ -1,6 +1,7 @@
 #include "view/chat/KqMessageTextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "view/chat/KqMessagesView.h"
 
@@ -14,7 +15,9 @@ KqMessageTextView::KqMessageTextView() { setup(); }
 KqMessageTextView::KqMessageTextView(const ui::Rect& frame) : KqDismissiveTextView(frame) { setup(); }
 
 KqMessageTextView::~KqMessageTextView() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this, kKqTextDidChange);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this, kKqTextDidChange);
 }
 
 void KqMessageTextView::setup() {

@@ -7,6 +7,7 @@
 #include "view/common/AlertTool.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Keyboard.h"
@@ -46,7 +47,11 @@ ui::Nib::Objects buildCommentPublishView(ui::Responder*) {
 
 }  // namespace
 
-CommentPublishView::~CommentPublishView() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+CommentPublishView::~CommentPublishView() {
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
+}
 
 std::shared_ptr<CommentPublishView> CommentPublishView::loadFromNib() {
   return ui::Nib::loadFirst<CommentPublishView>(kInterfaceFile);

@@ -4,10 +4,13 @@
 #include "view/common/UserAvatar.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/NavigationController.h"
 
 BaseCenterController::~BaseCenterController() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this, notifications::kPushedOffNotification);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this, notifications::kPushedOffNotification);
 }
 
 void BaseCenterController::viewDidLoad() {

@@ -11,6 +11,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/html/HtmlDocument.h"
@@ -143,7 +144,11 @@ bool isIdentifierPart(unsigned char c) { return std::isalnum(c) || c == '_' || c
 
 WebController::WebController() : BaseViewController(kInterfaceFile) {}
 
-WebController::~WebController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+WebController::~WebController() {
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
+}
 
 std::shared_ptr<WebController> WebController::self() {
   return std::dynamic_pointer_cast<WebController>(shared_from_this());
@@ -603,10 +608,11 @@ ui::WebFetchHandle WebController::download(const std::string& address,
   request.url = address;
   request.timeout = kDownloadTimeout;
   // Dropping the handle ends the transfer, and then the answer never comes.
-  return std::make_shared<net::RequestHandle>(
-      net::HttpClient::shared().send(std::move(request), [weak, done, address](const net::HttpResult& result) {
+  return std::make_shared<net::RequestHandle>(net::HttpClient::shared().send(
+      std::move(request), [tie = foundation::ServiceHost::Tie(), weak, done, address](const net::HttpResult& result) {
+        // A page kept past its application object's end takes no answer.
         auto s = weak.lock();
-        if (!s) return;
+        if (!s || !tie.holds()) return;
         if (!result.ok) {
           foundation::log::info("download failed: " + foundation::maskAddressSecrets(address) + " " + result.error);
           done(*s, std::nullopt);

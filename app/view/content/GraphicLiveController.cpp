@@ -20,6 +20,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -134,7 +135,9 @@ bool liveOnMobileData() {
 GraphicLiveController::GraphicLiveController() : ViewPagerController(kInterfaceFile) {}
 
 GraphicLiveController::~GraphicLiveController() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
   if (videoView_) {
     videoView_->back();
     videoView_->cansuo();

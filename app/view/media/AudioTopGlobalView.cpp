@@ -77,7 +77,9 @@ std::shared_ptr<NowPlayingStrip> AudioTopGlobalView::makeStrip(const NowPlayingS
 }
 
 AudioTopGlobalView::~AudioTopGlobalView() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
   // A strip that goes with the application may outlast it: nothing is made anew for it.
   auto* application = ui::Application::existingApplication();
   if (!application) return;

@@ -19,6 +19,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -77,7 +78,9 @@ int64_t audioNow() { return static_cast<int64_t>(std::floor(foundation::now()));
 MediaContentAudioController::MediaContentAudioController() : ViewPagerController(kInterfaceFile) {}
 
 MediaContentAudioController::~MediaContentAudioController() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
 }
 
 std::string MediaContentAudioController::commentIdFor(const std::string& catid, const std::string& contentid) {

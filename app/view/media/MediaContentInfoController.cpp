@@ -17,6 +17,7 @@
 #include "view/media/VideoFullScreenView.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
@@ -79,7 +80,9 @@ ui::Nib::Objects buildMediaContentInfoController(ui::Responder* owner) {
 }  // namespace
 
 MediaContentInfoController::~MediaContentInfoController() {
-  if (favObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(favObserver_);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>(); centre && favObserver_)
+    centre->removeObserver(favObserver_);
 }
 
 void MediaContentInfoController::setParts(const std::shared_ptr<ui::View>& top, const std::shared_ptr<ui::Label>& title,

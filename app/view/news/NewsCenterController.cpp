@@ -19,6 +19,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
@@ -45,7 +46,11 @@ std::string bannerCatid(const CategoryModel& category) {
 
 NewsCenterController::NewsCenterController() : ViewPagerController(kInterfaceFile) {}
 
-NewsCenterController::~NewsCenterController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+NewsCenterController::~NewsCenterController() {
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
+}
 
 std::string NewsCenterController::parentCatid(const std::string& typeValue) {
   const auto cut = typeValue.find(';');

@@ -18,6 +18,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
@@ -55,7 +56,11 @@ double screenWidth() { return ui::Screen::mainBounds().width(); }
 
 NewsListController::NewsListController() : BaseViewController(kInterfaceFile) {}
 
-NewsListController::~NewsListController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+NewsListController::~NewsListController() {
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
+}
 
 bool NewsListController::isAdvert(const ContentModel& item) {
   return item.is_ad && foundation::integerValue(*item.is_ad) != 0;

@@ -7,6 +7,7 @@
 #include "view/common/ViewTool.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
@@ -15,7 +16,11 @@
 
 CycleNoticeView::CycleNoticeView(const ui::Rect& frame) : ui::View(frame) {}
 
-CycleNoticeView::~CycleNoticeView() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+CycleNoticeView::~CycleNoticeView() {
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
+}
 
 std::shared_ptr<CycleNoticeView> CycleNoticeView::initWithFrame(const ui::Rect& frame) {
   auto view = std::make_shared<CycleNoticeView>(frame);

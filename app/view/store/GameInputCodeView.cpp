@@ -4,6 +4,7 @@
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "view/common/AlertTool.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
@@ -50,7 +51,11 @@ std::shared_ptr<GameInputCodeView> GameInputCodeView::loadFromNib() {
   return ui::Nib::loadFirst<GameInputCodeView>(kInterfaceFile);
 }
 
-GameInputCodeView::~GameInputCodeView() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+GameInputCodeView::~GameInputCodeView() {
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
+}
 
 void GameInputCodeView::awakeFromNib() {
   ui::View::awakeFromNib();

@@ -20,6 +20,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
@@ -94,7 +95,9 @@ ui::Nib::Objects buildGameRoom(ui::Responder* owner) {
 }  // namespace
 
 GameRoomController::~GameRoomController() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
   // A room left while its code entry is up takes the entry with it.
   if (gameInputCodeView_ && gameInputCodeView_->isShowing()) gameInputCodeView_->dismiss();
 }

@@ -18,6 +18,7 @@
 #include "view/store/StoreDisplay.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
@@ -30,7 +31,10 @@ constexpr double kEmptyPictureTop = 60;
 }  // namespace
 
 PrizeListController::~PrizeListController() {
-  if (receiveObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(receiveObserver_);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>();
+      centre && receiveObserver_)
+    centre->removeObserver(receiveObserver_);
 }
 
 const char* PrizeListController::actionForType(int32_t prizeType) {

@@ -144,7 +144,9 @@ ui::Nib::Objects buildShotEdit(ui::Responder* owner) {
 }  // namespace
 
 ShotEditController::~ShotEditController() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this, ui::Keyboard::kWillHideNotification);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this, ui::Keyboard::kWillHideNotification);
 }
 
 void ShotEditController::later(std::function<void(ShotEditController&)> work) {

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
@@ -26,7 +27,9 @@ ui::Nib::Objects buildVideoPlay(ui::Responder*) {
 }  // namespace video_play
 
 VideoPlayViewController::~VideoPlayViewController() {
-  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
   if (player_) player_->stop();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/media/Composition.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
@@ -193,7 +194,9 @@ VideoRecordingViewController::~VideoRecordingViewController() {
   recordTimer_.reset();
   if (noticeTimer_) noticeTimer_->invalidate();
   noticeTimer_.reset();
-  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+    center->removeObserver(this);
   if (session_) session_->stopRunning();
 }
 

@@ -13,6 +13,7 @@
 #include "view/user/AddAddressController.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -57,7 +58,10 @@ int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
 }  // namespace
 
 UserAddressController::~UserAddressController() {
-  if (addressObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(addressObserver_);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>();
+      centre && addressObserver_)
+    centre->removeObserver(addressObserver_);
 }
 
 void UserAddressController::viewDidLoad() {

@@ -25,6 +25,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
@@ -211,7 +212,10 @@ double UserCenterController::buttonAlpha(double y) {
 }
 
 UserCenterController::~UserCenterController() {
-  if (userInfoObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(userInfoObserver_);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  if (auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>();
+      centre && userInfoObserver_)
+    centre->removeObserver(userInfoObserver_);
 }
 
 void UserCenterController::viewDidLoad() {

@@ -15,6 +15,7 @@
 #include "view/user/UserInfoListCell.h"
 #include "view/user/UserNameEditController.h"
 
+#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -38,9 +39,11 @@ ui::Nib::Objects buildUserInfoEdit(ui::Responder* owner) {
 }  // namespace
 
 UserInfoEditController::~UserInfoEditController() {
-  auto& centre = foundation::NotificationCenter::defaultCenter();
-  if (userInfoObserver_) centre.removeObserver(userInfoObserver_);
-  if (pushedOffObserver_) centre.removeObserver(pushedOffObserver_);
+  // One that outlived its application object finds no centre: its observations ended with it.
+  auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>();
+  if (!centre) return;
+  if (userInfoObserver_) centre->removeObserver(userInfoObserver_);
+  if (pushedOffObserver_) centre->removeObserver(pushedOffObserver_);
 }
 
 void UserInfoEditController::viewDidLoad() {
