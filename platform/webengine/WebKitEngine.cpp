@@ -266,6 +266,8 @@ class WebKitEngine : public Engine {
   foundation::Result<std::string> startDisplay();
   foundation::Result<void> openDisplay(const std::string& name);
   void loseDisplay();
+  // The web context every page's view is made in, with its data, caches and served scheme.
+  void makeContext();
   void run();
 
   EngineOptions options_;
@@ -1007,31 +1009,7 @@ foundation::Result<void> WebKitEngine::start() {
   return {};
 }
 
-void WebKitEngine::run() {
-  // This thread owns GLib's default context for the engine's whole life, before anything can be
-  // handed over: a task invoked from the program's thread while no thread owned it ran there at
-  // once (GLib acquires a free default context for the caller), and WebKit, made on that thread,
-  // ended the program.
-  GMainContext* context = g_main_context_default();
-  g_main_context_acquire(context);
-  t_engine = this;
-  routeGLibLines(options_.log);
-  auto fail = [this, context](std::string why) {
-    t_engine = nullptr;
-    g_main_context_release(context);
-    std::lock_guard lock(mutex_);
-    startError_ = std::move(why);
-    stopped_ = true;
-    ready_.notify_all();
-  };
-  auto isSet = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-  };
-  privateDisplay_ = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
-  auto name = startDisplay();
-  if (!name) return fail(name.error());
-  if (auto opened = openDisplay(*name); !opened) return fail(opened.error());
+void WebKitEngine::makeContext() {
   WebKitWebsiteDataManager* data = nullptr;
   if (!options_.dataFolder.empty()) {
     const std::string base = options_.dataFolder + "/data", cache = options_.dataFolder + "/cache";
@@ -1071,6 +1049,34 @@ void WebKitEngine::run() {
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_), cookies.c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
+}
+
+void WebKitEngine::run() {
+  // This thread owns GLib's default context for the engine's whole life, before anything can be
+  // handed over: a task invoked from the program's thread while no thread owned it ran there at
+  // once (GLib acquires a free default context for the caller), and WebKit, made on that thread,
+  // ended the program.
+  GMainContext* context = g_main_context_default();
+  g_main_context_acquire(context);
+  t_engine = this;
+  routeGLibLines(options_.log);
+  auto fail = [this, context](std::string why) {
+    t_engine = nullptr;
+    g_main_context_release(context);
+    std::lock_guard lock(mutex_);
+    startError_ = std::move(why);
+    stopped_ = true;
+    ready_.notify_all();
+  };
+  auto isSet = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+  };
+  privateDisplay_ = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
+  auto name = startDisplay();
+  if (!name) return fail(name.error());
+  if (auto opened = openDisplay(*name); !opened) return fail(opened.error());
+  makeContext();
   loop_ = g_main_loop_new(nullptr, FALSE);
   {
     std::lock_guard lock(mutex_);
