@@ -1,10 +1,14 @@
 // The web engine on WebKitGTK: every page is a WebKitWebView in an offscreen window on the engine's
 // own thread, which runs GLib's default main context. Nothing here touches the program's objects:
 // what a page tells goes back as values through the poster the program gave.
+#include "platform/webengine/EventTranslation.h"
+#include "platform/webengine/FrameCapture.h"
+#include "platform/webengine/GLibLog.h"
+#include "platform/webengine/PrivateDisplay.h"
 #include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebEngine.h"
+#include "platform/webengine/XErrorHooks.h"
 
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
@@ -12,20 +16,11 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cmath>
 #include <condition_variable>
-#include <cstring>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,15 +32,8 @@ namespace webengine {
 
 namespace {
 
-// How often a page in motion is looked at for a new picture, and how long after its last change
-// it is still looked at (a picture arriving, a script's timer) before the engine rests.
-constexpr guint kFrameIntervalMs = 120;
-constexpr auto kFrameRestAfter = std::chrono::seconds(4);
 // How long a page's process may stay silent before the page counts as hung.
 constexpr guint kUnresponsiveGraceMs = 5000;
-// The largest picture a page sends (a tall article body at the screen's scale).
-constexpr double kMaxFramePixels = 24'000'000;
-constexpr int kMaxWindowPixels = 32000;
 // A signed page's address carries the session token in its query: what the page asks of another
 // host (a picture, a link followed) names only the page's origin. Set before the page's own markup
 // is read, so its first picture already goes out under it.
@@ -58,8 +46,6 @@ constexpr const char* kReferrerPolicyScript =
 // releases what it can (caches, the script engine's garbage), past half, harder.
 constexpr guint kWebProcessMemoryMB = 192;
 constexpr guint kNetworkProcessMemoryMB = 64;
-
-using Clock = std::chrono::steady_clock;
 
 // A task goes to the engine's thread through GLib's main context, under GLib's own locks, which
 // ThreadSanitizer does not see (GLib is built without it): unmarked, every task's contents and the
@@ -89,81 +75,6 @@ void freeTask(gpointer data) {
   delete static_cast<std::function<void()>*>(data);
 }
 
-// GLib's own lines in this process (GTK's, WebKit's, libsoup's) are the engine's, not the program's:
-// they go to the program's log, never to the terminal, whose lines are the program's. GLib takes
-// one writer for the process; it hands each line to the engine of the moment.
-struct GLibLines {
-  std::mutex mutex;
-  std::function<void(bool error, const std::string& line)> log;  // under mutex
-};
-
-GLibLines& glibLines() {
-  static GLibLines* lines = new GLibLines();  // lives for the process: GLib may write at exit
-  return *lines;
-}
-
-GLogWriterOutput writeGLibLine(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-  // Debug and info lines are what GLib itself leaves out unless asked for.
-  if (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO)) return G_LOG_WRITER_HANDLED;
-  std::string domain, message;
-  for (gsize i = 0; i < count; ++i) {
-    const GLogField& field = fields[i];
-    if (!field.value) continue;
-    const char* text = static_cast<const char*>(field.value);
-    std::string value = field.length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(field.length));
-    if (std::strcmp(field.key, "GLIB_DOMAIN") == 0) domain = std::move(value);
-    if (std::strcmp(field.key, "MESSAGE") == 0) message = std::move(value);
-  }
-  std::function<void(bool, const std::string&)> log;
-  {
-    GLibLines& lines = glibLines();
-    std::lock_guard lock(lines.mutex);
-    log = lines.log;
-  }
-  if (log)
-    log((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0,
-        "web engine: " + (domain.empty() ? std::string() : domain + ": ") + message);
-  return G_LOG_WRITER_HANDLED;
-}
-
-// Routes GLib's lines to `log` from now on (set once for the process, then only the sink changes).
-void routeGLibLines(std::function<void(bool, const std::string&)> log) {
-  {
-    GLibLines& lines = glibLines();
-    std::lock_guard lock(lines.mutex);
-    lines.log = std::move(log);
-  }
-  static std::once_flag once;
-  std::call_once(once, [] { g_log_set_writer_func(writeGLibLine, nullptr, nullptr); });
-}
-
-std::string quoteJson(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  // Line and paragraph separators end a line inside a script's string.
-  for (const char* sep : {"\xE2\x80\xA8", "\xE2\x80\xA9"}) {
-    for (size_t at = out.find(sep); at != std::string::npos; at = out.find(sep, at))
-      out.replace(at, 3, sep[2] == '\xA8' ? "\\u2028" : "\\u2029");
-  }
-  return out + "\"";
-}
-
 Navigation navigationOf(WebKitNavigationType type) {
   switch (type) {
     case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return Navigation::LinkClicked;
@@ -191,30 +102,6 @@ GtkWidget* newMemoryWindow() {
                      }),
                      nullptr);
   return window;
-}
-
-// Xlib's hooks for a broken connection, found at run time: the engine links no X library of its
-// own (GTK brings libX11), and the exit hook is only in libX11 1.7 and later.
-using IoErrorHandler = int (*)(Display*);
-using IoErrorExitHandler = void (*)(Display*, void*);
-using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-using SetIoErrorExitHandler = void (*)(Display*, IoErrorExitHandler, void*);
-
-// Xlib's handler for a broken connection is one for the process and takes no context of ours, so
-// what it needs to tell the private display from the others is kept here, once for the process.
-struct IoErrorHandling {
-  // The engine's own connection to its private display, whose end must not end the program.
-  std::atomic<Display*> privateDisplay{nullptr};
-  // The handler before ours (GDK's): any other display's end still ends the program as it did.
-  std::atomic<IoErrorHandler> previousHandler{nullptr};
-};
-constinit IoErrorHandling g_ioErrorHandling;
-
-int onIoError(Display* display) {
-  // Returning hands the private display's end to its exit handler, which lets the program go on.
-  if (display == g_ioErrorHandling.privateDisplay.load()) return 0;
-  const IoErrorHandler previous = g_ioErrorHandling.previousHandler.load();
-  return previous ? previous(display) : 0;
 }
 
 class EnginePage;
@@ -282,8 +169,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void wake();
   void frameTick();
   void takeFrame();
-  void sendButton(GdkEventType type, double x, double y);
-  void sendKey(guint keyval, guint state);
+  EventTarget eventTarget() const;
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
@@ -294,6 +180,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  static void onSnapshot(GObject*, GAsyncResult*, gpointer);
+  static void onContentSize(GObject*, GAsyncResult*, gpointer);
 
   void create(WebKitWebContext* context, WebKitWebView* related);
 
@@ -320,10 +208,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   std::map<uint64_t, WebKitScriptDialog*> dialogs_;
   guint frameTimer_ = 0, hangTimer_ = 0;
   bool frameInFlight_ = false;
-  Clock::time_point lastChange_;
-  std::shared_ptr<const Frame> lastFrame_;
-  double lastContentW_ = -1, lastContentH_ = -1;
-  bool buttonDown_ = false;
+  FrameCapture capture_;
+  EventTranslator events_;
 };
 
 class WebKitEngine : public Engine {
@@ -379,10 +265,9 @@ class WebKitEngine : public Engine {
   // The private display's name, or empty where the program has a display of its own.
   foundation::Result<std::string> startDisplay();
   foundation::Result<void> openDisplay(const std::string& name);
-  // Makes the private display's end a failure of the pages rather than the program's end.
-  void watchDisplay();
   void loseDisplay();
-  void endDisplayServer(int signal);
+  // The web context every page's view is made in, with its data, caches and served scheme.
+  void makeContext();
   void run();
 
   EngineOptions options_;
@@ -396,10 +281,8 @@ class WebKitEngine : public Engine {
   bool gtkReady_ = false;
   GdkDevice* pointer_ = nullptr;
   GdkDevice* keyboard_ = nullptr;
-  // The private display's server, and what tells the engine when it ends.
-  pid_t xvfb_ = -1;
-  guint xvfbWatch_ = 0;
-  std::string displayName_;
+  // The display's server where the engine draws on a private display.
+  PrivateDisplay xvfb_;
   // Whether the program had no display of its own, so that the engine draws on one it starts.
   bool privateDisplay_ = false;
   std::vector<std::weak_ptr<EnginePage>> pages_;
@@ -411,7 +294,9 @@ class WebKitEngine : public Engine {
   std::string startError_;
 };
 
-// The engine whose thread this is: WebKit's answers come on it.
+// The engine whose thread this is: WebKit's answers come on it. It belongs to the thread rather
+// than the engine: an answer carries only its call's number, and a page let go off the engine's
+// thread, perhaps after its engine, asks whether it is on its engine's thread without touching it.
 thread_local WebKitEngine* t_engine = nullptr;
 
 std::optional<PendingCall> WebKitEngine::takeCall(gpointer token) {
@@ -449,7 +334,7 @@ bool EnginePage::ensureView(bool own) {
     // The size in sight is kept for the new view.
     const double w = width_, h = height_, scale = scale_;
     destroy();
-    lastFrame_.reset();
+    capture_.forget();
     newWindows_.clear();
     width_ = w;
     height_ = h;
@@ -562,7 +447,7 @@ void EnginePage::displayLost() {
   if (!view_) return;
   destroy();
   // The new view's first picture is sent.
-  lastFrame_.reset();
+  capture_.forget();
   newWindows_.clear();
   if (goneTold_) return;
   goneTold_ = true;
@@ -570,14 +455,14 @@ void EnginePage::displayLost() {
 }
 
 void EnginePage::wake() {
-  lastChange_ = Clock::now();
+  capture_.changed();
   if (frameTimer_ || !view_) return;
   frameTimer_ = g_timeout_add_full(
       G_PRIORITY_DEFAULT, kFrameIntervalMs,
       [](gpointer data) -> gboolean {
         auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
         if (!self) return G_SOURCE_REMOVE;
-        if (Clock::now() - self->lastChange_ > kFrameRestAfter) {
+        if (self->capture_.resting()) {
           self->frameTimer_ = 0;
           return G_SOURCE_REMOVE;
         }
@@ -593,82 +478,41 @@ void EnginePage::frameTick() {
 
 void EnginePage::takeFrame() {
   frameInFlight_ = true;
-  webkit_web_view_get_snapshot(
-      view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        const auto call = WebKitEngine::takeCall(data);
-        GError* error = nullptr;
-        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        auto self = call ? call->page.lock() : nullptr;
-        if (error) g_error_free(error);
-        if (!self) {
-          if (surface) cairo_surface_destroy(surface);
-          return;
-        }
-        self->frameInFlight_ = false;
-        if (!surface) return;
-        cairo_surface_flush(surface);
-        auto frame = std::make_shared<Frame>();
-        cairo_surface_t* image = cairo_surface_map_to_image(surface, nullptr);
-        const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        const unsigned char* pixels = cairo_image_surface_get_data(image);
-        frame->width = w;
-        frame->height = h;
-        frame->scale = self->scale_;
-        frame->rgba.resize(size_t(w) * size_t(h) * 4);
-        for (int y = 0; y < h && pixels; ++y) {
-          const uint32_t* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
-          uint8_t* out = frame->rgba.data() + size_t(y) * size_t(w) * 4;
-          for (int x = 0; x < w; ++x) {
-            // Premultiplied ARGB; a page is opaque, so the colours are as they are.
-            const uint32_t p = row[x];
-            out[0] = uint8_t(p >> 16);
-            out[1] = uint8_t(p >> 8);
-            out[2] = uint8_t(p);
-            out[3] = 255;
-            out += 4;
-          }
-        }
-        cairo_surface_unmap_image(surface, image);
-        cairo_surface_destroy(surface);
-        // The whole page's size goes with the picture, so the program's scroller matches it.
-        webkit_web_view_evaluate_javascript(
-            self->view_,
-            "[Math.max(document.documentElement.scrollWidth, document.body ? document.body.scrollWidth : 0),"
-            " Math.max(document.documentElement.scrollHeight, document.body ? document.body.scrollHeight : 0)]"
-            ".join(',')",
-            -1, nullptr, nullptr, nullptr,
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-              const auto call = WebKitEngine::takeCall(data);
-              GError* error = nullptr;
-              JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-              auto self = call ? call->page.lock() : nullptr;
-              double cw = 0, ch = 0;
-              if (value) {
-                gchar* text = jsc_value_to_string(value);
-                if (text) std::sscanf(text, "%lf,%lf", &cw, &ch);
-                g_free(text);
-                g_object_unref(value);
-              }
-              if (error) g_error_free(error);
-              if (!self) return;
-              std::shared_ptr<const Frame> frame = call->frame;
-              const bool same = self->lastFrame_ && self->lastFrame_->width == frame->width &&
-                                self->lastFrame_->height == frame->height && self->lastFrame_->rgba == frame->rgba &&
-                                cw == self->lastContentW_ && ch == self->lastContentH_;
-              if (same) return;
-              self->lastFrame_ = frame;
-              self->lastContentW_ = cw;
-              self->lastContentH_ = ch;
-              self->lastChange_ = Clock::now();
-              // A copy of its own goes to the program: nothing the engine allocates is shared.
-              self->tell(
-                  [copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
-            },
-            self->engine_.holdCall({self.get(), self, frame, nullptr}));
-      },
-      engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
+  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, onSnapshot,
+                               engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
+}
+
+void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  const auto call = WebKitEngine::takeCall(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  auto self = call ? call->page.lock() : nullptr;
+  if (error) g_error_free(error);
+  if (!self) {
+    if (surface) cairo_surface_destroy(surface);
+    return;
+  }
+  self->frameInFlight_ = false;
+  if (!surface) return;
+  std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
+  // The whole page's size goes with the picture, so the program's scroller matches it.
+  webkit_web_view_evaluate_javascript(self->view_, FrameCapture::kContentSizeScript, -1, nullptr, nullptr, nullptr,
+                                      onContentSize, self->engine_.holdCall({self.get(), self, frame, nullptr}));
+}
+
+void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer data) {
+  const auto call = WebKitEngine::takeCall(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  auto self = call ? call->page.lock() : nullptr;
+  const auto [cw, ch] = FrameCapture::contentSizeOf(value);
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  if (!self) return;
+  std::shared_ptr<const Frame> frame = call->frame;
+  if (!self->capture_.isNew(frame, cw, ch)) return;
+  // A copy of its own goes to the program: nothing the engine allocates is shared.
+  self->tell([copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
 }
 
 void EnginePage::load(const Request& request) {
@@ -757,11 +601,8 @@ void EnginePage::setViewport(double width, double height, double scale) {
     scale_ = scale;
     return;
   }
-  // Never a picture larger than the program can hold: a very tall page view is drawn at a smaller
-  // scale.
-  while (width * height * scale * scale > kMaxFramePixels && scale > 0.25) scale /= 1.25;
-  const int w = std::clamp(int(std::lround(width * scale)), 1, kMaxWindowPixels);
-  const int h = std::clamp(int(std::lround(height * scale)), 1, kMaxWindowPixels);
+  const auto [drawnScale, w, h] = FrameCapture::drawnSize(width, height, scale);
+  scale = drawnScale;
   if (width == width_ && height == height_ && scale == scale_) return;
   width_ = width;
   height_ = height;
@@ -861,117 +702,32 @@ void EnginePage::answerDialog(uint64_t dialog, bool confirmed) {
   wake();
 }
 
-void EnginePage::sendButton(GdkEventType type, double x, double y) {
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
-  if (!window) return;
-  GdkEvent* event = gdk_event_new(type);
-  const auto now = guint32(g_get_monotonic_time() / 1000);
-  if (type == GDK_MOTION_NOTIFY) {
-    event->motion.window = GDK_WINDOW(g_object_ref(window));
-    event->motion.send_event = TRUE;
-    event->motion.time = now;
-    event->motion.x = x * scale_;
-    event->motion.y = y * scale_;
-    event->motion.state = buttonDown_ ? GDK_BUTTON1_MASK : 0;
-  } else {
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = TRUE;
-    event->button.time = now;
-    event->button.x = x * scale_;
-    event->button.y = y * scale_;
-    event->button.button = 1;
-    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-  }
-  if (GdkDevice* device = engine_.pointerDevice()) gdk_event_set_device(event, device);
-  gtk_widget_event(GTK_WIDGET(view_), event);
-  gdk_event_free(event);
+EventTarget EnginePage::eventTarget() const {
+  return {GTK_WIDGET(view_), scale_, engine_.pointerDevice(), engine_.keyboardDevice()};
 }
 
 void EnginePage::pointer(Pointer kind, double x, double y) {
   if (!view_) return;
-  switch (kind) {
-    case Pointer::Down:
-      sendButton(GDK_MOTION_NOTIFY, x, y);
-      buttonDown_ = true;
-      sendButton(GDK_BUTTON_PRESS, x, y);
-      break;
-    case Pointer::Move: sendButton(GDK_MOTION_NOTIFY, x, y); break;
-    case Pointer::Up:
-      sendButton(GDK_BUTTON_RELEASE, x, y);
-      buttonDown_ = false;
-      break;
-  }
+  events_.pointer(eventTarget(), kind, x, y);
   wake();
 }
 
 void EnginePage::wheel(double x, double y, double dx, double dy) {
   if (!view_) return;
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
-  if (!window) return;
-  GdkEvent* event = gdk_event_new(GDK_SCROLL);
-  event->scroll.window = GDK_WINDOW(g_object_ref(window));
-  event->scroll.send_event = TRUE;
-  event->scroll.time = guint32(g_get_monotonic_time() / 1000);
-  event->scroll.x = x * scale_;
-  event->scroll.y = y * scale_;
-  event->scroll.direction = GDK_SCROLL_SMOOTH;
-  // A wheel's step is about 40 points of the page.
-  event->scroll.delta_x = dx / 40;
-  event->scroll.delta_y = dy / 40;
-  if (GdkDevice* device = engine_.pointerDevice()) gdk_event_set_device(event, device);
-  gtk_widget_event(GTK_WIDGET(view_), event);
-  gdk_event_free(event);
+  EventTranslator::wheel(eventTarget(), x, y, dx, dy);
   wake();
-}
-
-void EnginePage::sendKey(guint keyval, guint state) {
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
-  if (!window) return;
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window));
-    event->key.send_event = TRUE;
-    event->key.time = guint32(g_get_monotonic_time() / 1000);
-    event->key.keyval = keyval;
-    event->key.state = state;
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
-                                          &count) &&
-        count > 0)
-      event->key.hardware_keycode = guint16(keys[0].keycode);
-    g_free(keys);
-    if (GdkDevice* device = engine_.keyboardDevice()) gdk_event_set_device(event, device);
-    gtk_widget_event(GTK_WIDGET(view_), event);
-    gdk_event_free(event);
-  }
 }
 
 void EnginePage::typeText(const std::string& text) {
   if (!view_ || text.empty()) return;
-  // Committed text, as an input method hands it over (Chinese included): the page takes it where its
-  // caret is, with the input events a typed word makes.
-  const std::string script = "document.execCommand('insertText', false, " + quoteJson(text) + ")";
+  const std::string script = EventTranslator::typingScript(text);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   wake();
 }
 
 void EnginePage::key(Key key, bool shift) {
   if (!view_) return;
-  const guint state = shift ? GDK_SHIFT_MASK : 0;
-  switch (key) {
-    case Key::Backspace: sendKey(GDK_KEY_BackSpace, state); break;
-    case Key::Return: sendKey(GDK_KEY_Return, state); break;
-    case Key::Tab: sendKey(shift ? GDK_KEY_ISO_Left_Tab : GDK_KEY_Tab, state); break;
-    case Key::Delete: sendKey(GDK_KEY_Delete, state); break;
-    case Key::Left: sendKey(GDK_KEY_Left, state); break;
-    case Key::Right: sendKey(GDK_KEY_Right, state); break;
-    case Key::Up: sendKey(GDK_KEY_Up, state); break;
-    case Key::Down: sendKey(GDK_KEY_Down, state); break;
-    case Key::Home: sendKey(GDK_KEY_Home, state); break;
-    case Key::End: sendKey(GDK_KEY_End, state); break;
-    case Key::SelectAll: sendKey(GDK_KEY_a, GDK_CONTROL_MASK); break;
-  }
+  EventTranslator::key(eventTarget(), key, shift);
   wake();
 }
 
@@ -1025,7 +781,7 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->tell([](PageListener& l) { l.pageStarted(); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     // The finished page's picture is sent even when it looks as the one before.
-    self->lastFrame_.reset();
+    self->capture_.forget();
     const gchar* uri = webkit_web_view_get_uri(view);
     std::string u = uri ? uri : "";
     // The title as the page's document has it by now (the view's own may lag a turn behind).
@@ -1050,7 +806,7 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
           // A picture taken while the title was asked for went out before the finish, where the
           // program does not take it for the finished page's: the next goes out after the finish
           // even when it looks the same (a blank page's never changes).
-          page->lastFrame_.reset();
+          page->capture_.forget();
           page->wake();
           if (call->done) call->done(true, title);
         },
@@ -1178,111 +934,13 @@ void WebKitEngine::serve(WebKitURISchemeRequest* request) {
 
 foundation::Result<std::string> WebKitEngine::startDisplay() {
   if (!privateDisplay_) return std::string();
-  // No display: a private virtual one, ended with the program.
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return foundation::Error{"no pipe for the virtual display"};
-  const pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return foundation::Error{"the virtual display cannot be started"};
-  }
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    close(fds[0]);
-    // The display's end of the pipe stays open across exec.
-    fcntl(fds[1], F_SETFD, 0);
-    int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    const std::string fd = std::to_string(fds[1]);
-    // The pages are drawn off the screen, in memory: the screen is a phone's (the size the pages'
-    // scripts read), and the display does without GLX, whose software renderer alone held some 50
-    // MB in the display's process (the engine draws through EGL, not GLX).
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "375x667x24", "-extension", "GLX", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  xvfb_ = pid;
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  const auto deadline = Clock::now() + std::chrono::seconds(15);
-  while (Clock::now() < deadline) {
-    if (poll(&p, 1, 200) > 0) {
-      char buf[32];
-      ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      number.append(buf, size_t(n));
-      if (number.find('\n') != std::string::npos) break;
-    }
-  }
-  close(fds[0]);
-  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  if (number.empty()) {
-    endDisplayServer(SIGTERM);
-    return foundation::Error{"the virtual display (Xvfb) did not start"};
-  }
-  const std::string name = ":" + number;
-  // The engine's web processes find their display in the environment they inherit (they end
-  // without one); the engine's own connection is given the name directly.
-  if (!options_.nameDisplay || !options_.nameDisplay(name)) {
-    endDisplayServer(SIGTERM);
-    return foundation::Error{"the web pages cannot be given the virtual display " + name};
-  }
-  displayName_ = name;
-  xvfbWatch_ = g_child_watch_add(
-      xvfb_,
-      [](GPid, gint, gpointer engine) {
-        auto* self = static_cast<WebKitEngine*>(engine);
-        // GLib has reaped it.
-        self->xvfb_ = -1;
-        self->xvfbWatch_ = 0;
-        self->loseDisplay();
-      },
-      this);
-  log(false, "web pages are drawn on a private virtual display " + name);
+  auto name = xvfb_.start(options_.nameDisplay, [this] { loseDisplay(); });
+  if (name) log(false, "web pages are drawn on a private virtual display " + *name);
   return name;
 }
 
-void WebKitEngine::endDisplayServer(int signal) {
-  if (xvfbWatch_) g_source_remove(xvfbWatch_);
-  xvfbWatch_ = 0;
-  if (xvfb_ <= 0) return;
-  kill(xvfb_, signal);
-  waitpid(xvfb_, nullptr, 0);
-  xvfb_ = -1;
-}
-
-void WebKitEngine::watchDisplay() {
-  static void* const x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  static const auto setIoError = x11 ? reinterpret_cast<SetIoErrorHandler>(dlsym(x11, "XSetIOErrorHandler")) : nullptr;
-  static const auto setIoErrorExit =
-      x11 ? reinterpret_cast<SetIoErrorExitHandler>(dlsym(x11, "XSetIOErrorExitHandler")) : nullptr;
-  static const auto unlock = x11 ? reinterpret_cast<void (*)(Display*)>(dlsym(x11, "XUnlockDisplay")) : nullptr;
-  // GDK's own handler ends the program at once (_exit) when any X connection breaks. Where the
-  // display is the program's own, its end ends the program as before.
-  if (!privateDisplay_ || !setIoError || !setIoErrorExit || !unlock || !GDK_IS_X11_DISPLAY(display_)) return;
-  Display* connection = gdk_x11_display_get_xdisplay(display_);
-  g_ioErrorHandling.privateDisplay = connection;
-  const IoErrorHandler before = setIoError(onIoError);
-  if (before != onIoError) g_ioErrorHandling.previousHandler = before;
-  // Returning marks the connection broken: Xlib answers every later call on it with a failure
-  // and reads it no more. The engine learns of the end from its display server's exit. Before
-  // this hook Xlib takes the connection's user lock for good (it expects the program to end next):
-  // the hook gives it back, or the next thread to touch the connection (the GL library's clean-up
-  // at the program's exit) waits for it forever.
-  setIoErrorExit(
-      connection, [](Display* broken, void*) { unlock(broken); }, nullptr);
-}
-
 void WebKitEngine::loseDisplay() {
-  log(true, "the web pages' display " + displayName_ + " has ended; the pages stop, and a reload starts a new display");
+  log(true, "the web pages' display " + xvfb_.name() + " has ended; the pages stop, and a reload starts a new display");
   for (auto& weak : pages_)
     if (auto page = weak.lock()) page->displayLost();
   if (anchorWindow_) gtk_widget_destroy(anchorWindow_);
@@ -1309,12 +967,15 @@ foundation::Result<void> WebKitEngine::openDisplay(const std::string& name) {
     pointer_ = gdk_seat_get_pointer(seat);
     keyboard_ = gdk_seat_get_keyboard(seat);
   }
-  watchDisplay();
+  // GDK's own handler ends the program at once (_exit) when any X connection breaks: the private
+  // display's end ends only the pages. Where the display is the program's own, its end ends the
+  // program as before.
+  if (privateDisplay_) outliveDisplayEnd(display_);
   return {};
 }
 
 bool WebKitEngine::ensureDisplay() {
-  if (display_ && (!privateDisplay_ || xvfb_ > 0)) return true;
+  if (display_ && (!privateDisplay_ || xvfb_.running())) return true;
   auto started = startDisplay();
   // With a display already (the private one ended), the web processes are given a new one; the
   // engine's own connection stays on the ended one, broken (its offscreen windows are drawn in
@@ -1348,31 +1009,7 @@ foundation::Result<void> WebKitEngine::start() {
   return {};
 }
 
-void WebKitEngine::run() {
-  // This thread owns GLib's default context for the engine's whole life, before anything can be
-  // handed over: a task invoked from the program's thread while no thread owned it ran there at
-  // once (GLib acquires a free default context for the caller), and WebKit, made on that thread,
-  // ended the program.
-  GMainContext* context = g_main_context_default();
-  g_main_context_acquire(context);
-  t_engine = this;
-  routeGLibLines(options_.log);
-  auto fail = [this, context](std::string why) {
-    t_engine = nullptr;
-    g_main_context_release(context);
-    std::lock_guard lock(mutex_);
-    startError_ = std::move(why);
-    stopped_ = true;
-    ready_.notify_all();
-  };
-  auto isSet = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-  };
-  privateDisplay_ = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
-  auto name = startDisplay();
-  if (!name) return fail(name.error());
-  if (auto opened = openDisplay(*name); !opened) return fail(opened.error());
+void WebKitEngine::makeContext() {
   WebKitWebsiteDataManager* data = nullptr;
   if (!options_.dataFolder.empty()) {
     const std::string base = options_.dataFolder + "/data", cache = options_.dataFolder + "/cache";
@@ -1412,6 +1049,34 @@ void WebKitEngine::run() {
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_), cookies.c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
+}
+
+void WebKitEngine::run() {
+  // This thread owns GLib's default context for the engine's whole life, before anything can be
+  // handed over: a task invoked from the program's thread while no thread owned it ran there at
+  // once (GLib acquires a free default context for the caller), and WebKit, made on that thread,
+  // ended the program.
+  GMainContext* context = g_main_context_default();
+  g_main_context_acquire(context);
+  t_engine = this;
+  routeGLibLines(options_.log);
+  auto fail = [this, context](std::string why) {
+    t_engine = nullptr;
+    g_main_context_release(context);
+    std::lock_guard lock(mutex_);
+    startError_ = std::move(why);
+    stopped_ = true;
+    ready_.notify_all();
+  };
+  auto isSet = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+  };
+  privateDisplay_ = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
+  auto name = startDisplay();
+  if (!name) return fail(name.error());
+  if (auto opened = openDisplay(*name); !opened) return fail(opened.error());
+  makeContext();
   loop_ = g_main_loop_new(nullptr, FALSE);
   {
     std::lock_guard lock(mutex_);
@@ -1426,8 +1091,7 @@ void WebKitEngine::run() {
   anchorWindow_ = nullptr;
   anchor_ = nullptr;
   // The display's server is ended by shutdown(), on the program's thread: GLib no longer watches it.
-  if (xvfbWatch_) g_source_remove(xvfbWatch_);
-  xvfbWatch_ = 0;
+  xvfb_.unwatch();
   g_object_unref(context_);
   context_ = nullptr;
   // The engine's processes see their connection close and end; a few turns let the views go.
@@ -1526,7 +1190,7 @@ void WebKitEngine::shutdown() {
     invoke([this] { g_main_loop_quit(loop_); });
     thread_.join();
   }
-  endDisplayServer(SIGTERM);
+  xvfb_.end(SIGTERM);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "platform/webengine/XErrorHooks.h"
+
+#include <gdk/gdkx.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+
+namespace webengine {
+
+namespace {
+
+// Xlib's hooks for a broken connection, found at run time: the engine links no X library of its
+// own (GTK brings libX11), and the exit hook is only in libX11 1.7 and later.
+using IoErrorHandler = int (*)(Display*);
+using IoErrorExitHandler = void (*)(Display*, void*);
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+using SetIoErrorExitHandler = void (*)(Display*, IoErrorExitHandler, void*);
+
+// Xlib's handler for a broken connection is one for the process and takes no context of ours, so
+// what it needs to tell the private display from the others is kept here, once for the process.
+struct IoErrorHandling {
+  // The engine's own connection to its private display, whose end must not end the program.
+  std::atomic<Display*> privateDisplay{nullptr};
+  // The handler before ours (GDK's): any other display's end still ends the program as it did.
+  std::atomic<IoErrorHandler> previousHandler{nullptr};
+};
+constinit IoErrorHandling g_ioErrorHandling;
+
+int onIoError(Display* display) {
+  // Returning hands the private display's end to its exit handler, which lets the program go on.
+  if (display == g_ioErrorHandling.privateDisplay.load()) return 0;
+  const IoErrorHandler previous = g_ioErrorHandling.previousHandler.load();
+  return previous ? previous(display) : 0;
+}
+
+}  // namespace
+
+void outliveDisplayEnd(GdkDisplay* display) {
+  // Looked up once for the process, as the library they come from stays loaded with GTK.
+  static void* const x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  static const auto setIoError = x11 ? reinterpret_cast<SetIoErrorHandler>(dlsym(x11, "XSetIOErrorHandler")) : nullptr;
+  static const auto setIoErrorExit =
+      x11 ? reinterpret_cast<SetIoErrorExitHandler>(dlsym(x11, "XSetIOErrorExitHandler")) : nullptr;
+  static const auto unlock = x11 ? reinterpret_cast<void (*)(Display*)>(dlsym(x11, "XUnlockDisplay")) : nullptr;
+  if (!setIoError || !setIoErrorExit || !unlock || !GDK_IS_X11_DISPLAY(display)) return;
+  Display* connection = gdk_x11_display_get_xdisplay(display);
+  g_ioErrorHandling.privateDisplay = connection;
+  const IoErrorHandler before = setIoError(onIoError);
+  if (before != onIoError) g_ioErrorHandling.previousHandler = before;
+  // Returning marks the connection broken: Xlib answers every later call on it with a failure
+  // and reads it no more. The engine learns of the end from its display server's exit. Before
+  // this hook Xlib takes the connection's user lock for good (it expects the program to end next):
+  // the hook gives it back, or the next thread to touch the connection (the GL library's clean-up
+  // at the program's exit) waits for it forever.
+  setIoErrorExit(
+      connection, [](Display* broken, void*) { unlock(broken); }, nullptr);
+}
+
+}  // namespace webengine
