@@ -369,10 +369,11 @@ void Shell::pan(const std::string& argument) {
     if (!part.empty()) parts.push_back(part);
   const auto dx = parts.size() >= 2 ? numberArgument(parts[0]) : std::nullopt;
   const auto dy = parts.size() >= 2 ? numberArgument(parts[1]) : std::nullopt;
-  const auto seconds = parts.size() == 3 ? numberArgument(parts[2]) : std::nullopt;
   const bool fling = parts.size() == 3;
+  // A fling's seconds, below zero when they do not read.
+  const double seconds = fling ? numberArgument(parts[2]).value_or(-1.0) : 0.0;
   if (parts.size() < 2 || parts.size() > 3 || !dx || !dy || std::abs(*dx) > kLongestPan ||
-      std::abs(*dy) > kLongestPan || (fling && (!seconds || *seconds <= 0 || *seconds > kLongestFlingSeconds))) {
+      std::abs(*dy) > kLongestPan || (fling && (seconds <= 0 || seconds > kLongestFlingSeconds))) {
     out_ << "pan: usage: pan DX DY [SECONDS] (a slow drag by DX, DY points; with SECONDS a fling that "
             "takes that long, at most "
          << kLongestFlingSeconds << ")\n";
@@ -388,7 +389,7 @@ void Shell::pan(const std::string& argument) {
     return;
   }
   finger.touch(ui::TouchPhase::Moved, from);
-  const double step = fling ? *seconds / kPanSteps : kDragStepSeconds;
+  const double step = fling ? seconds / kPanSteps : kDragStepSeconds;
   for (int i = 1; i <= kPanSteps; ++i) {
     finger.wait(step);
     finger.touch(ui::TouchPhase::Moved, {from.x + *dx * i / kPanSteps, from.y + *dy * i / kPanSteps});
