@@ -124,14 +124,14 @@ void BM_CurlStor(benchmark::State& state) {
 }  // namespace
 
 // The two sides' figures wander by a tenth from run to run on a shared machine, as much as the goal
-// allows: more, shorter repetitions, which the program runs shuffled between the two sides
-// (bench::runMain), so a burst of load falls on both alike and the medians are steady.
-BENCHMARK(BM_FtpQueueUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(12);
-BENCHMARK(BM_CurlStor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(12);
+// allows: many repetitions of one upload each, which the program runs shuffled between the two
+// sides (bench::runMain), so a burst of load falls on both alike and the medians are steady.
+BENCHMARK(BM_FtpQueueUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(36);
+BENCHMARK(BM_CurlStor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(36);
 
 static const bool kPairs = [] {
   bench::compare("FTP upload of 256 MB, queue / bare libcurl (same buffer)",
-                 "BM_FtpQueueUpload/iterations:2/repeats:12/real_time", "BM_CurlStor/iterations:2/repeats:12/real_time",
+                 "BM_FtpQueueUpload/iterations:1/repeats:36/real_time", "BM_CurlStor/iterations:1/repeats:36/real_time",
                  1.11);
   return true;
 }();

@@ -103,7 +103,7 @@ done
 printf 'web memory, %-30s RSS %7.1f MB, PSS %7.1f MB\n' "all of them:" "$total_rss" "$total_pss"
 printf 'web memory, %-30s RSS %7.1f MB, PSS %7.1f MB\n' "tvapp before any page:" "$first_rss" "$first_pss"
 awk -v o="$total_pss" -v r="$first_pss" 'BEGIN {
-  printf "ratio web memory, an article shown / the first screen: ours %.1f MB, reference %.1f MB, ratio %.2f (PSS of the program and every process it started, against the program alone before any page)\n",
+  printf "ratio web memory, an article shown / the first screen: ours %.1f MB, reference %.1f MB, ratio %.2f (PSS of the program and every process it started, against the program alone before any page; no goal, shown for comparison)\n",
     o, r, o / r
 }'
 printf 'quit\n' >&3

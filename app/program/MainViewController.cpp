@@ -20,6 +20,7 @@
 #include "view/store/GameCenterController.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Nib.h"
@@ -156,9 +157,7 @@ ui::ViewControllerRef MainViewController::rootScreenFor(const std::shared_ptr<Me
 }
 
 MainViewController::~MainViewController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 void MainViewController::viewDidLoad() {

@@ -140,13 +140,19 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
                  station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock"});
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   const std::string picturesShown = "js document.images.length > 0 && document.images[0].naturalWidth > 0";
-  auto article = tvapp.run(
-      "idle\ntap 跳过\nidle\nbackground\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\n"
-      "foreground\nidle 30\n" +
-          picturesShown + "\nscreenshot " + dir.file("article.png") + "\ndump",
-      180);
-  ASSERT_TRUE(article) << tvapp.output();
+  ASSERT_TRUE(tvapp.run(
+      "idle\ntap 跳过\nidle\nbackground\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 30", 180))
+      << tvapp.output();
+  // The pictures reach the page after their downloads, which on a loaded machine may come after the
+  // program has settled: asked again until they show.
+  std::optional<std::string> article;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
+    article = tvapp.run(picturesShown + "\nidle", 60);
+    ASSERT_TRUE(article) << tvapp.output();
+    if (article->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
+  }
   ASSERT_NE(article->find("js: true"), std::string::npos) << *article;
+  ASSERT_TRUE(tvapp.run("screenshot " + dir.file("article.png"), 60)) << tvapp.output();
   const auto ours = webProcessesOf(tvapp.pid());
   ASSERT_FALSE(ours.empty());
 

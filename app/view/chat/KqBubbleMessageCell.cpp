@@ -1,7 +1,7 @@
 #include "view/chat/KqBubbleMessageCell.h"
 
 #include "platform/foundation/DateFormat.h"
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Pasteboard.h"
 #include "view/chat/KqMessagesView.h"
 
@@ -28,9 +28,7 @@ KqBubbleMessageCell::KqBubbleMessageCell(std::string reuseIdentifier)
 }
 
 KqBubbleMessageCell::~KqBubbleMessageCell() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 void KqBubbleMessageCell::setup() {

@@ -1,7 +1,6 @@
 #include "view/chat/KqDismissiveTextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
@@ -21,9 +20,7 @@ void KqDismissiveTextView::observeKeyboard() {
 }
 
 KqDismissiveTextView::~KqDismissiveTextView() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
   if (pan_) pan_->removeTarget(this);
 }
 

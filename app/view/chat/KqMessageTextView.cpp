@@ -1,7 +1,6 @@
 #include "view/chat/KqMessageTextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "view/chat/KqMessagesView.h"
 
@@ -15,9 +14,7 @@ KqMessageTextView::KqMessageTextView() { setup(); }
 KqMessageTextView::KqMessageTextView(const ui::Rect& frame) : KqDismissiveTextView(frame) { setup(); }
 
 KqMessageTextView::~KqMessageTextView() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this, kKqTextDidChange);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this, kKqTextDidChange);
 }
 
 void KqMessageTextView::setup() {

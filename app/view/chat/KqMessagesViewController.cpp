@@ -1,8 +1,8 @@
 #include "view/chat/KqMessagesViewController.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -41,9 +41,7 @@ bool kqPolicyAnswer(unsigned policy, unsigned messageType) {
 
 KqMessagesViewController::~KqMessagesViewController() {
   if (auto text = observedTextView_.lock()) text->removeContentSizeObservers(this);
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 void KqMessagesViewController::setTableView(const std::shared_ptr<ui::TableView>& table) {

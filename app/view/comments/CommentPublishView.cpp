@@ -7,7 +7,6 @@
 #include "view/common/AlertTool.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Keyboard.h"
@@ -48,9 +47,7 @@ ui::Nib::Objects buildCommentPublishView(ui::Responder*) {
 }  // namespace
 
 CommentPublishView::~CommentPublishView() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 std::shared_ptr<CommentPublishView> CommentPublishView::loadFromNib() {

@@ -4,12 +4,10 @@
 #include "view/common/UserAvatar.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/NavigationController.h"
 
 BaseCenterController::~BaseCenterController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+  if (auto* center = foundation::NotificationCenter::inForce())
     center->removeObserver(this, notifications::kPushedOffNotification);
 }
 

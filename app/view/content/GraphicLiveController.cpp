@@ -20,7 +20,6 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -135,9 +134,7 @@ bool liveOnMobileData() {
 GraphicLiveController::GraphicLiveController() : ViewPagerController(kInterfaceFile) {}
 
 GraphicLiveController::~GraphicLiveController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
   if (videoView_) {
     videoView_->back();
     videoView_->cansuo();

@@ -15,6 +15,7 @@
 #include "view/media/MediaFMLiveController.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
@@ -77,9 +78,7 @@ std::shared_ptr<NowPlayingStrip> AudioTopGlobalView::makeStrip(const NowPlayingS
 }
 
 AudioTopGlobalView::~AudioTopGlobalView() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
   // A strip that goes with the application may outlast it: nothing is made anew for it.
   auto* application = ui::Application::existingApplication();
   if (!application) return;

@@ -12,7 +12,6 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -75,9 +74,7 @@ void pinToEdges(ui::View& child, ui::View& parent) {
 }  // namespace
 
 MediaCenterController::~MediaCenterController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 void MediaCenterController::viewDidLoad() {

@@ -19,7 +19,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -78,9 +78,7 @@ int64_t audioNow() { return static_cast<int64_t>(std::floor(foundation::now()));
 MediaContentAudioController::MediaContentAudioController() : ViewPagerController(kInterfaceFile) {}
 
 MediaContentAudioController::~MediaContentAudioController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 std::string MediaContentAudioController::commentIdFor(const std::string& catid, const std::string& contentid) {

@@ -17,7 +17,7 @@
 #include "view/media/VideoFullScreenView.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
@@ -80,8 +80,7 @@ ui::Nib::Objects buildMediaContentInfoController(ui::Responder* owner) {
 }  // namespace
 
 MediaContentInfoController::~MediaContentInfoController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>(); centre && favObserver_)
+  if (auto* centre = foundation::NotificationCenter::inForce(); centre && favObserver_)
     centre->removeObserver(favObserver_);
 }
 

@@ -22,7 +22,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/Application.h"
@@ -115,9 +115,7 @@ std::vector<std::shared_ptr<LiveModel>> fmStations(const ResponseModel& response
 MediaFMLiveController::MediaFMLiveController() : BaseViewController(kInterfaceFile) {}
 
 MediaFMLiveController::~MediaFMLiveController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 std::string MediaFMLiveController::replayAddress(const std::string& escapedBase, int64_t start, int64_t end) {

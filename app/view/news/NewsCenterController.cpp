@@ -19,7 +19,6 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
@@ -47,9 +46,7 @@ std::string bannerCatid(const CategoryModel& category) {
 NewsCenterController::NewsCenterController() : ViewPagerController(kInterfaceFile) {}
 
 NewsCenterController::~NewsCenterController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 std::string NewsCenterController::parentCatid(const std::string& typeValue) {

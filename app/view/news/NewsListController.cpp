@@ -18,7 +18,6 @@
 
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
@@ -57,9 +56,7 @@ double screenWidth() { return ui::Screen::mainBounds().width(); }
 NewsListController::NewsListController() : BaseViewController(kInterfaceFile) {}
 
 NewsListController::~NewsListController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 bool NewsListController::isAdvert(const ContentModel& item) {

@@ -7,7 +7,6 @@
 #include "view/common/ViewTool.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
@@ -17,9 +16,7 @@
 CycleNoticeView::CycleNoticeView(const ui::Rect& frame) : ui::View(frame) {}
 
 CycleNoticeView::~CycleNoticeView() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 std::shared_ptr<CycleNoticeView> CycleNoticeView::initWithFrame(const ui::Rect& frame) {

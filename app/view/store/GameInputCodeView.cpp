@@ -4,7 +4,7 @@
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "view/common/AlertTool.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
@@ -52,9 +52,7 @@ std::shared_ptr<GameInputCodeView> GameInputCodeView::loadFromNib() {
 }
 
 GameInputCodeView::~GameInputCodeView() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
 }
 
 void GameInputCodeView::awakeFromNib() {

@@ -20,7 +20,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
@@ -95,9 +94,7 @@ ui::Nib::Objects buildGameRoom(ui::Responder* owner) {
 }  // namespace
 
 GameRoomController::~GameRoomController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
   // A room left while its code entry is up takes the entry with it.
   if (gameInputCodeView_ && gameInputCodeView_->isShowing()) gameInputCodeView_->dismiss();
 }

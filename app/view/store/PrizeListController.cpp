@@ -18,7 +18,7 @@
 #include "view/store/StoreDisplay.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
@@ -31,9 +31,7 @@ constexpr double kEmptyPictureTop = 60;
 }  // namespace
 
 PrizeListController::~PrizeListController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>();
-      centre && receiveObserver_)
+  if (auto* centre = foundation::NotificationCenter::inForce(); centre && receiveObserver_)
     centre->removeObserver(receiveObserver_);
 }
 

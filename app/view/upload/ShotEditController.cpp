@@ -144,8 +144,7 @@ ui::Nib::Objects buildShotEdit(ui::Responder* owner) {
 }  // namespace
 
 ShotEditController::~ShotEditController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
+  if (auto* center = foundation::NotificationCenter::inForce())
     center->removeObserver(this, ui::Keyboard::kWillHideNotification);
 }
 

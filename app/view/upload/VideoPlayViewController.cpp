@@ -6,7 +6,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
@@ -27,9 +27,7 @@ ui::Nib::Objects buildVideoPlay(ui::Responder*) {
 }  // namespace video_play
 
 VideoPlayViewController::~VideoPlayViewController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
   if (player_) player_->stop();
 }
 

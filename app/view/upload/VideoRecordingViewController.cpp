@@ -12,8 +12,8 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/media/Composition.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
@@ -194,9 +194,7 @@ VideoRecordingViewController::~VideoRecordingViewController() {
   recordTimer_.reset();
   if (noticeTimer_) noticeTimer_->invalidate();
   noticeTimer_.reset();
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* center = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>())
-    center->removeObserver(this);
+  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
   if (session_) session_->stopRunning();
 }
 

@@ -13,7 +13,7 @@
 #include "view/user/AddAddressController.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -58,9 +58,7 @@ int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
 }  // namespace
 
 UserAddressController::~UserAddressController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>();
-      centre && addressObserver_)
+  if (auto* centre = foundation::NotificationCenter::inForce(); centre && addressObserver_)
     centre->removeObserver(addressObserver_);
 }
 

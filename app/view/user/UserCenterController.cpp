@@ -25,7 +25,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
@@ -212,9 +212,7 @@ double UserCenterController::buttonAlpha(double y) {
 }
 
 UserCenterController::~UserCenterController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  if (auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>();
-      centre && userInfoObserver_)
+  if (auto* centre = foundation::NotificationCenter::inForce(); centre && userInfoObserver_)
     centre->removeObserver(userInfoObserver_);
 }
 

@@ -15,7 +15,7 @@
 #include "view/user/UserInfoListCell.h"
 #include "view/user/UserNameEditController.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -39,8 +39,7 @@ ui::Nib::Objects buildUserInfoEdit(ui::Responder* owner) {
 }  // namespace
 
 UserInfoEditController::~UserInfoEditController() {
-  // One that outlived its application object finds no centre: its observations ended with it.
-  auto* centre = foundation::ServiceHost::existingInForce<foundation::NotificationCenter>();
+  auto* centre = foundation::NotificationCenter::inForce();
   if (!centre) return;
   if (userInfoObserver_) centre->removeObserver(userInfoObserver_);
   if (pushedOffObserver_) centre->removeObserver(pushedOffObserver_);
