@@ -82,25 +82,22 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
   // The loader answers its views once per fetch and cancels none, so its requests are kept here
   // until they answer.
   static auto& pictureRequests = *new net::RequestGroup;  // outlives the client's shutdown at exit
-  pictureRequests.send(
-      net::HttpClient::shared(), std::move(request),
-      [tie = foundation::ServiceHost::Tie(), url, done = std::move(done)](const net::HttpResult& result) {
-        // The loader that asked ended with its application object.
-        if (!tie.holds()) return;
-        if (!result.ok) {
-          foundation::log::info("picture " + url + " could not be fetched: " + result.error);
-          done(nullptr);
-          return;
-        }
-        auto image = ui::Image::withData(result.response.body);
-        if (!image || image->isEmpty()) {
-          foundation::log::error("picture " + url + " is not a picture (" +
-                                 std::to_string(result.response.body.size()) + " bytes)");
-          done(nullptr);
-          return;
-        }
-        done(image);
-      });
+  pictureRequests.send(net::HttpClient::shared(), std::move(request),
+                       [url, done = std::move(done)](const net::HttpResult& result) {
+                         if (!result.ok) {
+                           foundation::log::info("picture " + url + " could not be fetched: " + result.error);
+                           done(nullptr);
+                           return;
+                         }
+                         auto image = ui::Image::withData(result.response.body);
+                         if (!image || image->isEmpty()) {
+                           foundation::log::error("picture " + url + " is not a picture (" +
+                                                  std::to_string(result.response.body.size()) + " bytes)");
+                           done(nullptr);
+                           return;
+                         }
+                         done(image);
+                       });
 }
 
 // The owner of the listeners' observations, so uninstallScreenHooks() removes them all.

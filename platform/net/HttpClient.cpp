@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/CookieJar.h"
 #include "platform/net/CurlLibrary.h"
@@ -142,6 +143,10 @@ struct RequestState {
   // Read by the network thread, which then drops the transfer.
   std::atomic<bool> cancelled{false};
   std::weak_ptr<HttpClient::Impl> client;
+  // The application object the request was sent under. The client is the process's, so an answer
+  // that comes after that object has ended would ask for services when none is in force, or reach
+  // those of a later one: it is dropped instead.
+  foundation::ServiceHost::Tie tie;
 
   // True when this call closed the request; the completion is handed over to run or to drop.
   bool close(HttpClient::Completion& out) {
@@ -714,7 +719,12 @@ void RequestState::answer(const std::shared_ptr<RequestState>& state, const Http
   HttpClient::Completion completion;
   if (!state->close(completion)) return;
   if (auto client = state->client.lock()) client->forget(state->id);
-  if (completion) completion(result);
+  if (!completion) return;
+  if (!state->tie.holds()) {
+    foundation::log::info("a reply came after the application object it was sent under had ended; dropped");
+    return;
+  }
+  completion(result);
 }
 
 RequestHandle& RequestHandle::operator=(RequestHandle&& other) noexcept {

@@ -1,5 +1,6 @@
 #include "platform/net/RequestGroup.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace net {
@@ -19,7 +20,9 @@ struct RequestGroup::Handles {
   void keep(uint64_t id, RequestHandle handle) {
     std::lock_guard lock(mutex);
     // A request that has already answered (sent from another thread than the main loop's) is not
-    // kept; its completion found nothing to forget.
+    // kept; its completion found nothing to forget. Nor are those the client closed without
+    // running their completion (an answer after its application object ended).
+    std::erase_if(running, [](const auto& entry) { return !entry.second.isRunning(); });
     if (handle.isRunning()) running.emplace(id, std::move(handle));
   }
 
@@ -50,7 +53,8 @@ void RequestGroup::send(HttpClient& client, HttpRequest request, HttpClient::Com
 
 size_t RequestGroup::size() const {
   std::lock_guard lock(handles_->mutex);
-  return handles_->running.size();
+  return static_cast<size_t>(std::count_if(handles_->running.begin(), handles_->running.end(),
+                                           [](const auto& entry) { return entry.second.isRunning(); }));
 }
 
 void RequestGroup::cancelAll() {

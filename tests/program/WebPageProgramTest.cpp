@@ -5,6 +5,7 @@
 #include "program/ShellSession.h"
 #include "support/ProgramHome.h"
 #include "support/Spawn.h"
+#include "support/SpoiledReplies.h"
 #include "support/TempDir.h"
 #include "support/WebProcesses.h"
 
@@ -121,15 +122,7 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
   elsewhere.host = "127.0.0.2";
   station::Station stranger(elsewhere);
   stranger.addPrefixAction(
-      "mob", "hostile",
-      [](const station::Request&) {
-        station::Reply reply;
-        reply.status = 302;
-        reply.headers = {{"Location", "file:///etc/passwd"}};
-        reply.raw = "";
-        reply.contentType = "text/html";
-        return reply;
-      },
+      "mob", "hostile", [](const station::Request&) { return testing_support::redirectToLocalFile(); },
       station::Signing::None);
   stranger.setLogSink([](const std::string&) {});
   ASSERT_TRUE(stranger.start(0));

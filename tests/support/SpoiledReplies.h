@@ -57,4 +57,15 @@ inline std::vector<SpoiledReply> failedAndSpoiledReplies() {
   return out;
 }
 
+// A reply that sends a browser to a local file. WebKit ends the web process of a page that names a
+// file it was never given, before any policy of ours is asked.
+inline station::Reply redirectToLocalFile() {
+  station::Reply reply;
+  reply.status = 302;
+  reply.headers = {{"Location", "file:///etc/passwd"}};
+  reply.raw = "";
+  reply.contentType = "text/html";
+  return reply;
+}
+
 }  // namespace testing_support

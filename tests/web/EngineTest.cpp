@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebEngineLibrary.h"
+#include "support/SpoiledReplies.h"
 #include "support/TempDir.h"
 #include "support/WebProcesses.h"
 #include "view/common/ImageZoomViewController.h"
@@ -490,15 +491,7 @@ TEST_F(EngineTest, AHostilePageRunsInAProcessApartAndLeavesTheOpenArticleDrawn) 
   // A page that sends the engine to a local file: WebKit ends the process of a page that names a
   // file it was never given.
   station.addPrefixAction(
-      "mob", "hostile",
-      [](const station::Request&) {
-        station::Reply reply;
-        reply.status = 302;
-        reply.headers = {{"Location", "file:///etc/passwd"}};
-        reply.raw = "";
-        reply.contentType = "text/html";
-        return reply;
-      },
+      "mob", "hostile", [](const station::Request&) { return testing_support::redirectToLocalFile(); },
       station::Signing::None);
   // The station's pages are ours; the hostile one plays a host we do not trust.
   ui::WebView::setOwnPageTest([](const std::string& url) { return url.find("/hostile") == std::string::npos; });
@@ -538,14 +531,7 @@ TEST_F(EngineTest, AStepFromOurPagesToAHostileOneGoesToAProcessApartAndBackComes
   // A host we do not trust: one page of it sends the engine to a local file (WebKit ends the
   // process that names a file it was never given), another is a plain green page.
   station.addPrefixAction(
-      "mob", "hostile",
-      [](const station::Request&) {
-        station::Reply reply;
-        reply.status = 302;
-        reply.headers = {{"Location", "file:///etc/passwd"}};
-        reply.contentType = "text/html";
-        return reply;
-      },
+      "mob", "hostile", [](const station::Request&) { return testing_support::redirectToLocalFile(); },
       station::Signing::None);
   station.addPrefixAction(
       "mob", "elsewhere",

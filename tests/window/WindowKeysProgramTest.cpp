@@ -23,11 +23,7 @@ std::optional<Node> lineWith(const std::vector<Node>& nodes, std::initializer_li
 // In the comment pop-up over an article, Tab has no field behind the pop-up to go to: what is typed
 // after it goes on into the pop-up's own box.
 TEST_F(WindowProgramTest, TabInTheCommentPopUpKeepsTypingInIt) {
-  startedBefore();
-  ASSERT_TRUE(startApp());
-  windowId = waitForWindow();
-  ASSERT_FALSE(windowId.empty()) << app.output();
-  pastTheAdvert();
+  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
   app.send("tap 市政府召开常务会议 研究部署今冬明春保供稳价工作");
   auto nodes = treeWhen([](const auto& n) { return shows(n, "写评论..."); });
   const auto write = findView(nodes, "\"写评论...\"");
@@ -50,11 +46,7 @@ TEST_F(WindowProgramTest, TabInTheCommentPopUpKeepsTypingInIt) {
 // In the submission editor Tab goes round the fields a finger can reach; the category field, which
 // takes its value from a list and no touch, is never one of them.
 TEST_F(WindowProgramTest, TabNeverLandsInAFieldNoTouchReaches) {
-  startedBefore();
-  ASSERT_TRUE(startApp());
-  windowId = waitForWindow();
-  ASSERT_FALSE(windowId.empty()) << app.output();
-  pastTheAdvert();
+  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
   app.send("open ShotEditController {}");
   auto nodes = treeWhen([](const auto& n) { return shows(n, "请输入标题") && shows(n, "请选择分类"); });
   const auto title = findView(nodes, "请输入标题");
@@ -80,21 +72,12 @@ TEST_F(WindowProgramTest, TabNeverLandsInAFieldNoTouchReaches) {
 // A search text longer than the box keeps its caret (and what was typed last) inside the box: the
 // caret's colour shows among the box's pixels.
 TEST_F(WindowProgramTest, ALongSearchTextShowsItsCaret) {
-  startedBefore();
-  ASSERT_TRUE(startApp());
-  windowId = waitForWindow();
-  ASSERT_FALSE(windowId.empty()) << app.output();
-  pastTheAdvert();
-  app.send("tap menu_toggle");
-  app.send("idle");
-  app.send("tap 搜索");
-  auto nodes = treeWhen([](const auto& n) { return shows(n, "<SearchController>") && shows(n, "TextField"); });
-  const auto field = findView(nodes, "TextField");
+  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
+  const auto field = clickSearchField();
   ASSERT_TRUE(field) << app.output();
-  click(*field);
   const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
   x.xdotool({"type", "--delay", "20", text}, dir.file("xdotool.txt"));
-  nodes = treeWhen([&](const auto& n) { return shows(n, "\"" + text + "\""); });
+  auto nodes = treeWhen([&](const auto& n) { return shows(n, "\"" + text + "\""); });
   ASSERT_TRUE(shows(nodes, "\"" + text + "\"")) << app.output();
   // The white box the field lies in, which clips it (the field's parent in the tree).
   std::optional<ui::Rect> box;
@@ -127,18 +110,9 @@ TEST_F(WindowProgramTest, ALongSearchTextShowsItsCaret) {
 // The search field takes a Linux field's keys and clicks as a person types them: words by Ctrl+arrows,
 // Ctrl+Backspace and Ctrl+Delete, undo and redo, a double click for a word, a triple click for the line.
 TEST_F(WindowProgramTest, TheSearchFieldTakesWordKeysUndoAndClicks) {
-  startedBefore();
-  ASSERT_TRUE(startApp());
-  windowId = waitForWindow();
-  ASSERT_FALSE(windowId.empty()) << app.output();
-  pastTheAdvert();
-  app.send("tap menu_toggle");
-  app.send("idle");
-  app.send("tap 搜索");
-  auto nodes = treeWhen([](const auto& n) { return shows(n, "<SearchController>") && shows(n, "TextField"); });
-  const auto field = findView(nodes, "TextField");
+  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
+  const auto field = clickSearchField();
   ASSERT_TRUE(field) << app.output();
-  click(*field);
   auto typed = [&](const std::string& keys) { x.xdotool({"type", "--delay", "30", keys}, dir.file("xdotool.txt")); };
   auto reads = [&](const std::string& text) {
     const auto shown = treeWhen([&](const auto& n) { return shows(n, "\"" + text + "\""); });
@@ -174,11 +148,7 @@ TEST_F(WindowProgramTest, TheSearchFieldTakesWordKeysUndoAndClicks) {
 
 // On the desktop no phone keyboard comes up: the chat box stays at the bottom while it is edited.
 TEST_F(WindowProgramTest, TheChatBoxStaysDownWhileItIsEdited) {
-  startedBefore();
-  ASSERT_TRUE(startApp());
-  windowId = waitForWindow();
-  ASSERT_FALSE(windowId.empty()) << app.output();
-  pastTheAdvert();
+  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
   app.send("open ConversationCenterController {\"channel\":1}");
   app.send("idle 4");
   auto nodes = treeWhen([](const auto& n) { return shows(n, "KqMessageInputView"); });

@@ -95,6 +95,26 @@ class WindowProgramTest : public ::testing::Test {
     ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
     ASSERT_TRUE(testing_support::prepareHomeRunBefore(home));
   }
+  // The program in its window, run before (no welcome pages) and past the start-up advert: use
+  // with ASSERT_NO_FATAL_FAILURE.
+  void startPastTheAdvert() {
+    startedBefore();
+    ASSERT_TRUE(startApp());
+    windowId = waitForWindow();
+    ASSERT_FALSE(windowId.empty()) << app.output();
+    pastTheAdvert();
+  }
+  // The search screen, opened from the side menu, with its field clicked: the field's frame, none
+  // when the screen did not show one.
+  std::optional<ui::Rect> clickSearchField() {
+    app.send("tap menu_toggle");
+    app.send("idle");
+    app.send("tap 搜索");
+    const auto nodes = treeWhen([](const auto& n) { return shows(n, "<SearchController>") && shows(n, "TextField"); });
+    const auto field = findView(nodes, "TextField");
+    if (field) click(*field);
+    return field;
+  }
   bool startApp(std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"--window", "--home", home, "--config-host", station.hostUrl("config")};
     args.insert(args.end(), more.begin(), more.end());

@@ -12,7 +12,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/html/HtmlDocument.h"
@@ -607,11 +606,10 @@ ui::WebFetchHandle WebController::download(const std::string& address,
   request.url = address;
   request.timeout = kDownloadTimeout;
   // Dropping the handle ends the transfer, and then the answer never comes.
-  return std::make_shared<net::RequestHandle>(net::HttpClient::shared().send(
-      std::move(request), [tie = foundation::ServiceHost::Tie(), weak, done, address](const net::HttpResult& result) {
-        // A page kept past its application object's end takes no answer.
+  return std::make_shared<net::RequestHandle>(
+      net::HttpClient::shared().send(std::move(request), [weak, done, address](const net::HttpResult& result) {
         auto s = weak.lock();
-        if (!s || !tie.holds()) return;
+        if (!s) return;
         if (!result.ok) {
           foundation::log::info("download failed: " + foundation::maskAddressSecrets(address) + " " + result.error);
           done(*s, std::nullopt);

@@ -246,19 +246,10 @@ std::string NetService::loggedReply(const std::string& action, const std::string
 }
 
 void NetService::send(net::HttpRequest request, net::HttpClient::Completion completion) {
-  // The group ends the requests of an instance that is destroyed; the tie ends those of an
-  // application object that has ended while something (a screen kept by a late holder) still holds
-  // the instance: its answer would ask for services when none is in force, or reach the services of
-  // the next application object.
-  requests_.send(
-      net::HttpClient::shared(), std::move(request),
-      [tie = foundation::ServiceHost::Tie(), completion = std::move(completion)](const net::HttpResult& result) {
-        if (!tie.holds()) {
-          foundation::log::info("NetService: a reply came after its application object had ended; dropped");
-          return;
-        }
-        if (completion) completion(result);
-      });
+  // The group ends the requests of an instance that is destroyed; the client drops the answers of
+  // an application object that has ended while something (a screen kept by a late holder) still
+  // holds the instance.
+  requests_.send(net::HttpClient::shared(), std::move(request), std::move(completion));
 }
 
 void NetService::commonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
