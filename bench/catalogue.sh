@@ -2,8 +2,9 @@
 # The on-demand catalogue at the sample's size and at 10 and 100 times it: the program opens the
 # media centre, turns to the on-demand page, waits until it has settled and quits; its processor
 # time (user and system) and its peak memory (maximum resident set) beside the same run against the
-# sample catalogue. Cells are made as their blocks come into sight, so a catalogue a hundred times
-# larger (some 300 categories and 11,000 series, 6 MB of reply) costs at most twice the sample's.
+# sample catalogue. A category's series are made, and its cells, as its block comes into sight, so a
+# catalogue a hundred times larger (some 300 categories and 11,000 series, 5 MB of reply) costs at
+# most twice the sample's.
 # Each scale gets a station of its own whose data folder is the sample's but for the catalogue;
 # the runs of the three scales take turns within each round, a ratio is the median of the rounds'
 # ratios, and a figure the median of the rounds'.
@@ -18,9 +19,10 @@
 # that reads the peak memory within it adds a millisecond or so), each round's runs are compared
 # with each other, and the shared part is measured in the same rounds and printed, so a reader sees
 # what the reference is made of. Timers cost some 5 ms a second of waiting, so a station slow to
-# serve the large reply adds a little to our side; the large catalogue's own cost is mostly reading
-# 11,000 series into models, a quarter of it in malloc, which moves with the machine's memory
-# traffic.
+# serve the large reply adds a little to our side. The large catalogue's own cost is receiving its
+# reply and reading over it once, counting each category's series: making all 11,000 series at once
+# (a hundred thousand allocations and the page faults of 10 MB of fresh heap) held the ratio at 1.99
+# to 2.18, where it now reads about 1.5.
 #
 # Release build (scripts/build.sh); BENCH_DIR runs another build folder's programs (not built);
 # CATALOGUE_ROUNDS sets how many rounds are made (default 7).

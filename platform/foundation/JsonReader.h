@@ -48,6 +48,10 @@ class JsonReader {
   // Whether the text ends after the value read (only white space left); stops when it does not.
   bool finish();
 
+  // Where the reading stands in the text: after peek(), the start of the value ahead; after a
+  // value is read, its end. A caller keeps the text of a value to read it later.
+  size_t offset() const { return at_; }
+  std::string_view text() const { return text_; }
   // The caller refuses what it has read: the reading stops here.
   void fail() { failed_ = true; }
   bool failed() const { return failed_; }

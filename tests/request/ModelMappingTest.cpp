@@ -305,25 +305,32 @@ TEST(ListReading, AnswersAsTheWholeReplyMapped) {
           expected = modelsFromArray<ChannelModel>(whole.data()["children"][0]["children"]);
         wholeLines = log.lines();
       }
+      std::vector<std::shared_ptr<ChannelModel>> got;
+      std::vector<size_t> counted;  // before the series are made
       {
+        // Read straight, a category's series are made when first asked for, and their failure
+        // lines written then: asked for in order, they give the same lines.
         foundation::log::ScopedCapture log;
         listed = NetService::responseFromReply(text, list);
+        got = listed.models<ChannelModel>();
+        for (const auto& category : got) counted.push_back(category->childCount());
+        for (const auto& category : got) category->children();
         listedLines = log.lines();
       }
       EXPECT_EQ(listedLines, wholeLines);
       EXPECT_EQ(listed.code(), whole.code());
       EXPECT_EQ(listed.message(), whole.message());
       EXPECT_EQ(listed.refusalText(), whole.refusalText());
-      const auto got = listed.models<ChannelModel>();
       ASSERT_EQ(got.size(), expected.size());
       for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i]->catid, expected[i]->catid);
         EXPECT_EQ(got[i]->catname, expected[i]->catname);
         EXPECT_EQ(got[i]->full_path, expected[i]->full_path);
-        ASSERT_EQ(got[i]->children.size(), expected[i]->children.size());
-        for (size_t j = 0; j < got[i]->children.size(); ++j) {
-          const auto& series = *got[i]->children[j];
-          const auto& mapped = *expected[i]->children[j];
+        ASSERT_EQ(counted[i], expected[i]->children().size());
+        ASSERT_EQ(got[i]->children().size(), expected[i]->children().size());
+        for (size_t j = 0; j < got[i]->children().size(); ++j) {
+          const auto& series = *got[i]->children()[j];
+          const auto& mapped = *expected[i]->children()[j];
           EXPECT_EQ(series.catid, mapped.catid);
           EXPECT_EQ(series.catname, mapped.catname);
           EXPECT_EQ(series.child, mapped.child);
@@ -344,8 +351,10 @@ TEST(ListReading, AnswersAsTheWholeReplyMapped) {
         }
       }
     }
-  // Well-formed entries are read straight from the text; a value that does not fit its field, a key
-  // given twice or text that is not JSON stops that reading, and the tree's reading answers above.
+  // Well-formed entries are read straight from the text; a value that does not fit a category's
+  // field, a key given twice or text that is not JSON stops that reading, and the tree's reading
+  // answers above. A series is read when the series are first asked for, so its faults do not stop
+  // the category's reading: the series are then made the tree's way, as above.
   struct Entry {
     const char* text;
     bool read;
@@ -358,8 +367,8 @@ TEST(ListReading, AnswersAsTheWholeReplyMapped) {
           {R"({"catid":[41]})", false},
           {R"({"catid":"41","catid":"42"})", false},
           {R"({"children":[],"children":[]})", false},
-          {R"({"children":[{"itv_other":[{"icon":{}}]}]})", false},
-          {R"({"children":[{"catid":"4101","catid":null}]})", false},
+          {R"({"children":[{"itv_other":[{"icon":{}}]}]})", true},
+          {R"({"children":[{"catid":"4101","catid":null}]})", true},
           {R"({"catid":"41")", false},
       }) {
     foundation::JsonReader reader(c.text);
@@ -369,10 +378,10 @@ TEST(ListReading, AnswersAsTheWholeReplyMapped) {
   // The first reply's two categories, one with its two series and the time of the first.
   const auto models = NetService::responseFromReply(replies[0], readings[1]).models<ChannelModel>();
   ASSERT_EQ(models.size(), 2u);
-  ASSERT_EQ(models[0]->children.size(), 2u);
-  EXPECT_EQ(models[0]->children[0]->liveTimeStr(), "每天;;19:00");
-  EXPECT_EQ(models[0]->children[0]->lists, Json::parse(R"([{"id":1}])"));
-  EXPECT_EQ(models[0]->children[1]->catid, "4102");
-  EXPECT_FALSE(models[0]->children[1]->description.has_value());
-  EXPECT_TRUE(models[1]->children.empty());
+  ASSERT_EQ(models[0]->children().size(), 2u);
+  EXPECT_EQ(models[0]->children()[0]->liveTimeStr(), "每天;;19:00");
+  EXPECT_EQ(models[0]->children()[0]->lists, Json::parse(R"([{"id":1}])"));
+  EXPECT_EQ(models[0]->children()[1]->catid, "4102");
+  EXPECT_FALSE(models[0]->children()[1]->description.has_value());
+  EXPECT_TRUE(models[1]->children().empty());
 }

@@ -29,7 +29,7 @@ TEST(ChannelModelTest, ChildrenAreTheDictionariesInOrder) {
     EXPECT_EQ(channel->catid.value_or(""), "42") << c.label;
     EXPECT_EQ(channel->catname.value_or(""), "百姓生活") << c.label;
     std::vector<std::string> catids;
-    for (const auto& entry : channel->children) {
+    for (const auto& entry : channel->children()) {
       ASSERT_TRUE(entry) << c.label;
       catids.push_back(entry->catid.value_or(""));
     }

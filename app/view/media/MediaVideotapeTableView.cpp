@@ -34,10 +34,7 @@ void MediaVideotapeTableView::load(const std::shared_ptr<ChannelModel>& channel)
   channel_ = channel;
   if (channelName) channelName->setText(channel ? channel->catname.value_or("") : std::string());
   showTvPrograms_.clear();
-  if (channel) {
-    const auto& all = channel->children;
-    showTvPrograms_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kFoldedCount)));
-  }
+  shownCount_ = std::min(childCount(), kFoldedCount);
   if (tableView) {
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->setDataSource(this);
@@ -60,16 +57,21 @@ void MediaVideotapeTableView::setRowsShown(bool shown) {
 
 void MediaVideotapeTableView::touchTvSection() {
   rowsShown_ = true;
-  const auto& all = channel_ ? channel_->children : showTvPrograms_;
-  if (showTvPrograms_.size() < all.size())
-    showTvPrograms_ = all;
-  else
-    showTvPrograms_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kFoldedCount)));
+  const size_t all = childCount();
+  shownCount_ = shownCount_ < all ? all : std::min(all, kFoldedCount);
   reloadRows();
   if (auto* d = delegate()) d->onDidTouchFlodBtn(*this);
 }
 
-size_t MediaVideotapeTableView::childCount() const { return channel_ ? channel_->children.size() : 0; }
+size_t MediaVideotapeTableView::childCount() const { return channel_ ? channel_->childCount() : 0; }
+
+const std::vector<std::shared_ptr<TVProgramModel>>& MediaVideotapeTableView::showTvPrograms() const {
+  if (showTvPrograms_.size() != shownCount_ && channel_) {
+    const auto& all = channel_->children();
+    showTvPrograms_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), shownCount_)));
+  }
+  return showTvPrograms_;
+}
 
 void MediaVideotapeTableView::reloadRows() {
   if (!tableView) return;
@@ -91,8 +93,9 @@ ui::TableViewCellRef MediaVideotapeTableView::tableViewCellForRowAtIndexPath(ui:
   if (!cell) return std::make_shared<ui::TableViewCell>();
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   const size_t first = static_cast<size_t>(std::max<int64_t>(0, indexPath.row)) * 2;
-  std::shared_ptr<TVProgramModel> a = first < showTvPrograms_.size() ? showTvPrograms_[first] : nullptr;
-  std::shared_ptr<TVProgramModel> b = first + 1 < showTvPrograms_.size() ? showTvPrograms_[first + 1] : nullptr;
+  const auto& shown = showTvPrograms();
+  std::shared_ptr<TVProgramModel> a = first < shown.size() ? shown[first] : nullptr;
+  std::shared_ptr<TVProgramModel> b = first + 1 < shown.size() ? shown[first + 1] : nullptr;
   cell->updateCell(a, b);
   return cell;
 }
@@ -114,7 +117,7 @@ std::shared_ptr<ui::View> MediaVideotapeTableView::tableViewViewForFooterInSecti
   foldBtn_->layer().borderColor = ui::Color::rgb255(238, 238, 238);
   foldBtn_->setTitleColor(ui::Color::rgb255(139, 139, 139), ui::ControlStateNormal);
   foldBtn_->titleLabel().setFont(ui::Font::systemFont(14));
-  foldBtn_->setTitle(showTvPrograms_.size() < childCount() ? kUnfoldTitle : kFoldTitle, ui::ControlStateNormal);
+  foldBtn_->setTitle(shownCount_ < childCount() ? kUnfoldTitle : kFoldTitle, ui::ControlStateNormal);
   foldBtn_->addTarget(this, &MediaVideotapeTableView::touchTvSection, ui::ControlEventTouchUpInside);
   footer->addSubview(foldBtn_);
   return footer;

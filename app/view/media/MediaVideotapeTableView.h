@@ -36,7 +36,9 @@ class MediaVideotapeTableView : public ui::View, public ui::TableViewDataSource,
   void setRowsShown(bool shown);
 
   const std::shared_ptr<ChannelModel>& channel() const { return channel_; }
-  const std::vector<std::shared_ptr<TVProgramModel>>& showTvPrograms() const { return showTvPrograms_; }
+  // The series shown: all of them, or the first 100. They are made when first asked for, as the
+  // block's rows come into sight.
+  const std::vector<std::shared_ptr<TVProgramModel>>& showTvPrograms() const;
   MediaVideotapeTableViewDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(MediaVideotapeTableViewDelegate* d) { delegate_.set(d); }
   // The fold button of the footer, while the category has more than 100 series.
@@ -56,12 +58,13 @@ class MediaVideotapeTableView : public ui::View, public ui::TableViewDataSource,
 
  private:
   size_t childCount() const;
-  size_t rowCount() const { return (showTvPrograms_.size() + 1) / 2; }
+  size_t rowCount() const { return (shownCount_ + 1) / 2; }
   bool hasFoldButton() const { return childCount() > kFoldedCount; }
   void reloadRows();
 
   std::shared_ptr<ChannelModel> channel_;
-  std::vector<std::shared_ptr<TVProgramModel>> showTvPrograms_;
+  size_t shownCount_ = 0;
+  mutable std::vector<std::shared_ptr<TVProgramModel>> showTvPrograms_;
   ui::DelegateRef<MediaVideotapeTableViewDelegate> delegate_;
   std::shared_ptr<ui::Button> foldBtn_;
   bool rowsShown_ = true;
