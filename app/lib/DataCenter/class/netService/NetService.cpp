@@ -245,13 +245,6 @@ std::string NetService::loggedReply(const std::string& action, const std::string
   return loggedBody(foundation::toCompactJson(envelope), true);
 }
 
-void NetService::send(net::HttpRequest request, net::HttpClient::Completion completion) {
-  // The group ends the requests of an instance that is destroyed; the client drops the answers of
-  // an application object that has ended while something (a screen kept by a late holder) still
-  // holds the instance.
-  requests_.send(net::HttpClient::shared(), std::move(request), std::move(completion));
-}
-
 void NetService::commonRequestWithInfo(const Json& info, const std::string& action, const std::string& httpMethod,
                                        SucceededBlock succeeded, ErrorBlock error) {
   MAIN_THREAD_ONLY();
@@ -277,16 +270,16 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   }
   setHeaders(request);
   request.headers.emplace_back("Content-Type", "text/html");
-  send(std::move(request),
-       [action, succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
-         if (!result.ok) {
-           foundation::log::error(format("----访问失败：%@----", failureLogText(result)));
-           if (error) error(transportFailureText(result));
-           return;
-         }
-         foundation::log::info(format("----请求响应：%@-----", loggedReply(action, result.response.body)));
-         if (succeeded) succeeded(result.response.body);
-       });
+  requests_.send(net::HttpClient::shared(), std::move(request),
+                 [action, succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
+                   if (!result.ok) {
+                     foundation::log::error(format("----访问失败：%@----", failureLogText(result)));
+                     if (error) error(transportFailureText(result));
+                     return;
+                   }
+                   foundation::log::info(format("----请求响应：%@-----", loggedReply(action, result.response.body)));
+                   if (succeeded) succeeded(result.response.body);
+                 });
 }
 
 namespace {
@@ -594,52 +587,53 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
   setHeaders(request);
   // The message host takes no site headers.
   std::erase_if(request.headers, [](const auto& h) { return h.first == "X-Site" || h.first == "X-Type"; });
-  send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
-    if (!result.ok) {
-      foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
-      if (error) error(-1, transportFailureText(result));
-      return;
-    }
-    auto parsed = foundation::parseJson(result.response.body);
-    if (!parsed || !parsed->is_object()) {
-      if (succeeded) succeeded(2, "数据解析异常");
-      return;
-    }
-    std::string message;
-    if (auto data = parsed->find("data"); data != parsed->end() && data->is_object())
-      message = foundation::jsonString(*data, "message");
-    if (succeeded) succeeded(foundation::jsonInt(*parsed, "result"), message);
-  });
+  requests_.send(net::HttpClient::shared(), std::move(request),
+                 [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
+                   if (!result.ok) {
+                     foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
+                     if (error) error(-1, transportFailureText(result));
+                     return;
+                   }
+                   auto parsed = foundation::parseJson(result.response.body);
+                   if (!parsed || !parsed->is_object()) {
+                     if (succeeded) succeeded(2, "数据解析异常");
+                     return;
+                   }
+                   std::string message;
+                   if (auto data = parsed->find("data"); data != parsed->end() && data->is_object())
+                     message = foundation::jsonString(*data, "message");
+                   if (succeeded) succeeded(foundation::jsonInt(*parsed, "result"), message);
+                 });
 }
 
 namespace {
 // Sends an action-based upload and reads its envelope: a transport failure reaches the error
 // callback; a reply that cannot be read is failure code 1 (nothing says the file was stored); on
 // code 0 `fillModel` makes the result model from the reply.
-void sendActionUpload(const std::function<void(net::HttpRequest, net::HttpClient::Completion)>& send,
-                      net::HttpRequest request, std::optional<std::string> sent,
+void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request, std::optional<std::string> sent,
                       std::function<void(const Json& reply, ResponseModel&)> fillModel,
                       NetService::ResponseBlock succeeded, NetService::ErrorBlock error) {
-  send(std::move(request), [sent = std::move(sent), fillModel = std::move(fillModel), succeeded = std::move(succeeded),
-                            error = std::move(error)](const net::HttpResult& result) {
-    if (!result.ok) {
-      foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
-      if (error) error(transportFailureText(result));
-      return;
-    }
-    ResponseModel response;
-    if (auto reply = parseUploadReply(result.response.body); !reply) {
-      response.setCode(1);
-      response.setMessage(ResponseModel::kUnreadableText);
-    } else {
-      response.initWithDictionary(*reply);
-      if (response.code() == 0) fillModel(*reply, response);
-    }
-    response.fillFailureMessage();
-    checkKickedOff(response);
-    checkForgotten(response, sent);
-    if (succeeded) succeeded(response);
-  });
+  requests.send(net::HttpClient::shared(), std::move(request),
+                [sent = std::move(sent), fillModel = std::move(fillModel), succeeded = std::move(succeeded),
+                 error = std::move(error)](const net::HttpResult& result) {
+                  if (!result.ok) {
+                    foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
+                    if (error) error(transportFailureText(result));
+                    return;
+                  }
+                  ResponseModel response;
+                  if (auto reply = parseUploadReply(result.response.body); !reply) {
+                    response.setCode(1);
+                    response.setMessage(ResponseModel::kUnreadableText);
+                  } else {
+                    response.initWithDictionary(*reply);
+                    if (response.code() == 0) fillModel(*reply, response);
+                  }
+                  response.fillFailureMessage();
+                  checkKickedOff(response);
+                  checkForgotten(response, sent);
+                  if (succeeded) succeeded(response);
+                });
 }
 }  // namespace
 
@@ -647,8 +641,7 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
                             const std::string& action, const std::string& serverFileName, const std::string&,
                             ResponseBlock succeeded, ErrorBlock error) {
   sendActionUpload(
-      [this](net::HttpRequest request, net::HttpClient::Completion done) { send(std::move(request), std::move(done)); },
-      actionUploadRequest({bytes}, mediaType, param, action, serverFileName), sentAuth(param),
+      requests_, actionUploadRequest({bytes}, mediaType, param, action, serverFileName), sentAuth(param),
       [](const Json& reply, ResponseModel& response) {
         auto info = std::make_shared<FileInfo>();
         if (auto url = reply.find("avatar_url"); url != reply.end() && url->is_string())
@@ -663,8 +656,7 @@ void NetService::uploadFiles(const std::vector<std::string>& files, const std::s
                              const std::string& action, const std::string& serverFileName, const std::string&,
                              ResponseBlock succeeded, ErrorBlock error) {
   sendActionUpload(
-      [this](net::HttpRequest request, net::HttpClient::Completion done) { send(std::move(request), std::move(done)); },
-      actionUploadRequest(files, mediaType, param, action, serverFileName), sentAuth(param),
+      requests_, actionUploadRequest(files, mediaType, param, action, serverFileName), sentAuth(param),
       [](const Json&, ResponseModel& response) {
         if (response.data().is_object()) response.setModel(BaseModel::make<FileInfo>(response.data()));
       },
@@ -678,17 +670,19 @@ void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeede
   request.multipart = net::MultipartBody{};
   request.multipart->files.push_back({"userfile", "tmpBBSImage.jpg", "image/jpg", bytes});
   setHeaders(request);
-  send(std::move(request), [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
-    if (!result.ok) {
-      foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
-      if (error) error(transportFailureText(result));
-      return;
-    }
-    foundation::log::info(format("---- 上传图片成功 响应数据：%@----", loggedBody(result.response.body, true)));
-    ResponseModel response = responseFromReply(result.response.body);
-    checkKickedOff(response);
-    if (succeeded) succeeded(response);
-  });
+  requests_.send(
+      net::HttpClient::shared(), std::move(request),
+      [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
+        if (!result.ok) {
+          foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
+          if (error) error(transportFailureText(result));
+          return;
+        }
+        foundation::log::info(format("---- 上传图片成功 响应数据：%@----", loggedBody(result.response.body, true)));
+        ResponseModel response = responseFromReply(result.response.body);
+        checkKickedOff(response);
+        if (succeeded) succeeded(response);
+      });
 }
 
 // ---- Picture cache -------------------------------------------------------------------------------
@@ -754,16 +748,17 @@ void NetService::downloadImg(const std::string& url, ImageBlock succeeded) {
   request.url = address.normalized;
   request.method = "GET";
   request.downloadPath = cachePath;
-  send(std::move(request), [address, cachePath, succeeded = std::move(succeeded)](const net::HttpResult& result) {
-    std::optional<std::string> picturePath;
-    if (!result.ok) {
-      foundation::log::error(format("----下载图片失败：%@----", result.error));
-    } else {
-      foundation::log::info(format("---- 下载图片成功 文件存放路径：%@----", cachePath));
-      picturePath = cachePath;
-    }
-    if (succeeded) succeeded(address.fileName, address.lastPathComponent, picturePath);
-  });
+  requests_.send(net::HttpClient::shared(), std::move(request),
+                 [address, cachePath, succeeded = std::move(succeeded)](const net::HttpResult& result) {
+                   std::optional<std::string> picturePath;
+                   if (!result.ok) {
+                     foundation::log::error(format("----下载图片失败：%@----", result.error));
+                   } else {
+                     foundation::log::info(format("---- 下载图片成功 文件存放路径：%@----", cachePath));
+                     picturePath = cachePath;
+                   }
+                   if (succeeded) succeeded(address.fileName, address.lastPathComponent, picturePath);
+                 });
 }
 
 void NetService::saveMenuImgToCache(const std::string& pngData, const std::string& url) {

@@ -200,9 +200,6 @@ class NetService {
   static std::string loggedReply(const std::string& action, const std::string& reply);
 
  private:
-  // Sends through the group, for the application object in force: exactly one answer, unless the
-  // instance or that application object ends first, and then none.
-  void send(net::HttpRequest request, net::HttpClient::Completion completion);
   net::HttpRequest actionUploadRequest(const std::vector<std::string>& files, const std::string& mediaType,
                                        const Json& param, const std::string& action, const std::string& serverFileName);
   void readResponse(const char* entryLine, const Json& info, const std::string& action, const std::string& httpMethod,
