@@ -67,10 +67,13 @@ class RecorderWorld : public ::testing::Test {
 
   // Waits for the movie writer, the microphone answer, the export and the album.
   void settle() {
+    // The main loop's queue too: a worker that has just ended may have posted the next step (the
+    // join's export after the last movie is written) between the loop's turn and this look.
     EXPECT_TRUE(sb.loop.runUntil(
-        [] {
+        [this] {
           return media::SerialQueue::pendingEverywhere() == 0 && media::Camera::pendingAnswersForTesting() == 0 &&
-                 media::AssetExportSession::pendingExports() == 0 && ui::PhotoLibrary::pendingWrites() == 0;
+                 media::AssetExportSession::pendingExports() == 0 && ui::PhotoLibrary::pendingWrites() == 0 &&
+                 sb.loop.pendingTasksForTesting() == 0;
         },
         240));
     sb.loop.drain();
