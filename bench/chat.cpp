@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -76,6 +77,7 @@ BENCHMARK(BM_EncodeSixtySecondsOfPcm)->Unit(benchmark::kMillisecond);
 // the ratios below hold 100,000 against 100 (goal: at most 1.5).
 
 constexpr int kPages = 4;  // the further pages timed per open: pages 2 to 5, which every size has
+constexpr int kPagesInLongChats = 40;  // the same in chats of 10,000 messages and more
 
 struct Chats {
   std::string folder;
@@ -172,19 +174,28 @@ void BM_ChatOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatOpen)->Arg(100)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// One older page pulled, after `depth` pages were already open (the time of one page, the mean of
-// the next four).
+// One older page pulled, after `depth` pages were already open: the time of one page, the median of
+// the next pages' (four where the chat has no more, forty in the long chats), so one page slowed by
+// another process on a loaded machine does not move the figure.
 void furtherPage(benchmark::State& state, int depth) {
   auto& c = chats();
-  if (!c.use(static_cast<int>(state.range(0)))) return state.SkipWithError("the chat store did not open");
+  const int size = static_cast<int>(state.range(0));
+  if (!c.use(size)) return state.SkipWithError("the chat store did not open");
+  const int pages = size >= 10'000 ? kPagesInLongChats : kPages;
+  std::vector<double> times(static_cast<size_t>(pages));
   for (auto _ : state) {
     auto screen = c.openScreen();
     while (screen->currentPage() <= depth) screen->loadMessages();
     const size_t before = screen->messageArray().size();
-    const auto start = Clock::now();
-    for (int i = 0; i < kPages; ++i) screen->loadMessages();
-    state.SetIterationTime(since(start) / kPages);
-    if (screen->messageArray().size() != before + kPages * 20) return state.SkipWithError("a page was not 20 messages");
+    for (double& time : times) {
+      const auto start = Clock::now();
+      screen->loadMessages();
+      time = since(start);
+    }
+    std::nth_element(times.begin(), times.begin() + pages / 2, times.end());
+    state.SetIterationTime(times[static_cast<size_t>(pages / 2)]);
+    if (screen->messageArray().size() != before + static_cast<size_t>(pages) * 20)
+      return state.SkipWithError("a page was not 20 messages");
     c.close();
   }
 }

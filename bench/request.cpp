@@ -1,8 +1,9 @@
 // The request layer's costs: building and signing a list request, turning a 15-item list reply into
 // ContentModels (against parsing the same bytes alone; goal: at most 1.5 times), one round trip to
-// the station on loopback, and the HTTP client's two paths against bare libcurl on the same
-// kept-alive loopback server (goals: at most 1.5 times, blocking and asynchronous to the main loop;
-// the asynchronous path's two thread hand-offs are its floor, bench/README.md).
+// the station on loopback, and the HTTP client's two paths on the same kept-alive loopback server:
+// the blocking one against bare libcurl (goal: at most 1.5 times), the asynchronous one against the
+// least program of its own design (goal: at most 1.15 times), with bare libcurl printed beside it
+// (bench/README.md says why).
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/class/netService/MobService.h"
@@ -25,9 +26,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -162,7 +167,10 @@ void BM_HttpGetBareLibcurl(benchmark::State& state) {
   }
   curl_easy_cleanup(easy);
 }
-BENCHMARK(BM_HttpGetBareLibcurl)->UseRealTime();
+// The asynchronous GET's pairs take many rounds, interleaved with each other: the hand-offs' cost is
+// a cross-processor wake-up, which on this kind of machine comes in two modes a few rounds apart.
+constexpr int kGetRounds = 25;
+BENCHMARK(BM_HttpGetBareLibcurl)->UseRealTime()->Repetitions(kGetRounds);
 
 void BM_HttpGetBlocking(benchmark::State& state) {
   net::HttpRequest request;
@@ -175,7 +183,7 @@ void BM_HttpGetBlocking(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_HttpGetBlocking)->UseRealTime();
+BENCHMARK(BM_HttpGetBlocking)->UseRealTime()->Repetitions(kGetRounds);
 
 // From send to the completion on the main loop.
 void BM_HttpGetAsync(benchmark::State& state) {
@@ -195,7 +203,134 @@ void BM_HttpGetAsync(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_HttpGetAsync)->UseRealTime();
+BENCHMARK(BM_HttpGetAsync)->UseRealTime()->Repetitions(kGetRounds);
+
+// The reference of the asynchronous GET: the least program of the same design and nothing else. A
+// libcurl multi loop runs on a thread of its own, woken through its pipe (curl_multi_wakeup) when a
+// request is handed to it, and hands each completion to a main loop through a mutex and a condition
+// variable. What ours costs beyond it is ours; what both cost beyond bare libcurl is the design's.
+class MinimalAsyncDesign {
+ public:
+  MinimalAsyncDesign() : multi_(curl_multi_init()), worker_([this] { transfers(); }) {}
+  ~MinimalAsyncDesign() {
+    {
+      std::lock_guard<std::mutex> lock(workerMutex_);
+      stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    worker_.join();
+    for (CURL* easy : idle_) curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi_);
+  }
+
+  // Sends a GET from the main loop; the completion runs on the main loop.
+  void get(const std::string& url, std::function<void(bool ok, std::string body)> completion) {
+    {
+      std::lock_guard<std::mutex> lock(workerMutex_);
+      asked_.push_back({url, std::move(completion), {}});
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  // The main loop: runs what the worker posted until the condition holds.
+  void runUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      std::function<void()> task;
+      {
+        std::unique_lock<std::mutex> lock(mainMutex_);
+        posted_.wait(lock, [this] { return !tasks_.empty(); });
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+ private:
+  struct Transfer {
+    std::string url;
+    std::function<void(bool, std::string)> completion;
+    std::string body;
+  };
+
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard<std::mutex> lock(mainMutex_);
+      tasks_.push_back(std::move(task));
+    }
+    posted_.notify_one();
+  }
+
+  void transfers() {
+    std::map<CURL*, Transfer> running;
+    for (;;) {
+      std::deque<Transfer> asked;
+      {
+        std::lock_guard<std::mutex> lock(workerMutex_);
+        if (stopping_) break;
+        asked.swap(asked_);
+      }
+      for (Transfer& t : asked) {
+        CURL* easy = idle_.empty() ? curl_easy_init() : idle_.back();
+        if (!idle_.empty()) idle_.pop_back();
+        Transfer& kept = running[easy] = std::move(t);
+        curl_easy_setopt(easy, CURLOPT_URL, kept.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &keepBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &kept.body);
+        curl_multi_add_handle(multi_, easy);
+      }
+      int active = 0;
+      curl_multi_perform(multi_, &active);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* easy = message->easy_handle;
+        const bool ok = message->data.result == CURLE_OK;
+        curl_multi_remove_handle(multi_, easy);
+        auto found = running.find(easy);
+        post([completion = std::move(found->second.completion), ok, body = std::move(found->second.body)]() mutable {
+          completion(ok, std::move(body));
+        });
+        running.erase(found);
+        idle_.push_back(easy);
+      }
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [easy, transfer] : running) {
+      curl_multi_remove_handle(multi_, easy);
+      idle_.push_back(easy);
+    }
+  }
+
+  CURLM* multi_;
+  std::vector<CURL*> idle_;  // the worker's, then the destructor's once it has joined
+  std::mutex workerMutex_;
+  std::deque<Transfer> asked_;
+  bool stopping_ = false;
+  std::mutex mainMutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> tasks_;
+  std::thread worker_;
+};
+
+void BM_HttpGetMinimalDesign(benchmark::State& state) {
+  MinimalAsyncDesign design;
+  const std::string url = keepAliveServer().url();
+  for (auto _ : state) {
+    bool done = false, ok = false;
+    design.get(url, [&](bool transferred, std::string body) {
+      ok = transferred && !body.empty();
+      done = true;
+    });
+    design.runUntil([&] { return done; });
+    if (!ok) {
+      state.SkipWithError("the loopback server did not answer");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_HttpGetMinimalDesign)->UseRealTime()->Repetitions(kGetRounds);
 
 }  // namespace
 
@@ -221,11 +356,15 @@ int main(int argc, char** argv) {
   bench::compare("mapping a 15-item list reply / parsing it alone", "BM_MapListReplyIntoContentModels",
                  "BM_ParseListReply", 1.5, bench::Clock::Cpu);
   // Wall time: the asynchronous path's cost is mostly waiting for the other threads: the request goes
-  // to libcurl's thread and its completion comes back to the main loop, about 30 us a request.
-  bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)", "BM_HttpGetBlocking/real_time",
-                 "BM_HttpGetBareLibcurl/real_time", 1.5);
+  // to libcurl's thread and its completion comes back to the main loop. That is the design's, and
+  // the least program of the design is its reference; bare libcurl is shown beside it.
+  bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)",
+                 "BM_HttpGetBlocking/repeats:25/real_time", "BM_HttpGetBareLibcurl/repeats:25/real_time", 1.5);
+  bench::compare("HTTP GET, asynchronous to the main loop / the least program of its design (same kept-alive "
+                 "connection)",
+                 "BM_HttpGetAsync/repeats:25/real_time", "BM_HttpGetMinimalDesign/repeats:25/real_time", 1.15);
   bench::compare("HTTP GET, asynchronous to the main loop / bare libcurl (same kept-alive connection)",
-                 "BM_HttpGetAsync/real_time", "BM_HttpGetBareLibcurl/real_time", 1.5);
+                 "BM_HttpGetAsync/repeats:25/real_time", "BM_HttpGetBareLibcurl/repeats:25/real_time");
   const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(foundation::paths::home(), ec);

@@ -2,7 +2,7 @@
 # Start-up figures of the release build, side by side with /bin/true in one run (so the ratios hold
 # on a loaded machine): `tvapp --help`, and a start to the first screen (the program launches against
 # a local station, prints its first screen and quits). Goals, in wall time on a quiet machine:
-# --help at most 2.5 times /bin/true, the first screen at most 7 times; the processor time of the
+# --help at most 2.5 times /bin/true, the first screen at most 6 times; the processor time of the
 # same runs is printed beside them (why these goals and not lower ones: bench/README.md). The first
 # screen's processor time counts libcurl's loading, which begins on a worker once the screen is
 # shown and ends with the process.
@@ -121,7 +121,7 @@ def ratio(times, i):
         if reference > 0:
             per_round.append(statistics.median(times[(i, r)]) / reference)
     return statistics.median(per_round) if per_round else None
-for i, name, goal in ((1, "tvapp --help", 2.5), (2, "tvapp to the first screen", 7.0)):
+for i, name, goal in ((1, "tvapp --help", 2.5), (2, "tvapp to the first screen", 6.0)):
     w = ratio(wall, i)
     c = ratio(cpu, i)
     cpu_text = ("CPU not measured (/bin/true read as no time)" if c is None else

@@ -1,7 +1,9 @@
 // The first web page of a run, as a person waits for it: from the load to the page drawn, how long
 // the main thread stood still meanwhile, and what each process costs once the page is shown (the
 // program, the engine's web and network processes, and its private display where there is no
-// display). Then the pages after it: an article opened after the one before.
+// display). Then the pages after it: an article opened after the one before, and a page of another
+// host, which the engine shows in a web process of its own, started for it: what that process model
+// costs is printed beside the article (time to drawn and the process's own memory, no goal).
 //
 // A process has one first page: the first page's benchmark runs once a process, and refuses a second
 // repetition, which would find the engine running. scripts/bench.sh runs it alone in a new process
@@ -13,7 +15,10 @@
 #include "platform/webengine/WebEngineLibrary.h"
 #include "tests/support/WebProcesses.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <unistd.h>
 
@@ -25,6 +30,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,11 +50,12 @@ std::string articlePage(int number) {
 }
 
 struct Memory {
-  double rssMb = 0, pssMb = 0;
+  double rssMb = 0, pssMb = 0, ussMb = 0;
   int processes = 0;
 };
 
-// Resident and proportional memory of one process (kB lines of smaps_rollup).
+// Resident, proportional and private memory of one process (kB lines of smaps_rollup). The private
+// pages (USS) are the process's alone: PSS moves with what other programs share with it.
 void addMemory(pid_t pid, Memory& memory) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string key;
@@ -61,6 +68,8 @@ void addMemory(pid_t pid, Memory& memory) {
       any = true;
     } else if (key == "Pss:" && in >> kb >> unit) {
       memory.pssMb += kb / 1024;
+    } else if ((key == "Private_Clean:" || key == "Private_Dirty:") && in >> kb >> unit) {
+      memory.ussMb += kb / 1024;
     }
   }
   if (any) ++memory.processes;
@@ -70,6 +79,7 @@ void reportMemory(benchmark::State& state) {
   auto put = [&state](const std::string& part, const Memory& m) {
     state.counters[part + "_rss_MB"] = m.rssMb;
     state.counters[part + "_pss_MB"] = m.pssMb;
+    state.counters[part + "_uss_MB"] = m.ussMb;
   };
   Memory program, web, network, display;
   addMemory(getpid(), program);
@@ -82,6 +92,7 @@ void reportMemory(benchmark::State& state) {
   put("display", display);
   state.counters["web_processes"] = web.processes;
   state.counters["all_pss_MB"] = program.pssMb + web.pssMb + network.pssMb + display.pssMb;
+  state.counters["all_uss_MB"] = program.ussMb + web.ussMb + network.ussMb + display.ussMb;
 }
 
 // Loads the page into a fresh view and turns the main loop until the engine has drawn it, watching
@@ -133,6 +144,18 @@ World& world() {
   return w;
 }
 
+// Run without the first page before it, the engine starts with a page of ours outside the figures.
+void startEngine(World& w) {
+  if (w.pageShown) return;
+  w.pageShown = true;
+  std::shared_ptr<ui::WebView> view;
+  showPage(w.loop, view, 0);
+}
+
+// The private memory of our pages' process and of the last outside page's, for the line after the
+// figures (the pair's two sides are processes, not benchmarks' times).
+double gOurProcessUssMb = 0, gOutsideProcessUssMb = 0;
+
 // Runs first: the engine starts with this page.
 void BM_FirstWebPage(benchmark::State& state) {
   auto& w = world();
@@ -159,11 +182,7 @@ void BM_NextArticlePage(benchmark::State& state) {
   auto& w = world();
   std::shared_ptr<ui::WebView> view;
   Shown shown;
-  // Run without the first page before it, the engine starts here, outside the figures.
-  if (!w.pageShown) {
-    w.pageShown = true;
-    showPage(w.loop, view, 0);
-  }
+  startEngine(w);
   double stall = 0;
   std::set<pid_t> processes;
   int number = 1;
@@ -178,10 +197,85 @@ void BM_NextArticlePage(benchmark::State& state) {
   state.counters["main_stall_ms"] = stall;
   // One process serves every article: a new one per page would show here.
   state.counters["web_processes_seen"] = static_cast<double>(processes.size());
+  Memory own;
+  for (pid_t pid : processes) addMemory(pid, own);
+  if (own.processes == 1) gOurProcessUssMb = own.ussMb;
   reportMemory(state);
 }
 BENCHMARK(BM_NextArticlePage)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Another host's page, on loopback: the article's body served over HTTP.
+class OutsideHost {
+ public:
+  OutsideHost() {
+    server_.Get(R"(/article/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(articlePage(std::stoi(request.matches[1])), "text/html; charset=utf-8");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~OutsideHost() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url(int number) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/article/" + std::to_string(number);
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// Each page of another host, the second of a run too, starts a web process of its own: the time to
+// the page drawn includes that process's start, and its private memory is what it adds.
+void BM_OutsidePage(benchmark::State& state) {
+  auto& w = world();
+  startEngine(w);
+  static OutsideHost host;
+  std::shared_ptr<ui::WebView> view;
+  std::set<pid_t> started;
+  int number = 1;
+  for (auto _ : state) {
+    view.reset();
+    const std::vector<pid_t> before = testing_support::webProcessesOf(getpid());
+    Steady::time_point start = Steady::now();
+    view = std::make_shared<ui::WebView>(ui::Rect(0, 0, 375, 603));
+    view->loadRequest(host.url(number++));
+    const bool drawn = w.loop.runUntil([&] { return !view->isLoading() && view->engineFrame() != nullptr; }, 60);
+    state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());
+    if (!drawn) return state.SkipWithError("the outside page was not drawn (no web engine?)");
+    Memory outside;
+    for (pid_t pid : testing_support::webProcessesOf(getpid()))
+      if (std::find(before.begin(), before.end(), pid) == before.end()) {
+        started.insert(pid);
+        addMemory(pid, outside);
+      }
+    if (outside.processes == 1) gOutsideProcessUssMb = outside.ussMb;
+  }
+  view.reset();
+  state.counters["web_processes_started"] = static_cast<double>(started.size());
+  state.counters["outside_process_uss_MB"] = gOutsideProcessUssMb;
+}
+BENCHMARK(BM_OutsidePage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const bool kPairs = [] {
+  bench::compare("a page of another host / an article after the first, time to drawn",
+                 "BM_OutsidePage/iterations:3/manual_time", "BM_NextArticlePage/iterations:10/manual_time");
+  return true;
+}();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int status = bench::runMain(argc, argv);
+  if (gOurProcessUssMb > 0 && gOutsideProcessUssMb > 0)
+    std::printf(
+        "ratio a page of another host's web process / our pages' web process, memory: ours %.1f MB, reference "
+        "%.1f MB, ratio %.2f (USS, the private memory of each process with its page shown; no goal, shown for "
+        "comparison)\n",
+        gOutsideProcessUssMb, gOurProcessUssMb, gOutsideProcessUssMb / gOurProcessUssMb);
+  return status;
+}

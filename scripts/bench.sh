@@ -59,8 +59,9 @@ run_once_a_process() {  # program, benchmark
   local i
   rm -f "$work"/once-*.json
   for i in $(seq "$repeats"); do
-    "$1" --benchmark_filter="^$2(/|\$)" --benchmark_repetitions=1 --benchmark_format=json \
-      >"$work/once-$i.json" || return 1
+    # The figures to a file: a program that prints its pairs after them writes its own lines too.
+    "$1" --benchmark_filter="^$2(/|\$)" --benchmark_repetitions=1 --benchmark_out="$work/once-$i.json" \
+      --benchmark_out_format=json >/dev/null || return 1
   done
   python3 - "$2" "$work"/once-*.json <<'EOF'
 import json, statistics, sys
