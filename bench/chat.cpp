@@ -76,7 +76,7 @@ BENCHMARK(BM_EncodeSixtySecondsOfPcm)->Unit(benchmark::kMillisecond);
 // row's measure, so neither may grow with the chat's length, nor a page with the pages already open:
 // the ratios below hold 100,000 against 100 (goal: at most 1.5).
 
-constexpr int kPages = 4;  // the further pages timed per open: pages 2 to 5, which every size has
+constexpr int kPages = 4;              // the further pages timed per open: pages 2 to 5, which every size has
 constexpr int kPagesInLongChats = 40;  // the same in chats of 10,000 messages and more
 
 struct Chats {

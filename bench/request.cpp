@@ -360,9 +360,10 @@ int main(int argc, char** argv) {
   // the least program of the design is its reference; bare libcurl is shown beside it.
   bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)",
                  "BM_HttpGetBlocking/repeats:25/real_time", "BM_HttpGetBareLibcurl/repeats:25/real_time", 1.5);
-  bench::compare("HTTP GET, asynchronous to the main loop / the least program of its design (same kept-alive "
-                 "connection)",
-                 "BM_HttpGetAsync/repeats:25/real_time", "BM_HttpGetMinimalDesign/repeats:25/real_time", 1.15);
+  bench::compare(
+      "HTTP GET, asynchronous to the main loop / the least program of its design (same kept-alive "
+      "connection)",
+      "BM_HttpGetAsync/repeats:25/real_time", "BM_HttpGetMinimalDesign/repeats:25/real_time", 1.15);
   bench::compare("HTTP GET, asynchronous to the main loop / bare libcurl (same kept-alive connection)",
                  "BM_HttpGetAsync/repeats:25/real_time", "BM_HttpGetBareLibcurl/repeats:25/real_time");
   const int status = bench::runMain(argc, argv);
