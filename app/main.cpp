@@ -26,6 +26,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/render/RenderLibrary.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Nib.h"
@@ -138,9 +139,24 @@ int refuseToStart() {
 // meeting a destroyed error category, a completion meeting a destroyed cache), which the sanitizers
 // report as a failure: the occasional exit status 1 after "quit" on a loaded machine. Everything
 // that must reach the disk has been written here, so the process ends without running them.
+// Set when the person closes the window (or quits with its keys).
+bool windowCloseAsked = false;
+
 void shutDown(std::unique_ptr<foundation::ServiceHost>& services) {
-  window::closeWindow();
+  // The delegate saves first, while the window is still there: a save that fails even now is said
+  // where the person looks, and the window waits until they have read it (its button, or closing
+  // the window once more); the terminal hears it too.
   ui::Application::sharedApplication().terminate();
+  if (auto* delegate = AppDelegate::current(); delegate && !delegate->quitNotice().empty()) {
+    std::fprintf(stderr, "tvapp: %s\n", delegate->quitNotice().c_str());
+    if (window::isWindowOpen()) {
+      windowCloseAsked = false;
+      constexpr double kLongestWait = 3600;
+      foundation::RunLoop::main().runUntil([] { return windowCloseAsked || ui::AlertView::visibleAlerts().empty(); },
+                                           kLongestWait);
+    }
+  }
+  window::closeWindow();
   ui::Application::sharedApplication().closeScreens();
   // Nothing more is heard; a sound file gets its final size.
   media::AudioOutput::shared().close();
@@ -368,7 +384,11 @@ void openWindow(const Options& o, shell::Shell& shell) {
   options.title = foundation::jsonString(foundation::Bundle::main().infoDictionary(), "CFBundleDisplayName", "tvapp");
   options.icon = EditionImages::getCurrentBundleImage(kWindowIconName);
   options.placeFile = foundation::paths::join(foundation::paths::preferences(), "window.json");
-  if (auto opened = window::openWindow(options, [&shell] { shell.requestQuit(); }); !opened) {
+  auto onClose = [&shell] {
+    windowCloseAsked = true;
+    shell.requestQuit();
+  };
+  if (auto opened = window::openWindow(options, onClose); !opened) {
     std::fprintf(stderr, "tvapp: %s; the shell goes on without a window\n", opened.error().c_str());
     return;
   }

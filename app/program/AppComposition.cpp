@@ -148,6 +148,8 @@ void AppComposition::installScreenHooks() {
       store::kSaveFailedNotification,
       [](const foundation::Notification& note) {
         if (note.sender != &store::ObjectStore::defaultStore()) return;
+        // A save failing as the program ends is said by the delegate's own sentence.
+        if (auto* delegate = AppDelegate::current(); delegate && delegate->isTerminating()) return;
         foundation::RunLoop::main().post([tie = foundation::ServiceHost::Tie()] {
           if (tie.holds()) UserNotice::message(AppDelegate::kStoreUnavailableText);
         });

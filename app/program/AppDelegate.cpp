@@ -47,6 +47,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOpt
   isBackground_ = false;
   window_ = std::make_shared<CustomWindow>(ui::Screen::mainBounds());
   configCoreData();
+  tellDamagedStore();
   tellDamagedKeychain();
   configShareSDK();
   configJPush(launchOptions);
@@ -89,6 +90,14 @@ void AppDelegate::tellDamagedKeychain() {
     foundation::RunLoop::main().post([] {
       if (!UserService::sharedInstance().isLogin()) UserNotice::message(kKeychainDamagedText);
     });
+}
+
+void AppDelegate::tellDamagedStore() {
+  // As a damaged keychain is told: once, after the launch has put the window up.
+  const auto damage = store::ObjectStore::defaultStore().damagedAtStart();
+  if (!damage.found) return;
+  const char* text = damage.rowsCarriedOver > 0 ? kStoreDamagedText : kStoreDamagedEmptyText;
+  foundation::RunLoop::main().post([text] { UserNotice::message(text); });
 }
 
 void AppDelegate::configShareSDK() {
@@ -189,13 +198,26 @@ void AppDelegate::applicationDidBecomeActive() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+  terminating_ = true;
   saveContext();
+  saveLocalStoreAtQuit();
   // Nothing uses the template store after its save. Closed here, it is left as a clean close
   // leaves a store (its journal folded in, the close noted), and the next termination opens it
   // without reading it through and without recovering a journal; left open to the process's end,
   // every termination did both.
   templateStore_.reset();
   store::ObjectStore::cleanUpDefaultStore();
+}
+
+void AppDelegate::saveLocalStoreAtQuit() {
+  auto& local = store::ObjectStore::defaultStore();
+  if (!local.hasChanges()) return;
+  // What a full disk held back during the run is written now that there may be room again.
+  auto saved = local.saveAndWait();
+  if (saved) return;
+  foundation::log::error("AppDelegate: the local store could not be saved as the program ends: " + saved.error());
+  quitNotice_ = local.keepUnsavedChanges() ? kKeptAtQuitText : kLostAtQuitText;
+  UserNotice::message(quitNotice_);
 }
 
 // ---- notifications ----

@@ -26,9 +26,22 @@ class ObjectStore;
 // state many screens share: the window, the side-menu list and the side-menu container.
 class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
  public:
-  // Said once when the local store's file cannot be used this run (no space, not writable).
+  // Said once when the local store's file cannot be used this run (no space, not writable), or a
+  // save fails while the program runs: what was typed is held, and saved once there is room (at
+  // the latest as the program ends, or kept aside for the next start).
   static constexpr const char* kStoreUnavailableText =
-      "存储空间不足或无法写入，本次使用中的聊天记录等内容将不会保存；空间恢复后重新打开即可继续使用原有内容。";
+      "存储空间不足或无法写入，聊天记录等内容暂未保存；程序会保留这些内容，空间恢复后自动保存。";
+  // Said as the program ends when its last save failed too: where what was not saved went.
+  static constexpr const char* kKeptAtQuitText =
+      "存储空间不足，部分聊天记录和投稿未能保存，已另行保留，下次打开时将自动恢复。";
+  static constexpr const char* kLostAtQuitText =
+      "存储空间不足，部分聊天记录和投稿未能保存，也无法另行保留，退出后将会丢失。";
+  // Said once when the local store's file was found damaged (and kept aside): what could still be
+  // read of it was carried over, or nothing could.
+  static constexpr const char* kStoreDamagedText =
+      "本地保存的聊天记录和投稿文件已损坏，能读出的内容已恢复，其余内容未能找回。";
+  static constexpr const char* kStoreDamagedEmptyText =
+      "本地保存的聊天记录和投稿文件已损坏，其中的内容无法读出，已重新开始。";
   // Said once when the keychain's file was found damaged (and kept aside): the session is gone.
   static constexpr const char* kKeychainDamagedText = "登录信息已损坏，请重新登录";
   static constexpr const char* kAppBackgroundNotification = notifications::kAppBackgroundNotification;
@@ -72,6 +85,7 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
   void configSysConfig(const Json& launchOptions);
   void configCoreData();
   void tellDamagedKeychain();
+  void tellDamagedStore();
   void configShareSDK();
   void configJPush(const Json& launchOptions);
   void configCrashlytics();
@@ -82,6 +96,10 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
   // The template store, opened on first use in the Documents folder; used only at termination.
   store::ObjectStore* managedObjectContext();
   void saveContext();
+  // What the person is told as the program ends (empty when everything was saved), and whether it
+  // is ending: a failed save then is said by that sentence alone.
+  const std::string& quitNotice() const { return quitNotice_; }
+  bool isTerminating() const { return terminating_; }
 
   // The text description of a device token's bytes: "<" and groups of four bytes in hexadecimal,
   // separated by spaces, and ">".
@@ -100,4 +118,9 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
   bool isBackground_ = false;
   std::unique_ptr<store::ObjectStore> templateStore_;
   bool templateStoreTried_ = false;
+  bool terminating_ = false;
+  std::string quitNotice_;
+
+  // Saves the local store's pending changes as the program ends; kept aside when that fails.
+  void saveLocalStoreAtQuit();
 };

@@ -80,10 +80,14 @@ foundation::Result<void> Microphone::startRecording(const std::string& path, Fil
   path_ = path;
   format_ = format;
   samples_ = 0;
+  writeFailed_ = false;
   file_.open(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
   if (!file_) return foundation::Error{"cannot write the recording to " + path};
   std::string header = format == FileFormat::Caf ? cafHeader(0, sampleRate_) : waveHeader(0, sampleRate_);
   file_.write(header.data(), static_cast<std::streamsize>(header.size()));
+  // Written through now: a disk without room refuses the recording before it starts, not in its
+  // middle.
+  file_.flush();
   if (!file_) {
     file_.close();
     return foundation::Error{"cannot write the recording to " + path};
@@ -116,7 +120,10 @@ void Microphone::writeUpTo(double seconds) {
   samples_ = target;
   writeSizes();
   file_.flush();
-  if (!file_) foundation::log::error("the microphone could not write to " + path_);
+  if (!file_ && !writeFailed_) {
+    writeFailed_ = true;
+    foundation::log::error("the microphone could not write to " + path_);
+  }
 }
 
 void Microphone::writeSizes() {

@@ -43,6 +43,8 @@ class Microphone {
   // Writes the samples up to now and closes the file with its sizes set. Harmless when idle.
   void stop();
   bool isRecording() const { return recording_; }
+  // Whether a write of the current (or last) recording failed (a full disk): the file lacks sound.
+  bool writeFailed() const { return writeFailed_; }
   // Seconds recorded so far.
   double currentTime() const;
   const std::string& path() const { return path_; }
@@ -65,6 +67,7 @@ class Microphone {
   double started_ = 0;
   uint64_t samples_ = 0;
   bool recording_ = false;
+  bool writeFailed_ = false;
 };
 
 }  // namespace media

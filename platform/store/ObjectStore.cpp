@@ -1,6 +1,7 @@
 #include "platform/store/ObjectStore.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -365,6 +366,105 @@ bool closedCleanly(const std::string& path) {
   return read && !journal && !noted.empty() && noted == fileStamp(path);
 }
 
+// A kept value as JSON: its kind and the value, texts as hexadecimal (a text field may hold bytes
+// that are not UTF-8, which JSON text cannot carry).
+Json keptValue(const Value& value) {
+  if (auto* i = std::get_if<int64_t>(&value)) return Json::array({"i", *i});
+  if (auto* d = std::get_if<double>(&value)) return Json::array({"d", *d});
+  if (auto* s = std::get_if<std::string>(&value)) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(s->size() * 2);
+    for (unsigned char c : *s) {
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    return Json::array({"s", hex});
+  }
+  return nullptr;
+}
+
+Value valueKept(const Json& kept) {
+  if (!kept.is_array() || kept.size() != 2 || !kept[0].is_string()) return Value();
+  const std::string& kind = kept[0].get_ref<const std::string&>();
+  if (kind == "i" && kept[1].is_number_integer()) return Value(kept[1].get<int64_t>());
+  if (kind == "d" && kept[1].is_number()) return Value(kept[1].get<double>());
+  if (kind != "s" || !kept[1].is_string()) return Value();
+  const std::string& hex = kept[1].get_ref<const std::string&>();
+  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+  return Value(std::move(bytes));
+}
+
+// Copies what can still be read of a damaged store file into a new file at `fresh`: each table as
+// the damaged file describes it, its rows in order as far as they can be read (a cut file ends in
+// the middle of a table; the rows before the cut are carried over), and the id counters, so no id
+// is handed out twice. Debian's SQLite comes without the recovery extension, hence row by row. The
+// damaged file is only read (a journal beside it is not folded in). Answers how many rows came over.
+size_t carryOverReadableRows(const std::string& damaged, const std::string& fresh) {
+  sqlite3* from = nullptr;
+  if (sqlite3_open_v2(damaged.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(from);
+    return 0;
+  }
+  // SQLite refuses to read a file shorter than its header says unless the schema may be changed;
+  // nothing is written through this connection, which is read only.
+  sqlite3_exec(from, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+  std::vector<std::pair<std::string, std::string>> tables;  // name, the statement that made it
+  {
+    Statement schema(from, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL");
+    while (schema.ok() && schema.step() == SQLITE_ROW) {
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
+      const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
+      if (name && sql && !std::string_view(name).starts_with("sqlite_")) tables.emplace_back(name, sql);
+    }
+  }
+  size_t carried = 0;
+  sqlite3* to = nullptr;
+  if (tables.empty() ||
+      sqlite3_open_v2(fresh.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+          SQLITE_OK) {
+    sqlite3_close_v2(to);
+    sqlite3_close_v2(from);
+    return 0;
+  }
+  sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+  for (const auto& [name, sql] : tables) {
+    if (sqlite3_exec(to, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) continue;
+    Statement rows(from, "SELECT * FROM " + quoted(name));
+    if (!rows.ok()) continue;
+    const int columns = sqlite3_column_count(rows.get());
+    std::string marks;
+    for (int i = 0; i < columns; ++i) marks += i ? ", ?" : "?";
+    Statement insert(to, "INSERT INTO " + quoted(name) + " VALUES (" + marks + ")");
+    if (!insert.ok()) continue;
+    while (rows.step() == SQLITE_ROW) {
+      for (int i = 0; i < columns; ++i) sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(rows.get(), i));
+      if (insert.step() == SQLITE_DONE) ++carried;
+      insert.reset();
+    }
+  }
+  {
+    Statement counters(from, "SELECT name, seq FROM sqlite_sequence");
+    Statement raise(to, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
+    while (counters.ok() && raise.ok() && counters.step() == SQLITE_ROW) {
+      sqlite3_bind_int64(raise.get(), 1, sqlite3_column_int64(counters.get(), 1));
+      sqlite3_bind_value(raise.get(), 2, sqlite3_column_value(counters.get(), 0));
+      (void)raise.step();
+      raise.reset();
+    }
+  }
+  if (sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);
+    carried = 0;
+  }
+  sqlite3_close_v2(to);
+  sqlite3_close_v2(from);
+  return carried;
+}
+
 // The application's store is the application object's: a new one starts with the store closed, and
 // the store is closed as its application object ends.
 struct DefaultStore {
@@ -388,6 +488,7 @@ Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
   foundation::paths::createDirectories(folder);
   std::string path = foundation::paths::join(folder, fileName);
   auto& store = defaultStore();
+  store.damagedAtStart_ = {};
   auto opened = store.open(path, entities);
   // Only a damaged file is beyond use. A full disk, an I/O error or a file that cannot be opened
   // says nothing about the file: it stays where it is and is used again at the next start.
@@ -411,9 +512,13 @@ Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
     return failure("the damaged store file " + path + " could not be moved aside (" + why +
                    "); it is left as it is; keeping changes in memory only");
   }
-  foundation::log::error("object store: the damaged store file was moved aside to " + aside +
-                         "; starting with an empty store");
-  return store.open(path, entities);
+  const size_t carried = carryOverReadableRows(aside, path);
+  foundation::log::error("object store: the damaged store file was moved aside to " + aside + "; " +
+                         (carried ? std::to_string(carried) + " rows that could still be read were carried over"
+                                  : std::string("nothing in it could be read; starting with an empty store")));
+  auto reopened = store.open(path, entities);
+  store.damagedAtStart_ = Damage{true, carried};
+  return reopened;
 }
 
 void ObjectStore::cleanUpDefaultStore() { defaultStore().close(); }
@@ -466,6 +571,8 @@ void ObjectStore::finalizeStatements() {
 Result<void> ObjectStore::open(const std::string& path, const std::vector<EntityDescription>& entities) {
   close();
   path_ = path;
+  // Read before anything else: a store that runs in memory only takes them back as well.
+  readKeptChanges();
   fileProblem_ = FileProblem::None;
   savesFailing_ = false;
   sqlite3* db = nullptr;
@@ -521,6 +628,8 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
   if (!problem.empty()) {
     close();
     path_ = path;
+    // The run goes on in memory: it takes back what an earlier run kept, and keeps it again.
+    readKeptChanges();
     fileProblem_ = kind;
     if (kind == FileProblem::Damaged)
       return failure("the store file " + path + " is damaged or not a store (" + problem +
@@ -533,6 +642,7 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
       fileProblem_ = problemOfLastError();
       close();
       path_ = path;
+      readKeptChanges();
       return Error{r.error()};
     }
   }
@@ -542,6 +652,8 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
 
 void ObjectStore::close() {
   tables_.clear();
+  kept_.clear();
+  keptTaken_ = false;
   finalizeStatements();
   const bool whole = db_ && whole_ && sqlite3_close(db_) == SQLITE_OK;
   if (db_ && !whole) sqlite3_close_v2(db_);
@@ -599,6 +711,7 @@ Result<std::shared_ptr<Table>> ObjectStore::table(const EntityDescription& entit
     }
   }
   tables_[entity.name()] = t;
+  takeBackKeptChanges(t);
   return t;
 }
 
@@ -986,7 +1099,113 @@ Result<void> ObjectStore::writePending() {
     t->removed.clear();
     t->removedBelow = 0;
   }
+  settleKeptChanges();
   return {};
+}
+
+Result<void> ObjectStore::keepUnsavedChanges() {
+  if (path_.empty()) return failure("there is no store file to keep the changes beside");
+  Json entities = Json::object();
+  for (const auto& [name, text] : kept_)
+    if (auto entry = foundation::parseJson(text); entry) entities[name] = std::move(*entry);
+  for (const auto& [name, t] : tables_) {
+    if (!t->hasChanges()) continue;
+    Json rows = Json::array();
+    const auto& fields = t->entity->fields();
+    for (const auto& [id, object] : t->pending) {
+      Json values = Json::object();
+      for (size_t i = 0; i < fields.size(); ++i)
+        if (!isUnset(object->values_[i])) values[fields[i].name] = keptValue(object->values_[i]);
+      rows.push_back({{"id", id}, {"values", std::move(values)}});
+    }
+    entities[name] = {{"removedBelow", t->removedBelow}, {"removed", t->removed}, {"rows", std::move(rows)}};
+  }
+  if (entities.empty()) return {};
+  if (!foundation::paths::writeFileAtomically(keptChangesPath(), entities.dump()))
+    return failure("the unsaved changes could not be kept in " + keptChangesPath() + " either");
+  foundation::log::info("object store: the unsaved changes of " + path_ + " are kept in " + keptChangesPath() +
+                        " for the next start");
+  return {};
+}
+
+void ObjectStore::readKeptChanges() {
+  kept_.clear();
+  keptTaken_ = false;
+  std::string text;
+  if (!foundation::paths::readFile(keptChangesPath(), text)) return;
+  auto entities = foundation::parseJson(text);
+  if (!entities || !entities->is_object()) {
+    // Half written or damaged: the whole file was written at once, so nothing else of it is sound.
+    foundation::log::error("object store: the kept changes in " + keptChangesPath() +
+                           " cannot be read; left as they are");
+    return;
+  }
+  for (const auto& [name, entry] : entities->items())
+    if (entry.is_object()) kept_[name] = entry.dump();
+  if (!kept_.empty())
+    foundation::log::info("object store: changes an earlier run could not save are taken back from " +
+                          keptChangesPath());
+}
+
+void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
+  Table& t = *table;
+  auto found = kept_.find(t.entity->name());
+  if (found == kept_.end()) return;
+  auto entry = foundation::parseJson(found->second);
+  kept_.erase(found);
+  keptTaken_ = true;
+  if (!entry || !entry->is_object()) return;
+  const auto& kept = *entry;
+  if (auto below = kept.find("removedBelow"); below != kept.end() && below->is_number_integer())
+    t.removedBelow = std::max(t.removedBelow, below->get<int64_t>());
+  if (auto removed = kept.find("removed"); removed != kept.end() && removed->is_array())
+    for (const auto& id : *removed)
+      if (id.is_number_integer()) t.removed.insert(id.get<int64_t>());
+  auto rows = kept.find("rows");
+  if (rows == kept.end() || !rows->is_array()) return;
+  const auto& fields = t.entity->fields();
+  for (const auto& row : *rows) {
+    if (!row.is_object() || !row.contains("id") || !row["id"].is_number_integer()) continue;
+    const int64_t id = row["id"].get<int64_t>();
+    // A row the file has already (a save that worked, then an end before the file went) is
+    // changed again, not made twice.
+    bool inFile = false;
+    if (db_ && t.made) {
+      CachedUse s(prepared(t.rowSql));
+      if (s.ok()) {
+        s.bind(1, id);
+        inFile = s.step() == SQLITE_ROW;
+      }
+    }
+    auto object = std::make_shared<Object>(t.entity, id, table);
+    if (auto values = row.find("values"); values != row.end() && values->is_object())
+      for (size_t i = 0; i < fields.size(); ++i)
+        if (auto v = values->find(fields[i].name); v != values->end()) {
+          Value value = valueKept(*v);
+          if (coerceToField(fields[i].type, value)) object->values_[i] = std::move(value);
+        }
+    object->inserted_ = !inFile;
+    object->changed_ = inFile;
+    t.removed.erase(id);
+    t.pending[id] = object;
+    t.live[id] = object;
+    t.nextId = std::max(t.nextId, id + 1);
+  }
+}
+
+void ObjectStore::settleKeptChanges() {
+  if (!keptTaken_) return;
+  keptTaken_ = false;
+  if (kept_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(keptChangesPath(), ec);
+    return;
+  }
+  // Entities not used this run still wait in the file: it keeps only theirs.
+  Json entities = Json::object();
+  for (const auto& [name, text] : kept_)
+    if (auto entry = foundation::parseJson(text); entry) entities[name] = std::move(*entry);
+  (void)foundation::paths::writeFileAtomically(keptChangesPath(), entities.dump());
 }
 
 void ObjectStore::saveAsync(SaveCompletion completion) {

@@ -76,11 +76,19 @@ class ObjectStore {
   static ObjectStore& defaultStore();
   // Opens the application's store <Application Support>/<fileName>, declaring `entities`. A file
   // that is damaged is moved aside (kept for a person to recover from) and a fresh store made in
-  // its place; a file that is only unavailable is left where it is and the store stays in memory
-  // for this run (defaultStore().fileProblem() says so).
+  // its place, holding whatever rows of it could still be read (damagedAtStart() tells); a file that is only
+  // unavailable is left where it is and the store stays in memory for this run (defaultStore().fileProblem() says so).
   static Result<void> setupDefaultStore(const std::string& fileName,
                                         const std::vector<EntityDescription>& entities = {});
-  // Closes the application's store; unsaved changes are dropped.
+  // What setupDefaultStore() found of a damaged file: that it was one, and how many of its rows
+  // could still be read and were carried over into the fresh store.
+  struct Damage {
+    bool found = false;
+    size_t rowsCarriedOver = 0;
+  };
+  Damage damagedAtStart() const { return damagedAtStart_; }
+  // Closes the application's store; unsaved changes are dropped (keepUnsavedChanges() first keeps
+  // them for the next start).
   static void cleanUpDefaultStore();
 
   ObjectStore();
@@ -126,6 +134,15 @@ class ObjectStore {
   // saves had worked posts kSaveFailedNotification; the success that ends them, kSavedAgainNotification.
   // A store that could not be opened posts neither: whoever opened it has said so already.
   Result<void> saveAndWait();
+  // Writes every unsaved change into a file beside the store file (its path, then "-unsaved"), for
+  // a caller about to close a store whose save failed. The next open() of that path reads it, and
+  // each entity takes its kept changes back as unsaved ones when it is first used: fetches see them
+  // at once, and the next save that works writes them and removes the file. Changes kept by an
+  // earlier run and not yet written are kept again with them. Fails (the file left as it was) when
+  // the file cannot be written either.
+  Result<void> keepUnsavedChanges();
+  // The file keepUnsavedChanges() writes.
+  std::string keptChangesPath() const { return path_ + "-unsaved"; }
   // Whether the last save of the open store failed (its changes are held in memory).
   bool isFailingToSaveForTesting() const { return savesFailing_; }
   // For tests: every save, and the making of a table the file lacks, fails with `why` (as a full
@@ -173,6 +190,12 @@ class ObjectStore {
   // createOrMigrate(), refused as a full disk refuses it while the tests' save fault is on.
   Result<void> makeTable(detail::Table& table);
   Result<bool> hasTableInFile(const std::string& name);
+  // Reads the changes an earlier run kept (keepUnsavedChanges()) for the entities to take back.
+  void readKeptChanges();
+  // The entity's kept changes become its unsaved changes (first use of its table).
+  void takeBackKeptChanges(const std::shared_ptr<detail::Table>& table);
+  // After a save that worked: the kept changes taken back are in the file now.
+  void settleKeptChanges();
   Result<std::vector<ObjectRef>> fetch(const EntityDescription& entity, const Predicate& predicate,
                                        const std::vector<SortDescriptor>& sort, size_t limit);
   ObjectRef liveObject(const std::shared_ptr<detail::Table>& table, int64_t id, sqlite3_stmt* row);
@@ -197,6 +220,12 @@ class ObjectStore {
   // has called nothing in it damaged since: closing it then notes that it was closed cleanly.
   mutable bool whole_ = false;
   std::map<std::string, std::shared_ptr<detail::Table>> tables_;
+  Damage damagedAtStart_;
+  // Kept changes of entities not used yet this run, by entity name: each the side file's entry, as
+  // JSON text.
+  std::map<std::string, std::string> kept_;
+  // Some kept changes were taken back: the side file goes (or shrinks) at the next save that works.
+  bool keptTaken_ = false;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

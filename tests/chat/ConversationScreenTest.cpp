@@ -14,6 +14,7 @@
 #include "view/chat/HibubbleMessageCell.h"
 #include "view/chat/NoticeController.h"
 
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/media/ClockMedia.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/RichTextView.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -670,6 +672,147 @@ TEST_F(ConversationScreenTest, AFirstTextWhenTheChatCannotMakeItsTablesIsShownNo
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0]->msg_content(), "第一次留言");
   EXPECT_EQ(messages[0]->localFileType(), 0);
+}
+
+// A text sent while the disk is full shows its failure mark. A normal quit saves it once there is
+// room again; on a disk still full, the quit says so and keeps it aside, and the next start shows
+// it. Either way it is there after the restart, marked, and a tap on the mark sends it.
+TEST_F(ConversationScreenTest, ATextSentOnAFullDiskIsSavedOrKeptAsideAtAQuitAndShownAfterTheRestart) {
+  struct Case {
+    const char* what;
+    bool roomAtQuit;
+    const char* saidAtQuit;
+  };
+  const Case cases[] = {{"room again before the quit", true, nullptr},
+                        {"still full at the quit", false, AppDelegate::kKeptAtQuitText}};
+  for (const auto& c : cases) {
+    restartWithoutAWord();
+    auto& store = store::ObjectStore::defaultStore();
+    store.setSaveFaultForTesting("database or disk is full");
+    auto screen = open();
+    ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->textView())) << c.what;
+    ASSERT_TRUE(ui.driver.type(std::string("停电了吗") + (c.roomAtQuit ? "" : "？"))) << c.what;
+    ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->sendButton())) << c.what;
+    settle();
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << c.what;
+    EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->message(), AppDelegate::kStoreUnavailableText) << c.what;
+    ASSERT_TRUE(ui.driver.tapAlertButton(0));
+    settle();
+    if (c.roomAtQuit) store.setSaveFaultForTesting(std::nullopt);
+
+    // The quit the program makes (the shell's quit, the window's close).
+    auto delegate = std::make_shared<AppDelegate>();
+    ui::Application::sharedApplication().setDelegate(delegate);
+    ui::Application::sharedApplication().terminate();
+    settle();
+    if (c.saidAtQuit) {
+      ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << c.what;
+      EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->message(), c.saidAtQuit) << c.what;
+      EXPECT_EQ(delegate->quitNotice(), c.saidAtQuit) << c.what;
+    } else {
+      EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << c.what;
+      EXPECT_TRUE(delegate->quitNotice().empty()) << c.what;
+    }
+    testing_support::closeAlerts();
+    ui::Application::sharedApplication().setDelegate(nullptr);
+    store.setSaveFaultForTesting(std::nullopt);
+    screen.reset();
+    restartWithoutAWord();
+
+    screen = open();
+    const std::string typed = std::string("停电了吗") + (c.roomAtQuit ? "" : "？");
+    EXPECT_EQ(shown(*screen), std::vector<std::string>{typed}) << c.what;
+    auto* cell = cellAt(*screen, 0);
+    ASSERT_NE(cell, nullptr) << c.what;
+    ASSERT_TRUE(cell->reSubmitView() && !cell->reSubmitView()->isHidden()) << c.what;
+    ASSERT_TRUE(ui.driver.tap(cell->reSubmitView())) << c.what;
+    ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 2; }, 10)) << c.what;
+    settle();
+    // Sent and saved: nothing waits aside any more.
+    EXPECT_FALSE(std::filesystem::exists(store::ObjectStore::defaultStore().keptChangesPath())) << c.what;
+    screen.reset();
+    restartWithoutAWord();
+    screen = open();
+    EXPECT_EQ(shown(*screen).front(), typed) << c.what;
+    EXPECT_EQ(screen->messageArray()[0]->localFileType(), 0) << c.what;
+    // The next case starts from an empty chat.
+    screen.reset();
+    store::ObjectStore::cleanUpDefaultStore();
+    foundation::paths::removePath(foundation::paths::join(foundation::paths::applicationSupport(), storeName));
+  }
+}
+
+// A chat store that SQLite calls damaged is moved aside, what can still be read of it is carried
+// into the fresh store, and the person hears it in one sentence: a store cut in half still shows
+// its older messages; an overwritten one shows none, and says so.
+TEST_F(ConversationScreenTest, ADamagedStoreIsSaidAndWhatItStillHeldIsShown) {
+  struct Case {
+    const char* what;
+    bool cut;
+    const char* said;
+  };
+  const Case cases[] = {{"cut in half", true, AppDelegate::kStoreDamagedText},
+                        {"overwritten", false, AppDelegate::kStoreDamagedEmptyText}};
+  const std::string folder = foundation::paths::applicationSupport();
+  const std::string path = foundation::paths::join(folder, storeName);
+  constexpr int kStored = 300;
+  for (const auto& c : cases) {
+    restartWithoutAWord();
+    auto chat = conversationOfUser();
+    for (int i = 1; i <= kStored; ++i) {
+      auto m = DSChatMessage::insertNew();
+      m->setMsg_id(1000 + i);
+      m->setDirectionType(2);
+      m->setMsg_type(1);
+      m->setLocalFileType(0);
+      m->setMsg_content("m" + std::to_string(i));
+      // Long rows: the table spans many pages, and a cut leaves the first of them.
+      m->setSender_name(std::string(400, 'x'));
+      m->setReceive_datetime(1.7e9 + i);
+      m->setConversation(chat);
+    }
+    ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait()) << c.what;
+    store::ObjectStore::cleanUpDefaultStore();
+    const auto size = std::filesystem::file_size(path);
+    if (c.cut)
+      std::filesystem::resize_file(path, size / 2);
+    else
+      ASSERT_TRUE(foundation::paths::writeFileAtomically(path, std::string(size, '\x5a'))) << c.what;
+
+    {
+      foundation::log::ScopedCapture quiet;
+      restartWithoutAWord();
+    }
+    AppDelegate().tellDamagedStore();
+    settle();
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << c.what;
+    EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->message(), c.said) << c.what;
+    testing_support::closeAlerts();
+    auto screen = open();
+    const auto messages = shown(*screen);
+    if (c.cut) {
+      // The newest page of what was still there: older messages in their order, the later ones
+      // (in the lost half) gone.
+      ASSERT_EQ(messages.size(), 20u) << c.what;
+      std::vector<int> numbers;
+      for (const auto& m : messages) numbers.push_back(std::stoi(m.substr(1)));
+      EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << c.what;
+      EXPECT_LT(numbers.back(), kStored) << c.what;
+    } else {
+      EXPECT_TRUE(messages.empty()) << c.what;
+    }
+    // The damaged file is kept aside for a person to recover from.
+    size_t aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (const std::string name = entry.path().filename().string(); name.starts_with(storeName + ".damaged-")) {
+        aside += !name.ends_with("-wal") && !name.ends_with("-shm");
+        std::filesystem::remove(entry.path());
+      }
+    EXPECT_EQ(aside, 1u) << c.what;
+    screen.reset();
+    store::ObjectStore::cleanUpDefaultStore();
+    foundation::paths::removePath(path);
+  }
 }
 
 // A text sent to a station that never answers, and the program ends: at the next start it shows

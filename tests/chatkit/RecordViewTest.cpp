@@ -1,6 +1,9 @@
 #include "ChatKitSupport.h"
 
 #include "lib/amr/AmrWaveConvert.h"
+#include "support/AlertTaps.h"
+#include "support/FullDisk.h"
+
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Alert.h"
 #include "view/chat/AudioRecordPlay.h"
@@ -91,6 +94,33 @@ TEST_F(RecordViewTest, ElevenTicksAreDeliveredAsCafWithOneSecond) {
   EXPECT_NE(panel->recordingUrl().find("/tmp/tmp_"), std::string::npos);
   // The bytes were handed on; the temporary file is gone.
   EXPECT_FALSE(foundation::paths::exists(AudioRecordPlay::pathOfFileUrl(panel->recordingUrl())));
+}
+
+// A voice message on a disk without room is said as a picture's is, whether the disk was full
+// when the finger went down or filled while it was held; nothing is delivered, nothing left behind.
+TEST_F(RecordViewTest, AVoiceMessageOnAFullDiskIsSaidAndNotDelivered) {
+  struct Case {
+    const char* what;
+    bool fullFromTheStart;
+  };
+  for (const auto& c : {Case{"full when pressed", true}, Case{"filled while held", false}}) {
+    {
+      std::optional<testing_support::ScopedFullDisk> full;
+      if (c.fullFromTheStart) full.emplace();
+      ASSERT_TRUE(driver.touchDown(button())) << c.what;
+      loop.advance(1.0);
+      if (!full) full.emplace();
+      loop.advance(1.5);
+      driver.touchUp(button());
+    }
+    EXPECT_TRUE(delegate->deliveries.empty()) << c.what;
+    EXPECT_EQ(alertText(), HiRecordView::kUnstorableText) << c.what;
+    EXPECT_EQ(alertText(), "语音无法发送：存储空间不足或无法写入") << c.what;
+    EXPECT_FALSE(foundation::paths::exists(AudioRecordPlay::pathOfFileUrl(panel->recordingUrl()))) << c.what;
+    testing_support::closeAlerts();
+    loop.advance(1.0);  // past the presses' debounce
+    panel->show();
+  }
 }
 
 TEST_F(RecordViewTest, HoldingDeliversSixtySecondsAtTheLimit) {

@@ -377,3 +377,98 @@ TEST(StoreFault, ATableThatCannotBeMadeKeepsItsObjectsInMemoryUntilASaveCanMakeI
     EXPECT_GT(store.create(kMessage)->objectId(), third->objectId()) << c.what;
   }
 }
+
+namespace store_test {
+
+// Changes a save could not write, kept beside the file as the program ends: the next open takes
+// them back as unsaved changes (created, changed and deleted rows alike, texts that are not UTF-8
+// too), the save that works writes them and the side file goes. Taken back and then lost to a kill
+// before a save, they are taken back again; taken back after a save that wrote them but left the
+// side file, they are not made twice. A store that cannot be opened takes them back as well, and
+// keeps them again with its own.
+TEST(StoreFault, ChangesKeptAsideAtTheEndAreTakenBackAtTheNextOpen) {
+  using store::EntityDescription;
+  using store::FieldType;
+  using store::ObjectStore;
+  const EntityDescription message{"DSChatMessage",
+                                  {{"msg_id", FieldType::Integer64}, {"msg_content", FieldType::Text}}};
+  const EntityDescription other{"Other", {{"n", FieldType::Integer64}}};
+  testing_support::TempDir dir;
+  const std::string path = dir.file("kept.sqlite");
+  auto texts = [&](ObjectStore& store) {
+    std::vector<std::string> out;
+    for (const auto& row : store.findAll(message).valueOr({})) out.push_back(row->text("msg_content").value_or(""));
+    return out;
+  };
+  const std::string bytes("\xff\xfe 字", 5);
+  {
+    ObjectStore store;
+    ASSERT_TRUE(store.open(path, {message}));
+    for (const char* text : {"一", "二", "三"}) store.create(message)->setText("msg_content", text);
+    ASSERT_TRUE(store.saveAndWait());
+    store.setSaveFaultForTesting("database or disk is full");
+    auto rows = store.findAll(message).valueOr({});
+    rows[0]->setText("msg_content", "一改");
+    store.remove(rows[1]);
+    store.create(message)->setText("msg_content", bytes);
+    store.create(other)->setInteger("n", 5);
+    foundation::log::ScopedCapture quiet;
+    EXPECT_FALSE(store.saveAndWait());
+    ASSERT_TRUE(store.keepUnsavedChanges());
+    store.close();
+  }
+  const std::vector<std::string> expected{"一改", "三", bytes};
+  ObjectStore store;
+  for (int run = 0; run < 2; ++run) {
+    // The second run plays a kill after the first took them back: nothing was saved.
+    ASSERT_TRUE(store.open(path, {message}));
+    EXPECT_EQ(texts(store), expected) << run;
+    EXPECT_TRUE(store.hasChanges()) << run;
+    store.close();
+  }
+  ASSERT_TRUE(store.open(path, {message}));
+  std::string keptFile;
+  ASSERT_TRUE(foundation::paths::readFile(store.keptChangesPath(), keptFile));
+  ASSERT_TRUE(store.saveAndWait());
+  // The other entity was not used: the side file keeps it alone.
+  ASSERT_TRUE(std::filesystem::exists(store.keptChangesPath()));
+  store.close();
+  // A save that wrote them, and an end before the side file went: not made twice.
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(store.keptChangesPath(), keptFile));
+  ASSERT_TRUE(store.open(path, {message, other}));
+  EXPECT_EQ(texts(store), expected);
+  ASSERT_TRUE(store.saveAndWait());
+  EXPECT_FALSE(std::filesystem::exists(store.keptChangesPath()));
+  store.close();
+  ASSERT_TRUE(store.open(path, {message, other}));
+  EXPECT_EQ(texts(store), expected);
+  auto others = store.findAll(other).valueOr({});
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others[0]->integer("n"), 5);
+  EXPECT_FALSE(store.hasChanges());
+  store.close();
+
+  // A store that cannot be opened (here: a folder where its file should be) runs in memory: what
+  // was kept is seen, and kept again with this run's changes.
+  const std::string blocked = dir.file("blocked.sqlite");
+  std::filesystem::create_directories(blocked);
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(blocked + "-unsaved", keptFile));
+  {
+    foundation::log::ScopedCapture quiet;
+    EXPECT_FALSE(store.open(blocked, {message}));
+  }
+  EXPECT_EQ(texts(store), (std::vector<std::string>{"一改", bytes}));
+  store.create(message)->setText("msg_content", "四");
+  ASSERT_TRUE(store.keepUnsavedChanges());
+  store.close();
+  {
+    foundation::log::ScopedCapture quiet;
+    EXPECT_FALSE(store.open(blocked, {message}));
+  }
+  EXPECT_EQ(texts(store), (std::vector<std::string>{"一改", bytes, "四"}));
+  auto kept = store.findAll(other).valueOr({});
+  ASSERT_EQ(kept.size(), 1u);
+  store.close();
+}
+
+}  // namespace store_test

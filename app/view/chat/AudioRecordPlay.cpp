@@ -46,13 +46,18 @@ std::string AudioRecordPlay::failureText(const media::Error* error) {
   return description + " (" + reason + ")";
 }
 
-void AudioRecordPlay::startRecording(const std::string& fileUrl) {
+bool AudioRecordPlay::startRecording(const std::string& fileUrl) {
   if (recorder_) recorder_->stop();
   recorder_ = std::make_unique<media::Microphone>();
-  // The recorder's own errors are not examined; the stand-in's are logged.
-  if (auto started = recorder_->startRecording(pathOfFileUrl(fileUrl), media::Microphone::FileFormat::Caf); !started)
+  startFailed_ = false;
+  if (auto started = recorder_->startRecording(pathOfFileUrl(fileUrl), media::Microphone::FileFormat::Caf); !started) {
     foundation::log::error(started.error());
+    startFailed_ = true;
+  }
+  return !startFailed_;
 }
+
+bool AudioRecordPlay::recordingFailed() const { return startFailed_ || (recorder_ && recorder_->writeFailed()); }
 
 void AudioRecordPlay::Stop() {
   if (recorder_) recorder_->stop();

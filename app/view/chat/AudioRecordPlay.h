@@ -27,8 +27,11 @@ class AudioRecordPlay {
   // Ends what plays and records: the observations it placed capture it.
   ~AudioRecordPlay();
 
-  // The address may be a path or a "file://" address; an existing file is replaced.
-  void startRecording(const std::string& fileUrl);
+  // The address may be a path or a "file://" address; an existing file is replaced. False (logged)
+  // when the file cannot be written.
+  bool startRecording(const std::string& fileUrl);
+  // Whether the last recording could not be written whole (it could not start, or a write failed).
+  bool recordingFailed() const;
   void Stop();
   bool isRecording() const;
 
@@ -61,6 +64,7 @@ class AudioRecordPlay {
   foundation::ObserverToken endObserver_;
   media::ObservationToken statusObserver_;
   int64_t tag_ = -1;
+  bool startFailed_ = false;
   bool ended_ = false;
   std::weak_ptr<AudioRecordPlayDelegate> delegate_;
 };

@@ -474,8 +474,12 @@ void ConversationViewController::didRecordedAudio(const std::string& data, int32
   auto& files = HiLocalFilePathManager::sharedInstance();
   const std::string fileName = files.hiMessageAudioFilePath(key);
   const std::string amr = cafDataToAmr(data, 1, 16).value_or(std::string());
-  if (!foundation::paths::writeFileAtomically(files.getFullPath(fileName), data))
+  // A clip that cannot be kept is not sent, as a picture is not: its bubble could never play it.
+  if (!foundation::paths::writeFileAtomically(files.getFullPath(fileName), data)) {
     foundation::log::error("ConversationViewController: the voice clip could not be kept: " + fileName);
+    AlertTool::showMessage(HiRecordView::kUnstorableText);
+    return;
+  }
 
   uploadMedia(id, fileName, amr, second);
 }

@@ -86,7 +86,13 @@ void HiRecordView::recordBtnDown() {
   preTime_ = now;
   if (!isExecute_) return;
   rTmpUrl_ = HiLocalFilePathManager::sharedInstance().hiTempAudioRecordFilePath(std::to_string(now));
-  AudioRecordPlay::sharedInstance().startRecording(rTmpUrl_);
+  if (!AudioRecordPlay::sharedInstance().startRecording(rTmpUrl_)) {
+    // Nothing can be held: the press records nothing, and the person hears why now.
+    isExecute_ = false;
+    removeRecording();
+    AlertTool::showMessage(kUnstorableText);
+    return;
+  }
   if (audioInfoView_)
     audioInfoView_->setHidden(false);
   else
@@ -181,6 +187,13 @@ void HiRecordView::recordBtnUp() {
   if (!recorder.isRecording()) return;
   recorder.Stop();
   if (rTmpUrl_.empty()) return;
+  if (recorder.recordingFailed()) {
+    // The disk filled while the finger was down: what was held is not sound to send.
+    removeRecording();
+    returnBtnClick(nullptr);
+    AlertTool::showMessage(kUnstorableText);
+    return;
+  }
   std::string bytes;
   if (!foundation::paths::readFile(AudioRecordPlay::pathOfFileUrl(rTmpUrl_), bytes))
     foundation::log::error("the recording " + rTmpUrl_ + " could not be read");

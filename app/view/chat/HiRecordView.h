@@ -34,6 +34,8 @@ class HiRecordView : public ui::View {
   static constexpr int64_t kPressDebounceMs = 500;
   static constexpr double kCancelNoticeSeconds = 1.0;
   static constexpr const char* kTooShortText = "录制时间太短，请重新录制";
+  // A voice message that could not be written (a full disk), said as a picture's is.
+  static constexpr const char* kUnstorableText = "语音无法发送：存储空间不足或无法写入";
 
   static std::shared_ptr<HiRecordView> create(const std::shared_ptr<ui::View>& sourceView, const ui::Rect& frame);
   explicit HiRecordView(const ui::Rect& frame);
