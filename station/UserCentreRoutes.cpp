@@ -116,7 +116,7 @@ size_t formCharacters(const std::string& text) {
 // The count of a field against its limit, as the form shows it under the field.
 std::string countLine(size_t count, size_t limit) {
   std::string line = std::to_string(count) + "/" + std::to_string(limit);
-  if (count > limit) line += "，已超出" + std::to_string(count - limit) + "字，请精简后再提交";
+  if (count > limit) line += "，已超出" + std::to_string(count - limit) + "字";
   return line;
 }
 
@@ -146,8 +146,9 @@ std::string feedbackForm(const std::string& note, const FeedbackTyped& typed = {
          "c=document.getElementById('contact'),n=document.getElementById('count'),"
          "o=document.getElementById('note'),limit=" +
          content + ",contactLimit=" + contact +
-         ";function show(){var k=t.value.length;n.textContent=k+'/'+limit+(k>limit?'，已超出'+(k-limit)+"
-         "'字，请精简后再提交':'');n.className=k>limit?'count over':'count';}"
+         ";function show(){var "
+         "k=t.value.length;n.textContent=k+'/'+limit+(k>limit?'，已超出'+(k-limit)+'字':'');n.className=k>limit?'count "
+         "over':'count';}"
          "function say(text){o.textContent=text;o.hidden=false;}"
          "t.addEventListener('input',show);show();"
          "f.addEventListener('submit',function(e){if(t.value.length>limit){e.preventDefault();"

@@ -329,7 +329,7 @@ TEST_F(StationState, FeedbackIsCountedInCharactersAndARefusedOneComesBackInTheFo
   EXPECT_NE(page.find("value=\"qq 12345 &quot;家&quot;\""), std::string::npos);
   EXPECT_NE(page.find("<option selected>使用问题</option>"), std::string::npos);
   // The count under the field says by how much, and nothing in the form cuts what is typed.
-  EXPECT_NE(page.find(">2103/2000，已超出103字，请精简后再提交</p>"), std::string::npos);
+  EXPECT_NE(page.find(">2103/2000，已超出103字</p>"), std::string::npos);
   EXPECT_EQ(page.find("maxlength"), std::string::npos);
   EXPECT_EQ(s->keptState("feedback")->size(), kept);
 }

@@ -287,8 +287,7 @@ TEST_F(EngineTest, FeedbackOverTheLimitIsCountedAndSaidNotCut) {
   ASSERT_TRUE(waitForPage(*web->webView,
                           "document.execCommand('insertText', false, '节'.repeat(2098)) && "
                           "document.querySelector('#content').value.length == 2100"));
-  EXPECT_TRUE(waitForPage(*web->webView,
-                          "document.querySelector('#count').textContent == '2100/2000，已超出100字，请精简后再提交'"));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.querySelector('#count').textContent == '2100/2000，已超出100字'"));
   station.clearRequestLog();
   auto submit = drawnAt(*web->webView, "button");
   ASSERT_TRUE(submit);
