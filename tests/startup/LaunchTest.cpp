@@ -16,7 +16,22 @@
 namespace boot_test {
 namespace {
 
-class LaunchTest : public BootTest {};
+class LaunchTest : public BootTest {
+ protected:
+  // A launch that finds the session damaged: said once, nobody signed in, and `text` kept aside
+  // at `aside` for the owner alone.
+  void launchFindingTheSessionDamaged(const std::string& aside, const std::string& text) {
+    launch();
+    loop.drain();
+    EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 1);
+    EXPECT_FALSE(UserService::sharedInstance().isLogin());
+    std::string kept;
+    EXPECT_TRUE(foundation::paths::readFile(aside, kept));
+    EXPECT_EQ(kept, text);
+    EXPECT_EQ(std::filesystem::status(aside).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+};
 
 TEST_F(LaunchTest, LaunchRegistersTheOutsideServicesAndInstallsTheScreens) {
   UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "T"}, {"mobile_checked", 1}});
@@ -216,15 +231,7 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
       ASSERT_TRUE(foundation::paths::writeFileAtomically(path, c.text, 0600));
       store::Keychain::reloadSharedForTesting();
     });
-    launch();
-    loop.drain();
-    EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 1);
-    EXPECT_FALSE(UserService::sharedInstance().isLogin());
-    std::string aside;
-    EXPECT_TRUE(foundation::paths::readFile(path + ".corrupt", aside));
-    EXPECT_EQ(aside, c.text);
-    EXPECT_EQ(std::filesystem::status(path + ".corrupt").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    launchFindingTheSessionDamaged(path + ".corrupt", c.text);
     const std::string identifier = device::Device::current().vendorIdentifier();
     // The identifier a cut file still shows stays the device's; where nothing can be read a new one is made.
     if (c.identifierReadable)
@@ -306,15 +313,7 @@ TEST_F(LaunchTest, ASessionRecordThatIsNoJsonIsKeptAsideSaidOnceAndTakesTheFtpPa
       ASSERT_TRUE(store::Keychain::shared().setPassword(UserService::kKeychainService, account, c.record));
       storeFtpAccount();
     });
-    launch();
-    loop.drain();
-    EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 1);
-    EXPECT_FALSE(UserService::sharedInstance().isLogin());
-    std::string aside;
-    EXPECT_TRUE(foundation::paths::readFile(path + ".corrupt", aside));
-    EXPECT_EQ(aside, c.record);
-    EXPECT_EQ(std::filesystem::status(path + ".corrupt").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    launchFindingTheSessionDamaged(path + ".corrupt", c.record);
     EXPECT_FALSE(store::Keychain::shared().password(UserService::kKeychainService, account));
     EXPECT_FALSE(FTPService::storedPassword());
 
