@@ -7,9 +7,11 @@ namespace station {
 
 bool LogMasker::isSecret(std::string_view name) { return foundation::isLogSecret(name); }
 
-std::string LogMasker::maskJson(std::string_view in) {
+std::string LogMasker::maskJson(std::string_view in) { return maskJson(in, {}); }
+
+std::string LogMasker::maskJson(std::string_view in, std::string_view action) {
   return foundation::maskJsonSecrets(
-      in, [](std::string_view key, size_t) { return isSecret(key); }, kMask);
+      in, [action](std::string_view key, size_t) { return foundation::isLogSecretIn(action, key); }, kMask);
 }
 
 std::string LogMasker::maskTarget(std::string_view target) { return foundation::maskAddressSecrets(target); }

@@ -20,6 +20,8 @@ class LogMasker {
   // itself: a cut text, a secret holding an object or a list, and text that is no JSON are masked
   // too.
   static std::string maskJson(std::string_view text);
+  // The same for a request's or reply's body of this action: the address book's recipient name too.
+  static std::string maskJson(std::string_view text, std::string_view action);
   // A request target ("/path?a=1&auth=…") with the values of its secret query parameters masked.
   static std::string maskTarget(std::string_view target);
   // A header's value as the log shows it: masked whole under a secret name, else with the secrets

@@ -68,7 +68,7 @@ std::string Request::line() const {
   Json h = Json::object();
   for (const auto& [n, v] : headers) h[n] = LogMasker::maskHeader(n, v);
   return method + " " + LogMasker::maskTarget(target) +
-         " params=" + LogMasker::maskJson(foundation::toCompactJson(params)) +
+         " params=" + LogMasker::maskJson(foundation::toCompactJson(params), action) +
          " headers=" + foundation::toCompactJson(h);
 }
 

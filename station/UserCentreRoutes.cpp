@@ -87,7 +87,9 @@ Reply feedbackPage(int status, const std::string& body) {
       "textarea,input,select{box-sizing:border-box;width:100%;padding:8px;border:1px solid #ccc;"
       "border-radius:4px;background:#fff;font:15px sans-serif}"
       "button{width:100%;margin-top:18px;padding:10px;border:0;border-radius:4px;background:#d9363e;"
-      "color:#fff;font-size:16px}.note{color:#d9363e}</style></head><body>" +
+      "color:#fff;font-size:16px}.note{color:#d9363e}"
+      ".count{margin:4px 0 0;text-align:right;color:#999;font-size:13px}.count.over{color:#d9363e}"
+      "</style></head><body>" +
       body + "</body></html>";
   return r;
 }
@@ -106,27 +108,52 @@ struct FeedbackTyped {
   std::string kind, content, contact;
 };
 
+// A form's text as its field counts it: the line breaks a browser sends as CR LF count as one.
+size_t formCharacters(const std::string& text) {
+  return foundation::utf16Length(foundation::replaceAll(text, "\r\n", "\n"));
+}
+
+// The count of a field against its limit, as the form shows it under the field.
+std::string countLine(size_t count, size_t limit) {
+  std::string line = std::to_string(count) + "/" + std::to_string(limit);
+  if (count > limit) line += "，已超出" + std::to_string(count - limit) + "字";
+  return line;
+}
+
+// The fields take more than their limits rather than cut what is typed or pasted without a word:
+// the count under the content shows where it stands as it is typed, and a form over a limit is
+// not sent but says so, what was typed kept in it. Without script the station refuses it alike.
 std::string feedbackForm(const std::string& note, const FeedbackTyped& typed = {}) {
   std::string kinds;
   for (const char* kind : kFeedbackKinds)
     kinds += std::string("<option") + (typed.kind == kind ? " selected" : "") + ">" + kind + "</option>";
-  return "<h3>用户反馈</h3>" + (note.empty() ? "" : "<p class=\"note\">" + note + "</p>") +
-         "<form method=\"post\"><label for=\"kind\">反馈类型</label><select id=\"kind\" name=\"info[type]\">" + kinds +
+  const size_t typedCount = formCharacters(typed.content);
+  const std::string content = std::to_string(kFeedbackContentLimit);
+  const std::string contact = std::to_string(kFeedbackContactLimit);
+  return "<h3>用户反馈</h3><p id=\"note\" class=\"note\"" + std::string(note.empty() ? " hidden" : "") + ">" + note +
+         "</p><form method=\"post\"><label for=\"kind\">反馈类型</label><select id=\"kind\" name=\"info[type]\">" +
+         kinds +
          "</select><label for=\"content\">反馈内容</label><textarea id=\"content\" name=\"info[content]\" rows=\"6\" "
-         "maxlength=\"" +
-         std::to_string(kFeedbackContentLimit) + "\" placeholder=\"请写下您的意见和建议\">" +
-         htmlEscaped(typed.content) +
-         "</textarea><label for=\"contact\">联系方式</label>"
-         "<input id=\"contact\" name=\"info[contact]\" maxlength=\"" +
-         std::to_string(kFeedbackContactLimit) + "\" placeholder=\"手机号或邮箱（选填）\" value=\"" +
+         "placeholder=\"请写下您的意见和建议\">" +
+         htmlEscaped(typed.content) + "</textarea><p id=\"count\" class=\"count" +
+         (typedCount > kFeedbackContentLimit ? " over" : "") + "\">" + countLine(typedCount, kFeedbackContentLimit) +
+         "</p><label for=\"contact\">联系方式</label>"
+         "<input id=\"contact\" name=\"info[contact]\" placeholder=\"手机号或邮箱（选填）\" value=\"" +
          htmlEscaped(typed.contact) +
          "\">"
-         "<input type=\"hidden\" name=\"dosubmit\" value=\"1\"><button type=\"submit\">提交</button></form>";
-}
-
-// A form's text as its field counts it: the line breaks a browser sends as CR LF count as one.
-size_t formCharacters(const std::string& text) {
-  return foundation::utf16Length(foundation::replaceAll(text, "\r\n", "\n"));
+         "<input type=\"hidden\" name=\"dosubmit\" value=\"1\"><button type=\"submit\">提交</button></form>"
+         "<script>(function(){var f=document.querySelector('form'),t=document.getElementById('content'),"
+         "c=document.getElementById('contact'),n=document.getElementById('count'),"
+         "o=document.getElementById('note'),limit=" +
+         content + ",contactLimit=" + contact +
+         ";function show(){var "
+         "k=t.value.length;n.textContent=k+'/'+limit+(k>limit?'，已超出'+(k-limit)+'字':'');n.className=k>limit?'count "
+         "over':'count';}"
+         "function say(text){o.textContent=text;o.hidden=false;}"
+         "t.addEventListener('input',show);show();"
+         "f.addEventListener('submit',function(e){if(t.value.length>limit){e.preventDefault();"
+         "say('反馈内容超出'+limit+'字，请精简后再提交');}else if(c.value.length>contactLimit){e.preventDefault();"
+         "say('联系方式超出'+contactLimit+'字，请精简后再提交');}});})();</script>";
 }
 
 // The fields of a posted form (application/x-www-form-urlencoded).
@@ -226,8 +253,10 @@ struct UserCentreRoutes {
       kind = kFeedbackKinds[std::size(kFeedbackKinds) - 1];
     // A refusal gives the form back with what was typed in it.
     if (content.empty()) return feedbackPage(400, feedbackForm("请填写反馈内容", typed));
-    if (formCharacters(content) > kFeedbackContentLimit || formCharacters(contact) > kFeedbackContactLimit)
+    if (formCharacters(content) > kFeedbackContentLimit)
       return feedbackPage(400, feedbackForm("反馈内容过长，请精简后再提交", typed));
+    if (formCharacters(contact) > kFeedbackContactLimit)
+      return feedbackPage(400, feedbackForm("联系方式过长，请精简后再提交", typed));
     std::lock_guard lock(feedback.mutex);
     if (!feedback.restored) {
       feedback.restored = true;

@@ -10,6 +10,7 @@
 #include "program/AdvertStartView.h"
 #include "program/MainViewController.h"
 #include "service/StatisticsService.h"
+#include "service/ftp/FTPService.h"
 #include "view/common/WelcomeView.h"
 
 #include "platform/device/Device.h"
@@ -49,6 +50,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOpt
   configCoreData();
   tellDamagedStore();
   tellDamagedKeychain();
+  // A sign-out the disk did not let finish, or a damaged session, must not leave the FTP password
+  // behind until the editor happens to be opened.
+  FTPService::forgetAccountLeftWithoutUser();
   configShareSDK();
   configJPush(launchOptions);
   configCrashlytics();
@@ -86,7 +90,8 @@ void AppDelegate::tellDamagedKeychain() {
   // The session was in the damaged file, now kept aside: the reader hears once, after the launch
   // has put the window up, that the sign-in must be repeated.
   // A session whose item was sound in a file damaged elsewhere is still signed in: nothing to say.
-  if (store::Keychain::shared().startedFromDamagedFile())
+  // A session record the keychain kept whole but that cannot be read goes the same way.
+  if (store::Keychain::shared().startedFromDamagedFile() || UserService::sharedInstance().startedFromDamagedRecord())
     foundation::RunLoop::main().post([] {
       if (!UserService::sharedInstance().isLogin()) UserNotice::message(kKeychainDamagedText);
     });

@@ -176,6 +176,22 @@ bool Keychain::remove(const std::string& service, const std::string& account) {
   return write(foundation::toPrettyJson(items));
 }
 
+bool Keychain::keepItemAside(const std::string& service, const std::string& account) {
+  std::lock_guard lock(mutex_);
+  Json items = readItems(path_);
+  auto s = items.find(service);
+  if (s == items.end() || !s->is_object() || !s->contains(account)) return true;
+  const auto& value = (*s)[account];
+  const std::string text = value.is_string() ? value.get<std::string>() : foundation::toPrettyJson(value);
+  const std::string aside = foundation::paths::asideName(path_);
+  if (!foundation::paths::writeFileAtomically(aside, text, kFileMode)) {
+    foundation::log::error("keychain item could not be kept aside: " + aside);
+    return false;
+  }
+  s->erase(account);
+  return write(foundation::toPrettyJson(items));
+}
+
 bool Keychain::write(const std::string& text) {
   const std::string folder = std::filesystem::path(path_).parent_path().string();
   if (!folder.empty() && foundation::paths::createDirectories(folder)) ::chmod(folder.c_str(), kFolderMode);

@@ -24,6 +24,10 @@ class Keychain {
   // Adds or replaces an item; false (logged, without the value) when the file cannot be written.
   bool setPassword(const std::string& service, const std::string& account, const std::string& value);
   bool remove(const std::string& service, const std::string& account);
+  // Moves an item its owner found damaged out of the keychain: its value into a file of its own
+  // beside the keychain, named as a damaged keychain file is kept (no earlier copy overwritten),
+  // then the item removed. False when either could not be written.
+  bool keepItemAside(const std::string& service, const std::string& account);
 
   const std::string& path() const { return path_; }
   // Whether the file was found damaged, and moved aside, when this keychain was opened.

@@ -7,10 +7,13 @@
 #include "view/user/AddressListCell.h"
 #include "view/user/UserAddressController.h"
 
+#include "platform/foundation/Logger.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
+
+#include <mutex>
 
 namespace address_screens_test {
 namespace {
@@ -115,7 +118,16 @@ TEST_F(AddressScreensTest, AnEmptyListShowsTheNoticeOverTheScreen) {
   EXPECT_TRUE(sb.driver.find("+"));
 }
 
+// The form's checks and what a save sends. The address is the reader's: the usage record of the
+// save names the action alone, and neither the program's log nor the station's holds its
+// recipient, telephone number, postcode or street.
 TEST_F(AddressScreensTest, TheFormChecksItsFieldsInOrderAndSavesWithTheDistrictChosen) {
+  foundation::log::ScopedCapture programLog;
+  auto stationLog = std::make_shared<std::pair<std::mutex, std::string>>();
+  station.setLogSink([stationLog](const std::string& line) {
+    std::lock_guard lock(stationLog->first);
+    stationLog->second += line + "\n";
+  });
   signIn();
   auto list = openList();
   auto form = openForm(*list);
@@ -174,7 +186,25 @@ TEST_F(AddressScreensTest, TheFormChecksItsFieldsInOrderAndSavesWithTheDistrictC
   EXPECT_EQ(marks(shown), 1);
   auto saves = events("btn_click");
   ASSERT_FALSE(saves.empty());
-  EXPECT_EQ(extras(saves.back())["label"], "王五_13900001111_310013_浙江省杭州市西湖区_古墩路 1 号_");
+  EXPECT_EQ(saves.back().properties["pagename"], AddAddressController::kSaveAction);
+  EXPECT_EQ(extras(saves.back())["label"], AddAddressController::kSaveAction);
+  std::string records;
+  for (const auto& e : services::AnalyticsMirror::shared().events()) records += e.properties.dump() + "\n";
+  const std::string programLines = programLog.joined();
+  std::string stationLines;
+  {
+    std::lock_guard lock(stationLog->first);
+    stationLines = stationLog->second;
+  }
+  station.setLogSink([](const std::string&) {});
+  // The log still says what was done.
+  EXPECT_NE(programLines.find("添加地址"), std::string::npos);
+  EXPECT_NE(stationLines.find("address/add"), std::string::npos);
+  for (const char* part : {"王五", "13900001111", "310013", "古墩路"}) {
+    EXPECT_EQ(records.find(part), std::string::npos) << part << " in the usage records:\n" << records;
+    EXPECT_EQ(programLines.find(part), std::string::npos) << part << " in the program's log:\n" << programLines;
+    EXPECT_EQ(stationLines.find(part), std::string::npos) << part << " in the station's log:\n" << stationLines;
+  }
 }
 
 TEST_F(AddressScreensTest, ARefusedSaveShowsTheEnvelopesMessage) {

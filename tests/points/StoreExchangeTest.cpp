@@ -112,7 +112,8 @@ TEST_F(StoreExchangeTest, PickUpOrdersThreeAtTheTypedPhoneAndLeadsToTheSuccessPa
   ASSERT_EQ(clicks.size(), 2u);
   EXPECT_EQ(clicks[0].properties["pagename"], "提交订单");
   EXPECT_EQ(clicks[1].properties["pagename"], "确认订单");
-  EXPECT_EQ(extras(clicks[1])["label"], "保温杯_手机号：13800138000_20_60_3");
+  // The records name what was ordered; the telephone number the goods go to stays out of them.
+  for (const auto& click : clicks) EXPECT_EQ(extras(click)["label"], "保温杯_20_60_3");
 
   // Back to the form, which keeps its values.
   ASSERT_TRUE(sb.driver.tap("继续兑换"));
@@ -143,6 +144,10 @@ TEST_F(StoreExchangeTest, DeliveryUsesTheLastDefaultAddressOrTheChosenOne) {
   EXPECT_EQ(sent["changenum"], 1);
   EXPECT_EQ(sent["mobile"], "13900000003");
   EXPECT_EQ(sent["uoid"], "603");
+  // Nor does the delivery address reach the usage records.
+  for (const auto& click : events("btn_click"))
+    for (const char* part : {"丙", "13900000003", "三路"})
+      EXPECT_EQ(extras(click).dump().find(part), std::string::npos) << part;
 
   // An address chosen in the list replaces it.
   auto chosen = BaseModel::make<AddressModel>(

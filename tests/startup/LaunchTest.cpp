@@ -2,18 +2,36 @@
 // given, the window and its screens, life-cycle effects, pushes and shakes.
 #include "BootFixture.h"
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "service/StatisticsService.h"
+#include "service/ftp/FTPService.h"
 
 #include "platform/foundation/Paths.h"
 #include "platform/store/Keychain.h"
 #include "support/AlertTaps.h"
+#include "support/FullDisk.h"
 
 #include <filesystem>
 
 namespace boot_test {
 namespace {
 
-class LaunchTest : public BootTest {};
+class LaunchTest : public BootTest {
+ protected:
+  // A launch that finds the session damaged: said once, nobody signed in, and `text` kept aside
+  // at `aside` for the owner alone.
+  void launchFindingTheSessionDamaged(const std::string& aside, const std::string& text) {
+    launch();
+    loop.drain();
+    EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 1);
+    EXPECT_FALSE(UserService::sharedInstance().isLogin());
+    std::string kept;
+    EXPECT_TRUE(foundation::paths::readFile(aside, kept));
+    EXPECT_EQ(kept, text);
+    EXPECT_EQ(std::filesystem::status(aside).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+};
 
 TEST_F(LaunchTest, LaunchRegistersTheOutsideServicesAndInstallsTheScreens) {
   UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "T"}, {"mobile_checked", 1}});
@@ -213,15 +231,7 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
       ASSERT_TRUE(foundation::paths::writeFileAtomically(path, c.text, 0600));
       store::Keychain::reloadSharedForTesting();
     });
-    launch();
-    loop.drain();
-    EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 1);
-    EXPECT_FALSE(UserService::sharedInstance().isLogin());
-    std::string aside;
-    EXPECT_TRUE(foundation::paths::readFile(path + ".corrupt", aside));
-    EXPECT_EQ(aside, c.text);
-    EXPECT_EQ(std::filesystem::status(path + ".corrupt").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    launchFindingTheSessionDamaged(path + ".corrupt", c.text);
     const std::string identifier = device::Device::current().vendorIdentifier();
     // The identifier a cut file still shows stays the device's; where nothing can be read a new one is made.
     if (c.identifierReadable)
@@ -237,6 +247,93 @@ TEST_F(LaunchTest, ADamagedKeychainIsKeptAsideSaidOnceAndKeepsTheDeviceIdentifie
     loop.drain();
     EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 0);
   }
+  std::filesystem::remove(path + ".corrupt");
+}
+
+// The FTP account a session leaves: its user name in the settings, its password in the keychain.
+void storeFtpAccount() {
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.setString("FTPUserName", "ftp");
+  defaults.setString("FTPUrl", "127.0.0.1:21");
+  defaults.synchronize();
+  ASSERT_TRUE(
+      store::Keychain::shared().setPassword(FTPService::kKeychainService, FTPService::kPasswordAccount, "pw-8812"));
+}
+
+// A sign-out on a full disk leaves the FTP password in the keychain, marked. The next start, with
+// room again, removes it before anything needs the upload service: a start that opens neither the
+// editor nor the sign-in leaves no password behind.
+TEST_F(LaunchTest, AnFtpPasswordASignOutOnAFullDiskLeftIsRemovedAtTheNextStart) {
+  UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "T"}});
+  storeFtpAccount();
+  launch();
+  loop.drain();
+  (void)FTPService::sharedInstance();  // made, as by the editor, for the user signed in
+  {
+    testing_support::ScopedFullDisk full;
+    EXPECT_FALSE(UserService::sharedInstance().removeUserInfo());
+    foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
+    loop.drain();
+  }
+  ASSERT_TRUE(FTPService::storedPassword());
+  ASSERT_TRUE(foundation::UserDefaults::standard().boolForKey(FTPService::kPasswordLeftKey));
+
+  startNewProcess([] {
+    foundation::UserDefaults::reloadStandard();
+    store::Keychain::reloadSharedForTesting();
+  });
+  launch();
+  loop.drain();
+  EXPECT_FALSE(UserService::sharedInstance().isLogin());
+  EXPECT_FALSE(FTPService::storedPassword());
+  EXPECT_FALSE(foundation::UserDefaults::standard().hasKey(FTPService::kPasswordLeftKey));
+  EXPECT_FALSE(foundation::UserDefaults::standard().hasKey("FTPUserName"));
+  std::string file;
+  ASSERT_TRUE(foundation::paths::readFile(store::Keychain::shared().path(), file));
+  EXPECT_EQ(file.find("pw-8812"), std::string::npos);
+}
+
+// A keychain whose session record holds text that is not a JSON object goes the damaged files'
+// road: the record is kept aside beside the keychain, the reader hears once that the sign-in must
+// be repeated, and the FTP password of that session goes. A signed-in session keeps its password.
+TEST_F(LaunchTest, ASessionRecordThatIsNoJsonIsKeptAsideSaidOnceAndTakesTheFtpPasswordWithIt) {
+  const std::string path = store::Keychain::shared().path();
+  const std::string account = foundation::Bundle::main().infoString("CFBundleIdentifier").value_or("");
+  struct Case {
+    const char* label;
+    std::string record;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "{\"auth\":\"tok\", userid: 7"}, {"a list", "[\"tok\"]"}, {"a number", "42"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    startNewProcess([&] {
+      for (const std::string& aside : {path + ".corrupt", path + ".corrupt.2"}) std::filesystem::remove(aside);
+      store::Keychain::reloadSharedForTesting();
+      ASSERT_TRUE(store::Keychain::shared().setPassword(UserService::kKeychainService, account, c.record));
+      storeFtpAccount();
+    });
+    launchFindingTheSessionDamaged(path + ".corrupt", c.record);
+    EXPECT_FALSE(store::Keychain::shared().password(UserService::kKeychainService, account));
+    EXPECT_FALSE(FTPService::storedPassword());
+
+    // The next start finds nothing damaged and says nothing.
+    startNewProcess([] { store::Keychain::reloadSharedForTesting(); });
+    launch();
+    loop.drain();
+    EXPECT_EQ(alertsShowing(AppDelegate::kKeychainDamagedText), 0);
+    EXPECT_FALSE(foundation::paths::exists(path + ".corrupt.2"));
+  }
+  // A sound session keeps its FTP account.
+  startNewProcess([&] {
+    ASSERT_TRUE(store::Keychain::shared().setPassword(UserService::kKeychainService, account,
+                                                      R"({"userid": "1001", "auth": "T"})"));
+    storeFtpAccount();
+  });
+  launch();
+  loop.drain();
+  EXPECT_TRUE(UserService::sharedInstance().isLogin());
+  EXPECT_EQ(FTPService::storedPassword(), "pw-8812");
   std::filesystem::remove(path + ".corrupt");
 }
 

@@ -328,6 +328,9 @@ TEST_F(StationState, FeedbackIsCountedInCharactersAndARefusedOneComesBackInTheFo
   EXPECT_NE(page.find(">" + chinese(2100) + "&lt;b&gt;</textarea>"), std::string::npos);
   EXPECT_NE(page.find("value=\"qq 12345 &quot;家&quot;\""), std::string::npos);
   EXPECT_NE(page.find("<option selected>使用问题</option>"), std::string::npos);
+  // The count under the field says by how much, and nothing in the form cuts what is typed.
+  EXPECT_NE(page.find(">2103/2000，已超出103字</p>"), std::string::npos);
+  EXPECT_EQ(page.find("maxlength"), std::string::npos);
   EXPECT_EQ(s->keptState("feedback")->size(), kept);
 }
 
@@ -389,6 +392,21 @@ TEST(StationLogMasker, MasksSecretsByKeyInJsonAndQueries) {
            {"not json", "not json"},
        })
     EXPECT_EQ(station::LogMasker::maskJson(c.in), c.out) << c.in;
+  // An address's recipient and postcode, as its street and telephone number; "name" is the
+  // recipient's in the address book only.
+  struct ActionCase {
+    std::string action, in, out;
+  };
+  for (const auto& c : std::vector<ActionCase>{
+           {"address/add", R"({"name":"王五","postcode":"310013","districtid":"330106"})",
+            R"({"name":"******","postcode":"******","districtid":"330106"})"},
+           {"address/ls?x=1", R"({"data":[{"Name":"王五","post_code":"310013"}]})",
+            R"({"data":[{"Name":"******","post_code":"******"}]})"},
+           {"api/channel/list", R"({"name":"新闻综合","postcode":"310013"})",
+            R"({"name":"新闻综合","postcode":"******"})"},
+           {"useraddress/add", R"({"name":"x"})", R"({"name":"x"})"},
+       })
+    EXPECT_EQ(station::LogMasker::maskJson(c.in, c.action), c.out) << c.action << " " << c.in;
   for (const auto& c : std::vector<Case>{
            {"/mob/web/a.html?auth=t&x=1&authcode=c", "/mob/web/a.html?auth=******&x=1&authcode=******"},
            {"/a?AU%74H=t&k", "/a?AU%74H=******&k"},
@@ -396,6 +414,8 @@ TEST(StationLogMasker, MasksSecretsByKeyInJsonAndQueries) {
            {"/a", "/a"},
            // A signed page's digest, and a fragment's parameters.
            {"/a?userid=1&k=d#auth=t&y", "/a?userid=1&k=******#auth=******&y"},
+           {"/user/v2/api/address/add?name=%E7%8E%8B&id=3", "/user/v2/api/address/add?name=******&id=3"},
+           {"/mob/list?name=a&postcode=1", "/mob/list?name=a&postcode=******"},
        })
     EXPECT_EQ(station::LogMasker::maskTarget(c.in), c.out) << c.in;
   // Headers: a secret one whole, any other with the secrets of the address it holds.

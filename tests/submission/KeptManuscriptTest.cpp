@@ -232,6 +232,72 @@ TEST_F(KeptManuscriptTest, APostWhoseAnswerNeverCameIsOfferedAgainAsNotConfirmed
   EXPECT_EQ(stored[1].status(), ActivitesStoreModel::kPosted);
 }
 
+// A post the station took though its answer never came (the program ended first) is in the
+// station's list of the reader's own submissions: it is not offered again, and is kept as posted.
+// Where that list could not be read at the opening, the offer comes as before; 继续 and 提交 look
+// again, find the post there and say it is posted: the station still has it once.
+TEST_F(KeptManuscriptTest, APostTheStationTookThoughItsAnswerNeverCameIsNeitherOfferedNorPostedTwice) {
+  signIn();
+  const auto realPost = station.existingAction("pai", "api/article/post/");
+  const auto realList = station.existingAction("pai", "api/article/lists/");
+  ASSERT_TRUE(realPost && realList);
+  // Each post reaches the station and is kept there; its answer is held until the program is gone.
+  auto sendUnanswered = [&](const std::string& title, const std::string& body) {
+    auto gate = std::make_shared<testing_support::ReplyGate>();
+    station.addAction("pai", "api/article/post/", [gate, realPost](const station::Request& request) {
+      station::Reply reply = realPost(request);
+      gate->wait();
+      return reply;
+    });
+    openEditor();
+    typeManuscript(title, body);
+    chooseChannel(0);
+    ASSERT_TRUE(sb.driver.tap("提交"));
+    ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+    killAndStartAgain();
+    // The station finishes with it, and logs it, once the reply is let go to nobody.
+    const size_t before = requests("api/article/post/").size();
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return requests("api/article/post/").size() == before + 1; }));
+  };
+  sendUnanswered("高架桥下的积水退了", "下午三点积水已经退去。");
+  ASSERT_EQ(requests("api/article/post/").size(), 1u);
+  openEditor();
+  EXPECT_FALSE(sb.driver.alert());
+  EXPECT_EQ(requests("api/article/lists/").size(), 1u);
+  auto stored = ActivitiesStoreService::sharedInstance().fetchAll();
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored[0].title(), "高架桥下的积水退了");
+  EXPECT_EQ(stored[0].status(), ActivitesStoreModel::kPosted);
+  // The editor goes on with a new manuscript of its own.
+  EXPECT_NE(editor->activitesStoreModel(), stored[0]);
+  EXPECT_TRUE(editor->titleField->text().empty());
+
+  // The list refused at the opening: offered, with its sentence.
+  sendUnanswered("东门菜场早市改到六点", "周一起执行。");
+  ASSERT_EQ(requests("api/article/post/").size(), 2u);
+  station.addAction("pai", "api/article/lists/",
+                    [](const station::Request&) { return station::Reply::failure(2, "列表暂时无法读取"); });
+  openEditor();
+  answerOffer("你上次提交的投稿“东门菜场早市改到六点”未收到发布确认，可能没有发布成功，是否继续编辑？",
+              ShotEditController::kContinueTitle);
+  chooseChannel(0);
+  // 提交 while the list still cannot be read: said, nothing posted.
+  ASSERT_TRUE(sb.driver.tap("提交"));
+  settleShots();
+  EXPECT_EQ(lastError(), ShotEditController::kLookFailedText);
+  EXPECT_EQ(requests("api/article/post/").size(), 2u);
+  // Readable again: the post is found, said posted, and not sent again.
+  station.addAction("pai", "api/article/lists/", realList);
+  ASSERT_TRUE(sb.driver.tap("提交"));
+  settleShots();
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).back(), ShotEditController::kPostedText);
+  EXPECT_EQ(requests("api/article/post/").size(), 2u);
+  killAndStartAgain();
+  openEditor();
+  EXPECT_FALSE(sb.driver.alert());
+}
+
 // A disk that fills while the manuscript is typed: the text stays in the editor, the person is told
 // once, and it is kept once saves work again.
 TEST_F(KeptManuscriptTest, AManuscriptTypedWhileSavesFailStaysInTheEditorAndIsKeptOnceSavesWork) {

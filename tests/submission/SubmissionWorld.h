@@ -85,6 +85,9 @@ class SubmissionWorld : public points_test::PointsWorld {
     nav->pushViewController(editor, false);
     editor->doSomethingDidFinish([this] { ++finished; });
     settleShots();
+    // A kept post whose answer never came is looked for on the station before it is offered.
+    sb.loop.drain();
+    settleShots();
     return editor;
   }
 

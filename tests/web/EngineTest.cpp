@@ -271,6 +271,35 @@ TEST_F(EngineTest, AFormPageTakesTypedTextAndPostsIt) {
   EXPECT_TRUE(waitForPage(*web->webView, "document.body.innerText.indexOf('提交成功') >= 0"));
 }
 
+// Feedback longer than the form takes: the count under the field says it as the text comes in, and
+// 提交 says it rather than sending a part of it; nothing typed is cut.
+TEST_F(EngineTest, FeedbackOverTheLimitIsCountedAndSaidNotCut) {
+  auto web = open(station.hostUrl("mob") + "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  auto field = drawnAt(*web->webView, "#content");
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(driver.tapAt(*field));
+  ASSERT_TRUE(waitForPage(*web->webView, "document.activeElement == document.querySelector('#content')"));
+  ASSERT_TRUE(driver.type("节目"));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.querySelector('#count').textContent == '2/2000'"));
+  // 2,100 characters, as a paste brings them.
+  ASSERT_TRUE(waitForPage(*web->webView,
+                          "document.execCommand('insertText', false, '节'.repeat(2098)) && "
+                          "document.querySelector('#content').value.length == 2100"));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.querySelector('#count').textContent == '2100/2000，已超出100字'"));
+  station.clearRequestLog();
+  auto submit = drawnAt(*web->webView, "button");
+  ASSERT_TRUE(submit);
+  ASSERT_TRUE(driver.tapAt(*submit));
+  EXPECT_TRUE(waitForPage(*web->webView,
+                          "document.querySelector('#note').textContent == "
+                          "'反馈内容超出2000字，请精简后再提交' && !document.querySelector('#note').hidden"));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.querySelector('#content').value.length == 2100"));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.body.innerText.indexOf('提交成功') < 0"));
+  for (const auto& r : station.requestLog()) EXPECT_NE(r.method, "POST") << r.action;
+}
+
 TEST_F(EngineTest, TheShellTapsAndTypesIntoThePageByWhatItShows) {
   auto web = open(station.hostUrl("mob") + "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
   ASSERT_TRUE(web);

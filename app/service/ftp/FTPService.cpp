@@ -48,7 +48,7 @@ FTPService& FTPService::sharedInstance() {
 
 FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
   loadedUserId_ = ActivitiesStoreService::currentUserId();
-  if (!loadedUserId_ && foundation::UserDefaults::standard().boolForKey(kPasswordLeftKey)) forgetAccount();
+  forgetAccountLeftWithoutUser();
   if (auto& defaults = foundation::UserDefaults::standard(); defaults.hasKey("NetStatusKey"))
     networkState_ = defaults.integerForKey("NetStatusKey");
   loadUnfinishedTasks();
@@ -402,6 +402,15 @@ void FTPService::userChanged() {
     forgetAccount();
   }
   loadUnfinishedTasks();
+}
+
+void FTPService::forgetAccountLeftWithoutUser() {
+  if (ActivitiesStoreService::currentUserId()) return;
+  // Only the account of a signed-in user is ever fetched, so without one whatever is left goes.
+  auto& defaults = foundation::UserDefaults::standard();
+  if (!defaults.boolForKey(kPasswordLeftKey) && !defaults.hasKey("FTPUserName") && !storedPassword()) return;
+  forgetAccount();
+  if (!defaults.boolForKey(kPasswordLeftKey)) foundation::log::info("---- 未登录，遗留的FTP账号已删除----");
 }
 
 void FTPService::forgetAccount() {

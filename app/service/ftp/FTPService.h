@@ -84,6 +84,10 @@ class FTPService : public net::FtpRequestQueueDelegate {
   // The account last stored; none before any.
   std::optional<Account> account() const;
   static std::optional<std::string> storedPassword();
+  // With nobody signed in, forgets what is left of an FTP account: the password of a sign-out the
+  // disk did not let finish, or of a session whose record was found damaged. Run at every start,
+  // before any screen needs the service itself.
+  static void forgetAccountLeftWithoutUser();
 
   const std::vector<UploadFileStoreModel>& unfinishedTasks() const { return unfinishedTasks_; }
   net::FtpRequestQueue* requestsManager() const { return requestsManager_.get(); }
@@ -103,7 +107,7 @@ class FTPService : public net::FtpRequestQueueDelegate {
   void userChanged();
   // Forgets the FTP account of a session that ended; a password the keychain keeps (a full or
   // read-only disk) is removed at the next start.
-  void forgetAccount();
+  static void forgetAccount();
   void forgetTasks(const std::vector<std::string>& taskIds);
   UploadFileStoreModel createRecord(const FileUploadModel& file, const ActivitesStoreModel* manuscript);
   // The attachment's unfinished record, made when it has none; the attachment learns its remote path.

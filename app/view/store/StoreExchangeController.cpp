@@ -307,7 +307,9 @@ void StoreExchangeController::submit() {
     overlay->setDelegate(this);
     overlay->show(title, content, unit, total, num);
   }
-  actionInfo_ = title + "_" + content + "_" + unit + "_" + total + "_" + num;
+  // The usage record names what was ordered, never where it goes: the telephone number and the
+  // delivery address are the reader's own.
+  actionInfo_ = title + "_" + unit + "_" + total + "_" + num;
   StatisticsService::sharedInstance().actionBtnClick("StoreExchangeController", "提交订单",
                                                      static_cast<int64_t>(foundation::now()), actionInfo_);
 }

@@ -17,6 +17,7 @@
 #include "view/upload/LibraryService.h"
 #include "view/upload/RuleStateController.h"
 #include "view/upload/ShotPicture.h"
+#include "view/upload/ShotRecords.h"
 #include "view/upload/UploadStatusCell.h"
 #include "view/upload/VideoPlayViewController.h"
 #include "view/upload/VideoRecordingViewController.h"
@@ -161,7 +162,64 @@ void ShotEditController::viewDidLoad() {
   setup();
   setupNav();
   requestConfig(false);
-  if (keptManuscript_) later([](ShotEditController& self) { self.offerKeptManuscript(); });
+  if (keptManuscript_) later([](ShotEditController& self) { self.offerKeptManuscriptUnlessPosted(); });
+}
+
+ShotEditController::UnansweredPost ShotEditController::unansweredPostOf(const ActivitesStoreModel& manuscript) {
+  UnansweredPost post{manuscript.title().value_or(""), "", manuscript.time()};
+  if (auto channel = foundation::parseJson(manuscript.category().value_or("")); channel && channel->is_object())
+    post.channelId = foundation::jsonString(*channel, "channel_id");
+  else if (manuscript.categoryId() != 0)
+    post.channelId = std::to_string(manuscript.categoryId());
+  return post;
+}
+
+void ShotEditController::lookForPost(const UnansweredPost& post,
+                                     std::function<void(std::optional<bool> found)> answer) {
+  // A post is made after its manuscript; a day's leeway lets a device clock set wrong find it still.
+  constexpr int64_t kClockLeeway = 86400;
+  const Json parameters = {
+      {"page", "1"}, {"pagesize", shot_records::kPageSize}, {"article_status", shot_records::kAllStates}};
+  ShotService::sharedInstance().requestWithInfo(
+      parameters, shot_records::kListAction, "POST",
+      [post, answer](const ResponseModel& reply) {
+        if (reply.code() != 0 || !reply.data().is_object()) return answer(std::nullopt);
+        const auto page = BaseModel::make<ShotListModel>(reply.data());
+        if (!page->list.is_array()) return answer(std::nullopt);
+        for (const auto& row : shot_records::rowsOf(*page)) {
+          if (row->article_title.value_or("") != post.title) continue;
+          if (!post.channelId.empty() && row->channel_id.value_or(post.channelId) != post.channelId) continue;
+          const auto added = foundation::integerValue(row->article_addtime.value_or(""));
+          if (added != 0 && added + kClockLeeway < post.time) continue;
+          return answer(true);
+        }
+        answer(false);
+      },
+      [answer](const std::string&) { answer(std::nullopt); });
+}
+
+void ShotEditController::offerKeptManuscriptUnlessPosted() {
+  if (!keptManuscript_) return;
+  if (keptManuscript_.status() != ActivitesStoreModel::kPostUnanswered) return offerKeptManuscript();
+  std::weak_ptr<ShotEditController> weak = sharedAs<ShotEditController>();
+  const ActivitesStoreModel kept = keptManuscript_;
+  // Offered when the list cannot be read: the sentence says the post may not have gone.
+  lookForPost(unansweredPostOf(kept), [weak, kept](std::optional<bool> found) {
+    auto self = weak.lock();
+    if (!self || self->keptManuscript_ != kept) return;
+    if (found.value_or(false))
+      self->keptManuscriptWasPosted();
+    else
+      self->offerKeptManuscript();
+  });
+}
+
+void ShotEditController::keptManuscriptWasPosted() {
+  ActivitesStoreModel(keptManuscript_).setStatus(ActivitesStoreModel::kPosted);
+  ActivitiesStoreService::sharedInstance().storeChange();
+  keptManuscript_ = ActivitiesStoreService::sharedInstance().keptManuscript();
+  if (keptManuscript_) return offerKeptManuscriptUnlessPosted();
+  activitesStoreModel_ = ActivitiesStoreService::sharedInstance().createActivities();
 }
 
 void ShotEditController::offerKeptManuscript() {
@@ -176,6 +234,7 @@ void ShotEditController::offerKeptManuscript() {
 
 void ShotEditController::continueManuscript(const ActivitesStoreModel& kept) {
   activitesStoreModel_ = kept;
+  if (kept.status() == ActivitesStoreModel::kPostUnanswered) unansweredPost_ = unansweredPostOf(kept);
   // A post that was never answered is being written again, until it is posted anew.
   if (kept.status() != ActivitesStoreModel::kComposing) {
     activitesStoreModel_.setStatus(ActivitesStoreModel::kComposing);
@@ -770,7 +829,21 @@ void ShotEditController::runChecksAndPost() {
   }
   if (hasFailedAttachment()) return AlertTool::showErrorHUD(kUploadFailedText);
   if (hasUnfinishedAttachment()) return AlertTool::showErrorHUD(kWaitText);
-  post();
+  if (!unansweredPost_) return post();
+  // The post sent before may have reached the station after all: it is looked for first, so it is
+  // never made twice. A list that cannot be read is said, and 提交 asks again.
+  AlertTool::showHUD(std::string());
+  std::weak_ptr<ShotEditController> weak = sharedAs<ShotEditController>();
+  lookForPost(*unansweredPost_, [weak](std::optional<bool> found) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!found) return AlertTool::showErrorHUD(kLookFailedText);
+    self->unansweredPost_.reset();
+    if (!*found) return self->post();
+    self->activitesStoreModel_.setStatus(ActivitesStoreModel::kPosted);
+    ActivitiesStoreService::sharedInstance().storeChange();
+    self->postAnswered();
+  });
 }
 
 Json ShotEditController::postParameters() const {
@@ -803,19 +876,24 @@ void ShotEditController::post() {
           AlertTool::showErrorHUD(reply.refusalText());
           return;
         }
-        AlertTool::showSuccessHUD(kPostedText);
-        ui::ViewController::performScreenChangeAfter(kCloseDelay, [weak] {
-          auto self = weak.lock();
-          if (!self) return;
-          if (self->didFinishShotCommitBlock_) self->didFinishShotCommitBlock_();
-          if (auto* nav = self->navigationController()) nav->popViewController(true);
-        });
+        if (auto self = weak.lock()) self->postAnswered();
       },
       [answered](const std::string& error) {
         // A post that did not go through leaves a manuscript to offer again.
         answered(false);
         AlertTool::showErrorHUD(error);
       });
+}
+
+void ShotEditController::postAnswered() {
+  AlertTool::showSuccessHUD(kPostedText);
+  std::weak_ptr<ShotEditController> weak = sharedAs<ShotEditController>();
+  ui::ViewController::performScreenChangeAfter(kCloseDelay, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (self->didFinishShotCommitBlock_) self->didFinishShotCommitBlock_();
+    if (auto* nav = self->navigationController()) nav->popViewController(true);
+  });
 }
 
 void ShotEditController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) {

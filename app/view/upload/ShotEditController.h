@@ -53,6 +53,9 @@ class ShotEditController : public BaseViewController,
   // "提交" with an attachment whose upload failed: waiting will not finish it.
   static constexpr const char* kUploadFailedText = "有附件上传失败，请点击重试";
   static constexpr const char* kPostedText = "发布成功";
+  // "提交" of a post sent before whose answer never came, while the station's list of the reader's
+  // submissions cannot be read: posting blind could make it twice.
+  static constexpr const char* kLookFailedText = "无法确认上次提交是否已发布，请稍后再试";
   static constexpr int64_t kPictureSheetTag = 201;
   static constexpr int64_t kVideoSheetTag = 202;
   static constexpr int64_t kKeepOrDiscardTag = 101;
@@ -197,13 +200,32 @@ class ShotEditController : public BaseViewController,
   // The manuscript is stored as it is typed: a process ended at any moment loses no word of it.
   void storeTypedText();
   void offerKeptManuscript();
+  // A post sent whose answer never came: what the station's list of the reader's own submissions
+  // is searched for before it is offered or posted again.
+  struct UnansweredPost {
+    std::string title, channelId;
+    int64_t time = 0;
+  };
+  static UnansweredPost unansweredPostOf(const ActivitesStoreModel& manuscript);
+  // Asks the station's list of the reader's own submissions whether it holds the post; `found` is
+  // none when the list could not be read. Answers whether or not the editor is still there.
+  static void lookForPost(const UnansweredPost& post, std::function<void(std::optional<bool> found)> answer);
+  // The kept manuscript is offered, unless it is a post the station has after all: that one is
+  // posted, and the next kept manuscript, if any, goes the same way.
+  void offerKeptManuscriptUnlessPosted();
+  // The kept manuscript that the station has: stored as posted, and the editor goes on afresh.
+  void keptManuscriptWasPosted();
   // Goes on with the kept manuscript: its text, its attachments, and the uploads it had started.
   void continueManuscript(const ActivitesStoreModel& kept);
+  // The post is on the station: said, and the editor closes.
+  void postAnswered();
 
   std::vector<Item> files_;
   ActivitesStoreModel activitesStoreModel_;
   // A manuscript kept from an earlier editor, offered until the reader answers.
   ActivitesStoreModel keptManuscript_;
+  // The unanswered post the editor went on with: looked for again before it is posted anew.
+  std::optional<UnansweredPost> unansweredPost_;
   std::shared_ptr<GetConfigModel> shotConfigModel_;
   std::shared_ptr<ChoiceChannelsModel> choiceChannelsModel_;
   int32_t collectionViewCellHeight_ = 100;

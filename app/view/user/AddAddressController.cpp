@@ -129,28 +129,26 @@ void AddAddressController::didTouchFinishBtn() {
                           {&postField, "请输入邮政编码"},
                           {&areaField, "请选择所在区域"},
                           {&addressField, "请输入详细地址"}};
-  std::string label;
   for (const Check& check : checks) {
     auto field = check.field->lock();
     if (!field || field->text().empty()) {
       showErrorHUD(check.error);
       return;
     }
-    label += field->text() + "_";
   }
   showHUD(std::string());
   std::weak_ptr<AddAddressController> weak = sharedAs<AddAddressController>();
   UserService::sharedInstance().addAddress(
       nameField.lock()->text(), districtidText(), addressField.lock()->text(), postField.lock()->text(),
       mobileField.lock()->text(), false,
-      [weak, label](const ResponseModel& reply) {
+      [weak](const ResponseModel& reply) {
         if (reply.code() != 0) {
           sayRefusal(reply);
           return;
         }
         AlertTool::showSuccessHUD(reply.message().value_or(""));
         foundation::NotificationCenter::defaultCenter().post(kAddressChangeNotification);
-        if (auto self = weak.lock()) self->saved(label, reply.message().value_or(""));
+        if (auto self = weak.lock()) self->saved();
       },
       [](const std::string& error) {
         AlertTool::dismissHUD();
@@ -158,10 +156,11 @@ void AddAddressController::didTouchFinishBtn() {
       });
 }
 
-void AddAddressController::saved(const std::string& label, const std::string&) {
+void AddAddressController::saved() {
   backBtnPre(nullptr);
-  StatisticsService::sharedInstance().actionBtnClick(kInterfaceFile, "保存地址",
-                                                     static_cast<int64_t>(foundation::now()), Json(label));
+  // The usage record names the action: the address itself is the reader's, and stays with them.
+  StatisticsService::sharedInstance().actionBtnClick(kInterfaceFile, kSaveAction,
+                                                     static_cast<int64_t>(foundation::now()), Json(kSaveAction));
 }
 
 TVAPP_INTERFACE_REGISTRATIONS(AddAddressController) {

@@ -18,6 +18,8 @@ class AddAddressController : public BaseViewController, public RwAreaPickerDeleg
  public:
   static constexpr const char* kInterfaceFile = "AddAddressController";
   static constexpr const char* kTitle = "添加收货地址";
+  // The usage record of a save: its page name and its label alike.
+  static constexpr const char* kSaveAction = "保存地址";
   static constexpr const char* kAddressChangeNotification = "addressChangeNotification";
 
   AddAddressController() : BaseViewController(kInterfaceFile) {}
@@ -44,7 +46,7 @@ class AddAddressController : public BaseViewController, public RwAreaPickerDeleg
   std::shared_ptr<ui::Button> areaButton;
 
  private:
-  void saved(const std::string& label, const std::string& message);
+  void saved();
   void showAreaText();
 
   std::shared_ptr<RwAreaPickerView> locatePicker_;

@@ -202,22 +202,22 @@ void NetService::setHeaders(net::HttpRequest& request) {
 
 // Masks by key in the text itself, so it needs no parse and holds whatever the body looks like: a
 // cut reply, a secret whose value is an object or a list, a body that is not JSON at all.
-std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCode) {
+std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCode, std::string_view action) {
   return foundation::maskJsonSecrets(
       text,
-      [keepTopLevelCode](std::string_view key, size_t depth) {
-        return foundation::isLogSecret(key) && !(keepTopLevelCode && depth == 1 && key == "code");
+      [keepTopLevelCode, action](std::string_view key, size_t depth) {
+        return foundation::isLogSecretIn(action, key) && !(keepTopLevelCode && depth == 1 && key == "code");
       },
       kMask);
 }
 
-std::string NetService::loggedBody(const std::string& text, bool keepTopLevelCode) {
-  if (text.size() <= kLoggedBodyLimit) return maskSecrets(text, keepTopLevelCode);
+std::string NetService::loggedBody(const std::string& text, bool keepTopLevelCode, std::string_view action) {
+  if (text.size() <= kLoggedBodyLimit) return maskSecrets(text, keepTopLevelCode, action);
   // Cut on a character's first byte, so the log line stays valid UTF-8; the cut part is masked as
   // a cut body.
   size_t cut = kLoggedBodyLimit;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return maskSecrets(text.substr(0, cut), keepTopLevelCode) + "…（共" + std::to_string(text.size()) + "字节）";
+  return maskSecrets(text.substr(0, cut), keepTopLevelCode, action) + "…（共" + std::to_string(text.size()) + "字节）";
 }
 
 namespace {
@@ -236,7 +236,7 @@ bool handsOutSecrets(std::string_view action) {
 }  // namespace
 
 std::string NetService::loggedReply(const std::string& action, const std::string& reply) {
-  if (!handsOutSecrets(action)) return loggedBody(reply, true);
+  if (!handsOutSecrets(action)) return loggedBody(reply, true, action);
   auto parsed = foundation::parseJson(reply);
   if (!parsed || !parsed->is_object())
     return "（回复不是对象，共" + std::to_string(reply.size()) + "字节，内容不记入日志）";
@@ -265,7 +265,7 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
     foundation::log::info(format("----GET 请求地址：%@-----", foundation::maskAddressSecrets(built.url)));
   } else {
     foundation::log::info(format("----POST 请求地址：%@-----", foundation::maskAddressSecrets(built.url)));
-    foundation::log::info(format("----POST 请求入参：%@-----", loggedBody(built.body, false)));
+    foundation::log::info(format("----POST 请求入参：%@-----", loggedBody(built.body, false, action)));
     request.body = built.body;
   }
   setHeaders(request);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The one transport every screen talks to the services through. A caller hands over a parameter
@@ -189,10 +190,11 @@ class NetService {
 
   // A body or reply with the value of every secret key replaced by "******", found by key in the
   // text (no parse): a cut body, a non-JSON one and a secret holding an object or a list are masked
-  // too. `keepTopLevelCode` keeps a reply's envelope code readable.
-  static std::string maskSecrets(const std::string& text, bool keepTopLevelCode);
+  // too. `keepTopLevelCode` keeps a reply's envelope code readable. The action names what more is
+  // a secret in its body (the recipient's name in the address book's).
+  static std::string maskSecrets(const std::string& text, bool keepTopLevelCode, std::string_view action = {});
   // The form a body takes in the log: masked, and past a few kilobytes cut, with its full size.
-  static std::string loggedBody(const std::string& text, bool keepTopLevelCode);
+  static std::string loggedBody(const std::string& text, bool keepTopLevelCode, std::string_view action = {});
   // The form a reply takes in the log. The replies of the actions that hand out secrets (the
   // sign-in and registration, the profile, the FTP account) keep only their envelope, their data
   // masked as a whole: masking by key cannot see a secret whose key the reply lost (data sent as

@@ -75,7 +75,15 @@ Json UserService::userInfoDic() {
   if (!text || text->empty()) return Json::object();
   auto parsed = foundation::parseJson(*text);
   if (!parsed || !parsed->is_object()) {
-    foundation::log::error("the stored user record is not a JSON object; no user is loaded");
+    // Kept for a person to recover from, as a damaged keychain file is; the record goes, so the
+    // next start neither reads it again nor says it again. Once a run: a disk that refuses the
+    // removal leaves one copy aside, not one per look.
+    if (damagedRecord_) return Json::object();
+    damagedRecord_ = true;
+    const bool kept = store::Keychain::shared().keepItemAside(kKeychainService, recordAccount());
+    foundation::log::error(kept ? "the stored user record is not a JSON object; it is kept aside, no user is loaded"
+                                : "the stored user record is not a JSON object and could not be kept aside; no user "
+                                  "is loaded");
     return Json::object();
   }
   return *parsed;

@@ -49,6 +49,10 @@ class UserService {
   // The user defaults key that marks a sign-out the keychain did not take.
   static constexpr const char* kUnsavedSignOutKey = "signOutNotSaved";
 
+  // Whether this run found the session record unreadable (text that is no JSON object): it was
+  // kept aside beside the keychain and removed, and nobody is signed in.
+  bool startedFromDamagedRecord() const { return damagedRecord_; }
+
   void savePlaintextUsername(const std::string& username);
   std::optional<std::string> getPlaintextUsername();
 
@@ -134,6 +138,7 @@ class UserService {
   std::shared_ptr<UserInfo> userInfo_;
   // A sign-out whose removal the keychain did not take: the record still there belongs to nobody.
   bool signedOutUnsaved_ = false;
+  bool damagedRecord_ = false;
   NetService netService_;
   std::string deviceToken_;
 };
