@@ -6,6 +6,7 @@
 #include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Gesture.h"
@@ -386,6 +387,12 @@ constexpr double kFailureBand = 400;
 constexpr const char* kLoadFailedText = "网页加载失败，请检查网络后重试";
 constexpr const char* kPageGoneText = "网页已停止运行";
 constexpr const char* kReloadTitle = "重新加载";
+// A page whose process stops answering is given this long (past the engine's own few seconds) before
+// the person is asked whether to wait or end it: a busy machine makes a page slow, not hung.
+constexpr double kSilenceGrace = 15;
+constexpr const char* kSilentTitle = "网页没有响应";
+constexpr const char* kWaitTitle = "等待";
+constexpr const char* kEndPageTitle = "结束网页";
 
 WebViewNavigationType navigationTypeOf(webengine::Navigation n) {
   switch (n) {
@@ -457,7 +464,11 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     auto v = alive();
     if (!v) return;
     foundation::log::error("web page gone (" + reason + "): " + foundation::maskAddressSecrets(v->pageAddress()));
+    v->forgetSilence();
     v->engineFailure(kPageGoneText);
+  }
+  void pageAnswering(bool answering) override {
+    if (auto v = alive()) v->engineAnswering(answering);
   }
   void observedScrollViewDidScroll(ScrollView& scroll) override {
     if (auto v = alive(); v && v->engine_) v->engine_->scrollTo(scroll.contentOffset().x, scroll.contentOffset().y);
@@ -470,6 +481,7 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
 
 WebView::~WebView() {
   setEngineBusy(false);
+  forgetSilence();
   if (engineListener_) scroll_->removeObserver(engineListener_.get());
 }
 
@@ -689,6 +701,69 @@ void WebView::engineFailure(const std::string& message) {
   }
 }
 
+void WebView::engineAnswering(bool answering) {
+  if (answering) {
+    forgetSilence();
+    return;
+  }
+  if (silenceTimer_ || silenceQuestion_) return;
+  std::weak_ptr<Responder> weak = weak_from_this();
+  silenceTimer_ = foundation::RunLoop::main().performAfter(kSilenceGrace, [weak] {
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    if (!self) return;
+    self->silenceTimer_.reset();
+    self->askAboutSilentPage();
+  });
+}
+
+void WebView::askAboutSilentPage() {
+  if (!engine_) return;
+  // A page out of sight (an article under the screen on top) is asked about once it is shown.
+  if (!window()) {
+    engineAnswering(false);
+    return;
+  }
+  class Answer : public AlertViewDelegate {
+   public:
+    explicit Answer(std::weak_ptr<Responder> view) : view_(std::move(view)) {}
+    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override {
+      auto view = std::static_pointer_cast<WebView>(view_.lock());
+      // A question taken down because the page answered again asks nothing.
+      if (!view || view->silenceQuestion_.get() != &alert) return;
+      view->silenceQuestion_.reset();
+      if (index == alert.cancelButtonIndex()) {
+        // Waited for: asked again after another grace if it still does not answer.
+        view->engineAnswering(false);
+      } else if (view->engine_) {
+        foundation::log::info("web page ended by the person: " + foundation::maskAddressSecrets(view->pageAddress()));
+        view->engine_->endProcess();
+      }
+    }
+
+   private:
+    std::weak_ptr<Responder> view_;
+  };
+  const auto parts = foundation::parseUrl(pageAddress());
+  const std::string host = parts && !parts->host.empty() ? parts->host : "";
+  silenceAnswer_ = std::make_shared<Answer>(weak_from_this());
+  silenceQuestion_ = AlertView::make(
+      kSilentTitle,
+      (host.empty() ? std::string("此网页") : host + " 的网页") + "没有响应。可以等待它响应，或结束此网页。",
+      silenceAnswer_, std::string(kWaitTitle), {kEndPageTitle});
+  foundation::log::info("web page does not answer; the person is asked: " +
+                        foundation::maskAddressSecrets(pageAddress()));
+  silenceQuestion_->show();
+}
+
+void WebView::forgetSilence() {
+  if (silenceTimer_) silenceTimer_->invalidate();
+  silenceTimer_.reset();
+  if (auto question = std::move(silenceQuestion_)) {
+    silenceQuestion_.reset();
+    question->dismissWithClickedButtonIndex(-1, false);
+  }
+}
+
 Rect WebView::partInSight() const {
   Rect sight = bounds();
   for (const View* v = superview(); v; v = v->superview()) {
@@ -739,6 +814,12 @@ bool WebView::pageEdit(PageEdit edit, bool shift) {
     case PageEdit::Delete: engine_->key(Key::Delete, shift); return true;
     case PageEdit::Tab: engine_->key(Key::Tab, shift); return true;
     case PageEdit::SelectAll: engine_->key(Key::SelectAll); return true;
+    case PageEdit::WordLeft: engine_->key(Key::WordLeft, shift); return true;
+    case PageEdit::WordRight: engine_->key(Key::WordRight, shift); return true;
+    case PageEdit::DeleteWordBackward: engine_->key(Key::DeleteWordBackward); return true;
+    case PageEdit::DeleteWordForward: engine_->key(Key::DeleteWordForward); return true;
+    case PageEdit::Undo: engine_->key(Key::Undo); return true;
+    case PageEdit::Redo: engine_->key(Key::Redo); return true;
     case PageEdit::Paste: {
       const std::string text = Pasteboard::generalPasteboard().string();
       if (text.empty()) return false;
@@ -789,6 +870,18 @@ void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion don
   }
   // Without the engine there is no page to run it, as in a browser with no page open.
   scripts_.push_back(script);
+  foundation::RunLoop::main().post([done = std::move(done)] {
+    if (done) done(false, kNoScriptEngine);
+  });
+}
+
+void WebView::evaluateJavaScriptApart(const std::string& script, ScriptCompletion done) {
+  if (engine_) {
+    engine_->evaluateApart(script, [done = std::move(done)](bool ok, const std::string& value) {
+      if (done) done(ok, value);
+    });
+    return;
+  }
   foundation::RunLoop::main().post([done = std::move(done)] {
     if (done) done(false, kNoScriptEngine);
   });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/html/PageContent.h"
 #include "platform/ui/DelegateRef.h"
 #include "platform/ui/Image.h"
@@ -22,6 +23,8 @@ namespace ui {
 class WebView;
 class Label;
 class Button;
+class AlertView;
+class AlertViewDelegate;
 
 enum class WebViewNavigationType {
   LinkClicked = 0,
@@ -140,6 +143,10 @@ class WebView : public View, public TextInput {
   using ScriptCompletion = std::function<void(bool ok, const std::string& value)>;
   void evaluateJavaScript(const std::string& script, ScriptCompletion done);
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+  // The same in a script world of the program's own (engine only, not recorded): it reads the
+  // page's document as the engine loaded it, where nothing the page's scripts define or change
+  // reaches it.
+  void evaluateJavaScriptApart(const std::string& script, ScriptCompletion done);
   static std::string userAgent();
 
   // Page-side hooks for the whole application: how a page's alert and confirm are shown. Without
@@ -206,7 +213,27 @@ class WebView : public View, public TextInput {
   // The desktop's editing keys, for the page's focused field (engine only): caret moves, Delete,
   // Tab and select-all are the page's own keys; copy and cut hand the page's selection to the
   // general pasteboard (a password field gives nothing away), paste types the pasteboard in.
-  enum class PageEdit { Left, Right, Up, Down, Home, End, Delete, Tab, SelectAll, Copy, Cut, Paste };
+  // The word keys, undo and redo are the engine's own editing commands.
+  enum class PageEdit {
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Delete,
+    Tab,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste,
+    WordLeft,
+    WordRight,
+    DeleteWordBackward,
+    DeleteWordForward,
+    Undo,
+    Redo
+  };
   bool pageEdit(PageEdit edit, bool shift);
 
   void layoutSubviews() override;
@@ -243,6 +270,11 @@ class WebView : public View, public TextInput {
   // Whether a step of the page to the address belongs in a process of another kind than its own.
   bool crossesKind(const std::string& url, WebViewNavigationType type) const;
   void engineFailure(const std::string& message);
+  // The page's process stopped answering, or answers again: after a long grace the person is asked
+  // whether to wait or end the page.
+  void engineAnswering(bool answering);
+  void askAboutSilentPage();
+  void forgetSilence();
   void engineTap(Point point);
   void engineViewport();
   // The part of the view its windows and scrollers let a person see, in its own coordinates.
@@ -264,6 +296,10 @@ class WebView : public View, public TextInput {
   std::weak_ptr<size_t> busyCount_;
   void setEngineBusy(bool busy);
   std::shared_ptr<View> failureView_;
+  // The page that does not answer: the grace before the question, and the question while it is up.
+  foundation::TimerRef silenceTimer_;
+  std::shared_ptr<AlertView> silenceQuestion_;
+  std::shared_ptr<AlertViewDelegate> silenceAnswer_;
   std::shared_ptr<Label> failureLabel_;
 
   std::shared_ptr<ScrollView> scroll_;

@@ -1,5 +1,7 @@
 #include "platform/webengine/EventTranslation.h"
 
+#include <webkit2/webkit2.h>
+
 #include <cstdio>
 
 namespace webengine {
@@ -131,6 +133,15 @@ void EventTranslator::key(const EventTarget& target, Key key, bool shift) {
     case Key::Home: sendKey(target, GDK_KEY_Home, state); break;
     case Key::End: sendKey(target, GDK_KEY_End, state); break;
     case Key::SelectAll: sendKey(target, GDK_KEY_a, GDK_CONTROL_MASK); break;
+    // The engine's own key bindings make these its editing commands (a word deleted or passed),
+    // after the page's script has seen the key.
+    case Key::WordLeft: sendKey(target, GDK_KEY_Left, state | GDK_CONTROL_MASK); break;
+    case Key::WordRight: sendKey(target, GDK_KEY_Right, state | GDK_CONTROL_MASK); break;
+    case Key::DeleteWordBackward: sendKey(target, GDK_KEY_BackSpace, GDK_CONTROL_MASK); break;
+    case Key::DeleteWordForward: sendKey(target, GDK_KEY_Delete, GDK_CONTROL_MASK); break;
+    // Bound to no key of the engine's: its editing commands themselves.
+    case Key::Undo: webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(target.view), "Undo"); break;
+    case Key::Redo: webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(target.view), "Redo"); break;
   }
 }
 

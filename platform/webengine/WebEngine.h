@@ -38,8 +38,27 @@ struct Frame {
 
 enum class Pointer { Down, Move, Up };
 // The keys a page's field takes from the desktop's keyboard besides typed text (SelectAll is
-// Ctrl+A); with Shift, a caret move extends the selection and Tab goes to the field before.
-enum class Key { Backspace, Return, Tab, Delete, Left, Right, Up, Down, Home, End, SelectAll };
+// Ctrl+A; the word keys are Ctrl with Left, Right, Backspace and Delete; Undo Ctrl+Z, Redo
+// Ctrl+Shift+Z); with Shift, a caret move extends the selection and Tab goes to the field before.
+enum class Key {
+  Backspace,
+  Return,
+  Tab,
+  Delete,
+  Left,
+  Right,
+  Up,
+  Down,
+  Home,
+  End,
+  SelectAll,
+  WordLeft,
+  WordRight,
+  DeleteWordBackward,
+  DeleteWordForward,
+  Undo,
+  Redo
+};
 
 // What a page tells the program, always on the program's main loop.
 class PageListener {
@@ -59,8 +78,11 @@ class PageListener {
   virtual void pageFrame(Frame frame, double contentWidth, double contentHeight) = 0;
   // An alert (confirm false) or a confirm of the page's script; answered with Page::answerDialog.
   virtual void pageDialog(uint64_t dialog, const std::string& message, bool confirm) = 0;
-  // The page's web process ended (crashed, killed, out of memory) or stopped answering.
+  // The page's web process ended (crashed, killed, out of memory, or ended by Page::endProcess).
   virtual void pageGone(const std::string& reason) = 0;
+  // The page's web process stopped answering (false) or answers again (true). The engine ends no
+  // process for that: the program decides, with the person (Page::endProcess).
+  virtual void pageAnswering(bool answering) = 0;
 };
 
 // A script's answer: its value as text (a string as it is, other values as JSON), or the error.
@@ -81,14 +103,22 @@ class Page {
   virtual void setViewport(double width, double height, double scale) = 0;
   virtual void scrollTo(double x, double y) = 0;
   virtual void evaluate(const std::string& script, ScriptDone done) = 0;
+  // The same in a script world of the program's own: it sees the page's document, but nothing the
+  // page's scripts define or change, and the page's scripts never see it.
+  virtual void evaluateApart(const std::string& script, ScriptDone done) = 0;
   virtual void decide(uint64_t decision, bool allow) = 0;
   virtual void answerDialog(uint64_t dialog, bool confirmed) = 0;
   // A finger or the mouse at a point of the part in sight.
   virtual void pointer(Pointer kind, double x, double y) = 0;
   virtual void wheel(double x, double y, double dx, double dy) = 0;
   // Typed text into what has the page's focus.
+  // Typed text and keys after a click wait until the page has taken the click, so that they go
+  // where the click put the focus however long the page's process takes.
   virtual void typeText(const std::string& text) = 0;
   virtual void key(Key key, bool shift = false) = 0;
+  // Ends the page's web process (the person chose to end a page that stopped answering); the
+  // program is told pageGone.
+  virtual void endProcess() = 0;
 };
 
 struct PageOptions {

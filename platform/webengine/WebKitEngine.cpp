@@ -32,8 +32,23 @@ namespace webengine {
 
 namespace {
 
-// How long a page's process may stay silent before the page counts as hung.
-constexpr guint kUnresponsiveGraceMs = 5000;
+// The script world of the program's own: the page's scripts neither see nor change what runs there.
+constexpr const char* kOwnWorld = "tvapp";
+// Tells the program, from the program's own world, that the page has taken a click's release (the
+// focus the click gave is in place by then). Only the engine's own events count: a page's script
+// cannot make one.
+constexpr const char* kClickTakenScript =
+    "addEventListener('mouseup', function (e) {"
+    "  if (e.isTrusted) window.webkit.messageHandlers.tvappClickTaken.postMessage('');"
+    "}, true);";
+// How often a page that has not said it took a click is looked at (a script of the program's world
+// that answers at once): its input waits while its process answers no look, and goes on once the
+// process has answered this many looks in a row without word of the click (a document the
+// program's world is not in, such as a blank page). A process that has answered none of this many
+// looks is said to have stopped answering: the engine says so only for a key, not for a click.
+constexpr guint kClickLookMs = 1000;
+constexpr int kClickLooksAnswered = 5;
+constexpr int kClickLooksSilent = 3;
 // A signed page's address carries the session token in its query: what the page asks of another
 // host (a picture, a link followed) names only the page's origin. Set before the page's own markup
 // is read, so its first picture already goes out under it.
@@ -46,6 +61,12 @@ constexpr const char* kReferrerPolicyScript =
 // releases what it can (caches, the script engine's garbage), past half, harder.
 constexpr guint kWebProcessMemoryMB = 192;
 constexpr guint kNetworkProcessMemoryMB = 64;
+// A page from elsewhere that keeps growing past what can be given back is ended at this multiple of
+// its limit (our pages' process is never ended for its size: it holds every open article), and its
+// size is looked at every second, not the engine's 30, so a page that eats memory is ended while the
+// machine still has some.
+constexpr double kOutsideKillThreshold = 1.5;
+constexpr double kOutsidePollSeconds = 1;
 
 // A task goes to the engine's thread through GLib's main context, under GLib's own locks, which
 // ThreadSanitizer does not see (GLib is built without it): unmarked, every task's contents and the
@@ -152,13 +173,21 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   }
   void setViewport(double width, double height, double scale);
   void scrollTo(double x, double y);
-  void evaluate(const std::string& script, ScriptDone done);
+  // In the page's world, or in the named one.
+  void evaluate(const std::string& script, ScriptDone done, const char* world = nullptr);
   void decide(uint64_t decision, bool allow);
   void answerDialog(uint64_t dialog, bool confirmed);
   void pointer(Pointer kind, double x, double y);
   void wheel(double x, double y, double dx, double dy);
   void typeText(const std::string& text);
   void key(Key key, bool shift);
+  void endProcess() {
+    if (view_) webkit_web_view_terminate_web_process(view_);
+  }
+  // Runs typed input now, or after the clicks the page has not yet taken.
+  void input(std::function<void()> send);
+  // The page took a click (or its clicks will not be told): the input held after them goes.
+  void clickTaken(bool all = false);
   // Answers a request of the served scheme made by this page's view, if it is.
   bool serve(WebKitURISchemeRequest* request);
 
@@ -180,6 +209,9 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  static void onClickTaken(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  void watchClicks();
+  void lookAtClicks();
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
   static void onContentSize(GObject*, GAsyncResult*, gpointer);
 
@@ -206,7 +238,12 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   std::map<uint64_t, WebKitPolicyDecision*> decisions_;
   std::map<uint64_t, std::string> newWindows_;
   std::map<uint64_t, WebKitScriptDialog*> dialogs_;
-  guint frameTimer_ = 0, hangTimer_ = 0;
+  guint frameTimer_ = 0, clickTimer_ = 0;
+  // Clicks sent that the page has not said it took, the input typed after them, and the looks in a
+  // row that found the page's process answering meanwhile.
+  int clicksInFlight_ = 0, looksAnswered_ = 0, looksSilent_ = 0;
+  bool lookOut_ = false, toldSilent_ = false;
+  std::vector<std::function<void()>> heldInput_;
   bool frameInFlight_ = false;
   FrameCapture capture_;
   EventTranslator events_;
@@ -242,6 +279,7 @@ class WebKitEngine : public Engine {
   GdkDevice* pointerDevice() const { return pointer_; }
   GdkDevice* keyboardDevice() const { return keyboard_; }
   WebKitWebContext* context() const { return context_; }
+  WebKitWebContext* outsideContext() const { return outsideContext_; }
   // A display to draw on: the one the engine has, else a new one (a private display where the
   // program has none); false with a log line when none can be had.
   bool ensureDisplay();
@@ -274,6 +312,8 @@ class WebKitEngine : public Engine {
   std::thread thread_;
   GMainLoop* loop_ = nullptr;
   WebKitWebContext* context_ = nullptr;
+  // Where the pages from elsewhere are made: the same data and cookies, other memory settings.
+  WebKitWebContext* outsideContext_ = nullptr;
   GdkDisplay* display_ = nullptr;
   // A hidden view that never loads a page of its own: the pages' views are made related to it.
   GtkWidget* anchorWindow_ = nullptr;
@@ -348,7 +388,7 @@ bool EnginePage::ensureView(bool own) {
     tell([](PageListener& l) { l.pageGone("no display"); });
     return false;
   }
-  create(engine_.context(), own ? engine_.processAnchor() : nullptr);
+  create(own ? engine_.context() : engine_.outsideContext(), own ? engine_.processAnchor() : nullptr);
   // The part in sight as the program last gave it.
   const double w = width_, h = height_, scale = scale_;
   width_ = height_ = 0;
@@ -383,6 +423,15 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, unasked);
   webkit_user_script_unref(unasked);
+  g_signal_connect_data(
+      content, "script-message-received::tvappClickTaken", G_CALLBACK(onClickTaken), weakHandle(),
+      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler_in_world(content, "tvappClickTaken", kOwnWorld);
+  WebKitUserScript* clicks =
+      webkit_user_script_new_for_world(kClickTakenScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, clicks);
+  webkit_user_script_unref(clicks);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   if (!options_.userAgent.empty()) webkit_settings_set_user_agent(settings, options_.userAgent.c_str());
@@ -421,8 +470,12 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
 
 void EnginePage::destroy() {
   if (frameTimer_) g_source_remove(frameTimer_);
-  if (hangTimer_) g_source_remove(hangTimer_);
-  frameTimer_ = hangTimer_ = 0;
+  if (clickTimer_) g_source_remove(clickTimer_);
+  frameTimer_ = clickTimer_ = 0;
+  // Input for a view that goes goes nowhere.
+  clicksInFlight_ = looksAnswered_ = looksSilent_ = 0;
+  lookOut_ = toldSilent_ = false;
+  heldInput_.clear();
   for (auto& [id, decision] : decisions_) {
     webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
@@ -622,13 +675,13 @@ void EnginePage::scrollTo(double x, double y) {
   wake();
 }
 
-void EnginePage::evaluate(const std::string& script, ScriptDone done) {
+void EnginePage::evaluate(const std::string& script, ScriptDone done, const char* world) {
   if (!view_) {
     engine_.post([done = std::move(done)] { done(false, "the page has gone"); });
     return;
   }
   webkit_web_view_evaluate_javascript(
-      view_, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+      view_, script.c_str(), gssize(script.size()), world, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto call = WebKitEngine::takeCall(data);
         GError* error = nullptr;
@@ -709,7 +762,87 @@ EventTarget EnginePage::eventTarget() const {
 void EnginePage::pointer(Pointer kind, double x, double y) {
   if (!view_) return;
   events_.pointer(eventTarget(), kind, x, y);
+  if (kind == Pointer::Up) {
+    // The engine sends a click's events to the page's process one after another as each is taken,
+    // while typed text and keys go at once: on a busy process they would arrive before the click
+    // had put the focus anywhere.
+    ++clicksInFlight_;
+    looksAnswered_ = 0;
+    watchClicks();
+  }
   wake();
+}
+
+void EnginePage::input(std::function<void()> send) {
+  if (clicksInFlight_ > 0)
+    heldInput_.push_back(std::move(send));
+  else
+    send();
+}
+
+void EnginePage::clickTaken(bool all) {
+  clicksInFlight_ = all ? 0 : std::max(0, clicksInFlight_ - 1);
+  looksAnswered_ = looksSilent_ = 0;
+  if (toldSilent_) {
+    toldSilent_ = false;
+    tell([](PageListener& l) { l.pageAnswering(true); });
+  }
+  if (clicksInFlight_ > 0) return;
+  if (clickTimer_) g_source_remove(clickTimer_);
+  clickTimer_ = 0;
+  auto held = std::move(heldInput_);
+  heldInput_.clear();
+  for (auto& send : held) send();
+}
+
+void EnginePage::watchClicks() {
+  if (clickTimer_) return;
+  clickTimer_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kClickLookMs,
+      [](gpointer data) -> gboolean {
+        auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+        if (!self) return G_SOURCE_REMOVE;
+        if (!self->view_ || self->clicksInFlight_ == 0) {
+          self->clickTimer_ = 0;
+          return G_SOURCE_REMOVE;
+        }
+        self->lookAtClicks();
+        return G_SOURCE_CONTINUE;
+      },
+      weakHandle(), [](gpointer d) { delete static_cast<std::weak_ptr<EnginePage>*>(d); });
+}
+
+void EnginePage::lookAtClicks() {
+  if (lookOut_) {
+    // The last look is still unanswered: the process is busy, and its input waits however long.
+    looksAnswered_ = 0;
+    if (++looksSilent_ >= kClickLooksSilent && !toldSilent_) {
+      toldSilent_ = true;
+      engine_.log(true, "a web page stopped answering");
+      tell([](PageListener& l) { l.pageAnswering(false); });
+    }
+    return;
+  }
+  lookOut_ = true;
+  webkit_web_view_evaluate_javascript(
+      view_, "0", -1, kOwnWorld, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto call = WebKitEngine::takeCall(data);
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+          g_object_unref(value);
+        if (error) g_error_free(error);
+        auto self = call ? call->page.lock() : nullptr;
+        if (!self) return;
+        self->lookOut_ = false;
+        self->looksSilent_ = 0;
+        if (self->toldSilent_) {
+          self->toldSilent_ = false;
+          self->tell([](PageListener& l) { l.pageAnswering(true); });
+        }
+        if (self->clicksInFlight_ > 0 && ++self->looksAnswered_ >= kClickLooksAnswered) self->clickTaken(true);
+      },
+      engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
 }
 
 void EnginePage::wheel(double x, double y, double dx, double dy) {
@@ -720,15 +853,20 @@ void EnginePage::wheel(double x, double y, double dx, double dy) {
 
 void EnginePage::typeText(const std::string& text) {
   if (!view_ || text.empty()) return;
-  const std::string script = EventTranslator::typingScript(text);
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  wake();
+  input([this, script = EventTranslator::typingScript(text)] {
+    if (!view_) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    wake();
+  });
 }
 
 void EnginePage::key(Key key, bool shift) {
   if (!view_) return;
-  EventTranslator::key(eventTarget(), key, shift);
-  wake();
+  input([this, key, shift] {
+    if (!view_) return;
+    EventTranslator::key(eventTarget(), key, shift);
+    wake();
+  });
 }
 
 gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -844,29 +982,11 @@ void EnginePage::onProgress(GObject* object, GParamSpec*, gpointer data) {
 void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return;
-  if (webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(object))) {
-    if (self->hangTimer_) g_source_remove(self->hangTimer_);
-    self->hangTimer_ = 0;
-    return;
-  }
-  if (self->hangTimer_) return;
-  // A page busy for a moment is no hung page; one still silent after the grace is ended, so that
-  // a reload starts it afresh.
-  self->hangTimer_ = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kUnresponsiveGraceMs,
-      [](gpointer d) -> gboolean {
-        auto page = static_cast<std::weak_ptr<EnginePage>*>(d)->lock();
-        if (!page) return G_SOURCE_REMOVE;
-        page->hangTimer_ = 0;
-        if (page->view_ && !webkit_web_view_get_is_web_process_responsive(page->view_)) {
-          page->engine_.log(true, "a web page stopped answering; its process is ended");
-          page->goneTold_ = true;
-          page->tell([](PageListener& l) { l.pageGone("unresponsive"); });
-          webkit_web_view_terminate_web_process(page->view_);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      self->weakHandle(), [](gpointer d) { delete static_cast<std::weak_ptr<EnginePage>*>(d); });
+  // A page busy for a while on a busy machine is no hung page, and our pages' process holds every
+  // open article: the program asks the person before any process is ended.
+  const bool answering = webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(object));
+  if (!answering) self->engine_.log(true, "a web page stopped answering");
+  self->tell([answering](PageListener& l) { l.pageAnswering(answering); });
 }
 
 gboolean EnginePage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
@@ -898,6 +1018,10 @@ void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason 
   for (auto& [id, dialog] : self->dialogs_) webkit_script_dialog_unref(dialog);
   self->dialogs_.clear();
   self->frameInFlight_ = false;
+  // Input held for the page went with it.
+  self->clicksInFlight_ = self->looksAnswered_ = self->looksSilent_ = 0;
+  self->lookOut_ = self->toldSilent_ = false;
+  self->heldInput_.clear();
   std::string reasonText = why;
   self->goneTold_ = true;
   self->tell([reasonText](PageListener& l) { l.pageGone(reasonText); });
@@ -915,6 +1039,10 @@ void EnginePage::onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult
   const uint64_t id = ++self->nextId_;
   self->newWindows_[id] = url;
   self->tell([id, url](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked); });
+}
+
+void EnginePage::onClickTaken(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+  if (auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock()) self->clickTaken();
 }
 
 GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -1030,11 +1158,19 @@ void WebKitEngine::makeContext() {
   webkit_memory_pressure_settings_set_memory_limit(pressure, kNetworkProcessMemoryMB);
   webkit_website_data_manager_set_memory_pressure_settings(pressure);
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryMB);
-  context_ = swaps ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                                     "memory-pressure-settings", pressure,
-                                                     "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr))
-                   : WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                                     "memory-pressure-settings", pressure, nullptr));
+  auto newContext = [&] {
+    return swaps ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                   "memory-pressure-settings", pressure,
+                                                   "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr))
+                 : WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                   "memory-pressure-settings", pressure, nullptr));
+  };
+  context_ = newContext();
+  // The pages from elsewhere share the data (cookies, caches) but not the memory settings: a
+  // context's are its processes'.
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, kOutsideKillThreshold);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kOutsidePollSeconds);
+  outsideContext_ = newContext();
   webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   // The pictures of our own pages: each page reads only its own folder's files.
@@ -1044,6 +1180,7 @@ void WebKitEngine::makeContext() {
       this, nullptr);
   // Caches sized for a phone's pages, not a desktop browser's.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_set_cache_model(outsideContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   if (!options_.dataFolder.empty()) {
     const std::string cookies = options_.dataFolder + "/cookies.sqlite";
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_), cookies.c_str(),
@@ -1093,7 +1230,8 @@ void WebKitEngine::run() {
   // The display's server is ended by shutdown(), on the program's thread: GLib no longer watches it.
   xvfb_.unwatch();
   g_object_unref(context_);
-  context_ = nullptr;
+  g_object_unref(outsideContext_);
+  context_ = outsideContext_ = nullptr;
   // The engine's processes see their connection close and end; a few turns let the views go.
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
@@ -1140,6 +1278,10 @@ class PageHandle : public Page {
     auto carried = std::make_shared<ScriptDone>(std::move(done));
     on([script, carried](EnginePage& p) { p.evaluate(script, std::move(*carried)); });
   }
+  void evaluateApart(const std::string& script, ScriptDone done) override {
+    auto carried = std::make_shared<ScriptDone>(std::move(done));
+    on([script, carried](EnginePage& p) { p.evaluate(script, std::move(*carried), kOwnWorld); });
+  }
   void decide(uint64_t d, bool allow) override {
     on([=](EnginePage& p) { p.decide(d, allow); });
   }
@@ -1157,6 +1299,9 @@ class PageHandle : public Page {
   }
   void key(Key k, bool shift) override {
     on([k, shift](EnginePage& p) { p.key(k, shift); });
+  }
+  void endProcess() override {
+    on([](EnginePage& p) { p.endProcess(); });
   }
 
  private:

@@ -37,8 +37,7 @@ ui::ScrollView* scrollViewUnder(ui::Point point, bool vertical) {
 
 ui::View* viewOf(ui::TextInput* input) { return dynamic_cast<ui::View*>(input); }
 
-// The keys a page's field takes from us; the word keys, undo and redo are not among them yet, and a
-// key the page does not know is not taken for another.
+// The keys a page's field takes from us, each as the page's own key.
 std::optional<ui::WebView::PageEdit> pageEditOf(WindowInput::EditKey key) {
   using Edit = ui::WebView::PageEdit;
   using K = WindowInput::EditKey;
@@ -55,12 +54,12 @@ std::optional<ui::WebView::PageEdit> pageEditOf(WindowInput::EditKey key) {
     case K::Copy: return Edit::Copy;
     case K::Cut: return Edit::Cut;
     case K::Paste: return Edit::Paste;
-    case K::WordLeft:
-    case K::WordRight:
-    case K::DeleteWordBackward:
-    case K::DeleteWordForward:
-    case K::Undo:
-    case K::Redo: return std::nullopt;
+    case K::WordLeft: return Edit::WordLeft;
+    case K::WordRight: return Edit::WordRight;
+    case K::DeleteWordBackward: return Edit::DeleteWordBackward;
+    case K::DeleteWordForward: return Edit::DeleteWordForward;
+    case K::Undo: return Edit::Undo;
+    case K::Redo: return Edit::Redo;
   }
   return std::nullopt;
 }

@@ -7,9 +7,11 @@
 #include "platform/html/PageFetch.h"
 #include "platform/webengine/WebEngineLibrary.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -88,6 +90,59 @@ class EngineWorld : public WebWorld {
   }
 
   std::vector<ui::ViewControllerRef> hosts_;
+};
+
+// A route of the station whose answer waits until the test lets it go: a page's synchronous request
+// to it holds the page's process busy for as long as the test needs, with no clock involved. Let go
+// when it ends, so that the station can stop.
+class StationHold {
+ public:
+  StationHold(station::Station& station, const std::string& name) : state_(std::make_shared<State>()) {
+    station.addPrefixAction(
+        "mob", name,
+        [state = state_](const station::Request&) {
+          std::unique_lock lock(state->mutex);
+          ++state->asked;
+          state->changed.wait(lock, [&] { return state->released; });
+          station::Reply reply;
+          reply.raw = "ok";
+          reply.contentType = "text/plain";
+          return reply;
+        },
+        station::Signing::None);
+  }
+  ~StationHold() { release(); }
+  StationHold(const StationHold&) = delete;
+  StationHold& operator=(const StationHold&) = delete;
+
+  // The script that makes the page wait for the route (started on the page's next turn, so that the
+  // script's own answer comes back first).
+  static std::string busyScript(const std::string& address) {
+    return "setTimeout(function(){var x=new XMLHttpRequest();x.open('GET','" + address +
+           "?'+Date.now(),false);try{x.send()}catch(e){}},0);'busy'";
+  }
+  int asked() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->asked;
+  }
+  void hold() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = false;
+  }
+  void release() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    int asked = 0;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_;
 };
 
 // The same, with the engine started before the case begins.

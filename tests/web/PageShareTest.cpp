@@ -1,6 +1,7 @@
 #include "WebSupport.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "platform/html/PageFetch.h"
 #include "platform/ui/Pasteboard.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/SingleWebController.h"
@@ -42,49 +43,38 @@ TEST_F(PageShareTest, PagePictureIsTheFirstImageAndRelativePathsJoinThePageHost)
   const std::string address = "http://h.cn:8080/mob/web/a.html?id=1";
   struct Case {
     const char* why;
-    std::string page;
+    std::string source;
     std::optional<std::string> picture;
   };
   for (const Case& c : {
-           Case{"an https picture stays", "<p><img src=\"https://cdn.h.cn/a.jpg\"><img src=\"/b.jpg\"></p>",
-                "https://cdn.h.cn/a.jpg"},
-           Case{"a path joins the page's origin", "<img src=\"/pics/b.jpg\">", "http://h.cn:8080/pics/b.jpg"},
-           Case{"a relative path joins with a slash", "<img alt=\"a\" src=\"x.jpg\">", "http://h.cn:8080/x.jpg"},
-           Case{"a source without the scheme takes the page's", "<img src=\"//cdn.h.cn/c.jpg\">",
-                "http://cdn.h.cn/c.jpg"},
-           Case{"no picture", "<p>no picture</p>", std::nullopt},
-           Case{"the station's logo", "<img src=\"" + logo + "\">", std::nullopt},
-           Case{"no source", "<img alt=\"no source\">", std::nullopt},
-           Case{"an empty page", "", std::nullopt},
+           Case{"an https picture stays", "https://cdn.h.cn/a.jpg", "https://cdn.h.cn/a.jpg"},
+           Case{"a path joins the page's origin", "/pics/b.jpg", "http://h.cn:8080/pics/b.jpg"},
+           Case{"a relative path joins with a slash", "x.jpg", "http://h.cn:8080/x.jpg"},
+           Case{"a source without the scheme takes the page's", "//cdn.h.cn/c.jpg", "http://cdn.h.cn/c.jpg"},
+           Case{"the station's logo", logo, std::nullopt},
+           Case{"no source", "", std::nullopt},
        }) {
-    EXPECT_EQ(WebController::shareImageUrlInPage(c.page, address, logo), c.picture) << c.why;
+    EXPECT_EQ(WebController::sharePictureAddress(c.source, address, logo), c.picture) << c.why;
   }
-  EXPECT_EQ(WebController::shareImageUrlInPage("<img src=\"" + logo + "\">", address, ""), logo)
+  EXPECT_EQ(WebController::sharePictureAddress(logo, address, ""), logo)
       << "without a logo setting every picture counts";
 
-  // Read from the station, in the background.
+  // Without the engine the view reads the page itself: the picture is the first one it read, and
+  // the station is asked for the page once.
+  ui::WebView::setPageFetch(html::pageFetch());
+  station.clearRequestLog();
   auto web = open(page("news.html"));
   ASSERT_TRUE(web);
   const std::string origin = "http://127.0.0.1:" + std::to_string(station.port());
-  std::optional<std::optional<std::string>> found;
-  web->getShareImageUrl(page("news.html"), [&](std::optional<std::string> picture) { found = picture; });
-  EXPECT_FALSE(found) << "the answer never comes inside the call";
-  ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
-  EXPECT_EQ(*found, origin + "/mob/pictures/news_cover.png");
-  found.reset();
-  web->getShareImageUrl("http://127.0.0.1:1/unreachable.html",
-                        [&](std::optional<std::string> picture) { found = picture; });
-  ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
-  EXPECT_FALSE(*found);
-
-  // A finished load refreshes the page picture and fetches it.
-  web->webView->finishLoad("本台新闻");
-  EXPECT_TRUE(web->shareImageUrl().empty()) << "the page is read in the background";
   ASSERT_TRUE(waitUntil([&] { return web->shareImage() != nullptr; }));
   EXPECT_EQ(web->shareImageUrl(), origin + "/mob/pictures/news_cover.png");
+  size_t asked = 0;
+  for (const auto& r : station.requestLog()) asked += r.target.find("news.html") != std::string::npos;
+  EXPECT_EQ(asked, 1u) << "the page is read once, by the view";
 }
 
 TEST_F(PageShareTest, MenuShareFillsTheSheetAndReportsOnlyItsOwnContent) {
+  ui::WebView::setPageFetch(html::pageFetch());
   auto web = open(page("news.html") + "?id=5&auth=secret");
   ASSERT_TRUE(web);
   auto item = std::make_shared<ContentModel>();
@@ -93,8 +83,7 @@ TEST_F(PageShareTest, MenuShareFillsTheSheetAndReportsOnlyItsOwnContent) {
   item->full_path = "新闻/本地";
   web->setContentModel(item);
   web->setShareTitle("");
-  web->webView->finishLoad("本台新闻");  // the page picture is found
-  ASSERT_TRUE(waitUntil([&] { return web->shareImage() != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return web->shareImage() != nullptr; }));  // the page picture is found
   web->share(nullptr);
   auto sheet = web->shareModalView();
   ASSERT_TRUE(sheet);

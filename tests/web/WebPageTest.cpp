@@ -215,7 +215,7 @@ TEST_F(WebPageTest, AHostThatNeverAnswersLeavesTheScreenUsable) {
   const size_t pendingBefore = net::HttpClient::shared().pendingRequests();
 
   web->webView->finishLoad("慢页面");
-  EXPECT_GT(net::HttpClient::shared().pendingRequests(), pendingBefore) << "the page picture is read in the background";
+  EXPECT_EQ(net::HttpClient::shared().pendingRequests(), pendingBefore) << "the page is asked again for its picture";
   bool turned = false;
   loop.post([&] { turned = true; });
   loop.drain();
@@ -231,6 +231,8 @@ TEST_F(WebPageTest, AHostThatNeverAnswersLeavesTheScreenUsable) {
   web->webView->navigate(jumpLink(
       page("activity.html"), "t=share&v=0;;标题;;" + silent.url("/pic.png") + ";;3;;http://127.0.0.1/x&callback=cb"));
   EXPECT_TRUE(static_cast<bool>(web->shareSuccessBlock())) << "the page's share went on without its picture";
+  EXPECT_GT(net::HttpClient::shared().pendingRequests(), pendingBefore)
+      << "the share's picture is read in the background";
 
   // The user leaves; the reads that come back later find nobody and change nothing.
   navs.clear();

@@ -1,5 +1,7 @@
 // A web page's form in the desktop window: every click lands in the page, so the mouse moves from
-// field to field and sends the form; the editing keys (Tab, Ctrl+A, Ctrl+X, Ctrl+V) are the page's.
+// field to field and sends the form; the editing keys (Tab, Ctrl+A, Ctrl+X, Ctrl+V, the word keys,
+// undo and redo) are the page's; what is typed right after a click goes where the click put the
+// focus, however busy the page's process is.
 #include "web/EngineSupport.h"
 
 #include "platform/ui/Pasteboard.h"
@@ -66,6 +68,65 @@ TEST_F(PageFieldsTest, ClicksMoveBetweenThePagesFieldsAndSendItsFormAndItsKeysAr
   // The send button takes the click.
   ASSERT_TRUE(click(*view, "#send"));
   ASSERT_TRUE(answers(*view, "document.title", "sent:界面很好|qq 12345"));
+}
+
+TEST_F(PageFieldsTest, TheWordKeysUndoAndRedoAreThePagesOwnEditing) {
+  auto view = plainView();
+  view->loadHTMLString("<html><body style='margin:20px'><input id=f style='width:300px;height:30px'></body></html>",
+                       "http://127.0.0.1/words");
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+  window->layoutIfNeeded();
+  ASSERT_TRUE(click(*view, "#f"));
+  ASSERT_TRUE(waitForPage(*view, "document.activeElement == f"));
+  EXPECT_TRUE(input.text("hello big world"));
+  ASSERT_TRUE(answers(*view, "f.value", "hello big world"));
+
+  // Each key, and what the field holds after it: its text, and its caret (or selection).
+  const std::string state = "f.value + '|' + f.selectionStart + '-' + f.selectionEnd";
+  struct Step {
+    const char* key;
+    Edit edit;
+    bool shift;
+    const char* after;
+  };
+  for (const Step& step : {
+           Step{"Ctrl+Backspace", Edit::DeleteWordBackward, false, "hello big |10-10"},
+           Step{"Ctrl+Z", Edit::Undo, false, "hello big world|10-15"},
+           Step{"Ctrl+Shift+Z", Edit::Redo, false, "hello big |10-10"},
+           Step{"Ctrl+Left", Edit::WordLeft, false, "hello big |6-6"},
+           Step{"Ctrl+Shift+Right", Edit::WordRight, true, "hello big |6-9"},
+           Step{"Ctrl+Left", Edit::WordLeft, false, "hello big |6-6"},
+           Step{"Ctrl+Delete", Edit::DeleteWordForward, false, "hello  |6-6"},
+           Step{"Ctrl+Z", Edit::Undo, false, "hello big |6-9"},
+           Step{"Ctrl+Y", Edit::Redo, false, "hello  |6-6"},
+           Step{"Ctrl+Right", Edit::WordRight, false, "hello  |7-7"},
+       }) {
+    EXPECT_TRUE(input.editKey(step.edit, step.shift)) << step.key;
+    EXPECT_TRUE(answers(*view, state, step.after)) << step.key << ": " << js(*view, state).value_or("");
+  }
+}
+
+TEST_F(PageFieldsTest, AClickAndTheKeysRightAfterItReachTheFieldWhileThePageIsBusy) {
+  web_test::StationHold hold(station, "hold");
+  auto view = plainView();
+  view->loadHTMLString("<html><body style='margin:20px'><input id=field style='width:300px;height:30px'></body></html>",
+                       station.hostUrl("mob") + "form");
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+  window->layoutIfNeeded();
+  auto at = drawnAt(*view, "#field");
+  ASSERT_TRUE(at);
+  // The page's process waits for the station: the click and the keys reach the engine while it
+  // takes nothing.
+  ASSERT_EQ(js(*view, web_test::StationHold::busyScript(station.hostUrl("mob") + "hold")), "busy");
+  ASSERT_TRUE(waitFor([&] { return hold.asked() > 0; }));
+  input.press(*at);
+  input.release(*at);
+  EXPECT_TRUE(input.text("abcd"));
+  EXPECT_TRUE(input.key(WindowInput::Key::Backspace));
+  EXPECT_TRUE(input.text("e"));
+  hold.release();
+  EXPECT_TRUE(answers(*view, "document.activeElement.id + ':' + field.value", "field:abce"))
+      << js(*view, "document.activeElement.tagName + ':' + field.value").value_or("");
 }
 
 }  // namespace page_fields_test

@@ -14,7 +14,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
-#include "platform/html/HtmlDocument.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/NavigationBar.h"
@@ -582,9 +581,11 @@ void WebController::webViewDidFinishLoad(ui::WebView& view) {
   _shareImageUrl.clear();
   shareImage_.reset();
   shareImageFetch_.reset();
-  getShareImageUrl(url_, [weak = std::weak_ptr<WebController>(self())](std::optional<std::string> address) {
+  const uint64_t asked = ++pagePictureAsked_;
+  findPagePicture(view, [weak = std::weak_ptr<WebController>(self()), asked](std::optional<std::string> address) {
     auto s = weak.lock();
-    if (!s) return;
+    // A page finished since has a picture of its own.
+    if (!s || asked != s->pagePictureAsked_) return;
     s->_shareImageUrl = address.value_or("");
     s->fetchShareImage();
   });
@@ -653,31 +654,38 @@ void WebController::handShareCancel(const foundation::Notification& notification
 
 // ---- Sharing the page ---------------------------------------------------------------------------
 
-void WebController::getShareImageUrl(const std::string& address, std::function<void(std::optional<std::string>)> done) {
-  pageFetch_ = download(address, [done, address](WebController& s, std::optional<std::string> page) {
-    s.pageFetch_.reset();
-    if (!page) {
-      done(std::nullopt);
-      return;
-    }
-    done(shareImageUrlInPage(*page, address, editionValueOr(kStationLogoUrlKey, "")));
-  });
+void WebController::findPagePicture(ui::WebView& view, std::function<void(std::optional<std::string>)> done) {
+  const std::string address = view.pageAddress();
+  const std::string logo = editionValueOr(kStationLogoUrlKey, "");
+  if (!view.usesEngine()) {
+    for (const auto& block : view.page().blocks)
+      if (block.kind == html::PageBlock::Kind::Image && !block.isVideo) {
+        const std::string source = block.source;
+        foundation::RunLoop::main().post(
+            [done, source, address, logo] { done(sharePictureAddress(source, address, logo)); });
+        return;
+      }
+    foundation::RunLoop::main().post([done] { done(std::nullopt); });
+    return;
+  }
+  // The page's own scripts could answer anything to a script run beside them (a changed
+  // querySelector): the program's world sees the document alone.
+  view.evaluateJavaScriptApart(
+      "(function(){var i=document.querySelector('img');return i?(i.getAttribute('src')||''):'';})()",
+      [done, address, logo](bool ok, const std::string& source) {
+        if (!ok || source.empty()) {
+          done(std::nullopt);
+          return;
+        }
+        done(sharePictureAddress(source, address, logo));
+      });
 }
 
-std::optional<std::string> WebController::shareImageUrlInPage(const std::string& page, const std::string& address,
+std::optional<std::string> WebController::sharePictureAddress(const std::string& source, const std::string& address,
                                                               const std::string& logoAddress) {
-  html::HtmlDocument document(page);
-  auto image = document.firstWithXPathQuery("//img");
-  if (!image) return std::nullopt;
-  const std::string markup = image->rawMarkup();
-  const std::string opening = "src=\"";
-  size_t at = markup.rfind(opening);
-  if (at == std::string::npos) return std::nullopt;
-  size_t start = at + opening.size();
-  size_t end = markup.find('"', start);
-  if (end == std::string::npos) return std::nullopt;
-  std::string candidate = markup.substr(start, end - start);
-  foundation::log::info("imageurl = " + candidate);
+  const std::string& candidate = source;
+  foundation::log::info("imageurl = " + foundation::maskAddressSecrets(candidate));
+  if (candidate.empty()) return std::nullopt;
   if (!logoAddress.empty() && candidate == logoAddress) return std::nullopt;
   if (candidate.find("http://") != std::string::npos || candidate.find("https://") != std::string::npos)
     return candidate;
@@ -689,7 +697,7 @@ std::optional<std::string> WebController::shareImageUrlInPage(const std::string&
   std::string host = parts->host;
   if (parts->port) host.append(":").append(std::to_string(parts->port));
   std::string newUrl = parts->scheme + "://" + host + (candidate.rfind('/', 0) == 0 ? "" : "/") + candidate;
-  foundation::log::info("newUrl = " + newUrl);
+  foundation::log::info("newUrl = " + foundation::maskAddressSecrets(newUrl));
   return newUrl;
 }
 

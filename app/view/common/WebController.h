@@ -103,12 +103,13 @@ class WebController : public BaseViewController,
   void webViewDidFinishLoad(ui::WebView& webView) override;
 
   // Web page sharing.
-  // Reads the page of the address (asynchronously) and answers its share picture; the answer never
-  // comes when the screen has gone or a newer page has been asked for.
-  void getShareImageUrl(const std::string& address, std::function<void(std::optional<std::string>)> done);
-  // The share picture of a page read from `address`: the first picture's double-quoted source,
-  // joined to the page's origin when it is a path; none for the station's logo.
-  static std::optional<std::string> shareImageUrlInPage(const std::string& page, const std::string& address,
+  // Answers the share picture of the page the view shows, read from the page as it was loaded (the
+  // page is never asked for again): the engine's document, read in the program's own script world,
+  // or the page the view read itself. Asynchronous; the answer never comes when the screen has gone.
+  void findPagePicture(ui::WebView& view, std::function<void(std::optional<std::string>)> done);
+  // The share picture of a page at `address` whose first picture has the source `source` (as the
+  // page writes it): joined to the page's origin when it is a path; none for the station's logo.
+  static std::optional<std::string> sharePictureAddress(const std::string& source, const std::string& address,
                                                         const std::string& logoAddress);
   std::string serializeURL(const std::string& address, const std::optional<Json>& params) const;
   // The pairs of a query, percent-unescaped, without any key the signing adds (kSigningKeys). A
@@ -178,6 +179,8 @@ class WebController : public BaseViewController,
   ui::ImageRef shareImage_;
   // The fetches in flight for the page picture, the share picture and a page's own share request:
   // each replaced by the next of its kind, all dropped with the screen.
-  ui::WebFetchHandle pageFetch_, shareImageFetch_, bridgeImageFetch_;
+  ui::WebFetchHandle shareImageFetch_, bridgeImageFetch_;
+  // Which finished page the picture was last looked for: an answer for one before is dropped.
+  uint64_t pagePictureAsked_ = 0;
   NetService _netService;
 };
