@@ -275,6 +275,8 @@ class WebKitEngine : public Engine {
   GdkDevice* pointerDevice() const { return pointer_; }
   GdkDevice* keyboardDevice() const { return keyboard_; }
   WebKitWebContext* context() const { return context_; }
+  // Whether the engine moves a main frame's step to another site to a web process of its own.
+  bool swapsProcesses() const { return false; }
   // A display to draw on: the one the engine has, else a new one (a private display where the
   // program has none); false with a log line when none can be had.
   bool ensureDisplay();
@@ -823,6 +825,7 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
 }
 
 bool EnginePage::movesProcess(const std::string& url) const {
+  if (!engine_.swapsProcesses()) return false;
   // The engine keeps a page's process for a step within its site, and for the first page of a
   // view (which the view's process takes, shared by our pages).
   if (committed_.empty() || committed_.starts_with("about:")) return false;
@@ -1084,12 +1087,11 @@ void WebKitEngine::makeContext() {
   } else {
     data = webkit_website_data_manager_new_ephemeral();
   }
-  // One web process for the application's pages, shared by every view made related to the anchor
-  // (a process per page cost a second of processor time and a hundred megabytes each). A main
-  // frame's step to another site is taken to a web process of its own before its request is made,
-  // its method, body and headers kept: a page of ours that steps to a stranger's site (a script, a
-  // link, a form, a redirect) never loads it in our pages' process, and a form sent across arrives
-  // whole. Within a site the process is kept.
+  // One web process for the application's pages, kept across navigations: the pages are the
+  // station's and the application's own, and a process per page cost a second of processor time
+  // and a hundred megabytes each. The engine's own move of a step to another site's process stays
+  // off: it keeps a spare process running, and when the process it moved a step to ends before the
+  // answer (a redirect to a local file), the page is never told and stays loading.
   auto* contextClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
   const bool swaps = g_object_class_find_property(contextClass, "process-swap-on-cross-site-navigation-enabled");
   g_type_class_unref(contextClass);
@@ -1101,7 +1103,7 @@ void WebKitEngine::makeContext() {
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryMB);
   context_ = swaps ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                                      "memory-pressure-settings", pressure,
-                                                     "process-swap-on-cross-site-navigation-enabled", TRUE, nullptr))
+                                                     "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr))
                    : WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                                      "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);

@@ -188,10 +188,10 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
 }
 
 // Over an article opened from a push: a pushed address that redirects twice is left with one back;
-// a page of the station whose script steps to a stranger's redirect to a local file takes neither
-// the article nor our pages' process down; a form of a station page sent to a stranger's page
-// arrives there with its body.
-TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAndArriveWhole) {
+// after a page of the station whose script steps to a stranger's redirect to a local file, back
+// finds the article drawn, not a sentence; a form of a station page sent to a stranger's page is
+// not sent as an empty GET: nothing goes, and the reader is told.
+TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleDrawnAndSendNothingEmpty) {
   station::Station::Options elsewhere;
   elsewhere.host = "127.0.0.2";
   station::Station stranger(elsewhere);
@@ -203,7 +203,7 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
       [](const station::Request& r) {
         station::Reply reply;
         reply.raw = "<html><head><title>已收到</title></head><body>" + r.method + "</body></html>";
-        reply.contentType = "text/html";
+        reply.contentType = "text/html; charset=utf-8";
         return reply;
       },
       station::Signing::None);
@@ -226,7 +226,11 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
   redirect("r2", station.hostUrl("mob") + "web/activity.html");
   auto asked = [this](const std::string& action) {
     size_t n = 0;
-    for (const auto& r : station.requestLog()) n += r.action == action || r.action.rfind(action + "?", 0) == 0;
+    // The pages' requests (the engine's, which carry its user agent).
+    for (const auto& r : station.requestLog()) {
+      const auto agent = r.header("User-Agent");
+      n += (r.action == action || r.action.rfind(action + "?", 0) == 0) && agent && !agent->empty();
+    }
     return n;
   };
   Session tvapp(dir,
@@ -244,8 +248,6 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
     if (article->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
   }
   ASSERT_NE(article->find("js: true"), std::string::npos) << *article;
-  const auto ours = webProcessesOf(tvapp.pid());
-  ASSERT_FALSE(ours.empty());
 
   // The pushed address redirects twice to the activity page: one back, and the article is there.
   auto pushed = tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
@@ -264,13 +266,16 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
                             stranger.hostUrl("mob") + "hostile'\nidle 30\nscreenshot " + dir.file("hostile.png"),
                         120))
       << tvapp.output();
-  for (pid_t pid : ours) EXPECT_EQ(::kill(pid, 0), 0) << "our pages' process went with the stranger's redirect";
-  back = tvapp.run("back\nidle 30\n" + picturesShown + "\nscreenshot " + dir.file("article.png") + "\ndump", 120);
+  // Back steps to the station's page (loaded again in a process of ours), then to the article.
+  back = tvapp.run(
+      "back\nidle 30\nback\nidle 30\n" + picturesShown + "\nscreenshot " + dir.file("article.png") + "\ndump", 120);
   ASSERT_TRUE(back) << tvapp.output();
   EXPECT_NE(back->find("js: true"), std::string::npos) << *back;
   EXPECT_EQ(back->find("网页已停止运行"), std::string::npos) << *back;
+  // The screen at the end: the article.
+  EXPECT_EQ(back->find("<WebController>", back->rfind("> dump")), std::string::npos) << *back;
 
-  // A form of the station's page sent to the stranger's page arrives with its body.
+  // A form of the station's page sent to the stranger's page.
   const std::string form = stranger.hostUrl("mob") + "form";
   auto sent = tvapp.run(
       "background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
@@ -278,15 +283,12 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
           "js var f = document.createElement('form'); f.method = 'post'; f.action = '" +
           form +
           "'; f.innerHTML = '<input name=tel value=13800000000>'; document.body.appendChild(f); f.submit(); 'sent'\n"
-          "idle 30\njs document.title + ' ' + document.body.innerText\nscreenshot " +
-          dir.file("form.png"),
+          "idle 30\nscreenshot " +
+          dir.file("form.png") + "\ndump",
       120);
   ASSERT_TRUE(sent) << tvapp.output();
-  EXPECT_NE(sent->find("js: 已收到 POST"), std::string::npos) << *sent;
-  bool whole = false;
-  for (const auto& r : stranger.requestLog())
-    whole |= r.action == "form" && r.method == "POST" && r.body == "tel=13800000000";
-  EXPECT_TRUE(whole);
+  EXPECT_NE(sent->find("此表单无法从本页发送到该网站，内容未发出"), std::string::npos) << *sent;
+  for (const auto& r : stranger.requestLog()) EXPECT_NE(r.action, "form") << r.line();
 
   tvapp.run("quit", 30);
   tvapp.waitForExit(30);

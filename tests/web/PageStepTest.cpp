@@ -1,16 +1,14 @@
 // A page's steps on the engine as a reader meets them: a redirect (one, a chain, a loop) is left
-// with one back; a step of our pages to a stranger's redirect to a local file takes none of our
-// pages down, and a page of ours whose process a frame took down comes back when shown; a form sent
-// across between our pages and a stranger's arrives whole, or is not sent and the reader is told.
+// with one back; an article out of sight whose process a stranger's redirect to a local file took
+// down (through a script, a body or a frame of our pages) is drawn again once shown; a form sent
+// across between our pages and a stranger's is not sent as an empty GET: nothing goes, and the
+// reader is told.
 #include "EngineSupport.h"
 
+#include "platform/foundation/Logger.h"
 #include "platform/shell/Shell.h"
 #include "support/SpoiledReplies.h"
-#include "support/WebProcesses.h"
 #include "view/content/NewsContentController.h"
-
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -37,7 +35,7 @@ class PageStepTest : public EngineStartedWorld {
           station::Reply reply;
           reply.raw = "<html><head><title>别处</title></head><body style='margin:0;background:#00ff00'>" + r.method +
                       "</body></html>";
-          reply.contentType = "text/html";
+          reply.contentType = "text/html; charset=utf-8";
           return reply;
         },
         station::Signing::None);
@@ -66,10 +64,12 @@ class PageStepTest : public EngineStartedWorld {
         station::Signing::None);
   }
 
+  // How often the pages asked for the address (the engine's requests, which carry its user agent).
   static size_t asked(const station::Station& at, const std::string& action) {
     const auto log = at.requestLog();
     return size_t(std::count_if(log.begin(), log.end(), [&](const station::Request& r) {
-      return r.action == action || r.action.rfind(action + "?", 0) == 0;
+      const auto agent = r.header("User-Agent");
+      return (r.action == action || r.action.rfind(action + "?", 0) == 0) && agent && !agent->empty();
     }));
   }
 
@@ -161,7 +161,8 @@ TEST_F(PageStepTest, ARedirectOrAChainIsOnePageOfTheHistoryAndOneBackLeavesIt) {
         // The loop ends in the failure a person reads, with its way to try again.
         EXPECT_TRUE(waitFor([&] { return !web->webView->failureShownForTesting().empty(); }));
       } else {
-        EXPECT_TRUE(waitForPage(*web->webView, "document.title == '" + c.title + "'"));
+        EXPECT_TRUE(waitForPage(*web->webView, "document.title == '" + c.title + "'"))
+            << js(*web->webView, "location.href + ' ' + document.title").value_or("");
         EXPECT_EQ(web->webView->failureShownForTesting(), "");
       }
       const size_t first = asked(station, c.first);
@@ -181,16 +182,9 @@ TEST_F(PageStepTest, ARedirectOrAChainIsOnePageOfTheHistoryAndOneBackLeavesIt) {
   EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
 }
 
-TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArticleUnderThemDrawn) {
+TEST_F(PageStepTest, AnArticleOutOfSightWhoseProcessAStrangersRedirectEndedIsDrawnAgainWhenShown) {
   auto nav = stack();
   auto under = article(nav);
-  const auto ours = testing_support::webProcessesOf(getpid());
-  ASSERT_FALSE(ours.empty());
-  auto alive = [&] {
-    for (pid_t pid : ours)
-      if (kill(pid, 0) != 0) return false;
-    return true;
-  };
   const std::string hostile = stranger->hostUrl("mob") + "hostile";
   // A page of the station's host, and an article's body, each over the article; each one's script
   // steps to the stranger's redirect.
@@ -220,13 +214,14 @@ TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArt
     stranger->clearRequestLog();
     ASSERT_TRUE(js(*view, "location.href = " + quoted(hostile) + "; 'gone'"));
     ASSERT_TRUE(waitFor([&] { return asked(*stranger, "hostile") > 0; }));
-    // The stranger's page went, in a process of its own.
-    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
-    loop.runUntil([] { return false; }, 1);
-    EXPECT_TRUE(alive()) << "our pages' process went with the stranger's redirect";
+    // The page on screen says its process went; the article out of sight says nothing, and is
+    // drawn once shown again.
+    ASSERT_TRUE(waitFor([&] { return view->failureShownForTesting() == "网页已停止运行"; }));
+    EXPECT_EQ(under->webView->failureShownForTesting(), "");
     nav->popViewController(false);
     loop.drain();
-    EXPECT_EQ(js(*under->webView, kPicturesShown), "true");
+    ASSERT_TRUE(waitFor([&] { return !under->webView->isLoading(); }));
+    EXPECT_TRUE(waitForPage(*under->webView, kPicturesShown));
     EXPECT_EQ(under->webView->failureShownForTesting(), "");
   }
 
@@ -234,10 +229,17 @@ TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArt
   // page on screen says so; the article under it comes back by itself once shown again.
   auto web = push(nav, page("activity.html"));
   ASSERT_TRUE(web);
+  foundation::log::ScopedCapture log;
   ASSERT_TRUE(js(*web->webView, "var f = document.createElement('iframe'); f.src = " + quoted(hostile) +
                                     "; document.body.appendChild(f); 'framed'"));
   ASSERT_TRUE(waitFor([&] { return web->webView->failureShownForTesting() == "网页已停止运行"; }));
-  EXPECT_FALSE(alive());
+  // The article has heard of its process's end too.
+  ASSERT_TRUE(waitFor([&] {
+    const auto lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+             return l.find("web page gone") != std::string::npos && l.find("tvapp-files") != std::string::npos;
+           }) > 0;
+  })) << log.joined();
   EXPECT_EQ(under->webView->failureShownForTesting(), "") << "the article out of sight says nothing";
   nav->popViewController(false);
   loop.drain();
@@ -247,45 +249,45 @@ TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArt
   EXPECT_TRUE(under->webView->engineFrame());
 }
 
-TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndSaidSo) {
-  // The form of a page of ours to the stranger's page, and of the stranger's page to ours.
+TEST_F(PageStepTest, AFormSentAcrossIsNotSentAsAnEmptyGetAndTheReaderIsTold) {
   station.addPrefixAction(
       "mob", "posted",
       [](const station::Request& r) {
         station::Reply reply;
         reply.raw = "<html><head><title>已收到</title></head><body>" + r.method + "</body></html>";
-        reply.contentType = "text/html";
+        reply.contentType = "text/html; charset=utf-8";
         return reply;
       },
       station::Signing::None);
   const std::string form =
-      "<form id=\"f\" method=\"post\" action=\"%s\"><input name=\"name\" value=\"张三\">"
-      "<input name=\"tel\" value=\"13800000000\"><button id=\"send\" style=\"font-size:40px\">提交</button></form>";
-  auto putForm = [&](ui::WebView& view, const std::string& action) {
-    std::string markup = form;
-    markup.replace(markup.find("%s"), 2, action);
-    ASSERT_TRUE(
-        js(view, "document.body.insertAdjacentHTML('afterbegin', " + quoted(markup) + "); window.scrollTo(0,0); 'ok'"));
-  };
-  auto arrivedWhole = [](const station::Station& at, const std::string& action) {
-    for (const auto& r : at.requestLog())
-      if (r.action.rfind(action, 0) == 0)
-        return r.method == "POST" && r.body.find("tel=13800000000") != std::string::npos &&
-               r.body.find("name=" + foundation::percentEscape("张三")) != std::string::npos;
-    return false;
-  };
+      "<form id='f' method='post' action='%s'><input name='name' value='张三'>"
+      "<input name='tel' value='13800000000'><button id='send' style='font-size:40px'>提交</button></form>";
   struct Road {
     const char* name;
+    std::string from, to;
+    station::Station* target;
     bool byScript;
   };
-  for (const Road road : {Road{"a click", false}, Road{"a script", true}}) {
+  const std::vector<Road> roads = {
+      {"a click on a page of ours to a stranger's", page("activity.html"), stranger->hostUrl("mob") + "page",
+       stranger.get(), false},
+      {"a script of a page of ours to a stranger's", page("activity.html"), stranger->hostUrl("mob") + "page",
+       stranger.get(), true},
+      {"a stranger's page to ours", stranger->hostUrl("mob") + "page", station.hostUrl("mob") + "posted", &station,
+       false},
+  };
+  for (const auto& road : roads) {
     SCOPED_TRACE(road.name);
-    // From a page of ours to the stranger's.
     auto nav = stack();
-    auto web = push(nav, page("activity.html"));
+    auto web = push(nav, road.from);
     ASSERT_TRUE(web);
-    stranger->clearRequestLog();
-    putForm(*web->webView, stranger->hostUrl("mob") + "page");
+    const std::string title = js(*web->webView, "document.title").value_or("");
+    std::string markup = form;
+    markup.replace(markup.find("%s"), 2, road.to);
+    ASSERT_TRUE(js(*web->webView, "document.body.insertAdjacentHTML('afterbegin', " + quoted(markup) +
+                                      "); window.scrollTo(0,0); 'ok'"));
+    const std::string action = road.to.substr(road.to.rfind('/') + 1);
+    const size_t before = asked(*road.target, action);
     if (road.byScript) {
       ASSERT_TRUE(js(*web->webView, "document.getElementById('f').submit(); 'sent'"));
     } else {
@@ -293,37 +295,16 @@ TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndSaidSo) {
       ASSERT_TRUE(send);
       ASSERT_TRUE(driver.tapAt(*send));
     }
-    ASSERT_TRUE(waitFor([&] { return arrivedWhole(*stranger, "page"); })) << "the stranger's page got no whole form";
-    EXPECT_TRUE(waitForPage(*web->webView, "document.body.innerText.indexOf('POST') >= 0"));
-    EXPECT_EQ(web->webView->request().url, stranger->hostUrl("mob") + "page");
-
-    // From the stranger's page to ours.
-    station.clearRequestLog();
-    putForm(*web->webView, station.hostUrl("mob") + "posted");
-    ASSERT_TRUE(js(*web->webView, "document.getElementById('f').submit(); 'sent'"));
-    ASSERT_TRUE(waitFor([&] { return arrivedWhole(station, "posted"); })) << "our page got no whole form";
-    EXPECT_TRUE(waitForPage(*web->webView, "document.title == '已收到' && document.body.innerText == 'POST'"));
+    ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), "此表单无法从本页发送到该网站，内容未发出");
+    ui::AlertView::visibleAlerts().back()->dismissWithClickedButtonIndex(0, false);
+    loop.runUntil([] { return false; }, 1);
+    EXPECT_EQ(asked(*road.target, action), before) << "nothing is sent";
+    // The page with the form stays, as it was.
+    EXPECT_EQ(web->webView->request().url, road.from);
+    EXPECT_EQ(js(*web->webView, "document.title"), title);
+    EXPECT_EQ(js(*web->webView, "!!document.getElementById('f')"), "true");
   }
-
-  // Within one site the engine keeps one process: a form of ours to a page counted a stranger's
-  // there is not sent, and the reader is told.
-  ui::WebView::setOwnPageTest([](const std::string& url) {
-    return url.rfind("http://127.0.0.1:", 0) == 0 && url.find("/posted") == std::string::npos;
-  });
-  auto nav = stack();
-  auto web = push(nav, page("activity.html"));
-  ASSERT_TRUE(web);
-  station.clearRequestLog();
-  putForm(*web->webView, station.hostUrl("mob") + "posted");
-  auto send = drawnAt(*web->webView, "#send");
-  ASSERT_TRUE(send);
-  ASSERT_TRUE(driver.tapAt(*send));
-  ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), "此表单无法从本页发送到该网站，内容未发出");
-  loop.runUntil([] { return false; }, 1);
-  EXPECT_EQ(asked(station, "posted"), 0u) << "nothing is sent";
-  EXPECT_EQ(web->webView->request().url, page("activity.html"));
-  EXPECT_EQ(js(*web->webView, "document.title"), "互动活动");
 }
 
 }  // namespace
