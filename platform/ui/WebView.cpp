@@ -393,6 +393,9 @@ constexpr double kSilenceGrace = 15;
 constexpr const char* kSilentTitle = "网页没有响应";
 constexpr const char* kWaitTitle = "等待";
 constexpr const char* kEndPageTitle = "结束网页";
+// A form that would arrive without its body is not sent.
+constexpr const char* kFormNotSentTitle = "温馨提示";
+constexpr const char* kFormNotSentText = "此表单无法从本页发送到该网站，内容未发出";
 
 WebViewNavigationType navigationTypeOf(webengine::Navigation n) {
   switch (n) {
@@ -412,11 +415,12 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
  public:
   explicit EngineListener(WebView& view) : weak_(std::static_pointer_cast<WebView>(view.shared_from_this())) {}
 
-  void pageNavigation(uint64_t decision, const std::string& url, webengine::Navigation type) override {
-    if (auto v = alive()) v->engineNavigation(decision, url, navigationTypeOf(type));
+  void pageNavigation(uint64_t decision, const std::string& url, webengine::Navigation type,
+                      const webengine::StepDetails& details) override {
+    if (auto v = alive()) v->engineNavigation(decision, url, navigationTypeOf(type), details);
   }
-  void pageResponse(uint64_t decision, const std::string& url) override {
-    if (auto v = alive()) v->engineResponse(decision, url);
+  void pageResponse(uint64_t decision, const std::string& url, bool newProcess) override {
+    if (auto v = alive()) v->engineResponse(decision, url, newProcess);
   }
   void pageStarted() override {
     auto v = alive();
@@ -463,9 +467,8 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageGone(const std::string& reason) override {
     auto v = alive();
     if (!v) return;
-    foundation::log::error("web page gone (" + reason + "): " + foundation::maskAddressSecrets(v->pageAddress()));
     v->forgetSilence();
-    v->engineFailure(kPageGoneText);
+    v->engineGone(reason);
   }
   void pageAnswering(bool answering) override {
     if (auto v = alive()) v->engineAnswering(answering);
@@ -563,6 +566,7 @@ void WebView::attachEngine(webengine::Engine& engine) {
 
 void WebView::engineLoad(const Entry& e) {
   if (!engine_) return;
+  reloadWhenShown_ = false;
   if (!e.request.url.empty() && e.request.url.rfind("about:", 0) != 0) {
     webengine::Request r;
     r.url = e.request.url;
@@ -590,39 +594,62 @@ void WebView::engineTap(Point point) {
   engine_->pointer(webengine::Pointer::Up, point.x, point.y);
 }
 
-void WebView::engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type) {
+void WebView::engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
+                               const webengine::StepDetails& details) {
   auto keep = weak_from_this().lock();
   WebRequest asked{url};
   asked.headers["User-Agent"] = userAgent();
-  const bool allow = !delegate() || delegate()->webViewShouldStartLoadWithRequest(*this, asked, type);
+  // A redirect is the server's step, not the person's.
+  const WebViewNavigationType askedType = details.redirect ? WebViewNavigationType::Other : type;
+  const bool allow = !delegate() || delegate()->webViewShouldStartLoadWithRequest(*this, asked, askedType);
   if (!engine_) return;
-  if (allow) {
-    if (type != WebViewNavigationType::BackForward && type != WebViewNavigationType::Reload) {
-      Entry e;
-      e.request = asked;
-      history_.resize(static_cast<size_t>(index_ + 1));
-      history_.push_back(e);
-      index_ = static_cast<int>(history_.size()) - 1;
-    }
-    loaded_.push_back(asked);
+  if (!allow) {
+    engine_->decide(decision, false);
+    return;
+  }
+  // A redirect is of the main frame's load, whatever its kind; other steps as crossesKind says.
+  const bool crosses = details.redirect ? otherKind(url) : crossesKind(url, type);
+  const bool carriesBody = details.method != "GET" && details.method != "HEAD";
+  // Loaded anew, a form's step would be a GET of its address without its body, shown as if the
+  // form had been sent. Where the engine cannot take it across whole, nothing is sent.
+  if (crosses && carriesBody && !details.newProcess) {
+    engine_->decide(decision, false);
+    foundation::log::info("a form sent to a page of the other kind is not sent: " +
+                          foundation::maskAddressSecrets(url));
+    AlertView::make(kFormNotSentTitle, kFormNotSentText, nullptr, std::nullopt, {"好的"})->show();
+    return;
+  }
+  Entry e;
+  e.request = asked;
+  if (details.redirect && index_ >= 0 && index_ < static_cast<int>(history_.size())) {
+    // The redirected load is the page of the history it redirects: one page, one back.
+    history_[static_cast<size_t>(index_)] = e;
+  } else if (details.redirect ||
+             (type != WebViewNavigationType::BackForward && type != WebViewNavigationType::Reload)) {
+    history_.resize(static_cast<size_t>(index_ + 1));
+    history_.push_back(e);
+    index_ = static_cast<int>(history_.size()) - 1;
+  }
+  loaded_.push_back(asked);
+  if (!details.redirect || !loading_) {
     loading_ = true;
     startPending_ = true;
     title_.clear();
     setProgress(0.1);
-    if (failureView_) failureView_->setHidden(true);
-    setEngineBusy(true);
-    if (crossesKind(url, type)) {
-      // Followed here, a tapped link or a sent form of one of our pages would load a stranger's
-      // page in our pages' process before its answer could be judged (a redirect that names a
-      // local file ends the process on the spot), or one of ours in a stranger's. It loads anew in
-      // a view of its kind.
-      engine_->decide(decision, false);
-      foundation::log::info("web page loaded anew in a process of its kind: " + url);
-      engineLoad(current());
-      return;
-    }
   }
-  engine_->decide(decision, allow);
+  if (failureView_) failureView_->setHidden(true);
+  setEngineBusy(true);
+  // A form the engine takes to a process of its own goes there as it was sent.
+  if (crosses && !(carriesBody && details.newProcess)) {
+    // Followed here, a step of one of our pages would load a stranger's page in our pages'
+    // process before its answer could be judged (a redirect that names a local file ends the
+    // process on the spot), or one of ours in a stranger's. It loads anew in a view of its kind.
+    engine_->decide(decision, false);
+    foundation::log::info("web page loaded anew in a process of its kind: " + foundation::maskAddressSecrets(url));
+    engineLoad(current());
+    return;
+  }
+  engine_->decide(decision, true);
 }
 
 bool WebView::crossesKind(const std::string& url, WebViewNavigationType type) const {
@@ -630,16 +657,27 @@ bool WebView::crossesKind(const std::string& url, WebViewNavigationType type) co
   // step; a tap or a form is the person's step of the page. Any other step (a script's, a
   // redirect's) is judged by the page's answer (engineResponse).
   if (type != WebViewNavigationType::LinkClicked && type != WebViewNavigationType::FormSubmitted) return false;
+  return otherKind(url);
+}
+
+bool WebView::otherKind(const std::string& url) const {
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
   return (host().ownPage && host().ownPage(url)) != engineOwn_;
 }
 
-void WebView::engineResponse(uint64_t decision, const std::string& url) {
+void WebView::engineResponse(uint64_t decision, const std::string& url, bool newProcess) {
   if (!engine_) return;
   const bool own = host().ownPage && host().ownPage(url);
   // A page the program wrote is ours whatever its base address.
   const bool written = index_ >= 0 && current().request.url.empty();
   if (own == engineOwn_ || written) {
+    engine_->decide(decision, true);
+    return;
+  }
+  if (newProcess) {
+    // The engine took it to a web process of its own, which no page of the other kind shares: it
+    // is shown there, as it was sent (a form's body included).
+    engineOwn_ = own;
     engine_->decide(decision, true);
     return;
   }
@@ -658,6 +696,35 @@ void WebView::engineResponse(uint64_t decision, const std::string& url) {
   else if (index_ >= 0 && index_ < static_cast<int>(history_.size()))
     history_[static_cast<size_t>(index_)] = moved;
   engineLoad(moved);
+}
+
+void WebView::engineGone(const std::string& reason) {
+  foundation::log::error("web page gone (" + reason + "): " + foundation::maskAddressSecrets(pageAddress()));
+  // A page of ours out of sight (an article under the page opened over it) whose shared process
+  // another page took down comes back by itself when shown, as a browser's tab in the background
+  // does; only the page on screen says it stopped. The display's end is the engine's own, said
+  // on every page.
+  const bool processEnded = reason != "display ended" && reason != "no display";
+  if (engineOwn_ && processEnded && !window() && !loading_) {
+    // Its last picture stays until the page is drawn again.
+    reloadWhenShown_ = true;
+    setEngineBusy(false);
+    return;
+  }
+  engineFailure(kPageGoneText);
+}
+
+void WebView::didMoveToWindow() {
+  View::didMoveToWindow();
+  if (!window() || !reloadWhenShown_) return;
+  // After the move into the window has ended: the load asks the screen, which is still arriving.
+  std::weak_ptr<Responder> weak = weak_from_this();
+  foundation::RunLoop::main().post([weak] {
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    if (!self || !self->reloadWhenShown_ || !self->window() || !self->engine_) return;
+    self->reloadWhenShown_ = false;
+    self->reload();
+  });
 }
 
 void WebView::engineFailure(const std::string& message) {

@@ -16,6 +16,7 @@
 namespace webengine {
 class Engine;
 class Page;
+struct StepDetails;
 }  // namespace webengine
 
 namespace ui {
@@ -237,6 +238,8 @@ class WebView : public View, public TextInput {
   bool pageEdit(PageEdit edit, bool shift);
 
   void layoutSubviews() override;
+  // A page of ours whose process ended while it was out of sight loads again as it comes back.
+  void didMoveToWindow() override;
   // The page's title; a page without one shows the start of its text.
   std::string displayedText() const override;
   std::string dumpDetails() const override;
@@ -265,10 +268,15 @@ class WebView : public View, public TextInput {
   void engineStarted(webengine::Engine* engine);
   void attachEngine(webengine::Engine& engine);
   void engineLoad(const Entry& entry);
-  void engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type);
-  void engineResponse(uint64_t decision, const std::string& url);
+  void engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
+                        const webengine::StepDetails& details);
+  void engineResponse(uint64_t decision, const std::string& url, bool newProcess);
   // Whether a step of the page to the address belongs in a process of another kind than its own.
   bool crossesKind(const std::string& url, WebViewNavigationType type) const;
+  bool otherKind(const std::string& url) const;
+  // The page's process ended: said on the page, or, for a page of ours out of sight, loaded again
+  // when it is shown.
+  void engineGone(const std::string& reason);
   void engineFailure(const std::string& message);
   // The page's process stopped answering, or answers again: after a long grace the person is asked
   // whether to wait or end the page.
@@ -292,6 +300,8 @@ class WebView : public View, public TextInput {
   bool engineBusy_ = false;
   // Whether the engine's page was last loaded as a page of our own (in our pages' shared process).
   bool engineOwn_ = true;
+  // A page of ours whose process ended out of sight: it loads again when it is shown.
+  bool reloadWhenShown_ = false;
   // The count of pages in progress this view is counted in, while it is.
   std::weak_ptr<size_t> busyCount_;
   void setEngineBusy(bool busy);

@@ -28,6 +28,18 @@ struct Request {
 
 enum class Navigation { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
+// What the engine knows of a step besides its address and kind.
+struct StepDetails {
+  // The server's answer to the main frame's load in progress sent it on: the same load, not a new
+  // page of the history.
+  bool redirect = false;
+  // The step's method: a form sent with POST carries a body no load of the program's can carry.
+  std::string method = "GET";
+  // The page goes to another site than the one on show: the engine itself moves the main frame's
+  // step to a web process of its own before its request is made, with its method, body and headers.
+  bool newProcess = false;
+};
+
 // What a page looks like at one moment: the part in sight, at `scale` pixels a point.
 struct Frame {
   int width = 0, height = 0;
@@ -65,11 +77,14 @@ class PageListener {
  public:
   virtual ~PageListener() = default;
   // A navigation waits until the program answers it with Page::decide.
-  virtual void pageNavigation(uint64_t decision, const std::string& url, Navigation type) = 0;
+  virtual void pageNavigation(uint64_t decision, const std::string& url, Navigation type,
+                              const StepDetails& details = {}) = 0;
   // The main frame's page at a web address has answered, before anything of it reaches the page's
   // process; it waits until the program answers with Page::decide: shown in this process, or
-  // refused (the program then loads it anew, where a page of its kind belongs).
-  virtual void pageResponse(uint64_t decision, const std::string& url) = 0;
+  // refused (the program then loads it anew, where a page of its kind belongs). `newProcess`: the
+  // engine has taken it to a web process of its own (another site than the page before), so it
+  // shares no process with a page of the other kind.
+  virtual void pageResponse(uint64_t decision, const std::string& url, bool newProcess = false) = 0;
   virtual void pageStarted() = 0;
   virtual void pageProgress(double progress) = 0;
   virtual void pageFinished(const std::string& title, const std::string& address) = 0;

@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -105,6 +106,27 @@ Navigation navigationOf(WebKitNavigationType type) {
     case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return Navigation::FormResubmitted;
     default: return Navigation::Other;
   }
+}
+
+// The site of a page as the engine tells sites apart (its scheme and registrable domain): a main
+// frame's step from one site to another goes to a web process of its own.
+std::string siteOf(const std::string& address) {
+  GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return {};
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  std::string domain = host ? host : "";
+  if (!domain.empty()) {
+    GError* error = nullptr;
+    // An address by number, or a host that is itself a public suffix, is its own domain.
+    if (const char* base = soup_tld_get_base_domain(domain.c_str(), &error)) domain = base;
+    if (error) g_error_free(error);
+  }
+  gchar* lower = g_ascii_strdown(((scheme ? std::string(scheme) : std::string()) + "://" + domain).c_str(), -1);
+  std::string site = lower;
+  g_free(lower);
+  g_uri_unref(uri);
+  return site;
 }
 
 class WebKitEngine;
@@ -214,6 +236,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void lookAtClicks();
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
   static void onContentSize(GObject*, GAsyncResult*, gpointer);
+  // Whether a main frame's step to the address goes to a web process of its own.
+  bool movesProcess(const std::string& url) const;
 
   void create(WebKitWebContext* context, WebKitWebView* related);
 
@@ -226,6 +250,15 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   bool goneTold_ = false;
   // Whether the view is one of our own pages', in their shared process.
   bool own_ = true;
+  // The engine took a page of the view to a web process of its own: the view is no longer only of
+  // the kind it was made for, and the program's next load makes it anew.
+  bool moved_ = false;
+  // The main frame's load between its start and its commit: a redirect then is that load's.
+  bool provisional_ = false;
+  // The address of the page the main frame last committed (the site a step leaves).
+  std::string committed_;
+  // Answers the program allowed that the engine takes to a web process of their own.
+  std::set<uint64_t> movingAnswers_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   double width_ = 0, height_ = 0, scale_ = 1;
@@ -280,6 +313,8 @@ class WebKitEngine : public Engine {
   GdkDevice* keyboardDevice() const { return keyboard_; }
   WebKitWebContext* context() const { return context_; }
   WebKitWebContext* outsideContext() const { return outsideContext_; }
+  // Whether the engine moves a main frame's step to another site to a web process of its own.
+  bool swapsProcesses() const { return false; }
   // A display to draw on: the one the engine has, else a new one (a private display where the
   // program has none); false with a log line when none can be had.
   bool ensureDisplay();
@@ -369,7 +404,7 @@ void EnginePage::tell(F f) {
 }
 
 bool EnginePage::ensureView(bool own) {
-  if (view_ && own != own_) {
+  if (view_ && (own != own_ || moved_)) {
     // A page of another kind than the one on show: its view is made anew in the other process.
     // The size in sight is kept for the new view.
     const double w = width_, h = height_, scale = scale_;
@@ -382,6 +417,10 @@ bool EnginePage::ensureView(bool own) {
   }
   if (view_) return true;
   own_ = own;
+  moved_ = false;
+  provisional_ = false;
+  committed_.clear();
+  movingAnswers_.clear();
   if (ended_) return false;
   if (!engine_.ensureDisplay()) {
     goneTold_ = true;
@@ -725,10 +764,13 @@ void EnginePage::decide(uint64_t decision, bool allow) {
     const bool shown =
         !WEBKIT_IS_RESPONSE_POLICY_DECISION(it->second) ||
         webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(it->second));
-    if (allow && shown)
+    if (allow && shown) {
       webkit_policy_decision_use(it->second);
-    else
+      if (movingAnswers_.count(decision)) moved_ = true;
+    } else {
       webkit_policy_decision_ignore(it->second);
+    }
+    movingAnswers_.erase(decision);
     g_object_unref(it->second);
     decisions_.erase(it);
   }
@@ -884,7 +926,9 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     if (!url.starts_with("http://") && !url.starts_with("https://")) return FALSE;
     const uint64_t id = ++self->nextId_;
     self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
-    self->tell([id, url](PageListener& l) { l.pageResponse(id, url); });
+    const bool moved = self->movesProcess(url);
+    if (moved) self->movingAnswers_.insert(id);
+    self->tell([id, url, moved](PageListener& l) { l.pageResponse(id, url, moved); });
     return TRUE;
   }
   WebKitNavigationAction* action =
@@ -893,22 +937,38 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
   const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
   const Navigation navigation = navigationOf(webkit_navigation_action_get_navigation_type(action));
   const uint64_t id = ++self->nextId_;
+  StepDetails details;
+  const gchar* method = webkit_uri_request_get_http_method(request);
+  if (method && *method) details.method = method;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // Asked like a navigation; on yes it loads in this view.
     webkit_policy_decision_ignore(decision);
     self->newWindows_[id] = url;
   } else {
-    // The program asked the question of its own loads before it made them; a redirect of one is
-    // the same load.
-    if (!self->ownLoad_.empty() && (url == self->ownLoad_ || webkit_navigation_action_is_redirect(action))) {
+    // A server's redirect while the main frame's load is under way belongs to that load (the
+    // engine does not say which frame a step is of; a frame's redirect in that moment is taken
+    // for the page's). It is asked about, as every step is, and is no new page of the history.
+    details.redirect = webkit_navigation_action_is_redirect(action) && self->provisional_;
+    // The program asked the question of its own loads before it made them.
+    if (!details.redirect && !self->ownLoad_.empty() && url == self->ownLoad_) {
       self->ownLoad_.clear();
       webkit_policy_decision_use(decision);
       return TRUE;
     }
+    if (!details.redirect) details.newProcess = self->movesProcess(url);
     self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
   }
-  self->tell([id, url, navigation](PageListener& l) { l.pageNavigation(id, url, navigation); });
+  self->tell([id, url, navigation, details](PageListener& l) { l.pageNavigation(id, url, navigation, details); });
   return TRUE;
+}
+
+bool EnginePage::movesProcess(const std::string& url) const {
+  if (!engine_.swapsProcesses()) return false;
+  // The engine keeps a page's process for a step within its site, and for the first page of a
+  // view (which the view's process takes, shared by our pages).
+  if (committed_.empty() || committed_.starts_with("about:")) return false;
+  if (!url.starts_with("http://") && !url.starts_with("https://")) return false;
+  return siteOf(committed_) != siteOf(url);
 }
 
 void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -916,8 +976,14 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   if (!self) return;
   self->wake();
   if (event == WEBKIT_LOAD_STARTED) {
+    self->provisional_ = true;
     self->tell([](PageListener& l) { l.pageStarted(); });
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    self->provisional_ = false;
+    const gchar* uri = webkit_web_view_get_uri(view);
+    self->committed_ = uri ? uri : "";
   } else if (event == WEBKIT_LOAD_FINISHED) {
+    self->provisional_ = false;
     // The finished page's picture is sent even when it looks as the one before.
     self->capture_.forget();
     const gchar* uri = webkit_web_view_get_uri(view);
@@ -962,6 +1028,7 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
+  self->provisional_ = false;
   // A load the program refused or replaced is no failure.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
@@ -1015,6 +1082,8 @@ void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason 
   // Its decisions and dialogs went with it.
   for (auto& [id, decision] : self->decisions_) g_object_unref(decision);
   self->decisions_.clear();
+  self->movingAnswers_.clear();
+  self->provisional_ = false;
   for (auto& [id, dialog] : self->dialogs_) webkit_script_dialog_unref(dialog);
   self->dialogs_.clear();
   self->frameInFlight_ = false;
@@ -1148,7 +1217,9 @@ void WebKitEngine::makeContext() {
   }
   // One web process for the application's pages, kept across navigations: the pages are the
   // station's and the application's own, and a process per page cost a second of processor time
-  // and a hundred megabytes each.
+  // and a hundred megabytes each. The engine's own move of a step to another site's process stays
+  // off: it keeps a spare process running, and when the process it moved a step to ends before the
+  // answer (a redirect to a local file), the page is never told and stays loading.
   auto* contextClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
   const bool swaps = g_object_class_find_property(contextClass, "process-swap-on-cross-site-navigation-enabled");
   g_type_class_unref(contextClass);

@@ -187,6 +187,121 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
     }
 }
 
+// Over an article opened from a push: a pushed address that redirects twice is left with one back;
+// after a page of the station whose script steps to a stranger's redirect to a local file, back
+// finds the article drawn, not a sentence; a form of a station page sent to a stranger's page is
+// not sent as an empty GET: nothing goes, and the reader is told.
+TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleDrawnAndSendNothingEmpty) {
+  station::Station::Options elsewhere;
+  elsewhere.host = "127.0.0.2";
+  station::Station stranger(elsewhere);
+  stranger.addPrefixAction(
+      "mob", "hostile", [](const station::Request&) { return testing_support::redirectToLocalFile(); },
+      station::Signing::None);
+  stranger.addPrefixAction(
+      "mob", "form",
+      [](const station::Request& r) {
+        station::Reply reply;
+        reply.raw = "<html><head><title>已收到</title></head><body>" + r.method + "</body></html>";
+        reply.contentType = "text/html; charset=utf-8";
+        return reply;
+      },
+      station::Signing::None);
+  stranger.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(stranger.start(0));
+  auto redirect = [this](const std::string& prefix, const std::string& to) {
+    station.addPrefixAction(
+        "mob", prefix,
+        [to](const station::Request&) {
+          station::Reply reply;
+          reply.status = 302;
+          reply.headers = {{"Location", to}};
+          reply.raw = "";
+          reply.contentType = "text/html";
+          return reply;
+        },
+        station::Signing::None);
+  };
+  redirect("r1", station.hostUrl("mob") + "r2");
+  redirect("r2", station.hostUrl("mob") + "web/activity.html");
+  auto asked = [this](const std::string& action) {
+    size_t n = 0;
+    // The pages' requests (the engine's, which carry its user agent).
+    for (const auto& r : station.requestLog()) {
+      const auto agent = r.header("User-Agent");
+      n += (r.action == action || r.action.rfind(action + "?", 0) == 0) && agent && !agent->empty();
+    }
+    return n;
+  };
+  Session tvapp(dir,
+                {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--maker-host",
+                 station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock"});
+  ASSERT_TRUE(tvapp.started()) << tvapp.output();
+  const std::string picturesShown = "js document.images.length > 0 && document.images[0].naturalWidth > 0";
+  ASSERT_TRUE(tvapp.run(
+      "idle\ntap 跳过\nidle\nbackground\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 30", 180))
+      << tvapp.output();
+  std::optional<std::string> article;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
+    article = tvapp.run(picturesShown + "\nidle", 60);
+    ASSERT_TRUE(article) << tvapp.output();
+    if (article->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
+  }
+  ASSERT_NE(article->find("js: true"), std::string::npos) << *article;
+
+  // The pushed address redirects twice to the activity page: one back, and the article is there.
+  auto pushed = tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
+                              "r1\"}\nforeground\nidle 30\njs document.title\nscreenshot " + dir.file("redirected.png"),
+                          120);
+  ASSERT_TRUE(pushed) << tvapp.output();
+  EXPECT_NE(pushed->find("js: 互动活动"), std::string::npos) << *pushed;
+  auto back = tvapp.run("back\nidle 30\ndump", 60);
+  ASSERT_TRUE(back) << tvapp.output();
+  EXPECT_EQ(back->find("<WebController>"), std::string::npos) << *back;
+  EXPECT_EQ(asked("r1"), 1u);
+
+  // The station's page again; its script steps to the stranger's redirect to a local file.
+  ASSERT_TRUE(tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
+                            "web/activity.html\"}\nforeground\nidle 30\njs location.href = '" +
+                            stranger.hostUrl("mob") + "hostile'\nidle 30\nscreenshot " + dir.file("hostile.png"),
+                        120))
+      << tvapp.output();
+  // Back steps to the station's page (loaded again in a process of ours), then to the article.
+  back = tvapp.run(
+      "back\nidle 30\nback\nidle 30\n" + picturesShown + "\nscreenshot " + dir.file("article.png") + "\ndump", 120);
+  ASSERT_TRUE(back) << tvapp.output();
+  EXPECT_NE(back->find("js: true"), std::string::npos) << *back;
+  EXPECT_EQ(back->find("网页已停止运行"), std::string::npos) << *back;
+  // The screen at the end: the article.
+  EXPECT_EQ(back->find("<WebController>", back->rfind("> dump")), std::string::npos) << *back;
+
+  // A form of the station's page sent to the stranger's page.
+  const std::string form = stranger.hostUrl("mob") + "form";
+  auto sent = tvapp.run(
+      "background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
+          "web/activity.html\"}\nforeground\nidle 30\n"
+          "js var f = document.createElement('form'); f.method = 'post'; f.action = '" +
+          form +
+          "'; f.innerHTML = '<input name=tel value=13800000000>'; document.body.appendChild(f); f.submit(); 'sent'\n"
+          "idle 30\nscreenshot " +
+          dir.file("form.png") + "\ndump",
+      120);
+  ASSERT_TRUE(sent) << tvapp.output();
+  EXPECT_NE(sent->find("此表单无法从本页发送到该网站，内容未发出"), std::string::npos) << *sent;
+  for (const auto& r : stranger.requestLog()) EXPECT_NE(r.action, "form") << r.line();
+
+  tvapp.run("quit", 30);
+  tvapp.waitForExit(30);
+  const std::string output = tvapp.output();
+  EXPECT_EQ(tvapp.status(), 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+  EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos);
+  if (const char* keep = std::getenv("TVAPP_TOUR_PICTURES"); keep && *keep)
+    for (const char* name : {"redirected.png", "hostile.png", "article.png", "form.png"}) {
+      std::ifstream in(dir.file(name), std::ios::binary);
+      std::ofstream(std::string(keep) + "/web-steps-" + name, std::ios::binary) << in.rdbuf();
+    }
+}
+
 // Where no session bus runs, neither the engine's GTK nor its processes start one: a child forked
 // for that from a program of several threads can hang for ever and outlive it. The programs that
 // would start one (dbus-launch) are ours here and say when they run.

@@ -715,12 +715,17 @@ TEST_F(EngineTest, PagesOpenedAfterTheDisplayEndedAreDrawnOnANewOne) {
   EXPECT_GT(shareOfColour(*ours, ui::Rect(0, 100, 375, 300), 0x0000ff), 0.9);
   EXPECT_GT(shareOfColour(*apart, ui::Rect(0, 100, 375, 300), 0x00ff00), 0.9);
   EXPECT_EQ(testing_support::displayServersOf(getpid()).size(), 1u);
-  // Both processes end: each view says so (the two reports come in either order), and a reload
-  // draws each page again.
+  // Both processes end: the page on screen says so; ours, out of sight under it, says nothing
+  // (it loads again once shown); a reload draws each page again.
+  foundation::log::ScopedCapture gone;
   for (pid_t pid : webProcesses()) kill(pid, SIGKILL);
   ASSERT_TRUE(waitFor([&] {
-    return apart->failureShownForTesting() == "网页已停止运行" && ours->failureShownForTesting() == "网页已停止运行";
-  }));
+    const auto lines = gone.lines();
+    return apart->failureShownForTesting() == "网页已停止运行" &&
+           std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.ends_with("gone (crashed): "); });
+  })) << gone.joined();
+  EXPECT_EQ(ours->failureShownForTesting(), "");
   for (auto* view : {ours.get(), apart.get()}) {
     SCOPED_TRACE(view->pageAddress());
     view->reload();
