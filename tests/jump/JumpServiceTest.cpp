@@ -143,36 +143,46 @@ TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
     bool trusted;
   };
   for (const auto& c :
-       std::vector<Case>{{"http://api.station.cn/news/1.html", true},  // service host, any port
+       std::vector<Case>{{"http://api.station.cn:18080/news/1.html", true},  // service host, at its port
+                         {"http://api.station.cn/news/1.html", false},       // another port of it
+                         {"http://api.station.cn:18081/news/1.html", false},
                          {"https://USER.station.cn:443/a?b=c", true},
-                         {"http://bbs.station.cn:8080/bbs/post?id=3", true},  // host of the forum address
-                         {"http://m.station.cn/page", true},                  // edition list
+                         {"https://user.station.cn/a", true},                 // the scheme's own port, as its address
+                         {"http://user.station.cn/a", false},                 // port 80: not the address's
+                         {"http://bbs.station.cn:8080/bbs/post?id=3", true},  // the forum address's host and port
+                         {"http://bbs.station.cn/bbs/post?id=3", false},
+                         {"http://m.station.cn:18080/page", true},  // edition list, at a service port
+                         {"https://m.station.cn/page", true},
+                         {"http://m.station.cn/page", false},
                          {"http://127.0.0.1:18080/x", true},
-                         {"http://localhost./x", true},
-                         {"  http://127.0.0.1/x", true},  // blanks at the ends are dropped
+                         {"http://127.0.0.1:20399/x", false},  // a port the station does not use
+                         {"http://localhost.:18080/x", true},
+                         {"  http://127.0.0.1:18080/x", true},  // blanks at the ends are dropped
                          {"http://evil.cn/x", false},
-                         {"http://api.station.cn.evil.cn/x", false},
-                         {"http://evilapi.station.cn/x", false},
-                         {"http://evil.cn\\@127.0.0.1/x", false},  // a web engine goes to evil.cn
-                         {"http://evil.cn?@127.0.0.1/x", false},
-                         {"http://evil.cn#@127.0.0.1/x", false},
-                         {"http://user:pw@127.0.0.1/x", false},  // user information: not read at all
-                         {"http://127.0.0.1@evil.cn/x", false},
-                         {"http://%31%32%37.0.0.1/x", true},  // the engine reads the escapes
-                         {"http://0x7f.1/x", true},           // and the numbers of an IPv4 address
-                         {"http://%2e/x", false},
+                         {"http://api.station.cn.evil.cn:18080/x", false},
+                         {"http://evilapi.station.cn:18080/x", false},
+                         {"http://evil.cn\\@127.0.0.1:18080/x", false},  // a web engine goes to evil.cn
+                         {"http://evil.cn?@127.0.0.1:18080/x", false},
+                         {"http://evil.cn#@127.0.0.1:18080/x", false},
+                         {"http://user:pw@127.0.0.1:18080/x", false},  // user information: not read at all
+                         {"http://127.0.0.1:18080@evil.cn/x", false},
+                         {"http://%31%32%37.0.0.1:18080/x", true},  // the engine reads the escapes
+                         {"http://0x7f.1:18080/x", true},           // and the numbers of an IPv4 address
+                         {"http://%2e:18080/x", false},
                          {"http://127.0.0.1:8080\\@evil.cn:9/x", false},
                          {"http://ev\til.cn/x", false},
-                         {"ftp://127.0.0.1/x", false},
+                         {"ftp://127.0.0.1:18080/x", false},
                          {"javascript:alert('127.0.0.1')", false},
-                         {"http:127.0.0.1/x", true},  // the engine skips any slashes before the host
-                         {"http:///127.0.0.1/x", true},
-                         {"http://[::1]/x", false},
+                         {"http:127.0.0.1:18080/x", true},  // the engine skips any slashes before the host
+                         {"http:///127.0.0.1:18080/x", true},
+                         {"http://[::1]:18080/x", false},
                          {"", false}})
     EXPECT_EQ(TrustedHosts::isTrustedUrl(c.address), c.trusted) << c.address;
 
   TrustedHosts::clearServiceHosts();
-  EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://api.station.cn/news/1.html"));
+  EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://api.station.cn:18080/news/1.html"));
+  // With no service address, an edition host has no port it is trusted at.
+  EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://127.0.0.1:18080/x"));
 }
 
 TEST_F(JumpTest, EditionWithoutWebHostListTrustsNoWebHost) {
