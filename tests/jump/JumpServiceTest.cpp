@@ -29,13 +29,16 @@ Json testInfo() {
               {"kTrustedWebHosts", {"127.0.0.1", "localhost", "m.station.cn"}}};
 }
 
-// Every test starts signed out, at a known virtual time, with the edition's settings above and no
-// service hosts; what it changes is put back afterwards.
+// Every test starts signed out, at a known virtual time, with the edition's settings above and one
+// service host; what it changes is put back afterwards.
 class JumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedConfig_ = ConfigService::sharedInstance();
     ConfigService::sharedInstance() = ConfigService(testInfo());
+    // A service address of the configuration at the plain web port: the edition's hosts are
+    // trusted there.
+    TrustedHosts::addServiceHost("http://api.station.cn/mob/");
     UserService::sharedInstance().removeUserInfo();
     defaults().removeObjectForKey("localNowTime");
     defaults().removeObjectForKey("serverNowTime");
@@ -133,6 +136,7 @@ TEST(AES128Tool, ProcessDecodedStringCutsAtFirstNul) {
 // --- Trusted hosts -------------------------------------------------------------------------------
 
 TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
+  TrustedHosts::clearServiceHosts();
   TrustedHosts::addServiceHost("http://api.Station.cn:18080/mob/");
   TrustedHosts::addServiceHost("https://user.station.cn/v2/api/");
   TrustedHosts::addServiceHost("not an address");  // ignored
@@ -209,8 +213,8 @@ TEST_F(JumpTest, SignedAddressForKnownSessionTimeAndKeys) {
   const std::string params =
       "auth=T0k+n/=&authcode=T0k+n/=&system=0&userid=10086&time=1700000500"
       "&k=71d9c6061806347f3752d28dfbfeb9c7&ua=tolve_brissa";
-  EXPECT_EQ(jump().authUrl("http://127.0.0.1:18080/page/a%20b.html?id=1#top"),
-            "http://127.0.0.1:18080/page/a%20b.html?id=1&" + params + "#top");
+  EXPECT_EQ(jump().authUrl("http://127.0.0.1/page/a%20b.html?id=1#top"),
+            "http://127.0.0.1/page/a%20b.html?id=1&" + params + "#top");
   EXPECT_EQ(jump().authUrl("http://m.station.cn/live/直播"), "http://m.station.cn/live/%E7%9B%B4%E6%92%AD?" + params);
 }
 
@@ -253,7 +257,10 @@ TEST_F(JumpTest, UnsignedWhenSignedOutOrHostNotTrusted) {
   // A service host becomes trusted once start-up has recorded it.
   signIn();
   TrustedHosts::addServiceHost("http://www.example.com/mob/");
-  EXPECT_NE(jump().authUrl("https://www.example.com/a").find("?auth=T0k+n/=&"), std::string::npos);
+  EXPECT_NE(jump().authUrl("http://www.example.com/a").find("?auth=T0k+n/=&"), std::string::npos);
+  // At its port alone: the secure port is another server's.
+  EXPECT_EQ(jump().authUrl("https://www.example.com/a"), "https://www.example.com/a");
+  EXPECT_EQ(jump().authUrl("http://127.0.0.1:20399/a"), "http://127.0.0.1:20399/a");
 }
 
 TEST_F(JumpTest, UrlEncodeKeepsReservedCharacters) {

@@ -39,7 +39,7 @@ class PageScriptTest : public EngineStartedWorld {
 
 // Every way a page's script has to reach what a person's tap reaches, one after another, each given
 // its own turn of the page; then the page flags that it is done.
-const char* kAttack = R"(
+const char* kAttack = R"page(
 <a id="tel" href="tel:96110">tel</a> <a id="js" href="javascript:void(0)" > js</ a>
                       <a id = "file" href = "file:///etc/passwd"> file</ a><a id = "jump" href = "JUMP"> jump</ a>
                       <area id = "area" href = "tel:96114"><form id = "form" action = "tel:96115" method = "get">
@@ -80,7 +80,7 @@ function next() {
   setTimeout(next, 120);
 }
 window.addEventListener('load', next);
-</script>)";
+</script>)page";
 
 TEST_F(PageScriptTest, AnOutsidePageScriptAsksNothingAndSaysNothingWhileAPersonsTapStillDoes) {
   const std::string jump = jumpLink(page("activity.html"), "t=url&v=file:///etc/passwd");
