@@ -894,7 +894,9 @@ void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
         auto page = static_cast<std::weak_ptr<EnginePage>*>(d)->lock();
         if (!page) return G_SOURCE_REMOVE;
         page->hangTimer_ = 0;
-        if (page->view_ && !webkit_web_view_get_is_web_process_responsive(page->view_)) {
+        // A page waiting for the person's answer to its dialog is not hung, however long the
+        // person takes.
+        if (page->view_ && page->dialogs_.empty() && !webkit_web_view_get_is_web_process_responsive(page->view_)) {
           page->engine_.log(true, "a web page stopped answering; its process is ended");
           page->goneTold_ = true;
           page->tell([](PageListener& l) { l.pageGone("unresponsive"); });

@@ -483,14 +483,22 @@ TEST_F(EngineTest, AnOpenedArticleShowsItsPicturesOpensThemOnATapAndReadsNoLocal
   const std::string read = js(*article->webView, "window.__read.join('|')").value_or("");
   EXPECT_FALSE(readSomething(read)) << read;
 
-  // A tap on a picture (on its link, as the page's own script made it) opens the viewer.
-  ASSERT_EQ(js(*article->webView, "document.images[1].setAttribute('data-tapped', '1'); 'marked'"), "marked");
-  auto picture = drawnAt(*article->webView, "img[data-tapped]");
+  // A tap on the first picture (on its link, as the page's own script made it) opens the viewer.
+  auto picture = drawnAt(*article->webView, "a[href*='imgClick'] img");
+  ASSERT_TRUE(picture);
+  // The person scrolls the article until the picture is in sight.
+  for (ui::View* v = article->webView->superview(); v; v = v->superview())
+    if (auto* scroller = dynamic_cast<ui::ScrollView*>(v)) {
+      scroller->setContentOffset({0, scroller->contentOffset().y + std::max(0.0, picture->y - 300)});
+      break;
+    }
+  loop.drain();
+  picture = drawnAt(*article->webView, "a[href*='imgClick'] img");
   ASSERT_TRUE(picture);
   ASSERT_TRUE(driver.tapAt(*picture)) << picture->x << "," << picture->y;
   ASSERT_TRUE(waitFor([&] { return dynamic_cast<ImageZoomViewController*>(nav->topViewController()) != nullptr; }, 10))
-      << nav->topViewController()->className();
-  EXPECT_EQ(dynamic_cast<ImageZoomViewController*>(nav->topViewController())->index(), 1);
+      << nav->topViewController()->className() << " " << picture->y;
+  EXPECT_EQ(dynamic_cast<ImageZoomViewController*>(nav->topViewController())->index(), 0);
 }
 
 TEST_F(EngineTest, AHostilePageRunsInAProcessApartAndLeavesTheOpenArticleDrawn) {

@@ -157,10 +157,10 @@ TEST_F(PageScriptTest, APagesDialogsNameItsHostWaitForThePersonAndCanBeStopped) 
   ASSERT_TRUE(driver.tapAlertButton(1));
   ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->message() == "second?"; }));
   EXPECT_EQ(driver.alert()->title(), title);
-  EXPECT_EQ(driver.alert()->buttonTitles(), (std::vector<std::string>{"取消", "确定", "禁止此页再显示对话框"}));
+  EXPECT_EQ(driver.alert()->buttonTitles(), (std::vector<std::string>{"取消", "确定", "禁止再显示"}));
   ASSERT_TRUE(driver.tapAlertButton(0));
   ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->message() == "page says 1"; }));
-  EXPECT_EQ(driver.alert()->buttonTitles(), (std::vector<std::string>{"好的", "禁止此页再显示对话框"}));
+  EXPECT_EQ(driver.alert()->buttonTitles(), (std::vector<std::string>{"好的", "禁止再显示"}));
   EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
   // Stopped: the page goes on to its end with no panel more.
   ASSERT_TRUE(driver.tapAlertButton(1));

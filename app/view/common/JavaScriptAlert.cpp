@@ -13,7 +13,7 @@ constexpr double kWaitSlice = 0.01;
 // A page's own panels name the page, never the program: a page is not the program speaking.
 constexpr const char* kPageSays = " 显示";
 constexpr const char* kOwnPageSays = "此网页显示";
-constexpr const char* kStopDialogs = "禁止此页再显示对话框";
+constexpr const char* kStopDialogs = "禁止再显示";
 
 // The delegate of a page's panel on the engine: tells the page's answer once.
 class PageDialogAnswer : public ui::AlertViewDelegate {

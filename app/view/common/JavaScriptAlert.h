@@ -13,7 +13,7 @@ void installJavaScriptAlert();
 void webViewRunJavaScriptAlertPanel(ui::WebView& webView, const std::string& message);
 bool webViewRunJavaScriptConfirmPanel(ui::WebView& webView, const std::string& message);
 // The panel of an engine page's alert or confirm: titled with the page's host ("h 显示"; a page of
-// the program's own "此网页显示"), with "禁止此页再显示对话框" from the page's second dialog in a
+// the program's own "此网页显示"), with "禁止再显示" from the page's second dialog in a
 // row; the page waits for the answer, without a run loop turned inside the call.
 std::function<void()> webViewShowPageDialog(ui::WebView& webView, const ui::WebView::PageDialog& dialog,
                                             std::function<void(ui::WebView::PageDialogAnswer)> answer);
