@@ -193,6 +193,7 @@ void AppComposition::uninstallScreenHooks() {
   WelcomeView::setAdvertStartOpener(nullptr);
   ui::WebView::setAlertHandler(nullptr);
   ui::WebView::setConfirmHandler(nullptr);
+  ui::WebView::setPageDialogHandler(nullptr);
   KqBubbleView::setAppearanceFont(std::nullopt);
 }
 

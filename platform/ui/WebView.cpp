@@ -6,6 +6,7 @@
 #include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -29,6 +30,7 @@ struct WebViewHost {
   WebView::ConfirmHandler confirm;
   WebFetch fetch;
   WebView::OwnPageTest ownPage;
+  WebView::PageDialogHandler pageDialog;
   // Held by the web views whose page is being laid out: one that outlives the application counts
   // itself out of nothing.
   std::shared_ptr<size_t> pagesInProgress = std::make_shared<size_t>(0);
@@ -56,6 +58,7 @@ void WebView::setOwnPageTest(OwnPageTest test) { host().ownPage = std::move(test
 
 void WebView::setAlertHandler(AlertHandler handler) { host().alert = std::move(handler); }
 void WebView::setConfirmHandler(ConfirmHandler handler) { host().confirm = std::move(handler); }
+void WebView::setPageDialogHandler(PageDialogHandler handler) { host().pageDialog = std::move(handler); }
 
 WebView::WebView() : scroll_(std::make_shared<ScrollView>()) {}
 
@@ -94,6 +97,7 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
   // An HTML string loads under its base address ("about:blank" without one).
   WebRequest asked = e.request.url.empty() ? WebRequest{e.baseUrl.empty() ? "about:blank" : e.baseUrl} : e.request;
   if (auto* d = delegate(); d && !d->webViewShouldStartLoadWithRequest(*this, asked, type)) return false;
+  endPageDialogs();
   if (record) {
     history_.resize(static_cast<size_t>(index_ + 1));
     history_.push_back(e);
@@ -455,14 +459,7 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     v->setNeedsDisplay();
   }
   void pageDialog(uint64_t dialog, const std::string& message, bool confirm) override {
-    auto v = alive();
-    if (!v) return;
-    bool answer = false;
-    if (confirm)
-      answer = v->runJavaScriptConfirm(message);
-    else
-      v->runJavaScriptAlert(message);
-    if (v->engine_) v->engine_->answerDialog(dialog, answer);
+    if (auto v = alive()) v->engineDialog(dialog, message, confirm);
   }
   void pageGone(const std::string& reason) override {
     auto v = alive();
@@ -483,6 +480,8 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
 };
 
 WebView::~WebView() {
+  // The page goes with the view; its panels must not outlive it.
+  for (auto& [id, close] : pageDialogs_) close();
   setEngineBusy(false);
   forgetSilence();
   if (engineListener_) scroll_->removeObserver(engineListener_.get());
@@ -589,9 +588,59 @@ void WebView::engineViewport() {
 
 void WebView::engineTap(Point point) {
   if (!engine_) return;
+  // The page's dialogs that follow the person's touch are not "in a row" with those before it.
+  dialogsInARow_ = 0;
   becomeFirstResponder();
   engine_->pointer(webengine::Pointer::Down, point.x, point.y);
   engine_->pointer(webengine::Pointer::Up, point.x, point.y);
+}
+
+void WebView::engineDialog(uint64_t dialog, const std::string& message, bool confirm) {
+  auto keep = weak_from_this().lock();
+  if (!engine_) return;
+  // Stopped by the person: answered at once, as dismissed, until the page is left.
+  if (dialogsStopped_) {
+    engine_->answerDialog(dialog, false);
+    return;
+  }
+  const auto& show = host().pageDialog;
+  if (!show) {
+    bool answer = false;
+    if (confirm)
+      answer = runJavaScriptConfirm(message);
+    else
+      runJavaScriptAlert(message);
+    if (engine_) engine_->answerDialog(dialog, answer);
+    return;
+  }
+  PageDialog asked;
+  asked.message = message;
+  asked.confirm = confirm;
+  asked.offerStop = ++dialogsInARow_ >= 2;
+  // The page's host as the person knows it: a page the program wrote names none.
+  if (auto address = foundation::parseWebAddress(pageAddress())) {
+    asked.host = address->host;
+    if (address->port) asked.host += ":" + std::to_string(*address->port);
+  }
+  std::weak_ptr<Responder> weak = weak_from_this();
+  auto close = show(*this, asked, [weak, dialog](PageDialogAnswer answer) {
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    if (!self || !self->pageDialogs_.erase(dialog)) return;
+    if (answer == PageDialogAnswer::StopDialogs) self->dialogsStopped_ = true;
+    if (self->engine_) self->engine_->answerDialog(dialog, answer == PageDialogAnswer::Confirmed);
+  });
+  pageDialogs_[dialog] = close ? std::move(close) : [] {};
+}
+
+void WebView::endPageDialogs() {
+  dialogsInARow_ = 0;
+  dialogsStopped_ = false;
+  auto open = std::move(pageDialogs_);
+  pageDialogs_.clear();
+  for (auto& [dialog, close] : open) {
+    close();
+    if (engine_) engine_->answerDialog(dialog, false);
+  }
 }
 
 void WebView::engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
@@ -667,6 +716,9 @@ bool WebView::otherKind(const std::string& url) const {
 
 void WebView::engineResponse(uint64_t decision, const std::string& url, bool newProcess) {
   if (!engine_) return;
+  // The page's own step has brought another page (a frame's step never asks this): the one left
+  // takes its panels and its stopped dialogs with it.
+  endPageDialogs();
   const bool own = host().ownPage && host().ownPage(url);
   // A page the program wrote is ours whatever its base address.
   const bool written = index_ >= 0 && current().request.url.empty();

@@ -156,6 +156,21 @@ class WebView : public View, public TextInput {
   using ConfirmHandler = std::function<bool(WebView&, const std::string& message)>;
   static void setAlertHandler(AlertHandler handler);
   static void setConfirmHandler(ConfirmHandler handler);
+  // A page's alert or confirm as the engine's page asks it: the page waits until the person answers
+  // (or the page is left, which closes the panel unanswered). `host` is the page's ("h" or "h:port";
+  // empty for a page of the program's own), `offerStop` is set from the page's second dialog in a
+  // row on, and the person may then stop the page's dialogs until it is left.
+  struct PageDialog {
+    std::string host, message;
+    bool confirm = false;
+    bool offerStop = false;
+  };
+  enum class PageDialogAnswer { Dismissed, Confirmed, StopDialogs };
+  // Shows the panel; `answer` is called at most once, when the person answers. Returns what takes
+  // the panel down unanswered. Without it a page's dialogs go to the alert and confirm handlers.
+  using PageDialogHandler =
+      std::function<std::function<void()>(WebView&, const PageDialog&, std::function<void(PageDialogAnswer)> answer)>;
+  static void setPageDialogHandler(PageDialogHandler handler);
 
   ScrollView& scrollView();
   void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
@@ -285,6 +300,9 @@ class WebView : public View, public TextInput {
   void forgetSilence();
   void engineTap(Point point);
   void engineViewport();
+  void engineDialog(uint64_t dialog, const std::string& message, bool confirm);
+  // The page on show is left (another load, back, the view's end): its panels go unanswered.
+  void endPageDialogs();
   // The part of the view its windows and scrollers let a person see, in its own coordinates.
   Rect partInSight() const;
   void placeFailure();
@@ -311,6 +329,11 @@ class WebView : public View, public TextInput {
   std::shared_ptr<AlertView> silenceQuestion_;
   std::shared_ptr<AlertViewDelegate> silenceAnswer_;
   std::shared_ptr<Label> failureLabel_;
+  // The page's panels on show (each closed by its function), its dialogs since the person last
+  // touched it, and whether the person stopped its dialogs.
+  std::map<uint64_t, std::function<void()>> pageDialogs_;
+  int dialogsInARow_ = 0;
+  bool dialogsStopped_ = false;
 
   std::shared_ptr<ScrollView> scroll_;
   DelegateRef<WebViewDelegate> delegate_;

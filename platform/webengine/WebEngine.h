@@ -26,6 +26,8 @@ struct Request {
   bool ownPage = false;
 };
 
+// LinkClicked and FormSubmitted are a person's tap or key in the page; the same step made by the
+// page's script alone is Other.
 enum class Navigation { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
 // What the engine knows of a step besides its address and kind.

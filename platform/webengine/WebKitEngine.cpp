@@ -16,7 +16,9 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+#include <dlfcn.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -58,6 +60,16 @@ constexpr const char* kReferrerPolicyScript =
     "m.content='strict-origin-when-cross-origin';"
     "var p=document.head||document.documentElement;if(p)p.appendChild(m);})();";
 
+// The web processes' extension (ReferrerRule.h), in web-extensions/ beside this library.
+constexpr const char* kReferrerGuard = "libtvapp_web_referrer.so";
+std::string extensionFolder() {
+  Dl_info info{};
+  std::string library =
+      dladdr(reinterpret_cast<void*>(&extensionFolder), &info) && info.dli_fname ? info.dli_fname : "";
+  const size_t slash = library.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : library.substr(0, slash)) + "/web-extensions";
+}
+
 // The memory (MB) a web process and the network process are allowed: past a third of it the engine
 // releases what it can (caches, the script engine's garbage), past half, harder.
 constexpr guint kWebProcessMemoryMB = 192;
@@ -97,10 +109,13 @@ void freeTask(gpointer data) {
   delete static_cast<std::function<void()>*>(data);
 }
 
-Navigation navigationOf(WebKitNavigationType type) {
+// A link followed or a form sent counts as such only when a person's event made it: the same step
+// made by a page's script alone (a click() it calls, a form it submits, with no tap or key behind
+// it) is the page's own step.
+Navigation navigationOf(WebKitNavigationType type, bool byPerson) {
   switch (type) {
-    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return Navigation::LinkClicked;
-    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return Navigation::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return byPerson ? Navigation::LinkClicked : Navigation::Other;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return byPerson ? Navigation::FormSubmitted : Navigation::Other;
     case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return Navigation::BackForward;
     case WEBKIT_NAVIGATION_TYPE_RELOAD: return Navigation::Reload;
     case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return Navigation::FormResubmitted;
@@ -188,10 +203,14 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
     if (view_) webkit_web_view_stop_loading(view_);
   }
   void goBack() {
-    if (view_ && webkit_web_view_can_go_back(view_)) webkit_web_view_go_back(view_);
+    if (!view_ || !webkit_web_view_can_go_back(view_)) return;
+    leave();
+    webkit_web_view_go_back(view_);
   }
   void goForward() {
-    if (view_ && webkit_web_view_can_go_forward(view_)) webkit_web_view_go_forward(view_);
+    if (!view_ || !webkit_web_view_can_go_forward(view_)) return;
+    leave();
+    webkit_web_view_go_forward(view_);
   }
   void setViewport(double width, double height, double scale);
   void scrollTo(double x, double y);
@@ -277,6 +296,10 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   int clicksInFlight_ = 0, looksAnswered_ = 0, looksSilent_ = 0;
   bool lookOut_ = false, toldSilent_ = false;
   std::vector<std::function<void()>> heldInput_;
+  // The program has sent the view elsewhere and the new page has not yet replaced the one on show:
+  // that page's dialogs are its last words, closed unshown (the person has left it).
+  bool leaving_ = false;
+  void leave();
   bool frameInFlight_ = false;
   FrameCapture capture_;
   EventTranslator events_;
@@ -446,20 +469,24 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                                  content, nullptr));
   // The engine runs a script link and refuses a web page's link to a local file without asking the
-  // navigation policy; such a tapped link is asked about like any other, and goes only on yes.
+  // navigation policy; such a tapped link is asked about like any other, and goes only on yes. The
+  // handler and its listener live in a script world of the program's own, which no page script
+  // sees: a page cannot post to the handler, and the listener takes only a person's click (a
+  // script's click() or dispatched event is not trusted, and a page cannot make it so).
   g_signal_connect_data(
       content, "script-message-received::tvappUnaskedLink", G_CALLBACK(onUnaskedLink), weakHandle(),
       [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
-  webkit_user_content_manager_register_script_message_handler(content, "tvappUnaskedLink");
-  WebKitUserScript* unasked = webkit_user_script_new(
+  webkit_user_content_manager_register_script_message_handler_in_world(content, "tvappUnaskedLink", kOwnWorld);
+  WebKitUserScript* unasked = webkit_user_script_new_for_world(
       "addEventListener('click', function (e) {"
+      "  if (!e.isTrusted) return;"
       "  var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;"
       "  if (!a || typeof a.protocol !== 'string') return;"
       "  if (a.protocol !== 'javascript:' && !(a.protocol === 'file:' && location.protocol !== 'file:')) return;"
       "  e.preventDefault();"
       "  window.webkit.messageHandlers.tvappUnaskedLink.postMessage(a.href);"
       "}, true);",
-      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, unasked);
   webkit_user_script_unref(unasked);
   g_signal_connect_data(
@@ -609,6 +636,7 @@ void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer d
 
 void EnginePage::load(const Request& request) {
   if (!ensureView(request.ownPage)) return;
+  leave();
   goneTold_ = false;
   servedFolder_.clear();
   servedHtml_.clear();
@@ -629,6 +657,7 @@ void EnginePage::load(const Request& request) {
 
 void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder) {
   if (!ensureView()) return;
+  leave();
   goneTold_ = false;
   servedFolder_ = servedFolder;
   servedHtml_ = servedFolder.empty() ? std::string() : html;
@@ -677,6 +706,7 @@ bool EnginePage::serve(WebKitURISchemeRequest* request) {
 
 void EnginePage::reload() {
   if (!view_) return;
+  leave();
   goneTold_ = false;
   const gchar* uri = webkit_web_view_get_uri(view_);
   ownLoad_ = uri ? uri : "";
@@ -935,7 +965,8 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
-  const Navigation navigation = navigationOf(webkit_navigation_action_get_navigation_type(action));
+  const Navigation navigation = navigationOf(webkit_navigation_action_get_navigation_type(action),
+                                             webkit_navigation_action_is_user_gesture(action));
   const uint64_t id = ++self->nextId_;
   StepDetails details;
   const gchar* method = webkit_uri_request_get_http_method(request);
@@ -982,6 +1013,7 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->provisional_ = false;
     const gchar* uri = webkit_web_view_get_uri(view);
     self->committed_ = uri ? uri : "";
+    self->leaving_ = false;
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->provisional_ = false;
     // The finished page's picture is sent even when it looks as the one before.
@@ -1033,6 +1065,7 @@ gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GErro
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     return TRUE;
+  self->leaving_ = false;
   std::string message = error ? error->message : "";
   self->tell([message](PageListener& l) { l.pageFailed(message); });
   return TRUE;
@@ -1050,15 +1083,28 @@ void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return;
   // A page busy for a while on a busy machine is no hung page, and our pages' process holds every
-  // open article: the program asks the person before any process is ended.
-  const bool answering = webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(object));
+  // open article: the program asks the person before any process is ended. A page waiting for the
+  // person's answer to its dialog is not hung, however long the person takes.
+  const bool answering =
+      webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(object)) || !self->dialogs_.empty();
   if (!answering) self->engine_.log(true, "a web page stopped answering");
   self->tell([answering](PageListener& l) { l.pageAnswering(answering); });
+}
+
+void EnginePage::leave() {
+  leaving_ = true;
+  for (auto& [id, dialog] : dialogs_) {
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+  dialogs_.clear();
 }
 
 gboolean EnginePage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
+  // Handled here, unshown, it is answered as dismissed.
+  if (self->leaving_) return TRUE;
   const auto type = webkit_script_dialog_get_dialog_type(dialog);
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) {
     // A prompt or a leave-page question: answered as if dismissed.
@@ -1249,6 +1295,14 @@ void WebKitEngine::makeContext() {
       context_, kServedScheme,
       [](WebKitURISchemeRequest* request, gpointer engine) { static_cast<WebKitEngine*>(engine)->serve(request); },
       this, nullptr);
+  // Every web process loads the extension that holds the Referer to the page's origin on each
+  // request to another (redirects included), whatever the page's markup asks.
+  const std::string extensions = extensionFolder();
+  if (access((extensions + "/" + kReferrerGuard).c_str(), R_OK) != 0)
+    log(true, "the web pages' referrer guard is missing from " + extensions +
+                  "; pages ask for no more than their origin, and the engine takes their word");
+  webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
+  webkit_web_context_set_web_extensions_directory(outsideContext_, extensions.c_str());
   // Caches sized for a phone's pages, not a desktop browser's.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_set_cache_model(outsideContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -57,6 +57,9 @@ class JumpFixture : public ::testing::Test {
   void SetUp() override {
     savedConfig_ = ConfigService::sharedInstance();
     ConfigService::sharedInstance() = ConfigService(editionInfo());
+    // A service address of the configuration at the plain web port: the edition's hosts are
+    // trusted there.
+    TrustedHosts::addServiceHost("http://api.station.cn/mob/");
     UserService::sharedInstance().removeUserInfo();
     foundation::UserDefaults::standard().removeObjectForKey("localNowTime");
     foundation::UserDefaults::standard().removeObjectForKey("serverNowTime");

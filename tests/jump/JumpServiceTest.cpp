@@ -29,13 +29,16 @@ Json testInfo() {
               {"kTrustedWebHosts", {"127.0.0.1", "localhost", "m.station.cn"}}};
 }
 
-// Every test starts signed out, at a known virtual time, with the edition's settings above and no
-// service hosts; what it changes is put back afterwards.
+// Every test starts signed out, at a known virtual time, with the edition's settings above and one
+// service host; what it changes is put back afterwards.
 class JumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedConfig_ = ConfigService::sharedInstance();
     ConfigService::sharedInstance() = ConfigService(testInfo());
+    // A service address of the configuration at the plain web port: the edition's hosts are
+    // trusted there.
+    TrustedHosts::addServiceHost("http://api.station.cn/mob/");
     UserService::sharedInstance().removeUserInfo();
     defaults().removeObjectForKey("localNowTime");
     defaults().removeObjectForKey("serverNowTime");
@@ -133,6 +136,7 @@ TEST(AES128Tool, ProcessDecodedStringCutsAtFirstNul) {
 // --- Trusted hosts -------------------------------------------------------------------------------
 
 TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
+  TrustedHosts::clearServiceHosts();
   TrustedHosts::addServiceHost("http://api.Station.cn:18080/mob/");
   TrustedHosts::addServiceHost("https://user.station.cn/v2/api/");
   TrustedHosts::addServiceHost("not an address");  // ignored
@@ -143,36 +147,46 @@ TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
     bool trusted;
   };
   for (const auto& c :
-       std::vector<Case>{{"http://api.station.cn/news/1.html", true},  // service host, any port
+       std::vector<Case>{{"http://api.station.cn:18080/news/1.html", true},  // service host, at its port
+                         {"http://api.station.cn/news/1.html", false},       // another port of it
+                         {"http://api.station.cn:18081/news/1.html", false},
                          {"https://USER.station.cn:443/a?b=c", true},
-                         {"http://bbs.station.cn:8080/bbs/post?id=3", true},  // host of the forum address
-                         {"http://m.station.cn/page", true},                  // edition list
+                         {"https://user.station.cn/a", true},                 // the scheme's own port, as its address
+                         {"http://user.station.cn/a", false},                 // port 80: not the address's
+                         {"http://bbs.station.cn:8080/bbs/post?id=3", true},  // the forum address's host and port
+                         {"http://bbs.station.cn/bbs/post?id=3", false},
+                         {"http://m.station.cn:18080/page", true},  // edition list, at a service port
+                         {"https://m.station.cn/page", true},
+                         {"http://m.station.cn/page", false},
                          {"http://127.0.0.1:18080/x", true},
-                         {"http://localhost./x", true},
-                         {"  http://127.0.0.1/x", true},  // blanks at the ends are dropped
+                         {"http://127.0.0.1:20399/x", false},  // a port the station does not use
+                         {"http://localhost.:18080/x", true},
+                         {"  http://127.0.0.1:18080/x", true},  // blanks at the ends are dropped
                          {"http://evil.cn/x", false},
-                         {"http://api.station.cn.evil.cn/x", false},
-                         {"http://evilapi.station.cn/x", false},
-                         {"http://evil.cn\\@127.0.0.1/x", false},  // a web engine goes to evil.cn
-                         {"http://evil.cn?@127.0.0.1/x", false},
-                         {"http://evil.cn#@127.0.0.1/x", false},
-                         {"http://user:pw@127.0.0.1/x", false},  // user information: not read at all
-                         {"http://127.0.0.1@evil.cn/x", false},
-                         {"http://%31%32%37.0.0.1/x", true},  // the engine reads the escapes
-                         {"http://0x7f.1/x", true},           // and the numbers of an IPv4 address
-                         {"http://%2e/x", false},
+                         {"http://api.station.cn.evil.cn:18080/x", false},
+                         {"http://evilapi.station.cn:18080/x", false},
+                         {"http://evil.cn\\@127.0.0.1:18080/x", false},  // a web engine goes to evil.cn
+                         {"http://evil.cn?@127.0.0.1:18080/x", false},
+                         {"http://evil.cn#@127.0.0.1:18080/x", false},
+                         {"http://user:pw@127.0.0.1:18080/x", false},  // user information: not read at all
+                         {"http://127.0.0.1:18080@evil.cn/x", false},
+                         {"http://%31%32%37.0.0.1:18080/x", true},  // the engine reads the escapes
+                         {"http://0x7f.1:18080/x", true},           // and the numbers of an IPv4 address
+                         {"http://%2e:18080/x", false},
                          {"http://127.0.0.1:8080\\@evil.cn:9/x", false},
                          {"http://ev\til.cn/x", false},
-                         {"ftp://127.0.0.1/x", false},
+                         {"ftp://127.0.0.1:18080/x", false},
                          {"javascript:alert('127.0.0.1')", false},
-                         {"http:127.0.0.1/x", true},  // the engine skips any slashes before the host
-                         {"http:///127.0.0.1/x", true},
-                         {"http://[::1]/x", false},
+                         {"http:127.0.0.1:18080/x", true},  // the engine skips any slashes before the host
+                         {"http:///127.0.0.1:18080/x", true},
+                         {"http://[::1]:18080/x", false},
                          {"", false}})
     EXPECT_EQ(TrustedHosts::isTrustedUrl(c.address), c.trusted) << c.address;
 
   TrustedHosts::clearServiceHosts();
-  EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://api.station.cn/news/1.html"));
+  EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://api.station.cn:18080/news/1.html"));
+  // With no service address, an edition host has no port it is trusted at.
+  EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://127.0.0.1:18080/x"));
 }
 
 TEST_F(JumpTest, EditionWithoutWebHostListTrustsNoWebHost) {
@@ -199,8 +213,8 @@ TEST_F(JumpTest, SignedAddressForKnownSessionTimeAndKeys) {
   const std::string params =
       "auth=T0k+n/=&authcode=T0k+n/=&system=0&userid=10086&time=1700000500"
       "&k=71d9c6061806347f3752d28dfbfeb9c7&ua=tolve_brissa";
-  EXPECT_EQ(jump().authUrl("http://127.0.0.1:18080/page/a%20b.html?id=1#top"),
-            "http://127.0.0.1:18080/page/a%20b.html?id=1&" + params + "#top");
+  EXPECT_EQ(jump().authUrl("http://127.0.0.1/page/a%20b.html?id=1#top"),
+            "http://127.0.0.1/page/a%20b.html?id=1&" + params + "#top");
   EXPECT_EQ(jump().authUrl("http://m.station.cn/live/直播"), "http://m.station.cn/live/%E7%9B%B4%E6%92%AD?" + params);
 }
 
@@ -243,7 +257,10 @@ TEST_F(JumpTest, UnsignedWhenSignedOutOrHostNotTrusted) {
   // A service host becomes trusted once start-up has recorded it.
   signIn();
   TrustedHosts::addServiceHost("http://www.example.com/mob/");
-  EXPECT_NE(jump().authUrl("https://www.example.com/a").find("?auth=T0k+n/=&"), std::string::npos);
+  EXPECT_NE(jump().authUrl("http://www.example.com/a").find("?auth=T0k+n/=&"), std::string::npos);
+  // At its port alone: the secure port is another server's.
+  EXPECT_EQ(jump().authUrl("https://www.example.com/a"), "https://www.example.com/a");
+  EXPECT_EQ(jump().authUrl("http://127.0.0.1:20399/a"), "http://127.0.0.1:20399/a");
 }
 
 TEST_F(JumpTest, UrlEncodeKeepsReservedCharacters) {

@@ -347,12 +347,15 @@ TEST_F(EngineTest, TheShellRunsScriptsInThePageAndPlaysTheBridge) {
   shell.execute("js");
   EXPECT_NE(out.str().find("js: the page got onLogin("), std::string::npos) << out.str();
 
-  // The page's link to a partner's site (sent to a host that never resolves), followed by the
-  // page's own click: the bridge answers that page nothing.
+  // The page's link to a partner's site (sent to a host that never resolves), tapped by the
+  // person: the bridge answers that page nothing.
   out.str("");
   shell.execute("js document.links[0].href");
   EXPECT_NE(out.str().find("js: http://example.com/partner.html"), std::string::npos) << out.str();
-  shell.execute("js document.links[0].href = 'http://partner.invalid/partner.html'; document.links[0].click()");
+  shell.execute("js document.links[0].href = 'http://partner.invalid/partner.html'");
+  auto partner = drawnAt(*web->webView, "a[href*='partner']");
+  ASSERT_TRUE(partner);
+  ASSERT_TRUE(driver.tapAt(*partner));
   ASSERT_TRUE(waitFor([&] { return web->webView->request().url == "http://partner.invalid/partner.html"; }));
   EXPECT_EQ(web->url(), "http://partner.invalid/partner.html");
   out.str("");
@@ -509,11 +512,22 @@ TEST_F(EngineTest, AnOpenedArticleShowsItsPicturesOpensThemOnATapAndReadsNoLocal
   const std::string read = js(*article->webView, "window.__read.join('|')").value_or("");
   EXPECT_FALSE(readSomething(read)) << read;
 
-  // A tap on a picture (its link's click, as the page's own script gives it) opens the viewer.
-  ASSERT_EQ(js(*article->webView, "document.images[1].parentNode.parentNode.click(); 'clicked'"), "clicked");
+  // A tap on the first picture (on its link, as the page's own script made it) opens the viewer.
+  auto picture = drawnAt(*article->webView, "a[href*='imgClick'] img");
+  ASSERT_TRUE(picture);
+  // The person scrolls the article until the picture is in sight.
+  for (ui::View* v = article->webView->superview(); v; v = v->superview())
+    if (auto* scroller = dynamic_cast<ui::ScrollView*>(v)) {
+      scroller->setContentOffset({0, scroller->contentOffset().y + std::max(0.0, picture->y - 300)});
+      break;
+    }
+  loop.drain();
+  picture = drawnAt(*article->webView, "a[href*='imgClick'] img");
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(driver.tapAt(*picture)) << picture->x << "," << picture->y;
   ASSERT_TRUE(waitFor([&] { return dynamic_cast<ImageZoomViewController*>(nav->topViewController()) != nullptr; }, 10))
-      << nav->topViewController()->className();
-  EXPECT_EQ(dynamic_cast<ImageZoomViewController*>(nav->topViewController())->index(), 1);
+      << nav->topViewController()->className() << " " << picture->y;
+  EXPECT_EQ(dynamic_cast<ImageZoomViewController*>(nav->topViewController())->index(), 0);
 }
 
 TEST_F(EngineTest, AHostilePageRunsInAProcessApartAndLeavesTheOpenArticleDrawn) {

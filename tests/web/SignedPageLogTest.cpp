@@ -5,6 +5,7 @@
 #include "EngineSupport.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/webengine/ReferrerRule.h"
 #include "support/WebProcesses.h"
 
 #include <signal.h>
@@ -92,6 +93,117 @@ TEST_F(SignedPageLogTest, NeitherLogHoldsTheTokenOfASignedPage) {
     EXPECT_EQ(app.find(secret), std::string::npos) << secret << " in\n" << app;
     EXPECT_EQ(stationLines.find(secret), std::string::npos) << secret << " in\n" << stationLines;
   }
+}
+
+TEST(ReferrerRule, AnotherOriginIsToldTheAskingOriginAlone) {
+  struct Case {
+    const char* referrer;
+    const char* destination;
+    const char* allowed;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"http://127.0.0.1:18080/mob/p.html?auth=t", "http://127.0.0.1:18080/mob/a.png",
+            "http://127.0.0.1:18080/mob/p.html?auth=t"},
+           {"http://127.0.0.1:18080/mob/p.html?auth=t", "http://127.0.0.1:20399/x.png", "http://127.0.0.1:18080/"},
+           {"http://127.0.0.1:18080/mob/p.html?auth=t", "http://evil.cn/x", "http://127.0.0.1:18080/"},
+           {"http://Station.CN:80/p?auth=t", "http://station.cn/x",
+            "http://Station.CN:80/p?auth=t"},  // the same origin
+           {"http://u:p@station.cn/p?auth=t", "http://evil.cn/x", "http://station.cn/"},
+           {"https://station.cn/p?auth=t", "https://evil.cn/x", "https://station.cn/"},
+           {"https://station.cn/p?auth=t", "http://evil.cn/x", ""},  // never from a secure page to a plain one
+           {"https://station.cn/p?auth=t", "http://station.cn/x", ""},
+           {"http://station.cn/p?auth=t", "https://station.cn/x", "http://station.cn/"},
+           {"tvapp-files://page/", "http://evil.cn/x", ""},
+           {"not an address", "http://evil.cn/x", ""},
+           {"http://[::1]:8080/p?auth=t", "http://evil.cn/x", "http://[::1]:8080/"},
+       })
+    EXPECT_EQ(webengine::allowedReferrer(c.referrer, c.destination), c.allowed) << c.referrer << " → " << c.destination;
+}
+
+TEST_F(SignedPageLogTest, ASignedPageAskingForItsWholeAddressAsReferrerTellsAnotherHostItsOriginAlone) {
+  const std::string token = "tok5d1c08e2a7f96b";
+  station::Station elsewhere;
+  ASSERT_TRUE(elsewhere.start(0));
+  const std::string far = elsewhere.hostUrl("mob") + "spy/";
+  const std::string png = ui::Image::filled(4, 4, 0x00c000ff)->pngData();
+  elsewhere.addPrefixAction(
+      "mob", "spy",
+      [png](const station::Request& r) {
+        station::Reply reply;
+        const bool picture = r.target.find("picture") != std::string::npos;
+        reply.raw = picture ? png : std::string("<html>far</html>");
+        reply.contentType = picture                                     ? "image/png"
+                            : r.target.find("css") != std::string::npos ? "text/css"
+                                                                        : "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  // A picture of the page's own host that is sent on to the other.
+  station.addPrefixAction(
+      "mob", "bounce",
+      [far](const station::Request&) {
+        station::Reply reply;
+        reply.status = 302;
+        reply.headers = {{"Location", far + "picture-redirected"}};
+        reply.raw = "";
+        return reply;
+      },
+      station::Signing::None);
+  // The page's markup asks for its whole address everywhere it can, its own meta tag after ours.
+  station.addPrefixAction(
+      "mob", "signed_page",
+      [far, this](const station::Request&) {
+        station::Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.raw =
+            "<!doctype html><html><head><meta name='referrer' content='unsafe-url'>"
+            "<link rel='stylesheet' referrerpolicy='unsafe-url' href='" +
+            far +
+            "css'></head><body>"
+            "<img referrerpolicy='unsafe-url' src='" +
+            far +
+            "picture-asked'>"
+            "<img src='" +
+            far +
+            "picture-by-meta'>"
+            "<img referrerpolicy='unsafe-url' src='" +
+            station.hostUrl("mob") +
+            "bounce'>"
+            "<iframe referrerpolicy='unsafe-url' src='" +
+            far +
+            "frame'></iframe>"
+            "<a id='away' referrerpolicy='unsafe-url' href='" +
+            far +
+            "link'>away</a>"
+            "<script>fetch('" +
+            far +
+            "fetch', {referrerPolicy: 'unsafe-url', mode: 'no-cors'});</script>"
+            "</body></html>";
+        return reply;
+      },
+      station::Signing::None);
+  auto asks = [&](const std::string& what) { return !asked(elsewhere, "spy/" + what).empty(); };
+  auto view = plainView();
+  view->loadRequest(station.hostUrl("mob") + "signed_page" + signing(token, "dig0"));
+  ASSERT_TRUE(waitFor([&] {
+    for (const char* what : {"css", "picture-asked", "picture-by-meta", "picture-redirected", "frame", "fetch"})
+      if (!asks(what)) return false;
+    return true;
+  })) << elsewhere.requestLog().size();
+  // The page leaves for the other host by its own link.
+  js(*view, "document.getElementById('away').click(); 1");
+  ASSERT_TRUE(waitFor([&] { return asks("link"); }));
+
+  const auto all = asked(elsewhere, "spy/");
+  EXPECT_GE(all.size(), 7u);
+  for (const auto& r : all) {
+    const std::string referer = r.header("Referer").value_or("");
+    EXPECT_EQ(referer.find(token), std::string::npos) << r.target << " " << referer;
+    EXPECT_TRUE(referer.empty() || referer == station.baseUrl()) << r.target << " " << referer;
+  }
+  // The page's own host is still told the whole page.
+  EXPECT_NE(asked(station, "bounce").front().header("Referer").value_or("").find(token), std::string::npos);
+  elsewhere.stop();
 }
 
 }  // namespace

@@ -10,12 +10,20 @@
 #include <algorithm>
 
 namespace {
-// The service hosts the configuration named for the application object's run.
+// The service hosts the configuration named for the application object's run, and the places
+// (host and port) its addresses name.
 struct ServiceHosts {
   std::vector<std::string> hosts;
+  std::vector<std::pair<std::string, uint16_t>> places;
 };
 
-std::vector<std::string>& registry() { return foundation::ServiceHost::current().service<ServiceHosts>().hosts; }
+ServiceHosts& registered() { return foundation::ServiceHost::current().service<ServiceHosts>(); }
+std::vector<std::string>& registry() { return registered().hosts; }
+
+// The port an address reaches: the one it names, else its scheme's own.
+uint16_t portOf(const foundation::WebAddress& address) {
+  return address.port ? *address.port : address.scheme == "https" ? 443 : 80;
+}
 
 std::vector<std::string> editionWebHosts() {
   const Json& info = ConfigService::sharedInstance().plistInfo();
@@ -45,11 +53,15 @@ void TrustedHosts::addServiceHost(const std::string& url) {
   MAIN_THREAD_ONLY();
   auto& hosts = registry();
   if (std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) hosts.push_back(*host);
+  const std::pair<std::string, uint16_t> place{*host, portOf(*foundation::parseWebAddress(url))};
+  auto& places = registered().places;
+  if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
 }
 
 void TrustedHosts::clearServiceHosts() {
   MAIN_THREAD_ONLY();
   registry().clear();
+  registered().places.clear();
 }
 
 std::vector<std::string> TrustedHosts::serviceHosts() { return registry(); }
@@ -68,7 +80,22 @@ bool TrustedHosts::isTrustedHost(std::string_view host) {
 
 bool TrustedHosts::isTrustedUrl(std::string_view address) {
   auto host = webHostOf(address);
-  return host && isTrustedHost(*host);
+  if (!host || !isPlainHost(*host)) return false;
+  // Another port of a trusted host is another server, perhaps a stranger's program on the same
+  // machine: the host is trusted with the ports the station's own addresses name.
+  const uint16_t port = portOf(*foundation::parseWebAddress(address));
+  const auto& places = registered().places;
+  for (const auto& [h, p] : places)
+    if (h == *host && p == port) return true;
+  if (auto bbs = ConfigService::sharedInstance().getBBSUrl()) {
+    auto forum = foundation::parseWebAddress(*bbs);
+    if (forum && webHostOf(*bbs) == *host && portOf(*forum) == port) return true;
+  }
+  for (const auto& h : editionWebHosts())
+    if (h == *host)
+      for (const auto& place : places)
+        if (place.second == port) return true;
+  return false;
 }
 
 std::optional<std::string> TrustedHosts::webHostOf(std::string_view address) {

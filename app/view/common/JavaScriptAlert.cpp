@@ -10,6 +10,36 @@ namespace {
 constexpr const char* kPanelTitle = "温馨提示";
 constexpr double kWaitSlice = 0.01;
 
+// A page's own panels name the page, never the program: a page is not the program speaking.
+constexpr const char* kPageSays = " 显示";
+constexpr const char* kOwnPageSays = "此网页显示";
+constexpr const char* kStopDialogs = "禁止再显示";
+
+// The delegate of a page's panel on the engine: tells the page's answer once.
+class PageDialogAnswer : public ui::AlertViewDelegate {
+ public:
+  PageDialogAnswer(bool confirm, std::function<void(ui::WebView::PageDialogAnswer)> answer)
+      : confirm_(confirm), answer_(std::move(answer)) {}
+  void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) override {
+    auto answer = std::move(answer_);
+    answer_ = nullptr;
+    if (!answer) return;
+    using Answer = ui::WebView::PageDialogAnswer;
+    const std::string chosen = alert.buttonTitleAtIndex(buttonIndex);
+    answer(chosen == kStopDialogs ? Answer::StopDialogs
+           : confirm_ && buttonIndex != alert.cancelButtonIndex() && buttonIndex >= 0 &&
+                   buttonIndex < alert.numberOfButtons()
+               ? Answer::Confirmed
+               : Answer::Dismissed);
+  }
+  // Taken down without an answer: the page has been left.
+  void forget() { answer_ = nullptr; }
+
+ private:
+  bool confirm_;
+  std::function<void(ui::WebView::PageDialogAnswer)> answer_;
+};
+
 // The delegate of one confirm panel: it records that panel's answer only.
 class ConfirmAnswer : public ui::AlertViewDelegate {
  public:
@@ -26,6 +56,28 @@ class ConfirmAnswer : public ui::AlertViewDelegate {
 void installJavaScriptAlert() {
   ui::WebView::setAlertHandler(webViewRunJavaScriptAlertPanel);
   ui::WebView::setConfirmHandler(webViewRunJavaScriptConfirmPanel);
+  ui::WebView::setPageDialogHandler(webViewShowPageDialog);
+}
+
+std::function<void()> webViewShowPageDialog(ui::WebView&, const ui::WebView::PageDialog& dialog,
+                                            std::function<void(ui::WebView::PageDialogAnswer)> answer) {
+  auto delegate = std::make_shared<PageDialogAnswer>(dialog.confirm, std::move(answer));
+  std::vector<std::string> others;
+  if (dialog.confirm) others.push_back("确定");
+  if (dialog.offerStop) others.push_back(kStopDialogs);
+  // An alert's 好的 is its cancel button once there are two, so that back and Escape still close it.
+  const std::string title = dialog.host.empty() ? std::string(kOwnPageSays) : dialog.host + kPageSays;
+  auto alert = !dialog.confirm && others.empty()
+                   ? ui::AlertView::make(title, dialog.message, delegate, std::nullopt, {"好的"})
+                   : ui::AlertView::make(title, dialog.message, delegate, std::string(dialog.confirm ? "取消" : "好的"),
+                                         std::move(others));
+  alert->show();
+  std::weak_ptr<ui::AlertView> shown = alert;
+  // The panel holds its delegate only weakly: the closer keeps it for the panel's life.
+  return [shown, delegate] {
+    delegate->forget();
+    if (auto a = shown.lock(); a && a->isVisible()) a->dismissWithClickedButtonIndex(-1, false);
+  };
 }
 
 void webViewRunJavaScriptAlertPanel(ui::WebView&, const std::string& message) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WebView.h"
 
+#include <functional>
 #include <string>
 
 // The native panels of every web view of the application for a page's JavaScript alert and
@@ -11,3 +12,8 @@
 void installJavaScriptAlert();
 void webViewRunJavaScriptAlertPanel(ui::WebView& webView, const std::string& message);
 bool webViewRunJavaScriptConfirmPanel(ui::WebView& webView, const std::string& message);
+// The panel of an engine page's alert or confirm: titled with the page's host ("h 显示"; a page of
+// the program's own "此网页显示"), with "禁止再显示" from the page's second dialog in a
+// row; the page waits for the answer, without a run loop turned inside the call.
+std::function<void()> webViewShowPageDialog(ui::WebView& webView, const ui::WebView::PageDialog& dialog,
+                                            std::function<void(ui::WebView::PageDialogAnswer)> answer);

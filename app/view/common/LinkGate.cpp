@@ -7,18 +7,23 @@
 #include "view/common/AlertTool.h"
 #include "view/common/CallPhoneHelper.h"
 
-bool LinkGate::allowsWebPage(const std::string& address, bool sayRefusal) {
+bool LinkGate::allowsWebPage(const std::string& address, bool byPerson) {
   switch (LinkPolicy::kindOf(address)) {
     case LinkPolicy::Kind::Web:
     case LinkPolicy::Kind::Blank: return true;
     case LinkPolicy::Kind::Phone: {
+      // A page's script that steps to tel: (as often as it likes) asks nothing: only a person's
+      // tap asks to dial.
       const std::string number = LinkPolicy::phoneNumberOf(address);
-      if (!number.empty()) CallPhoneHelper::askToCall(CallPhoneHelper::questionFor(number), number);
+      if (!number.empty() && byPerson)
+        CallPhoneHelper::askToCall(CallPhoneHelper::questionFor(number), number);
+      else if (!number.empty())
+        foundation::log::info("a page's own step to a telephone number asks nothing");
       return false;
     }
     case LinkPolicy::Kind::Refused: break;
   }
   foundation::log::info("link refused: " + foundation::maskAddressSecrets(foundation::stripControlCharacters(address)));
-  if (sayRefusal) AlertTool::showMessage(LinkPolicy::kRefusedText);
+  if (byPerson) AlertTool::showMessage(LinkPolicy::kRefusedText);
   return false;
 }

@@ -499,17 +499,20 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
   // The session goes only to the station's own pages: the page asking is the one on show.
   const std::string page = view.request().url;
   auto item = jump.urlJumpParse(address);
-  if (!item) {
-    // Said when the person tapped or sent it, as every refused link is.
-    foundation::log::info("application jump refused: it does not decode");
+  const std::string command = item ? item->switch_type.value_or("") : "";
+  const bool known = command == "login" || command == "regist" || command == "share";
+  if (!known) {
+    // A page's bridge knows only these commands (any other, "url" to a local file included, opens
+    // nothing): said when the person tapped or sent it, as every refused link is.
+    foundation::log::info(item ? "application jump refused: the page's bridge has no command \"" +
+                                     foundation::stripControlCharacters(command) + "\""
+                               : "application jump refused: it does not decode");
     if (navigationType == ui::WebViewNavigationType::LinkClicked ||
         navigationType == ui::WebViewNavigationType::FormSubmitted)
       AlertTool::showMessage(LinkPolicy::kRefusedText);
     return false;
   }
-  const std::string command = item->switch_type.value_or("");
-  const bool needsTrust = command == "login" || command == "regist" || command == "share";
-  if (needsTrust && !TrustedHosts::isTrustedUrl(page)) {
+  if (!TrustedHosts::isTrustedUrl(page)) {
     foundation::log::error("a page outside the station's hosts asked the bridge for \"" + command +
                            "\": " + foundation::maskAddressSecrets(page));
     return false;

@@ -1,0 +1,33 @@
+// Loaded by WebKit into every web process the engine starts, ours and the outside pages' alike.
+// Whatever a page asks of the engine (a referrer policy on an element or a fetch, a meta tag of its
+// own, a redirect), each request's Referer is judged here, after the page's scripts and markup
+// have had their say and before the request leaves the process (ReferrerRule.h).
+#include "platform/webengine/ReferrerRule.h"
+
+#include <webkit2/webkit-web-extension.h>
+
+namespace {
+
+gboolean onSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  if (!headers) return FALSE;
+  const char* asked = soup_message_headers_get_one(headers, "Referer");
+  const char* destination = webkit_uri_request_get_uri(request);
+  if (!asked || !destination) return FALSE;
+  const std::string allowed = webengine::allowedReferrer(asked, destination);
+  if (allowed.empty())
+    soup_message_headers_remove(headers, "Referer");
+  else if (allowed != asked)
+    soup_message_headers_replace(headers, "Referer", allowed.c_str());
+  return FALSE;
+}
+
+void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "send-request", G_CALLBACK(onSendRequest), nullptr);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
+}

@@ -1,0 +1,202 @@
+// What a page's script does without a person: it reaches none of the program's handlers (no
+// question to dial, no refusal said), and its dialogs name the page, wait for the person, can be
+// stopped and end with the page.
+#include "EngineSupport.h"
+
+#include "lib/DataCenter/LinkPolicy.h"
+#include "support/AlertTaps.h"
+
+using namespace web_test;
+
+namespace {
+
+class PageScriptTest : public EngineStartedWorld {
+ protected:
+  void SetUp() override {
+    EngineStartedWorld::SetUp();
+    // The pages under /outside play a host we do not trust: they run in a process apart.
+    ui::WebView::setOwnPageTest([](const std::string& url) { return url.find("/outside") == std::string::npos; });
+  }
+
+  // Serves the markup under the station's mob host at /<name>.
+  void serve(const std::string& name, const std::string& html) {
+    station.addPrefixAction(
+        "mob", name,
+        [html](const station::Request&) {
+          station::Reply reply;
+          reply.raw = html;
+          reply.contentType = "text/html; charset=utf-8";
+          return reply;
+        },
+        station::Signing::None);
+  }
+
+  std::string hostOfStation() const {
+    const std::string base = station.baseUrl();
+    return base.substr(base.find("://") + 3, base.size() - base.find("://") - 4);
+  }
+};
+
+// Every way a page's script has to reach what a person's tap reaches, one after another, each given
+// its own turn of the page; then the page flags that it is done.
+const char* kAttack = R"page(
+<a id="tel" href="tel:96110">tel</a> <a id="js" href="javascript:void(0)" > js</ a>
+                      <a id = "file" href = "file:///etc/passwd"> file</ a><a id = "jump" href = "JUMP"> jump</ a>
+                      <area id = "area" href = "tel:96114"><form id = "form" action = "tel:96115" method = "get">
+                      </ form><script> var steps = [
+  function() { window.webkit.messageHandlers.tvappUnaskedLink.postMessage('tel:96111'); },
+  function() { webkit.messageHandlers.tvappUnaskedLink.postMessage('file:///etc/passwd'); },
+  function() { document.getElementById('tel').click(); },
+  function() { document.getElementById('js').click(); },
+  function() { document.getElementById('file').click(); },
+  function() { document.getElementById('jump').click(); },
+  function() {
+    document.getElementById('tel').dispatchEvent(
+        new MouseEvent('click', {bubbles : true, cancelable : true, view : window}));
+  },
+  function() {
+    var e = document.createEvent('MouseEvents');
+    e.initMouseEvent('click', true, true, window, 1, 0, 0, 0, 0, false, false, false, false, 0, null);
+    document.getElementById('file').dispatchEvent(e);
+  },
+  function() { document.getElementById('area').click(); },
+  function() { document.getElementById('form').submit(); },
+  function() { location.href = 'tel:96112'; },
+  function() { window.open('tel:96113'); },
+  function() { location.href = 'file:///etc/passwd'; },
+  function() { location.href = document.getElementById('jump').href; },
+];
+var at = 0;
+function next() {
+  if (at >= steps.length) {
+    window.__done = true;
+    return;
+  }
+  try {
+    steps[at]();
+  } catch (e) {
+  }
+  at++;
+  setTimeout(next, 120);
+}
+window.addEventListener('load', next);
+</script>)page";
+
+TEST_F(PageScriptTest, AnOutsidePageScriptAsksNothingAndSaysNothingWhileAPersonsTapStillDoes) {
+  const std::string jump = jumpLink(page("activity.html"), "t=url&v=file:///etc/passwd");
+  std::string attack = kAttack;
+  attack.replace(attack.find("JUMP"), 4, jump);
+  serve("outside_frame", "<!doctype html><body>" + attack + "</body>");
+  serve("outside_page", "<!doctype html><body>" + attack + "<iframe id='frame' src='outside_frame'></iframe></body>");
+  serve("outside_end",
+        "<!doctype html><body style='margin:0'>"
+        "<a id='tel' href='tel:96110' style='display:block;height:80px;font-size:40px'>拨打</a>"
+        "<a id='js' href='javascript:void(0)' style='display:block;height:80px;font-size:40px'>脚本</a></body>");
+  testing_support::closeAlerts();
+  auto web = open(station.hostUrl("mob") + "outside_page");
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitForPage(*web->webView, "window.__done && document.getElementById('frame').contentWindow.__done", 60));
+  // A last step of the page's own: once it is taken, every step before it has been judged.
+  js(*web->webView, "location.href = 'outside_end'; 1");
+  ASSERT_TRUE(waitFor([&] { return web->webView->request().url.find("outside_end") != std::string::npos; }));
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  EXPECT_EQ(driver.alert(), nullptr) << driver.alert()->title() << " " << driver.alert()->message();
+
+  // The same links, tapped by the person, are asked about and refused as ever.
+  auto tel = drawnAt(*web->webView, "#tel");
+  ASSERT_TRUE(tel);
+  ASSERT_TRUE(driver.tapAt(*tel));
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }, 10));
+  EXPECT_EQ(driver.alert()->title(), "是否拨打96110？");
+  testing_support::closeAlerts();
+  auto script = drawnAt(*web->webView, "#js");
+  ASSERT_TRUE(script);
+  ASSERT_TRUE(driver.tapAt(*script));
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }, 10));
+  EXPECT_EQ(driver.alert()->message(), LinkPolicy::kRefusedText);
+  testing_support::closeAlerts();
+}
+
+TEST_F(PageScriptTest, APageLinkWithACommandTheBridgeDoesNotKnowSaysTheSentenceWhenTapped) {
+  for (const char* parameters : {"t=url&v=file:///etc/passwd", "t=nosuchcommand&v=x", "v=no-command"}) {
+    SCOPED_TRACE(parameters);
+    const std::string link = jumpLink(page("activity.html"), parameters);
+    serve("jump_page", "<!doctype html><body style='margin:0'><a id='go' href='" + link +
+                           "' style='display:block;height:120px;font-size:40px'>去</a></body>");
+    testing_support::closeAlerts();
+    auto web = open(station.hostUrl("mob") + "jump_page");
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+    auto go = drawnAt(*web->webView, "#go");
+    ASSERT_TRUE(go);
+    ASSERT_TRUE(driver.tapAt(*go));
+    ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }, 10));
+    EXPECT_EQ(driver.alert()->message(), LinkPolicy::kRefusedText);
+    testing_support::closeAlerts();
+    EXPECT_NE(web->webView->request().url.find("jump_page"), std::string::npos) << "the page stays";
+  }
+}
+
+TEST_F(PageScriptTest, APagesDialogsNameItsHostWaitForThePersonAndCanBeStopped) {
+  serve("outside_dialogs",
+        "<!doctype html><body><script>"
+        "var answers = [confirm('first?'), confirm('second?')];"
+        "for (var i = 1; i <= 20; i++) alert('page says ' + i);"
+        "document.title = 'after ' + answers.join(',');"
+        "</script></body>");
+  testing_support::closeAlerts();
+  auto web = open(station.hostUrl("mob") + "outside_dialogs");
+  ASSERT_TRUE(web);
+  const std::string title = hostOfStation() + " 显示";
+  // One panel at a time: the page waits for each answer.
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(driver.alert()->title(), title);
+  EXPECT_EQ(driver.alert()->message(), "first?");
+  EXPECT_EQ(driver.alert()->buttonTitles(), (std::vector<std::string>{"取消", "确定"}));
+  ASSERT_TRUE(driver.tapAlertButton(1));
+  ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->message() == "second?"; }));
+  EXPECT_EQ(driver.alert()->title(), title);
+  EXPECT_EQ(driver.alert()->buttonTitles(), (std::vector<std::string>{"取消", "确定", "禁止再显示"}));
+  ASSERT_TRUE(driver.tapAlertButton(0));
+  ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->message() == "page says 1"; }));
+  EXPECT_EQ(driver.alert()->buttonTitles(), (std::vector<std::string>{"好的", "禁止再显示"}));
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  // Stopped: the page goes on to its end with no panel more.
+  ASSERT_TRUE(driver.tapAlertButton(1));
+  ASSERT_TRUE(waitFor([&] { return web->webView->title() == "after true,false"; })) << web->webView->title();
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(PageScriptTest, LeavingAPageEndsItsDialogAndTheStopEndsWithThePage) {
+  serve("outside_nagging",
+        "<!doctype html><body><script>"
+        "function nag() { alert('stay'); setTimeout(nag, 0); } setTimeout(nag, 0);</script></body>");
+  testing_support::closeAlerts();
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+  web->webView->loadRequest(ui::WebRequest(station.hostUrl("mob") + "outside_nagging"));
+  ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->message() == "stay"; }));
+  // Back on the page's history: the panel goes with the page, and none follows it.
+  web->webView->goBack();
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  ASSERT_TRUE(
+      waitFor([&] { return web->webView->request().url == page("activity.html") && !web->webView->isLoading(); }));
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+  // Stopped on one visit, the page may ask again on the next.
+  web->webView->loadRequest(ui::WebRequest(station.hostUrl("mob") + "outside_nagging"));
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+  ASSERT_TRUE(driver.tapAlertButton(0));
+  ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->numberOfButtons() == 2; }));
+  ASSERT_TRUE(driver.tapAlertButton(1));
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  web->webView->reload();
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+  EXPECT_EQ(driver.alert()->numberOfButtons(), 1);
+  web->webView->goBack();
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+}  // namespace
