@@ -371,7 +371,10 @@ std::unique_ptr<shell::Shell> makeShell(const Options& o) {
     shell->setScreenshotDirectory(*o.screenshots);
   }
   // A person typing at a terminal sees where the next command goes.
-  if (!o.script && ::isatty(STDIN_FILENO)) shell->setPrompt("tvapp> ");
+  if (!o.script && ::isatty(STDIN_FILENO)) {
+    shell->setPrompt("tvapp> ");
+    shell->setTerminal(STDIN_FILENO);
+  }
   return shell;
 }
 

@@ -39,7 +39,7 @@ if [ -z "${RUN_BUILD:-}" ]; then
   else
     if [ ! -x "$build/app/tvapp" ]; then
       echo "run.sh: building the application and the station (a first build takes some 4 minutes on 8 free" \
-        "cores, nearer 20 on 4 busy ones)"
+        "cores; 24.4 minutes to the first screen were measured on 4 cores busy with other work)"
     fi
     echo "run.sh: checking the packages the build needs (what is missing is installed first)"
     bash "$root/scripts/build.sh" tvapp tvstation

@@ -1,5 +1,7 @@
 #include "station/FtpServer.h"
 
+#include "station/PortHolder.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -216,10 +218,8 @@ bool FtpServer::start(int port, long maxRate, const std::string& uploadRoot) {
     portHeld_ = true;
     if (auto held = stationServerOn(port); held && held->runningStation) {
       const pid_t station = *held->runningStation;
-      const std::string program = procLine("/proc/" + std::to_string(station) + "/comm");
-      startError_ = "port " + std::to_string(port) + " is the FTP port of a station that is running (" +
-                    (program.empty() ? std::string("pid ") : program + ", pid ") + std::to_string(station) +
-                    "); end that station, or give this one another port (--ftp-port, 0 for any free port)";
+      startError_ = heldByRunningStation(
+          port, "FTP", {station, procLine("/proc/" + std::to_string(station) + "/comm"), ""}, "--ftp-port");
     } else if (held) {
       startError_ = "port " + std::to_string(port) + " is held by the FTP server (vsftpd, pid " +
                     std::to_string(held->server) + ") of an earlier station that did not end it; end it with: kill " +

@@ -3,6 +3,7 @@
 // (accounts, sessions, posts and their uploads, …) is kept in a state folder across restarts.
 #include "station/AnalyticsSink.h"
 #include "station/FtpServer.h"
+#include "station/PortHolder.h"
 #include "station/Station.h"
 
 #include <csignal>
@@ -152,11 +153,18 @@ int main(int argc, char** argv) {
   station::AnalyticsSink analytics;
   analytics.setLogStream(&std::cout);
   // Refused when taken: the configuration would hand out the port of whatever holds it.
-  if (!analytics.start(static_cast<uint16_t>(options.logServerPort)))
+  // A running station on the port is named for what it is, as on the FTP port.
+  if (!analytics.start(static_cast<uint16_t>(options.logServerPort))) {
+    if (auto holder = station::runningStationListeningOn(options.logServerPort))
+      return refuse(station::heldByRunningStation(options.logServerPort, "log server's", *holder, "--log-server-port"));
     return refuse("cannot listen for analytics on port " + std::to_string(options.logServerPort));
+  }
   station.setLogServerPort(analytics.port());
-  if (!station.start(port))
+  if (!station.start(port)) {
+    if (auto holder = station::runningStationListeningOn(port))
+      return refuse(station::heldByRunningStation(port, "HTTP", *holder, "--port"));
     return refuse("cannot listen on " + options.host + ":" + std::to_string(port) + ": " + station.startError());
+  }
   // Whoever started the station learns the ports it took (any free one for a port of 0) from a file
   // of its own, written whole once everything listens: two stations started together never read
   // each other's lines from a shared log.

@@ -705,8 +705,10 @@ void drawEditedText(cairo_t* cr, PangoLayout* layout, const std::string& utf8, c
   cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
   cairo_clip(cr);
   if (e.selectionLength > 0) {
-    // The selection lies behind the text, line by line.
-    const int from = byteIndex(utf8, e.selectionStart), to = byteIndex(utf8, e.caret());
+    // The selection lies behind the text, line by line: the whole range, whichever end the caret
+    // is at (a selection grown leftwards has it at the start).
+    const int from = byteIndex(utf8, e.selectionStart);
+    const int to = byteIndex(utf8, e.selectionStart + e.selectionLength);
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     do {
       PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);

@@ -158,8 +158,9 @@ void drawAlert(Canvas& canvas, const ui::AlertView& alert, ui::Size screen) {
     const ui::Rect& r = layout.buttons[i];
     canvas.fillRect(ui::Rect(r.x(), r.y(), r.width(), 0.5), kSeparator);
     if (r.x() > layout.box.x()) canvas.fillRect(ui::Rect(r.x(), r.y(), 0.5, r.height()), kSeparator);
-    bool cancel = static_cast<int64_t>(i) == alert.cancelButtonIndex();
-    TextStyle style = centred(cancel ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17), kSystemBlue, 1);
+    // The bold button is the one Return presses.
+    bool bold = static_cast<int64_t>(i) == alert.defaultButtonIndex();
+    TextStyle style = centred(bold ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17), kSystemBlue, 1);
     style.lineBreakMode = LineBreakMode::TruncateMiddle;
     canvas.drawText(alert.buttonTitles()[i], r.insetBy(8, 0), style);
   }

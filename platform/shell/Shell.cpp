@@ -1,6 +1,7 @@
 #include "platform/shell/Shell.h"
 
 #include "platform/shell/ScreenCheck.h"
+#include "platform/shell/TypeAhead.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -29,6 +30,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -48,15 +50,16 @@ ui::Window* screenWindow() {
   return app.keyWindow();
 }
 
-// The name a picture was loaded by, without a scale suffix or extension ("menu_toggle@2x.png" is
-// "menu_toggle").
-std::string pictureName(const ui::ImageRef& image) {
-  if (!image) return "";
-  std::string name = image->name();
+// A picture's name without a scale suffix or extension ("menu_toggle@2x.png" is "menu_toggle"), so
+// that the name as loaded, as the view tree prints it after `image=`, and as typed all meet.
+std::string bareName(std::string name) {
   if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   if (auto at = name.rfind('@'); at != std::string::npos && at > 0) name.erase(at);
   return name;
 }
+
+// The name a picture was loaded by, bare.
+std::string pictureName(const ui::ImageRef& image) { return image ? bareName(image->name()) : ""; }
 
 // A button that shows a picture of that name and no text (the side-menu toggle, the web page's
 // menu), front-most first as a finger would meet it; hidden and transparent views are skipped.
@@ -72,7 +75,8 @@ ui::View* findPictureButtonIn(ui::View& view, const std::string& name) {
 }
 
 // The same in every shown window, front-most first.
-ui::View* findPictureButton(const std::string& name) {
+ui::View* findPictureButton(const std::string& typed) {
+  const std::string name = bareName(typed);
   for (const auto& window : ui::Application::sharedApplication().windows()) {
     window->layoutIfNeeded();
     if (auto* found = findPictureButtonIn(*window, name)) return found;
@@ -798,14 +802,42 @@ int Shell::run(std::istream& in, bool echo) {
   // Lines are read on a thread of their own and handed to the main loop one at a time, so the
   // loop keeps turning while a person thinks, and a command that waits (a nested run) never runs
   // the next command inside itself.
-  std::thread reader([this, state, &in, &loop, echo] {
+  // Made and ended with the run: the terminal is as it was found when run() returns.
+  auto typeAhead = std::make_shared<TypeAhead>(terminal_);
+  std::thread reader([this, state, &in, &loop, echo, typeAhead] {
     std::string line;
+    std::deque<std::string> typedLines;  // typed ahead while a command ran, each still to run
+    std::string typedStart;              // and the start of a line not yet ended
+    bool commandRan = false;             // before the first, the terminal drew what was typed
     while (true) {
       if (!prompt_.empty()) out_ << prompt_ << std::flush;
-      if (!std::getline(in, line)) break;
+      const std::string typed = commandRan ? typeAhead->takeTyped() : std::string();
+      for (size_t from = 0; from < typed.size();) {
+        const size_t end = typed.find('\n', from);
+        if (end == std::string::npos) {
+          typedStart += typed.substr(from);
+          break;
+        }
+        typedLines.push_back(typedStart + typed.substr(from, end - from));
+        typedStart.clear();
+        from = end + 1;
+      }
+      if (!typedLines.empty()) {
+        // The terminal did not draw it: the line, whole, after its prompt.
+        line = typedLines.front();
+        typedLines.pop_front();
+        out_ << line << "\n" << std::flush;
+      } else {
+        out_ << typedStart << std::flush;
+        if (!std::getline(in, line)) break;
+        line = typedStart + line;
+        typedStart.clear();
+      }
       std::unique_lock lock(state->mutex);
       if (state->finished) break;
       state->ran = false;
+      typeAhead->commandStarts();
+      commandRan = true;
       loop.post([this, state, line, echo] {
         {
           std::lock_guard check(state->mutex);
@@ -833,6 +865,7 @@ int Shell::run(std::istream& in, bool echo) {
     }
   });
   loop.run();
+  typeAhead->restore();
   bool readerEnded;
   {
     std::lock_guard lock(state->mutex);

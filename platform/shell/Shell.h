@@ -73,6 +73,9 @@ class Shell {
   void setQuitAtEndOfInput(bool quits) { quitAtEndOfInput_ = quits; }
   // Shown before each line is read (a person typing on a terminal); none by default.
   void setPrompt(std::string prompt) { prompt_ = std::move(prompt); }
+  // The terminal the input is typed at (its descriptor): while a command runs, a line typed ahead
+  // is not drawn into what the command prints, and is drawn whole after the prompt at its turn.
+  void setTerminal(int fd) { terminal_ = fd; }
 
   // After every command, a picture of the screen in this folder (001.png, 002.png …).
   void setScreenshotDirectory(std::string folder) { screenshotDir_ = std::move(folder); }
@@ -119,6 +122,7 @@ class Shell {
   bool printAfter_ = true;
   bool quitAtEndOfInput_ = true;
   std::string prompt_;
+  int terminal_ = -1;
   struct RunState;
   std::weak_ptr<RunState> running_;
 };

@@ -50,9 +50,14 @@ class AlertView : public View {
   std::string buttonTitleAtIndex(int64_t index) const;
   const std::vector<std::string>& buttonTitles() const { return buttons_; }
   int64_t cancelButtonIndex() const { return cancelIndex_; }
-  // The button back, Escape and Return press: the cancel button, or the only one of an alert that
-  // only tells (好的); -1 where the alert asks for a choice between buttons none of which cancels.
+  // The button back and Escape press: the cancel button, or the only one of an alert that only
+  // tells (好的); -1 where the alert asks for a choice between buttons none of which cancels.
   int64_t closingButtonIndex() const { return cancelIndex_ >= 0 ? cancelIndex_ : buttons_.size() == 1 ? 0 : -1; }
+  // The button Return presses and the one drawn bold, as a desktop's default button: the
+  // confirming one of a cancel and a single other (取消 / 确定), else the closing button.
+  int64_t defaultButtonIndex() const {
+    return cancelIndex_ >= 0 && buttons_.size() == 2 ? 1 - cancelIndex_ : closingButtonIndex();
+  }
 
   void show();
   bool isVisible() const { return visible_; }

@@ -308,10 +308,10 @@ bool WindowInput::key(Key key) {
   auto& app = ui::Application::sharedApplication();
   switch (key) {
     case Key::Return:
-      // An alert takes Return before the field behind it.
+      // An alert takes Return before the field behind it, and Return confirms where Escape cancels.
       if (auto alert = ui::AlertView::frontAlert()) {
-        if (alert->closingButtonIndex() < 0) return false;
-        alert->dismissWithClickedButtonIndex(alert->closingButtonIndex(), true);
+        if (alert->defaultButtonIndex() < 0) return false;
+        alert->dismissWithClickedButtonIndex(alert->defaultButtonIndex(), true);
         return true;
       }
       return driver.pressReturn();

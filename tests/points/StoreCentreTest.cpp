@@ -33,6 +33,39 @@ class StoreCentreTest : public PointsWorld {
     waitFor("award/lists", 1);
     return centre;
   }
+  // The banner's action answers the spoiled reply while one is set, the sample's otherwise.
+  void letTheBannerBeSpoiled() {
+    auto sample = station.existingAction("mob", kBannerAction);
+    ASSERT_TRUE(sample);
+    station.addAction("mob", kBannerAction, [this, sample](const station::Request& request) {
+      {
+        std::lock_guard lock(mutex);
+        if (spoiled) return *spoiled;
+      }
+      return sample(request);
+    });
+  }
+  void spoilTheBanner(std::optional<station::Reply> reply) {
+    std::lock_guard lock(mutex);
+    spoiled = std::move(reply);
+  }
+  // A finger on "点击屏幕重新加载" where it is drawn.
+  void tapTheRetry() {
+    auto* reload = sb.driver.find(BaseViewController::kReloadText);
+    ASSERT_TRUE(reload) << sb.driver.dump();
+    const ui::Rect drawnAt = reload->convertRectToView(reload->bounds(), nullptr);
+    ASSERT_TRUE(sb.driver.tapAt({drawnAt.midX(), drawnAt.midY()}));
+  }
+  // The sentence a spoiled banner is said with: the case's own, or for a status the status it met.
+  static void expectSaid(const testing_support::SpoiledReply& c, const std::string& sentence) {
+    if (!c.reads.empty()) {
+      EXPECT_EQ(sentence, c.reads);
+    } else {
+      EXPECT_NE(sentence.find(c.name.substr(7)), std::string::npos) << sentence;
+    }
+  }
+  std::mutex mutex;
+  std::optional<station::Reply> spoiled;
 };
 
 TEST_F(StoreCentreTest, TheCentreAsksForTheBannerAndShowsBothTabs) {
@@ -143,26 +176,13 @@ TEST_F(StoreCentreTest, ARefusedBannerIsShownAndAFailureOffersARetry) {
 // A banner the centre cannot have turns its cover into the failure it is: the request layer's one
 // sentence and a retry that asks for the banner again, never a spinner left turning over the lists.
 TEST_F(StoreCentreTest, ABannerThatCannotBeHadSaysWhichFailureAndAsksAgain) {
-  std::optional<station::Reply> spoiled;
-  std::mutex mutex;
-  auto sample = station.existingAction("mob", kBannerAction);
-  ASSERT_TRUE(sample);
-  station.addAction("mob", kBannerAction, [&, sample](const station::Request& request) {
-    {
-      std::lock_guard lock(mutex);
-      if (spoiled) return *spoiled;
-    }
-    return sample(request);
-  });
+  ASSERT_NO_FATAL_FAILURE(letTheBannerBeSpoiled());
   std::vector<testing_support::SpoiledReply> cases = testing_support::failedAndSpoiledReplies();
   cases.push_back(
       {"children that are no list", station::Reply::ok({{"children", "none"}}), ResponseModel::kUnreadableText});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      std::lock_guard lock(mutex);
-      spoiled = c.reply;
-    }
+    spoilTheBanner(c.reply);
     const size_t before = requests(kBannerAction).size();
     auto centre = std::make_shared<StoreCenterController>();
     showInNavigation(centre);
@@ -173,23 +193,13 @@ TEST_F(StoreCentreTest, ABannerThatCannotBeHadSaysWhichFailureAndAsksAgain) {
     settle();
     ASSERT_TRUE(centre->isShowingLoadFailure()) << sb.driver.dump();
     const std::string sentence = centre->loadFailureText();
-    if (!c.reads.empty()) {
-      EXPECT_EQ(sentence, c.reads);
-    } else {
-      EXPECT_NE(sentence.find(c.name.substr(7)), std::string::npos) << sentence;  // the status it met
-    }
+    expectSaid(c, sentence);
     EXPECT_TRUE(sb.driver.isShowing(sentence)) << sb.driver.dump();
     auto* spinner = centre->loadingBGView()->viewWithTag(BaseViewController::kLoadingSpinnerTag);
     EXPECT_TRUE(!spinner || spinner->isHidden());
 
-    {
-      std::lock_guard lock(mutex);
-      spoiled.reset();
-    }
-    auto* reload = sb.driver.find(BaseViewController::kReloadText);
-    ASSERT_TRUE(reload) << sb.driver.dump();
-    const ui::Rect drawnAt = reload->convertRectToView(reload->bounds(), nullptr);
-    ASSERT_TRUE(sb.driver.tapAt({drawnAt.midX(), drawnAt.midY()}));
+    spoilTheBanner(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(tapTheRetry());
     waitFor(kBannerAction, before + 2);
     settle();
     EXPECT_FALSE(centre->loadingBGView()) << sb.driver.dump();
@@ -232,19 +242,51 @@ TEST_F(StoreCentreTest, TheStorePageShowsTheTotalTheListAndThePrizesButton) {
   EXPECT_TRUE(dynamic_cast<PrizeCenerController*>(nav->topViewController()));
 }
 
-TEST_F(StoreCentreTest, TheStorePageLoadsItsListAfterARefusedBannerAndStaysSilent) {
-  station.addAction("mob", kBannerAction, [](const station::Request&) {
-    station::Reply r = station::Reply::failure(1, "栏目不存在");
-    r.body["data"] = {{"message", "栏目已下线"}};
-    return r;
-  });
-  auto page = std::make_shared<StroeViewController>();
-  showInNavigation(page);
-  waitFor("award/lists", 1);
-  EXPECT_EQ(alertText(), "");
-  EXPECT_EQ(page->datas().size(), 15u);
-  // Nobody signed in: no total.
-  EXPECT_EQ(page->numberLabel->text(), "");
+// A banner the store page cannot have is said over the page with its retry, as the centre says
+// it; the list is asked for all the same, and no empty box stands where the banner would be.
+TEST_F(StoreCentreTest, TheStorePageSaysABannerItCannotHaveAndItsRetryBringsBannerAndList) {
+  ASSERT_NO_FATAL_FAILURE(letTheBannerBeSpoiled());
+  std::vector<testing_support::SpoiledReply> cases = testing_support::failedAndSpoiledReplies();
+  station::Reply empty;
+  empty.raw = "";
+  cases.push_back({"an empty body", empty, ResponseModel::kUnreadableText});
+  cases.push_back({"no promotions", station::Reply::ok({{"children", Json::array()}}), ResponseModel::kUnreadableText});
+  station::Reply refused = station::Reply::failure(1, "栏目不存在");
+  refused.body["data"] = {{"message", "栏目已下线"}};
+  cases.push_back({"refused", refused, "栏目已下线"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    spoilTheBanner(c.reply);
+    const size_t banners = requests(kBannerAction).size();
+    const size_t lists = requests("award/lists").size();
+    auto page = std::make_shared<StroeViewController>();
+    showInNavigation(page);
+    waitFor(kBannerAction, banners + 1);
+    waitFor("award/lists", lists + 1);
+    settle();
+    ASSERT_TRUE(page->isShowingLoadFailure()) << sb.driver.dump();
+    const std::string sentence = page->loadFailureText();
+    expectSaid(c, sentence);
+    EXPECT_TRUE(sb.driver.isShowing(sentence)) << sb.driver.dump();
+    EXPECT_EQ(alertText(), "");
+    // The failure starts where the table does: no box of a banner above it.
+    EXPECT_EQ(page->tabelView->tableHeaderViewForTesting(), nullptr);
+    EXPECT_EQ(page->loadingBGView()->frame().y(), page->tabelView->frame().y());
+
+    spoilTheBanner(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(tapTheRetry());
+    waitFor(kBannerAction, banners + 2);
+    waitFor("award/lists", lists + 2);
+    settle();
+    EXPECT_FALSE(page->loadingBGView()) << sb.driver.dump();
+    EXPECT_TRUE(page->categoryModel());
+    EXPECT_EQ(page->tabelView->tableHeaderViewForTesting(), page->slideView());
+    EXPECT_EQ(page->datas().size(), 15u);
+    ASSERT_FALSE(page->datas().empty());
+    EXPECT_TRUE(sb.driver.isShowing(page->datas()[0]->fa_title.value_or(""))) << sb.driver.dump();
+    nav->popViewController(false);
+    settle();
+  }
 }
 
 }  // namespace

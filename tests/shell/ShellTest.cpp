@@ -144,6 +144,30 @@ TEST(Shell, PictureButtonIsShownAndTappedByItsPictureName) {
   EXPECT_EQ(toggles, 1) << out.str();
   EXPECT_TRUE(shell.execute("tap 打开详情"));
   EXPECT_EQ(home->taps, 1);
+
+  // A picture loaded by its file's name (the chat's voice key): the name the view tree prints
+  // after image= taps it, as does the name without its extension.
+  int voices = 0;
+  auto voice = ui::Button::withType(ui::ButtonType::Custom);
+  voice->setFrame(ui::Rect(100, 300, 44, 44));
+  voice->setImage(ui::Image::named("ico_multimedia_nor.png"), ui::ControlStateNormal);
+  voice->addTarget(
+      home.get(), [&](ui::Control*, const ui::Event*) { ++voices; }, ui::ControlEventTouchUpInside);
+  sandbox.window->addSubview(voice);
+  sandbox.advance(0.1);
+  out.str("");
+  EXPECT_TRUE(shell.execute("dump"));
+  const std::string tree = out.str();
+  const size_t at = tree.find(" image=ico_multimedia_nor");
+  ASSERT_NE(at, std::string::npos) << tree;
+  const std::string printed = tree.substr(at + 7, tree.find_first_of(" \n", at + 7) - (at + 7));
+  for (const std::string& name : {printed, std::string("ico_multimedia_nor")}) {
+    SCOPED_TRACE(name);
+    const int before = voices;
+    out.str("");
+    EXPECT_TRUE(shell.execute("tap " + name));
+    EXPECT_EQ(voices, before + 1) << out.str();
+  }
   out.str("");
   EXPECT_TRUE(shell.execute("tap no_such_picture"));
   EXPECT_NE(out.str().find("nothing on screen shows \"no_such_picture\""), std::string::npos);

@@ -113,6 +113,7 @@ class StationProcess {
     ::close(fd_);
   }
   void signal(int number) { ::kill(pid_, number); }
+  pid_t pid() const { return pid_; }
   // How it ended: its exit status, or 128 + the signal that ended it.
   int waitForEnd() {
     int status = 0;
@@ -274,6 +275,48 @@ TEST_F(StationTest, TheProgramRefusesEveryChosenPortAnotherProgramListensOn) {
     EXPECT_EQ(written, "error " + c.sentence + "\n");
   }
   ::close(fd);
+}
+
+// A port a running station holds is refused naming that station and what it holds the port as, the
+// HTTP and the log server's port as the FTP port: a person learns there is a station to end, or
+// an option to give, rather than only that the port is in use.
+TEST_F(StationTest, APortOfARunningStationNamesThatStation) {
+  testing_support::TempDir dir;
+  const int http = freePort(), log = freePort();
+  StationProcess running({"--port", std::to_string(http), "--log-server-port", std::to_string(log), "--ftp-port", "0",
+                          "--state", dir.file("running")},
+                         true);
+  std::string line;
+  while (!(line = running.readLine(60000)).empty() && line.rfind("tvstation: listening on", 0) != 0) {
+  }
+  ASSERT_EQ(line, "tvstation: listening on http://127.0.0.1:" + std::to_string(http) + "/");
+  const std::string named = " of a station that is running (tvstation, pid " + std::to_string(running.pid()) +
+                            "); end that station, or give this one another port (";
+  const struct {
+    const char* option;
+    int port;
+    std::string sentence;
+  } cases[] = {
+      {"--port", http, "port " + std::to_string(http) + " is the HTTP port" + named + "--port, 0 for any free port)"},
+      {"--log-server-port", log,
+       "port " + std::to_string(log) + " is the log server's port" + named + "--log-server-port, 0 for any free port)"},
+      // Asked for as this one's HTTP port, it is still named for what the running station holds it as.
+      {"--port", log,
+       "port " + std::to_string(log) + " is the log server's port" + named + "--port, 0 for any free port)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + std::to_string(c.port));
+    std::map<std::string, std::string> ports = {{"--port", "0"}, {"--log-server-port", "0"}, {"--ftp-port", "0"}};
+    ports[c.option] = std::to_string(c.port);
+    std::vector<std::string> args = {"--state", dir.file("second")};
+    for (const auto& [option, port] : ports) args.insert(args.end(), {option, port});
+    StationProcess second(args, true);
+    while (!(line = second.readLine(60000)).empty() && line.rfind("tvstation: ", 0) != 0) {
+    }
+    EXPECT_EQ(line, "tvstation: " + c.sentence);
+    EXPECT_EQ(second.readLine(), "");
+    EXPECT_EQ(second.exitStatus(), 1);
+  }
 }
 
 // A relative HOME names a folder from where the station was started, as any path typed there does;

@@ -107,6 +107,76 @@ TEST_F(WindowProgramTest, ALongSearchTextShowsItsCaret) {
   EXPECT_TRUE(caretSeen) << "the caret is inside the search box";
 }
 
+// A selection is drawn whichever way it was made: grown leftwards by Shift+Left or Shift+Home, or
+// by a drag from right to left, its highlight lies behind the selected text in the window's pixels,
+// and goes when the selection does.
+TEST_F(WindowProgramTest, ASelectionMadeLeftwardsIsDrawn) {
+  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
+  const auto field = clickSearchField();
+  ASSERT_TRUE(field) << app.output();
+  x.xdotool({"type", "--delay", "30", "hello world"}, dir.file("xdotool.txt"));
+  ASSERT_TRUE(shows(treeWhen([](const auto& n) { return shows(n, "\"hello world\""); }), "\"hello world\""))
+      << app.output();
+  // The highlight's pixels in the field: the selection's blue laid thinly over white, neither the
+  // solid blue of the caret nor the grey of the letters. How many, and the columns they span.
+  struct Highlight {
+    int pixels = 0;
+    int left = 1 << 30, right = -1;
+  };
+  auto highlight = [&] {
+    Highlight found;
+    int width = 0, height = 0;
+    const auto pixels = x.capture(std::stoul(windowId), width, height);
+    for (int y = int(field->y() * kScale); y < int(field->maxY() * kScale) && y < height; ++y)
+      for (int px = int(field->x() * kScale); px < int(field->maxX() * kScale) && px < width; ++px) {
+        const uint8_t* p = &pixels[(size_t(y) * width + px) * 4];
+        if (p[0] > 150 && p[0] < 225 && p[2] > 235 && p[2] - p[0] > 30) {
+          ++found.pixels;
+          found.left = std::min(found.left, px);
+          found.right = std::max(found.right, px);
+        }
+      }
+    return found;
+  };
+  // What the window shows once it shows what `drawn` waits for (20 s at most).
+  auto when = [&](const std::function<bool(const Highlight&)>& drawn) {
+    Highlight h = highlight();
+    for (int i = 0; i < 40 && !drawn(h); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      h = highlight();
+    }
+    return h;
+  };
+  // A row of letters selected is some hundreds of pixels at two pixels a point.
+  constexpr int kDrawn = 200;
+  const auto none = when([](const Highlight& h) { return h.pixels == 0; });
+  ASSERT_EQ(none.pixels, 0) << "nothing is selected yet";
+
+  key("shift+Home");
+  const auto all = when([](const Highlight& h) { return h.pixels > kDrawn; });
+  EXPECT_GT(all.pixels, kDrawn) << "Shift+Home's selection is drawn";
+  key("End");
+  EXPECT_EQ(when([](const Highlight& h) { return h.pixels == 0; }).pixels, 0) << "and goes with the selection";
+
+  for (int i = 0; i < 5; ++i) key("shift+Left");
+  const auto word = when([](const Highlight& h) { return h.pixels > kDrawn; });
+  EXPECT_GT(word.pixels, kDrawn) << "Shift+Left's selection is drawn";
+  // "world" alone: it begins well right of where the whole line began, and ends where it ended.
+  EXPECT_GT(word.left, all.left + int(20 * kScale));
+  EXPECT_NEAR(word.right, all.right, 2 * kScale);
+  x.xdotool({"key", "ctrl+c"}, dir.file("xdotool.txt"));
+  EXPECT_EQ(clipboardOnce("world"), "world") << "what is drawn selected is what is selected";
+  key("End");
+  ASSERT_EQ(when([](const Highlight& h) { return h.pixels == 0; }).pixels, 0);
+
+  // A drag from past the text's end to the field's start.
+  const double from = std::min((all.right + 1) / kScale + 30, field->maxX() - 4), to = field->x() + 2;
+  drag({from, field->midY()}, to - from, 0);
+  const auto dragged = when([](const Highlight& h) { return h.pixels > kDrawn; });
+  EXPECT_GT(dragged.pixels, kDrawn) << "a leftward drag's selection is drawn";
+  EXPECT_NEAR(dragged.left, all.left, 2 * kScale);
+}
+
 // The search field takes a Linux field's keys and clicks as a person types them: words by Ctrl+arrows,
 // Ctrl+Backspace and Ctrl+Delete, undo and redo, a double click for a word, a triple click for the line.
 TEST_F(WindowProgramTest, TheSearchFieldTakesWordKeysUndoAndClicks) {

@@ -1,6 +1,9 @@
 // The window's keys where a person types and reads: Tab goes round the fields of the front pop-up or
 // screen that a finger can reach, Home and End scroll outside a field, and the desktop's primary
 // selection is what a field has selected and what a middle click pastes.
+#include "platform/render/Canvas.h"
+#include "platform/render/TextEditing.h"
+#include "platform/render/ViewRenderer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
@@ -9,6 +12,8 @@
 #include "platform/window/WindowInput.h"
 #include "support/UiWorld.h"
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,9 +149,11 @@ TEST_F(WindowKeysTest, TheSelectionIsThePrimarySelectionAndAMiddleClickPastesAtT
   EXPECT_EQ(second->text(), "world");
 }
 
-// An alert that only tells (好的) closes by the shell's back, Escape and Return; one that asks for
-// a choice with no cancel button waits for a button, and Return never reaches the field behind it.
-TEST_F(WindowKeysTest, BackEscapeAndReturnCloseAnAlertByItsCancelOrOnlyButton) {
+// An alert that only tells (好的) closes by the shell's back, Escape and Return. A question with a
+// cancel and a confirming button (取消 / 确定) is cancelled by back and Escape and confirmed by
+// Return, the button drawn bold, as a desktop's default button; a choice with no cancel button
+// waits for a button. Return never reaches the field behind an alert.
+TEST_F(WindowKeysTest, BackAndEscapeCancelAnAlertAndReturnPressesItsDefaultButton) {
   struct Told : ui::AlertViewDelegate {
     std::vector<int64_t> clicked;
     void alertViewClickedButtonAtIndex(ui::AlertView&, int64_t index) override { clicked.push_back(index); }
@@ -164,37 +171,137 @@ TEST_F(WindowKeysTest, BackEscapeAndReturnCloseAnAlertByItsCancelOrOnlyButton) {
   std::ostringstream out;
   shell::Shell shell{out};
   shell.setPrintAfterEachCommandForTesting(false);
+  struct Alert {
+    std::optional<std::string> cancel;
+    std::vector<std::string> others;
+  };
+  const Alert told{std::nullopt, {"好的"}}, question{"取消", {"确定"}}, choice{std::nullopt, {"拍照", "相册"}},
+      stacked{"取消", {"拍照", "相册"}};
   struct Road {
     const char* name;
     std::function<void()> press;
+    // The button each alert's road presses; -1 where the alert stays up.
+    int64_t onTold, onQuestion, onChoice, onStacked;
   };
-  const std::vector<Road> roads = {{"the shell's back", [&] { shell.execute("back"); }},
-                                   {"Escape", [&] { input.key(WindowInput::Key::Back); }},
-                                   {"Return", [&] { input.key(WindowInput::Key::Return); }}};
+  const std::vector<Road> roads = {{"the shell's back", [&] { shell.execute("back"); }, 0, 0, -1, 0},
+                                   {"Escape", [&] { input.key(WindowInput::Key::Back); }, 0, 0, -1, 0},
+                                   {"Return", [&] { input.key(WindowInput::Key::Return); }, 0, 1, -1, 0}};
   for (const auto& road : roads) {
     SCOPED_TRACE(road.name);
-    for (const auto& [cancel, others, expected] :
-         std::vector<std::tuple<std::optional<std::string>, std::vector<std::string>, int64_t>>{
-             {std::nullopt, {"好的"}, 0}, {"取消", {"确定"}, 0}, {std::nullopt, {"拍照", "相册"}, -1}}) {
-      SCOPED_TRACE(others.front());
-      auto told = std::make_shared<Told>();
-      auto alert = ui::AlertView::make("无法打开此链接", "", told, cancel, others);
+    for (const auto& [alertOf, expected] : std::vector<std::pair<Alert, int64_t>>{
+             {told, road.onTold}, {question, road.onQuestion}, {choice, road.onChoice}, {stacked, road.onStacked}}) {
+      SCOPED_TRACE(alertOf.others.front() + " of " + std::to_string(alertOf.others.size()));
+      auto delegate = std::make_shared<Told>();
+      auto alert = ui::AlertView::make("是否拨打96110文明热线？", "", delegate, alertOf.cancel, alertOf.others);
       alert->show();
       driver.wait(1);
       road.press();
       driver.wait(1);
       if (expected < 0) {
         EXPECT_TRUE(alert->isVisible());
-        EXPECT_TRUE(told->clicked.empty());
+        EXPECT_TRUE(delegate->clicked.empty());
         alert->dismissWithClickedButtonIndex(0, false);
         driver.wait(1);
       } else {
         EXPECT_FALSE(alert->isVisible());
-        EXPECT_EQ(told->clicked, std::vector<int64_t>{expected});
+        EXPECT_EQ(delegate->clicked, std::vector<int64_t>{expected});
       }
     }
   }
   EXPECT_FALSE(returns->returned) << "Return goes to the alert, not to the field behind it";
+}
+
+// A selection grown leftwards (Shift+Left, Shift+Home, a drag from right to left) is drawn as one
+// grown rightwards is: the window's picture shows its highlight behind the selected letters alone.
+TEST_F(WindowKeysTest, ASelectionGrownLeftwardsIsDrawnBehindTheSelectedLetters) {
+  // Drawn as the desktop window draws the screen: with the selection of the field being edited,
+  // here in the blinking caret's hidden phase (its edges would blend into the selection's tint).
+  struct AsTheWindowDraws {
+    AsTheWindowDraws() {
+      render::setShowsTextEditing(true);
+      render::setCaretShown(false);
+    }
+    ~AsTheWindowDraws() {
+      render::setShowsTextEditing(false);
+      render::setCaretShown(true);
+    }
+  } asTheWindowDraws;
+  auto text = field(*window, 100);
+  text->setBackgroundColor(ui::Color::white());
+  window->layoutIfNeeded();
+  ASSERT_TRUE(text->becomeFirstResponder());
+  input.text("hello world");
+  const ui::Rect box = text->frame();
+  // The columns of the field (in points) where the picture shows the selection's tint: blue laid
+  // thinly over white, neither the caret's solid blue nor the letters' grey.
+  struct Drawn {
+    int pixels = 0;
+    double left = 1e9, right = -1;
+  };
+  auto drawn = [&] {
+    window->layoutIfNeeded();
+    const render::Canvas picture = render::ViewRenderer().renderApplication();
+    Drawn found;
+    const double step = 1 / picture.scale();
+    for (double y = box.y(); y < box.maxY(); y += step)
+      for (double x = box.x(); x < box.maxX(); x += step) {
+        const render::Color c = picture.pixelAtPointForTesting(x, y);
+        if (c.red8() > 150 && c.red8() < 225 && c.blue8() > 235 && c.blue8() - c.red8() > 30) {
+          ++found.pixels;
+          found.left = std::min(found.left, x);
+          found.right = std::max(found.right, x);
+        }
+      }
+    return found;
+  };
+  ASSERT_EQ(drawn().pixels, 0) << "nothing selected, nothing drawn";
+  // Rightwards first: what every way must draw.
+  input.editKey(Edit::Home, false);
+  input.editKey(Edit::End, true);
+  ASSERT_EQ(text->selectedText(), "hello world");
+  const Drawn all = drawn();
+  ASSERT_GT(all.pixels, 100);
+
+  struct Way {
+    const char* name;
+    std::function<void()> select;
+    std::string selected;
+    bool wholeLine;
+  };
+  const std::vector<Way> ways = {
+      {"Shift+Home", [&] { input.editKey(Edit::Home, true); }, "hello world", true},
+      {"Shift+Left",
+       [&] {
+         for (int i = 0; i < 5; ++i) input.editKey(Edit::Left, true);
+       },
+       "world", false},
+      {"a drag from right to left",
+       [&] {
+         const double y = box.midY();
+         input.press({all.right + 20, y});
+         for (int i = 1; i <= 8; ++i) {
+           loop.advance(0.03);
+           input.move({all.right + 20 - (all.right + 20 - box.x() - 1) * i / 8, y});
+         }
+         input.release({box.x() + 1, y});
+       },
+       "hello world", true},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    input.editKey(Edit::End, false);
+    ASSERT_EQ(drawn().pixels, 0) << "the caret alone";
+    way.select();
+    ASSERT_EQ(text->selectedText(), way.selected);
+    EXPECT_EQ(text->selectedRange().location + text->selectedRange().length, 11u);
+    const Drawn seen = drawn();
+    EXPECT_GT(seen.pixels, 40) << "the selection is drawn";
+    EXPECT_NEAR(seen.right, all.right, 1) << "up to its end";
+    if (way.wholeLine)
+      EXPECT_NEAR(seen.left, all.left, 1);
+    else
+      EXPECT_GT(seen.left, all.left + 20) << "behind the selected letters alone";
+  }
 }
 
 // The keys and clicks of a Linux text field: words by Ctrl+arrows and Ctrl+Backspace/Delete, undo

@@ -7,7 +7,6 @@
 #include "lib/DataCenter/models/store/MymoneyModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
 #include "service/StatisticsService.h"
-#include "view/common/AlertTool.h"
 #include "view/common/OpenableScreens.h"
 #include "view/common/ScreenFactory.h"
 #include "view/common/ScreenRegistration.h"
@@ -88,19 +87,20 @@ void StroeViewController::viewDidLoad() {
   slideView_->setDelegate(this);
   pages_.setParameters(StoreListController::listParameters(0));
   pages_.setTable(tabelView);
-  // A list that could not be had says so under the banner; trying again asks for both.
+  // A list that could not be had says so under the banner; trying again asks for both. While the
+  // banner's own failure is on show, the list's answer neither replaces nor ends it.
   std::weak_ptr<StroeViewController> weak = sharedAs<StroeViewController>();
   pages_.setFailureState(
       [weak](const std::string& sentence) {
         auto self = weak.lock();
-        if (!self || !self->tabelView) return;
+        if (!self || !self->tabelView || self->bannerFailed_) return;
         const ui::Rect table = self->tabelView->frame();
         const double banner = self->slideView_ ? self->slideView_->frame().height() : 0;
         self->showLoadFailure(sentence,
                               ui::Rect(table.x(), table.y() + banner, table.width(), table.height() - banner));
       },
       [weak] {
-        if (auto self = weak.lock()) self->dismissLoadingView();
+        if (auto self = weak.lock(); self && !self->bannerFailed_) self->dismissLoadingView();
       });
   // Read once: the page does not follow the balance while it stays open.
   if (auto account = MymoneyModel::current(); account && numberLabel)
@@ -124,16 +124,34 @@ void StroeViewController::loadData() {
       [weak](const ResponseModel& reply) {
         auto self = weak.lock();
         if (!self) return;
-        // The page stays silent about a refused banner and shows its list all the same.
-        if (auto category = store_banner::categoryFromReply(reply)) {
-          self->categoryModel_ = category;
-          if (self->slideView_) self->slideView_->setItems(store_banner::slides(*category));
-        }
-        self->loadListsData();
+        if (auto category = store_banner::categoryFromReply(reply))
+          self->showBanner(category);
+        else
+          self->showBannerFailure(reply.refusalText());
       },
-      [weak](const std::string& error) {
-        if (weak.lock()) AlertTool::showErrorHUD(error);
+      [weak](const std::string& sentence) {
+        if (auto self = weak.lock()) self->showBannerFailure(sentence);
       });
+}
+
+void StroeViewController::showBanner(const std::shared_ptr<CategoryModel>& category) {
+  categoryModel_ = category;
+  if (slideView_) slideView_->setItems(store_banner::slides(*category));
+  if (bannerFailed_ && tabelView) tabelView->setTableHeaderView(slideView_);
+  bannerFailed_ = false;
+  loadListsData();
+}
+
+// A banner that could not be had is said over the whole page, with its retry, as every page says
+// its failed load; its box leaves the table, so nothing empty stands where it would have been.
+// The list is asked for all the same, so the retry finds it ready to follow.
+void StroeViewController::showBannerFailure(const std::string& sentence) {
+  bannerFailed_ = true;
+  if (tabelView) {
+    tabelView->setTableHeaderView(nullptr);
+    showLoadFailure(sentence, tabelView->frame());
+  }
+  loadListsData();
 }
 
 void StroeViewController::loadListsData() { pages_.loadFirst(); }

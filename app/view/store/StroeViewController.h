@@ -33,7 +33,7 @@ class StroeViewController : public BaseViewController,
   ~StroeViewController() override;
 
   void viewDidLoad() override;
-  // The banner request; the list's first page follows its reply.
+  // The banner request; the list's first page follows its answer, whatever it is.
   void loadData() override;
   void loadListsData();
   void loadMore();
@@ -57,8 +57,13 @@ class StroeViewController : public BaseViewController,
   std::shared_ptr<ui::Button> myPrizeBtn;
 
  private:
+  void showBanner(const std::shared_ptr<CategoryModel>& category);
+  void showBannerFailure(const std::string& sentence);
+
   std::shared_ptr<SlideView> slideView_;
   std::shared_ptr<CategoryModel> categoryModel_;
   int64_t intoTime_ = 0;
+  // The banner's last request could not be had: its failure state stands until a retry brings it.
+  bool bannerFailed_ = false;
   StoreListPages pages_{*this};
 };

@@ -1,0 +1,143 @@
+// A person at a terminal types the next command while one runs: the terminal does not draw it into
+// what the command prints, and the shell draws it after the prompt, whole, when its turn comes.
+#include "platform/shell/Shell.h"
+#include "support/UiSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+#include <ext/stdio_filebuf.h>
+
+#include <atomic>
+#include <chrono>
+#include <istream>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A terminal of its own: the shell reads and prints on its slave side; the test types and reads on
+// its master side, as the terminal's window would.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(::grantpt(master_), 0);
+    EXPECT_EQ(::unlockpt(master_), 0);
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    reader_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        char chunk[512];
+        const ssize_t n = ::read(master_, chunk, sizeof chunk);
+        if (n <= 0) break;
+        std::lock_guard lock(mutex_);
+        screen_.append(chunk, size_t(n));
+      }
+    });
+  }
+  ~Terminal() {
+    stop_ = true;
+    reader_.join();
+    ::close(slave_);
+    ::close(master_);
+  }
+  int slave() const { return slave_; }
+  // Keys typed at the terminal.
+  void type(const std::string& keys) { EXPECT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  // What the terminal shows, its line ends as the shell meant them.
+  std::string screen() {
+    std::lock_guard lock(mutex_);
+    std::string shown;
+    for (char c : screen_)
+      if (c != '\r') shown += c;
+    return shown;
+  }
+  bool showsWithin(const std::string& text, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (screen().find(text) == std::string::npos)
+      if (std::chrono::steady_clock::now() > until)
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string screen_;
+};
+
+TEST(TypeAhead, ALineTypedWhileACommandRunsIsDrawnWholeAtItsTurn) {
+  testing_support::UiSandbox sandbox;
+  Terminal terminal;
+  __gnu_cxx::stdio_filebuf<char> inBuffer(::dup(terminal.slave()), std::ios::in);
+  __gnu_cxx::stdio_filebuf<char> outBuffer(::dup(terminal.slave()), std::ios::out);
+  std::istream in(&inBuffer);
+  std::ostream out(&outBuffer);
+  // A command that runs while the person types: `open` prints a long answer in two parts, and in
+  // between the keys of the next line reach the terminal.
+  int opened = 0;
+  shell::Hooks hooks;
+  hooks.open = [&](const std::string& name, const Json&) {
+    out << "first part of the answer\n" << std::flush;
+    if (++opened == 1)
+      terminal.type("tap menu_toggle\nopen 二\n");
+    else
+      terminal.type("tap menu_tog");
+    // What the terminal does with the keys is done before the command's answer goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    out << "second part of the answer\n" << std::flush;
+    return "no screen " + name;
+  };
+  shell::Shell shell(out, hooks);
+  shell.setPrintAfterEachCommandForTesting(false);
+  shell.setPrompt("tvapp> ");
+  shell.setTerminal(terminal.slave());
+  termios before{};
+  ASSERT_EQ(::tcgetattr(terminal.slave(), &before), 0);
+  // The person types the first command at the prompt, finishes the line they began while the
+  // second command ran after its prompt, and quits at the prompt after it.
+  // (Lost on the way, it quits, so that the test ends and says what the terminal showed.)
+  const auto giveUp = [&] { terminal.type("\nquit\n"); };
+  std::thread person([&] {
+    if (!terminal.showsWithin("tvapp> ", 20)) return giveUp();
+    terminal.type("open 一\n");
+    if (!terminal.showsWithin("open: no screen 二\ntvapp> tap menu_tog", 20)) return giveUp();
+    terminal.type("gle\n");
+    if (!terminal.showsWithin("open: no screen 二\ntvapp> tap menu_toggle\ntap: nothing on screen shows "
+                              "\"menu_toggle\"\ntvapp> ",
+                              20))
+      return giveUp();
+    terminal.type("quit\n");
+  });
+  shell.run(in, false);
+  person.join();
+  ASSERT_TRUE(terminal.showsWithin("tvapp> quit\n", 20)) << terminal.screen();
+  const std::string screen = terminal.screen();
+  const std::string expected =
+      "tvapp> open 一\nfirst part of the answer\nsecond part of the answer\nopen: no screen 一\n"
+      "tvapp> tap menu_toggle\ntap: nothing on screen shows \"menu_toggle\"\n"
+      "tvapp> open 二\nfirst part of the answer\nsecond part of the answer\nopen: no screen 二\n"
+      "tvapp> tap menu_toggle\ntap: nothing on screen shows \"menu_toggle\"\n"
+      "tvapp> quit\n";
+  EXPECT_EQ(screen.substr(0, expected.size()), expected) << screen;
+  // The terminal is left as it was found: it draws what is typed.
+  termios after{};
+  ASSERT_EQ(::tcgetattr(terminal.slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+}  // namespace
