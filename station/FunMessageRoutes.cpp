@@ -2,7 +2,9 @@
 // answered with the host's reply inside `data.message`, and the media the chat fetches by address:
 //
 //   /message/posttext            code 0 and an answer; code 0 without one for a text ending in "。";
-//                                code 1 "请先登录" without a session, "消息内容不能为空" for an empty text
+//                                code 1 "请先登录" without a session, "消息内容不能为空" for an empty text;
+//                                kept for the signed-in user, and a text again under its `msg_id`
+//                                answered as the first time and not kept again
 //   message/media/voice.amr      an AMR-NB voice clip (a tone made at build time), unsigned GET
 //   message/media/picture.jpg    a JPEG picture, unsigned GET
 //   message/media/<anything else> HTTP 404
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #ifndef TVSTATION_MEDIA_DIR
 #define TVSTATION_MEDIA_DIR "build/media"
@@ -81,19 +84,57 @@ Reply mediaFile(const std::string& path, const std::string& type) {
   return r;
 }
 
+// The texts each user sent, by user id: for each its `msg_id`, channel, text, time and the answer
+// it was given. Kept across restarts, so a text sent again after one is still known.
+struct ReceivedTexts {
+  std::mutex mutex;
+  Json byUser = Json::object();
+  bool restored = false;
+};
+
 // The fun host's message routes.
 struct FunMessageRoutes {
   Station& station;
   std::string mediaDir;
+  ReceivedTexts texts;
 
   Reply textMessage(const Request& request) {
     if (!station.isSignedIn(request.params)) return refusal("请先登录");
     const std::string text = foundation::jsonString(request.params, "msg");
     if (text.empty()) return refusal("消息内容不能为空");
+    // Whose text it is: what the station received is kept for each user apart.
+    std::string userId;
+    station.withSignedInUser(request.params, [&](Json& user) {
+      userId = foundation::jsonString(user, "userid");
+      return Reply::ok(Json::object());
+    });
+    if (userId.empty()) return refusal("请先登录");
     // A closing remark needs no answer from the host.
-    if (endsWith(text, "。")) return Reply::ok(Json::object());
     const bool songRequest = text.find("点歌") != std::string::npos;
-    return Reply::ok({{"message", songRequest ? kRequestAnswer : kMessageAnswer}});
+    const Json answer =
+        endsWith(text, "。") ? Json::object() : Json{{"message", songRequest ? kRequestAnswer : kMessageAnswer}};
+    const int64_t id = foundation::jsonInt(request.params, "msg_id", 0);
+
+    std::lock_guard lock(texts.mutex);
+    if (!texts.restored) {
+      texts.restored = true;
+      if (auto kept = station.keptState("chat_texts"); kept && kept->is_object()) texts.byUser = *kept;
+    }
+    Json& received = texts.byUser[userId];
+    if (!received.is_array()) received = Json::array();
+    // A text sent again under the id it was first sent with (its answer was lost on the way) is
+    // the same message: answered as it was, not kept twice. A text without an id is always new.
+    if (id > 0)
+      for (const auto& kept : received)
+        if (foundation::jsonInt(kept, "msg_id", 0) == id && foundation::jsonString(kept, "msg") == text)
+          return Reply::ok(kept.contains("answer") && kept["answer"].is_object() ? kept["answer"] : answer);
+    received.push_back({{"msg_id", id},
+                        {"channel", foundation::jsonInt(request.params, "channel", 0)},
+                        {"msg", text},
+                        {"time", station.nowTime()},
+                        {"answer", answer}});
+    station.keepState("chat_texts", texts.byUser);
+    return Reply::ok(answer);
   }
 
   // Station messages (voice and pictures), sent with a doubled slash and no signature; the reply is

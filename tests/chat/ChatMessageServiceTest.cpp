@@ -75,6 +75,7 @@ TEST_F(ChatMessageServiceTest, MessageKindTable) {
       EXPECT_EQ(posts[0].params["channel"], 7);
       EXPECT_EQ(posts[0].params["dosubmit"], 1);
       EXPECT_EQ(posts[0].params["msg"], text);
+      EXPECT_EQ(posts[0].params["msg_id"], sent->id);
     }
     auto record = ChatMessageService::sharedInstance().queryByMid(sent->id);
     ASSERT_TRUE(record) << c.mType;

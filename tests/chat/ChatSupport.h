@@ -10,6 +10,7 @@
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
 #include "station/Station.h"
+#include "support/TempDir.h"
 #include "support/UiSandbox.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +83,16 @@ class ChatTest : public ::testing::Test {
     return out;
   }
 
+  // A station on a folder of its own, so that a test can read what it kept (`keptState`).
+  static station::Station::Options keptIn(const testing_support::TempDir& folder) {
+    station::Station::Options options;
+    options.stateDir = folder.path();
+    return options;
+  }
+
   testing_support::UiSandbox ui;
-  station::Station station;
+  testing_support::TempDir stationFolder;
+  station::Station station{keptIn(stationFolder)};
   std::string storeName;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -845,6 +846,99 @@ TEST_F(ConversationScreenTest, ATextWhoseAnswerNeverCameShowsTheFailureMarkAfter
   EXPECT_EQ(shown(*screen), (std::vector<std::string>{"今晚的节目会重播吗", "收到，谢谢收听！"}));
   EXPECT_EQ(screen->messageArray()[0]->localFileType(), 0);
   EXPECT_EQ(funRequests("/message/posttext").size(), 2u);
+}
+
+// A text the station received whose answer never reached the program, once held until the program
+// ended and once lost on the way: a tap on its failure mark sends it again under its id, and the
+// station knows it. It keeps the text once and answers as before; the screen shows the one bubble,
+// no longer marked, and the answer once.
+TEST_F(ConversationScreenTest, ATextTheStationReceivedWhoseAnswerWasLostIsKeptOnceWhenSentAgain) {
+  loginAsSample();
+  enum class Lost { HeldUntilTheProgramEnded, OnTheWay };
+  struct Case {
+    Lost lost;
+    const char* text;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {Lost::HeldUntilTheProgramEnded, "今晚的节目会重播吗", "主持人已收到您的留言，感谢参与互动！"},
+      {Lost::OnTheWay, "我想点歌：茉莉花", "您的点歌已收到，稍后为您播出！"},
+  };
+  const auto received = station.existingAction("fun", "/message/posttext");
+  ASSERT_TRUE(received);
+  const auto keptOnStation = [&](const std::string& text) {
+    const Json kept = station.keptState("chat_texts").value_or(Json::object());
+    int count = 0;
+    for (const auto& [user, texts] : kept.items())
+      for (const auto& t : texts) count += foundation::jsonString(t, "msg") == text;
+    return count;
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    station.clearRequestLog();
+    // The station takes the text as it always does; only its first answer does not arrive.
+    auto gate = std::make_shared<testing_support::ReplyGate>();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    station.addAction("fun", "/message/posttext",
+                      [received, gate, calls, lost = c.lost](const station::Request& request) {
+                        station::Reply reply = received(request);
+                        if (calls->fetch_add(1) > 0) return reply;
+                        if (lost == Lost::HeldUntilTheProgramEnded) {
+                          gate->wait();
+                          return reply;
+                        }
+                        station::Reply cut;
+                        cut.status = 502;
+                        return cut;
+                      });
+    auto screen = open();
+    ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->textView()));
+    ASSERT_TRUE(ui.driver.type(c.text));
+    ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->sendButton()));
+    if (c.lost == Lost::HeldUntilTheProgramEnded) {
+      ASSERT_TRUE(ui.loop.runUntil([&] { return gate->waiting() == 1; }, 10));
+      screen.reset();
+      restartWithoutAWord();
+      screen = open();
+      gate->open();
+    } else {
+      ASSERT_TRUE(ui.loop.runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 10));
+      ASSERT_TRUE(ui.driver.tapAlertButton(0));
+      settle();
+    }
+    expected.push_back(c.text);
+    EXPECT_EQ(shown(*screen), expected);
+    EXPECT_EQ(keptOnStation(c.text), 1);
+    const int64_t row = static_cast<int64_t>(expected.size()) - 1;
+    auto* cell = cellAt(*screen, row);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->reSubmitView() && !cell->reSubmitView()->isHidden());
+    ASSERT_TRUE(ui.driver.tap(cell->reSubmitView()));
+    expected.push_back(c.answer);
+    ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == expected.size(); }, 10));
+    settle();
+
+    EXPECT_EQ(shown(*screen), expected);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    const auto sent = screen->messageArray()[static_cast<size_t>(row)];
+    EXPECT_EQ(sent->localFileType(), 0);
+    cell = cellAt(*screen, row);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(!cell->reSubmitView() || cell->reSubmitView()->isHidden());
+    // Both sends carried the message's own id; the station holds the text once.
+    const auto posted = funRequests("/message/posttext");
+    ASSERT_EQ(posted.size(), 2u);
+    for (const auto& p : posted) EXPECT_EQ(p.params.value("msg_id", int64_t{0}), sent->msg_id().value_or(-1));
+    EXPECT_EQ(keptOnStation(c.text), 1);
+  }
+  // And that is what the chat keeps.
+  const int64_t userId = *conversationOfUser()->sender_id();
+  reopenChatStore(storeName);
+  std::vector<std::string> kept;
+  for (const auto& m : ConversationService::sharedInstance().queryWithSenderId(userId, kChannel)->chatMessage())
+    kept.push_back(m->msg_content().value_or(""));
+  EXPECT_EQ(kept, expected);
 }
 
 // A picture and a voice clip whose uploads the station never answered, and the program ends: at

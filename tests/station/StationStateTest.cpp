@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -203,6 +204,58 @@ TEST_F(StationState, OneStationAtATimeUsesAFolderAndACleanStartForgetsIt) {
   EXPECT_FALSE(std::filesystem::exists(state.file(std::string("uploads/") + kFolder + "photo.png")));
   EXPECT_TRUE(std::filesystem::is_directory(state.file("uploads")));
   EXPECT_FALSE(signIn(*clean).empty());
+}
+
+// A chat text is kept for its sender; sent again under its id (its answer lost on the way) it is
+// answered as the first time and not kept again, also after a restart. Only the same text from the
+// same reader under the same id is the same message.
+TEST_F(StationState, AChatTextSentAgainUnderItsIdIsAnsweredAsBeforeAndKeptOnce) {
+  const std::string reader = signIn(*startStation());
+  const Json other =
+      ask(*startStation(), "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("wangxiaoer\twang123456")}});
+  const std::string otherReader = foundation::jsonString(other["data"], "auth");
+  ASSERT_FALSE(otherReader.empty()) << other.dump();
+  struct Case {
+    const std::string* auth;
+    Json msgId;  // null: sent without one, as an older application does
+    const char* text;
+    const char* answer;  // "" for none
+    size_t keptForReader;
+  };
+  const Case cases[] = {
+      {&reader, 1765600000123, "今晚能点歌吗", "您的点歌已收到，稍后为您播出！", 1},
+      {&reader, 1765600000123, "今晚能点歌吗", "您的点歌已收到，稍后为您播出！", 1},
+      {&reader, "1765600000123", "今晚能点歌吗", "您的点歌已收到，稍后为您播出！", 1},
+      {&reader, 1765600000456, "谢谢。", "", 2},
+      {&reader, 1765600000456, "谢谢。", "", 2},
+      {&reader, 1765600000123, "另一条留言", "主持人已收到您的留言，感谢参与互动！", 3},
+      {&otherReader, 1765600000123, "今晚能点歌吗", "您的点歌已收到，稍后为您播出！", 3},
+      {&reader, nullptr, "没有编号的留言", "主持人已收到您的留言，感谢参与互动！", 4},
+      {&reader, nullptr, "没有编号的留言", "主持人已收到您的留言，感谢参与互动！", 5},
+  };
+  const auto keptFor = [](const station::Station& s) {
+    const Json kept = s.keptState("chat_texts").value_or(Json::object());
+    std::map<std::string, size_t> counts;
+    for (auto it = kept.begin(); it != kept.end(); ++it) counts[it.key()] = it.value().size();
+    return counts;
+  };
+  // Every case on a station of its own, so that what is known again is known from the folder.
+  for (const auto& c : cases) {
+    auto s = startStation();
+    Json params = {{"channel", 1}, {"dosubmit", 1}, {"msg", c.text}};
+    if (!c.msgId.is_null()) params["msg_id"] = c.msgId;
+    const Json reply = ask(*s, "fun", "/message/posttext", params, *c.auth);
+    EXPECT_EQ(reply.value("code", -1), 0) << c.text << " " << reply.dump();
+    EXPECT_EQ(foundation::jsonString(reply["data"], "message"), c.answer) << c.text;
+    EXPECT_EQ(keptFor(*s)["1001"], c.keptForReader) << c.text << " " << c.msgId.dump();
+  }
+  auto s = startStation();
+  EXPECT_EQ(keptFor(*s)["1002"], 1u);
+  // The refusals stay as they were, and keep nothing.
+  EXPECT_EQ(ask(*s, "fun", "/message/posttext", {{"msg", "在吗"}, {"msg_id", 1}}).value("message", ""), "请先登录");
+  EXPECT_EQ(ask(*s, "fun", "/message/posttext", {{"msg", ""}, {"msg_id", 1}}, reader).value("message", ""),
+            "消息内容不能为空");
+  EXPECT_EQ(keptFor(*s)["1001"], 5u);
 }
 
 // Neither memory nor the state file holds a password or a session token in clear.

@@ -125,7 +125,10 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
     if (failed) failed(messageId);
     return;
   }
-  Json params = {{"channel", channel}, {"dosubmit", 1}, {"msg", message->msg_content().value_or("")}};
+  // The message's id goes with it, the same at every send of this message: a station that
+  // received it before (its answer lost on the way) knows it again instead of holding it twice.
+  Json params = {
+      {"channel", channel}, {"dosubmit", 1}, {"msg", message->msg_content().value_or("")}, {"msg_id", messageId}};
   FunService::sharedInstance().requestWithInfo(
       params, chat_message_service_detail::kPostTextAction, "POST",
       [message, messageId, succeeded](const ResponseModel& reply) {

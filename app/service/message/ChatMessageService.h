@@ -32,11 +32,11 @@ class ChatMessageService {
   // under `mId` (0: a new id). Media kinds answer `succeeded` (0, id, none) before returning and
   // send nothing (a medium being sent is stored as sent and not yet answered, state 7, until its
   // upload's reply gives it a state); a text is stored as sent and not yet answered (state 7),
-  // posted to "/message/posttext", and `succeeded` gets the reply's code and answer, the text
-  // stored first as sent (code 0, state 0) or not sent (state 8). A transport failure marks it not
-  // sent, shows its text in an alert, then calls `failed` with the id. A text the store cannot save
-  // is not posted: it is marked not sent (state 8) and `failed` is called. At most one block runs,
-  // once.
+  // posted to "/message/posttext" under its id (`msg_id`, the same when it is sent again), and
+  // `succeeded` gets the reply's code and answer, the text stored first as sent (code 0, state 0)
+  // or not sent (state 8). A transport failure marks it not sent, shows its text in an alert, then
+  // calls `failed` with the id. A text the store cannot save is not posted: it is marked not sent
+  // (state 8) and `failed` is called. At most one block runs, once.
   void sendText(const std::string& text, const std::shared_ptr<DSConversation>& conversation, int64_t mType,
                 int32_t channel, int64_t mId, SendSucceededBlock succeeded, SendErrorBlock failed);
   // Stores the station's answer as the newest incoming text of `conversation`.
