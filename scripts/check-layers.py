@@ -94,20 +94,21 @@ SCREEN_NAME = re.compile(r"\bui\s*::|\bnamespace\s+ui\b")
 COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 
 
-def screen_names(root):
-    """'file:names ui::' for each data-layer file that names a type of the platform's screens."""
-    found = set()
-    for folder, dirs, files in os.walk(os.path.join(root, NO_SCREEN_NAMES)):
+def code_of(root, top):
+    """(tree-relative path, code without comments and texts) of each source file under `top`."""
+    for folder, dirs, files in os.walk(os.path.join(root, top)):
         dirs[:] = sorted(d for d in dirs if not d.startswith("."))
         for file in sorted(files):
             if not file.endswith(SOURCE_ENDINGS):
                 continue
             path = os.path.join(folder, file)
             with open(path, encoding="utf-8", errors="replace") as f:
-                code = COMMENT_OR_TEXT.sub(" ", f.read())
-            if SCREEN_NAME.search(code):
-                found.add(os.path.relpath(path, root).replace(os.sep, "/") + ":names ui::")
-    return found
+                yield os.path.relpath(path, root).replace(os.sep, "/"), COMMENT_OR_TEXT.sub(" ", f.read())
+
+
+def screen_names(root):
+    """'file:names ui::' for each data-layer file that names a type of the platform's screens."""
+    return {rel + ":names ui::" for rel, code in code_of(root, NO_SCREEN_NAMES) if SCREEN_NAME.search(code)}
 
 
 # The layers with a layer above them in the program: each is linked alone with what it may use, so a
@@ -137,19 +138,11 @@ def reaches_up_unlinked(root):
     lower layer that reaches past what its library links."""
     found = set()
     for top in LOWER_LAYERS:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
-            for file in sorted(files):
-                if not file.endswith(SOURCE_ENDINGS):
-                    continue
-                path = os.path.join(folder, file)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    code = COMMENT_OR_TEXT.sub(" ", f.read())
-                rel = os.path.relpath(path, root).replace(os.sep, "/")
-                if WEAK_FORMS.search(code) or any(WEAK_WORD.search(a) for a in attribute_lists(code)):
-                    found.add(rel + ":weak declaration")
-                if WHOLE_PROGRAM_LOOKUP.search(code):
-                    found.add(rel + ":looks a name up in the whole program")
+        for rel, code in code_of(root, top):
+            if WEAK_FORMS.search(code) or any(WEAK_WORD.search(a) for a in attribute_lists(code)):
+                found.add(rel + ":weak declaration")
+            if WHOLE_PROGRAM_LOOKUP.search(code):
+                found.add(rel + ":looks a name up in the whole program")
     return found
 
 
