@@ -47,6 +47,19 @@
 #include <string>
 #include <vector>
 
+// The sanitized build checks for leaks when the process ends (LeakSanitizer, part of
+// AddressSanitizer); this program ends with _Exit, past that check, and runs it itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define TVAPP_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TVAPP_LEAK_CHECK 1
+#endif
+#endif
+#ifdef TVAPP_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 void usage() {
@@ -118,14 +131,28 @@ void followConfigurationHost(const Json& info, std::map<std::string, std::string
       addresses[key] = to + value.get<std::string>().substr(from.size());
 }
 
+// What the process still holds once the program has ended its part is either reachable (the
+// platform's objects that live for the process) or lost: in the sanitized build a lost block is
+// reported, and the process ends with the sanitizer's failure status, as every test program does
+// (ASAN_OPTIONS=detect_leaks=0 leaves it out). Nothing without the sanitizer.
+void checkLeaks() {
+#ifdef TVAPP_LEAK_CHECK
+  __lsan_do_leak_check();
+#endif
+}
+
 // A start refused after the log has begun: what was logged is written, and the process ends
 // without the static destructors, as at the end of a run (see shutDown()).
 int refuseToStart() {
   foundation::log::flush();
   std::fflush(stdout);
   std::fflush(stderr);
+  checkLeaks();
   std::_Exit(2);
 }
+
+// Set when the person closes the window (or quits with its keys).
+bool windowCloseAsked = false;
 
 // The end of the program, in order: the application first (its delegate saves the template store
 // and closes the local store) and its screens, which may still report as they go; then the hooks
@@ -138,10 +165,8 @@ int refuseToStart() {
 // run the static destructors while those threads may still use what they destroy (a socket handler
 // meeting a destroyed error category, a completion meeting a destroyed cache), which the sanitizers
 // report as a failure: the occasional exit status 1 after "quit" on a loaded machine. Everything
-// that must reach the disk has been written here, so the process ends without running them.
-// Set when the person closes the window (or quits with its keys).
-bool windowCloseAsked = false;
-
+// that must reach the disk has been written here, so the process ends without running them; the
+// leak check the end of the process would run is run here instead.
 void shutDown(std::unique_ptr<foundation::ServiceHost>& services) {
   // The delegate saves first, while the window is still there: a save that fails even now is said
   // where the person looks, and the window waits until they have read it (its button, or closing
@@ -174,6 +199,7 @@ void shutDown(std::unique_ptr<foundation::ServiceHost>& services) {
   // Only the output streams: a shell reader still waiting for a line holds standard input's lock.
   std::fflush(stdout);
   std::fflush(stderr);
+  checkLeaks();
 }
 
 // What the command line asks for.
@@ -415,6 +441,7 @@ int main(int argc, char** argv) {
     // end, and tearing down what the help's list of screens built took --help some 3 % of its time.
     std::fflush(stdout);
     std::fflush(stderr);
+    checkLeaks();
     std::_Exit(*status);
   }
   // The terminal shows the program's own lines: what the processes it starts write to their
@@ -423,6 +450,7 @@ int main(int argc, char** argv) {
   chooseHome(options);
   if (!holdHome()) {
     std::fflush(stderr);
+    checkLeaks();
     std::_Exit(1);
   }
   startLog(options);

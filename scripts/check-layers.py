@@ -27,6 +27,11 @@ The data layer (app/lib/) names no type of the platform's screens either: no `ui
 `namespace ui` declaration outside comments and texts, so a forward declaration cannot stand in for
 the include the rule above refuses.
 
+Below the program's assembly (platform/, app/lib/, app/service/, app/view/) no function is declared
+weakly (__attribute__((weak)), [[gnu::weak]], #pragma weak) and no name is looked up in the whole
+program (dlsym(RTLD_DEFAULT or RTLD_NEXT, ...), dlopen(nullptr, ...)): either reaches a higher
+layer's function without the include or the link the checks above see.
+
 Includes that ran back up before this check existed are listed in scripts/layer-exceptions.txt as
 file:included-file (both relative to the tree); the list may only shrink: an exception that no
 longer occurs must be removed from it too.
@@ -89,19 +94,55 @@ SCREEN_NAME = re.compile(r"\bui\s*::|\bnamespace\s+ui\b")
 COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 
 
-def screen_names(root):
-    """'file:names ui::' for each data-layer file that names a type of the platform's screens."""
-    found = set()
-    for folder, dirs, files in os.walk(os.path.join(root, NO_SCREEN_NAMES)):
+def code_of(root, top):
+    """(tree-relative path, code without comments and texts) of each source file under `top`."""
+    for folder, dirs, files in os.walk(os.path.join(root, top)):
         dirs[:] = sorted(d for d in dirs if not d.startswith("."))
         for file in sorted(files):
             if not file.endswith(SOURCE_ENDINGS):
                 continue
             path = os.path.join(folder, file)
             with open(path, encoding="utf-8", errors="replace") as f:
-                code = COMMENT_OR_TEXT.sub(" ", f.read())
-            if SCREEN_NAME.search(code):
-                found.add(os.path.relpath(path, root).replace(os.sep, "/") + ":names ui::")
+                yield os.path.relpath(path, root).replace(os.sep, "/"), COMMENT_OR_TEXT.sub(" ", f.read())
+
+
+def screen_names(root):
+    """'file:names ui::' for each data-layer file that names a type of the platform's screens."""
+    return {rel + ":names ui::" for rel, code in code_of(root, NO_SCREEN_NAMES) if SCREEN_NAME.search(code)}
+
+
+# The layers with a layer above them in the program: each is linked alone with what it may use, so a
+# call up leaves an undefined symbol and fails the build. A weak declaration links without its
+# function (and calls it once a higher layer defines it), and a look-up in the whole program by name
+# finds a higher layer's function at run time: both reach up where the link cannot see it.
+LOWER_LAYERS = ("platform/", "app/lib/", "app/service/", "app/view/")
+ATTRIBUTE = re.compile(r"\b__attribute__\s*\(")
+WEAK_WORD = re.compile(r"\b(?:__weak__|weak)\b")
+WEAK_FORMS = re.compile(r"\[\[[^\]]*\b(?:gnu|clang)\s*::\s*(?:__weak__|weak)\b|^[ \t]*#[ \t]*pragma[ \t]+weak\b", re.M)
+WHOLE_PROGRAM_LOOKUP = re.compile(r"\b(?:dlsym|dlvsym)\s*\(\s*(?:RTLD_DEFAULT|RTLD_NEXT|\(\s*void\s*\*\s*\)\s*0|"
+                                  r"nullptr|NULL|0)\s*,|\bdlopen\s*\(\s*(?:nullptr|NULL|0)\s*,")
+
+
+def attribute_lists(code):
+    """The text inside each __attribute__((...)), its parentheses balanced."""
+    for match in ATTRIBUTE.finditer(code):
+        depth, at = 1, match.end()
+        while depth and at < len(code):
+            depth += {"(": 1, ")": -1}.get(code[at], 0)
+            at += 1
+        yield code[match.end():at]
+
+
+def reaches_up_unlinked(root):
+    """'file:weak declaration' and 'file:looks a name up in the whole program' for each file of a
+    lower layer that reaches past what its library links."""
+    found = set()
+    for top in LOWER_LAYERS:
+        for rel, code in code_of(root, top):
+            if WEAK_FORMS.search(code) or any(WEAK_WORD.search(a) for a in attribute_lists(code)):
+                found.add(rel + ":weak declaration")
+            if WHOLE_PROGRAM_LOOKUP.search(code):
+                found.add(rel + ":looks a name up in the whole program")
     return found
 
 
@@ -121,7 +162,7 @@ def violations(root, detail=None):
                     found.add(key)
                     if detail is not None and through:
                         detail[key] = through
-    return found | screen_names(root)
+    return found | screen_names(root) | reaches_up_unlinked(root)
 
 
 def read_exceptions(path):
@@ -139,7 +180,7 @@ def check(root):
     new = sorted(found - excused)
     if new:
         print("check-layers: includes that run back up the layers, go through a macro, or a screen type the data "
-              "layer names (file:header):")
+              "layer names (file:header), and weak declarations or look-ups by name that reach up unlinked:")
         for line in new:
             through = detail.get(line)
             print("  " + line + (f"  (through {' -> '.join(through)})" if through else ""))
@@ -202,6 +243,22 @@ def self_test():
         "app/lib/DataCenter/Declares.h": "namespace ui {\nclass Image;\n}\n",
         "app/lib/DataCenter/Names.h": "void show(ui :: Image& image);\n",
         "app/lib/DataCenter/Mentions.h": '// not a ui::Image here\n/* nor ui::View */\nconst char* k = "ui::Image";\n',
+        # A lower layer neither declares a function weakly (the link of the layer alone would not
+        # miss it) nor looks one up by name in the whole program; the program's assembly may, and
+        # a comment or a text may mention either.
+        "app/lib/DataCenter/WeakAttribute.h": "__attribute__ ((visibility(\"default\"), weak)) void showAlert();\n",
+        "app/service/WeakStandard.cpp": "[[gnu::weak]] void presentScreen(int tag);\n",
+        "app/lib/DataCenter/WeakPragma.cpp": "void presentScreen(int);\n  #  pragma weak presentScreen\n",
+        "platform/ui/WeakAlias.cpp": "extern void hook() __attribute__((__weak__));\n",
+        "app/lib/DataCenter/Lookup.cpp": '#include <dlfcn.h>\nauto f = dlsym(RTLD_DEFAULT, "showAlert");\n',
+        "app/service/LookupNext.cpp": 'auto g = dlsym( RTLD_NEXT ,"presentScreen");\n',
+        "app/view/news/LookupSelf.cpp": 'void* self = dlopen(nullptr, RTLD_NOW);\n',
+        "app/lib/DataCenter/NotWeak.h": "__attribute__((unused)) static int weak = 0;\n"
+                                        "std::weak_ptr<int> held; // __attribute__((weak))\n"
+                                        'const char* k = "dlsym(RTLD_DEFAULT, x)";\n'
+                                        "void* lib = dlopen(\"libtvapp_web.so\", RTLD_NOW);\n"
+                                        "void* entry = dlsym(lib, \"make\");\n",
+        "app/program/Weak.cpp": "[[gnu::weak]] void optional();\nauto h = dlsym(RTLD_DEFAULT, \"x\");\n",
         # No part of the application reaches the station or the tests, whatever its folder.
         "station/Routes.h": "",
         "tests/support/Fake.h": "",
@@ -242,6 +299,13 @@ def self_test():
         "app/lib/DataCenter/Tests.cpp:tests/support/Fake.h",
         "app/lib/DataCenter/ViaLink.cpp:app/view/common/AlertTool.h",
         "app/lib/DataCenter/ViaFolderLink.cpp:app/view/common/AlertTool.h",
+        "app/lib/DataCenter/WeakAttribute.h:weak declaration",
+        "app/service/WeakStandard.cpp:weak declaration",
+        "app/lib/DataCenter/WeakPragma.cpp:weak declaration",
+        "platform/ui/WeakAlias.cpp:weak declaration",
+        "app/lib/DataCenter/Lookup.cpp:looks a name up in the whole program",
+        "app/service/LookupNext.cpp:looks a name up in the whole program",
+        "app/view/news/LookupSelf.cpp:looks a name up in the whole program",
     }
     expected_through = {
         "platform/ui/Relayed.cpp:app/lib/DataCenter/Model.h": ("tools/relay/Relay.h",),

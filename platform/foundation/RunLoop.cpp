@@ -125,6 +125,9 @@ bool RunLoop::isLoopThread() const {
 }
 
 RunLoop& RunLoop::main() {
+  // Another thread's reference could outlive the loop it names, a test's loop ending between the
+  // look and the post: a worker posts through a poster taken on the main thread, or postToMain().
+  MAIN_THREAD_ONLY();
   RunLoop* loop = g_installedMain.loop.load();
   if (loop) return *loop;
   static RunLoop* fallback = new RunLoop(FallbackTag{});  // lives for the process

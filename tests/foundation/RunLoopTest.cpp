@@ -255,6 +255,16 @@ TEST(ThreadCheckDeathTest, MainThreadOnlyCodeCalledFromAWorkerStops) {
         worker.join();
       },
       "post must run on the main thread");
+  // A worker's reference to the main loop could outlive it (a test's loop ends between the look and
+  // the post): a worker posts through a poster taken on the main thread instead.
+  EXPECT_DEATH(
+      {
+        foundation::ManualClock clock;
+        foundation::RunLoop loop(clock);
+        std::thread worker([] { foundation::RunLoop::main().post([] {}); });
+        worker.join();
+      },
+      "main must run on the main thread");
 }
 #endif
 
@@ -342,7 +352,7 @@ TEST(RunLoopDeathTest, TheFallbackLoopBelongsToTheFirstThreadWhoeverAsksFirst) {
         bool workerOnIt = true;
         std::thread worker([&] {
           RunLoop::main();
-          workerOnIt = foundation::isMainThread() || RunLoop::main().isLoopThread();
+          workerOnIt = foundation::isMainThread();
         });
         worker.join();
         const bool mainOnIt = foundation::isMainThread() && RunLoop::main().isLoopThread();

@@ -64,7 +64,7 @@ class Listener {
 TEST_F(WindowProgramTest, TheArticlesToneIsHeardPausedAndMovedOnAsThePlayerIsUsed) {
   startedBefore();
   const std::string heardFile = dir.file("heard.wav");
-  ASSERT_TRUE(startApp({"--audio-out", heardFile}));
+  ASSERT_TRUE(startApp({"--audio-out", heardFile}, LeakCheck::OffAfterSound));
   windowId = waitForWindow();
   ASSERT_FALSE(windowId.empty()) << app.output();
   auto nodes = pastTheAdvert();

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -115,10 +116,24 @@ class WindowProgramTest : public ::testing::Test {
     if (field) click(*field);
     return field;
   }
-  bool startApp(std::vector<std::string> more = {}) {
+  // The program checks for leaks as it ends (with the test's sanitizer options and suppressions),
+  // and a leak is a failure of its exit status. Not after sound was heard: the leak checker stops at
+  // a fault of its own reading the sound thread's thread-local blocks, whatever was lost.
+  enum class LeakCheck { On, OffAfterSound };
+  bool startApp(std::vector<std::string> more = {}, LeakCheck leaks = LeakCheck::On) {
     std::vector<std::string> args = {"--window", "--home", home, "--config-host", station.hostUrl("config")};
     args.insert(args.end(), more.begin(), more.end());
-    return app.start(args, {x.environment(), "ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
+    std::vector<std::string> environment = {x.environment()};
+    if (leaks == LeakCheck::OffAfterSound) environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    // The program takes the fast unwinder whatever this test program takes: with whole stacks at
+    // every allocation it answers too late for the clicks.
+    if (const char* given = std::getenv("LSAN_OPTIONS")) {
+      std::string options = given;
+      for (size_t at; (at = options.find(":fast_unwind_on_malloc=0")) != std::string::npos;)
+        options.erase(at, std::string(":fast_unwind_on_malloc=0").size());
+      environment.push_back("LSAN_OPTIONS=" + options);
+    }
+    return app.start(args, environment, dir.file("out.txt"));
   }
   // The window's id once it is on the screen.
   std::string waitForWindow() {

@@ -161,7 +161,7 @@ TEST_F(WindowProgramTest, WithoutADisplayTheShellGoesOn) {
   const std::string script = dir.file("script.txt");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(script, "dump\nquit\n"));
   ASSERT_TRUE(app.start({"--window", "--home", home, "--config-host", station.hostUrl("config"), "--script", script},
-                        {"DISPLAY=", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")));
+                        {"DISPLAY=", "WAYLAND_DISPLAY="}, dir.file("out.txt")));
   EXPECT_EQ(app.waitExit(60), 0) << app.output();
   const std::string output = app.output();
   EXPECT_NE(output.find("the shell goes on without a window"), std::string::npos) << output;
@@ -173,7 +173,7 @@ TEST_F(WindowProgramTest, WithoutADisplayTheShellGoesOn) {
 TEST_F(WindowProgramTest, AStaleDisplayIsNamedAndTheShellGoesOn) {
   startedBefore();
   ASSERT_TRUE(app.start({"--window", "--home", home, "--config-host", station.hostUrl("config")},
-                        {"DISPLAY=:7391", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")));
+                        {"DISPLAY=:7391", "WAYLAND_DISPLAY="}, dir.file("out.txt")));
   app.send("quit");
   app.closeInput();
   EXPECT_EQ(app.waitExit(30), 0) << app.output();

@@ -129,21 +129,22 @@ void ShareService::share(const std::string& title, const std::string& content, c
     params["type"] = "auto";
 
     const std::string name = platformName(shareType);
-    services::ShareClient::shared().share(shareType, std::move(params),
-                                          [name](services::ShareClient::State state, const std::string&) {
-                                            // The client may answer from anywhere; the notifications and HUDs belong on
-                                            // the main loop.
-                                            foundation::RunLoop::main().post([name, state] {
-                                              auto& center = foundation::NotificationCenter::defaultCenter();
-                                              if (state == services::ShareClient::State::Success) {
-                                                center.post(kShareStatusSuccess, name);
-                                                AlertTool::showSuccessHUD("分享成功");
-                                              } else if (state == services::ShareClient::State::Fail) {
-                                                center.post(kShareStatusError, name);
-                                                AlertTool::showErrorHUD("分享失败");
-                                              }
-                                            });
-                                          });
+    services::ShareClient::shared().share(
+        shareType, std::move(params),
+        [name, poster = foundation::RunLoop::main().poster()](services::ShareClient::State state, const std::string&) {
+          // The client may answer from anywhere; the notifications and HUDs belong on
+          // the main loop.
+          poster.post([name, state] {
+            auto& center = foundation::NotificationCenter::defaultCenter();
+            if (state == services::ShareClient::State::Success) {
+              center.post(kShareStatusSuccess, name);
+              AlertTool::showSuccessHUD("分享成功");
+            } else if (state == services::ShareClient::State::Fail) {
+              center.post(kShareStatusError, name);
+              AlertTool::showErrorHUD("分享失败");
+            }
+          });
+        });
   } else {
     foundation::log::error("no picture and no default share icon; nothing is shared");
   }

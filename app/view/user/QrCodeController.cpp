@@ -125,7 +125,7 @@ void QrCodeController::captureOutputDidOutputMetadataObjects(media::MetadataOutp
   if (objects.empty() || objects.front().type != media::MetadataObjectType::QRCode) return;
   if (isReading_.exchange(true)) return;
   std::weak_ptr<QrCodeController> weak = sharedAs<QrCodeController>();
-  foundation::RunLoop::main().post([weak, text = objects.front().stringValue] {
+  mainLoop_.post([weak, text = objects.front().stringValue] {
     if (auto self = weak.lock()) self->actOnCode(text);
   });
 }

@@ -52,4 +52,7 @@ class QrCodeController : public BaseViewController, public media::MetadataOutput
   // Set on the capture queue by the detection that is acted on, so that one detection acts even
   // when several arrive before the main queue has handled the first.
   std::atomic<bool> isReading_{false};
+  // Taken on the main thread where the screen is made: the capture queue posts the code through it,
+  // and a loop that has ended by then drops it.
+  const foundation::LoopPoster mainLoop_ = foundation::RunLoop::main().poster();
 };
