@@ -1,21 +1,17 @@
 #include "lib/DataCenter/TrustedHosts.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/DataServices.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WebAddress.h"
 
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
 namespace {
 // The service hosts the configuration named for the application object's run.
-struct ServiceHosts {
-  std::vector<std::string> hosts;
-};
-
-std::vector<std::string>& registry() { return foundation::ServiceHost::current().service<ServiceHosts>().hosts; }
+std::vector<std::string>& registry() { return DataServices::current().trustedServiceHosts; }
 
 std::vector<std::string> editionWebHosts() {
   const Json& info = ConfigService::sharedInstance().plistInfo();

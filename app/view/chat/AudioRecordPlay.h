@@ -53,6 +53,7 @@ class AudioRecordPlay {
   static std::string failureText(const media::Error* error);
 
  private:
+  friend class ScreenServices;
   AudioRecordPlay();
   void dropPlayer();
 
