@@ -16,7 +16,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioOutput.h"
@@ -167,7 +166,7 @@ bool windowCloseAsked = false;
 // report as a failure: the occasional exit status 1 after "quit" on a loaded machine. Everything
 // that must reach the disk has been written here, so the process ends without running them; the
 // leak check the end of the process would run is run here instead.
-void shutDown(std::unique_ptr<foundation::ServiceHost>& services) {
+void shutDown(std::unique_ptr<AppServices>& services) {
   // The delegate saves first, while the window is still there: a save that fails even now is said
   // where the person looks, and the window waits until they have read it (its button, or closing
   // the window once more); the terminal hears it too.
@@ -462,9 +461,8 @@ int main(int argc, char** argv) {
   // (refuseToStart()).
   net::holdCurlLoading();
   // The application object: every service of the application is made in it on first use, and
-  // ends with it (see shutDown()) in the order AppServices lists.
-  auto services = std::make_unique<foundation::ServiceHost>();
-  AppServices::declareIn(*services);
+  // ends with it (see shutDown()) in the reverse of the order AppServices lists them.
+  auto services = std::make_unique<AppServices>();
   // Made first, so it ends last: services and screens remove their observations when they end.
   foundation::NotificationCenter::defaultCenter();
   if (!selectEdition(options)) return refuseToStart();

@@ -5,13 +5,13 @@
 // signatures, and a window shown, in an application object of its own: the services the screen
 // uses end with it. Pictures are not what is measured: every fetch stays pending.
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "program/AppServices.h"
 #include "station/Station.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Screen.h"
@@ -59,7 +59,7 @@ class StationScreen {
  private:
   foundation::ManualClock clock_{1.7e9};
   foundation::RunLoop loop_{clock_};
-  foundation::ServiceHost services_;
+  AppServices services_;
   station::Station station_;
   std::shared_ptr<ui::Window> window_;
   bool started_ = false;

@@ -1,9 +1,9 @@
+#include "program/AppServices.h"
 #include "service/StatisticsService.h"
 #include "station/AnalyticsSink.h"
 
 #include "platform/device/Device.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 
 #include "MobileAnalysis.pb.h"
 #include "OstrelCommon.pb.h"
@@ -51,7 +51,7 @@ BENCHMARK(BM_SerializeEnvelope);
 static void BM_PageViewThroughReporter(benchmark::State& state) {
   foundation::ManualClock clock;
   foundation::RunLoop loop(clock);
-  auto services = std::make_unique<foundation::ServiceHost>();
+  auto services = std::make_unique<AppServices>();
   auto reporter = std::make_unique<StatisticsService>();
   reporter->clientSession("stat-velmora-01");
   int64_t queued = 0;
@@ -62,7 +62,7 @@ static void BM_PageViewThroughReporter(benchmark::State& state) {
       reporter.reset();
       loop.drain();
       services.reset();
-      services = std::make_unique<foundation::ServiceHost>();
+      services = std::make_unique<AppServices>();
       reporter = std::make_unique<StatisticsService>();
       reporter->clientSession("stat-velmora-01");
       state.ResumeTiming();
@@ -92,7 +92,7 @@ static void BM_DeliverToSink(benchmark::State& state) {
     state.PauseTiming();
     sink.clearRecords();
     // Each round's reporter works in an application object of its own, with an empty mirror.
-    auto services = std::make_unique<foundation::ServiceHost>();
+    auto services = std::make_unique<AppServices>();
     auto reporter = std::make_unique<StatisticsService>();
     for (int i = 0; i < batch; ++i) reporter->actionNavClick("MainViewController", "要闻", 1700000000 + i, "要闻");
     state.ResumeTiming();

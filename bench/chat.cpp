@@ -6,11 +6,11 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "program/AppServices.h"
 #include "program/InterfaceFiles.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
@@ -85,7 +85,7 @@ struct Chats {
   foundation::ManualClock clock{1.7e9};
   std::unique_ptr<foundation::RunLoop> loop;
   // The chats' services and store are their own and end before their folder goes.
-  std::unique_ptr<foundation::ServiceHost> services;
+  std::unique_ptr<AppServices> services;
   std::shared_ptr<ui::Window> window;
 
   Chats() {
@@ -93,7 +93,7 @@ struct Chats {
     if (mkdtemp(name)) folder = name;
     foundation::paths::setHome(folder);
     loop = std::make_unique<foundation::RunLoop>(clock);
-    services = std::make_unique<foundation::ServiceHost>();
+    services = std::make_unique<AppServices>();
     window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
     window->makeKeyAndVisible();
   }

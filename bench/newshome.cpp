@@ -9,6 +9,7 @@
 #include "lib/DataCenter/MenuRssStore.h"
 #include "lib/DataCenter/MenuService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "program/AppServices.h"
 #include "station/Station.h"
 #include "view/common/PzNavigationController.h"
 #include "view/news/NewsCenterController.h"
@@ -16,7 +17,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
@@ -60,7 +60,7 @@ struct Home {
   foundation::ManualClock clock{1.7e9};
   std::unique_ptr<foundation::RunLoop> loop;
   // The home's services are its own and end before its folder goes.
-  std::unique_ptr<foundation::ServiceHost> services = std::make_unique<foundation::ServiceHost>();
+  std::unique_ptr<AppServices> services = std::make_unique<AppServices>();
   station::Station station;
   std::shared_ptr<ui::Window> window;
   std::string reply;  // the category reply now served

@@ -5,12 +5,12 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "program/AdvertStartView.h"
 #include "program/AppDelegate.h"
+#include "program/AppServices.h"
 #include "program/InterfaceFiles.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -70,13 +70,13 @@ void BM_LaunchToAdvertRequest(benchmark::State& state) {
   foundation::UserDefaults::reloadStandard();
   auto& loop = foundation::RunLoop::main();
   // Each launch is in an application object of its own, as each start of the program is.
-  std::unique_ptr<foundation::ServiceHost> application;
+  std::unique_ptr<AppServices> application;
   for (auto _ : state) {
     state.PauseTiming();
     servers.station.clearRequestLog();
     application.reset();
     loop.drain();
-    application = std::make_unique<foundation::ServiceHost>();
+    application = std::make_unique<AppServices>();
     ConfigService::sharedInstance().setValue("kConfigHost", servers.station.hostUrl("config"));
     ConfigService::sharedInstance().setValue("kIsShowWelComePage", false);
     net::Reachability::shared().setStatus(net::Reachability::ReachableViaWiFi);

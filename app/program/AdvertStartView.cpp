@@ -13,6 +13,7 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "program/AppDelegate.h"
+#include "program/AppServices.h"
 #include "program/MainViewController.h"
 #include "service/StatisticsService.h"
 
@@ -20,7 +21,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -57,13 +57,7 @@ ui::Nib::Objects buildAdvertStartView(ui::Responder*) {
 }
 
 // The fetch is the application object's: the composition root installs it with the services.
-struct InstalledFtpAccountFetcher {
-  std::function<void()> fetcher;
-};
-
-std::function<void()>& ftpAccountFetcher() {
-  return foundation::ServiceHost::current().service<InstalledFtpAccountFetcher>().fetcher;
-}
+std::function<void()>& ftpAccountFetcher() { return AppServices::current().ftpAccountFetcher; }
 
 int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }
 

@@ -11,6 +11,7 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "program/AdvertStartView.h"
 #include "program/AppDelegate.h"
+#include "program/AppServices.h"
 #include "program/JumpService.h"
 #include "program/MainViewController.h"
 #include "service/AudioService.h"
@@ -121,10 +122,9 @@ void AppComposition::installServiceHooks() {
 void AppComposition::uninstallServiceHooks() {
   NetService::setSession(nullptr);
   ui::WebView::setOwnPageTest(nullptr);
-  if (auto* statistics = foundation::ServiceHost::current().existing<StatisticsService>())
-    statistics->setLocationSource(nullptr);
-  if (auto* session = foundation::ServiceHost::current().existing<SingleUserService>())
-    session->setResendPushTags(nullptr);
+  auto& services = AppServices::current();
+  if (auto* statistics = services.existingStatistics()) statistics->setLocationSource(nullptr);
+  if (auto* session = services.existingSingleUser()) session->setResendPushTags(nullptr);
 }
 
 void AppComposition::installScreenHooks() {
@@ -150,7 +150,7 @@ void AppComposition::installScreenHooks() {
         if (note.sender != &store::ObjectStore::defaultStore()) return;
         // A save failing as the program ends is said by the delegate's own sentence.
         if (auto* delegate = AppDelegate::current(); delegate && delegate->isTerminating()) return;
-        foundation::RunLoop::main().post([tie = foundation::ServiceHost::Tie()] {
+        foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie()] {
           if (tie.holds()) UserNotice::message(AppDelegate::kStoreUnavailableText);
         });
       },

@@ -12,9 +12,9 @@ enum class BackendKind;
 // hook is left to tests alone. A screen sets only what is its own instance's (its views'
 // delegates); no screen, delegate or service installs a hook of the process.
 //
-// The services themselves belong to the application object (foundation::ServiceHost) that main()
-// makes before anything asks for one and ends at termination; each `sharedInstance()` answers
-// that object's service. The hooks installed here on the services go with them.
+// The services themselves belong to the application object (AppServices) that main() makes before
+// anything asks for one and ends at termination; each `sharedInstance()` answers that object's
+// service. The hooks installed here on the services go with them.
 class AppComposition {
  public:
   // Installs every hook with the service the program uses, into the current application object,

@@ -1,19 +1,54 @@
 #pragma once
 
-namespace foundation {
-class ServiceHost;
-}
+#include "program/MainViewController.h"
+#include "view/common/ScreenServices.h"
 
-// What the application is made of: every service of its own, in the order they depend on each
-// other. Each is still made on its first use (its `sharedInstance()` answers the application
-// object's), so a start makes only what the first screens ask for and a service's work starts when
-// it is asked for (the voice recorder's session turns the sound to play-and-record; the upload queue
-// resumes what was left): making them all up front would change what the program does at start, and
-// tests set up the files a service reads before its first use. The order is what this list holds:
-// a service may use, while it is made and while it ends, only those listed before it, and the
-// application object ends them in the reverse of the list, before the platform's own services.
-class AppServices {
+#include <functional>
+
+class JumpService;
+
+// The application object: what the application is made of, one member per service, in the order
+// they depend on each other, read from the bottom layer up (a layer's services cannot reach a
+// higher layer's, so each layer lists its own in a class of its own, and this one derives from
+// them all):
+//   DataServices (app/lib/DataCenter/DataServices.h): the configuration, the session, locating,
+//     push, the menus and the request services of the service hosts, the update check;
+//   RunningServices (app/service/RunningServices.h): usage records, audio, submissions and their
+//     uploads, messages with the station;
+//   ScreenServices (app/view/common/ScreenServices.h): sharing, the photo library, the chat's
+//     recorder, the cue tones;
+//   and here the program's jump dispatcher, which opens screens that use all of the above.
+// `main` makes one before anything asks for a service and ends it at quit; every test case runs in
+// one of its own (tests/support/TestApplication.h); benchmarks and tools make their own.
+//
+// Each service is made on its first use (its `sharedInstance()` answers this object's member), so a
+// start makes only what the first screens ask for and a service's work starts when it is asked for
+// (the voice recorder's session turns the sound to play-and-record; the upload queue resumes what
+// was left): making them all up front would change what the program does at start, and tests set
+// up the files a service reads before its first use. A service whose constructor uses another takes
+// it as an argument, and is handed it here. The services end in the reverse of the members' order,
+// whenever each was made, then the platform's own (foundation::ServiceHost). A service made using
+// one listed after it, or asked for again after its end, is an order fault.
+class AppServices final : public ScreenServices {
  public:
-  // Declares the list to the application object; the program and every test's application object do.
-  static void declareIn(foundation::ServiceHost& host);
+  // The application object in force; see ServiceHost::currentAs for none in force.
+  static AppServices& current() { return currentAs<AppServices>(); }
+
+  // In force from now until its end; the one in force before comes back then.
+  AppServices();
+  ~AppServices() override;
+
+  JumpService& jump();
+
+  // The program's hooks, set by the composition root and the main screen.
+  MainViewController::DelegateAccess delegateAccess;
+  // With a stored session, the configuration's arrival fetches the submissions' FTP account.
+  std::function<void()> ftpAccountFetcher;
+
+ private:
+  friend class foundation::ServiceHost;
+  explicit AppServices(StandIn standIn);
+
+  const size_t first_ = servicesListed();
+  foundation::ServiceSlot<JumpService> jump_{*this};
 };

@@ -11,7 +11,6 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "program/AdvertStartView.h"
 #include "program/AppDelegate.h"
+#include "program/AppServices.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/CallPhoneHelper.h"
@@ -46,10 +46,7 @@
 
 #include <algorithm>
 
-JumpService& JumpService::sharedInstance() {
-  return foundation::ServiceHost::current().service<JumpService>(
-      [] { return std::unique_ptr<JumpService>(new JumpService()); });
-}
+JumpService& JumpService::sharedInstance() { return AppServices::current().jump(); }
 
 std::string JumpService::appStoreUrl(const std::string& appId) { return "http://itunes.apple.com/us/app/id" + appId; }
 

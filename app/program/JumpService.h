@@ -73,6 +73,7 @@ class JumpService : public JumpDispatcher, public ui::AlertViewDelegate {
   ~JumpService() override;
 
  private:
+  friend class AppServices;
   JumpService();
   // The login screen, placed on the host; its completion runs after a successful login.
   void loginFirst(ui::ViewController* host, std::function<void()> then);

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/NotificationNames.h"
+#include "program/AppServices.h"
 #include "program/JumpService.h"
 #include "program/LeftViewController.h"
 #include "view/common/MenuScreenInputs.h"
@@ -21,7 +22,6 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
@@ -31,13 +31,7 @@
 namespace {
 
 // The delegate's state is the application object's: each one is wired afresh by its delegate.
-struct InstalledDelegateAccess {
-  MainViewController::DelegateAccess access;
-};
-
-MainViewController::DelegateAccess& access() {
-  return foundation::ServiceHost::current().service<InstalledDelegateAccess>().access;
-}
+MainViewController::DelegateAccess& access() { return AppServices::current().delegateAccess; }
 
 // Hands the inputs to a screen: through MenuScreenInputs when it takes them that way, else
 // through the setters of the page classes themselves.

@@ -1,8 +1,9 @@
 #include "service/AudioService.h"
 
+#include "service/RunningServices.h"
+
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioSession.h"
@@ -21,10 +22,7 @@ double atLeastZero(double seconds) { return std::isfinite(seconds) && seconds > 
 
 }  // namespace
 
-AudioService& AudioService::sharedInstance() {
-  return foundation::ServiceHost::current().service<AudioService>(
-      [] { return std::unique_ptr<AudioService>(new AudioService()); });
-}
+AudioService& AudioService::sharedInstance() { return RunningServices::current().audio(); }
 
 AudioService::~AudioService() {
   quitPlayer();

@@ -89,6 +89,7 @@ class AudioService {
   ~AudioService();
 
  private:
+  friend class RunningServices;
   AudioService() = default;
 
   void createPlayer();

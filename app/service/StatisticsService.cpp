@@ -2,13 +2,13 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "service/RunningServices.h"
 
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/services/AnalyticsMirror.h"
 
@@ -89,10 +89,7 @@ void putPlayingTimes(Json& extend, int64_t videoLength, int64_t loadingLength, i
 
 }  // namespace
 
-StatisticsService& StatisticsService::sharedInstance() {
-  return foundation::ServiceHost::current().service<StatisticsService>(
-      [] { return std::unique_ptr<StatisticsService>(new StatisticsService()); });
-}
+StatisticsService& StatisticsService::sharedInstance() { return RunningServices::current().statistics(); }
 
 StatisticsService::StatisticsService() : socketService_(std::make_unique<SocketService>()) {
   socketService_->setSocketServiceDelegate(this);

@@ -115,6 +115,7 @@ class StatisticsService : public SocketServiceDelegate {
   SocketService& socketService() { return *socketService_; }
 
  private:
+  friend class RunningServices;
   std::string deviceInfo() const;
   // Wraps a serialized record in an envelope under its record name and queues the envelope.
   void enqueue(const char* recordName, std::string recordBytes);

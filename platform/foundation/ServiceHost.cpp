@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 namespace foundation {
 
@@ -13,9 +14,14 @@ namespace {
 std::atomic<ServiceHost*> g_currentHost{nullptr};
 // Calls made when no application object was in force; the process's for the same reason.
 std::atomic<uint64_t> g_callsOutsideAnyHost{0};
-// Declared services made using one declared after them; the process's, so a test sees those of
-// an application object that has ended.
+// Services made using one listed after them, or asked for after their end; the process's, so a
+// test sees those of an application object that has ended.
 std::atomic<uint64_t> g_orderFaults{0};
+
+void orderFault(const std::string& what) {
+  g_orderFaults.fetch_add(1);
+  log::error(what);
+}
 }  // namespace
 
 ServiceHost::ServiceHost() : previous_(g_currentHost.exchange(this)) {}
@@ -23,11 +29,8 @@ ServiceHost::ServiceHost() : previous_(g_currentHost.exchange(this)) {}
 ServiceHost::ServiceHost(StandIn) : installed_(false) {}
 
 ServiceHost::~ServiceHost() {
-  {
-    std::lock_guard lock(mutex_);
-    ending_ = true;
-    alive_.reset();
-  }
+  // The typed services have ended with their classes; a stand-in's never end.
+  endServicesFrom(0);
   // Not under the lock: a service that ends may wait for a thread that asks for a service. The
   // service being ended stays findable until it has ended, so what its destructor calls still
   // reaches it; a service its destructor makes anew is ended next.
@@ -36,12 +39,11 @@ ServiceHost::~ServiceHost() {
     {
       std::lock_guard lock(mutex_);
       if (entries_.empty()) break;
-      last = entries_[nextToEnd()];
+      last = entries_.back();
     }
     last.destroy(last.object);
     std::lock_guard lock(mutex_);
     std::erase_if(entries_, [&](const Entry& e) { return e.object == last.object; });
-    ended_.push_back(last.type);
   }
   if (installed_) {
     ServiceHost* expected = this;
@@ -51,25 +53,41 @@ ServiceHost::~ServiceHost() {
 
 ServiceHost& ServiceHost::current() {
   if (ServiceHost* host = g_currentHost.load()) return *host;
-  // Said the first hundred times only, so a late thread that keeps asking does not flood the log;
-  // the count goes on.
-  constexpr uint64_t kSaidAtMost = 100;
-  if (g_callsOutsideAnyHost.fetch_add(1) < kSaidAtMost)
-    log::error("a service was asked for with no application object in force (after its end?)");
+  notInForce(nullptr, typeid(ServiceHost));
   // Never ended: a late caller may still hold what it got when the process ends.
   static ServiceHost* standIn = new ServiceHost(StandIn{});
   return *standIn;
 }
 
-ServiceHost::Tie::Tie() {
-  ServiceHost* host = inForce();
-  if (!host) return;
-  std::lock_guard lock(host->mutex_);
-  alive_ = host->alive_;
-  bound_ = true;
+void ServiceHost::notInForce(ServiceHost* host, const std::type_info& part) {
+  if (host) {
+    std::lock_guard lock(host->mutex_);
+    if (host->ending_) {
+      orderFault(std::string("the services ") + part.name() + " were asked for after they had ended");
+      return;
+    }
+  }
+  // Said the first hundred times only, so a late thread that keeps asking does not flood the log;
+  // the count goes on.
+  constexpr uint64_t kSaidAtMost = 100;
+  if (g_callsOutsideAnyHost.fetch_add(1) >= kSaidAtMost) return;
+  if (host)
+    log::error(std::string("the services ") + part.name() +
+               " were asked for from an application object that has none of them");
+  else
+    log::error("a service was asked for with no application object in force (after its end?)");
 }
 
-bool ServiceHost::Tie::holds() const { return !bound_ || !alive_.expired(); }
+WeakRef<ServiceHost> ServiceHost::tie() {
+  ServiceHost* host = inForce();
+  if (!host) {
+    // The process's: never ended.
+    static const auto* const process = new AliveToken<ServiceHost>(nullptr);
+    return process->ref();
+  }
+  std::lock_guard lock(host->mutex_);
+  return host->alive_.ref();
+}
 
 ServiceHost* ServiceHost::inForce() { return g_currentHost.load(); }
 
@@ -77,46 +95,32 @@ uint64_t ServiceHost::callsOutsideAnyHost() { return g_callsOutsideAnyHost.load(
 
 uint64_t ServiceHost::orderFaults() { return g_orderFaults.load(); }
 
-void ServiceHost::declareType(std::type_index type) {
-  if (rank(type) >= 0) return;
-  declared_.push_back(type);
+void ServiceHost::startEnding() {
+  std::lock_guard lock(mutex_);
+  ending_ = true;
+  alive_.end();
 }
 
-int ServiceHost::rank(std::type_index type) const {
-  auto it = std::find(declared_.begin(), declared_.end(), type);
-  return it == declared_.end() ? -1 : static_cast<int>(it - declared_.begin());
-}
-
-void ServiceHost::checkOrder(std::type_index asked) const {
-  if (making_.empty()) return;
-  const int askedRank = rank(asked);
-  if (askedRank <= rank(making_.back())) return;
-  g_orderFaults.fetch_add(1);
-  log::error(std::string("the service ") + making_.back().name() + " uses, while it is made, " + asked.name() +
-             ", which is declared after it and would end before it");
-}
-
-// Only declared services are followed: what a platform service or a table uses while it is made
-// ends after every declared one anyway.
-ServiceHost::Making::Making(ServiceHost& host, std::type_index type) : host_(host), declared_(host.rank(type) >= 0) {
-  if (declared_) host_.making_.push_back(type);
-}
-
-ServiceHost::Making::~Making() {
-  if (declared_) host_.making_.pop_back();
-}
-
-size_t ServiceHost::nextToEnd() const {
-  size_t chosen = entries_.size() - 1;
-  int chosenRank = -1;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const int r = rank(entries_[i].type);
-    if (r > chosenRank) {
-      chosen = i;
-      chosenRank = r;
+void ServiceHost::endServicesFrom(size_t first) {
+  startEnding();
+  for (;;) {
+    ServiceSlotBase* next = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      for (size_t i = slots_.size(); i-- > first;)
+        if (slots_[i]->object_) {
+          next = slots_[i];
+          break;
+        }
     }
+    if (!next) break;
+    next->endNow();
   }
-  return chosen;
+}
+
+size_t ServiceHost::servicesListed() const {
+  std::lock_guard lock(mutex_);
+  return slots_.size();
 }
 
 size_t ServiceHost::size() const {
@@ -130,16 +134,66 @@ void* ServiceHost::find(std::type_index type) const {
 }
 
 void ServiceHost::add(std::type_index type, void* object, void (*destroy)(void*)) {
-  if (ending_) {
-    // One made for the first time now ends next, which is no fault; one made again after it ended
-    // was asked for by one that should have ended before it.
-    const bool again = std::find(ended_.begin(), ended_.end(), type) != ended_.end();
-    if (again) g_orderFaults.fetch_add(1);
-    log::error(std::string("a service was made while its application object ended") + (again ? ", again: " : ": ") +
-               type.name());
-  }
+  if (ending_) log::error(std::string("a service was made while its application object ended: ") + type.name());
   if (!installed_) log::error(std::string("a service was made with no application object in force: ") + type.name());
   entries_.push_back(Entry{type, object, destroy});
+}
+
+ServiceSlotBase::ServiceSlotBase(ServiceHost& host) : host_(host) {
+  std::lock_guard lock(host_.mutex_);
+  rank_ = host_.slots_.size();
+  host_.slots_.push_back(this);
+}
+
+ServiceSlotBase::~ServiceSlotBase() {
+  endNow();
+  // Slots go in the reverse of their making, as members do.
+  std::lock_guard lock(host_.mutex_);
+  std::erase(host_.slots_, this);
+}
+
+void* ServiceSlotBase::asked(const char* name) {
+  name_ = name;
+  if (!host_.making_.empty() && rank_ > host_.making_.back())
+    orderFault(std::string("the service ") + host_.slots_[host_.making_.back()]->name_ + " uses, while it is made, " +
+               name + ", which is listed after it and would end before it");
+  if (object_) return object_;
+  if (ended_)
+    orderFault(std::string("the service ") + name + " was asked for again after it had ended");
+  else if (host_.ending_)
+    log::error(std::string("a service was made while its application object ended: ") + name);
+  if (!host_.installed_) log::error(std::string("a service was made with no application object in force: ") + name);
+  return nullptr;
+}
+
+ServiceSlotBase::Making::Making(ServiceSlotBase& slot) : slot_(slot) { slot_.host_.making_.push_back(slot_.rank_); }
+
+ServiceSlotBase::Making::~Making() { slot_.host_.making_.pop_back(); }
+
+void ServiceSlotBase::keep(void* object, void (*destroy)(void*)) {
+  object_ = object;
+  destroy_ = destroy;
+}
+
+void* ServiceSlotBase::existingObject() const {
+  std::lock_guard lock(host_.mutex_);
+  return object_;
+}
+
+void ServiceSlotBase::endNow() {
+  void* ending = nullptr;
+  void (*destroy)(void*) = nullptr;
+  {
+    std::lock_guard lock(host_.mutex_);
+    ending = object_;
+    destroy = destroy_;
+  }
+  if (!ending) return;
+  destroy(ending);
+  std::lock_guard lock(host_.mutex_);
+  object_ = nullptr;
+  destroy_ = nullptr;
+  ended_ = true;
 }
 
 }  // namespace foundation

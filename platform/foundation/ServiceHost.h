@@ -1,33 +1,40 @@
 #pragma once
 
+#include "platform/foundation/WeakRef.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace foundation {
 
-// The application object: it owns the application's services for one run of the application.
-// The program's start makes one and ends it at termination; each test case makes its own, so a
-// case starts with services that know nothing of the case before. A service is made on its first
-// use (its `sharedInstance()` asks the current host).
+class ServiceSlotBase;
+
+// The application object: it owns the services of one run of the application. The program's start
+// makes one and ends it at termination; each test case makes its own, so a case starts with
+// services that know nothing of the case before. The host in force is the one every
+// `sharedInstance()` and `shared()` answers from.
 //
-// The application's own services are declared to the host up front, in the order they depend on
-// each other (the composition root's list, app/program/AppServices.cpp): those end first, in the
-// reverse of that order, whenever each was made; then everything else the host holds (the
-// platform's services, and the small tables and hook slots of the application), last made first.
-// A declared service that asks, while it is made, for a declared one listed after it is an order
-// fault: it would outlive what it uses. So is a service that something asks for again after it has
-// ended, while the host ends. Each fault is said in the log and counted (tests fail on it).
+// The application's own services are typed members (ServiceSlot) of the classes the application
+// derives from this one, one class per layer (the program's AppServices, app/program/AppServices.h):
+// the members' order is the order the services depend on each other, each is made on its first use,
+// and they end in the reverse of that order, the highest layer's first, whenever each was made.
+// A service that asks, while it is made, for one listed after it is an order fault: it would
+// outlive what it uses. So is one that something asks for again after it has ended. Each fault is
+// said in the log and counted (tests fail on it).
 //
-// It lives this low because the data layer's services are reached from every layer above, and
-// no layer may include the program that makes the host.
+// What lives below the application (the platform's stand-ins for the phone: the screens of
+// ui::Application, the keyboard, the picture loader, sound, the notification centre, …) is held
+// here by type instead, made on first use too, and ends after the application's services, last
+// made first: the platform cannot name the application's types.
 class ServiceHost {
  public:
   // The new host is the current one until it ends; the one that was current before comes back then.
   ServiceHost();
-  ~ServiceHost();
+  virtual ~ServiceHost();
   ServiceHost(const ServiceHost&) = delete;
   ServiceHost& operator=(const ServiceHost&) = delete;
 
@@ -43,21 +50,30 @@ class ServiceHost {
   // How many order faults (see above) the process has seen: a process's, like the late calls.
   static uint64_t orderFaults();
 
-  // Declares T as the next of the application's services in the order they depend on each other:
-  // each may use, while it is made and while it ends, only those declared before it.
-  template <class T>
-  void declare() {
-    std::lock_guard lock(mutex_);
-    declareType(typeid(T));
+  // The typed services object of kind Part (a layer's class of the application's services) in
+  // force. With none in force, or one that is no Part (a bare host, or one whose higher layers have
+  // already ended), the fault is said and counted as `current()` does, and the caller gets a
+  // stand-in Part that is never ended.
+  template <class Part>
+  static Part& currentAs() {
+    ServiceHost* host = inForce();
+    if (auto* part = dynamic_cast<Part*>(host)) return *part;
+    notInForce(host, typeid(Part));
+    static Part* const standIn = new Part(StandIn{});
+    return *standIn;
+  }
+  // The same, null when none is in force: for what may run after its application object has ended.
+  template <class Part>
+  static Part* inForceAs() {
+    return dynamic_cast<Part*>(inForce());
   }
 
-  // The host's service of type T, made by `make` (answering a std::unique_ptr<T>) on the first request.
+  // The host's platform service of type T, made by `make` (answering a std::unique_ptr<T>) on the
+  // first request.
   template <class T, class Make>
   T& service(Make&& make) {
     std::lock_guard lock(mutex_);
-    checkOrder(typeid(T));
     if (void* found = find(typeid(T))) return *static_cast<T*>(found);
-    Making making(*this, typeid(T));
     std::unique_ptr<T> made = make();
     T* object = made.get();
     add(typeid(T), made.release(), [](void* p) { delete static_cast<T*>(p); });
@@ -69,7 +85,8 @@ class ServiceHost {
     return service<T>([] { return std::make_unique<T>(); });
   }
 
-  // The service of type T when it has been made, null otherwise: for a caller that must not make one.
+  // The platform service of type T when it has been made, null otherwise: for a caller that must
+  // not make one.
   template <class T>
   T* existing() {
     std::lock_guard lock(mutex_);
@@ -84,68 +101,129 @@ class ServiceHost {
     return host ? host->existing<T>() : nullptr;
   }
 
-  // How many services the host holds now.
+  // How many platform services the host holds now.
   size_t size() const;
 
   // What a reply or a deferred call keeps of the application object it was started under, so that
   // when it comes back after that object has ended it does nothing, rather than asking for services
-  // when none is in force, or, worse, reaching the services of a later application object. Made on
-  // the main thread; one made when no host is in force ties to nothing and always holds.
-  class Tie {
-   public:
-    Tie();
-    // Whether the application object it was made under is still whole (not ending, not ended).
-    bool holds() const;
+  // when none is in force, or, worse, reaching the services of a later application object. It stops
+  // holding as the host starts to end. Made on the main thread; one made when no host is in force
+  // refers to the process, which outlives every answer, and always holds.
+  static WeakRef<ServiceHost> tie();
 
-   private:
-    std::weak_ptr<const void> alive_;
-    bool bound_ = false;
-  };
-
- private:
-  static ServiceHost* inForce();
-
+ protected:
+  // For a stand-in: a host that is never in force.
   struct StandIn {};
   explicit ServiceHost(StandIn);
+
+  // Ends the typed services listed from `first` on (a layer's own: the count of those listed before
+  // its first), the last listed first, whenever each was made; a service its end makes anew is ended
+  // next. A layer's destructor calls it, so a layer's services end before the layer's below.
+  // The first call starts the host's end: ties stop holding from then on.
+  void endServicesFrom(size_t first);
+  // How many typed services the host's classes have listed so far.
+  size_t servicesListed() const;
+
+ private:
+  friend class ServiceSlotBase;
+
+  static ServiceHost* inForce();
+  static void notInForce(ServiceHost* host, const std::type_info& part);
 
   struct Entry {
     std::type_index type;
     void* object;
     void (*destroy)(void*);
   };
-  // The declared service being made, for the order check, while its constructor runs.
-  class Making {
-   public:
-    Making(ServiceHost& host, std::type_index type);
-    ~Making();
-
-   private:
-    ServiceHost& host_;
-    bool declared_;
-  };
 
   void* find(std::type_index type) const;
   void add(std::type_index type, void* object, void (*destroy)(void*));
-  void declareType(std::type_index type);
-  // The place of a declared type in the order, -1 for a type not declared.
-  int rank(std::type_index type) const;
-  void checkOrder(std::type_index asked) const;
-  // The entry to end next: the last declared one made, else the last one made.
-  size_t nextToEnd() const;
+  void startEnding();
 
   // Recursive: a service's constructor asks for the services it uses, which are made meanwhile.
   mutable std::recursive_mutex mutex_;
   std::vector<Entry> entries_;
-  std::vector<std::type_index> declared_;  // under mutex_
-  // The declared services whose constructors are running, innermost last; under mutex_.
-  std::vector<std::type_index> making_;
-  // What has ended, while the host ends; under mutex_.
-  std::vector<std::type_index> ended_;
+  // The typed services in the order they are listed (their slots register as they are made).
+  std::vector<ServiceSlotBase*> slots_;  // under mutex_
+  // The places of the typed services whose constructors are running, innermost last; under mutex_.
+  std::vector<size_t> making_;
   ServiceHost* previous_ = nullptr;
-  // What the ties hold weakly; dropped as the host starts to end.
-  std::shared_ptr<const void> alive_ = std::make_shared<char>(0);  // under mutex_
-  bool ending_ = false;                                            // under mutex_
-  bool installed_ = true;                                          // false for the stand-in, which is no host in force
+  // What the ties refer to; ended as the host starts to end.
+  AliveToken<ServiceHost> alive_{this};  // under mutex_
+  bool ending_ = false;                  // under mutex_
+  bool installed_ = true;                // false for a stand-in, which is no host in force
+};
+
+// What a typed services object holds of one service; see ServiceSlot. Nothing here depends on the
+// service's type, which a class that lists the slot may know only by name.
+class ServiceSlotBase {
+ public:
+  ServiceSlotBase(const ServiceSlotBase&) = delete;
+  ServiceSlotBase& operator=(const ServiceSlotBase&) = delete;
+
+ protected:
+  explicit ServiceSlotBase(ServiceHost& host);
+  // One made again after its end (a fault, said when it was made) ends here at the latest.
+  ~ServiceSlotBase();
+
+  std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(host_.mutex_); }
+  // Under the lock, before answering: the order check (the service being made may use only those
+  // listed before it), and whether the service is asked for again after its end. Answers the
+  // service, null when it is to be made.
+  void* asked(const char* name);
+  // Under the lock, around the service's constructor.
+  class Making {
+   public:
+    explicit Making(ServiceSlotBase& slot);
+    ~Making();
+    Making(const Making&) = delete;
+    Making& operator=(const Making&) = delete;
+
+   private:
+    ServiceSlotBase& slot_;
+  };
+  // Under the lock: the service made.
+  void keep(void* object, void (*destroy)(void*));
+  void* existingObject() const;
+
+ private:
+  friend class ServiceHost;
+  // Ends the object now (not under the lock: its end may wait for a thread that asks for a service;
+  // while it ends it is still answered, so what its destructor calls still reaches it).
+  void endNow();
+
+  ServiceHost& host_;
+  size_t rank_;
+  const char* name_ = "";             // the type's, once asked for
+  void* object_ = nullptr;            // under the lock
+  void (*destroy_)(void*) = nullptr;  // under the lock
+  bool ended_ = false;                // under the lock
+};
+
+// One of the application's services, a member of a typed services object: made on its first use by
+// the object's accessor, with what the object hands its constructor; ended by the object in the
+// reverse of the members' order.
+template <class T>
+class ServiceSlot final : public ServiceSlotBase {
+ public:
+  explicit ServiceSlot(ServiceHost& host) : ServiceSlotBase(host) {}
+
+  // The service, made by `make` (answering a std::unique_ptr<T>) on the first request.
+  template <class Make>
+  T& get(Make&& make) {
+    auto held = lock();
+    if (void* found = asked(typeid(T).name())) return *static_cast<T*>(found);
+    T* made = nullptr;
+    {
+      Making making(*this);
+      made = make().release();
+    }
+    keep(made, [](void* p) { delete static_cast<T*>(p); });
+    return *made;
+  }
+
+  // The service when it has been made and has not ended, null otherwise.
+  T* existing() const { return static_cast<T*>(existingObject()); }
 };
 
 }  // namespace foundation

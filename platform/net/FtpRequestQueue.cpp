@@ -62,7 +62,7 @@ struct FtpRequestQueue::Worker {
     std::string password;
   };
 
-  Worker(foundation::LoopPoster loop, std::weak_ptr<FtpRequestQueue*> owner)
+  Worker(foundation::LoopPoster loop, foundation::WeakRef<FtpRequestQueue> owner)
       : loop(std::move(loop)), owner(std::move(owner)) {
     thread = std::thread([this] { run(); });
   }
@@ -107,7 +107,7 @@ struct FtpRequestQueue::Worker {
   template <class F>
   void post(F f) {
     loop.post([owner = owner, f = std::move(f)] {
-      if (auto queue = owner.lock()) f(**queue);
+      if (auto* queue = owner.get()) f(*queue);
     });
   }
 
@@ -180,7 +180,7 @@ struct FtpRequestQueue::Worker {
   }
 
   foundation::LoopPoster loop;
-  std::weak_ptr<FtpRequestQueue*> owner;
+  foundation::WeakRef<FtpRequestQueue> owner;
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<Job> jobs;
@@ -194,13 +194,12 @@ FtpRequestQueue::FtpRequestQueue(std::string host, std::string userName, std::st
       userName_(std::move(userName)),
       password_(std::move(password)),
       delegate_(delegate),
-      loop_(foundation::RunLoop::main().poster()),
-      self_(std::make_shared<FtpRequestQueue*>(this)) {
-  worker_ = std::make_unique<Worker>(loop_, self_);
+      loop_(foundation::RunLoop::main().poster()) {
+  worker_ = std::make_unique<Worker>(loop_, self_.ref());
 }
 
 FtpRequestQueue::~FtpRequestQueue() {
-  self_.reset();
+  self_.end();
   for (auto& request : queue_) request->cancel();
   if (current_) {
     current_->setSilentCancel(true);
@@ -221,14 +220,14 @@ void FtpRequestQueue::start() {
   queue_.pop_front();
   current_ = request;
   running_ = true;
-  std::weak_ptr<FtpRequestQueue*> alive = self_;
+  auto alive = self_.ref();
   if (delegate_) delegate_->requestScheduled(request);
-  if (alive.expired() || current_ != request) return;
+  if (!alive.holds() || current_ != request) return;
   auto url = ftpUploadUrl(host_, request->remotePath());
   if (!url) {
     loop_.post([alive, request] {
-      if (auto queue = alive.lock())
-        (*queue)->finished(request, Outcome{false, "the remote path " + request->remotePath() + " is not allowed"});
+      if (auto* queue = alive.get())
+        queue->finished(request, Outcome{false, "the remote path " + request->remotePath() + " is not allowed"});
     });
     return;
   }
@@ -287,7 +286,7 @@ void FtpRequestQueue::finished(const FtpRequestRef& request, const Outcome& outc
     current_.reset();
     running_ = false;
   }
-  std::weak_ptr<FtpRequestQueue*> alive = self_;
+  auto alive = self_.ref();
   if (delegate_ && !request->isSilentCancel()) {
     if (request->isCancelled())
       delegate_->requestFailed(request, kCancelled);
@@ -296,7 +295,7 @@ void FtpRequestQueue::finished(const FtpRequestRef& request, const Outcome& outc
     else
       delegate_->requestFailed(request, outcome.error);
   }
-  if (alive.expired()) return;
+  if (!alive.holds()) return;
   if (wasCurrent) start();
 }
 

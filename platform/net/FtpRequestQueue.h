@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakRef.h"
 
 #include <atomic>
 #include <cstdint>
@@ -125,7 +126,7 @@ class FtpRequestQueue {
   FtpRequestRef current_;
   bool running_ = false;
   // Closures posted back from the transfer thread hold this weakly: none runs after the queue is gone.
-  std::shared_ptr<FtpRequestQueue*> self_;
+  foundation::AliveToken<FtpRequestQueue> self_{this};
   std::unique_ptr<Worker> worker_;
 
   friend struct Worker;

@@ -146,7 +146,7 @@ struct RequestState {
   // The application object the request was sent under. The client is the process's, so an answer
   // that comes after that object has ended would ask for services when none is in force, or reach
   // those of a later one: it is dropped instead.
-  foundation::ServiceHost::Tie tie;
+  foundation::WeakRef<foundation::ServiceHost> tie = foundation::ServiceHost::tie();
 
   // True when this call closed the request; the completion is handed over to run or to drop.
   bool close(HttpClient::Completion& out) {

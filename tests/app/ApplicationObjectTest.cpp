@@ -1,5 +1,6 @@
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/TrustedHosts.h"
+#include "program/AppServices.h"
 #include "program/JumpService.h"
 #include "view/chat/KqBubbleView.h"
 #include "view/common/JumpDispatcher.h"
@@ -65,7 +66,7 @@ TEST(ApplicationObject, EachOneIsWiredAfresh) {
     c.wire();
     ASSERT_TRUE(c.wired()) << c.what;
     {
-      foundation::ServiceHost another;
+      AppServices another;
       EXPECT_FALSE(c.wired()) << c.what;
     }
     EXPECT_TRUE(c.wired()) << c.what;

@@ -11,189 +11,217 @@
 namespace {
 
 using foundation::ServiceHost;
+using foundation::ServiceSlot;
 
 std::vector<std::string> g_ended;
 
-// Three services where the second uses the first while it is made, as the upload service uses the
-// session store.
+// Three services where the second uses the first, as the upload service uses the task records: it
+// takes it as its constructor's argument.
 struct First {
   ~First() { g_ended.push_back("first"); }
   int uses = 0;
 };
 struct Second {
-  Second() {
-    ++ServiceHost::current().service<First>([] { return std::make_unique<First>(); }).uses;
-  }
+  explicit Second(First& first) { ++first.uses; }
   ~Second() { g_ended.push_back("second"); }
 };
 struct Third {
   ~Third() { g_ended.push_back("third"); }
 };
+// One the platform keeps by type, below the listed ones.
+struct Unlisted {
+  ~Unlisted() { g_ended.push_back("unlisted"); }
+};
 
-First& first() {
-  return ServiceHost::current().service<First>([] { return std::make_unique<First>(); });
-}
-Second& second() {
-  return ServiceHost::current().service<Second>([] { return std::make_unique<Second>(); });
-}
-Third& third() {
-  return ServiceHost::current().service<Third>([] { return std::make_unique<Third>(); });
-}
+// An application object of the three, listed in that order.
+class Three final : public ServiceHost {
+ public:
+  Three() = default;
+  ~Three() override { endServicesFrom(0); }
+  static Three& current() { return currentAs<Three>(); }
 
-TEST(ServiceHost, MakesEachServiceOnceOnFirstUseAndEndsThemLastMadeFirst) {
-  g_ended.clear();
-  {
-    ServiceHost host;
-    EXPECT_EQ(host.size(), 0u);
-    Second& made = second();
-    EXPECT_EQ(&second(), &made);
-    EXPECT_EQ(first().uses, 1);
-    third();
-    EXPECT_EQ(host.size(), 3u);
+  First& first() {
+    return first_.get([] { return std::make_unique<First>(); });
   }
-  EXPECT_EQ(g_ended, (std::vector<std::string>{"third", "second", "first"}));
+  Second& second() {
+    return second_.get([this] { return std::make_unique<Second>(first()); });
+  }
+  Third& third() {
+    return third_.get([] { return std::make_unique<Third>(); });
+  }
+  First* existingFirst() { return first_.existing(); }
+
+ private:
+  friend class foundation::ServiceHost;
+  explicit Three(StandIn standIn) : ServiceHost(standIn) {}
+
+  ServiceSlot<First> first_{*this};
+  ServiceSlot<Second> second_{*this};
+  ServiceSlot<Third> third_{*this};
+};
+
+// The list decides the end, not the order the screens happened to ask in: listed services end in
+// the reverse of the list, then the platform's.
+TEST(ServiceHost, MakesEachServiceOnceOnFirstUseAndEndsThemInTheReverseOfTheListThenThePlatforms) {
+  g_ended.clear();
+  const uint64_t faults = ServiceHost::orderFaults();
+  {
+    Three host;
+    host.service<Unlisted>();
+    EXPECT_EQ(host.existingFirst(), nullptr);
+    host.third();
+    Second& made = host.second();
+    EXPECT_EQ(&host.second(), &made);
+    EXPECT_EQ(host.first().uses, 1);
+  }
+  EXPECT_EQ(g_ended, (std::vector<std::string>{"third", "second", "first", "unlisted"}));
+  EXPECT_EQ(ServiceHost::orderFaults(), faults);
 }
 
 TEST(ServiceHost, ANewHostAnswersServicesOfItsOwnAndTheOneBeforeComesBackWhenItEnds) {
-  ServiceHost outer;
-  first().uses = 7;
+  Three outer;
+  Three::current().first().uses = 7;
   {
-    ServiceHost inner;
-    EXPECT_EQ(&ServiceHost::current(), &inner);
-    EXPECT_EQ(first().uses, 0);
-    EXPECT_EQ(outer.existing<First>()->uses, 7);
+    Three inner;
+    EXPECT_EQ(&Three::current(), &inner);
+    EXPECT_EQ(Three::current().first().uses, 0);
+    EXPECT_EQ(outer.existingFirst()->uses, 7);
   }
-  EXPECT_EQ(&ServiceHost::current(), &outer);
-  EXPECT_EQ(first().uses, 7);
-  EXPECT_EQ(outer.existing<Third>(), nullptr);
+  EXPECT_EQ(&Three::current(), &outer);
+  EXPECT_EQ(Three::current().first().uses, 7);
 }
 
-// A service whose end asks for one that has already ended gets a new one, which ends next.
+// A platform service whose end asks for one that has already ended gets a new one, which ends next.
 struct Late {
   ~Late() { g_ended.push_back("late"); }
 };
 struct Asker {
   ~Asker() {
-    ServiceHost::current().service<Late>([] { return std::make_unique<Late>(); });
+    ServiceHost::current().service<Late>();
     g_ended.push_back("asker");
   }
 };
 
 // A service that, as it ends, starts something that would answer later.
 struct TyingAtItsEnd {
-  ~TyingAtItsEnd() { tieMadeAtTheEnd = std::make_unique<ServiceHost::Tie>(); }
-  static inline std::unique_ptr<ServiceHost::Tie> tieMadeAtTheEnd;
+  ~TyingAtItsEnd() { tieMadeAtTheEnd = ServiceHost::tie(); }
+  static inline foundation::WeakRef<ServiceHost> tieMadeAtTheEnd;
 };
 
 TEST(ServiceHost, ATieHoldsOnlyWhileItsOwnHostStands) {
-  std::unique_ptr<ServiceHost::Tie> tie;
+  foundation::WeakRef<ServiceHost> tie;
   {
     ServiceHost host;
-    tie = std::make_unique<ServiceHost::Tie>();
+    tie = ServiceHost::tie();
     host.service<TyingAtItsEnd>();
-    EXPECT_TRUE(tie->holds());
+    EXPECT_TRUE(tie.holds());
     {
       // A host made meanwhile (a restart) does not end this one.
       ServiceHost inner;
-      ServiceHost::Tie innerTie;
-      EXPECT_TRUE(tie->holds());
+      auto innerTie = ServiceHost::tie();
+      EXPECT_TRUE(tie.holds());
       EXPECT_TRUE(innerTie.holds());
     }
-    EXPECT_TRUE(tie->holds());
+    EXPECT_TRUE(tie.holds());
   }
-  EXPECT_FALSE(tie->holds());
-  ASSERT_TRUE(TyingAtItsEnd::tieMadeAtTheEnd);
-  EXPECT_FALSE(TyingAtItsEnd::tieMadeAtTheEnd->holds());
+  EXPECT_FALSE(tie.holds());
+  EXPECT_FALSE(TyingAtItsEnd::tieMadeAtTheEnd.holds());
   // Nor does it hold for the host in force after its own: the case's, then a new one.
   ServiceHost later;
-  EXPECT_FALSE(tie->holds());
-  EXPECT_TRUE(ServiceHost::Tie().holds());
-  TyingAtItsEnd::tieMadeAtTheEnd.reset();
+  EXPECT_FALSE(tie.holds());
+  EXPECT_TRUE(ServiceHost::tie().holds());
 }
 
 TEST(ServiceHost, AServiceMadeWhileTheHostEndsIsEndedToo) {
   g_ended.clear();
   {
     ServiceHost host;
-    ServiceHost::current().service<Asker>([] { return std::make_unique<Asker>(); });
+    host.service<Asker>();
   }
   EXPECT_EQ(g_ended, (std::vector<std::string>{"asker", "late"}));
 }
 
-}  // namespace
-
-namespace {
-
-struct Unlisted {
-  ~Unlisted() { g_ended.push_back("unlisted"); }
+// A service that uses another while it is made and as it ends, the other given by the case.
+struct User {
+  User() {
+    if (whileMade) whileMade();
+  }
+  ~User() {
+    if (asItEnds) asItEnds();
+  }
+  static inline std::function<void()> whileMade;
+  static inline std::function<void()> asItEnds;
 };
 
-// The application's list decides the end, not the order the screens happened to ask in: listed
-// services end in the reverse of the list, then the rest, last made first.
-TEST(ServiceHost, ListedServicesEndInTheReverseOfTheListWheneverMadeThenTheRest) {
-  g_ended.clear();
-  const uint64_t faults = ServiceHost::orderFaults();
-  {
-    ServiceHost host;
-    host.declare<First>();
-    host.declare<Second>();
-    host.declare<Third>();
-    ServiceHost::current().service<Unlisted>([] { return std::make_unique<Unlisted>(); });
-    third();
-    first();
-    second();
+// An application object of two, listed in the order of its arguments.
+template <class A, class B>
+class Two final : public ServiceHost {
+ public:
+  ~Two() override { endServicesFrom(0); }
+  A& a() {
+    return a_.get([] { return std::make_unique<A>(); });
   }
-  EXPECT_EQ(g_ended, (std::vector<std::string>{"third", "second", "first", "unlisted"}));
-  EXPECT_EQ(ServiceHost::orderFaults(), faults);
-}
+  B& b() {
+    return b_.get([] { return std::make_unique<B>(); });
+  }
+
+ private:
+  ServiceSlot<A> a_{*this};
+  ServiceSlot<B> b_{*this};
+};
 
 // A list that would end a service before one that uses it is caught where it shows: when the user
 // is made, or when the used one is asked for again after it has ended.
 TEST(ServiceHost, UsingAServiceListedLaterIsAnOrderFault) {
   struct Case {
     const char* what;
-    std::function<void(ServiceHost&)> run;
+    std::function<void()> run;
     uint64_t faults;
   };
   const std::vector<Case> cases{
       {"made in order",
-       [](ServiceHost& host) {
-         host.declare<First>();
-         host.declare<Second>();
-         second();
+       [] {
+         Two<First, User> host;
+         User::whileMade = [&] { host.a(); };
+         host.b();
        },
        0},
       {"made using one listed after it",
-       [](ServiceHost& host) {
-         host.declare<Second>();
-         host.declare<First>();
-         second();
+       [] {
+         Two<User, First> host;
+         User::whileMade = [&] { host.b(); };
+         host.a();
        },
        1},
       {"ending using one listed before it",
-       [](ServiceHost& host) {
-         host.declare<Late>();
-         host.declare<Asker>();
-         first();
-         ServiceHost::current().service<Late>([] { return std::make_unique<Late>(); });
-         ServiceHost::current().service<Asker>([] { return std::make_unique<Asker>(); });
+       [] {
+         Two<First, User> host;
+         User::asItEnds = [&] { host.a(); };
+         host.b();
+         host.a();
+       },
+       0},
+      {"ending using one listed before it, not made before",
+       [] {
+         Two<First, User> host;
+         User::asItEnds = [&] { host.a(); };
+         host.b();
        },
        0},
       {"ending using one that has ended",
-       [](ServiceHost& host) {
-         host.declare<Asker>();
-         host.declare<Late>();
-         ServiceHost::current().service<Late>([] { return std::make_unique<Late>(); });
-         ServiceHost::current().service<Asker>([] { return std::make_unique<Asker>(); });
+       [] {
+         Two<User, First> host;
+         User::asItEnds = [&] { host.b(); };
+         host.b();
+         host.a();
        },
        1},
   };
   for (const auto& c : cases) {
     const uint64_t before = ServiceHost::orderFaults();
-    {
-      ServiceHost host;
-      c.run(host);
-    }
+    c.run();
+    User::whileMade = nullptr;
+    User::asItEnds = nullptr;
     EXPECT_EQ(ServiceHost::orderFaults() - before, c.faults) << c.what;
   }
   testing_support::acknowledgeOrderFaults();

@@ -95,6 +95,22 @@ TEST_F(KeptManuscriptTest, TypedTextAndAttachmentsSurviveAnEndedProcessAndAreOff
   EXPECT_TRUE(uploadsDone());
 }
 
+// Text typed just before the application ends (a quit right after the last key, before the loop's
+// next turn) is kept: the save queued for that turn is made as the submissions' service ends, and
+// nothing reaches for a service after its application object has gone.
+TEST_F(KeptManuscriptTest, TextTypedJustBeforeTheApplicationEndsIsKept) {
+  readyToUpload();
+  openEditor();
+  ASSERT_TRUE(sb.driver.typeInto(editor->titleField.get(), "江边的晚霞"));
+  nav.reset();
+  editor.reset();
+  restartApplication();
+
+  openEditor();
+  answerOffer("你有一份未完成的投稿“江边的晚霞”，是否继续编辑？", ShotEditController::kContinueTitle);
+  EXPECT_EQ(editor->titleField->text(), "江边的晚霞");
+}
+
 TEST_F(KeptManuscriptTest, AnUploadThatFailedIsResumedWhenTheKeptManuscriptIsTakenUpAgain) {
   readyToUpload();
   foundation::UserDefaults::standard().setString("FTPUrl", "127.0.0.1:1");

@@ -15,19 +15,18 @@
 namespace testing_support {
 
 namespace {
-std::unique_ptr<foundation::ServiceHost>& application() {
-  static std::unique_ptr<foundation::ServiceHost> host;
-  return host;
+std::unique_ptr<AppServices>& application() {
+  static std::unique_ptr<AppServices> services;
+  return services;
 }
 uint64_t g_orderFaultsBefore = 0;
 }  // namespace
 
 void startTestApplication() {
   endTestApplication();
-  application() = std::make_unique<foundation::ServiceHost>();
   // The services end in the program's order, and a case that makes one using another listed after
   // it fails.
-  AppServices::declareIn(*application());
+  application() = std::make_unique<AppServices>();
   g_orderFaultsBefore = foundation::ServiceHost::orderFaults();
   // Made first, so it ends last: services and screens remove their observations when they end.
   foundation::NotificationCenter::defaultCenter();

@@ -1,7 +1,7 @@
 #include "lib/DataCenter/ConfigService.h"
 
+#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/DeviceResolution.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 
 namespace {
@@ -27,10 +27,7 @@ const Edition& editionOf(const Json& info) {
 }
 }  // namespace
 
-ConfigService& ConfigService::sharedInstance() {
-  return foundation::ServiceHost::current().service<ConfigService>(
-      [] { return std::make_unique<ConfigService>(foundation::Bundle::main().infoDictionary()); });
-}
+ConfigService& ConfigService::sharedInstance() { return DataServices::current().config(); }
 
 ConfigService::ConfigService(Json plistInfo) : plistInfo_(std::move(plistInfo)) {
   if (!plistInfo_.is_object()) plistInfo_ = Json::object();

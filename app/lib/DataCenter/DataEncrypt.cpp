@@ -1,10 +1,10 @@
 #include "lib/DataCenter/DataEncrypt.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/MBBase64Tolve.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
 
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
@@ -13,12 +13,7 @@ namespace {
 
 // Written on the main thread when the configuration arrives and read there by every request that
 // is signed: requests are built on the main thread, only their transfer runs elsewhere.
-struct SigningKeys {
-  std::string encryptKey;
-  std::string funKey;
-};
-
-SigningKeys& keys() { return foundation::ServiceHost::current().service<SigningKeys>(); }
+DataServices::SigningKeys& keys() { return DataServices::current().signingKeys; }
 
 }  // namespace
 

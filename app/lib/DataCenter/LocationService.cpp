@@ -1,17 +1,15 @@
 #include "lib/DataCenter/LocationService.h"
 
+#include "lib/DataCenter/DataServices.h"
+
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/services/Geocoder.h"
 #include "platform/services/LocationManager.h"
 
-LocationService& LocationService::sharedInstance() {
-  return foundation::ServiceHost::current().service<LocationService>(
-      [] { return std::unique_ptr<LocationService>(new LocationService()); });
-}
+LocationService& LocationService::sharedInstance() { return DataServices::current().location(); }
 
 void LocationService::startGPS() {
   if (locationManger_) locationManger_->stopUpdatingLocation();

@@ -59,6 +59,7 @@ class LocationService {
   const std::shared_ptr<services::LocationManager>& locationManger() const { return locationManger_; }
 
  private:
+  friend class DataServices;
   LocationService() = default;
 
   LocationCoordinate2D coordinate_;

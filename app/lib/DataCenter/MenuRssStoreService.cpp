@@ -1,7 +1,8 @@
 #include "lib/DataCenter/MenuRssStoreService.h"
 
+#include "lib/DataCenter/DataServices.h"
+
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 
 #include <string>
@@ -56,10 +57,7 @@ std::shared_ptr<RssCateModel> channelFromRow(const MenuRssStore& row) {
 
 }  // namespace
 
-MenuRssStoreService& MenuRssStoreService::sharedInstance() {
-  return foundation::ServiceHost::current().service<MenuRssStoreService>(
-      [] { return std::unique_ptr<MenuRssStoreService>(new MenuRssStoreService()); });
-}
+MenuRssStoreService& MenuRssStoreService::sharedInstance() { return DataServices::current().menuRssStore(); }
 
 void MenuRssStoreService::saveRss(const std::vector<std::shared_ptr<RssCateModel>>& channels) {
   auto& store = objectStore();

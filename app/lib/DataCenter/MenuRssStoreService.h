@@ -22,5 +22,6 @@ class MenuRssStoreService {
   void mergeLocalRssWithServerRss(const std::vector<std::shared_ptr<RssCateModel>>& server);
 
  private:
+  friend class DataServices;
   MenuRssStoreService() = default;
 };

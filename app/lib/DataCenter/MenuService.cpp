@@ -1,11 +1,8 @@
 #include "lib/DataCenter/MenuService.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "lib/DataCenter/DataServices.h"
 
-MenuService& MenuService::sharedInstance() {
-  return foundation::ServiceHost::current().service<MenuService>(
-      [] { return std::unique_ptr<MenuService>(new MenuService()); });
-}
+MenuService& MenuService::sharedInstance() { return DataServices::current().menu(); }
 
 void MenuService::parseDicToModel(const Json& blocks, const Json& rssDic) {
   blocks_ = modelsFromArray<BlockModel>(blocks);

@@ -20,6 +20,7 @@ class MenuService {
   std::shared_ptr<RssModel> getRss() const { return rssModel_; }
 
  private:
+  friend class DataServices;
   MenuService() = default;
   std::vector<std::shared_ptr<BlockModel>> blocks_;
   std::shared_ptr<RssModel> rssModel_;

@@ -1,15 +1,12 @@
 #include "lib/DataCenter/NetStatusMonitor.h"
 
+#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/UserNotice.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 
-NetStatusMonitor& NetStatusMonitor::sharedInstance() {
-  return foundation::ServiceHost::current().service<NetStatusMonitor>(
-      [] { return std::unique_ptr<NetStatusMonitor>(new NetStatusMonitor()); });
-}
+NetStatusMonitor& NetStatusMonitor::sharedInstance() { return DataServices::current().netStatus(); }
 
 net::Reachability& NetStatusMonitor::getMonitoringManager() {
   auto& manager = net::Reachability::shared();

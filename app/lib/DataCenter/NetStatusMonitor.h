@@ -28,6 +28,7 @@ class NetStatusMonitor {
   static void showMessage(const std::string& text);
 
  private:
+  friend class DataServices;
   NetStatusMonitor() = default;
   void report(int status);
 };

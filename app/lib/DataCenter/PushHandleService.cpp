@@ -1,18 +1,15 @@
 #include "lib/DataCenter/PushHandleService.h"
 
+#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/PushClient.h"
 
 #include <vector>
 
-PushHandleService& PushHandleService::sharedInstance() {
-  return foundation::ServiceHost::current().service<PushHandleService>(
-      [] { return std::unique_ptr<PushHandleService>(new PushHandleService()); });
-}
+PushHandleService& PushHandleService::sharedInstance() { return DataServices::current().push(); }
 
 std::set<std::string> PushHandleService::jPushTags() const {
   std::set<std::string> tags;

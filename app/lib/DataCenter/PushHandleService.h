@@ -57,6 +57,7 @@ class PushHandleService {
   void setJumpHandler(JumpHandler handler) { jumpHandler_ = std::move(handler); }
 
  private:
+  friend class DataServices;
   PushHandleService() = default;
 
   JumpHandler jumpHandler_;

@@ -1,23 +1,16 @@
 #include "lib/DataCenter/TrustedHosts.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/DataServices.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WebAddress.h"
 
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
 namespace {
-// The service hosts the configuration named for the application object's run, and the places
-// (host and port) its addresses name.
-struct ServiceHosts {
-  std::vector<std::string> hosts;
-  std::vector<std::pair<std::string, uint16_t>> places;
-};
-
-ServiceHosts& registered() { return foundation::ServiceHost::current().service<ServiceHosts>(); }
+DataServices::TrustedPlaces& registered() { return DataServices::current().trustedServiceHosts; }
 std::vector<std::string>& registry() { return registered().hosts; }
 
 // The port an address reaches: the one it names, else its scheme's own.

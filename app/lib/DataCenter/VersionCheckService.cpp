@@ -1,9 +1,9 @@
 #include "lib/DataCenter/VersionCheckService.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/DataServices.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -40,34 +40,26 @@ std::vector<uint64_t> versionParts(const std::string& version) {
 }
 
 // The factory is the application object's: the screen side installs it with the program's wiring.
-struct InstalledPromptFactory {
-  VersionCheckService::PromptFactory factory;
-};
-
-VersionCheckService::PromptFactory& promptFactory() {
-  return foundation::ServiceHost::current().service<InstalledPromptFactory>().factory;
-}
+VersionCheckService::PromptFactory& promptFactory() { return DataServices::current().versionPromptFactory; }
 
 }  // namespace
 
 void VersionCheckService::setPromptFactory(PromptFactory factory) { promptFactory() = std::move(factory); }
 
-VersionCheckService& VersionCheckService::sharedInstance() {
-  // Held by a shared pointer: the alert holds the service weakly, and may be up until the very end.
-  using Held = std::shared_ptr<VersionCheckService>;
-  return *foundation::ServiceHost::current().service<Held>([] { return std::make_unique<Held>(create()); });
-}
+VersionCheckService& VersionCheckService::sharedInstance() { return DataServices::current().versionCheck(); }
 
-std::shared_ptr<VersionCheckService> VersionCheckService::create() {
-  std::shared_ptr<VersionCheckService> service(new VersionCheckService());
+std::shared_ptr<VersionCheckService> VersionCheckService::create() { return create(ConfigService::sharedInstance()); }
+
+std::shared_ptr<VersionCheckService> VersionCheckService::create(ConfigService& config) {
+  std::shared_ptr<VersionCheckService> service(new VersionCheckService(config));
   if (auto& make = promptFactory()) service->prompt_ = make(service);
   if (!service->prompt_) foundation::log::error("version check: the update alert could not be loaded");
   return service;
 }
 
-VersionCheckService::VersionCheckService() {
+VersionCheckService::VersionCheckService(ConfigService& config) : config_(config) {
   isforceCheckVersion_ = false;
-  std::string host = ConfigService::sharedInstance().value("kMakerHost").value_or("");
+  std::string host = config_.value("kMakerHost").value_or("");
   if (host.empty()) {
     foundation::log::error("version check: the edition has no maker host (kMakerHost)");
   } else {
@@ -85,7 +77,7 @@ void VersionCheckService::setStoreLookupUrl(std::optional<std::string> url) { st
 
 std::string VersionCheckService::storeLookupUrl() const {
   if (storeLookupUrl_) return *storeLookupUrl_;
-  return ConfigService::sharedInstance().value("kStoreLookupUrl").value_or("");
+  return config_.value("kStoreLookupUrl").value_or("");
 }
 
 int VersionCheckService::compareVersions(const std::string& a, const std::string& b) {
@@ -127,7 +119,7 @@ void VersionCheckService::checkVersion() {
 
 void VersionCheckService::lookUpStore(const std::string& desc) {
   std::string address = storeLookupUrl();
-  auto appId = ConfigService::sharedInstance().getAppId();
+  auto appId = config_.getAppId();
   if (address.empty() || !appId || appId->empty()) {
     foundation::log::error("version check: no store lookup address or application id");
     return;

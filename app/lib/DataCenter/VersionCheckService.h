@@ -11,6 +11,7 @@ namespace net {
 struct HttpResult;
 }
 
+class ConfigService;
 class VersionCheckService;
 
 // The screen side of the update offer: the update alert in a window of its own. Its buttons answer
@@ -40,8 +41,10 @@ class VersionCheckService : public std::enable_shared_from_this<VersionCheckServ
 
   // The application's service, made on first use.
   static VersionCheckService& sharedInstance();
-  // A service of its own (tests); the shared one is made the same way.
+  // A service of its own (tests) reading the edition's configuration; the shared one is made the
+  // same way.
   static std::shared_ptr<VersionCheckService> create();
+  static std::shared_ptr<VersionCheckService> create(ConfigService& config);
   ~VersionCheckService();
   VersionCheckService(const VersionCheckService&) = delete;
   VersionCheckService& operator=(const VersionCheckService&) = delete;
@@ -79,10 +82,11 @@ class VersionCheckService : public std::enable_shared_from_this<VersionCheckServ
   static bool isUpdateOffered(const std::string& local, const std::string& store);
 
  private:
-  VersionCheckService();
+  explicit VersionCheckService(ConfigService& config);
   void lookUpStore(const std::string& desc);
   void lookupFinished(const net::HttpResult& result, const std::string& desc);
 
+  ConfigService& config_;
   NetService netService_;
   // The store lookup in flight; it ends with the service.
   net::RequestHandle storeLookup_;

@@ -3,12 +3,12 @@
 #include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
+#include "service/RunningServices.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/store/ObjectStore.h"
 
@@ -38,8 +38,7 @@ bool isInsideMediaFolder(const std::string& relative) {
 }  // namespace
 
 ActivitiesStoreService& ActivitiesStoreService::sharedInstance() {
-  return foundation::ServiceHost::current().service<ActivitiesStoreService>(
-      [] { return std::unique_ptr<ActivitiesStoreService>(new ActivitiesStoreService()); });
+  return RunningServices::current().activitiesStore();
 }
 
 std::optional<std::string> ActivitiesStoreService::currentUserId() {
@@ -100,7 +99,24 @@ ActivitesStoreModel ActivitiesStoreService::keptManuscript() {
   return kept;
 }
 
+ActivitiesStoreService::~ActivitiesStoreService() {
+  alive_.end();
+  // A save queued for the next turn is not lost when the application ends first.
+  if (saveQueued_) saveActivitiesStore();
+}
+
 void ActivitiesStoreService::storeChange() { saveActivitiesStore(); }
+
+void ActivitiesStoreService::storeChangeSoon() {
+  if (saveQueued_) return;
+  saveQueued_ = true;
+  foundation::RunLoop::main().post([alive = alive_.ref()] {
+    auto* self = alive.get();
+    if (!self) return;
+    self->saveQueued_ = false;
+    self->storeChange();
+  });
+}
 
 std::function<void(bool posted)> ActivitiesStoreService::postStarted(const ActivitesStoreModel& manuscript) {
   if (!manuscript || manuscript.isDeleted()) return [](bool) {};
@@ -108,8 +124,8 @@ std::function<void(bool posted)> ActivitiesStoreService::postStarted(const Activ
   postsInFlight_.insert(id);
   ActivitesStoreModel(manuscript).setStatus(ActivitesStoreModel::kPostUnanswered);
   saveActivitiesStore();
-  return [this, alive = std::weak_ptr<bool>(alive_), manuscript, id](bool posted) {
-    if (!alive.lock()) return;
+  return [this, alive = alive_.ref(), manuscript, id](bool posted) {
+    if (!alive.holds()) return;
     postsInFlight_.erase(id);
     if (manuscript.isDeleted()) return;
     ActivitesStoreModel(manuscript).setStatus(posted ? ActivitesStoreModel::kPosted : ActivitesStoreModel::kComposing);
@@ -194,11 +210,11 @@ void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscrip
       saveActivitiesStore();
     });
   };
-  ShotService::sharedInstance().requestWithInfo(
+  shot_.requestWithInfo(
       params, "api/activity/create", "POST",
-      [this, alive = std::weak_ptr<bool>(alive_), manuscript, markFailed](const ResponseModel& response) {
+      [this, alive = alive_.ref(), manuscript, markFailed](const ResponseModel& response) {
         // A reply that comes after the service has ended with its application is dropped.
-        if (!alive.lock()) return;
+        if (!alive.holds()) return;
         if (response.code() == 0) {
           ActivitesStoreModel sent = manuscript;
           sent.setStatus(ActivitesStoreModel::kActivitySent);

@@ -4,6 +4,8 @@
 #include "service/ftp/FileUploadModel.h"
 #include "service/ftp/UploadFileStoreModel.h"
 
+#include "platform/foundation/WeakRef.h"
+
 #include <functional>
 #include <memory>
 #include <set>
@@ -16,9 +18,14 @@ inline constexpr const char* kReLoadActivitiesListNotification = "kReLoadActivit
 // The stored manuscripts of reader submissions and their task records, in the application's
 // object store (main thread only): creating, listing, saving, removing with their local media,
 // and sending a finished manuscript to the submissions service as an activity.
+class ShotService;
+
 class ActivitiesStoreService {
  public:
   static ActivitiesStoreService& sharedInstance();
+  ~ActivitiesStoreService();
+  ActivitiesStoreService(const ActivitiesStoreService&) = delete;
+  ActivitiesStoreService& operator=(const ActivitiesStoreService&) = delete;
 
   // A new manuscript of the signed-in user with status 1, saved at once.
   ActivitesStoreModel createActivities();
@@ -34,6 +41,8 @@ class ActivitiesStoreService {
   // to being written (status 1). An answer that comes after the service has ended does nothing.
   std::function<void(bool posted)> postStarted(const ActivitesStoreModel& manuscript);
   void storeChange();
+  // One save for a burst of changes (typing), at the next turn of the main loop.
+  void storeChangeSoon();
   std::vector<FileUploadModelRef> convertUploadModel(const std::vector<UploadFileStoreModel>& records);
   // Deletes the manuscript's video records (the pictures' records keep the remote paths the post
   // needs); saved at a later turn of the main run loop. Local files stay.
@@ -53,11 +62,14 @@ class ActivitiesStoreService {
   static std::string mediaFolder();
 
  private:
-  ActivitiesStoreService() = default;
+  friend class RunningServices;
+  explicit ActivitiesStoreService(ShotService& shot) : shot_(shot) {}
   void deleteRecords(const std::vector<UploadFileStoreModel>& records);
   RecordsRemoved recordsRemoved_;
   // The manuscripts whose post is in flight in this run, by object id: not offered as unanswered.
   std::set<int64_t> postsInFlight_;
-  // Expires when the service ends, so a late reply does nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ShotService& shot_;
+  bool saveQueued_ = false;
+  // Ends with the service, so a late reply or a queued save does nothing.
+  foundation::AliveToken<ActivitiesStoreService> alive_{this};
 };

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
+#include "service/RunningServices.h"
 #include "service/ftp/ActivitiesStoreService.h"
 #include "service/ftp/FtpAccount.h"
 
@@ -9,7 +10,6 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/store/Keychain.h"
@@ -42,11 +42,10 @@ std::string taskLine(const char* what, const std::string& taskId, const std::str
 
 FTPService& FTPService::sharedInstance() {
   MAIN_THREAD_ONLY();
-  return foundation::ServiceHost::current().service<FTPService>(
-      [] { return std::unique_ptr<FTPService>(new FTPService()); });
+  return RunningServices::current().ftp();
 }
 
-FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
+FTPService::FTPService(ActivitiesStoreService& activities, ShotService& shot) : activities_(activities), shot_(shot) {
   loadedUserId_ = ActivitiesStoreService::currentUserId();
   forgetAccountLeftWithoutUser();
   if (auto& defaults = foundation::UserDefaults::standard(); defaults.hasKey("NetStatusKey"))
@@ -54,38 +53,37 @@ FTPService::FTPService() : alive_(std::make_shared<FTPService*>(this)) {
   loadUnfinishedTasks();
   if (foundation::UserDefaults::standard().stringForKey("FTPUserName")) makeOrResetQueue(false);
   auto& center = foundation::NotificationCenter::defaultCenter();
-  std::weak_ptr<FTPService*> alive = alive_;
+  auto alive = alive_.ref();
   observers_.push_back(center.addObserver(
       notifications::kNetStatusChangeNotification,
       [alive](const foundation::Notification& note) {
-        if (auto self = alive.lock(); self && note.object.is_number())
-          (*self)->networkChange(note.object.get<int64_t>());
+        if (auto* self = alive.get(); self && note.object.is_number()) self->networkChange(note.object.get<int64_t>());
       },
       this));
   observers_.push_back(center.addObserver(
       notifications::kUserInfoChangeNotification,
       [alive](const foundation::Notification&) {
-        if (auto self = alive.lock()) (*self)->userChanged();
+        if (auto* self = alive.get()) self->userChanged();
       },
       this));
-  ActivitiesStoreService::sharedInstance().setRecordsRemovedHandler([alive](const std::vector<std::string>& taskIds) {
-    if (auto self = alive.lock()) (*self)->forgetTasks(taskIds);
+  activities_.setRecordsRemovedHandler([alive](const std::vector<std::string>& taskIds) {
+    if (auto* self = alive.get()) self->forgetTasks(taskIds);
   });
 }
 
 FTPService::~FTPService() {
-  alive_.reset();
+  alive_.end();
   auto& center = foundation::NotificationCenter::defaultCenter();
   for (auto& token : observers_) center.removeObserver(token);
-  ActivitiesStoreService::sharedInstance().setRecordsRemovedHandler(nullptr);
+  activities_.setRecordsRemovedHandler(nullptr);
   // The running transfer stops without a word: its record keeps its status for the next start.
   requestsManager_.reset();
 }
 
 void FTPService::later(std::function<void(FTPService&)> work) {
-  std::weak_ptr<FTPService*> alive = alive_;
+  auto alive = alive_.ref();
   foundation::RunLoop::main().post([alive, work = std::move(work)] {
-    if (auto self = alive.lock()) work(**self);
+    if (auto* self = alive.get()) work(*self);
   });
 }
 
@@ -134,11 +132,11 @@ void FTPService::makeOrResetQueue(bool reset) {
 void FTPService::ftpAccount() {
   MAIN_THREAD_ONLY();
   foundation::log::info("----获取FTP账号信息 开始-----");
-  std::weak_ptr<FTPService*> alive = alive_;
+  auto alive = alive_.ref();
   auto failed = [](const std::string& why) {
     foundation::log::error("----获取FTP账号信息  结束 失败 业务信息:" + why + " -----");
   };
-  ShotService::sharedInstance().modelRequestWithInfo(
+  shot_.modelRequestWithInfo(
       Json::object(), "api/common/ftpaccount", "POST", modelClass<FtpAccount>(),
       [alive, failed](const ResponseModel& response) {
         if (response.code() != 0) return failed(response.message().value_or(""));
@@ -157,8 +155,8 @@ void FTPService::ftpAccount() {
         if (!store::Keychain::shared().setPassword(kKeychainService, kPasswordAccount,
                                                    model->ftp_password.value_or("")))
           foundation::log::error("---- FTP密码未能保存到钥匙串----");
-        if (auto self = alive.lock()) {
-          FTPService& service = **self;
+        if (auto* self = alive.get()) {
+          FTPService& service = *self;
           service.makeOrResetQueue(service.requestsManager_ != nullptr);
         }
         foundation::log::info("----获取FTP账号信息 结束 成功！-----");
@@ -377,9 +375,9 @@ void FTPService::networkChange(int64_t state) {
       foundation::log::info("----网络中断，并取消FTP所有请求-----");
       // The records keep their status (a restart reloads them); the screen hears that these
       // uploads stopped, so no cell waits for progress that never comes.
-      std::weak_ptr<FTPService*> alive = alive_;
+      auto alive = alive_.ref();
       for (const auto& taskId : cancelled) {
-        if (alive.expired()) return;
+        if (!alive.holds()) return;
         if (auto delegate = delegate_.lock()) delegate->didFailRequest(taskId);
       }
       return;
@@ -449,18 +447,18 @@ void FTPService::uploadCompleted(const net::FtpRequestRef& request) {
   auto record = getModel(taskId);
   const std::string remotePath = record ? record->remoteFilePath().value_or("") : request->remotePath();
   foundation::log::info(taskLine("通知服务器文件上传完毕 通知开始", taskId, remotePath) + "----");
-  std::weak_ptr<FTPService*> alive = alive_;
+  auto alive = alive_.ref();
   auto markFailed = [alive, taskId](std::string line) {
-    if (auto self = alive.lock())
-      if (auto delegate = (*self)->delegate_.lock()) delegate->didFailRequest(taskId);
-    if (auto self = alive.lock())
-      (*self)->later([taskId, line](FTPService& service) {
+    if (auto* self = alive.get())
+      if (auto delegate = self->delegate_.lock()) delegate->didFailRequest(taskId);
+    if (auto* self = alive.get())
+      self->later([taskId, line](FTPService& service) {
         if (auto found = service.getModel(taskId)) found->setStatus(kFailed);
         saveUploadStore();
         foundation::log::error(line);
       });
   };
-  ShotService::sharedInstance().requestWithInfo(
+  shot_.requestWithInfo(
       Json{{"filepath", remotePath}}, "api/upload/complete", "POST",
       [alive, taskId, remotePath, markFailed](const ResponseModel& response) {
         if (response.code() != 0) {
@@ -468,11 +466,11 @@ void FTPService::uploadCompleted(const net::FtpRequestRef& request) {
                      response.message().value_or("") + " 状态码：" + std::to_string(response.code()) + "----");
           return;
         }
-        auto self = alive.lock();
+        auto* self = alive.get();
         if (!self) return;
-        if (auto delegate = (*self)->delegate_.lock()) delegate->didCompleteUploadRequest(taskId);
-        if (!alive.lock()) return;
-        (*self)->later([taskId, remotePath](FTPService& service) {
+        if (auto delegate = self->delegate_.lock()) delegate->didCompleteUploadRequest(taskId);
+        if (!alive.holds()) return;
+        self->later([taskId, remotePath](FTPService& service) {
           auto index = service.indexOfTask(taskId);
           if (!index) return;
           UploadFileStoreModel done = service.unfinishedTasks_[*index];
@@ -481,7 +479,7 @@ void FTPService::uploadCompleted(const net::FtpRequestRef& request) {
           if (manuscript && manuscript.isBackSend()) {
             bool allDone = true;
             for (const auto& file : manuscript.relationship()) allDone = allDone && file.status() == kDone;
-            if (allDone) ActivitiesStoreService::sharedInstance().sendManuscript(manuscript);
+            if (allDone) service.activities_.sendManuscript(manuscript);
           }
           saveUploadStore();
           std::erase(service.unfinishedTasks_, done);
@@ -496,9 +494,9 @@ void FTPService::uploadCompleted(const net::FtpRequestRef& request) {
 void FTPService::requestFailed(const net::FtpRequestRef& request, const std::string& error) {
   const std::string taskId = request->taskId();
   const std::string remotePath = request->remotePath();
-  std::weak_ptr<FTPService*> alive = alive_;
+  auto alive = alive_.ref();
   if (auto delegate = delegate_.lock()) delegate->didFailRequest(taskId);
-  if (alive.expired()) return;
+  if (!alive.holds()) return;
   later([taskId, remotePath, error](FTPService& service) {
     if (auto record = service.getModel(taskId)) record->setStatus(kFailed);
     saveUploadStore();

@@ -6,6 +6,7 @@
 #include "service/ftp/UploadFileStoreModel.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/WeakRef.h"
 #include "platform/net/FtpRequestQueue.h"
 
 #include <memory>
@@ -22,6 +23,9 @@
 // defaults (`FTPUserName`, `FTPUrl`, `FTPExpire`), the password to the keychain only, and it never
 // reaches a log. The service follows the network state and the signed-in user: another user's
 // tasks never go out under this account. Main thread only.
+class ActivitiesStoreService;
+class ShotService;
+
 class FTPService : public net::FtpRequestQueueDelegate {
  public:
   static constexpr const char* kKeychainService = "com.tolvekasp.tvapp.ftp";
@@ -101,7 +105,8 @@ class FTPService : public net::FtpRequestQueueDelegate {
   void requestFailed(const net::FtpRequestRef& request, const std::string& error) override;
 
  private:
-  FTPService();
+  friend class RunningServices;
+  FTPService(ActivitiesStoreService& activities, ShotService& shot);
   void loadUnfinishedTasks();
   void makeOrResetQueue(bool reset);
   void userChanged();
@@ -126,5 +131,8 @@ class FTPService : public net::FtpRequestQueueDelegate {
   // state again each time it starts) is no change.
   std::optional<int64_t> networkState_;
   std::vector<foundation::ObserverToken> observers_;
-  std::shared_ptr<FTPService*> alive_;
+  ActivitiesStoreService& activities_;
+  ShotService& shot_;
+  // What replies and deferred work hold: none runs into the service once it has started to end.
+  foundation::AliveToken<FTPService> alive_{this};
 };

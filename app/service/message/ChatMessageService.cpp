@@ -7,10 +7,10 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
+#include "service/RunningServices.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
 
@@ -45,10 +45,7 @@ bool saveToFile() {
 
 }  // namespace chat_message_service_detail
 
-ChatMessageService& ChatMessageService::sharedInstance() {
-  return foundation::ServiceHost::current().service<ChatMessageService>(
-      [] { return std::unique_ptr<ChatMessageService>(new ChatMessageService()); });
-}
+ChatMessageService& ChatMessageService::sharedInstance() { return RunningServices::current().chatMessages(); }
 
 int64_t ChatMessageService::createmsgid() { return newChatMessageId(); }
 
@@ -129,7 +126,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
   // received it before (its answer lost on the way) knows it again instead of holding it twice.
   Json params = {
       {"channel", channel}, {"dosubmit", 1}, {"msg", message->msg_content().value_or("")}, {"msg_id", messageId}};
-  FunService::sharedInstance().requestWithInfo(
+  fun_.requestWithInfo(
       params, chat_message_service_detail::kPostTextAction, "POST",
       [message, messageId, succeeded](const ResponseModel& reply) {
         // Answered: taken, a sent text; refused, one not sent.

@@ -7,6 +7,7 @@
 #include <string>
 
 class DSChatMessage;
+class FunService;
 class DSConversation;
 
 // The one writer of chat messages. It stores the user's outgoing messages (a new record, or a new
@@ -59,6 +60,8 @@ class ChatMessageService {
   static constexpr int32_t kMediaNotSent = 9;
 
  private:
-  ChatMessageService() = default;
+  friend class RunningServices;
+  explicit ChatMessageService(FunService& fun) : fun_(fun) {}
+  FunService& fun_;
   bool unansweredMarked_ = false;
 };

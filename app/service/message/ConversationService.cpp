@@ -1,14 +1,12 @@
 #include "service/message/ConversationService.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "service/RunningServices.h"
+
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
 #include "service/message/DSConversation.h"
 
-ConversationService& ConversationService::sharedInstance() {
-  return foundation::ServiceHost::current().service<ConversationService>(
-      [] { return std::unique_ptr<ConversationService>(new ConversationService()); });
-}
+ConversationService& ConversationService::sharedInstance() { return RunningServices::current().conversations(); }
 
 std::shared_ptr<DSConversation> ConversationService::queryWithSenderId(int64_t senderId, int32_t channel) {
   MAIN_THREAD_ONLY();

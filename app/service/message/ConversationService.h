@@ -14,5 +14,6 @@ class ConversationService {
   std::shared_ptr<DSConversation> queryWithSenderId(int64_t senderId, int32_t channel);
 
  private:
+  friend class RunningServices;
   ConversationService() = default;
 };

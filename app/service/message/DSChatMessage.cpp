@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
+#include "service/RunningServices.h"
 #include "service/message/DSConversation.h"
 
 #include <algorithm>
@@ -11,30 +11,13 @@
 
 namespace ds_chat_message_detail {
 
-// One DSChatMessage per store object while anyone holds it, for the application object's run.
-// Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the map
-// has doubled since the last walk, or a long conversation held in memory would walk it at every
-// record read.
-struct Wrappers {
-  std::unordered_map<const store::Object*, std::weak_ptr<DSChatMessage>> map;
-  size_t sweepAt = 1024;
-};
-
-Wrappers& wrappers() { return foundation::ServiceHost::current().service<Wrappers>(); }
+// One DSChatMessage per store object while anyone holds it, and the ids handed out, for the
+// application object's run.
+RunningServices::ChatRecords& records() { return RunningServices::current().chatRecords; }
 
 void setField(const store::ObjectRef& object, const std::string& field, store::Value value) {
   if (!object->setValue(field, std::move(value))) foundation::log::error("DSChatMessage: could not set " + field);
 }
-
-// The id rule's memory: the last id handed out, and the largest stored id of the store it was read
-// from. The application object's: a new one reads its store afresh.
-struct IssuedIds {
-  int64_t last = 0;
-  std::string storePath;
-  bool storeRead = false;
-};
-
-IssuedIds& issuedIds() { return foundation::ServiceHost::current().service<IssuedIds>(); }
 
 }  // namespace ds_chat_message_detail
 
@@ -71,15 +54,18 @@ std::shared_ptr<DSChatMessage> DSChatMessage::insertNew() {
 
 std::shared_ptr<DSChatMessage> DSChatMessage::of(const store::ObjectRef& object) {
   if (!object) return nullptr;
-  auto& wrappers = ds_chat_message_detail::wrappers();
-  auto& map = wrappers.map;
+  // Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the
+  // map has doubled since the last walk, or a long conversation held in memory would walk it at
+  // every record read.
+  auto& records = ds_chat_message_detail::records();
+  auto& map = records.messages;
   auto& slot = map[object.get()];
   if (auto existing = slot.lock()) return existing;
   auto made = std::make_shared<DSChatMessage>(object);
   slot = made;
-  if (map.size() > wrappers.sweepAt) {
+  if (map.size() > records.sweepMessagesAt) {
     std::erase_if(map, [](const auto& entry) { return entry.second.expired(); });
-    wrappers.sweepAt = std::max<size_t>(1024, map.size() * 2);
+    records.sweepMessagesAt = std::max<size_t>(1024, map.size() * 2);
   }
   return made;
 }
@@ -122,16 +108,18 @@ void DSChatMessage::setConversation(const std::shared_ptr<DSConversation>& conve
 }
 
 int64_t newChatMessageId() {
-  auto& ids = ds_chat_message_detail::issuedIds();
+  // The id rule's memory: the last id handed out, and the largest stored id of the store it was read
+  // from. The application object's: a new one reads its store afresh.
+  auto& ids = ds_chat_message_detail::records();
   auto& store = store::ObjectStore::defaultStore();
-  if (!ids.storeRead || ids.storePath != store.path()) {
-    ids.storeRead = true;
-    ids.storePath = store.path();
+  if (!ids.idStoreRead || ids.idStorePath != store.path()) {
+    ids.idStoreRead = true;
+    ids.idStorePath = store.path();
     auto newest = store.findFirst(DSChatMessage::entity(), store::Predicate::notEqual("msg_id", store::Value()),
                                   {{"msg_id", false}});
-    if (newest && *newest) ids.last = std::max(ids.last, (*newest)->integer("msg_id").value_or(0));
+    if (newest && *newest) ids.lastIssuedId = std::max(ids.lastIssuedId, (*newest)->integer("msg_id").value_or(0));
   }
   const auto now = static_cast<int64_t>(std::trunc(foundation::now() * 1000));
-  ids.last = std::max(now, ids.last + 1);
-  return ids.last;
+  ids.lastIssuedId = std::max(now, ids.lastIssuedId + 1);
+  return ids.lastIssuedId;
 }

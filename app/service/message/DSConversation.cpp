@@ -1,8 +1,8 @@
 #include "service/message/DSConversation.h"
 
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/store/ObjectStore.h"
+#include "service/RunningServices.h"
 #include "service/message/DSChatMessage.h"
 
 #include <unordered_map>
@@ -12,12 +12,8 @@ namespace ds_conversation_detail {
 // One DSConversation per store object while anyone holds it, for the application object's run. The
 // wrapper holds its object, so an entry whose wrapper lives can never point at a freed object reused
 // at the same address.
-struct Wrappers {
-  std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>> map;
-};
-
 std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>>& wrappers() {
-  return foundation::ServiceHost::current().service<Wrappers>().map;
+  return RunningServices::current().chatRecords.conversations;
 }
 
 std::optional<int32_t> narrow(std::optional<int64_t> v) {

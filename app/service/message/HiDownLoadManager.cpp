@@ -4,8 +4,8 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "service/RunningServices.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/HiLocalFilePathManager.h"
 
@@ -49,10 +49,7 @@ Stored storeMedium(const HiFileWaitQueueItem& item, const std::string& bytes) {
 
 }  // namespace hi_download_detail
 
-HiDownLoadManager& HiDownLoadManager::sharedInstance() {
-  return foundation::ServiceHost::current().service<HiDownLoadManager>(
-      [] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager()); });
-}
+HiDownLoadManager& HiDownLoadManager::sharedInstance() { return RunningServices::current().downloads(); }
 
 int64_t HiDownLoadManager::useTimeStampAsId() { return newChatMessageId(); }
 
@@ -104,7 +101,7 @@ void HiDownLoadManager::finishHead(bool succeeded, const net::HttpResult& result
   }
   isFree_ = true;
   // The next download starts at a later turn, when the manager may have ended with its application.
-  foundation::RunLoop::main().post([alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.lock()) sharedInstance().prepareDownLoad();
+  foundation::RunLoop::main().post([alive = alive_.ref()] {
+    if (auto* self = alive.get()) self->prepareDownLoad();
   });
 }

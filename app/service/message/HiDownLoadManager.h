@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakRef.h"
 #include "platform/net/HttpClient.h"
 #include "service/message/HiFileWaitQueueItem.h"
 
@@ -31,6 +32,7 @@ class HiDownLoadManager {
   void startDownQueue();
 
  private:
+  friend class RunningServices;
   HiDownLoadManager() = default;
   void finishHead(bool succeeded, const net::HttpResult& result);
 
@@ -39,5 +41,5 @@ class HiDownLoadManager {
   bool isFree_ = true;
   net::RequestHandle running_;
   // Expires when the manager ends, so a turn it had asked for does nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  foundation::AliveToken<HiDownLoadManager> alive_{this};
 };

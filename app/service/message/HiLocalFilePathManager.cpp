@@ -1,12 +1,10 @@
 #include "service/message/HiLocalFilePathManager.h"
 
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/ServiceHost.h"
+#include "service/RunningServices.h"
 
-HiLocalFilePathManager& HiLocalFilePathManager::sharedInstance() {
-  return foundation::ServiceHost::current().service<HiLocalFilePathManager>(
-      [] { return std::unique_ptr<HiLocalFilePathManager>(new HiLocalFilePathManager()); });
-}
+#include "platform/foundation/Paths.h"
+
+HiLocalFilePathManager& HiLocalFilePathManager::sharedInstance() { return RunningServices::current().localFilePaths(); }
 
 std::string HiLocalFilePathManager::getDocumentsPath() const { return foundation::paths::documents(); }
 

@@ -20,5 +20,6 @@ class HiLocalFilePathManager {
   std::string hiTempAudioRecordFilePath(const std::string& key) const;
 
  private:
+  friend class RunningServices;
   HiLocalFilePathManager() = default;
 };

@@ -1,9 +1,9 @@
 #include "view/chat/AudioRecordPlay.h"
 
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenServices.h"
 
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/media/AudioSession.h"
 
 namespace {
@@ -15,10 +15,7 @@ std::string kqFilled(const char* format, const std::string& value) {
 }
 }  // namespace
 
-AudioRecordPlay& AudioRecordPlay::sharedInstance() {
-  return foundation::ServiceHost::current().service<AudioRecordPlay>(
-      [] { return std::unique_ptr<AudioRecordPlay>(new AudioRecordPlay()); });
-}
+AudioRecordPlay& AudioRecordPlay::sharedInstance() { return ScreenServices::current().audioRecordPlay(); }
 
 AudioRecordPlay::AudioRecordPlay() {
   std::shared_ptr<const media::Error> error;

@@ -56,6 +56,7 @@ class AudioRecordPlay {
   static std::string failureText(const media::Error* error);
 
  private:
+  friend class ScreenServices;
   AudioRecordPlay();
   void dropPlayer();
 

@@ -19,13 +19,13 @@
 #include "view/common/ImageZoomViewController.h"
 #include "view/common/PictureProblem.h"
 #include "view/common/ScreenRegistration.h"
+#include "view/common/ScreenServices.h"
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
@@ -67,11 +67,7 @@ ui::Nib::Objects build(ui::Responder* owner) {
 
 // Message ids whose media fetch runs in this run of the application. A record left in state 3 by an
 // earlier run lost its fetch with that run: it is fetched again rather than shown as arriving for ever.
-struct FetchesInFlight {
-  std::set<int64_t> ids;
-};
-
-std::set<int64_t>& fetchesInFlight() { return foundation::ServiceHost::current().service<FetchesInFlight>().ids; }
+std::set<int64_t>& fetchesInFlight() { return ScreenServices::current().chatFetchesInFlight; }
 
 // The state of a local medium whose sending failed (the failure mark).
 constexpr int32_t kFailedState = 9;

@@ -1,6 +1,7 @@
 #include "view/chat/KqBubbleView.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "view/common/ScreenServices.h"
+
 #include "platform/ui/Screen.h"
 #include "view/chat/KqMessageInputView.h"
 #include "view/chat/KqMessageTextView.h"
@@ -11,13 +12,7 @@
 
 namespace {
 // The appearance setting is the application object's: the chat screen sets it when it opens.
-struct AppearanceFont {
-  std::optional<ui::Font> font;
-};
-
-std::optional<ui::Font>& kqAppearanceFont() {
-  return foundation::ServiceHost::current().service<AppearanceFont>().font;
-}
+std::optional<ui::Font>& kqAppearanceFont() { return ScreenServices::current().bubbleFont; }
 ui::Rect kqIntegral(const ui::Rect& r) {
   double x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);
   double x1 = std::ceil(r.origin.x + r.size.width), y1 = std::ceil(r.origin.y + r.size.height);

@@ -1,11 +1,11 @@
 #include "view/common/CallPhoneHelper.h"
 
+#include "view/common/ScreenServices.h"
+
 #include "platform/device/Device.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
-
-#include "platform/foundation/ServiceHost.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,13 +23,7 @@ class CallQuestion : public ui::AlertViewDelegate, public std::enable_shared_fro
   std::string number_;
 };
 
-struct AskedCalls {
-  std::vector<std::shared_ptr<CallQuestion>> asked;
-};
-
-std::vector<std::shared_ptr<CallQuestion>>& askedCalls() {
-  return foundation::ServiceHost::current().service<AskedCalls>().asked;
-}
+std::vector<std::shared_ptr<ui::AlertViewDelegate>>& askedCalls() { return ScreenServices::current().askedCalls; }
 
 void CallQuestion::alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t buttonIndex) {
   auto self = shared_from_this();

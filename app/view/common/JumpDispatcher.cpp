@@ -6,12 +6,12 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/WebAddress.h"
 #include "platform/ui/NavigationController.h"
 #include "view/common/AES128Tool.h"
+#include "view/common/ScreenServices.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,17 +34,15 @@ class NoDispatcher : public JumpDispatcher {
 };
 
 // The way to the dispatcher is the application object's: the program installs it with the services.
-struct InstalledDispatcher {
-  JumpDispatcher::Source source = nullptr;
-};
-
-JumpDispatcher::Source& installed() { return foundation::ServiceHost::current().service<InstalledDispatcher>().source; }
+JumpDispatcher::Source& installed() { return ScreenServices::current().jumpDispatcher; }
 
 }  // namespace
 
 JumpDispatcher& JumpDispatcher::shared() {
   if (JumpDispatcher::Source source = installed()) return source();
-  return foundation::ServiceHost::current().service<NoDispatcher>();
+  auto& none = ScreenServices::current().noDispatcher;
+  if (!none) none = std::make_unique<NoDispatcher>();
+  return *none;
 }
 
 void JumpDispatcher::install(Source source) { installed() = source; }

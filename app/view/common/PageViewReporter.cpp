@@ -1,16 +1,10 @@
 #include "view/common/PageViewReporter.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "view/common/ScreenServices.h"
 
 namespace {
 // The reporter is the application object's: the composition root installs it with the services.
-struct InstalledReporter {
-  std::shared_ptr<PageViewReporter> reporter;
-};
-
-std::shared_ptr<PageViewReporter>& installedReporter() {
-  return foundation::ServiceHost::current().service<InstalledReporter>().reporter;
-}
+std::shared_ptr<PageViewReporter>& installedReporter() { return ScreenServices::current().pageViewReporter; }
 }  // namespace
 
 void PageViewReporter::install(std::shared_ptr<PageViewReporter> reporter) {

@@ -6,13 +6,13 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/ShareClient.h"
 #include "platform/ui/Pasteboard.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
+#include "view/common/ScreenServices.h"
 
 #include <cmath>
 
@@ -36,10 +36,7 @@ Json linkValue(const std::string& url) {
 
 }  // namespace
 
-ShareService& ShareService::sharedInstance() {
-  return foundation::ServiceHost::current().service<ShareService>(
-      [] { return std::unique_ptr<ShareService>(new ShareService()); });
-}
+ShareService& ShareService::sharedInstance() { return ScreenServices::current().share(); }
 
 void ShareService::shareAndStatisticsData(const Json& dic) { dic_ = dic.is_object() ? dic : Json::object(); }
 

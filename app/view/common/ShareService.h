@@ -42,6 +42,7 @@ class ShareService {
   const Json& statisticsData() const { return dic_; }
 
  private:
+  friend class ScreenServices;
   ShareService() = default;
   void report(const std::string& title, const std::string& content, int shareType);
 

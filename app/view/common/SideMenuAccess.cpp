@@ -1,17 +1,11 @@
 #include "view/common/SideMenuAccess.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "view/common/ScreenServices.h"
 
 namespace {
 
 // The source is the application object's: the main screen it builds installs it.
-struct InstalledSideMenuSource {
-  SideMenuAccess::Source source;
-};
-
-SideMenuAccess::Source& sideMenuSource() {
-  return foundation::ServiceHost::current().service<InstalledSideMenuSource>().source;
-}
+SideMenuAccess::Source& sideMenuSource() { return ScreenServices::current().sideMenuSource; }
 
 }  // namespace
 

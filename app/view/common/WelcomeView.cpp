@@ -2,11 +2,11 @@
 
 #include "lib/DataCenter/DeviceResolution.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 #include "view/common/EditionImages.h"
+#include "view/common/ScreenServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +14,7 @@
 namespace {
 
 // The opener is the application object's: its delegate installs it with the welcome pages.
-struct InstalledAdvertStartOpener {
-  WelcomeView::Opener opener;
-};
-
-WelcomeView::Opener& advertStartOpener() {
-  return foundation::ServiceHost::current().service<InstalledAdvertStartOpener>().opener;
-}
+WelcomeView::Opener& advertStartOpener() { return ScreenServices::current().advertStartOpener; }
 
 // The interface file: the full-screen view and its paging strip.
 ui::Nib::Objects buildWelcomeView(ui::Responder*) {

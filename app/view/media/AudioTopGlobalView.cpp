@@ -5,6 +5,7 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/models/media/LiveModel.h"
 #include "service/AudioService.h"
+#include "service/RunningServices.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/CustomWindow.h"
@@ -16,7 +17,6 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
@@ -83,7 +83,8 @@ AudioTopGlobalView::~AudioTopGlobalView() {
   auto* application = ui::Application::existingApplication();
   if (!application) return;
   // A strip that replaced this one keeps the remote commands.
-  auto* audio = foundation::ServiceHost::current().existing<AudioService>();
+  auto* services = RunningServices::inForce();
+  auto* audio = services ? services->existingAudio() : nullptr;
   if (!audio || !audio->topView()) application->endReceivingRemoteControlEvents();
   if (isFirstResponder()) resignFirstResponder();
 }

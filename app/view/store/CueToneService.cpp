@@ -1,14 +1,12 @@
 #include "view/store/CueToneService.h"
 
+#include "view/common/ScreenServices.h"
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/media/Player.h"
 
-CueToneService& CueToneService::sharedInstance() {
-  return foundation::ServiceHost::current().service<CueToneService>(
-      [] { return std::unique_ptr<CueToneService>(new CueToneService()); });
-}
+CueToneService& CueToneService::sharedInstance() { return ScreenServices::current().cueTone(); }
 
 void CueToneService::playCointone() { play("coin", "mp3"); }
 void CueToneService::playIntoRoomtone() { play("into", "mp3"); }

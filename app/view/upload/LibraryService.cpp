@@ -1,14 +1,12 @@
 #include "view/upload/LibraryService.h"
 
+#include "view/common/ScreenServices.h"
+
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PhotoLibrary.h"
 
-LibraryService& LibraryService::sharedInstance() {
-  return foundation::ServiceHost::current().service<LibraryService>(
-      [] { return std::unique_ptr<LibraryService>(new LibraryService()); });
-}
+LibraryService& LibraryService::sharedInstance() { return ScreenServices::current().library(); }
 
 void LibraryService::answer(const foundation::LoopPoster& poster, const std::string& assetURL, const std::string& error,
                             SuccessBlock success, FailureBlock failure) {

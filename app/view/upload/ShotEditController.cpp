@@ -26,7 +26,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Font.h"
@@ -280,16 +279,7 @@ void ShotEditController::storeTypedText() {
   activitesStoreModel_.setTitle(titleField->text());
   activitesStoreModel_.setContent(contentTextView->text());
   // One save for a burst of changes, at the next turn, whether or not the editor is still there.
-  struct QueuedSave {
-    std::shared_ptr<bool> queued = std::make_shared<bool>(false);
-  };
-  auto queued = foundation::ServiceHost::current().service<QueuedSave>().queued;
-  if (*queued) return;
-  *queued = true;
-  foundation::RunLoop::main().post([queued] {
-    *queued = false;
-    ActivitiesStoreService::sharedInstance().storeChange();
-  });
+  ActivitiesStoreService::sharedInstance().storeChangeSoon();
 }
 
 void ShotEditController::setup() {

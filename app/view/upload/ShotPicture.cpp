@@ -1,9 +1,9 @@
 #include "view/upload/ShotPicture.h"
 
 #include "lib/DataCenter/MD5AdditionTolve.h"
+#include "view/common/ScreenServices.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/ImageFilter.h"
 
 #include <algorithm>
@@ -19,16 +19,10 @@ ui::ImageRef fittedToWidth(const ui::ImageRef& image) {
   return ui::scaledImage(*image, kMaxWidth, scaledHeight);
 }
 
-namespace {
 // The last stamp handed out in the application object's run: two pictures taken within one tick of
 // the clock still get names of their own.
-struct LastStamp {
-  int64_t last = 0;
-};
-}  // namespace
-
 int64_t uniqueMicroseconds() {
-  int64_t& last = foundation::ServiceHost::current().service<LastStamp>().last;
+  int64_t& last = ScreenServices::current().lastPictureStamp;
   int64_t now = static_cast<int64_t>(foundation::Clock::current().now() * 1'000'000);
   if (now <= last) now = last + 1;
   last = now;

@@ -1,10 +1,10 @@
 #include "view/user/RwAreaPickerView.h"
 
 #include "lib/DataCenter/models/user/RwLocation.h"
+#include "view/common/ScreenServices.h"
 #include "view/user/RwAreaTable.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -14,15 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// The region data is the application object's: the table installed for it, and the application's
-// "areas.json", read when the first panel of that application object needs it.
-struct RegionTables {
-  std::shared_ptr<const RwAreaTable> installed;
-  std::shared_ptr<const RwAreaTable> bundled;
-};
-
-RegionTables& regionTables() { return foundation::ServiceHost::current().service<RegionTables>(); }
 
 std::string areaName(const Json& entry) {
   auto it = entry.find("area_name");
@@ -70,7 +61,7 @@ RwAreaPickerView::RwAreaPickerView() = default;
 RwAreaPickerView::~RwAreaPickerView() = default;
 
 void RwAreaPickerView::setRegionTable(std::shared_ptr<const RwAreaTable> table) {
-  regionTables().installed = std::move(table);
+  ScreenServices::current().installedRegions = std::move(table);
 }
 
 std::shared_ptr<RwAreaPickerView> RwAreaPickerView::initWithStyle(int style, RwAreaPickerDelegate* delegate) {
@@ -104,10 +95,12 @@ std::vector<Json> RwAreaPickerView::childrenAt(const std::vector<Json>& list, in
 }
 
 void RwAreaPickerView::loadRegions() {
-  auto& tables = regionTables();
-  if (!tables.installed && !tables.bundled)
-    tables.bundled = RwAreaTable::load(foundation::Bundle::main().pathForResource("areas", "json").value_or(""));
-  table_ = tables.installed ? tables.installed : tables.bundled;
+  // The region data is the application object's: the table installed for it, and the application's
+  // "areas.json", read when the first panel of that application object needs it.
+  auto& tables = ScreenServices::current();
+  if (!tables.installedRegions && !tables.bundledRegions)
+    tables.bundledRegions = RwAreaTable::load(foundation::Bundle::main().pathForResource("areas", "json").value_or(""));
+  table_ = tables.installedRegions ? tables.installedRegions : tables.bundledRegions;
   provinces_ = getLevel(0);
   // A file with fewer provinces starts on its last one rather than reading past the list.
   const int64_t start = std::min<int64_t>(kStartProvince, static_cast<int64_t>(provinces_.size()) - 1);

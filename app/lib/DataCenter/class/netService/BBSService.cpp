@@ -1,8 +1,5 @@
 #include "lib/DataCenter/class/netService/BBSService.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "lib/DataCenter/DataServices.h"
 
-BBSService& BBSService::sharedInstance() {
-  return foundation::ServiceHost::current().service<BBSService>(
-      [] { return std::unique_ptr<BBSService>(new BBSService()); });
-}
+BBSService& BBSService::sharedInstance() { return DataServices::current().bbs(); }

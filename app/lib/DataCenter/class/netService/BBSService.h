@@ -8,5 +8,6 @@ class BBSService : public NetService {
   static BBSService& sharedInstance();
 
  private:
+  friend class DataServices;
   BBSService() = default;
 };

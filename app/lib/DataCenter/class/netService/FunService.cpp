@@ -1,8 +1,5 @@
 #include "lib/DataCenter/class/netService/FunService.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "lib/DataCenter/DataServices.h"
 
-FunService& FunService::sharedInstance() {
-  return foundation::ServiceHost::current().service<FunService>(
-      [] { return std::unique_ptr<FunService>(new FunService()); });
-}
+FunService& FunService::sharedInstance() { return DataServices::current().fun(); }

@@ -9,5 +9,6 @@ class FunService : public NetService {
   static FunService& sharedInstance();
 
  private:
+  friend class DataServices;
   FunService() = default;
 };

@@ -1,8 +1,5 @@
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "lib/DataCenter/DataServices.h"
 
-LiveImageService& LiveImageService::sharedInstance() {
-  return foundation::ServiceHost::current().service<LiveImageService>(
-      [] { return std::unique_ptr<LiveImageService>(new LiveImageService()); });
-}
+LiveImageService& LiveImageService::sharedInstance() { return DataServices::current().liveImage(); }

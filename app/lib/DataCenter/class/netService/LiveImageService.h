@@ -8,5 +8,6 @@ class LiveImageService : public NetService {
   static LiveImageService& sharedInstance();
 
  private:
+  friend class DataServices;
   LiveImageService() = default;
 };

@@ -1,8 +1,5 @@
 #include "lib/DataCenter/class/netService/MobService.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "lib/DataCenter/DataServices.h"
 
-MobService& MobService::sharedInstance() {
-  return foundation::ServiceHost::current().service<MobService>(
-      [] { return std::unique_ptr<MobService>(new MobService()); });
-}
+MobService& MobService::sharedInstance() { return DataServices::current().mob(); }

@@ -9,5 +9,6 @@ class MobService : public NetService {
   static MobService& sharedInstance();
 
  private:
+  friend class DataServices;
   MobService() = default;
 };

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/FileInfo.h"
 #include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
@@ -56,13 +57,7 @@ std::string unsupportedMethodText(const std::string& method) {
 }
 
 // The session is the application object's: each one is wired afresh by the composition root.
-struct InstalledSession {
-  std::shared_ptr<RequestSession> session;
-};
-
-std::shared_ptr<RequestSession>& installedSession() {
-  return foundation::ServiceHost::current().service<InstalledSession>().session;
-}
+std::shared_ptr<RequestSession>& installedSession() { return DataServices::current().requestSession; }
 
 // The session's login token; none without a session, as when nobody is signed in.
 std::optional<std::string> sessionAuth() {
@@ -251,7 +246,7 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   if (httpMethod != "GET" && httpMethod != "POST") {
     // Every call answers: an unknown method is refused rather than left without a reply.
     foundation::log::error(format("----访问失败：%@----", unsupportedMethodText(httpMethod)));
-    foundation::RunLoop::main().post([tie = foundation::ServiceHost::Tie(), error = std::move(error)] {
+    foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie(), error = std::move(error)] {
       if (error && tie.holds()) error(kTransportFailureText);
     });
     return;

@@ -1,8 +1,5 @@
 #include "lib/DataCenter/class/netService/ShotService.h"
 
-#include "platform/foundation/ServiceHost.h"
+#include "lib/DataCenter/DataServices.h"
 
-ShotService& ShotService::sharedInstance() {
-  return foundation::ServiceHost::current().service<ShotService>(
-      [] { return std::unique_ptr<ShotService>(new ShotService()); });
-}
+ShotService& ShotService::sharedInstance() { return DataServices::current().shot(); }

@@ -9,5 +9,6 @@ class ShotService : public NetService {
   static ShotService& sharedInstance();
 
  private:
+  friend class DataServices;
   ShotService() = default;
 };

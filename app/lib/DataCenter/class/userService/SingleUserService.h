@@ -55,6 +55,7 @@ class SingleUserService {
   void setHandler(std::function<void()> handler) { handler_ = std::move(handler); }
 
  private:
+  friend class DataServices;
   SingleUserService() = default;
 
   std::shared_ptr<SingleUserServiceDelegate> delegate_;

@@ -1,11 +1,11 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/models/user/AddressModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Url.h"
@@ -16,8 +16,7 @@
 UserService& UserService::sharedInstance() {
   // Made on the main thread only, like everything else of the session store.
   MAIN_THREAD_ONLY();
-  return foundation::ServiceHost::current().service<UserService>(
-      [] { return std::unique_ptr<UserService>(new UserService()); });
+  return DataServices::current().user();
 }
 
 UserService::UserService() {

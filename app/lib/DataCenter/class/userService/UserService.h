@@ -110,6 +110,7 @@ class UserService {
   static std::string scramble(std::initializer_list<std::string> texts);
 
  private:
+  friend class DataServices;
   UserService();
   static std::string recordAccount();
   enum class Reader { Plain, Model, ModelArray };

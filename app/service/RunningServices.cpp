@@ -1,0 +1,53 @@
+#include "service/RunningServices.h"
+
+#include "lib/DataCenter/class/netService/FunService.h"
+#include "lib/DataCenter/class/netService/ShotService.h"
+#include "service/AudioService.h"
+#include "service/StatisticsService.h"
+#include "service/ftp/ActivitiesStoreService.h"
+#include "service/ftp/FTPService.h"
+#include "service/message/ChatMessageService.h"
+#include "service/message/ConversationService.h"
+#include "service/message/HiDownLoadManager.h"
+#include "service/message/HiLocalFilePathManager.h"
+
+#include <memory>
+
+RunningServices::RunningServices() = default;
+
+RunningServices::RunningServices(StandIn standIn) : DataServices(standIn) {}
+
+RunningServices::~RunningServices() { endServicesFrom(first_); }
+
+StatisticsService& RunningServices::statistics() {
+  return statistics_.get([] { return std::unique_ptr<StatisticsService>(new StatisticsService()); });
+}
+
+AudioService& RunningServices::audio() {
+  return audio_.get([] { return std::unique_ptr<AudioService>(new AudioService()); });
+}
+
+ActivitiesStoreService& RunningServices::activitiesStore() {
+  return activitiesStore_.get(
+      [this] { return std::unique_ptr<ActivitiesStoreService>(new ActivitiesStoreService(shot())); });
+}
+
+FTPService& RunningServices::ftp() {
+  return ftp_.get([this] { return std::unique_ptr<FTPService>(new FTPService(activitiesStore(), shot())); });
+}
+
+HiLocalFilePathManager& RunningServices::localFilePaths() {
+  return localFilePaths_.get([] { return std::unique_ptr<HiLocalFilePathManager>(new HiLocalFilePathManager()); });
+}
+
+ConversationService& RunningServices::conversations() {
+  return conversations_.get([] { return std::unique_ptr<ConversationService>(new ConversationService()); });
+}
+
+ChatMessageService& RunningServices::chatMessages() {
+  return chatMessages_.get([this] { return std::unique_ptr<ChatMessageService>(new ChatMessageService(fun())); });
+}
+
+HiDownLoadManager& RunningServices::downloads() {
+  return downloads_.get([] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager()); });
+}
