@@ -422,6 +422,67 @@ TEST_F(KeptManuscriptTest, GoingOnKeepsTheCategoryAndResumesAnUploadThatHadBegun
   EXPECT_FALSE(foundation::jsonString(posts[0].params, "channel_id").empty());
 }
 
+// A kept manuscript's picture that was never sent waits for the upload button; the upload service
+// may still send it, when another submission's upload queues every unfinished task. Finished
+// before the manuscript is taken up again or after, it is an uploaded attachment: its cell says so
+// and 提交 posts it.
+class ServiceFinishedUploadTest : public KeptManuscriptTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ServiceFinishedUploadTest, AnUploadTheServiceFinishedWithoutTheButtonIsAnUploadedAttachment) {
+  const bool finishedBeforeGoingOn = GetParam();
+  readyToUpload();
+  openEditor();
+  typeManuscript("桥头的早点摊", "豆浆油条，一早就排起了队。");
+  chooseChannel(0);
+  addPictures({picture(100, 80)});
+  const std::string taskId = *editor->files()[1].file->taskId;
+  editor->backBtnPre(nullptr);
+  sb.advance(0.5);
+  killAndStartAgain();
+  auto recordDone = [&] {
+    for (const auto& object : store::ObjectStore::defaultStore().findAll(UploadFileStoreModel::entity()).valueOr({}))
+      if (UploadFileStoreModel record(object); record.taskId() == taskId) return record.status() == 4;
+    return false;
+  };
+  // Another submission's upload queues every unfinished task, this one among them.
+  auto anotherUploadStarts = [&] {
+    FTPService::sharedInstance().startAllTasks();
+    ASSERT_TRUE(waitUntil(recordDone));
+    settleShots();
+  };
+  if (finishedBeforeGoingOn) anotherUploadStarts();
+  openEditor();
+  answerOffer("你有一份未完成的投稿“桥头的早点摊”，是否继续编辑？", ShotEditController::kContinueTitle);
+  ASSERT_EQ(editor->files().size(), 3u);
+  ASSERT_TRUE(editor->files()[1].file);
+  EXPECT_EQ(editor->files()[1].file->taskId, taskId);
+  if (!finishedBeforeGoingOn) {
+    EXPECT_EQ(editor->files()[1].file->status, 1) << "not sent before going on";
+    anotherUploadStarts();
+  }
+  EXPECT_TRUE(uploadsDone());
+  sb.window->layoutIfNeeded();
+  ASSERT_TRUE(cell(1));
+  EXPECT_FALSE(cell(1)->statusView->isHidden());
+  EXPECT_EQ(cell(1)->statusLabel->text(), "已完成");
+  ASSERT_TRUE(sb.driver.tap("提交"));
+  settleShots();
+  const auto said = errors();
+  EXPECT_EQ(std::count(said.begin(), said.end(), std::string("请先上传附件!")), 0) << lastError();
+  auto posts = requests("api/article/post/");
+  ASSERT_EQ(posts.size(), 1u) << lastError();
+  ASSERT_EQ(posts[0].params["files"].size(), 1u);
+  const auto reported = completions();
+  EXPECT_EQ(reported.size(), 1u);
+  EXPECT_EQ(foundation::jsonString(posts[0].params["files"][0], "filepath"), "/" + reported.front());
+  EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success), std::vector<std::string>{ShotEditController::kPostedText});
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfterGoingOn, ServiceFinishedUploadTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FinishedBeforeGoingOn" : "FinishedAfterGoingOn";
+                         });
+
 // A manuscript stored before the whole category was kept names it by id and name only; going on
 // with it shows that category.
 TEST_F(KeptManuscriptTest, AnOlderManuscriptWithACategoryIdAndNameComesBackWithIt) {

@@ -767,9 +767,18 @@ UploadStatusCell* ShotEditController::cellAt(size_t position) const {
       collectionView->cellForItemAtIndexPath(ui::IndexPath{0, static_cast<int64_t>(position)}));
 }
 
+void ShotEditController::showServiceUpload() {
+  if (isUploading_) return;
+  // The upload service may run an attachment's upload this editor never started (a kept
+  // manuscript's task queued again by another submission's upload): its cells show how it goes.
+  isUploading_ = true;
+  collectionView->reloadData();
+}
+
 void ShotEditController::didCompletePercent(float percent, const std::string& taskId) {
   auto position = positionOfTask(taskId);
   if (!position) return;
+  showServiceUpload();
   files_[*position].file->percent = percent;
   files_[*position].file->status = kShotUploading;
   if (auto* cell = cellAt(*position)) cell->updatePercent(percent);
@@ -779,6 +788,7 @@ void ShotEditController::didFailRequest(const std::string& taskId) {
   auto position = positionOfTask(taskId);
   if (!position) return;
   files_[*position].file->status = kShotFailed;
+  showServiceUpload();
   if (auto* cell = cellAt(*position)) cell->showErrorStatus();
 }
 
@@ -786,6 +796,7 @@ void ShotEditController::didCompleteUploadRequest(const std::string& taskId) {
   auto position = positionOfTask(taskId);
   if (!position) return;
   files_[*position].file->status = kShotDone;
+  showServiceUpload();
   if (auto* cell = cellAt(*position)) cell->showFinishStatus();
 }
 
@@ -812,7 +823,8 @@ void ShotEditController::runChecksAndPost() {
     return AlertTool::showErrorHUD(shotFormatted("标题长度最少支需要%d个字!", limits.titleMinLength));
   if (length > limits.titleMaxLength)
     return AlertTool::showErrorHUD(shotFormatted("标题长度最多支持%d个字!", limits.titleMaxLength));
-  if (!attachments().empty() && !isTouchUpload_) {
+  // An attachment whose upload finished is uploaded, whoever started it.
+  if (hasUnfinishedAttachment() && !isTouchUpload_) {
     AlertTool::showErrorHUD("请先上传附件!");
     upload(nullptr);
     return;

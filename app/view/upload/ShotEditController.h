@@ -194,6 +194,8 @@ class ShotEditController : public BaseViewController,
   std::vector<FileUploadModelRef> attachments() const;
   bool hasUnfinishedAttachment() const;
   bool hasFailedAttachment() const;
+  // The cells show the upload states once the upload service reports on an attachment.
+  void showServiceUpload();
   std::optional<size_t> positionOfTask(const std::string& taskId) const;
   UploadStatusCell* cellAt(size_t position) const;
   void later(std::function<void(ShotEditController&)> work);
