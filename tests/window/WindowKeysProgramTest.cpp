@@ -25,7 +25,8 @@ std::optional<Node> lineWith(const std::vector<Node>& nodes, std::initializer_li
 TEST_F(WindowProgramTest, TabInTheCommentPopUpKeepsTypingInIt) {
   ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
   app.send("tap 市政府召开常务会议 研究部署今冬明春保供稳价工作");
-  auto nodes = treeWhen([](const auto& n) { return shows(n, "写评论..."); });
+  // The article's loading cover (tag 1103) takes the clicks until the article is there.
+  auto nodes = treeWhen([](const auto& n) { return shows(n, "写评论...") && !shows(n, "tag=1103"); });
   const auto write = findView(nodes, "\"写评论...\"");
   ASSERT_TRUE(write) << app.output();
   click(*write);
