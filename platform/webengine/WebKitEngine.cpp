@@ -381,6 +381,8 @@ class WebKitEngine : public Engine {
   // Whether the engine moves a main frame's step to another site to a web process of its own.
   bool swapsProcesses() const { return swapsProcesses_; }
   uint64_t nextStep() { return ++lastStep_; }
+  // A view was made: a page its process starts under its number is never a step's.
+  void viewMade(WebKitWebView* view) { viewPages_.insert(webkit_web_view_get_page_id(view)); }
   // A display to draw on: the one the engine has, else a new one (a private display where the
   // program has none); false with a log line when none can be had.
   bool ensureDisplay();
@@ -437,6 +439,7 @@ class WebKitEngine : public Engine {
   std::string startError_;
   bool swapsProcesses_ = false;
   uint64_t lastStep_ = 0;
+  std::set<uint64_t> viewPages_;
   // A web process tells of a page it started (PageProcess.h).
   static gboolean onProcessMessage(WebKitWebContext*, WebKitUserMessage* message, gpointer engine);
 };
@@ -520,6 +523,7 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
                                                  content, nullptr))
                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                                  content, nullptr));
+  engine_.viewMade(view_);
   // The engine runs a script link and refuses a web page's link to a local file without asking the
   // navigation policy; such a tapped link is asked about like any other, and goes only on yes. The
   // handler and its listener live in a script world of the program's own, which no page script
@@ -852,8 +856,8 @@ void EnginePage::decide(uint64_t decision, bool allow) {
         webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(it->second));
     if (allow && shown) {
       if (movingSteps_.count(decision)) {
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(it->second));
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(it->second));
         const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         stepLetGo(uri ? uri : "");
       }
@@ -1290,8 +1294,7 @@ gboolean WebKitEngine::onProcessMessage(WebKitWebContext*, WebKitUserMessage* me
   guint64 page = 0;
   gint32 pid = 0;
   g_variant_get(parameters, "(ti)", &page, &pid);
-  // A view's own page, or else the page the oldest step let go to another process goes to there
-  // (a page of the engine's anchor, which never loads, is of no step).
+  // A view's own page, or else the page the oldest step let go to another process goes to there.
   std::shared_ptr<EnginePage> stepping;
   for (auto& weak : static_cast<WebKitEngine*>(data)->pages_) {
     auto found = weak.lock();
@@ -1303,8 +1306,8 @@ gboolean WebKitEngine::onProcessMessage(WebKitWebContext*, WebKitUserMessage* me
     if (found->awaitingProcess() && (!stepping || found->awaitingProcess() < stepping->awaitingProcess()))
       stepping = found;
   }
-  auto* engine = static_cast<WebKitEngine*>(data);
-  if (stepping && !(engine->anchor_ && webkit_web_view_get_page_id(engine->anchor_) == page)) stepping->stepStarted(pid);
+  // A view's that has gone (its word came late) is no step's either.
+  if (stepping && !static_cast<WebKitEngine*>(data)->viewPages_.count(page)) stepping->stepStarted(pid);
   return TRUE;
 }
 
@@ -1381,6 +1384,7 @@ bool WebKitEngine::ensureDisplay() {
 WebKitWebView* WebKitEngine::processAnchor() {
   if (anchor_ || !display_) return anchor_;
   anchor_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
+  viewMade(anchor_);
   anchorWindow_ = newMemoryWindow();
   gtk_container_add(GTK_CONTAINER(anchorWindow_), GTK_WIDGET(anchor_));
   return anchor_;

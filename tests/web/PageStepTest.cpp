@@ -307,8 +307,8 @@ TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsT
        stranger.get(), true, true, "别处"},
       {"a click on a stranger's page to ours", stranger->hostUrl("mob") + "page", station.hostUrl("mob") + "posted",
        &station, false, true, "已收到"},
-      {"a click on a page of ours to a stranger's on our site", page("activity.html"),
-       station.hostUrl("mob") + "alien", &station, false, false, ""},
+      {"a click on a page of ours to a stranger's on our site", page("activity.html"), station.hostUrl("mob") + "alien",
+       &station, false, false, ""},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.name);
@@ -333,16 +333,15 @@ TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsT
       // The server has the form as it was sent, and the reader its answer.
       ASSERT_TRUE(waitFor([&] { return asked(*road.target, action) > 0; }));
       const auto log = road.target->requestLog();
-      const auto sent = std::find_if(log.begin(), log.end(), [&](const station::Request& r) {
-        return r.action.rfind(action, 0) == 0;
-      });
+      const auto sent = std::find_if(log.begin(), log.end(),
+                                     [&](const station::Request& r) { return r.action.rfind(action, 0) == 0; });
       ASSERT_NE(sent, log.end());
       EXPECT_EQ(sent->method, "POST");
       EXPECT_EQ(sent->body, "name=" + foundation::percentEscape("张三") + "&tel=13800000000");
       EXPECT_EQ(sent->header("Content-Type").value_or(""), "application/x-www-form-urlencoded");
       EXPECT_EQ(asked(*road.target, action), 1u);
-      EXPECT_TRUE(waitForPage(*web->webView, "document.title == " + quoted(road.answer) +
-                                                 " && document.body.innerText.trim() == 'POST'"))
+      EXPECT_TRUE(waitForPage(
+          *web->webView, "document.title == " + quoted(road.answer) + " && document.body.innerText.trim() == 'POST'"))
           << js(*web->webView, "location.href + ' ' + document.title").value_or("");
       EXPECT_EQ(web->webView->failureShownForTesting(), "");
       EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
