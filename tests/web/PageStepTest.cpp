@@ -248,6 +248,27 @@ TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArt
     EXPECT_EQ(under->webView->failureShownForTesting(), "");
   }
 
+  // A step to a stranger's address nobody answers fails as a load does, with its way to try
+  // again; the process it went to ending afterwards changes nothing.
+  {
+    station::Station::Options elsewhere;
+    elsewhere.host = "127.0.0.2";
+    station::Station ended(elsewhere);
+    ended.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(ended.start(0));
+    const std::string nobody = ended.hostUrl("mob") + "page";
+    ended.stop();
+    auto web = push(nav, page("activity.html"));
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(js(*web->webView, "location.href = " + quoted(nobody) + "; 'gone'"));
+    ASSERT_TRUE(waitFor([&] { return !web->webView->failureShownForTesting().empty(); }));
+    loop.runUntil([] { return false; }, 1);
+    EXPECT_EQ(web->webView->failureShownForTesting(), "网页加载失败，请检查网络后重试");
+    EXPECT_FALSE(web->webView->isLoading());
+    nav->popViewController(false);
+    loop.drain();
+  }
+
   // A frame of a page of ours steps there: the frame shares our pages' process, which goes. The
   // page on screen says so; the article under it comes back by itself once shown again.
   auto web = push(nav, page("activity.html"));
