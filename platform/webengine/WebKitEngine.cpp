@@ -82,8 +82,10 @@ constexpr guint kNetworkProcessMemoryMB = 64;
 // machine still has some.
 constexpr double kOutsideKillThreshold = 1.5;
 constexpr double kOutsidePollSeconds = 1;
-// How often the process a step was moved to is looked at until the step's page commits there.
+// How often the process a step was moved to is looked at until the step's page commits there, and
+// how long after the step is let go its process may start its page (a busy machine's start).
 constexpr guint kStepProcessLookMs = 100;
+constexpr int kStepProcessWaitSeconds = 10;
 
 // Whether a process has ended (a child not yet reaped counts as ended).
 bool processEnded(pid_t pid) {
@@ -243,9 +245,9 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   uint64_t pageId() const { return view_ ? webkit_web_view_get_page_id(view_) : 0; }
   // A web process started the view's page (its first process, or the one a step went to).
   void processStarted(pid_t pid);
-  // The order in which the pages' steps to another process were let go, or 0 where none waits
-  // for its process.
-  uint64_t awaitingProcess() const { return awaitingProcess_; }
+  // When (the monotonic clock's microseconds) the page's step to another process was let go, or 0
+  // where none waits for its process.
+  gint64 awaitingProcess() const { return awaitingProcess_; }
   // A web process started a page under a number no view has: the page a step of this view
   // goes to there.
   void stepStarted(pid_t pid);
@@ -317,7 +319,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // commits.
   pid_t pagePid_ = 0, stepPid_ = 0;
   guint stepTimer_ = 0;
-  uint64_t awaitingProcess_ = 0;
+  gint64 awaitingProcess_ = 0;
   // Steps asked about that the engine takes to a process of their own once let go.
   std::set<uint64_t> movingSteps_;
   GtkWidget* window_ = nullptr;
@@ -380,7 +382,6 @@ class WebKitEngine : public Engine {
   WebKitWebContext* outsideContext() const { return outsideContext_; }
   // Whether the engine moves a main frame's step to another site to a web process of its own.
   bool swapsProcesses() const { return swapsProcesses_; }
-  uint64_t nextStep() { return ++lastStep_; }
   // A view was made: a page its process starts under its number is never a step's.
   void viewMade(WebKitWebView* view) { viewPages_.insert(webkit_web_view_get_page_id(view)); }
   // A display to draw on: the one the engine has, else a new one (a private display where the
@@ -438,7 +439,6 @@ class WebKitEngine : public Engine {
   bool started_ = false, stopped_ = false;
   std::string startError_;
   bool swapsProcesses_ = false;
-  uint64_t lastStep_ = 0;
   std::set<uint64_t> viewPages_;
   // A web process tells of a page it started (PageProcess.h).
   static gboolean onProcessMessage(WebKitWebContext*, WebKitUserMessage* message, gpointer engine);
@@ -1076,7 +1076,7 @@ void EnginePage::processStarted(pid_t pid) {
 }
 
 void EnginePage::stepLetGo(const std::string& url) {
-  if (movesProcess(url)) awaitingProcess_ = engine_.nextStep();
+  if (movesProcess(url)) awaitingProcess_ = g_get_monotonic_time();
 }
 
 void EnginePage::stepStarted(pid_t pid) {
@@ -1104,8 +1104,10 @@ void EnginePage::stepStarted(pid_t pid) {
 void EnginePage::stepProcessEnded() {
   // The engine forgets such a step without a word, and the page would be loading for ever: it
   // is stopped, and the page says its process went (the page it left runs on, unshown).
-  engine_.log(true, "the web process a page's step went to ended before its page came");
   forgetStepProcess();
+  // A page no longer loading has no step under way (a frame's step went nowhere else).
+  if (!webkit_web_view_is_loading(view_)) return;
+  engine_.log(true, "the web process a page's step went to ended before its page came");
   provisional_ = false;
   leaving_ = false;
   webkit_web_view_stop_loading(view_);
@@ -1294,8 +1296,11 @@ gboolean WebKitEngine::onProcessMessage(WebKitWebContext*, WebKitUserMessage* me
   guint64 page = 0;
   gint32 pid = 0;
   g_variant_get(parameters, "(ti)", &page, &pid);
-  // A view's own page, or else the page the oldest step let go to another process goes to there.
+  // A view's own page, or else the page the latest step let go to another process goes to there (a
+  // frame's step, which the engine does not tell from the page's, goes to no process of its own,
+  // and one let go long ago is no longer waited for).
   std::shared_ptr<EnginePage> stepping;
+  const gint64 since = g_get_monotonic_time() - gint64(kStepProcessWaitSeconds) * G_USEC_PER_SEC;
   for (auto& weak : static_cast<WebKitEngine*>(data)->pages_) {
     auto found = weak.lock();
     if (!found) continue;
@@ -1303,7 +1308,7 @@ gboolean WebKitEngine::onProcessMessage(WebKitWebContext*, WebKitUserMessage* me
       found->processStarted(pid);
       return TRUE;
     }
-    if (found->awaitingProcess() && (!stepping || found->awaitingProcess() < stepping->awaitingProcess()))
+    if (found->awaitingProcess() > since && (!stepping || found->awaitingProcess() > stepping->awaitingProcess()))
       stepping = found;
   }
   // A view's that has gone (its word came late) is no step's either.

@@ -28,16 +28,7 @@ class PageStepTest : public EngineStartedWorld {
     stranger->addPrefixAction(
         "mob", "hostile", [](const station::Request&) { return testing_support::redirectToLocalFile(); },
         station::Signing::None);
-    stranger->addPrefixAction(
-        "mob", "page",
-        [](const station::Request& r) {
-          station::Reply reply;
-          reply.raw = "<html><head><title>别处</title></head><body style='margin:0;background:#00ff00'>" + r.method +
-                      "</body></html>";
-          reply.contentType = "text/html; charset=utf-8";
-          return reply;
-        },
-        station::Signing::None);
+    answerWithMethod(*stranger, "page", "别处");
     ASSERT_TRUE(stranger->start(0));
     ASSERT_EQ(stranger->hostUrl("mob").rfind("http://127.0.0.2:", 0), 0u);
     // The station's pages and the program's own are ours; a stranger's are not.
@@ -46,6 +37,20 @@ class PageStepTest : public EngineStartedWorld {
   void TearDown() override {
     stranger->stop();
     EngineStartedWorld::TearDown();
+  }
+
+  // A page titled `title` that says with which method it was asked.
+  static void answerWithMethod(station::Station& at, const std::string& prefix, const std::string& title) {
+    at.addPrefixAction(
+        "mob", prefix,
+        [title](const station::Request& r) {
+          station::Reply reply;
+          reply.raw = "<html><head><title>" + title + "</title></head><body style='margin:0;background:#00ff00'>" +
+                      r.method + "</body></html>";
+          reply.contentType = "text/html; charset=utf-8";
+          return reply;
+        },
+        station::Signing::None);
   }
 
   // A page of the station answering with a redirect to `to`.
@@ -288,29 +293,13 @@ TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArt
 }
 
 TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsTold) {
-  station.addPrefixAction(
-      "mob", "posted",
-      [](const station::Request& r) {
-        station::Reply reply;
-        reply.raw = "<html><head><title>已收到</title></head><body>" + r.method + "</body></html>";
-        reply.contentType = "text/html; charset=utf-8";
-        return reply;
-      },
-      station::Signing::None);
+  answerWithMethod(station, "posted", "已收到");
   // A stranger's page on our own site (the engine keeps a site's steps in its process): its form
   // cannot arrive whole, and is not sent.
   ui::WebView::setOwnPageTest([](const std::string& url) {
     return url.rfind("http://127.0.0.1:", 0) == 0 && url.find("/alien") == std::string::npos;
   });
-  station.addPrefixAction(
-      "mob", "alien",
-      [](const station::Request& r) {
-        station::Reply reply;
-        reply.raw = "<html><head><title>别处</title></head><body>" + r.method + "</body></html>";
-        reply.contentType = "text/html; charset=utf-8";
-        return reply;
-      },
-      station::Signing::None);
+  answerWithMethod(station, "alien", "别处");
   const std::string form =
       "<form id='f' method='post' action='%s'><input name='name' value='张三'>"
       "<input name='tel' value='13800000000'><button id='send' style='font-size:40px'>提交</button></form>";
