@@ -4,6 +4,7 @@
 #include "platform/webengine/EventTranslation.h"
 #include "platform/webengine/FrameCapture.h"
 #include "platform/webengine/GLibLog.h"
+#include "platform/webengine/PageProcess.h"
 #include "platform/webengine/PrivateDisplay.h"
 #include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebEngine.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -80,6 +82,19 @@ constexpr guint kNetworkProcessMemoryMB = 64;
 // machine still has some.
 constexpr double kOutsideKillThreshold = 1.5;
 constexpr double kOutsidePollSeconds = 1;
+// How often the process a step was moved to is looked at until the step's page commits there, and
+// how long after the step is let go its process may start its page (a busy machine's start).
+constexpr guint kStepProcessLookMs = 100;
+constexpr int kStepProcessWaitSeconds = 10;
+
+// Whether a process has ended (a child not yet reaped counts as ended).
+bool processEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || line.find(" Z ", close) == close + 1;
+}
 
 // A task goes to the engine's thread through GLib's main context, under GLib's own locks, which
 // ThreadSanitizer does not see (GLib is built without it): unmarked, every task's contents and the
@@ -200,6 +215,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder);
   void reload();
   void stop() {
+    forgetStepProcess();
     if (view_) webkit_web_view_stop_loading(view_);
   }
   void goBack() {
@@ -225,6 +241,16 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void endProcess() {
     if (view_) webkit_web_view_terminate_web_process(view_);
   }
+  // The number the engine gives the page's view, which the process it was made in names it by.
+  uint64_t pageId() const { return view_ ? webkit_web_view_get_page_id(view_) : 0; }
+  // A web process started the view's page (its first process, or the one a step went to).
+  void processStarted(pid_t pid);
+  // When (the monotonic clock's microseconds) the page's step to another process was let go, or 0
+  // where none waits for its process.
+  gint64 awaitingProcess() const { return awaitingProcess_; }
+  // A web process started a page under a number no view has: the page a step of this view
+  // goes to there.
+  void stepStarted(pid_t pid);
   // Runs typed input now, or after the clicks the page has not yet taken.
   void input(std::function<void()> send);
   // The page took a click (or its clicks will not be told): the input held after them goes.
@@ -257,6 +283,16 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static void onContentSize(GObject*, GAsyncResult*, gpointer);
   // Whether a main frame's step to the address goes to a web process of its own.
   bool movesProcess(const std::string& url) const;
+  // The process a step was moved to ended before the step's page committed there.
+  void stepProcessEnded();
+  // The step under way is over (committed, failed, replaced): its process is no longer watched.
+  void forgetStepProcess() {
+    stepPid_ = 0;
+    awaitingProcess_ = 0;
+  }
+  // A step of the page to the address was let go; where the engine moves it to another process,
+  // the process the next unknown page starts in is the step's.
+  void stepLetGo(const std::string& url);
 
   void create(WebKitWebContext* context, WebKitWebView* related);
 
@@ -278,6 +314,14 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   std::string committed_;
   // Answers the program allowed that the engine takes to a web process of their own.
   std::set<uint64_t> movingAnswers_;
+  // The process the view's page runs in, and the one a step under way was moved to (0: none). The
+  // engine tells of the first's end, never of the second's: that one is looked at until the step
+  // commits.
+  pid_t pagePid_ = 0, stepPid_ = 0;
+  guint stepTimer_ = 0;
+  gint64 awaitingProcess_ = 0;
+  // Steps asked about that the engine takes to a process of their own once let go.
+  std::set<uint64_t> movingSteps_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   double width_ = 0, height_ = 0, scale_ = 1;
@@ -337,7 +381,9 @@ class WebKitEngine : public Engine {
   WebKitWebContext* context() const { return context_; }
   WebKitWebContext* outsideContext() const { return outsideContext_; }
   // Whether the engine moves a main frame's step to another site to a web process of its own.
-  bool swapsProcesses() const { return false; }
+  bool swapsProcesses() const { return swapsProcesses_; }
+  // A view was made: a page its process starts under its number is never a step's.
+  void viewMade(WebKitWebView* view) { viewPages_.insert(webkit_web_view_get_page_id(view)); }
   // A display to draw on: the one the engine has, else a new one (a private display where the
   // program has none); false with a log line when none can be had.
   bool ensureDisplay();
@@ -372,6 +418,8 @@ class WebKitEngine : public Engine {
   WebKitWebContext* context_ = nullptr;
   // Where the pages from elsewhere are made: the same data and cookies, other memory settings.
   WebKitWebContext* outsideContext_ = nullptr;
+  // The pages' cookies and caches, shared by both contexts and kept when they are made anew.
+  WebKitWebsiteDataManager* data_ = nullptr;
   GdkDisplay* display_ = nullptr;
   // A hidden view that never loads a page of its own: the pages' views are made related to it.
   GtkWidget* anchorWindow_ = nullptr;
@@ -390,6 +438,10 @@ class WebKitEngine : public Engine {
   std::condition_variable ready_;
   bool started_ = false, stopped_ = false;
   std::string startError_;
+  bool swapsProcesses_ = false;
+  std::set<uint64_t> viewPages_;
+  // A web process tells of a page it started (PageProcess.h).
+  static gboolean onProcessMessage(WebKitWebContext*, WebKitUserMessage* message, gpointer engine);
 };
 
 // The engine whose thread this is: WebKit's answers come on it. It belongs to the thread rather
@@ -444,6 +496,9 @@ bool EnginePage::ensureView(bool own) {
   provisional_ = false;
   committed_.clear();
   movingAnswers_.clear();
+  pagePid_ = stepPid_ = 0;
+  awaitingProcess_ = 0;
+  movingSteps_.clear();
   if (ended_) return false;
   if (!engine_.ensureDisplay()) {
     goneTold_ = true;
@@ -468,6 +523,7 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
                                                  content, nullptr))
                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                                  content, nullptr));
+  engine_.viewMade(view_);
   // The engine runs a script link and refuses a web page's link to a local file without asking the
   // navigation policy; such a tapped link is asked about like any other, and goes only on yes. The
   // handler and its listener live in a script world of the program's own, which no page script
@@ -537,7 +593,10 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
 void EnginePage::destroy() {
   if (frameTimer_) g_source_remove(frameTimer_);
   if (clickTimer_) g_source_remove(clickTimer_);
-  frameTimer_ = clickTimer_ = 0;
+  if (stepTimer_) g_source_remove(stepTimer_);
+  frameTimer_ = clickTimer_ = stepTimer_ = 0;
+  pagePid_ = stepPid_ = 0;
+  awaitingProcess_ = 0;
   // Input for a view that goes goes nowhere.
   clicksInFlight_ = looksAnswered_ = looksSilent_ = 0;
   lookOut_ = toldSilent_ = false;
@@ -650,6 +709,7 @@ void EnginePage::load(const Request& request) {
   // navigation question comes in: another would make the program's own load look like the page's.
   const gchar* asked = webkit_uri_request_get_uri(uri);
   ownLoad_ = asked ? asked : request.url;
+  stepLetGo(ownLoad_);
   webkit_web_view_load_request(view_, uri);
   g_object_unref(uri);
   wake();
@@ -795,12 +855,19 @@ void EnginePage::decide(uint64_t decision, bool allow) {
         !WEBKIT_IS_RESPONSE_POLICY_DECISION(it->second) ||
         webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(it->second));
     if (allow && shown) {
+      if (movingSteps_.count(decision)) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(it->second));
+        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        stepLetGo(uri ? uri : "");
+      }
       webkit_policy_decision_use(it->second);
       if (movingAnswers_.count(decision)) moved_ = true;
     } else {
       webkit_policy_decision_ignore(it->second);
     }
     movingAnswers_.erase(decision);
+    movingSteps_.erase(decision);
     g_object_unref(it->second);
     decisions_.erase(it);
   }
@@ -986,7 +1053,9 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
       webkit_policy_decision_use(decision);
       return TRUE;
     }
-    if (!details.redirect) details.newProcess = self->movesProcess(url);
+    const bool moves = self->movesProcess(url);
+    if (!details.redirect) details.newProcess = moves;
+    if (moves) self->movingSteps_.insert(id);
     self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
   }
   self->tell([id, url, navigation, details](PageListener& l) { l.pageNavigation(id, url, navigation, details); });
@@ -1002,6 +1071,50 @@ bool EnginePage::movesProcess(const std::string& url) const {
   return siteOf(committed_) != siteOf(url);
 }
 
+void EnginePage::processStarted(pid_t pid) {
+  if (pid > 0 && !pagePid_) pagePid_ = pid;
+}
+
+void EnginePage::stepLetGo(const std::string& url) {
+  if (movesProcess(url)) awaitingProcess_ = g_get_monotonic_time();
+}
+
+void EnginePage::stepStarted(pid_t pid) {
+  awaitingProcess_ = 0;
+  if (pid <= 0 || pid == pagePid_) return;
+  stepPid_ = pid;
+  if (stepTimer_) return;
+  stepTimer_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kStepProcessLookMs,
+      [](gpointer data) -> gboolean {
+        auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+        if (!self) return G_SOURCE_REMOVE;
+        if (!self->view_ || !self->stepPid_) {
+          self->stepTimer_ = 0;
+          return G_SOURCE_REMOVE;
+        }
+        if (!processEnded(self->stepPid_)) return G_SOURCE_CONTINUE;
+        self->stepTimer_ = 0;
+        self->stepProcessEnded();
+        return G_SOURCE_REMOVE;
+      },
+      weakHandle(), [](gpointer d) { delete static_cast<std::weak_ptr<EnginePage>*>(d); });
+}
+
+void EnginePage::stepProcessEnded() {
+  // The engine forgets such a step without a word, and the page would be loading for ever: it
+  // is stopped, and the page says its process went (the page it left runs on, unshown).
+  forgetStepProcess();
+  // A page no longer loading has no step under way (a frame's step went nowhere else).
+  if (!webkit_web_view_is_loading(view_)) return;
+  engine_.log(true, "the web process a page's step went to ended before its page came");
+  provisional_ = false;
+  leaving_ = false;
+  webkit_web_view_stop_loading(view_);
+  goneTold_ = true;
+  tell([](PageListener& l) { l.pageGone("ended"); });
+}
+
 void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return;
@@ -1011,6 +1124,9 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->tell([](PageListener& l) { l.pageStarted(); });
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->provisional_ = false;
+    // A step moved to another process has its page there now; the engine tells of that one's end.
+    if (self->stepPid_) self->pagePid_ = self->stepPid_;
+    self->forgetStepProcess();
     const gchar* uri = webkit_web_view_get_uri(view);
     self->committed_ = uri ? uri : "";
     self->leaving_ = false;
@@ -1061,6 +1177,7 @@ gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GErro
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
   self->provisional_ = false;
+  self->forgetStepProcess();
   // A load the program refused or replaced is no failure.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
@@ -1093,6 +1210,8 @@ void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
 
 void EnginePage::leave() {
   leaving_ = true;
+  // The program sends the view elsewhere: a step under way is no longer the page's.
+  forgetStepProcess();
   for (auto& [id, dialog] : dialogs_) {
     webkit_script_dialog_close(dialog);
     webkit_script_dialog_unref(dialog);
@@ -1130,6 +1249,8 @@ void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason 
   self->decisions_.clear();
   self->movingAnswers_.clear();
   self->provisional_ = false;
+  // The next process the view has is its page's.
+  self->pagePid_ = self->stepPid_ = 0;
   for (auto& [id, dialog] : self->dialogs_) webkit_script_dialog_unref(dialog);
   self->dialogs_.clear();
   self->frameInFlight_ = false;
@@ -1167,6 +1288,34 @@ GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointe
 
 // ---- The engine ------------------------------------------------------------------------------
 
+gboolean WebKitEngine::onProcessMessage(WebKitWebContext*, WebKitUserMessage* message, gpointer data) {
+  const char* name = webkit_user_message_get_name(message);
+  if (!name || std::string_view(name) != kPageProcessMessage) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ti)"))) return TRUE;
+  guint64 page = 0;
+  gint32 pid = 0;
+  g_variant_get(parameters, "(ti)", &page, &pid);
+  // A view's own page, or else the page the latest step let go to another process goes to there (a
+  // frame's step, which the engine does not tell from the page's, goes to no process of its own,
+  // and one let go long ago is no longer waited for).
+  std::shared_ptr<EnginePage> stepping;
+  const gint64 since = g_get_monotonic_time() - gint64(kStepProcessWaitSeconds) * G_USEC_PER_SEC;
+  for (auto& weak : static_cast<WebKitEngine*>(data)->pages_) {
+    auto found = weak.lock();
+    if (!found) continue;
+    if (found->pageId() == page) {
+      found->processStarted(pid);
+      return TRUE;
+    }
+    if (found->awaitingProcess() > since && (!stepping || found->awaitingProcess() > stepping->awaitingProcess()))
+      stepping = found;
+  }
+  // A view's that has gone (its word came late) is no step's either.
+  if (stepping && !static_cast<WebKitEngine*>(data)->viewPages_.count(page)) stepping->stepStarted(pid);
+  return TRUE;
+}
+
 void WebKitEngine::serve(WebKitURISchemeRequest* request) {
   for (auto& weak : pages_)
     if (auto page = weak.lock(); page && page->serve(request)) return;
@@ -1189,6 +1338,12 @@ void WebKitEngine::loseDisplay() {
   if (anchorWindow_) gtk_widget_destroy(anchorWindow_);
   anchorWindow_ = nullptr;
   anchor_ = nullptr;
+  // The contexts go with the pages: a spare process the engine keeps ready for a step to another
+  // site saw the display end too, and a page it were given would end at once. The next pages are
+  // made in new contexts, with the same data.
+  g_object_unref(context_);
+  g_object_unref(outsideContext_);
+  makeContext();
 }
 
 foundation::Result<void> WebKitEngine::openDisplay(const std::string& name) {
@@ -1234,6 +1389,7 @@ bool WebKitEngine::ensureDisplay() {
 WebKitWebView* WebKitEngine::processAnchor() {
   if (anchor_ || !display_) return anchor_;
   anchor_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
+  viewMade(anchor_);
   anchorWindow_ = newMemoryWindow();
   gtk_container_add(GTK_CONTAINER(anchorWindow_), GTK_WIDGET(anchor_));
   return anchor_;
@@ -1253,19 +1409,23 @@ foundation::Result<void> WebKitEngine::start() {
 }
 
 void WebKitEngine::makeContext() {
-  WebKitWebsiteDataManager* data = nullptr;
-  if (!options_.dataFolder.empty()) {
+  const bool first = !data_;
+  if (!data_ && !options_.dataFolder.empty()) {
     const std::string base = options_.dataFolder + "/data", cache = options_.dataFolder + "/cache";
-    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(),
-                                           nullptr);
-  } else {
-    data = webkit_website_data_manager_new_ephemeral();
+    data_ = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(),
+                                            nullptr);
+  } else if (!data_) {
+    data_ = webkit_website_data_manager_new_ephemeral();
   }
-  // One web process for the application's pages, kept across navigations: the pages are the
-  // station's and the application's own, and a process per page cost a second of processor time
-  // and a hundred megabytes each. The engine's own move of a step to another site's process stays
-  // off: it keeps a spare process running, and when the process it moved a step to ends before the
-  // answer (a redirect to a local file), the page is never told and stays loading.
+  WebKitWebsiteDataManager* data = data_;
+  // One web process for the application's pages, shared by every view made related to the anchor
+  // (a process per page cost a second of processor time and a hundred megabytes each). A main
+  // frame's step to another site is taken to a web process of its own before its request is made,
+  // its method, body and headers kept: a page of ours that steps to a stranger's site (a script, a
+  // link, a form, a redirect) never loads it in our pages' process, and a form sent across arrives
+  // whole. Within a site the process is kept. The engine says nothing when the process it moved a
+  // step to ends before the step's page commits there (a redirect that names a local file): the
+  // web processes tell which page they start (PageProcess.h), and that process is watched.
   auto* contextClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
   const bool swaps = g_object_class_find_property(contextClass, "process-swap-on-cross-site-navigation-enabled");
   g_type_class_unref(contextClass);
@@ -1273,23 +1433,31 @@ void WebKitEngine::makeContext() {
   // phone's pages. The network process takes its settings when it starts, so they come first.
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kNetworkProcessMemoryMB);
-  webkit_website_data_manager_set_memory_pressure_settings(pressure);
+  if (first) webkit_website_data_manager_set_memory_pressure_settings(pressure);
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryMB);
   auto newContext = [&] {
     return swaps ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                                    "memory-pressure-settings", pressure,
-                                                   "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr))
+                                                   "process-swap-on-cross-site-navigation-enabled", TRUE, nullptr))
                  : WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                                    "memory-pressure-settings", pressure, nullptr));
   };
+  // A context keeps processes its pages left for pages to come, as many as its cache model (one
+  // setting for every context, read when a context is made) allows a browser: a document viewer's
+  // keeps none, so a page's process ends with its last page. Set before our contexts are made.
+  if (first) {
+    WebKitWebContext* sizing = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_cache_model(sizing, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    g_object_unref(sizing);
+  }
   context_ = newContext();
+  swapsProcesses_ = swaps;
   // The pages from elsewhere share the data (cookies, caches) but not the memory settings: a
   // context's are its processes'.
   webkit_memory_pressure_settings_set_kill_threshold(pressure, kOutsideKillThreshold);
   webkit_memory_pressure_settings_set_poll_interval(pressure, kOutsidePollSeconds);
   outsideContext_ = newContext();
   webkit_memory_pressure_settings_free(pressure);
-  g_object_unref(data);
   // The pictures of our own pages: each page reads only its own folder's files.
   webkit_web_context_register_uri_scheme(
       context_, kServedScheme,
@@ -1298,11 +1466,14 @@ void WebKitEngine::makeContext() {
   // Every web process loads the extension that holds the Referer to the page's origin on each
   // request to another (redirects included), whatever the page's markup asks.
   const std::string extensions = extensionFolder();
-  if (access((extensions + "/" + kReferrerGuard).c_str(), R_OK) != 0)
-    log(true, "the web pages' referrer guard is missing from " + extensions +
-                  "; pages ask for no more than their origin, and the engine takes their word");
-  webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
-  webkit_web_context_set_web_extensions_directory(outsideContext_, extensions.c_str());
+  if (first && access((extensions + "/" + kReferrerGuard).c_str(), R_OK) != 0)
+    log(true, "the web pages' extension is missing from " + extensions +
+                  "; pages ask for no more than their origin, and the engine takes their word; a step "
+                  "whose process ends before its page comes is not seen");
+  for (WebKitWebContext* made : {context_, outsideContext_}) {
+    webkit_web_context_set_web_extensions_directory(made, extensions.c_str());
+    g_signal_connect(made, "user-message-received", G_CALLBACK(onProcessMessage), this);
+  }
   // Caches sized for a phone's pages, not a desktop browser's.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_set_cache_model(outsideContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -1356,7 +1527,9 @@ void WebKitEngine::run() {
   xvfb_.unwatch();
   g_object_unref(context_);
   g_object_unref(outsideContext_);
+  g_object_unref(data_);
   context_ = outsideContext_ = nullptr;
+  data_ = nullptr;
   // The engine's processes see their connection close and end; a few turns let the views go.
   while (g_main_context_iteration(nullptr, FALSE)) {
   }

@@ -188,10 +188,10 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
 }
 
 // Over an article opened from a push: a pushed address that redirects twice is left with one back;
-// after a page of the station whose script steps to a stranger's redirect to a local file, back
-// finds the article drawn, not a sentence; a form of a station page sent to a stranger's page is
-// not sent as an empty GET: nothing goes, and the reader is told.
-TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleDrawnAndSendNothingEmpty) {
+// a page of the station whose script steps to a stranger's redirect to a local file says its step
+// stopped and takes neither the article nor our pages' process down; a form of a station page
+// sent to a stranger's page arrives there with its body.
+TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAndArriveWhole) {
   station::Station::Options elsewhere;
   elsewhere.host = "127.0.0.2";
   station::Station stranger(elsewhere);
@@ -248,6 +248,8 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleDra
     if (article->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
   }
   ASSERT_NE(article->find("js: true"), std::string::npos) << *article;
+  const auto ours = webProcessesOf(tvapp.pid());
+  ASSERT_FALSE(ours.empty());
 
   // The pushed address redirects twice to the activity page: one back, and the article is there.
   auto pushed = tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
@@ -261,12 +263,18 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleDra
   EXPECT_EQ(asked("r1"), 1u);
 
   // The station's page again; its script steps to the stranger's redirect to a local file.
-  ASSERT_TRUE(tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
-                            "web/activity.html\"}\nforeground\nidle 30\njs location.href = '" +
-                            stranger.hostUrl("mob") + "hostile'\nidle 30\nscreenshot " + dir.file("hostile.png"),
-                        120))
-      << tvapp.output();
-  // Back steps to the station's page (loaded again in a process of ours), then to the article.
+  // The step went in a process of its own, which the redirect ended: the page says so, and idle
+  // returns.
+  auto hostile =
+      tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
+                    "web/activity.html\"}\nforeground\nidle 30\njs location.href = '" + stranger.hostUrl("mob") +
+                    "hostile'\nidle 30\nscreenshot " + dir.file("hostile.png") + "\ndump",
+                120);
+  ASSERT_TRUE(hostile) << tvapp.output();
+  EXPECT_NE(hostile->find("网页已停止运行"), std::string::npos) << *hostile;
+  EXPECT_EQ(hostile->find("idle:"), std::string::npos) << *hostile;
+  for (pid_t pid : ours) EXPECT_EQ(::kill(pid, 0), 0) << "our pages' process went with the stranger's redirect";
+  // Back leaves the step for the station's page, then the article.
   back = tvapp.run(
       "back\nidle 30\nback\nidle 30\n" + picturesShown + "\nscreenshot " + dir.file("article.png") + "\ndump", 120);
   ASSERT_TRUE(back) << tvapp.output();
@@ -275,7 +283,7 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleDra
   // The screen at the end: the article.
   EXPECT_EQ(back->find("<WebController>", back->rfind("> dump")), std::string::npos) << *back;
 
-  // A form of the station's page sent to the stranger's page.
+  // A form of the station's page sent to the stranger's page arrives with its body.
   const std::string form = stranger.hostUrl("mob") + "form";
   auto sent = tvapp.run(
       "background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
@@ -283,12 +291,15 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleDra
           "js var f = document.createElement('form'); f.method = 'post'; f.action = '" +
           form +
           "'; f.innerHTML = '<input name=tel value=13800000000>'; document.body.appendChild(f); f.submit(); 'sent'\n"
-          "idle 30\nscreenshot " +
-          dir.file("form.png") + "\ndump",
+          "idle 30\njs document.title + ' ' + document.body.innerText\nscreenshot " +
+          dir.file("form.png"),
       120);
   ASSERT_TRUE(sent) << tvapp.output();
-  EXPECT_NE(sent->find("此表单无法从本页发送到该网站，内容未发出"), std::string::npos) << *sent;
-  for (const auto& r : stranger.requestLog()) EXPECT_NE(r.action, "form") << r.line();
+  EXPECT_NE(sent->find("js: 已收到 POST"), std::string::npos) << *sent;
+  bool whole = false;
+  for (const auto& r : stranger.requestLog())
+    whole |= r.action == "form" && r.method == "POST" && r.body == "tel=13800000000";
+  EXPECT_TRUE(whole);
 
   tvapp.run("quit", 30);
   tvapp.waitForExit(30);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,21 @@ inline std::vector<pid_t> childProcessesOf(pid_t parent, const std::string& name
 // The engine's page processes, which a test ends to see what the program makes of a page that
 // crashed.
 inline std::vector<pid_t> webProcessesOf(pid_t parent) { return childProcessesOf(parent, "WebKitWebProces"); }
+
+// When a process started, in the kernel's clock ticks since the machine's start (0 when it has gone).
+inline unsigned long long startOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  // The fields after the name, from the third (the state) on; the start is the 22nd.
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i)
+    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
+  return 0;
+}
 
 // The private display the engine started where the program has none.
 inline std::vector<pid_t> displayServersOf(pid_t parent) { return childProcessesOf(parent, "Xvfb"); }

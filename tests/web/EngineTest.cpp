@@ -616,15 +616,20 @@ TEST_F(EngineTest, AStepFromOurPagesToAHostileOneGoesToAProcessApartAndBackComes
   ASSERT_TRUE(js(*article->webView, "location.href = " + quoted(station.hostUrl("mob") + "elsewhere") + "; 'gone'"));
   ASSERT_TRUE(waitFor([&] { return article->webView->pageAddress().find("/elsewhere") != std::string::npos; }));
   ASSERT_TRUE(waitForPage(*article->webView, "window.hostile == 1"));
-  std::set<pid_t> apart;
+  // The step went to a process started for it (the engine may start a spare one after it, for
+  // the next step).
+  std::vector<pid_t> apart;
   for (pid_t pid : webProcesses())
-    if (std::find(ours.begin(), ours.end(), pid) == ours.end()) apart.insert(pid);
-  EXPECT_FALSE(apart.empty()) << "the page from elsewhere runs in our pages' process";
+    if (std::find(ours.begin(), ours.end(), pid) == ours.end()) apart.push_back(pid);
+  ASSERT_FALSE(apart.empty()) << "the page from elsewhere runs in our pages' process";
+  const pid_t pageApart = *std::min_element(apart.begin(), apart.end(), [](pid_t a, pid_t b) {
+    return testing_support::startOf(a) < testing_support::startOf(b);
+  });
   // Its step back to a station page brings that page home to our process.
   ASSERT_TRUE(js(*article->webView, "location.href = document.getElementById('home').href; 'gone'"));
   ASSERT_TRUE(waitFor([&] { return article->webView->pageAddress().find("activity.html") != std::string::npos; }));
   ASSERT_TRUE(waitForPage(*article->webView, "document.readyState == 'complete' && !window.hostile"));
-  for (pid_t pid : apart) EXPECT_TRUE(waitFor([&] { return kill(pid, 0) != 0; })) << "the page apart's process stays";
+  EXPECT_TRUE(waitFor([&] { return kill(pageApart, 0) != 0; })) << "the page apart's process stays";
 
   // Back to the article, as it was.
   article->webView->goBack();

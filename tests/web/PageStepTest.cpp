@@ -1,8 +1,7 @@
 // A page's steps on the engine as a reader meets them: a redirect (one, a chain, a loop) is left
-// with one back; an article out of sight whose process a stranger's redirect to a local file took
-// down (through a script, a body or a frame of our pages) is drawn again once shown; a form sent
-// across between our pages and a stranger's is not sent as an empty GET: nothing goes, and the
-// reader is told.
+// with one back; a step of our pages to a stranger's redirect to a local file takes none of our
+// pages down, and a page of ours whose process a frame took down comes back when shown; a form sent
+// across between our pages and a stranger's arrives whole, or is not sent and the reader is told.
 #include "EngineSupport.h"
 
 #include "platform/foundation/Logger.h"
@@ -29,16 +28,7 @@ class PageStepTest : public EngineStartedWorld {
     stranger->addPrefixAction(
         "mob", "hostile", [](const station::Request&) { return testing_support::redirectToLocalFile(); },
         station::Signing::None);
-    stranger->addPrefixAction(
-        "mob", "page",
-        [](const station::Request& r) {
-          station::Reply reply;
-          reply.raw = "<html><head><title>别处</title></head><body style='margin:0;background:#00ff00'>" + r.method +
-                      "</body></html>";
-          reply.contentType = "text/html; charset=utf-8";
-          return reply;
-        },
-        station::Signing::None);
+    answerWithMethod(*stranger, "page", "别处");
     ASSERT_TRUE(stranger->start(0));
     ASSERT_EQ(stranger->hostUrl("mob").rfind("http://127.0.0.2:", 0), 0u);
     // The station's pages and the program's own are ours; a stranger's are not.
@@ -47,6 +37,20 @@ class PageStepTest : public EngineStartedWorld {
   void TearDown() override {
     stranger->stop();
     EngineStartedWorld::TearDown();
+  }
+
+  // A page titled `title` that says with which method it was asked.
+  static void answerWithMethod(station::Station& at, const std::string& prefix, const std::string& title) {
+    at.addPrefixAction(
+        "mob", prefix,
+        [title](const station::Request& r) {
+          station::Reply reply;
+          reply.raw = "<html><head><title>" + title + "</title></head><body style='margin:0;background:#00ff00'>" +
+                      r.method + "</body></html>";
+          reply.contentType = "text/html; charset=utf-8";
+          return reply;
+        },
+        station::Signing::None);
   }
 
   // A page of the station answering with a redirect to `to`.
@@ -182,64 +186,103 @@ TEST_F(PageStepTest, ARedirectOrAChainIsOnePageOfTheHistoryAndOneBackLeavesIt) {
   EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
 }
 
-TEST_F(PageStepTest, AnArticleOutOfSightWhoseProcessAStrangersRedirectEndedIsDrawnAgainWhenShown) {
+TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArticleUnderThemDrawn) {
   auto nav = stack();
   auto under = article(nav);
+  // Our pages' process lives while the article hears nothing of its end.
+  foundation::log::ScopedCapture log;
+  auto articleGone = [&] {
+    const auto lines = log.lines();
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("web page gone") != std::string::npos && l.find("tvapp-files") != std::string::npos;
+    });
+  };
   const std::string hostile = stranger->hostUrl("mob") + "hostile";
-  // A page of the station's host, and an article's body, each over the article; each one's script
-  // steps to the stranger's redirect.
+  // A page of the station's host and an article's body over the article; each one's script steps
+  // to the stranger's redirect, and a person taps a link of the station's page to it.
   struct Road {
     const char* name;
-    std::function<ui::WebView*()> open;
+    bool article, byScript;
   };
-  std::shared_ptr<ui::ViewController> over;
-  const std::vector<Road> roads = {
-      {"a page of the station's host",
-       [&]() -> ui::WebView* {
-         auto web = push(nav, page("activity.html"));
-         over = web;
-         return web ? web->webView.get() : nullptr;
-       }},
-      {"an article's body",
-       [&]() -> ui::WebView* {
-         auto a = article(nav);
-         over = a;
-         return a->webView.get();
-       }},
-  };
-  for (const auto& road : roads) {
+  for (const Road road : {Road{"a script of a page of the station's host", false, true},
+                          Road{"a link of a page of the station's host", false, false},
+                          Road{"a script of an article's body", true, true}}) {
     SCOPED_TRACE(road.name);
-    ui::WebView* view = road.open();
+    std::shared_ptr<ui::ViewController> over;
+    ui::WebView* view = nullptr;
+    if (road.article) {
+      auto a = article(nav);
+      over = a;
+      view = a->webView.get();
+    } else {
+      auto web = push(nav, page("activity.html"));
+      ASSERT_TRUE(web);
+      over = web;
+      view = web->webView.get();
+    }
     ASSERT_TRUE(view);
+    const std::string before = view->pageAddress();
     stranger->clearRequestLog();
-    ASSERT_TRUE(js(*view, "location.href = " + quoted(hostile) + "; 'gone'"));
+    if (road.byScript)
+      ASSERT_TRUE(js(*view, "location.href = " + quoted(hostile) + "; 'gone'"));
+    else
+      tapLinkTo(*view, hostile);
     ASSERT_TRUE(waitFor([&] { return asked(*stranger, "hostile") > 0; }));
-    // The page on screen says its process went; the article out of sight says nothing, and is
-    // drawn once shown again.
+    // The step went in a process of its own, which the redirect ended: the page on screen says so,
+    // with its way to try again, and is loading no more.
     ASSERT_TRUE(waitFor([&] { return view->failureShownForTesting() == "网页已停止运行"; }));
+    EXPECT_FALSE(view->isLoading());
+    ASSERT_TRUE(shell.execute("idle 30"));
+    EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
+    // Our pages' process lives: the article under it answers, drawn as it was.
+    EXPECT_FALSE(articleGone()) << "our pages' process went with the stranger's redirect\n" << log.joined();
+    EXPECT_EQ(js(*under->webView, kPicturesShown), "true");
     EXPECT_EQ(under->webView->failureShownForTesting(), "");
+    // Back leaves the failed step: for the page it was taken from, or with the article's screen.
+    back();
+    auto left = [&] { return nav->topViewController() != over.get(); };
+    ASSERT_TRUE(waitFor([&] { return left() || (!view->isLoading() && view->pageAddress() == before); }))
+        << view->pageAddress();
+    if (!left()) {
+      EXPECT_EQ(view->failureShownForTesting(), "");
+      EXPECT_TRUE(waitForPage(*view, "document.readyState == 'complete'"));
+      nav->popViewController(false);
+    }
+    loop.drain();
+    EXPECT_EQ(js(*under->webView, kPicturesShown), "true");
+    EXPECT_EQ(under->webView->failureShownForTesting(), "");
+  }
+
+  // A step to a stranger's address nobody answers fails as a load does, with its way to try
+  // again; the process it went to ending afterwards changes nothing.
+  {
+    station::Station::Options elsewhere;
+    elsewhere.host = "127.0.0.2";
+    station::Station ended(elsewhere);
+    ended.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(ended.start(0));
+    const std::string nobody = ended.hostUrl("mob") + "page";
+    ended.stop();
+    auto web = push(nav, page("activity.html"));
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(js(*web->webView, "location.href = " + quoted(nobody) + "; 'gone'"));
+    ASSERT_TRUE(waitFor([&] { return !web->webView->failureShownForTesting().empty(); }));
+    loop.runUntil([] { return false; }, 1);
+    EXPECT_EQ(web->webView->failureShownForTesting(), "网页加载失败，请检查网络后重试");
+    EXPECT_FALSE(web->webView->isLoading());
     nav->popViewController(false);
     loop.drain();
-    ASSERT_TRUE(waitFor([&] { return !under->webView->isLoading(); }));
-    EXPECT_TRUE(waitForPage(*under->webView, kPicturesShown));
-    EXPECT_EQ(under->webView->failureShownForTesting(), "");
   }
 
   // A frame of a page of ours steps there: the frame shares our pages' process, which goes. The
   // page on screen says so; the article under it comes back by itself once shown again.
   auto web = push(nav, page("activity.html"));
   ASSERT_TRUE(web);
-  foundation::log::ScopedCapture log;
   ASSERT_TRUE(js(*web->webView, "var f = document.createElement('iframe'); f.src = " + quoted(hostile) +
                                     "; document.body.appendChild(f); 'framed'"));
   ASSERT_TRUE(waitFor([&] { return web->webView->failureShownForTesting() == "网页已停止运行"; }));
   // The article has heard of its process's end too.
-  ASSERT_TRUE(waitFor([&] {
-    const auto lines = log.lines();
-    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-             return l.find("web page gone") != std::string::npos && l.find("tvapp-files") != std::string::npos;
-           }) > 0;
-  })) << log.joined();
+  ASSERT_TRUE(waitFor(articleGone)) << log.joined();
   EXPECT_EQ(under->webView->failureShownForTesting(), "") << "the article out of sight says nothing";
   nav->popViewController(false);
   loop.drain();
@@ -249,16 +292,14 @@ TEST_F(PageStepTest, AnArticleOutOfSightWhoseProcessAStrangersRedirectEndedIsDra
   EXPECT_TRUE(under->webView->engineFrame());
 }
 
-TEST_F(PageStepTest, AFormSentAcrossIsNotSentAsAnEmptyGetAndTheReaderIsTold) {
-  station.addPrefixAction(
-      "mob", "posted",
-      [](const station::Request& r) {
-        station::Reply reply;
-        reply.raw = "<html><head><title>已收到</title></head><body>" + r.method + "</body></html>";
-        reply.contentType = "text/html; charset=utf-8";
-        return reply;
-      },
-      station::Signing::None);
+TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsTold) {
+  answerWithMethod(station, "posted", "已收到");
+  // A stranger's page on our own site (the engine keeps a site's steps in its process): its form
+  // cannot arrive whole, and is not sent.
+  ui::WebView::setOwnPageTest([](const std::string& url) {
+    return url.rfind("http://127.0.0.1:", 0) == 0 && url.find("/alien") == std::string::npos;
+  });
+  answerWithMethod(station, "alien", "别处");
   const std::string form =
       "<form id='f' method='post' action='%s'><input name='name' value='张三'>"
       "<input name='tel' value='13800000000'><button id='send' style='font-size:40px'>提交</button></form>";
@@ -266,15 +307,18 @@ TEST_F(PageStepTest, AFormSentAcrossIsNotSentAsAnEmptyGetAndTheReaderIsTold) {
     const char* name;
     std::string from, to;
     station::Station* target;
-    bool byScript;
+    bool byScript, arrives;
+    std::string answer;
   };
   const std::vector<Road> roads = {
       {"a click on a page of ours to a stranger's", page("activity.html"), stranger->hostUrl("mob") + "page",
-       stranger.get(), false},
+       stranger.get(), false, true, "别处"},
       {"a script of a page of ours to a stranger's", page("activity.html"), stranger->hostUrl("mob") + "page",
-       stranger.get(), true},
-      {"a stranger's page to ours", stranger->hostUrl("mob") + "page", station.hostUrl("mob") + "posted", &station,
-       false},
+       stranger.get(), true, true, "别处"},
+      {"a click on a stranger's page to ours", stranger->hostUrl("mob") + "page", station.hostUrl("mob") + "posted",
+       &station, false, true, "已收到"},
+      {"a click on a page of ours to a stranger's on our site", page("activity.html"), station.hostUrl("mob") + "alien",
+       &station, false, false, ""},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.name);
@@ -287,7 +331,7 @@ TEST_F(PageStepTest, AFormSentAcrossIsNotSentAsAnEmptyGetAndTheReaderIsTold) {
     ASSERT_TRUE(js(*web->webView, "document.body.insertAdjacentHTML('afterbegin', " + quoted(markup) +
                                       "); window.scrollTo(0,0); 'ok'"));
     const std::string action = road.to.substr(road.to.rfind('/') + 1);
-    const size_t before = asked(*road.target, action);
+    road.target->clearRequestLog();
     if (road.byScript) {
       ASSERT_TRUE(js(*web->webView, "document.getElementById('f').submit(); 'sent'"));
     } else {
@@ -295,11 +339,31 @@ TEST_F(PageStepTest, AFormSentAcrossIsNotSentAsAnEmptyGetAndTheReaderIsTold) {
       ASSERT_TRUE(send);
       ASSERT_TRUE(driver.tapAt(*send));
     }
+    if (road.arrives) {
+      // The server has the form as it was sent, and the reader its answer.
+      ASSERT_TRUE(waitFor([&] { return asked(*road.target, action) > 0; }));
+      const auto log = road.target->requestLog();
+      const auto sent = std::find_if(log.begin(), log.end(),
+                                     [&](const station::Request& r) { return r.action.rfind(action, 0) == 0; });
+      ASSERT_NE(sent, log.end());
+      EXPECT_EQ(sent->method, "POST");
+      EXPECT_EQ(sent->body, "name=" + foundation::percentEscape("张三") + "&tel=13800000000");
+      EXPECT_EQ(sent->header("Content-Type").value_or(""), "application/x-www-form-urlencoded");
+      EXPECT_EQ(asked(*road.target, action), 1u);
+      EXPECT_TRUE(waitForPage(
+          *web->webView, "document.title == " + quoted(road.answer) + " && document.body.innerText.trim() == 'POST'"))
+          << js(*web->webView, "location.href + ' ' + document.title").value_or("");
+      EXPECT_EQ(web->webView->failureShownForTesting(), "");
+      EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+      ASSERT_TRUE(shell.execute("idle 30"));
+      EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
+      continue;
+    }
     ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
     EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), "此表单无法从本页发送到该网站，内容未发出");
     ui::AlertView::visibleAlerts().back()->dismissWithClickedButtonIndex(0, false);
     loop.runUntil([] { return false; }, 1);
-    EXPECT_EQ(asked(*road.target, action), before) << "nothing is sent";
+    EXPECT_EQ(asked(*road.target, action), 0u) << "nothing is sent";
     // The page with the form stays, as it was.
     EXPECT_EQ(web->webView->request().url, road.from);
     EXPECT_EQ(js(*web->webView, "document.title"), title);

@@ -1,9 +1,12 @@
 // Loaded by WebKit into every web process the engine starts, ours and the outside pages' alike.
 // Whatever a page asks of the engine (a referrer policy on an element or a fetch, a meta tag of its
 // own, a redirect), each request's Referer is judged here, after the page's scripts and markup
-// have had their say and before the request leaves the process (ReferrerRule.h).
+// have had their say and before the request leaves the process (ReferrerRule.h). Each page started
+// here is told to the engine with this process's id (PageProcess.h).
+#include "platform/webengine/PageProcess.h"
 #include "platform/webengine/ReferrerRule.h"
 
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 namespace {
@@ -22,8 +25,15 @@ gboolean onSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIRespo
   return FALSE;
 }
 
-void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+void onPageCreated(WebKitWebExtension* extension, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "send-request", G_CALLBACK(onSendRequest), nullptr);
+  // Sent before the page asks for anything: the engine knows where a step it moved went before
+  // that process can end.
+  webkit_web_extension_send_message_to_context(
+      extension,
+      webkit_user_message_new(webengine::kPageProcessMessage,
+                              g_variant_new("(ti)", webkit_web_page_get_id(page), gint32(getpid()))),
+      nullptr, nullptr, nullptr);
 }
 
 }  // namespace
