@@ -167,12 +167,31 @@ void BM_HttpGetBareLibcurl(benchmark::State& state) {
   }
   curl_easy_cleanup(easy);
 }
-// The asynchronous GET's pairs take many rounds, interleaved with each other: the hand-offs' cost is
-// a cross-processor wake-up, which on this kind of machine comes in two modes a few rounds apart.
-constexpr int kGetRounds = 25;
-BENCHMARK(BM_HttpGetBareLibcurl)->UseRealTime()->Repetitions(kGetRounds);
+// The GET pairs take many short rounds, interleaved with each other: a round trip on loopback is
+// two cross-processor wake-ups, whose cost comes in modes that last from a fraction of a second to
+// seconds and moves with whatever else the machine runs. Rounds of a hundredth of a second each,
+// shuffled, give each side of a pair the same share of every mode, which rounds of a fifth of a
+// second, 25 of them, did not: one side's median could fall in another mode than the other's.
+constexpr int kGetRounds = 201;
+constexpr double kGetRoundSeconds = 0.01;
+// The pairs name the rounds as the benchmark library does.
+#define GET_ROUNDS "/min_time:0.010/repeats:201/real_time"
+BENCHMARK(BM_HttpGetBareLibcurl)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
+
+// Which of the server's threads answers a connection, and on which processor it wakes against the
+// client's, puts a round trip in one of two modes for as long as the connection lasts. The bare
+// loop and the least program of the design make a new connection with each repetition; the client's
+// pool would keep one for the whole run, and so one mode for all its repetitions. Each repetition of
+// ours starts on a new connection too: an untimed request asking the server to close it.
+net::HttpRequest closingConnection() {
+  net::HttpRequest request;
+  request.url = keepAliveServer().url();
+  request.headers.emplace_back("Connection", "close");
+  return request;
+}
 
 void BM_HttpGetBlocking(benchmark::State& state) {
+  net::HttpClient::shared().sendBlocking(closingConnection());
   net::HttpRequest request;
   request.url = keepAliveServer().url();
   for (auto _ : state) {
@@ -183,11 +202,17 @@ void BM_HttpGetBlocking(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_HttpGetBlocking)->UseRealTime()->Repetitions(kGetRounds);
+BENCHMARK(BM_HttpGetBlocking)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
 
 // From send to the completion on the main loop.
 void BM_HttpGetAsync(benchmark::State& state) {
   foundation::RunLoop loop(foundation::SystemClock::instance());
+  {
+    bool closed = false;
+    net::RequestHandle handle =
+        net::HttpClient::shared().send(closingConnection(), [&](const net::HttpResult&) { closed = true; });
+    loop.runUntil([&] { return closed; }, 10);
+  }
   net::HttpRequest request;
   request.url = keepAliveServer().url();
   for (auto _ : state) {
@@ -203,7 +228,7 @@ void BM_HttpGetAsync(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_HttpGetAsync)->UseRealTime()->Repetitions(kGetRounds);
+BENCHMARK(BM_HttpGetAsync)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
 
 // The reference of the asynchronous GET: the least program of the same design and nothing else. A
 // libcurl multi loop runs on a thread of its own, woken through its pipe (curl_multi_wakeup) when a
@@ -330,7 +355,7 @@ void BM_HttpGetMinimalDesign(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_HttpGetMinimalDesign)->UseRealTime()->Repetitions(kGetRounds);
+BENCHMARK(BM_HttpGetMinimalDesign)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
 
 }  // namespace
 
@@ -358,14 +383,14 @@ int main(int argc, char** argv) {
   // Wall time: the asynchronous path's cost is mostly waiting for the other threads: the request goes
   // to libcurl's thread and its completion comes back to the main loop. That is the design's, and
   // the least program of the design is its reference; bare libcurl is shown beside it.
-  bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)",
-                 "BM_HttpGetBlocking/repeats:25/real_time", "BM_HttpGetBareLibcurl/repeats:25/real_time", 1.5);
+  bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)", "BM_HttpGetBlocking" GET_ROUNDS,
+                 "BM_HttpGetBareLibcurl" GET_ROUNDS, 1.5);
   bench::compare(
       "HTTP GET, asynchronous to the main loop / the least program of its design (same kept-alive "
       "connection)",
-      "BM_HttpGetAsync/repeats:25/real_time", "BM_HttpGetMinimalDesign/repeats:25/real_time", 1.15);
+      "BM_HttpGetAsync" GET_ROUNDS, "BM_HttpGetMinimalDesign" GET_ROUNDS, 1.15);
   bench::compare("HTTP GET, asynchronous to the main loop / bare libcurl (same kept-alive connection)",
-                 "BM_HttpGetAsync/repeats:25/real_time", "BM_HttpGetBareLibcurl/repeats:25/real_time");
+                 "BM_HttpGetAsync" GET_ROUNDS, "BM_HttpGetBareLibcurl" GET_ROUNDS);
   const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(foundation::paths::home(), ec);
