@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,14 +20,35 @@ namespace program_support {
 // home folder, as when a person starts the program.
 enum class Log { WithOutput, InHome };
 
+// What a program started by a test runs with so that it checks for leaks as it ends, and a leak makes
+// its exit status a failure: the test program's own options (ctest hands every test program
+// tests/lsan.supp and the runtime's work-around, see tests/CMakeLists.txt), or the repository's when
+// the test program was started by hand. The program takes whole stacks, as the web engine's test
+// programs do: it runs the engine, whose libraries have no frame pointers, and the suppressions name
+// the engine's own functions, which a stack the fast unwinder cut does not reach. A program the test
+// kills never reaches its check.
+inline std::vector<std::string> leakCheckedEnvironment() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions = (asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=1";
+  const char* given = std::getenv("LSAN_OPTIONS");
+  const std::string lsanOptions =
+      given && std::string(given).find("suppressions=") != std::string::npos
+          ? given
+          : "suppressions=" + (std::filesystem::path(__FILE__).parent_path().parent_path() / "lsan.supp").string() +
+                ":intercept_tls_get_addr=0";
+  return {"ASAN_OPTIONS=" + asanOptions, "LSAN_OPTIONS=" + lsanOptions + ":fast_unwind_on_malloc=0"};
+}
+
 // Runs tvapp to its end (`seconds` at most, then it is killed and the answer is -2: only a guard
 // against a hang); its standard output and error go to `outputFile`. What it started and left
-// running is ended with it.
-inline int runTvapp(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment,
+// running is ended with it. It checks for leaks as it ends, unless `extraEnvironment` says otherwise.
+inline int runTvapp(std::vector<std::string> args, std::vector<std::string> extraEnvironment,
                     const std::string& outputFile, int seconds = 180, Log log = Log::WithOutput) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
   if (log == Log::WithOutput) args.insert(args.begin(), "--log-stderr");
   args.insert(args.begin(), program);
+  const auto leakChecked = leakCheckedEnvironment();
+  extraEnvironment.insert(extraEnvironment.end(), leakChecked.begin(), leakChecked.end());
   const pid_t pid = testing_support::spawn(args, extraEnvironment, outputFile);
   if (pid < 0) return -1;
   // A loaded machine (the whole suite in parallel, sanitizers on) slows the launch a lot.
