@@ -36,7 +36,10 @@ inline std::vector<std::string> leakCheckedEnvironment() {
           ? given
           : "suppressions=" + (std::filesystem::path(__FILE__).parent_path().parent_path() / "lsan.supp").string() +
                 ":intercept_tls_get_addr=0";
-  return {"ASAN_OPTIONS=" + asanOptions, "LSAN_OPTIONS=" + lsanOptions + ":fast_unwind_on_malloc=0"};
+  // GLib takes its small blocks (a GObject) from malloc, not from slabs it keeps, where none is lost
+  // (tests/CMakeLists.txt says why).
+  return {"ASAN_OPTIONS=" + asanOptions, "LSAN_OPTIONS=" + lsanOptions + ":fast_unwind_on_malloc=0",
+          "G_SLICE=always-malloc"};
 }
 
 // Runs tvapp to its end (`seconds` at most, then it is killed and the answer is -2: only a guard
