@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/LeakOptions.h"
 #include "support/Spawn.h"
 #include "support/TempDir.h"
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,24 +21,16 @@ namespace program_support {
 enum class Log { WithOutput, InHome };
 
 // What a program started by a test runs with so that it checks for leaks as it ends, and a leak makes
-// its exit status a failure: the test program's own options (ctest hands every test program
-// tests/lsan.supp and the runtime's work-around, see tests/CMakeLists.txt), or the repository's when
-// the test program was started by hand. The program takes whole stacks, as the web engine's test
-// programs do: it runs the engine, whose libraries have no frame pointers, and the suppressions name
-// the engine's own functions, which a stack the fast unwinder cut does not reach. A program the test
-// kills never reaches its check.
+// its exit status a failure, with the test program's leak options. The program takes whole stacks,
+// as the web engine's test programs do: it runs the engine, whose libraries have no frame pointers,
+// and the suppressions name the engine's own functions, which a stack the fast unwinder cut does not
+// reach. A program the test kills never reaches its check.
 inline std::vector<std::string> leakCheckedEnvironment() {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asanOptions = (asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=1";
-  const char* given = std::getenv("LSAN_OPTIONS");
-  const std::string lsanOptions =
-      given && std::string(given).find("suppressions=") != std::string::npos
-          ? given
-          : "suppressions=" + (std::filesystem::path(__FILE__).parent_path().parent_path() / "lsan.supp").string() +
-                ":intercept_tls_get_addr=0";
   // GLib takes its small blocks (a GObject) from malloc, not from slabs it keeps, where none is lost
   // (tests/CMakeLists.txt says why).
-  return {"ASAN_OPTIONS=" + asanOptions, "LSAN_OPTIONS=" + lsanOptions + ":fast_unwind_on_malloc=0",
+  return {"ASAN_OPTIONS=" + asanOptions, "LSAN_OPTIONS=" + testing_support::leakOptions() + ":fast_unwind_on_malloc=0",
           "G_SLICE=always-malloc"};
 }
 
