@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/WeakRef.h"
 #include "platform/media/ItemSource.h"
 
 #include <algorithm>
@@ -41,8 +42,8 @@ class ClockSource final : public ItemSource {
     double delay = desc_ ? std::max(0.0, desc_->openDelay) : 0.0;
     openTimer_ = foundation::RunLoop::main().performAfter(
         delay,
-        [this, alive = std::weak_ptr<int>(alive_)] {
-          if (!alive.expired()) open();
+        [alive = alive_.ref()] {
+          if (auto* self = alive.get()) self->open();
         },
         foundation::RunLoopMode::Common);
   }
@@ -164,8 +165,8 @@ class ClockSource final : public ItemSource {
     if (!std::isfinite(next)) return;
     eventTimer_ = foundation::RunLoop::main().performAfter(
         std::max(0.0, next - pos_),
-        [this, alive = std::weak_ptr<int>(alive_)] {
-          if (!alive.expired()) onEvent();
+        [alive = alive_.ref()] {
+          if (auto* self = alive.get()) self->onEvent();
         },
         foundation::RunLoopMode::Common);
   }
@@ -188,12 +189,13 @@ class ClockSource final : public ItemSource {
       if (desc_->stallFor)
         stallTimer_ = foundation::RunLoop::main().performAfter(
             *desc_->stallFor,
-            [this, alive = std::weak_ptr<int>(alive_)] {
-              if (alive.expired()) return;
-              stallTimer_.reset();
-              settle();
-              unstall();
-              reschedule();
+            [alive = alive_.ref()] {
+              auto* self = alive.get();
+              if (!self) return;
+              self->stallTimer_.reset();
+              self->settle();
+              self->unstall();
+              self->reschedule();
             },
             foundation::RunLoopMode::Common);
       ItemFeed::stalled(*item);
@@ -220,7 +222,7 @@ class ClockSource final : public ItemSource {
   std::weak_ptr<PlayerItem> item_;
   std::string url_;
   std::optional<ClockMediaDescription> desc_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  foundation::AliveToken<ClockSource> alive_{this};
   State state_ = State::Opening;
   double pos_ = 0;
   double anchor_ = 0;

@@ -103,10 +103,11 @@ Reachability::~Reachability() {
 }
 
 void Reachability::report(int status) {
-  foundation::RunLoop::main().post([this, alive = std::weak_ptr<bool>(alive_), status, stops = stops_] {
-    if (alive.expired() || !monitoring_ || stops != stops_ || !callback_) return;
+  foundation::RunLoop::main().post([alive = alive_.ref(), status, stops = stops_] {
+    auto* self = alive.get();
+    if (!self || !self->monitoring_ || stops != self->stops_ || !self->callback_) return;
     // A copy: the callback may replace itself.
-    StatusCallback callback = callback_;
+    StatusCallback callback = self->callback_;
     callback(status);
   });
 }

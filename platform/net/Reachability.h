@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakRef.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +81,7 @@ class Reachability {
   uint64_t stops_ = 0;
   foundation::TimerRef pollTimer_;
   // Reports on their way hold it weakly: one that comes after the end is dropped.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  foundation::AliveToken<Reachability> alive_{this};
 };
 
 }  // namespace net

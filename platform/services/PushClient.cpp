@@ -31,9 +31,10 @@ void PushClient::setTags(std::set<std::string> tags, TagsCallback callback) {
   tagRequests_.push_back(tags);
   int code = tagsResultCode_;
   foundation::RunLoop::main().post(
-      [this, alive = std::weak_ptr<bool>(alive_), code, tags = std::move(tags), callback = std::move(callback)] {
-        if (alive.expired()) return;
-        if (code == kTagsApplied) tags_ = tags;
+      [alive = alive_.ref(), code, tags = std::move(tags), callback = std::move(callback)] {
+        auto* self = alive.get();
+        if (!self) return;
+        if (code == kTagsApplied) self->tags_ = tags;
         if (callback) callback(code, tags, std::nullopt);
       });
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/WeakRef.h"
 
 #include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,7 +72,7 @@ class PushClient {
   std::vector<std::set<std::string>> tagRequests_;
   int tagsResultCode_ = kTagsApplied;
   // Tag answers on their way hold it weakly: one that comes after the end is dropped.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  foundation::AliveToken<PushClient> alive_{this};
 };
 
 }  // namespace services

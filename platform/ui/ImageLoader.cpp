@@ -44,15 +44,15 @@ void ImageLoader::load(const std::string& url, const Headers& headers, Done done
   // caller hears exactly once, on the main loop, and only the first answer counts.
   auto answered = std::make_shared<bool>(false);
   auto shared = std::make_shared<Done>(std::move(done));
-  fetch(url, headers,
-        [this, url, answered, shared, alive = std::weak_ptr<bool>(alive_), poster = loop.poster()](ImageRef image) {
-          poster.post([this, url, answered, shared, image, alive] {
-            if (*answered || !alive.lock()) return;
-            *answered = true;
-            if (image && !image->isEmpty()) cache_[url] = image;
-            if (*shared) (*shared)(image && !image->isEmpty() ? image : nullptr);
-          });
-        });
+  fetch(url, headers, [url, answered, shared, alive = alive_.ref(), poster = loop.poster()](ImageRef image) {
+    poster.post([url, answered, shared, image, alive] {
+      auto* self = alive.get();
+      if (*answered || !self) return;
+      *answered = true;
+      if (image && !image->isEmpty()) self->cache_[url] = image;
+      if (*shared) (*shared)(image && !image->isEmpty() ? image : nullptr);
+    });
+  });
 }
 
 }  // namespace ui

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/foundation/WeakRef.h"
 #include "platform/ui/Image.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
 namespace ui {
@@ -38,7 +38,7 @@ class ImageLoader {
   std::map<std::string, ImageRef> cache_;
   size_t fetches_ = 0;
   // An answer that comes after the loader ended is dropped: the application that asked has ended.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  foundation::AliveToken<ImageLoader> alive_{this};
 };
 
 }  // namespace ui

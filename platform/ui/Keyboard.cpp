@@ -59,12 +59,11 @@ void Keyboard::change(bool show, bool byUser) {
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.post(show ? kWillShowNotification : kWillHideNotification, nullptr, info);
   uint64_t generation = ++generation_;
-  foundation::RunLoop::main().performAfter(kAnimationDuration,
-                                           [this, generation, show, info, alive = std::weak_ptr<bool>(alive_)] {
-                                             if (!alive.lock() || generation_ != generation) return;
-                                             foundation::NotificationCenter::defaultCenter().post(
-                                                 show ? kDidShowNotification : kDidHideNotification, nullptr, info);
-                                           });
+  foundation::RunLoop::main().performAfter(kAnimationDuration, [generation, show, info, alive = alive_.ref()] {
+    if (auto* self = alive.get(); !self || self->generation_ != generation) return;
+    foundation::NotificationCenter::defaultCenter().post(show ? kDidShowNotification : kDidHideNotification, nullptr,
+                                                         info);
+  });
 }
 
 }  // namespace ui

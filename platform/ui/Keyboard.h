@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/foundation/WeakRef.h"
 #include "platform/ui/Geometry.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace ui {
 
@@ -54,7 +54,7 @@ class Keyboard {
   double accessoryHeight_ = 0;
   uint64_t generation_ = 0;
   // A change's late notice that comes after the keyboard ended is not posted.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  foundation::AliveToken<Keyboard> alive_{this};
 };
 
 }  // namespace ui

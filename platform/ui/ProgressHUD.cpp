@@ -22,8 +22,8 @@ void ProgressHUD::showDisplay(Display display, std::string status) {
   if (display == Display::Error || display == Display::Success) {
     const double seconds = std::clamp(0.06 * static_cast<double>(foundation::utf16Length(status_)) + 0.5,
                                       kMinimumDismissInterval, kMaximumDismissInterval);
-    foundation::RunLoop::main().performAfter(seconds, [this, generation, alive = std::weak_ptr<bool>(alive_)] {
-      if (alive.lock() && generation_ == generation) dismiss();
+    foundation::RunLoop::main().performAfter(seconds, [generation, alive = alive_.ref()] {
+      if (auto* self = alive.get(); self && self->generation_ == generation) self->dismiss();
     });
   }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/foundation/WeakRef.h"
 #include "platform/ui/Color.h"
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,7 +58,7 @@ class ProgressHUD {
   std::vector<Record> history_;
   uint64_t generation_ = 0;
   // A display's timer that comes after the HUD ended does nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  foundation::AliveToken<ProgressHUD> alive_{this};
 };
 
 }  // namespace ui

@@ -271,8 +271,8 @@ TEST(PictureTableTest, TheShellOverStartUpMainScreenAndSideMenuLogsNoMissingPict
       dir.file("script.txt"),
       "screenshot " + startup + "\nidle\ntap 跳过\nidle\ntap menu_toggle\nidle\nscreenshot " + menu + "\nquit\n"));
   ASSERT_EQ(program_support::runTvapp(
-                {"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
-                {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
+                {"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")}, {},
+                dir.file("out.txt")),
             0);
   const std::string output = readAll(dir.file("out.txt"));
   EXPECT_NE(output.find("AdvertStartView"), std::string::npos) << output;

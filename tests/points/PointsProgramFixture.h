@@ -33,8 +33,8 @@ class PointsProgramTest : public ::testing::Test {
     const std::string script = dir.file("script.txt");
     EXPECT_TRUE(foundation::paths::writeFileAtomically(script, text));
     return program_support::runTvapp(
-        {"--home", home, "--config-host", station.hostUrl("config"), "--media", "clock", "--script", script},
-        {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"), 180, log);
+        {"--home", home, "--config-host", station.hostUrl("config"), "--media", "clock", "--script", script}, {},
+        dir.file("out.txt"), 180, log);
   }
   std::string output() const {
     std::string text;

@@ -24,9 +24,7 @@ std::string readText(const std::string& path) {
 TEST(DrawingLibraryTest, TheProgramStartsWithoutTheDrawingStack) {
   testing_support::TempDir dir;
   // The dynamic loader lists what the program loads at start, and runs nothing of it.
-  ASSERT_EQ(program_support::runTvapp({"--help"}, {"LD_TRACE_LOADED_OBJECTS=1", "ASAN_OPTIONS=detect_leaks=0"},
-                                      dir.file("libraries.txt")),
-            0);
+  ASSERT_EQ(program_support::runTvapp({"--help"}, {"LD_TRACE_LOADED_OBJECTS=1"}, dir.file("libraries.txt")), 0);
   const std::string libraries = readText(dir.file("libraries.txt"));
   EXPECT_NE(libraries.find("libstdc++"), std::string::npos) << libraries;
   for (const char* drawing :
@@ -43,10 +41,11 @@ TEST(DrawingLibraryTest, AScreenshotLoadsTheDrawingLibraryAndWritesThePicture) {
   const std::string picture = dir.file("screen.png");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(
       dir.file("script.txt"), "screenshot " + picture + "\nscreenshot " + picture + "2\nquit\n"));
-  program_support::runTvapp(
-      {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
-      {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
+  const int status = program_support::runTvapp(
+      {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")}, {},
+      dir.file("out.txt"));
   const std::string output = readText(dir.file("out.txt"));
+  EXPECT_EQ(status, 0) << output;
   for (const std::string& path : {picture, picture + "2"}) {
     const std::string png = readText(path);
     ASSERT_GT(png.size(), 1000u) << path << "\n" << output;

@@ -34,14 +34,16 @@ TEST(HomeLockTest, ASecondProgramOnAHomeInUseSaysSoAndEnds) {
 
   auto run = [&](const std::string& onHome, const std::string& output) {
     const int status = program_support::runTvapp(
-        {"--home", onHome, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
-        {"ASAN_OPTIONS=detect_leaks=0"}, dir.file(output), 180);
+        {"--home", onHome, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")}, {},
+        dir.file(output), 180);
     std::string text;
     foundation::paths::readFile(dir.file(output), text);
     return std::make_pair(status, text);
   };
   const auto [refused, said] = run(home, "second.txt");
+  // A leak found by the check at its end would also end it with 1.
   EXPECT_EQ(refused, 1) << said;
+  EXPECT_EQ(said.find("LeakSanitizer"), std::string::npos) << said;
   EXPECT_NE(said.find("tvapp: 主目录 " + home + " 正被另一个 tvapp（进程 " + std::to_string(first.pid()) + "）使用"),
             std::string::npos)
       << said;
@@ -60,6 +62,7 @@ TEST(HomeLockTest, ASecondProgramOnAHomeInUseSaysSoAndEnds) {
   while (first.alive() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_FALSE(first.alive());
+  EXPECT_EQ(first.status(), 0) << first.output();
   const auto [again, againSaid] = run(home, "again.txt");
   EXPECT_EQ(again, 0) << againSaid;
   EXPECT_NE(againSaid.find("> dump"), std::string::npos) << againSaid;

@@ -133,6 +133,7 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
                                             "dump sent",
                                             "wait 150",
                                             "quit"};
+    // Killed below, it never reaches its leak check.
     const pid_t pid = testing_support::spawn(
         {testing_support::binaryDir() + "/app/tvapp", "--log-stderr", "--home", home, "--config-host",
          station.hostUrl("config"), "--script", writeScript("first.txt", lines)},
@@ -185,9 +186,7 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
                                             "idle 60",
                                             "dump editor",
                                             "quit"};
-    ASSERT_EQ(program_support::runTvapp(args(writeScript("second.txt", lines)), {"ASAN_OPTIONS=detect_leaks=0"},
-                                        dir.file("second.out")),
-              0)
+    ASSERT_EQ(program_support::runTvapp(args(writeScript("second.txt", lines)), {}, dir.file("second.out")), 0)
         << output("second.out");
     EXPECT_NE(shownAfter("second.out", "dump chat").find(message), std::string::npos) << output("second.out");
     EXPECT_EQ(output("second.out").find("waitfor: nothing on screen shows"), std::string::npos) << output("second.out");
@@ -210,9 +209,7 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
   {
     const std::vector<std::string> lines = {
         "idle", "tap 跳过", "idle", "dump start", "open UserCenterController {}", "idle 30", "dump centre", "quit"};
-    ASSERT_EQ(program_support::runTvapp(args(writeScript("third.txt", lines)), {"ASAN_OPTIONS=detect_leaks=0"},
-                                        dir.file("third.out")),
-              0)
+    ASSERT_EQ(program_support::runTvapp(args(writeScript("third.txt", lines)), {}, dir.file("third.out")), 0)
         << output("third.out");
     EXPECT_EQ(output("third.out").find("WelcomeView"), std::string::npos) << shownAfter("third.out", "dump start");
     const std::string centre = shownAfter("third.out", "dump centre");

@@ -15,11 +15,12 @@
 
 namespace log_file_test {
 
-// tvapp as a person starts it (without the tests' --log-stderr); its output.
+// tvapp as a person starts it (without the tests' --log-stderr); its output. It ends as a quit ends it.
 std::string runWithoutFlag(const std::vector<std::string>& args, const std::string& outputFile) {
-  program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, outputFile, 180, program_support::Log::InHome);
+  const int status = program_support::runTvapp(args, {}, outputFile, 180, program_support::Log::InHome);
   std::string text;
   foundation::paths::readFile(outputFile, text);
+  EXPECT_EQ(status, 0) << text;
   return text;
 }
 

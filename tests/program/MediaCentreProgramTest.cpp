@@ -40,7 +40,7 @@ class MediaCentreProgramTest : public ::testing::Test {
     EXPECT_TRUE(foundation::paths::writeFileAtomically(script, text));
     std::vector<std::string> args = {"--home", home, "--config-host", station.hostUrl("config"), "--script", script};
     args.insert(args.end(), more.begin(), more.end());
-    return program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
+    return program_support::runTvapp(args, {}, dir.file("out.txt"));
   }
   std::string output() const {
     std::string text;
@@ -99,7 +99,7 @@ TEST_F(MediaCentreProgramTest, ShellOpensTheMediaCentreWithItsCategories) {
 }
 
 TEST_F(MediaCentreProgramTest, HelpListsTheScreensTheShellOpens) {
-  ASSERT_EQ(program_support::runTvapp({"--help"}, {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")), 0);
+  ASSERT_EQ(program_support::runTvapp({"--help"}, {}, dir.file("out.txt")), 0);
   EXPECT_NE(output().find("open MediaCenterController {\"live_catid\""), std::string::npos) << output();
   // The help registers only the files that add such screens: it lists every screen the program's
   // whole registration (this process's) has, each with its inputs, and no other.

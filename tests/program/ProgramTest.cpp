@@ -57,7 +57,7 @@ class ProgramTest : public ::testing::Test {
     std::vector<std::string> args = {"--home",   home,      "--config-host", station.hostUrl("config"),
                                      "--script", scriptPath};
     args.insert(args.end(), more.begin(), more.end());
-    return program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt"));
+    return program_support::runTvapp(args, {}, dir.file("out.txt"));
   }
   std::string output() const {
     std::string text;
@@ -98,7 +98,7 @@ constexpr const char* kPastTheAdvert = "idle\ntap 跳过\nidle\n";
 TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
   ASSERT_EQ(program_support::runTvapp(
                 {"--edition", "CorLen", "--home", home, "--config-host", station.hostUrl("config"), "--script", script},
-                {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
+                {}, dir.file("out.txt")),
             0)
       << output();
   auto adverts = requests("mob.php?m=mobile&c=showposter&a=newst");
@@ -116,11 +116,10 @@ TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
 }
 
 TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
-  ASSERT_EQ(program_support::runTvapp(
-                {"--edition", "TamSel", "--home", home, "--script", script},
-                {"ASAN_OPTIONS=detect_leaks=0", std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")},
-                dir.file("out.txt")),
-            0)
+  ASSERT_EQ(
+      program_support::runTvapp({"--edition", "TamSel", "--home", home, "--script", script},
+                                {std::string("TVAPP_CONFIG_HOST=") + station.hostUrl("config")}, dir.file("out.txt")),
+      0)
       << output();
   auto adverts = requests("mob.php?m=mobile&c=showposter&a=newst");
   ASSERT_EQ(adverts.size(), 1u) << output();

@@ -39,12 +39,12 @@ TEST(ReadmeWalkTest, TheFirstWalkRunsAsWrittenOnANewHome) {
   station.setLogSink([](const std::string&) {});
   ASSERT_TRUE(station.start(0));
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("walk.txt"), script));
-  ASSERT_EQ(program_support::runTvapp({"--home", dir.file("new-home"), "--config-host", station.hostUrl("config"),
-                                       "--script", dir.file("walk.txt")},
-                                      {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("out.txt")),
-            0);
+  const int status = program_support::runTvapp(
+      {"--home", dir.file("new-home"), "--config-host", station.hostUrl("config"), "--script", dir.file("walk.txt")},
+      {}, dir.file("out.txt"));
   std::string output;
   foundation::paths::readFile(dir.file("out.txt"), output);
+  ASSERT_EQ(status, 0) << output;
   for (const char* refusal : {"covered by another view", "nothing on screen shows", "unknown command",
                               "usage:", "there is no screen to go back from"})
     EXPECT_EQ(output.find(refusal), std::string::npos) << refusal << "\n" << output;

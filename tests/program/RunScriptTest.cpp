@@ -1,5 +1,6 @@
 // scripts/run.sh as a person types it, from a folder of their own, on the test build's programs
 // (RUN_BUILD): its station, then the application in the text shell.
+#include "program/RunTvapp.h"
 #include "station/FtpServer.h"
 #include "support/Spawn.h"
 #include "support/TempDir.h"
@@ -43,8 +44,8 @@ ScriptRun runScript(const std::string& folder, const std::vector<std::string>& a
                                       "TVAPP_PORT=",
                                       "TVAPP_LOG_PORT=",
                                       "TVAPP_FTP_PORT=",
-                                      "XDG_DATA_HOME=",
-                                      "ASAN_OPTIONS=detect_leaks=0"};
+                                      "XDG_DATA_HOME="};
+  for (const auto& variable : program_support::leakCheckedEnvironment()) command.push_back(variable);
   command.insert(command.end(), environment.begin(), environment.end());
   command.insert(command.end(), {"bash", checkout() + "/scripts/run.sh"});
   command.insert(command.end(), args.begin(), args.end());

@@ -335,7 +335,7 @@ TEST_F(ScreenTourTest, EveryScreenAsAPersonSeesIt) {
           {"--home", folder + "/home", "--config-host", station.hostUrl("config"), "--maker-host",
            station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock",
            "--script", folder + "/tour.txt"},
-          {"ASAN_OPTIONS=detect_leaks=0"}, out, kGroupSeconds);
+          {}, out, kGroupSeconds);
       walks[g].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       slots.release();
       foundation::paths::readFile(out, walks[g].output);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/RunTvapp.h"
 #include "support/Spawn.h"
 #include "support/TempDir.h"
 
@@ -32,7 +33,7 @@ class Session {
     // A program that ended must fail the case, not end the test with a broken pipe.
     std::signal(SIGPIPE, SIG_IGN);
     args.insert(args.begin(), {testing_support::binaryDir() + "/app/tvapp", "--log-stderr", "--script", pipe_});
-    pid_ = testing_support::spawn(args, {"ASAN_OPTIONS=detect_leaks=0"}, output_);
+    pid_ = testing_support::spawn(args, leakCheckedEnvironment(), output_);
     // The program opens the pipe for reading first thing; until then a writer cannot open it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (writer_ < 0 && std::chrono::steady_clock::now() < deadline && alive()) {

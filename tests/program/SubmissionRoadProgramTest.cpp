@@ -25,8 +25,7 @@ namespace {
 // tvapp to its end; the road records a video and waits for uploads, so it is given longer than the
 // shorter scripts of the other program tests. Its output goes to `outputFile`, its log to its home.
 int runTvappFor(const std::vector<std::string>& args, const std::string& outputFile, int seconds) {
-  return program_support::runTvapp(args, {"ASAN_OPTIONS=detect_leaks=0"}, outputFile, seconds,
-                                   program_support::Log::InHome);
+  return program_support::runTvapp(args, {}, outputFile, seconds, program_support::Log::InHome);
 }
 
 class SubmissionRoadProgramTest : public ::testing::Test {

@@ -330,28 +330,18 @@ TEST_F(WebPageProgramTest, APageOpensWithoutStartingASessionBus) {
                                                      "idle\ntap 跳过\nidle\ntap menu_toggle\nidle\ntap 生活\nidle "
                                                      "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
   const char* path = std::getenv("PATH");
-  const pid_t pid = testing_support::spawn({"env",
-                                            "-u",
-                                            "DBUS_SESSION_BUS_ADDRESS",
-                                            "-u",
-                                            "XDG_RUNTIME_DIR",
-                                            "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
-                                            "ASAN_OPTIONS=detect_leaks=0",
-                                            testing_support::binaryDir() + "/app/tvapp",
-                                            "--log-stderr",
-                                            "--home",
-                                            dir.file("home"),
-                                            "--config-host",
-                                            station.hostUrl("config"),
-                                            "--maker-host",
-                                            station.hostUrl("maker"),
-                                            "--store-lookup",
-                                            station.hostUrl("store") + "lookup",
-                                            "--media",
-                                            "clock",
-                                            "--script",
-                                            dir.file("page.txt")},
-                                           {}, dir.file("page.out"));
+  std::vector<std::string> command = {"env",
+                                      "-u",
+                                      "DBUS_SESSION_BUS_ADDRESS",
+                                      "-u",
+                                      "XDG_RUNTIME_DIR",
+                                      "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")};
+  for (const auto& variable : program_support::leakCheckedEnvironment()) command.push_back(variable);
+  command.insert(command.end(), {testing_support::binaryDir() + "/app/tvapp", "--log-stderr", "--home",
+                                 dir.file("home"), "--config-host", station.hostUrl("config"), "--maker-host",
+                                 station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup",
+                                 "--media", "clock", "--script", dir.file("page.txt")});
+  const pid_t pid = testing_support::spawn(command, {}, dir.file("page.out"));
   ASSERT_GT(pid, 0);
   const auto status = testing_support::waitForEnd(pid, 240);
   std::string output;
@@ -375,7 +365,7 @@ TEST_F(WebPageProgramTest, WhatTheEngineProcessesWriteGoesToTheLogNotTheTerminal
   const int status = program_support::runTvapp(
       {"--home", home, "--config-host", station.hostUrl("config"), "--maker-host", station.hostUrl("maker"),
        "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock", "--script", dir.file("page.txt")},
-      {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("page.out"), 240, program_support::Log::InHome);
+      {}, dir.file("page.out"), 240, program_support::Log::InHome);
   std::string output;
   foundation::paths::readFile(dir.file("page.out"), output);
   EXPECT_EQ(status, 0) << output;

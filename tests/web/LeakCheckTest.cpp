@@ -1,15 +1,13 @@
 // The leak check reports a block our code loses in a callback the web engine's libraries make. The
 // suppressions of what those libraries keep name their own functions: one naming a library whole, or
 // GLib's allocator, matches every stack that passes through it, our callbacks' included.
+#include "support/LeakOptions.h"
 #include "support/Spawn.h"
 #include "support/TempDir.h"
 
 #include "platform/foundation/Paths.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace leak_check_test {
 namespace {
@@ -19,13 +17,8 @@ TEST(LeakCheckTest, ABlockLostInACallbackOfTheEnginesLibrariesIsReported) {
   GTEST_SKIP() << "only the build with AddressSanitizer checks for leaks";
 #endif
   const std::string program = testing_support::binaryDir() + "/tests/leak_in_callback";
-  // The options every test program runs with (ctest hands them over); the repository's when run by hand.
-  const char* given = std::getenv("LSAN_OPTIONS");
-  const std::string options =
-      given && std::string(given).find("suppressions=") != std::string::npos
-          ? given
-          : "suppressions=" + (std::filesystem::path(__FILE__).parent_path().parent_path() / "lsan.supp").string() +
-                ":fast_unwind_on_malloc=0";
+  // Whole stacks, as the engine's test program takes them.
+  const std::string options = testing_support::leakOptions() + ":fast_unwind_on_malloc=0";
   struct Case {
     bool planted;
     bool reported;

@@ -51,12 +51,11 @@ void SmsCodeCountdown::updateDownTime() {
 void SmsCodeCountdown::requestCode(const CodeRequest& send, std::function<bool(const ResponseModel&)> refused) {
   if (!isReady()) return;
   AlertTool::showHUD(std::string());
-  std::weak_ptr<char> alive = alive_;
   send(
-      [this, alive, refused = std::move(refused)](const ResponseModel& response) {
+      [alive = alive_.ref(), refused = std::move(refused)](const ResponseModel& response) {
         if (response.code() == 0) {
           AlertTool::showSuccessHUD("发送验证码成功");
-          if (!alive.expired()) start();
+          if (auto* self = alive.get()) self->start();
           return;
         }
         AlertTool::dismissHUD();

@@ -3,6 +3,7 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakRef.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 
@@ -50,5 +51,5 @@ class SmsCodeCountdown {
   foundation::TimerRef timer_;
   int32_t downTime_ = 0;
   // Outlived by the replies of a code request, which start the countdown only while it exists.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  foundation::AliveToken<SmsCodeCountdown> alive_{this};
 };

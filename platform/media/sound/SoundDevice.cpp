@@ -76,6 +76,10 @@ class SoundDevice final : public AudioDevice {
 
 extern "C" foundation::Result<media::AudioDevice*> tvapp_sound_open_device(media::AudioMixFn mix, void* context) {
   auto device = std::make_unique<media::SoundDevice>(mix, context);
-  if (auto opened = device->open(); !opened) return opened.failure();
+  auto opened = device->open();
+  // SDL keeps what it sets per thread (its error texts) and frees it only for the threads it starts
+  // itself; this one is the audio output's, and ends once the device is open.
+  SDL_TLSCleanup();
+  if (!opened) return opened.failure();
   return device.release();
 }
