@@ -6,6 +6,7 @@
 
 #include "platform/html/PageFetch.h"
 #include "platform/webengine/WebEngineLibrary.h"
+#include "support/Slowdown.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -32,7 +33,7 @@ class EngineWorld : public WebWorld {
 
   // Waits long enough for a page of the engine (its first start included).
   bool waitFor(const std::function<bool()>& condition, double seconds = 30) {
-    return loop.runUntil(condition, seconds);
+    return loop.runUntil(condition, seconds * testing_support::kSlowdown);
   }
 
   // The page's answer to a script.
@@ -40,7 +41,7 @@ class EngineWorld : public WebWorld {
     auto answer = std::make_shared<std::optional<std::string>>();
     view.evaluateJavaScript(script,
                             [answer](bool ok, const std::string& value) { *answer = ok ? value : "error: " + value; });
-    if (!loop.runUntil([answer] { return answer->has_value(); }, 15)) return std::nullopt;
+    if (!loop.runUntil([answer] { return answer->has_value(); }, 15 * testing_support::kSlowdown)) return std::nullopt;
     return *answer;
   }
 

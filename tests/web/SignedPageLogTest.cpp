@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <memory>
 #include <mutex>
 
 using namespace web_test;
@@ -37,11 +38,16 @@ TEST_F(SignedPageLogTest, NeitherLogHoldsTheTokenOfASignedPage) {
   const std::string token = "tok9f3a7c21e5b04d";
   const std::string digest = "dig6b1e0f44c9a273";
   foundation::log::ScopedCapture appLog;
-  std::mutex stationLinesMutex;
-  std::string stationLog;
-  station.setLogSink([&](const std::string& line) {
-    std::lock_guard lock(stationLinesMutex);
-    stationLog += line + "\n";
+  // The sink holds what it writes: the station (the fixture's) serves on, and calls a sink it took
+  // before it was let go, after a case that fails has left.
+  struct Lines {
+    std::mutex mutex;
+    std::string text;
+  };
+  auto stationLog = std::make_shared<Lines>();
+  station.setLogSink([stationLog](const std::string& line) {
+    std::lock_guard lock(stationLog->mutex);
+    stationLog->text += line + "\n";
   });
   // Another host, for a picture the page asks of it.
   station::Station elsewhere;
@@ -81,8 +87,8 @@ TEST_F(SignedPageLogTest, NeitherLogHoldsTheTokenOfASignedPage) {
   const std::string app = appLog.joined();
   std::string stationLines;
   {
-    std::lock_guard lock(stationLinesMutex);
-    stationLines = stationLog;
+    std::lock_guard lock(stationLog->mutex);
+    stationLines = stationLog->text;
   }
   EXPECT_NE(stationLines.find("news_cover.png"), std::string::npos) << stationLines;
   EXPECT_NE(stationLines.find("auth=******&authcode=******"), std::string::npos) << stationLines;

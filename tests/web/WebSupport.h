@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/RequestSupport.h"
+#include "support/Slowdown.h"
 #include "support/UiWorld.h"
 
 #include "lib/DataCenter/ConfigService.h"
@@ -76,7 +77,9 @@ class WebWorld : public UiWorld {
   }
 
   // Turns the loop until the condition holds (replies of the station come from its thread).
-  bool waitUntil(const std::function<bool()>& condition) { return loop.runUntil(condition, 10); }
+  bool waitUntil(const std::function<bool()>& condition) {
+    return loop.runUntil(condition, 10 * testing_support::kSlowdown);
+  }
 
   station::Station station;
   std::vector<ui::ViewControllerRef> navs;

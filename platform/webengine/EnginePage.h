@@ -1,0 +1,212 @@
+#pragma once
+
+// A page of the web engine (WebKitEngine.h): a WebKitWebView in an offscreen window, on the
+// engine's thread.
+
+#include "platform/webengine/EventTranslation.h"
+#include "platform/webengine/FrameCapture.h"
+#include "platform/webengine/WebEngine.h"
+
+#include <gtk/gtk.h>
+#include <sys/types.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace webengine {
+
+// The script world of the program's own: the page's scripts neither see nor change what runs there.
+constexpr const char* kOwnWorld = "tvapp";
+
+// How often the process a step was moved to is looked at until the step's page commits there, and
+// how long after the step is let go its process may start its page (a busy machine's start).
+constexpr guint kStepProcessLookMs = 100;
+constexpr int kStepProcessWaitSeconds = 10;
+
+class WebKitEngine;
+
+// An offscreen window drawn in memory alone. GTK draws an offscreen window on a surface made like
+// its display's, which is the X server's: once the private display has ended, the engine's
+// connection to it is broken, and a view drawn there wrote into the broken connection's buffers and
+// ended the program. The pictures the program shows come from the web processes, never from here.
+GtkWidget* newMemoryWindow();
+
+class EnginePage;
+
+// What a page's asynchronous WebKit call carries to its answer. WebKit is handed only the call's
+// number: an answer that never comes (the view went with its display, or the engine ended with the
+// call in flight) leaves nothing behind, and a caller waiting on a script is answered when its page
+// goes.
+struct PendingCall {
+  const EnginePage* owner = nullptr;
+  std::weak_ptr<EnginePage> page;
+  std::shared_ptr<Frame> frame;
+  ScriptDone done;
+};
+
+// A page on the engine's thread. Its callbacks hold it through a weak reference, so a page that has
+// gone takes no more callbacks.
+class EnginePage : public std::enable_shared_from_this<EnginePage> {
+ public:
+  EnginePage(WebKitEngine& engine, std::weak_ptr<PageListener> listener, PageOptions options)
+      : engine_(engine), listener_(std::move(listener)), options_(std::move(options)) {}
+  ~EnginePage() { destroy(); }
+
+  // Makes the page's view (and the engine's display when it has none); false when no display can
+  // be had, and the program was told the page has gone.
+  // `own`: the view shares the web process of our own pages, else it has one apart.
+  bool ensureView(bool own = true);
+  void destroy();
+  // The engine's display ended: the view went with it, and the next load makes a new one.
+  void displayLost();
+  // The program dropped the page.
+  void end() {
+    ended_ = true;
+    destroy();
+  }
+
+  void load(const Request& request);
+  void loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder);
+  void reload();
+  void stop() {
+    forgetStepProcess();
+    if (view_) webkit_web_view_stop_loading(view_);
+  }
+  void goBack() {
+    if (!view_ || !webkit_web_view_can_go_back(view_)) return;
+    leave();
+    webkit_web_view_go_back(view_);
+  }
+  void goForward() {
+    if (!view_ || !webkit_web_view_can_go_forward(view_)) return;
+    leave();
+    webkit_web_view_go_forward(view_);
+  }
+  void setViewport(double width, double height, double scale);
+  void scrollTo(double x, double y);
+  // In the page's world, or in the named one.
+  void evaluate(const std::string& script, ScriptDone done, const char* world = nullptr);
+  void decide(uint64_t decision, bool allow);
+  void answerDialog(uint64_t dialog, bool confirmed);
+  void pointer(Pointer kind, double x, double y);
+  void wheel(double x, double y, double dx, double dy);
+  void typeText(const std::string& text);
+  void key(Key key, bool shift);
+  void endProcess() {
+    if (view_) webkit_web_view_terminate_web_process(view_);
+  }
+  // The number the engine gives the page's view, which the process it was made in names it by.
+  uint64_t pageId() const { return view_ ? webkit_web_view_get_page_id(view_) : 0; }
+  // A web process started the view's page (its first process, or the one a step went to).
+  void processStarted(pid_t pid);
+  // When (the monotonic clock's microseconds) the page's step to another process was let go, or 0
+  // where none waits for its process.
+  gint64 awaitingProcess() const { return awaitingProcess_; }
+  // A web process started a page under a number no view has: the page a step of this view
+  // goes to there.
+  void stepStarted(pid_t pid);
+  // Runs typed input now, or after the clicks the page has not yet taken.
+  void input(std::function<void()> send);
+  // The page took a click (or its clicks will not be told): the input held after them goes.
+  void clickTaken(bool all = false);
+  // Answers a request of the served scheme made by this page's view, if it is.
+  bool serve(WebKitURISchemeRequest* request);
+
+ private:
+  template <typename F>
+  void tell(F f);
+  std::weak_ptr<EnginePage>* weakHandle() { return new std::weak_ptr<EnginePage>(weak_from_this()); }
+  void wake();
+  void frameTick();
+  void takeFrame();
+  EventTarget eventTarget() const;
+
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+  static void onProgress(GObject*, GParamSpec*, gpointer);
+  static void onResponsive(GObject*, GParamSpec*, gpointer);
+  static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
+  static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+  static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  static void onClickTaken(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  void watchClicks();
+  void lookAtClicks();
+  static void onSnapshot(GObject*, GAsyncResult*, gpointer);
+  static void onContentSize(GObject*, GAsyncResult*, gpointer);
+  // Whether a main frame's step to the address goes to a web process of its own.
+  bool movesProcess(const std::string& url) const;
+  // The process a step was moved to ended before the step's page committed there.
+  void stepProcessEnded();
+  // The step under way is over (committed, failed, replaced): its process is no longer watched.
+  void forgetStepProcess() {
+    stepPid_ = 0;
+    awaitingProcess_ = 0;
+  }
+  // A step of the page to the address was let go; where the engine moves it to another process,
+  // the process the next unknown page starts in is the step's.
+  void stepLetGo(const std::string& url);
+
+  void create(WebKitWebContext* context, WebKitWebView* related);
+
+  WebKitEngine& engine_;
+  std::weak_ptr<PageListener> listener_;
+  PageOptions options_;
+  // The program dropped the page: it makes no view again.
+  bool ended_ = false;
+  // The program was told the page has gone, and not told of a load since.
+  bool goneTold_ = false;
+  // Whether the view is one of our own pages', in their shared process.
+  bool own_ = true;
+  // The engine took a page of the view to a web process of its own: the view is no longer only of
+  // the kind it was made for, and the program's next load makes it anew.
+  bool moved_ = false;
+  // The main frame's load between its start and its commit: a redirect then is that load's.
+  bool provisional_ = false;
+  // The address of the page the main frame last committed (the site a step leaves).
+  std::string committed_;
+  // Answers the program allowed that the engine takes to a web process of their own.
+  std::set<uint64_t> movingAnswers_;
+  // The process the view's page runs in, and the one a step under way was moved to (0: none). The
+  // engine tells of the first's end, never of the second's: that one is looked at until the step
+  // commits.
+  pid_t pagePid_ = 0, stepPid_ = 0;
+  guint stepTimer_ = 0;
+  gint64 awaitingProcess_ = 0;
+  // Steps asked about that the engine takes to a process of their own once let go.
+  std::set<uint64_t> movingSteps_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  double width_ = 0, height_ = 0, scale_ = 1;
+  // The load the program itself asked for: its navigation is not asked about again.
+  std::string ownLoad_;
+  // The folder the page of our own on show reads its pictures from, and that page (answered again
+  // when the page is returned to).
+  std::string servedFolder_, servedHtml_;
+  uint64_t nextId_ = 0;
+  std::map<uint64_t, WebKitPolicyDecision*> decisions_;
+  std::map<uint64_t, std::string> newWindows_;
+  std::map<uint64_t, WebKitScriptDialog*> dialogs_;
+  guint frameTimer_ = 0, clickTimer_ = 0;
+  // Clicks sent that the page has not said it took, the input typed after them, and the looks in a
+  // row that found the page's process answering meanwhile.
+  int clicksInFlight_ = 0, looksAnswered_ = 0, looksSilent_ = 0;
+  bool lookOut_ = false, toldSilent_ = false;
+  std::vector<std::function<void()>> heldInput_;
+  // The program has sent the view elsewhere and the new page has not yet replaced the one on show:
+  // that page's dialogs are its last words, closed unshown (the person has left it).
+  bool leaving_ = false;
+  void leave();
+  bool frameInFlight_ = false;
+  FrameCapture capture_;
+  EventTranslator events_;
+};
+
+}  // namespace webengine
