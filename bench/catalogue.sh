@@ -41,7 +41,6 @@ fi
 rounds=${CATALOGUE_ROUNDS:-7}
 scales=(1 10 100)
 
-source bench/free-port.sh
 
 work=$(mktemp -d)
 pids=()
@@ -83,7 +82,7 @@ declare -A base
 for scale in "${scales[@]}"; do
   log=$work/station-$scale.log
   : >"$log"
-  "$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" --state "$work/state-$scale" \
+  "$station" --port 0 --log-server-port 0 --ftp-port 0 --state "$work/state-$scale" \
     --data "$work/data-$scale" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do

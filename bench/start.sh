@@ -43,14 +43,13 @@ elif ! command -v hyperfine >/dev/null || ! command -v jq >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine jq >/dev/null
 fi
 
-source bench/free-port.sh
 
 work=$(mktemp -d)
 station_pid=""
 trap '[ -n "$station_pid" ] && kill "$station_pid" 2>/dev/null; rm -rf "$work"' EXIT
 : >"$work/station.log"
 # A state folder of its own: a station someone runs meanwhile keeps the default one.
-"$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" --state "$work/station" \
+"$station" --port 0 --log-server-port 0 --ftp-port 0 --state "$work/station" \
   >"$work/station.log" 2>&1 &
 station_pid=$!
 base=""

@@ -16,7 +16,6 @@ app=${WEB_MEMORY_APP:-build/release/app/tvapp}
 station=$(dirname "$(dirname "$app")")/station/tvstation
 [ -x "$app" ] && [ -x "$station" ] || bash scripts/build.sh tvapp tvstation >/dev/null
 
-source bench/free-port.sh
 
 work=$(mktemp -d)
 pids=()
@@ -29,7 +28,7 @@ trap cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY
 
 : >"$work/station.log"
-"$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" --state "$work/station" \
+"$station" --port 0 --log-server-port 0 --ftp-port 0 --state "$work/station" \
   >"$work/station.log" 2>&1 &
 pids+=($!)
 base=""

@@ -14,7 +14,6 @@ station=$build/station/tvstation
 if [ ! -x "$app" ] || [ ! -x "$station" ]; then bash scripts/build.sh tvapp tvstation >/dev/null; fi
 notches=${WINDOW_NOTCHES:-60}
 
-source bench/free-port.sh
 
 work=$(mktemp -d)
 pids=()
@@ -35,7 +34,7 @@ DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
 
 : >"$work/station.log"
-"$station" --port 0 --log-server-port "$(free_port)" --ftp-port "$(free_port)" >"$work/station.log" 2>&1 &
+"$station" --port 0 --log-server-port 0 --ftp-port 0 >"$work/station.log" 2>&1 &
 pids+=($!)
 base=""
 for _ in $(seq 100); do
