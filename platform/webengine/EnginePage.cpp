@@ -7,6 +7,7 @@
 #include <jsc/jsc.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -96,6 +97,15 @@ GtkWidget* newMemoryWindow() {
   return window;
 }
 
+// Kept a function of its own in every build, so that the leak rules find it in the stack.
+[[gnu::noinline]] WebKitWebView* newWebView(const char* firstProperty, ...) {
+  va_list properties;
+  va_start(properties, firstProperty);
+  GObject* view = g_object_new_valist(WEBKIT_TYPE_WEB_VIEW, firstProperty, properties);
+  va_end(properties);
+  return WEBKIT_WEB_VIEW(view);
+}
+
 template <typename F>
 void EnginePage::tell(F f) {
   engine_.post([listener = listener_, f = std::move(f)]() mutable {
@@ -144,10 +154,8 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   // is related to none and has a process of its own.
   // The user content (the question about unasked links below) is this page's alone.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                                 content, nullptr))
-                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                                 content, nullptr));
+  view_ = related ? newWebView("related-view", related, "user-content-manager", content, nullptr)
+                  : newWebView("web-context", context, "user-content-manager", content, nullptr);
   engine_.viewMade(view_);
   // The engine runs a script link and refuses a web page's link to a local file without asking the
   // navigation policy; such a tapped link is asked about like any other, and goes only on yes. The

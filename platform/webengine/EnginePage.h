@@ -37,6 +37,12 @@ class WebKitEngine;
 // ended the program. The pictures the program shows come from the web processes, never from here.
 GtkWidget* newMemoryWindow();
 
+// Every view of the engine is made here, with the properties given (ending in null). The script
+// engine's global object, which a view makes, keeps blocks for the life of the process, made in the
+// script engine's frames, which have no names: the test programs' leak rules name this function
+// for them, so that a GObject made anywhere else by our code and never let go is still reported.
+WebKitWebView* newWebView(const char* firstProperty, ...);
+
 class EnginePage;
 
 // What a page's asynchronous WebKit call carries to its answer. WebKit is handed only the call's

@@ -213,7 +213,7 @@ bool WebKitEngine::ensureDisplay() {
 
 WebKitWebView* WebKitEngine::processAnchor() {
   if (anchor_ || !display_) return anchor_;
-  anchor_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
+  anchor_ = newWebView("web-context", context_, nullptr);
   viewMade(anchor_);
   anchorWindow_ = newMemoryWindow();
   gtk_container_add(GTK_CONTAINER(anchorWindow_), GTK_WIDGET(anchor_));
