@@ -186,7 +186,7 @@ void AppComposition::uninstallScreenHooks() {
   PushHandleService::sharedInstance().setBadgeSetter(nullptr);
   SingleUserService::sharedInstance().setDelegate(nullptr);
   VersionCheckService::setPromptFactory(nullptr);
-  AudioService::sharedInstance().setStripFactory(nullptr);
+  if (auto* audio = AppServices::current().existingAudio()) audio->setStripFactory(nullptr);
   foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
   MainViewController::setDelegateAccess({});
   SideMenuAccess::setSource(nullptr);

@@ -60,6 +60,10 @@ class DataServices : public foundation::ServiceHost {
 
   // The services made so far, null for one not made (or ended): for a caller that must not make one.
   SingleUserService* existingSingleUser() { return singleUser_.existing(); }
+  VersionCheckService* existingVersionCheck() {
+    auto* held = versionCheck_.existing();
+    return held ? held->get() : nullptr;
+  }
 
   // What the run keeps besides its services, set on the main thread. The composition root's hooks:
   // the request layer's session, the screen side's presenter of user notices, the update alert.
