@@ -38,8 +38,10 @@ Responder::~Responder() {
   {
     auto& list = liveList();
     std::lock_guard lock(list.mutex);
-    if (livePrevious_) livePrevious_->liveNext_ = liveNext_;
-    else list.first = liveNext_;
+    if (livePrevious_)
+      livePrevious_->liveNext_ = liveNext_;
+    else
+      list.first = liveNext_;
     if (liveNext_) liveNext_->livePrevious_ = livePrevious_;
   }
   // A responder may go after its application ended (or be the application itself): it makes no
