@@ -14,7 +14,7 @@ Application& Application::sharedApplication() {
       [] { return std::unique_ptr<Application>(new Application()); });
 }
 
-Application* Application::existingApplication() { return foundation::ServiceHost::existingInForce<Application>(); }
+Application* Application::existingApplication() { return foundation::ServiceHost::current().existing<Application>(); }
 
 Application::~Application() { closeScreens(); }
 

@@ -45,7 +45,7 @@ class Application : public Responder {
  public:
   static Application& sharedApplication();
   // The current application's, when one has been made: for what must not make one (a view or a
-  // window that goes after its application ended).
+  // window that goes while the application object ends its platform services, this one among them).
   static Application* existingApplication();
   ~Application() override;
 
@@ -97,7 +97,8 @@ class Application : public Responder {
   // The screens go: the delegate with its windows, the alerts and the sheets. The composition root
   // calls it before the application object ends the services, so that a screen that reports or
   // saves on its way out still finds them; the destructor does it for an application that ends
-  // without.
+  // without. Nothing else holds a screen strongly, so they end here, with their application object:
+  // one still alive afterwards (liveScreens()) is a fault the composition root says.
   void closeScreens();
 
   // A motion event: to the first responder when it is in the key window, else to the key window;

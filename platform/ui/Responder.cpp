@@ -44,8 +44,8 @@ Responder::~Responder() {
       list.first = liveNext_;
     if (liveNext_) liveNext_->livePrevious_ = livePrevious_;
   }
-  // A responder may go after its application ended (or be the application itself): it makes no
-  // new one to look.
+  // A responder may go as the application object ends its platform services (or be the application
+  // itself): it makes no new one to look.
   Application* app = Application::existingApplication();
   if (app && static_cast<void*>(app) != static_cast<void*>(this) && app->firstResponder_ == this)
     app->firstResponder_ = nullptr;

@@ -36,8 +36,6 @@ class DataServices : public foundation::ServiceHost {
  public:
   // The data layer's services in force (see ServiceHost::currentAs for none in force).
   static DataServices& current() { return currentAs<DataServices>(); }
-  // The same, null when none is in force: for what may run after its application object ended.
-  static DataServices* inForce() { return inForceAs<DataServices>(); }
 
   ~DataServices() override;
 
