@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -124,6 +125,12 @@ class Application : public Responder {
   // application counts nothing in the next one.
   std::weak_ptr<Motion> motionToken() const { return motion_; }
 
+  // Runs a change of screens (a navigation transition's end, a presentation's or dismissal's)
+  // after `delay` on the main loop. The change holds the screens it moves, so the application keeps
+  // it and the loop's timer only refers to it: at closeScreens() those screens go with the others
+  // rather than outlive their application object, and a change whose loop ends first goes with it.
+  void performScreenChangeAfter(double delay, std::function<void()> change);
+
  private:
   // The one first responder, in whichever window it is, is kept by Responder; the alerts and
   // sheets on screen by their classes.
@@ -155,6 +162,9 @@ class Application : public Responder {
   // On screen, front-most last.
   std::vector<std::shared_ptr<AlertView>> alerts_;
   std::vector<std::shared_ptr<ActionSheet>> sheets_;
+  // What the loop's timer holds of a change kept in screenChanges_.
+  struct KeptScreenChange;
+  std::vector<std::shared_ptr<std::function<void()>>> screenChanges_;
 };
 
 }  // namespace ui
