@@ -181,6 +181,7 @@ void AppComposition::installScreenHooks() {
 
 void AppComposition::uninstallScreenHooks() {
   JumpDispatcher::install(nullptr);
+  if (auto* jump = AppServices::current().existingJump()) jump->screensClosed();
   UserNotice::setPresenter(nullptr);
   PushHandleService::sharedInstance().setJumpHandler(nullptr);
   PushHandleService::sharedInstance().setBadgeSetter(nullptr);
