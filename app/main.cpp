@@ -191,6 +191,10 @@ void shutDown(std::unique_ptr<AppServices>& services) {
   // changed cookies are written.
   net::HttpClient::shared().shutdown();
   AppComposition::uninstall();
+  // Screens end with their application object: one still alive here is held by something that
+  // would run it after the services it uses have gone.
+  if (const auto live = ui::liveScreens(); !live.empty())
+    foundation::log::error("screens outlived their application object: " + ui::describeLiveScreens(live));
   services.reset();
   foundation::UserDefaults::standard().synchronize();
   foundation::log::flush();

@@ -181,12 +181,13 @@ void AppComposition::installScreenHooks() {
 
 void AppComposition::uninstallScreenHooks() {
   JumpDispatcher::install(nullptr);
+  if (auto* jump = AppServices::current().existingJump()) jump->screensClosed();
   UserNotice::setPresenter(nullptr);
   PushHandleService::sharedInstance().setJumpHandler(nullptr);
   PushHandleService::sharedInstance().setBadgeSetter(nullptr);
   SingleUserService::sharedInstance().setDelegate(nullptr);
   VersionCheckService::setPromptFactory(nullptr);
-  AudioService::sharedInstance().setStripFactory(nullptr);
+  if (auto* audio = AppServices::current().existingAudio()) audio->setStripFactory(nullptr);
   foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
   MainViewController::setDelegateAccess({});
   SideMenuAccess::setSource(nullptr);

@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/CrashReporter.h"
@@ -83,7 +84,9 @@ void AppDelegate::configCoreData() {
   // The file is kept for the next start; the reader hears once that this run stores nothing, after
   // the launch has put the window up.
   if (store::ObjectStore::defaultStore().fileProblem() == store::ObjectStore::FileProblem::Unavailable)
-    foundation::RunLoop::main().post([] { UserNotice::message(kStoreUnavailableText); });
+    foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie()] {
+      if (tie.holds()) UserNotice::message(kStoreUnavailableText);
+    });
 }
 
 void AppDelegate::tellDamagedKeychain() {
@@ -92,8 +95,8 @@ void AppDelegate::tellDamagedKeychain() {
   // A session whose item was sound in a file damaged elsewhere is still signed in: nothing to say.
   // A session record the keychain kept whole but that cannot be read goes the same way.
   if (store::Keychain::shared().startedFromDamagedFile() || UserService::sharedInstance().startedFromDamagedRecord())
-    foundation::RunLoop::main().post([] {
-      if (!UserService::sharedInstance().isLogin()) UserNotice::message(kKeychainDamagedText);
+    foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie()] {
+      if (tie.holds() && !UserService::sharedInstance().isLogin()) UserNotice::message(kKeychainDamagedText);
     });
 }
 
@@ -102,7 +105,9 @@ void AppDelegate::tellDamagedStore() {
   const auto damage = store::ObjectStore::defaultStore().damagedAtStart();
   if (!damage.found) return;
   const char* text = damage.rowsCarriedOver > 0 ? kStoreDamagedText : kStoreDamagedEmptyText;
-  foundation::RunLoop::main().post([text] { UserNotice::message(text); });
+  foundation::RunLoop::main().post([text, tie = foundation::ServiceHost::tie()] {
+    if (tie.holds()) UserNotice::message(text);
+  });
 }
 
 void AppDelegate::configShareSDK() {

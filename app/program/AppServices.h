@@ -39,6 +39,7 @@ class AppServices final : public ScreenServices {
   ~AppServices() override;
 
   JumpService& jump();
+  JumpService* existingJump() { return jump_.existing(); }
 
   // The program's hooks, set by the composition root and the main screen.
   MainViewController::DelegateAccess delegateAccess;

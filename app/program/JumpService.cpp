@@ -594,8 +594,15 @@ void JumpService::releaseHeld() {
   for (const auto& screen : screens) showPushedScreen(screen);
 }
 
+void JumpService::screensClosed() {
+  held_.clear();
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 void JumpService::showPushedScreen(const ui::ViewControllerRef& screen) {
-  foundation::RunLoop::main().post([screen] {
+  // At the next turn, kept by the application until then, so that it goes with the other screens
+  // if they close first.
+  ui::Application::sharedApplication().performScreenChangeAfter(0, [screen] {
     if (!isMainScreenInPlace()) {
       sharedInstance().hold(screen);
       return;

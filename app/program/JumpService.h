@@ -62,6 +62,9 @@ class JumpService : public JumpDispatcher, public ui::AlertViewDelegate {
   static bool isMainScreenInPlace();
   // Push screens kept until start-up is over.
   size_t heldScreenCount() const { return held_.size(); }
+  // The application's screens close: the push screens kept go with them, and one routed but not
+  // yet shown is not shown.
+  void screensClosed();
 
   // The install alert (9001): button 1 opens the remembered download address; button 0 does
   // nothing. The hotline's question (9002) is CallPhoneHelper's, as every number's is.

@@ -150,9 +150,7 @@ ui::ViewControllerRef MainViewController::rootScreenFor(const std::shared_ptr<Me
   return screen;
 }
 
-MainViewController::~MainViewController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+MainViewController::~MainViewController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void MainViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();

@@ -26,10 +26,17 @@ AudioService& AudioService::sharedInstance() { return RunningServices::current()
 
 AudioService::~AudioService() {
   quitPlayer();
-  // Only at the application's end, after its screens have gone: the strip goes without its
-  // dismissal, which would animate and report into an application that is ending.
+  // The screen side took its strip with it (setStripFactory); one shown without it goes here.
   if (auto strip = std::move(topView_)) strip->close();
   cancelSetAutoClose();
+}
+
+void AudioService::setStripFactory(StripFactory factory) {
+  stripFactory_ = std::move(factory);
+  if (stripFactory_) return;
+  // The screen side goes (the application's end): its strip goes with its screens, without the
+  // dismissal, which would animate and report into an application that is ending.
+  if (auto strip = std::move(topView_)) strip->close();
 }
 
 void AudioService::tell(const std::function<void(AudioServiceDelegate&)>& message) {

@@ -48,9 +48,10 @@ class AudioService {
   const std::shared_ptr<media::Player>& avPlayer() const { return avPlayer_; }
   // The now-playing strip while it is shown.
   NowPlayingStrip* topView() const { return topView_.get(); }
-  // Makes the strips (none: no strip shows); the composition root installs the screen side's.
+  // Makes the strips (none: no strip shows); the composition root installs the screen side's, and
+  // takes it out as the application's screens close, when the strip shown goes with them.
   using StripFactory = std::function<std::shared_ptr<NowPlayingStrip>(const NowPlayingStripContent& content)>;
-  void setStripFactory(StripFactory factory) { stripFactory_ = std::move(factory); }
+  void setStripFactory(StripFactory factory);
 
   // Makes the player for URL when there is none, then toggles between playing and paused.
   void playOrPause();

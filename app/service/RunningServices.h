@@ -27,7 +27,6 @@ class Object;
 class RunningServices : public DataServices {
  public:
   static RunningServices& current() { return currentAs<RunningServices>(); }
-  static RunningServices* inForce() { return inForceAs<RunningServices>(); }
 
   ~RunningServices() override;
 

@@ -9,8 +9,6 @@ namespace foundation {
 
 NotificationCenter& NotificationCenter::defaultCenter() { return ServiceHost::current().service<NotificationCenter>(); }
 
-NotificationCenter* NotificationCenter::inForce() { return ServiceHost::existingInForce<NotificationCenter>(); }
-
 NotificationCenter::~NotificationCenter() {
   // A handler may hold the last reference to an object whose destructor removes its observations
   // from this centre: the list is emptied first, and the handlers end outside it.

@@ -29,9 +29,6 @@ class NotificationCenter {
 
   // The application object's centre: a new run of the application starts with no observer.
   static NotificationCenter& defaultCenter();
-  // The centre of the application object in force, null with none: for an observer that may end
-  // after its application object (a screen a late holder kept), whose observations ended with it.
-  static NotificationCenter* inForce();
 
   NotificationCenter() = default;
   ~NotificationCenter();

@@ -30,6 +30,13 @@ class ServiceSlotBase;
 // ui::Application, the keyboard, the picture loader, sound, the notification centre, …) is held
 // here by type instead, made on first use too, and ends after the application's services, last
 // made first: the platform cannot name the application's types.
+//
+// Screens end with their application object: the composition root closes them before the services
+// end, and what they ask for as they go (the notification centre, the application) is still there.
+// One that something still holds then (a timer, a reply, a delegate) is a fault the composition
+// root says (ui::liveScreens(); tests fail on it). What legitimately comes back after the end (a
+// reply, a deferred call, a worker thread's hand-back) holds a tie() and does nothing once it no
+// longer holds; reaching the host without one is the late call below.
 class ServiceHost {
  public:
   // The new host is the current one until it ends; the one that was current before comes back then.
@@ -39,9 +46,9 @@ class ServiceHost {
   ServiceHost& operator=(const ServiceHost&) = delete;
 
   // The host in force. Code that runs outside any application object on purpose (a benchmark, a
-  // tool) makes one of its own. A call when none is in force (a late answer after the application
-  // object has ended) is a fault: it is said in the log as an error, and counted; the caller gets a
-  // stand-in whose services nothing else reaches, each one made said too.
+  // tool) makes one of its own. A call when none is in force (a late answer that held no tie(), a
+  // screen something kept past the end of its application object) is a fault: it is said in the log as an error, and
+  // counted; the caller gets a stand-in whose services nothing else reaches, each one made said too.
   static ServiceHost& current();
   // How many times the process has asked for the host when none was in force. It is the
   // process's, not a host's: it counts what happens outside every one of them.
@@ -61,11 +68,6 @@ class ServiceHost {
     notInForce(host, typeid(Part));
     static Part* const standIn = new Part(StandIn{});
     return *standIn;
-  }
-  // The same, null when none is in force: for what may run after its application object has ended.
-  template <class Part>
-  static Part* inForceAs() {
-    return dynamic_cast<Part*>(inForce());
   }
 
   // The host's platform service of type T, made by `make` (answering a std::unique_ptr<T>) on the
@@ -91,14 +93,6 @@ class ServiceHost {
   T* existing() {
     std::lock_guard lock(mutex_);
     return static_cast<T*>(find(typeid(T)));
-  }
-
-  // The same on the host in force, null with none in force: what a screen or session asks as it
-  // goes, after its application object may have ended, is no fault.
-  template <class T>
-  static T* existingInForce() {
-    ServiceHost* host = inForce();
-    return host ? host->existing<T>() : nullptr;
   }
 
   // How many platform services the host holds now.

@@ -390,8 +390,9 @@ CaptureSession::~CaptureSession() {
   for (auto& output : outputs_) output->active_ = false;
   for (auto& output : movieOutputs_)
     if (output->isRecording()) output->stopRecording();
-  // A session a screen still held when its application object ended finds no camera to leave.
-  if (auto* camera = foundation::ServiceHost::existingInForce<Camera>()) camera->sessionStopped(this);
+  // The screen that held the session ends with its application object, whose camera, when one was
+  // made, is still there.
+  if (auto* camera = foundation::ServiceHost::current().existing<Camera>()) camera->sessionStopped(this);
 }
 
 bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const {
@@ -437,7 +438,7 @@ void CaptureSession::stopRunning() {
   for (auto& output : outputs_) output->active_ = false;
   for (auto& output : movieOutputs_)
     if (output->isRecording()) output->stopRecording();
-  if (auto* camera = foundation::ServiceHost::existingInForce<Camera>()) camera->sessionStopped(this);
+  if (auto* camera = foundation::ServiceHost::current().existing<Camera>()) camera->sessionStopped(this);
 }
 
 void CaptureSession::deliver(const std::shared_ptr<const CameraFrame>& frame) {

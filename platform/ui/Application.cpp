@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Alert.h"
@@ -14,7 +15,7 @@ Application& Application::sharedApplication() {
       [] { return std::unique_ptr<Application>(new Application()); });
 }
 
-Application* Application::existingApplication() { return foundation::ServiceHost::existingInForce<Application>(); }
+Application* Application::existingApplication() { return foundation::ServiceHost::current().existing<Application>(); }
 
 Application::~Application() { closeScreens(); }
 
@@ -25,12 +26,39 @@ void Application::closeScreens() {
   auto delegate = std::move(delegate_);
   auto alerts = std::move(alerts_);
   auto sheets = std::move(sheets_);
+  auto changes = std::move(screenChanges_);
   for (auto& alert : alerts) alert->visible_ = false;
   for (auto& sheet : sheets) sheet->visible_ = false;
   alerts.clear();
   sheets.clear();
+  changes.clear();
   delegate.reset();
   firstResponder_ = nullptr;
+}
+
+// The change goes from the application when the timer does, whether it ran or its loop ended first.
+struct Application::KeptScreenChange {
+  std::weak_ptr<std::function<void()>> change;
+  explicit KeptScreenChange(std::weak_ptr<std::function<void()>> c) : change(std::move(c)) {}
+  KeptScreenChange(const KeptScreenChange&) = delete;
+  KeptScreenChange& operator=(const KeptScreenChange&) = delete;
+  ~KeptScreenChange() {
+    // Still kept: the application that keeps it has not closed its screens, so it stands.
+    if (auto held = change.lock())
+      if (auto* app = existingApplication()) std::erase(app->screenChanges_, held);
+  }
+};
+
+void Application::performScreenChangeAfter(double delay, std::function<void()> change) {
+  auto held = std::make_shared<std::function<void()>>(std::move(change));
+  screenChanges_.push_back(held);
+  foundation::RunLoop::main().performAfter(delay, [kept = std::make_shared<KeptScreenChange>(held)] {
+    // Gone with the screens it held: their application has closed them.
+    auto change = kept->change.lock();
+    if (!change) return;
+    std::erase(sharedApplication().screenChanges_, change);
+    (*change)();
+  });
 }
 
 std::vector<WindowRef> Application::windows() const {

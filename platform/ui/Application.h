@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -45,7 +46,7 @@ class Application : public Responder {
  public:
   static Application& sharedApplication();
   // The current application's, when one has been made: for what must not make one (a view or a
-  // window that goes after its application ended).
+  // window that goes while the application object ends its platform services, this one among them).
   static Application* existingApplication();
   ~Application() override;
 
@@ -97,7 +98,8 @@ class Application : public Responder {
   // The screens go: the delegate with its windows, the alerts and the sheets. The composition root
   // calls it before the application object ends the services, so that a screen that reports or
   // saves on its way out still finds them; the destructor does it for an application that ends
-  // without.
+  // without. Nothing else holds a screen strongly, so they end here, with their application object:
+  // one still alive afterwards (liveScreens()) is a fault the composition root says.
   void closeScreens();
 
   // A motion event: to the first responder when it is in the key window, else to the key window;
@@ -122,6 +124,12 @@ class Application : public Responder {
   // What a change that ends later holds to count itself out: a change that outlives this
   // application counts nothing in the next one.
   std::weak_ptr<Motion> motionToken() const { return motion_; }
+
+  // Runs a change of screens (a navigation transition's end, a presentation's or dismissal's)
+  // after `delay` on the main loop. The change holds the screens it moves, so the application keeps
+  // it and the loop's timer only refers to it: at closeScreens() those screens go with the others
+  // rather than outlive their application object, and a change whose loop ends first goes with it.
+  void performScreenChangeAfter(double delay, std::function<void()> change);
 
  private:
   // The one first responder, in whichever window it is, is kept by Responder; the alerts and
@@ -154,6 +162,9 @@ class Application : public Responder {
   // On screen, front-most last.
   std::vector<std::shared_ptr<AlertView>> alerts_;
   std::vector<std::shared_ptr<ActionSheet>> sheets_;
+  // What the loop's timer holds of a change kept in screenChanges_.
+  struct KeptScreenChange;
+  std::vector<std::shared_ptr<std::function<void()>>> screenChanges_;
 };
 
 }  // namespace ui

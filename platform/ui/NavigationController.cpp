@@ -171,7 +171,8 @@ void NavigationController::transition(std::vector<ViewControllerRef> stack, bool
   if (animated) {
     auto& app = Application::sharedApplication();
     ++app.motion().transitions;
-    foundation::RunLoop::main().performAfter(kTransitionDuration, [finish, motion = app.motionToken()] {
+    // The screens it moves go with the others if the screens close first.
+    app.performScreenChangeAfter(kTransitionDuration, [finish, motion = app.motionToken()] {
       if (auto counted = motion.lock()) --counted->transitions;
       finish();
     });

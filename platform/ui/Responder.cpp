@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <typeinfo>
 
 namespace ui {
@@ -12,11 +13,39 @@ namespace ui {
 namespace {
 // The application keeps the one first responder.
 Application& application() { return Application::sharedApplication(); }
+
+// The responders alive, linked through their own members: a view made or ended costs two pointer
+// writes. Views are made on the main thread, but the list does not rely on it.
+struct LiveList {
+  std::mutex mutex;
+  Responder* first = nullptr;
+};
+LiveList& liveList() {
+  static LiveList* const list = new LiveList;
+  return *list;
+}
 }  // namespace
 
+Responder::Responder() {
+  auto& list = liveList();
+  std::lock_guard lock(list.mutex);
+  liveNext_ = list.first;
+  if (liveNext_) liveNext_->livePrevious_ = this;
+  list.first = this;
+}
+
 Responder::~Responder() {
-  // A responder may go after its application ended (or be the application itself): it makes no
-  // new one to look.
+  {
+    auto& list = liveList();
+    std::lock_guard lock(list.mutex);
+    if (livePrevious_)
+      livePrevious_->liveNext_ = liveNext_;
+    else
+      list.first = liveNext_;
+    if (liveNext_) liveNext_->livePrevious_ = livePrevious_;
+  }
+  // A responder may go as the application object ends its platform services (or be the application
+  // itself): it makes no new one to look.
   Application* app = Application::existingApplication();
   if (app && static_cast<void*>(app) != static_cast<void*>(this) && app->firstResponder_ == this)
     app->firstResponder_ = nullptr;
@@ -67,6 +96,25 @@ void Responder::motionBegan(EventSubtype m, const Event& e) {
 }
 void Responder::motionEnded(EventSubtype m, const Event& e) {
   if (auto* n = nextResponder()) n->motionEnded(m, e);
+}
+
+std::map<std::string, size_t> liveScreens() {
+  auto& list = liveList();
+  std::lock_guard lock(list.mutex);
+  std::map<std::string, size_t> out;
+  for (Responder* r = list.first; r; r = r->liveNext_)
+    if (!dynamic_cast<const Application*>(r)) ++out[r->className()];
+  return out;
+}
+
+std::string describeLiveScreens(const std::map<std::string, size_t>& screens) {
+  std::string out;
+  for (const auto& [name, count] : screens) {
+    if (!out.empty()) out += ", ";
+    out += name;
+    if (count > 1) out += " ×" + std::to_string(count);
+  }
+  return out;
 }
 
 std::string Responder::className() const { return demangledClassName(typeid(*this)); }

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Event.h"
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -15,7 +17,7 @@ namespace ui {
 // them weakly.
 class Responder : public std::enable_shared_from_this<Responder> {
  public:
-  Responder() = default;
+  Responder();
   Responder(const Responder&) = delete;
   Responder& operator=(const Responder&) = delete;
   virtual ~Responder();
@@ -56,7 +58,21 @@ class Responder : public std::enable_shared_from_this<Responder> {
   // Called when this responder stops being first responder (after resignFirstResponder agreed).
   virtual void didResignFirstResponder() {}
   virtual void didBecomeFirstResponder() {}
+
+ private:
+  friend std::map<std::string, size_t> liveScreens();
+  // Every responder is on the list of those alive while it stands (see liveScreens()).
+  Responder* livePrevious_ = nullptr;
+  Responder* liveNext_ = nullptr;
 };
+
+// The views and screens alive now, by class name with how many of each (the application object is
+// neither). Screens end with their application object: once its screens have closed, one still
+// here is held by something that outlives them (a timer, a reply, a delegate, a cycle), which the
+// composition root says as a fault (tests fail on it).
+std::map<std::string, size_t> liveScreens();
+// The same as one line, for the log or a failure ("AlertView, Label ×2").
+std::string describeLiveScreens(const std::map<std::string, size_t>& screens);
 
 // A weak reference to an action's target when it is a responder made by std::make_shared; empty
 // otherwise (such targets must outlive the controls and recognisers they act for).

@@ -29,7 +29,7 @@ struct ScreenChangeInFlight {
 }  // namespace
 
 void ViewController::performScreenChangeAfter(double delay, std::function<void()> change) {
-  foundation::RunLoop::main().performAfter(
+  Application::sharedApplication().performScreenChangeAfter(
       delay, [change = std::move(change), inFlight = std::make_shared<ScreenChangeInFlight>()] { change(); });
 }
 

@@ -126,9 +126,10 @@ class BootTest : public ::testing::Test {
     foundation::UserDefaults::standard().setBool(kVersion, true);
   }
   void TearDown() override {
-    // The process ends here, while its loop still turns: its screens and services go now.
-    testing_support::endTestApplication();
+    // The process ends here, while its loop still turns: its screens and services go now, the
+    // delegate's with the application's (the delegate is the application's, not the test's).
     delegate.reset();
+    testing_support::endTestApplication();
     // Replies still on their way (the version check that the dismissal started, among others) land
     // on this loop before it goes: one left in flight would answer into the next test's loop, or
     // count as pending there for good.

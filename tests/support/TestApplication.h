@@ -10,8 +10,10 @@ namespace testing_support {
 // Makes the application object of a case and installs what the program installs with it.
 void startTestApplication();
 // Ends the services of the current one, in the order the program ends its own, then runs what is
-// due on the main loop with none in force. The case fails when a service was made using one listed
-// after it in AppServices, or asked for again after its end.
+// due on the main loop with none in force. The case fails when a view or screen is still alive once
+// the screens have closed and the screen side is taken out (screens end with their application
+// object), or when a service was made using one listed after it in AppServices, or asked for again
+// after its end.
 void endTestApplication();
 // For a test of that check itself: the faults seen so far are the test's own, not the case's.
 void acknowledgeOrderFaults();

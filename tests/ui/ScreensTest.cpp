@@ -156,6 +156,32 @@ TEST(Screens, AScreenChangeToComeCountsUntilItRuns) {
   EXPECT_EQ(ViewController::screenChangesInFlight(), 0);
 }
 
+// Screens end with their application object: a push, a presentation or a dismissal still under
+// way when the screens close keeps none of the screens it moves (the run loop, which outlives the
+// application object, holds only a reference to the change).
+TEST(Screens, AChangeUnderWayWhenTheScreensCloseKeepsNoScreen) {
+  UiSandbox sandbox;
+  auto root = std::make_shared<ViewController>();
+  auto nav = std::make_shared<NavigationController>(root);
+  sandbox.window->setRootViewController(nav);
+  auto pushed = std::make_shared<ViewController>();
+  auto presented = std::make_shared<ViewController>();
+  nav->pushViewController(pushed, true);
+  root->presentViewController(presented, true);
+  std::weak_ptr<ViewController> weakNav = nav, weakPushed = pushed, weakPresented = presented;
+  nav.reset();
+  root.reset();
+  pushed.reset();
+  presented.reset();
+  sandbox.window->setRootViewController(nullptr);
+  Application::sharedApplication().closeScreens();
+  EXPECT_TRUE(weakNav.expired());
+  EXPECT_TRUE(weakPushed.expired());
+  EXPECT_TRUE(weakPresented.expired());
+  // The loop's timers find nothing to do.
+  sandbox.advance(1);
+}
+
 TEST(Screens, ScreensLoadTheirInterfaceFile) {
   Nib::registerBuilder("ProbeScreen", [](Responder* owner) -> Nib::Objects {
     auto view = std::make_shared<View>(Rect(0, 0, 375, 667));

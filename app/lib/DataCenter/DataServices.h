@@ -36,8 +36,6 @@ class DataServices : public foundation::ServiceHost {
  public:
   // The data layer's services in force (see ServiceHost::currentAs for none in force).
   static DataServices& current() { return currentAs<DataServices>(); }
-  // The same, null when none is in force: for what may run after its application object ended.
-  static DataServices* inForce() { return inForceAs<DataServices>(); }
 
   ~DataServices() override;
 
@@ -60,6 +58,10 @@ class DataServices : public foundation::ServiceHost {
 
   // The services made so far, null for one not made (or ended): for a caller that must not make one.
   SingleUserService* existingSingleUser() { return singleUser_.existing(); }
+  VersionCheckService* existingVersionCheck() {
+    auto* held = versionCheck_.existing();
+    return held ? held->get() : nullptr;
+  }
 
   // What the run keeps besides its services, set on the main thread. The composition root's hooks:
   // the request layer's session, the screen side's presenter of user notices, the update alert.

@@ -10,11 +10,10 @@
 void UserNotice::setPresenter(Presenter presenter) { DataServices::current().noticePresenter = std::move(presenter); }
 
 void UserNotice::message(const std::string& text) {
-  // A message deferred past the end of its application object (a failed save said at the next turn
-  // of the loop) finds no screen side any more: it is logged like one said with none.
-  auto* services = DataServices::inForce();
-  if (services && services->noticePresenter) {
-    services->noticePresenter(text);
+  // A message deferred to the next turn of the loop is tied to its application object, and said
+  // only while that stands (see ServiceHost::tie()).
+  if (auto& presenter = DataServices::current().noticePresenter) {
+    presenter(text);
     return;
   }
   // Without the screen side (a tool, the data layer alone) the message is logged, not lost.

@@ -44,7 +44,14 @@ VersionCheckService::PromptFactory& promptFactory() { return DataServices::curre
 
 }  // namespace
 
-void VersionCheckService::setPromptFactory(PromptFactory factory) { promptFactory() = std::move(factory); }
+void VersionCheckService::setPromptFactory(PromptFactory factory) {
+  auto& services = DataServices::current();
+  services.versionPromptFactory = std::move(factory);
+  if (services.versionPromptFactory) return;
+  auto* service = services.existingVersionCheck();
+  if (!service) return;
+  if (auto prompt = std::move(service->prompt_); prompt && prompt->isShowing()) prompt->dismiss();
+}
 
 VersionCheckService& VersionCheckService::sharedInstance() { return DataServices::current().versionCheck(); }
 

@@ -57,7 +57,9 @@ class VersionCheckService : public std::enable_shared_from_this<VersionCheckServ
   std::string storeLookupUrl() const;
 
   // Makes the prompt of each service the current application object makes from now on (none: the
-  // offer is only logged); installed by the composition root. A factory that cannot make one answers null.
+  // offer is only logged); installed by the composition root. A factory that cannot make one answers
+  // null. The composition root takes it out as the application's screens close, and the
+  // application's service lets go of its prompt then: the alert goes with the screens.
   using PromptFactory = std::function<std::shared_ptr<VersionCheckPrompt>(std::weak_ptr<VersionCheckService>)>;
   static void setPromptFactory(PromptFactory factory);
   // The prompt until the user has closed it in this run.

@@ -27,9 +27,7 @@ KqBubbleMessageCell::KqBubbleMessageCell(std::string reuseIdentifier)
   setup();
 }
 
-KqBubbleMessageCell::~KqBubbleMessageCell() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+KqBubbleMessageCell::~KqBubbleMessageCell() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void KqBubbleMessageCell::setup() {
   ui::TableViewCell::setBackgroundColor(ui::Color::clear());

@@ -20,7 +20,7 @@ void KqDismissiveTextView::observeKeyboard() {
 }
 
 KqDismissiveTextView::~KqDismissiveTextView() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
   if (pan_) pan_->removeTarget(this);
 }
 

@@ -14,7 +14,7 @@ KqMessageTextView::KqMessageTextView() { setup(); }
 KqMessageTextView::KqMessageTextView(const ui::Rect& frame) : KqDismissiveTextView(frame) { setup(); }
 
 KqMessageTextView::~KqMessageTextView() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this, kKqTextDidChange);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this, kKqTextDidChange);
 }
 
 void KqMessageTextView::setup() {

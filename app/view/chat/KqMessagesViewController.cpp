@@ -41,7 +41,7 @@ bool kqPolicyAnswer(unsigned policy, unsigned messageType) {
 
 KqMessagesViewController::~KqMessagesViewController() {
   if (auto text = observedTextView_.lock()) text->removeContentSizeObservers(this);
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void KqMessagesViewController::setTableView(const std::shared_ptr<ui::TableView>& table) {

@@ -46,9 +46,7 @@ ui::Nib::Objects buildCommentPublishView(ui::Responder*) {
 
 }  // namespace
 
-CommentPublishView::~CommentPublishView() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+CommentPublishView::~CommentPublishView() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<CommentPublishView> CommentPublishView::loadFromNib() {
   return ui::Nib::loadFirst<CommentPublishView>(kInterfaceFile);

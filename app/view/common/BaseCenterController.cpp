@@ -7,8 +7,7 @@
 #include "platform/ui/NavigationController.h"
 
 BaseCenterController::~BaseCenterController() {
-  if (auto* center = foundation::NotificationCenter::inForce())
-    center->removeObserver(this, notifications::kPushedOffNotification);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this, notifications::kPushedOffNotification);
 }
 
 void BaseCenterController::viewDidLoad() {

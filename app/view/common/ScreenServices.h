@@ -30,7 +30,6 @@ class AlertViewDelegate;
 class ScreenServices : public RunningServices {
  public:
   static ScreenServices& current() { return currentAs<ScreenServices>(); }
-  static ScreenServices* inForce() { return inForceAs<ScreenServices>(); }
 
   ~ScreenServices() override;
 

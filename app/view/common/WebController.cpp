@@ -143,9 +143,7 @@ bool isIdentifierPart(unsigned char c) { return std::isalnum(c) || c == '_' || c
 
 WebController::WebController() : BaseViewController(kInterfaceFile) {}
 
-WebController::~WebController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+WebController::~WebController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<WebController> WebController::self() {
   return std::dynamic_pointer_cast<WebController>(shared_from_this());

@@ -134,7 +134,7 @@ bool liveOnMobileData() {
 GraphicLiveController::GraphicLiveController() : ViewPagerController(kInterfaceFile) {}
 
 GraphicLiveController::~GraphicLiveController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
   if (videoView_) {
     videoView_->back();
     videoView_->cansuo();

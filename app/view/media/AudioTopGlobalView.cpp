@@ -78,14 +78,10 @@ std::shared_ptr<NowPlayingStrip> AudioTopGlobalView::makeStrip(const NowPlayingS
 }
 
 AudioTopGlobalView::~AudioTopGlobalView() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-  // A strip that goes with the application may outlast it: nothing is made anew for it.
-  auto* application = ui::Application::existingApplication();
-  if (!application) return;
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
   // A strip that replaced this one keeps the remote commands.
-  auto* services = RunningServices::inForce();
-  auto* audio = services ? services->existingAudio() : nullptr;
-  if (!audio || !audio->topView()) application->endReceivingRemoteControlEvents();
+  auto* audio = RunningServices::current().existingAudio();
+  if (!audio || !audio->topView()) ui::Application::sharedApplication().endReceivingRemoteControlEvents();
   if (isFirstResponder()) resignFirstResponder();
 }
 

@@ -74,7 +74,7 @@ void pinToEdges(ui::View& child, ui::View& parent) {
 }  // namespace
 
 MediaCenterController::~MediaCenterController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void MediaCenterController::viewDidLoad() {

@@ -78,7 +78,7 @@ int64_t audioNow() { return static_cast<int64_t>(std::floor(foundation::now()));
 MediaContentAudioController::MediaContentAudioController() : ViewPagerController(kInterfaceFile) {}
 
 MediaContentAudioController::~MediaContentAudioController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 std::string MediaContentAudioController::commentIdFor(const std::string& catid, const std::string& contentid) {

@@ -80,8 +80,7 @@ ui::Nib::Objects buildMediaContentInfoController(ui::Responder* owner) {
 }  // namespace
 
 MediaContentInfoController::~MediaContentInfoController() {
-  if (auto* centre = foundation::NotificationCenter::inForce(); centre && favObserver_)
-    centre->removeObserver(favObserver_);
+  if (favObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(favObserver_);
 }
 
 void MediaContentInfoController::setParts(const std::shared_ptr<ui::View>& top, const std::shared_ptr<ui::Label>& title,

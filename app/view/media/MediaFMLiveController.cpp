@@ -115,7 +115,7 @@ std::vector<std::shared_ptr<LiveModel>> fmStations(const ResponseModel& response
 MediaFMLiveController::MediaFMLiveController() : BaseViewController(kInterfaceFile) {}
 
 MediaFMLiveController::~MediaFMLiveController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 std::string MediaFMLiveController::replayAddress(const std::string& escapedBase, int64_t start, int64_t end) {

@@ -45,9 +45,7 @@ std::string bannerCatid(const CategoryModel& category) {
 
 NewsCenterController::NewsCenterController() : ViewPagerController(kInterfaceFile) {}
 
-NewsCenterController::~NewsCenterController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+NewsCenterController::~NewsCenterController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::string NewsCenterController::parentCatid(const std::string& typeValue) {
   const auto cut = typeValue.find(';');

@@ -55,9 +55,7 @@ double screenWidth() { return ui::Screen::mainBounds().width(); }
 
 NewsListController::NewsListController() : BaseViewController(kInterfaceFile) {}
 
-NewsListController::~NewsListController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+NewsListController::~NewsListController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 bool NewsListController::isAdvert(const ContentModel& item) {
   return item.is_ad && foundation::integerValue(*item.is_ad) != 0;

@@ -15,9 +15,7 @@
 
 CycleNoticeView::CycleNoticeView(const ui::Rect& frame) : ui::View(frame) {}
 
-CycleNoticeView::~CycleNoticeView() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+CycleNoticeView::~CycleNoticeView() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<CycleNoticeView> CycleNoticeView::initWithFrame(const ui::Rect& frame) {
   auto view = std::make_shared<CycleNoticeView>(frame);

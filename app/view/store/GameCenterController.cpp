@@ -96,9 +96,7 @@ int64_t gameWholeSeconds() { return static_cast<int64_t>(std::floor(foundation::
 
 }  // namespace
 
-GameCenterController::~GameCenterController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+GameCenterController::~GameCenterController() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::string GameCenterController::merchantFormUrl() {
   auto& config = ConfigService::sharedInstance();

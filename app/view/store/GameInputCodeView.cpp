@@ -51,9 +51,7 @@ std::shared_ptr<GameInputCodeView> GameInputCodeView::loadFromNib() {
   return ui::Nib::loadFirst<GameInputCodeView>(kInterfaceFile);
 }
 
-GameInputCodeView::~GameInputCodeView() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
-}
+GameInputCodeView::~GameInputCodeView() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void GameInputCodeView::awakeFromNib() {
   ui::View::awakeFromNib();

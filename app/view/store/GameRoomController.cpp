@@ -94,7 +94,7 @@ ui::Nib::Objects buildGameRoom(ui::Responder* owner) {
 }  // namespace
 
 GameRoomController::~GameRoomController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
   // A room left while its code entry is up takes the entry with it.
   if (gameInputCodeView_ && gameInputCodeView_->isShowing()) gameInputCodeView_->dismiss();
 }

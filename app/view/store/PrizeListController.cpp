@@ -31,8 +31,7 @@ constexpr double kEmptyPictureTop = 60;
 }  // namespace
 
 PrizeListController::~PrizeListController() {
-  if (auto* centre = foundation::NotificationCenter::inForce(); centre && receiveObserver_)
-    centre->removeObserver(receiveObserver_);
+  if (receiveObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(receiveObserver_);
 }
 
 const char* PrizeListController::actionForType(int32_t prizeType) {

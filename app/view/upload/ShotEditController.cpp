@@ -144,8 +144,7 @@ ui::Nib::Objects buildShotEdit(ui::Responder* owner) {
 }  // namespace
 
 ShotEditController::~ShotEditController() {
-  if (auto* center = foundation::NotificationCenter::inForce())
-    center->removeObserver(this, ui::Keyboard::kWillHideNotification);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this, ui::Keyboard::kWillHideNotification);
 }
 
 void ShotEditController::later(std::function<void(ShotEditController&)> work) {

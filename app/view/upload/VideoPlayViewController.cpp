@@ -27,7 +27,7 @@ ui::Nib::Objects buildVideoPlay(ui::Responder*) {
 }  // namespace video_play
 
 VideoPlayViewController::~VideoPlayViewController() {
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
   if (player_) player_->stop();
 }
 

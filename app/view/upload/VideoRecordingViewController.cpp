@@ -194,7 +194,7 @@ VideoRecordingViewController::~VideoRecordingViewController() {
   recordTimer_.reset();
   if (noticeTimer_) noticeTimer_->invalidate();
   noticeTimer_.reset();
-  if (auto* center = foundation::NotificationCenter::inForce()) center->removeObserver(this);
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
   if (session_) session_->stopRunning();
 }
 

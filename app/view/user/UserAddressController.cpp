@@ -58,8 +58,7 @@ int64_t nowSeconds() { return static_cast<int64_t>(foundation::now()); }
 }  // namespace
 
 UserAddressController::~UserAddressController() {
-  if (auto* centre = foundation::NotificationCenter::inForce(); centre && addressObserver_)
-    centre->removeObserver(addressObserver_);
+  if (addressObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(addressObserver_);
 }
 
 void UserAddressController::viewDidLoad() {

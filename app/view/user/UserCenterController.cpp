@@ -212,8 +212,7 @@ double UserCenterController::buttonAlpha(double y) {
 }
 
 UserCenterController::~UserCenterController() {
-  if (auto* centre = foundation::NotificationCenter::inForce(); centre && userInfoObserver_)
-    centre->removeObserver(userInfoObserver_);
+  if (userInfoObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(userInfoObserver_);
 }
 
 void UserCenterController::viewDidLoad() {

@@ -39,10 +39,9 @@ ui::Nib::Objects buildUserInfoEdit(ui::Responder* owner) {
 }  // namespace
 
 UserInfoEditController::~UserInfoEditController() {
-  auto* centre = foundation::NotificationCenter::inForce();
-  if (!centre) return;
-  if (userInfoObserver_) centre->removeObserver(userInfoObserver_);
-  if (pushedOffObserver_) centre->removeObserver(pushedOffObserver_);
+  auto& centre = foundation::NotificationCenter::defaultCenter();
+  if (userInfoObserver_) centre.removeObserver(userInfoObserver_);
+  if (pushedOffObserver_) centre.removeObserver(pushedOffObserver_);
 }
 
 void UserInfoEditController::viewDidLoad() {
