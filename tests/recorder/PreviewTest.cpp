@@ -37,8 +37,10 @@ TEST_F(RecorderWorld, ThePreviewPlaysALocalRecordingAndTheProgressGoesOnceItCanP
   auto screen = std::make_shared<VideoPlayViewController>();
   screen->setVideoUrl(path);
   nav->pushViewController(screen, false);
-  sb.loop.drain();
+  // The progress shows as the screen appears; the movie may become playable as soon as the loop
+  // turns, so it is looked at before.
   EXPECT_TRUE(ui::ProgressHUD::shared().isVisible());
+  sb.loop.drain();
   ASSERT_TRUE(screen->player());
   EXPECT_EQ(screen->player()->view()->frame().height(), ui::Screen::mainBounds().height() - 64);
   ASSERT_TRUE(sb.loop.runUntil([&] { return !ui::ProgressHUD::shared().isVisible(); }, 20));
