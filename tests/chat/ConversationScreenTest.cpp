@@ -18,6 +18,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/media/ClockMedia.h"
+#include "platform/net/HttpClient.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -1070,6 +1071,9 @@ TEST_F(ConversationScreenTest, TheAlbumPickerTakesOnePictureAndTheShellSaysSoWhe
   // The picker is still up for the one picture.
   ASSERT_TRUE(shell.execute("pick " + second));
   ASSERT_TRUE(ui.loop.runUntil([&] { return funRequests("/message/postpicture").size() == 1; }, 10));
+  // The upload holds the screen until its answer is handled, which the station may not have sent
+  // yet: the case looks, and ends, once it has been.
+  ASSERT_TRUE(ui.loop.runUntil([&] { return net::HttpClient::shared().pendingRequests() == 0; }, 10));
   settle();
   EXPECT_NE(out.str().find("pick: 1 picture"), std::string::npos) << out.str();
   EXPECT_EQ(funRequests("/message/postpicture").size(), 1u);
