@@ -174,8 +174,12 @@ void BM_HttpGetBareLibcurl(benchmark::State& state) {
 // second, 25 of them, did not: one side's median could fall in another mode than the other's.
 constexpr int kGetRounds = 201;
 constexpr double kGetRoundSeconds = 0.01;
-// The pairs name the rounds as the benchmark library does.
-#define GET_ROUNDS "/min_time:0.010/repeats:201/real_time"
+// A GET benchmark's name as the benchmark library reports it, with its rounds.
+std::string inRounds(const char* benchmark) {
+  char rounds[64];
+  std::snprintf(rounds, sizeof rounds, "/min_time:%.3f/repeats:%d/real_time", kGetRoundSeconds, kGetRounds);
+  return benchmark + std::string(rounds);
+}
 BENCHMARK(BM_HttpGetBareLibcurl)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
 
 // Which of the server's threads answers a connection, and on which processor it wakes against the
@@ -383,14 +387,14 @@ int main(int argc, char** argv) {
   // Wall time: the asynchronous path's cost is mostly waiting for the other threads: the request goes
   // to libcurl's thread and its completion comes back to the main loop. That is the design's, and
   // the least program of the design is its reference; bare libcurl is shown beside it.
-  bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)", "BM_HttpGetBlocking" GET_ROUNDS,
-                 "BM_HttpGetBareLibcurl" GET_ROUNDS, 1.5);
+  bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)", inRounds("BM_HttpGetBlocking"),
+                 inRounds("BM_HttpGetBareLibcurl"), 1.5);
   bench::compare(
       "HTTP GET, asynchronous to the main loop / the least program of its design (same kept-alive "
       "connection)",
-      "BM_HttpGetAsync" GET_ROUNDS, "BM_HttpGetMinimalDesign" GET_ROUNDS, 1.15);
+      inRounds("BM_HttpGetAsync"), inRounds("BM_HttpGetMinimalDesign"), 1.15);
   bench::compare("HTTP GET, asynchronous to the main loop / bare libcurl (same kept-alive connection)",
-                 "BM_HttpGetAsync" GET_ROUNDS, "BM_HttpGetBareLibcurl" GET_ROUNDS);
+                 inRounds("BM_HttpGetAsync"), inRounds("BM_HttpGetBareLibcurl"));
   const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(foundation::paths::home(), ec);
