@@ -64,7 +64,7 @@ class Listener {
 TEST_F(WindowProgramTest, TheArticlesToneIsHeardPausedAndMovedOnAsThePlayerIsUsed) {
   startedBefore();
   const std::string heardFile = dir.file("heard.wav");
-  ASSERT_TRUE(startApp({"--audio-out", heardFile}, LeakCheck::OffAfterSound));
+  ASSERT_TRUE(startApp({"--audio-out", heardFile}, Stacks::WholeForWebPages));
   windowId = waitForWindow();
   ASSERT_FALSE(windowId.empty()) << app.output();
   auto nodes = pastTheAdvert();

@@ -117,20 +117,20 @@ class WindowProgramTest : public ::testing::Test {
     return field;
   }
   // The program checks for leaks as it ends (with the test's sanitizer options and suppressions),
-  // and a leak is a failure of its exit status. Not after sound was heard: the leak checker stops at
-  // a fault of its own reading the sound thread's thread-local blocks, whatever was lost.
-  enum class LeakCheck { On, OffAfterSound };
-  bool startApp(std::vector<std::string> more = {}, LeakCheck leaks = LeakCheck::On) {
+  // and a leak is a failure of its exit status. It takes the fast unwinder: with whole stacks at
+  // every allocation it answers too late for the clicks. A run that shows a web page takes whole
+  // stacks all the same: the script engine's libraries have no frame pointers, and the blocks they
+  // keep are suppressed by their engine's functions, which a cut stack does not reach.
+  enum class Stacks { Fast, WholeForWebPages };
+  bool startApp(std::vector<std::string> more = {}, Stacks stacks = Stacks::Fast) {
     std::vector<std::string> args = {"--window", "--home", home, "--config-host", station.hostUrl("config")};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<std::string> environment = {x.environment()};
-    if (leaks == LeakCheck::OffAfterSound) environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-    // The program takes the fast unwinder whatever this test program takes: with whole stacks at
-    // every allocation it answers too late for the clicks.
     if (const char* given = std::getenv("LSAN_OPTIONS")) {
       std::string options = given;
-      for (size_t at; (at = options.find(":fast_unwind_on_malloc=0")) != std::string::npos;)
-        options.erase(at, std::string(":fast_unwind_on_malloc=0").size());
+      if (stacks == Stacks::Fast)
+        for (size_t at; (at = options.find(":fast_unwind_on_malloc=0")) != std::string::npos;)
+          options.erase(at, std::string(":fast_unwind_on_malloc=0").size());
       environment.push_back("LSAN_OPTIONS=" + options);
     }
     return app.start(args, environment, dir.file("out.txt"));
