@@ -18,6 +18,30 @@ class TextView;
 // Text inputs raise and lower the keyboard (Keyboard.h) as they become and stop being first
 // responder.
 
+// The desktop's editing keys for the field being edited, whether one of ours or a web page's: the
+// caret moves by characters, words and lines, Delete deletes forwards, the word keys delete a word,
+// undo and redo, Tab goes to the next field, and the clipboard's keys act on the selection.
+enum class EditKey {
+  Left,
+  Right,
+  Up,
+  Down,
+  Home,
+  End,
+  Delete,
+  Tab,
+  SelectAll,
+  Copy,
+  Cut,
+  Paste,
+  WordLeft,
+  WordRight,
+  DeleteWordBackward,
+  DeleteWordForward,
+  Undo,
+  Redo
+};
+
 // A text range in UTF-16 units.
 struct TextRange {
   size_t location = 0, length = 0;

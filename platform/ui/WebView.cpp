@@ -920,37 +920,37 @@ void WebView::deleteBackward() {
 void WebView::pressReturn() {
   if (engine_) engine_->key(webengine::Key::Return);
 }
-bool WebView::pageEdit(PageEdit edit, bool shift) {
+bool WebView::pageEdit(EditKey edit, bool shift) {
   if (!engine_) return false;
   using Key = webengine::Key;
   switch (edit) {
-    case PageEdit::Left: engine_->key(Key::Left, shift); return true;
-    case PageEdit::Right: engine_->key(Key::Right, shift); return true;
-    case PageEdit::Up: engine_->key(Key::Up, shift); return true;
-    case PageEdit::Down: engine_->key(Key::Down, shift); return true;
-    case PageEdit::Home: engine_->key(Key::Home, shift); return true;
-    case PageEdit::End: engine_->key(Key::End, shift); return true;
-    case PageEdit::Delete: engine_->key(Key::Delete, shift); return true;
-    case PageEdit::Tab: engine_->key(Key::Tab, shift); return true;
-    case PageEdit::SelectAll: engine_->key(Key::SelectAll); return true;
-    case PageEdit::WordLeft: engine_->key(Key::WordLeft, shift); return true;
-    case PageEdit::WordRight: engine_->key(Key::WordRight, shift); return true;
-    case PageEdit::DeleteWordBackward: engine_->key(Key::DeleteWordBackward); return true;
-    case PageEdit::DeleteWordForward: engine_->key(Key::DeleteWordForward); return true;
-    case PageEdit::Undo: engine_->key(Key::Undo); return true;
-    case PageEdit::Redo: engine_->key(Key::Redo); return true;
-    case PageEdit::Paste: {
+    case EditKey::Left: engine_->key(Key::Left, shift); return true;
+    case EditKey::Right: engine_->key(Key::Right, shift); return true;
+    case EditKey::Up: engine_->key(Key::Up, shift); return true;
+    case EditKey::Down: engine_->key(Key::Down, shift); return true;
+    case EditKey::Home: engine_->key(Key::Home, shift); return true;
+    case EditKey::End: engine_->key(Key::End, shift); return true;
+    case EditKey::Delete: engine_->key(Key::Delete, shift); return true;
+    case EditKey::Tab: engine_->key(Key::Tab, shift); return true;
+    case EditKey::SelectAll: engine_->key(Key::SelectAll); return true;
+    case EditKey::WordLeft: engine_->key(Key::WordLeft, shift); return true;
+    case EditKey::WordRight: engine_->key(Key::WordRight, shift); return true;
+    case EditKey::DeleteWordBackward: engine_->key(Key::DeleteWordBackward); return true;
+    case EditKey::DeleteWordForward: engine_->key(Key::DeleteWordForward); return true;
+    case EditKey::Undo: engine_->key(Key::Undo); return true;
+    case EditKey::Redo: engine_->key(Key::Redo); return true;
+    case EditKey::Paste: {
       const std::string text = Pasteboard::generalPasteboard().string();
       if (text.empty()) return false;
       insertText(text);
       return true;
     }
-    case PageEdit::Copy:
-    case PageEdit::Cut: break;
+    case EditKey::Copy:
+    case EditKey::Cut: break;
   }
   // The selection as the page holds it: a field's own, else the document's; a cut deletes it
   // where it is, with the input events a deletion makes.
-  const bool cut = edit == PageEdit::Cut;
+  const bool cut = edit == EditKey::Cut;
   const std::string script = std::string(
                                  "(function(){var e=document.activeElement,t='';"
                                  "if(e&&e.type==='password')return '';"

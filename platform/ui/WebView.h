@@ -230,27 +230,7 @@ class WebView : public View, public TextInput {
   // Tab and select-all are the page's own keys; copy and cut hand the page's selection to the
   // general pasteboard (a password field gives nothing away), paste types the pasteboard in.
   // The word keys, undo and redo are the engine's own editing commands.
-  enum class PageEdit {
-    Left,
-    Right,
-    Up,
-    Down,
-    Home,
-    End,
-    Delete,
-    Tab,
-    SelectAll,
-    Copy,
-    Cut,
-    Paste,
-    WordLeft,
-    WordRight,
-    DeleteWordBackward,
-    DeleteWordForward,
-    Undo,
-    Redo
-  };
-  bool pageEdit(PageEdit edit, bool shift);
+  bool pageEdit(EditKey edit, bool shift);
 
   void layoutSubviews() override;
   // A page of ours whose process ended while it was out of sight loads again as it comes back.

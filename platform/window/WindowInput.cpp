@@ -37,33 +37,6 @@ ui::ScrollView* scrollViewUnder(ui::Point point, bool vertical) {
 
 ui::View* viewOf(ui::TextInput* input) { return dynamic_cast<ui::View*>(input); }
 
-// The keys a page's field takes from us, each as the page's own key.
-std::optional<ui::WebView::PageEdit> pageEditOf(WindowInput::EditKey key) {
-  using Edit = ui::WebView::PageEdit;
-  using K = WindowInput::EditKey;
-  switch (key) {
-    case K::Left: return Edit::Left;
-    case K::Right: return Edit::Right;
-    case K::Up: return Edit::Up;
-    case K::Down: return Edit::Down;
-    case K::Home: return Edit::Home;
-    case K::End: return Edit::End;
-    case K::Delete: return Edit::Delete;
-    case K::Tab: return Edit::Tab;
-    case K::SelectAll: return Edit::SelectAll;
-    case K::Copy: return Edit::Copy;
-    case K::Cut: return Edit::Cut;
-    case K::Paste: return Edit::Paste;
-    case K::WordLeft: return Edit::WordLeft;
-    case K::WordRight: return Edit::WordRight;
-    case K::DeleteWordBackward: return Edit::DeleteWordBackward;
-    case K::DeleteWordForward: return Edit::DeleteWordForward;
-    case K::Undo: return Edit::Undo;
-    case K::Redo: return Edit::Redo;
-  }
-  return std::nullopt;
-}
-
 // A web page whose field is edited: its clicks and keys are the page's, which keeps its own caret.
 ui::WebView* pageOf(ui::TextInput* input) { return dynamic_cast<ui::WebView*>(input); }
 
@@ -340,8 +313,7 @@ bool WindowInput::editKey(EditKey key, bool shift) {
   auto* input = editedInput();
   if (!input) return false;
   if (auto* page = pageOf(input)) {
-    const auto edit = pageEditOf(key);
-    return edit && page->pageEdit(*edit, shift);
+    return page->pageEdit(key, shift);
   }
   using Move = ui::TextInput::CaretMove;
   switch (key) {

@@ -61,26 +61,7 @@ class WindowInput {
   // Ctrl+Backspace and Ctrl+Delete a word, Ctrl+Z and Ctrl+Shift+Z undo and redo, Tab goes to the
   // next field (Shift+Tab the one before), and the clipboard's keys act on the selection. False
   // when no field is edited or the key did nothing.
-  enum class EditKey {
-    Left,
-    Right,
-    Up,
-    Down,
-    Home,
-    End,
-    Delete,
-    Tab,
-    SelectAll,
-    Copy,
-    Cut,
-    Paste,
-    WordLeft,
-    WordRight,
-    DeleteWordBackward,
-    DeleteWordForward,
-    Undo,
-    Redo
-  };
+  using EditKey = ui::EditKey;
   bool editKey(EditKey key, bool shift);
   // The input method's composition (empty: none), shown in the field at the caret until committed.
   bool compose(const std::string& utf8, size_t cursor);
