@@ -61,15 +61,39 @@ class WebPageProgramTest : public ::testing::Test {
     ASSERT_TRUE(testing_support::prepareHomeRunBefore(dir.file("home")));
   }
 
+  // The program's arguments, against the fixture's station.
+  std::vector<std::string> arguments() {
+    return {"--home",         dir.file("home"),
+            "--config-host",  station.hostUrl("config"),
+            "--maker-host",   station.hostUrl("maker"),
+            "--store-lookup", station.hostUrl("store") + "lookup",
+            "--media",        "clock"};
+  }
+
+  // The sample article, opened by a push once the program has settled, with its pictures shown:
+  // they reach the page after their downloads, which on a loaded machine may come after the
+  // program has settled, so they are asked for again until they show.
+  void openArticleByPush(Session& tvapp) {
+    ASSERT_TRUE(tvapp.run(
+        "idle\ntap 跳过\nidle\nbackground\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 30", 180))
+        << tvapp.output();
+    std::optional<std::string> article;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
+      article = tvapp.run(std::string(kPicturesShown) + "\nidle", 60);
+      ASSERT_TRUE(article) << tvapp.output();
+      if (article->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
+    }
+    ASSERT_NE(article->find("js: true"), std::string::npos) << *article;
+  }
+  static constexpr const char* kPicturesShown = "js document.images.length > 0 && document.images[0].naturalWidth > 0";
+
   testing_support::TempDir dir;
   station::AnalyticsSink sink;
   station::Station station;
 };
 
 TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsThePageBack) {
-  Session tvapp(dir,
-                {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--maker-host",
-                 station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock"});
+  Session tvapp(dir, arguments());
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   // The activity page of the side menu's "生活".
   auto shown = tvapp.run(
@@ -128,23 +152,10 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
   ASSERT_TRUE(stranger.start(0));
   const std::string hostile = stranger.hostUrl("mob") + "hostile";
   ASSERT_EQ(hostile.rfind("http://127.0.0.2:", 0), 0u) << hostile;
-  Session tvapp(dir,
-                {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--maker-host",
-                 station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock"});
+  Session tvapp(dir, arguments());
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
-  const std::string picturesShown = "js document.images.length > 0 && document.images[0].naturalWidth > 0";
-  ASSERT_TRUE(tvapp.run(
-      "idle\ntap 跳过\nidle\nbackground\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 30", 180))
-      << tvapp.output();
-  // The pictures reach the page after their downloads, which on a loaded machine may come after the
-  // program has settled: asked again until they show.
-  std::optional<std::string> article;
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
-    article = tvapp.run(picturesShown + "\nidle", 60);
-    ASSERT_TRUE(article) << tvapp.output();
-    if (article->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
-  }
-  ASSERT_NE(article->find("js: true"), std::string::npos) << *article;
+  const std::string picturesShown = kPicturesShown;
+  ASSERT_NO_FATAL_FAILURE(openArticleByPush(tvapp));
   ASSERT_TRUE(tvapp.run("screenshot " + dir.file("article.png"), 60)) << tvapp.output();
   const auto ours = webProcessesOf(tvapp.pid());
   ASSERT_FALSE(ours.empty());
@@ -233,21 +244,10 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
     }
     return n;
   };
-  Session tvapp(dir,
-                {"--home", dir.file("home"), "--config-host", station.hostUrl("config"), "--maker-host",
-                 station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock"});
+  Session tvapp(dir, arguments());
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
-  const std::string picturesShown = "js document.images.length > 0 && document.images[0].naturalWidth > 0";
-  ASSERT_TRUE(tvapp.run(
-      "idle\ntap 跳过\nidle\nbackground\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 30", 180))
-      << tvapp.output();
-  std::optional<std::string> article;
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
-    article = tvapp.run(picturesShown + "\nidle", 60);
-    ASSERT_TRUE(article) << tvapp.output();
-    if (article->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
-  }
-  ASSERT_NE(article->find("js: true"), std::string::npos) << *article;
+  const std::string picturesShown = kPicturesShown;
+  ASSERT_NO_FATAL_FAILURE(openArticleByPush(tvapp));
   const auto ours = webProcessesOf(tvapp.pid());
   ASSERT_FALSE(ours.empty());
 
