@@ -222,15 +222,7 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
   ASSERT_TRUE(stranger.start(0));
   auto redirect = [this](const std::string& prefix, const std::string& to) {
     station.addPrefixAction(
-        "mob", prefix,
-        [to](const station::Request&) {
-          station::Reply reply;
-          reply.status = 302;
-          reply.headers = {{"Location", to}};
-          reply.raw = "";
-          reply.contentType = "text/html";
-          return reply;
-        },
+        "mob", prefix, [to](const station::Request&) { return testing_support::redirectTo(to); },
         station::Signing::None);
   };
   redirect("r1", station.hostUrl("mob") + "r2");

@@ -57,15 +57,18 @@ inline std::vector<SpoiledReply> failedAndSpoiledReplies() {
   return out;
 }
 
-// A reply that sends a browser to a local file. WebKit ends the web process of a page that names a
-// file it was never given, before any policy of ours is asked.
-inline station::Reply redirectToLocalFile() {
+// A reply that sends a browser on to `to` (a 302 with an empty page).
+inline station::Reply redirectTo(const std::string& to) {
   station::Reply reply;
   reply.status = 302;
-  reply.headers = {{"Location", "file:///etc/passwd"}};
+  reply.headers = {{"Location", to}};
   reply.raw = "";
   reply.contentType = "text/html";
   return reply;
 }
+
+// A reply that sends a browser to a local file. WebKit ends the web process of a page that names a
+// file it was never given, before any policy of ours is asked.
+inline station::Reply redirectToLocalFile() { return redirectTo("file:///etc/passwd"); }
 
 }  // namespace testing_support

@@ -56,15 +56,7 @@ class PageStepTest : public EngineStartedWorld {
   // A page of the station answering with a redirect to `to`.
   void redirect(station::Station& at, const std::string& prefix, const std::string& to) {
     at.addPrefixAction(
-        "mob", prefix,
-        [to](const station::Request&) {
-          station::Reply reply;
-          reply.status = 302;
-          reply.headers = {{"Location", to}};
-          reply.raw = "";
-          reply.contentType = "text/html";
-          return reply;
-        },
+        "mob", prefix, [to](const station::Request&) { return testing_support::redirectTo(to); },
         station::Signing::None);
   }
 

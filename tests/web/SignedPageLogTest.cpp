@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/webengine/ReferrerRule.h"
+#include "support/SpoiledReplies.h"
 #include "support/WebProcesses.h"
 
 #include <signal.h>
@@ -147,13 +148,7 @@ TEST_F(SignedPageLogTest, ASignedPageAskingForItsWholeAddressAsReferrerTellsAnot
   // A picture of the page's own host that is sent on to the other.
   station.addPrefixAction(
       "mob", "bounce",
-      [far](const station::Request&) {
-        station::Reply reply;
-        reply.status = 302;
-        reply.headers = {{"Location", far + "picture-redirected"}};
-        reply.raw = "";
-        return reply;
-      },
+      [far](const station::Request&) { return testing_support::redirectTo(far + "picture-redirected"); },
       station::Signing::None);
   // The page's markup asks for its whole address everywhere it can, its own meta tag after ours.
   station.addPrefixAction(
