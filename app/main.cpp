@@ -167,6 +167,9 @@ bool windowCloseAsked = false;
 // that must reach the disk has been written here, so the process ends without running them; the
 // leak check the end of the process would run is run here instead.
 void shutDown(std::unique_ptr<AppServices>& services) {
+  // A quit soon after the start gives up libcurl's loading between two of its libraries: nothing
+  // uses it now, and loading it would compete with the end for the processor and the memory map.
+  net::stopCurlLoading();
   // The delegate saves first, while the window is still there: a save that fails even now is said
   // where the person looks, and the window waits until they have read it (its button, or closing
   // the window once more); the terminal hears it too.
@@ -323,9 +326,12 @@ bool holdHome() {
   if (fd < 0) return true;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
     // Kept open for the whole run: closing it would let the lock go.
+    // The id is written over the last holder's and the file is then cut to it. Emptying the file
+    // first freed its block on disk, and a file system that discards freed blocks (this machine's
+    // does) held every start for that, often some milliseconds.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    const bool named =
-        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    const bool named = ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size()) &&
+                       ::ftruncate(fd, static_cast<off_t>(pid.size())) == 0;
     (void)named;  // the id only names the holder in the next program's sentence
     return true;
   }

@@ -1,5 +1,7 @@
 #include "platform/net/CurlLibrary.h"
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -12,8 +14,10 @@ namespace net {
 
 namespace {
 
+constexpr const char* kLibraryName = "libcurl.so.4";
+
 CurlLibrary load() {
-  void* library = foundation::requireLibrary("libcurl.so.4");
+  void* library = foundation::requireLibrary(kLibraryName);
   CurlLibrary c{};
 #define TVAPP_BIND_CURL(member) foundation::requireSymbol(library, c.member, "curl_" #member)
   TVAPP_BIND_CURL(global_init);
@@ -55,6 +59,7 @@ CurlLibrary load() {
 struct Loading {
   std::mutex mutex;
   std::atomic<bool> loaded{false};
+  std::atomic<bool> stopAsked{false};
   bool begun = false;
   bool held = false;
   std::vector<std::function<void()>> callbacks;
@@ -76,6 +81,21 @@ void announceLoaded() {
     callbacks.swap(l.callbacks);
   }
   for (auto& callback : callbacks) callback();
+}
+
+// The worker's loading: background work, below the program's own threads (the niceness is the
+// thread's own on Linux), so that a thread the program waits for (the shell's reader, the network
+// thread at the end) is not queued behind it on a busy processor; on an idle one it runs as
+// fast. One library at a time, so that an end of the program stops it between two of them:
+// loading thirty libraries while the program ended slowed a quit just after the start by about a
+// millisecond.
+void loadInBackground() {
+  constexpr int kBackgroundNiceness = 10;
+  [[maybe_unused]] const int lowered = ::setpriority(PRIO_PROCESS, 0, kBackgroundNiceness);
+  const auto stopAsked = [] { return loading().stopAsked.load(std::memory_order_relaxed); };
+  foundation::loadLibraryInSteps(kLibraryName, stopAsked);
+  // A library that failed to load is said by curl(), as at a start linked to it.
+  if (!stopAsked()) curl();
 }
 
 }  // namespace
@@ -109,13 +129,15 @@ void preloadCurl(std::function<void()> loaded) {
       if (loaded) l.callbacks.push_back(std::move(loaded));
       if (!l.begun && !l.held) {
         l.begun = true;
-        l.worker = std::thread([] { curl(); });
+        l.worker = std::thread(loadInBackground);
       }
       return;
     }
   }
   if (loaded) loaded();
 }
+
+void stopCurlLoading() { loading().stopAsked.store(true, std::memory_order_relaxed); }
 
 void finishCurlLoading() {
   Loading& l = loading();

@@ -44,18 +44,25 @@ struct Connection {
 }  // namespace
 
 struct TcpSocket::Impl : std::enable_shared_from_this<Impl> {
-  Impl() : loop(foundation::RunLoop::main().poster()), work(asio::make_work_guard(io)) {
-    thread = std::thread([this] { io.run(); });
+  Impl() : loop(foundation::RunLoop::main().poster()), work(asio::make_work_guard(io)) {}
+
+  // The worker starts with the first connection: a socket never connected (the log server's
+  // address not yet known) costs no thread at the program's start, and no join at its end. Under
+  // the mutex.
+  void startWorker() {
+    if (!thread.joinable()) thread = std::thread([this] { io.run(); });
   }
 
   void shutdown() {
+    std::thread worker;
     {
       std::lock_guard lock(mutex);
       if (auto conn = current) asio::post(io, [this, conn] { finish(conn, "", false); });
+      worker = std::move(thread);
     }
     work.reset();
     io.stop();
-    if (thread.joinable()) thread.join();
+    if (worker.joinable()) worker.join();
     std::lock_guard lock(mutex);
     current.reset();
   }
@@ -207,6 +214,7 @@ foundation::Result<void> TcpSocket::connect(const std::string& host, uint16_t po
     conn->port = port;
     d.current = conn;
     d.state = State::Connecting;
+    d.startWorker();
   }
   asio::post(d.io, [&d, conn] { d.startConnect(conn); });
   return {};

@@ -25,6 +25,11 @@ TEST(HomeLockTest, ASecondProgramOnAHomeInUseSaysSoAndEnds) {
   const std::string other = dir.file("other");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"), "dump\nquit\n"));
 
+  // The last holder's id was longer than any the first program can have: what the first writes
+  // over it is its own id alone.
+  ASSERT_TRUE(foundation::paths::createDirectories(home));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(home + "/.tvapp.lock", "1234567890123456789\n"));
+
   testing_support::TempDir firstDir;
   program_support::Session first(firstDir, {"--home", home, "--config-host", station.hostUrl("config")});
   ASSERT_TRUE(first.started());
