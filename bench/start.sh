@@ -4,8 +4,8 @@
 # a local station, prints its first screen and quits). Goals, in wall time on a quiet machine:
 # --help at most 2.5 times /bin/true, the first screen at most 6 times; the processor time of the
 # same runs is printed beside them (why these goals and not lower ones: bench/README.md). The first
-# screen's processor time counts libcurl's loading, which begins on a worker once the screen is
-# shown and ends with the process.
+# screen's processor time counts what of libcurl's loading, begun on a worker once the screen is
+# shown, runs before the quit stops it.
 #
 # Each run is measured once for both figures, its wall time and its processor time, so a run's two
 # ratios describe one load: under perf's task clock where perf may count (exact on the processor,
