@@ -252,8 +252,6 @@ void TableView::computeLayout() {
 
 void TableView::placeRows() {
   double y = tableHeader_ ? tableHeader_->frame().height() : 0;
-  double w = frame().width();
-  if (tableHeader_) tableHeader_->setFrame(Rect(0, 0, w, tableHeader_->frame().height()));
   for (auto& sec : sections_) {
     sec.headerY = y;
     y += sec.headerHeight;
@@ -266,6 +264,35 @@ void TableView::placeRows() {
     }
     sec.footerY = y;
     y += sec.footerHeight;
+  }
+  placeAroundRows();
+}
+
+void TableView::placeChangedRows(const std::vector<std::vector<ChangedRow>>& changed) {
+  double carry = 0;  // what the sections above moved by
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    auto& sec = sections_[s];
+    sec.headerY += carry;
+    double delta = carry;
+    size_t from = 0;  // the first row of the next run moved by `delta`
+    for (const auto& [row, oldHeight] : changed[s]) {
+      for (size_t r = from; r < row; ++r) sec.rowY[r] += delta;
+      sec.rowY[row] += delta;
+      delta += sec.rowHeight[row] - oldHeight;
+      from = row + 1;
+    }
+    for (size_t r = from; r < sec.rowY.size(); ++r) sec.rowY[r] += delta;
+    sec.footerY += delta;
+    carry = delta;
+  }
+  placeAroundRows();
+}
+
+void TableView::placeAroundRows() {
+  const double w = frame().width();
+  double y = tableHeader_ ? tableHeader_->frame().height() : 0;
+  if (tableHeader_) tableHeader_->setFrame(Rect(0, 0, w, tableHeader_->frame().height()));
+  for (auto& sec : sections_) {
     if (sec.header) {
       sec.header->setFrame(Rect(0, sec.headerY, w, sec.headerHeight));
       if (sec.header->superview() != this) addSubview(sec.header);
@@ -274,6 +301,7 @@ void TableView::placeRows() {
       sec.footer->setFrame(Rect(0, sec.footerY, w, sec.footerHeight));
       if (sec.footer->superview() != this) addSubview(sec.footer);
     }
+    y = sec.footerY + sec.footerHeight;
   }
   if (tableFooter_) {
     tableFooter_->setFrame(Rect(0, y, w, tableFooter_->frame().height()));
@@ -388,25 +416,44 @@ void TableView::insertRows(const std::vector<IndexPath>& rows, TableViewRowAnima
       return reloadData();
     for (auto it = first; it != last; ++it) inserted[s].push_back(it->row);
   }
-  // The old heights are moved in runs between the new rows, so a few rows put into a long table
-  // cost little more than into a short one.
+  // The old heights and places are moved in runs between the new rows, so a few rows put into a
+  // long table cost little more than into a short one: the rows below move by the new rows' heights
+  // (the rows are placed again one by one only where a height is negative).
   auto* d = tableDelegate();
+  bool ordered = true;
+  std::vector<std::vector<ChangedRow>> changed(sections_.size());
   for (size_t s = 0; s < sections_.size(); ++s) {
     auto& sec = sections_[s];
+    ordered = ordered && sec.ordered;
     if (inserted[s].empty()) continue;
-    std::vector<double> heights;
+    std::vector<double> heights, places;
     heights.reserve(sec.rowHeight.size() + inserted[s].size());
+    places.reserve(heights.capacity());
     auto old = sec.rowHeight.begin();
+    auto oldPlace = sec.rowY.begin();
     for (const int64_t row : inserted[s]) {
       const auto run = row - static_cast<int64_t>(heights.size());
       heights.insert(heights.end(), old, old + run);
+      places.insert(places.end(), oldPlace, oldPlace + run);
       old += run;
-      heights.push_back(d ? d->tableViewHeightForRowAtIndexPath(*this, {static_cast<int64_t>(s), row}) : rowHeight_);
+      oldPlace += run;
+      const double height = d ? d->tableViewHeightForRowAtIndexPath(*this, {static_cast<int64_t>(s), row}) : rowHeight_;
+      ordered = ordered && height >= 0;
+      // A new row is a row of no height that grew: before anything moves it starts where the old
+      // row now after it starts (or the footer), and its height moves every row below.
+      places.push_back(oldPlace != sec.rowY.end() ? *oldPlace : sec.footerY);
+      heights.push_back(height);
+      changed[s].push_back({static_cast<size_t>(row), 0});
     }
     heights.insert(heights.end(), old, sec.rowHeight.end());
+    places.insert(places.end(), oldPlace, sec.rowY.end());
     sec.rowHeight = std::move(heights);
+    sec.rowY = std::move(places);
   }
-  placeRows();
+  if (ordered)
+    placeChangedRows(changed);
+  else
+    placeRows();
   // Cells, selections and the row under a finger follow their rows: an old row moves down by the
   // new rows that come before it.
   auto follow = [&](const IndexPath& p) -> std::optional<IndexPath> {
@@ -455,11 +502,23 @@ void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnima
   if (!same) {
     computeLayout();
   } else {
+    // The rows below a row whose height changed move by the change; they are placed again one by
+    // one only where a height is negative.
     auto* d = tableDelegate();
-    for (const auto& p : rows)
-      sections_[static_cast<size_t>(p.section)].rowHeight[static_cast<size_t>(p.row)] =
-          d ? d->tableViewHeightForRowAtIndexPath(*this, p) : rowHeight_;
-    placeRows();
+    const std::set<IndexPath> measured(rows.begin(), rows.end());
+    std::vector<std::vector<ChangedRow>> changed(sections_.size());
+    bool ordered = true;
+    for (const auto& p : measured) {
+      auto& sec = sections_[static_cast<size_t>(p.section)];
+      double& height = sec.rowHeight[static_cast<size_t>(p.row)];
+      changed[static_cast<size_t>(p.section)].push_back({static_cast<size_t>(p.row), height});
+      height = d ? d->tableViewHeightForRowAtIndexPath(*this, p) : rowHeight_;
+      ordered = ordered && sec.ordered && height >= 0;
+    }
+    if (ordered)
+      placeChangedRows(changed);
+    else
+      placeRows();
   }
   layoutVisibleCells({rows.begin(), rows.end()});
 }

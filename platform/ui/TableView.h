@@ -223,6 +223,20 @@ class TableView : public ScrollView {
   void computeLayout();
   // Places sections and rows from the heights already known, and sizes the content.
   void placeRows();
+  // A row of a section whose height changed, and its height before (nothing for a row put in).
+  struct ChangedRow {
+    size_t row;
+    double oldHeight;
+  };
+  // Moves the rows after changed rows (each section's in order of rows) by the change, with the
+  // sections below, and places what is around the rows. The rows keep their places otherwise, so a
+  // change near the top of a long table costs an addition per row below it rather than a new sum of
+  // every height (the chat's older pages put in above 10,000 rows). Not for a section with a
+  // negative height: its rows are not in order, which placeRows() notes.
+  void placeChangedRows(const std::vector<std::vector<ChangedRow>>& changed);
+  // Places the table's and the sections' headers and footers where the rows put them, and sizes the
+  // content.
+  void placeAroundRows();
   void layoutVisibleCells(const std::set<IndexPath>& refetch = {});
   TableViewCellRef fetchCell(const IndexPath& path);
   void userSelect(const IndexPath& path);
