@@ -71,6 +71,8 @@ TEST_F(WindowProgramTest, TheArticlesToneIsHeardPausedAndMovedOnAsThePlayerIsUse
 
   // The first article of the news carries the tone (opened from the shell, which standard input
   // still reaches); the page is looked at once it has settled.
+  // The news list comes from the station after the advert may have gone: its row is waited for.
+  app.send("waitfor 市政府召开常务会议 研究部署今冬明春保供稳价工作");
   app.send("tap 市政府召开常务会议 研究部署今冬明春保供稳价工作");
   app.send("idle");
   nodes = treeWhen([](const auto& n) { return shows(n, "AudioPlayerView") && shows(n, "image=audio_play"); });

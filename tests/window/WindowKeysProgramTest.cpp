@@ -24,6 +24,8 @@ std::optional<Node> lineWith(const std::vector<Node>& nodes, std::initializer_li
 // after it goes on into the pop-up's own box.
 TEST_F(WindowProgramTest, TabInTheCommentPopUpKeepsTypingInIt) {
   ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
+  // The news list comes from the station after the advert may have gone: its row is waited for.
+  app.send("waitfor 市政府召开常务会议 研究部署今冬明春保供稳价工作");
   app.send("tap 市政府召开常务会议 研究部署今冬明春保供稳价工作");
   // The article's loading cover (tag 1103) takes the clicks until the article is there.
   auto nodes = treeWhen([](const auto& n) { return shows(n, "写评论...") && !shows(n, "tag=1103"); });
