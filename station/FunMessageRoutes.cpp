@@ -9,19 +9,24 @@
 //   message/media/picture.jpg    a JPEG picture, unsigned GET
 //   message/media/<anything else> HTTP 404
 //   /message/postvoice           multipart, part "msg" an AMR-NB file: result 0 and a thank-you naming
-//                                `length`; result 1 "请先登录", "没有收到文件" or "语音格式错误"
+//                                `length`; result 1 "请先登录", "没有收到文件" or "语音格式错误"; kept
+//                                for the signed-in user, and the same clip again under its `msg_id`
+//                                answered as the first time and not kept again
 //   /message/postpicture         the same for a picture: result 0 "图片已收到，感谢分享！"
 //   /message/publiclists         the channel's notices (data/notices.json, re-read when it changes):
 //                                the latest ones oldest first; with `fmid` and `order` "desc" those
 //                                newer than `fmid`, newest first
+#include "platform/foundation/Crypto.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Text.h"
 #include "station/Station.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #ifndef TVSTATION_MEDIA_DIR
 #define TVSTATION_MEDIA_DIR "build/media"
@@ -84,71 +89,105 @@ Reply mediaFile(const std::string& path, const std::string& type) {
   return r;
 }
 
-// The texts each user sent, by user id: for each its `msg_id`, channel, text, time and the answer
-// it was given. Kept across restarts, so a text sent again after one is still known.
-struct ReceivedTexts {
-  std::mutex mutex;
+// What each user sent, by user id, kept across restarts under `name`: for each message its
+// `msg_id`, what it was and the answer it was given, so a message sent again after one is still
+// known.
+struct ReceivedMessages {
+  const char* name;
+  std::mutex mutex = {};
   Json byUser = Json::object();
   bool restored = false;
+
+  // A message sent again under the id it was first sent with (its answer was lost on the way) is
+  // the same message when the fields `same` are the same too: the first one is answered, and
+  // nothing is kept. Otherwise `entry` is kept and none is answered. A message without an id is
+  // always new.
+  std::optional<Json> keepOnce(Station& station, const std::string& userId, Json entry,
+                               std::initializer_list<const char*> same) {
+    std::lock_guard lock(mutex);
+    if (!restored) {
+      restored = true;
+      if (auto kept = station.keptState(name); kept && kept->is_object()) byUser = *kept;
+    }
+    Json& received = byUser[userId];
+    if (!received.is_array()) received = Json::array();
+    const int64_t id = foundation::jsonInt(entry, "msg_id", 0);
+    if (id > 0)
+      for (const auto& kept : received)
+        if (kept.is_object() && foundation::jsonInt(kept, "msg_id", 0) == id &&
+            std::all_of(same.begin(), same.end(),
+                        [&](const char* key) { return kept.value(key, Json()) == entry[key]; }))
+          return kept;
+    received.push_back(std::move(entry));
+    station.keepState(name, byUser);
+    return std::nullopt;
+  }
 };
 
 // The fun host's message routes.
 struct FunMessageRoutes {
   Station& station;
   std::string mediaDir;
-  ReceivedTexts texts;
+  ReceivedMessages texts{"chat_texts"};
+  ReceivedMessages media{"chat_media"};
 
-  Reply textMessage(const Request& request) {
-    if (!station.isSignedIn(request.params)) return refusal("请先登录");
-    const std::string text = foundation::jsonString(request.params, "msg");
-    if (text.empty()) return refusal("消息内容不能为空");
-    // Whose text it is: what the station received is kept for each user apart.
+  // Whose message it is: what the station received is kept for each user apart. Empty without a
+  // session.
+  std::string signedInUserId(const Request& request) {
     std::string userId;
     station.withSignedInUser(request.params, [&](Json& user) {
       userId = foundation::jsonString(user, "userid");
       return Reply::ok(Json::object());
     });
+    return userId;
+  }
+
+  Reply textMessage(const Request& request) {
+    if (!station.isSignedIn(request.params)) return refusal("请先登录");
+    const std::string text = foundation::jsonString(request.params, "msg");
+    if (text.empty()) return refusal("消息内容不能为空");
+    const std::string userId = signedInUserId(request);
     if (userId.empty()) return refusal("请先登录");
     // A closing remark needs no answer from the host.
     const bool songRequest = text.find("点歌") != std::string::npos;
     const Json answer =
         endsWith(text, "。") ? Json::object() : Json{{"message", songRequest ? kRequestAnswer : kMessageAnswer}};
-    const int64_t id = foundation::jsonInt(request.params, "msg_id", 0);
-
-    std::lock_guard lock(texts.mutex);
-    if (!texts.restored) {
-      texts.restored = true;
-      if (auto kept = station.keptState("chat_texts"); kept && kept->is_object()) texts.byUser = *kept;
-    }
-    Json& received = texts.byUser[userId];
-    if (!received.is_array()) received = Json::array();
-    // A text sent again under the id it was first sent with (its answer was lost on the way) is
-    // the same message: answered as it was, not kept twice. A text without an id is always new.
-    if (id > 0)
-      for (const auto& kept : received)
-        if (foundation::jsonInt(kept, "msg_id", 0) == id && foundation::jsonString(kept, "msg") == text)
-          return Reply::ok(kept.contains("answer") && kept["answer"].is_object() ? kept["answer"] : answer);
-    received.push_back({{"msg_id", id},
-                        {"channel", foundation::jsonInt(request.params, "channel", 0)},
-                        {"msg", text},
-                        {"time", station.nowTime()},
-                        {"answer", answer}});
-    station.keepState("chat_texts", texts.byUser);
+    const auto before = texts.keepOnce(station, userId,
+                                       {{"msg_id", foundation::jsonInt(request.params, "msg_id", 0)},
+                                        {"channel", foundation::jsonInt(request.params, "channel", 0)},
+                                        {"msg", text},
+                                        {"time", station.nowTime()},
+                                        {"answer", answer}},
+                                       {"msg"});
+    if (before && before->contains("answer") && (*before)["answer"].is_object()) return Reply::ok((*before)["answer"]);
     return Reply::ok(answer);
   }
 
   // Station messages (voice and pictures), sent with a doubled slash and no signature; the reply is
-  // a result (0: received) and a text, not an envelope.
+  // a result (0: received) and a text, not an envelope. The same file sent again under its
+  // `msg_id` is known by its digest, as a text is by its words.
   Reply message(const Request& request, bool voice) {
     if (!station.isSignedIn(request.params)) return messageReply(1, "请先登录");
     const UploadedFile* file = nullptr;
     for (const auto& f : request.files)
       if (f.name == "msg") file = &f;
     if (!file || file->content.empty()) return messageReply(1, "没有收到文件");
-    if (!voice) return messageReply(0, kPictureAnswer);
-    if (!isAmrNb(file->content)) return messageReply(1, "语音格式错误");
+    if (voice && !isAmrNb(file->content)) return messageReply(1, "语音格式错误");
+    const std::string userId = signedInUserId(request);
+    if (userId.empty()) return messageReply(1, "请先登录");
     const int64_t seconds = foundation::jsonInt(request.params, "length", 0);
-    return messageReply(0, "收到您的语音留言（" + std::to_string(seconds) + "秒），感谢收听！");
+    const std::string answer =
+        voice ? "收到您的语音留言（" + std::to_string(seconds) + "秒），感谢收听！" : std::string(kPictureAnswer);
+    Json entry = {{"msg_id", foundation::jsonInt(request.params, "msg_id", 0)},
+                  {"kind", voice ? "voice" : "picture"},
+                  {"channel", foundation::jsonInt(request.params, "channel", 0)},
+                  {"bytes", file->content.size()},
+                  {"md5", foundation::md5Hex(file->content)},
+                  {"time", station.nowTime()},
+                  {"answer", answer}};
+    if (voice) entry["length"] = seconds;
+    const auto before = media.keepOnce(station, userId, std::move(entry), {"kind", "md5"});
+    return messageReply(0, before ? foundation::jsonString(*before, "answer", answer) : answer);
   }
   Reply voiceMessage(const Request& request) { return message(request, true); }
   Reply pictureMessage(const Request& request) { return message(request, false); }

@@ -268,6 +268,17 @@ class ConversationScreenTest : public ChatTest {
     loginAsSample();
   }
 
+  // Two seconds of a tone as the recorder's PCM.
+  static std::string twoSecondsOfTone() {
+    std::string pcm;
+    for (int i = 0; i < 16000; ++i) {
+      const auto sample = static_cast<int16_t>(8000 * ((i / 20) % 2 ? 1 : -1));
+      pcm.push_back(static_cast<char>(sample & 0xFF));
+      pcm.push_back(static_cast<char>((sample >> 8) & 0xFF));
+    }
+    return pcm;
+  }
+
   // The message cell of `row`, scrolled into sight.
   HibubbleMessageCell* cellAt(ConversationViewController& screen, int64_t row) {
     screen.tableView()->scrollToRow(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Middle, false);
@@ -961,14 +972,7 @@ TEST_F(ConversationScreenTest, APictureAndAVoiceClipWhoseAnswerNeverCameShowTheF
   auto screen = open();
   screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(),
                                            ui::Image::filled(300, 200, 0x2E8B57FF));
-  // Two seconds of a tone as the recorder's PCM.
-  std::string pcm;
-  for (int i = 0; i < 16000; ++i) {
-    const auto sample = static_cast<int16_t>(8000 * ((i / 20) % 2 ? 1 : -1));
-    pcm.push_back(static_cast<char>(sample & 0xFF));
-    pcm.push_back(static_cast<char>((sample >> 8) & 0xFF));
-  }
-  screen->didRecordedAudio(pcm, 2);
+  screen->didRecordedAudio(twoSecondsOfTone(), 2);
   ASSERT_TRUE(ui.loop.runUntil([&] { return gate->waiting() == 2; }, 10));
   ASSERT_EQ(screen->messageArray().size(), 2u);
   const std::vector<std::string> files = shown(*screen);
@@ -1002,6 +1006,80 @@ TEST_F(ConversationScreenTest, APictureAndAVoiceClipWhoseAnswerNeverCameShowTheF
     auto* cell = cellAt(*screen, row);
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(!cell->reSubmitView() || cell->reSubmitView()->isHidden()) << row;
+  }
+}
+
+// A picture and a voice clip the station received whose answer was held until the program ended:
+// a tap on the failure mark sends the file again under the message's id, and the station knows it.
+// It keeps the message once and answers as before; the screen shows it sent and the answer once.
+TEST_F(ConversationScreenTest, APictureOrVoiceClipTheStationReceivedWhoseAnswerWasLostIsKeptOnceWhenSentAgain) {
+  loginAsSample();
+  struct Case {
+    const char* action;
+    const char* kind;
+    const char* answer;
+  };
+  const Case cases[] = {{"/message/postpicture", "picture", "图片已收到，感谢分享！"},
+                        {"/message/postvoice", "voice", "收到您的语音留言（2秒），感谢收听！"}};
+  const auto keptOnStation = [&](const std::string& kind) {
+    const Json kept = station.keptState("chat_media").value_or(Json::object());
+    int count = 0;
+    for (const auto& [user, media] : kept.items())
+      for (const auto& m : media) count += foundation::jsonString(m, "kind") == kind;
+    return count;
+  };
+  size_t rows = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    station.clearRequestLog();
+    // The station takes the file as it always does; only its first answer is held.
+    const auto received = station.existingAction("fun", c.action);
+    ASSERT_TRUE(received);
+    auto gate = std::make_shared<testing_support::ReplyGate>();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    station.addAction(
+        "fun", c.action,
+        [received, gate, calls](const station::Request& request) {
+          station::Reply reply = received(request);
+          if (calls->fetch_add(1) == 0) gate->wait();
+          return reply;
+        },
+        station::Signing::None);
+    auto screen = open();
+    if (std::string(c.kind) == "voice")
+      screen->didRecordedAudio(twoSecondsOfTone(), 2);
+    else
+      screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(),
+                                               ui::Image::filled(300, 200, 0x2E8B57FF));
+    ASSERT_TRUE(ui.loop.runUntil([&] { return gate->waiting() == 1; }, 10));
+    EXPECT_EQ(keptOnStation(c.kind), 1);
+
+    screen.reset();
+    restartWithoutAWord();
+    screen = open();
+    gate->open();
+    const auto row = static_cast<int64_t>(rows);
+    auto* cell = cellAt(*screen, row);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->reSubmitView() && !cell->reSubmitView()->isHidden());
+    ASSERT_TRUE(ui.driver.tap(cell->reSubmitView()));
+    rows += 2;
+    ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == rows; }, 10));
+    settle();
+
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    const auto sent = screen->messageArray()[static_cast<size_t>(row)];
+    EXPECT_EQ(sent->localFileType(), 1);
+    EXPECT_EQ(screen->messageArray().back()->msg_content(), c.answer);
+    cell = cellAt(*screen, row);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(!cell->reSubmitView() || cell->reSubmitView()->isHidden());
+    // Both sends carried the same file under the message's own id; the station holds it once.
+    const auto posted = funRequests(c.action);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].files.at(0).content, posted[0].files.at(0).content);
+    for (const auto& p : posted) EXPECT_EQ(foundation::jsonInt(p.params, "msg_id"), sent->msg_id().value_or(-1));
+    EXPECT_EQ(keptOnStation(c.kind), 1);
   }
 }
 

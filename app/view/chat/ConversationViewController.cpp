@@ -506,7 +506,10 @@ void ConversationViewController::uploadMedia(int64_t id, const std::string& file
   const bool voice = second.has_value();
   const int32_t msgType = voice ? 3 : 2;
   const int64_t failedType = voice ? ChatMessageService::kTypeVoiceFailed : ChatMessageService::kTypePictureFailed;
-  Json params = {{"channel", channel_}};
+  // The message's id goes with it as a text's does, the same at every send of this message: a
+  // station that received it before (its answer lost on the way) knows it again instead of holding
+  // it twice.
+  Json params = {{"channel", channel_}, {"msg_id", id}};
   if (voice) params["length"] = *second;
   auto keep = self();
   FunService::sharedInstance().uploadFile(
