@@ -3,6 +3,8 @@
 
 #include "service/StatisticsService.h"
 
+#include "platform/foundation/ServiceHost.h"
+
 #include "MobileAnalysis.pb.h"
 #include "OstrelCommon.pb.h"
 #include "support/AlertTaps.h"
@@ -101,6 +103,39 @@ TEST_F(NetStatusLocationTest, FixesAreKeptAndGeocodedIntoTheCity) {
   device.setFixForTesting({1, 2});
   loop.drain();
   EXPECT_DOUBLE_EQ(location.getLocationCoordinate2D().latitude, 30.1);
+}
+
+// What the location and push services ask answers the service that asked while its application
+// object stands: an answer that comes after that object ended reaches neither a stand-in nor the
+// service of the next one.
+TEST_F(NetStatusLocationTest, AnAnswerAfterItsApplicationObjectEndedReachesNothing) {
+  foundation::log::ScopedCapture log;
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    std::function<bool()> reached;
+  };
+  const Case cases[] = {
+      {"the city at a fix",
+       [] {
+         services::Location::shared().setPlaceForTesting(services::Placemark{"宁波市"});
+         LocationService::sharedInstance().startedReverseGeoderWithLatitude(29.87, 121.55);
+       },
+       [] { return LocationService::sharedInstance().cityName().has_value(); }},
+      {"the answer to the push tags", [] { PushHandleService::sharedInstance().setJPushTags(); },
+       [&] { return log.contains("极光设置tags响应"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.ask();
+    const uint64_t outside = foundation::ServiceHost::callsOutsideAnyHost();
+    testing_support::restartTestApplication();
+    NotificationCounter posts({LocationService::kRefreshCityNotification});
+    loop.drain();
+    EXPECT_FALSE(c.reached());
+    EXPECT_EQ(posts.count(LocationService::kRefreshCityNotification), 0);
+    EXPECT_EQ(foundation::ServiceHost::callsOutsideAnyHost(), outside);
+  }
 }
 
 TEST_F(NetStatusLocationTest, OlderSystemsAskNoPermissionAndADeniedOneKeepsNoFix) {

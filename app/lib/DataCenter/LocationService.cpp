@@ -4,6 +4,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/services/Geocoder.h"
@@ -16,13 +17,18 @@ void LocationService::startGPS() {
   locationManger_ = services::LocationManager::create();
   if (foundation::doubleValue(device::Device::current().systemVersion()) >= 8)
     locationManger_->requestWhenInUseAuthorization();
-  locationManger_->setUpdateHandler([](services::Coordinate now, std::optional<services::Coordinate> before) {
+  // What the manager answers reaches this service while its application object stands, and
+  // nothing after: not the service of a later one.
+  locationManger_->setUpdateHandler([this, tie = foundation::ServiceHost::tie()](
+                                        services::Coordinate now, std::optional<services::Coordinate> before) {
+    if (!tie.holds()) return;
     std::optional<LocationCoordinate2D> old;
     if (before) old = LocationCoordinate2D{before->latitude, before->longitude};
-    LocationService::sharedInstance().locationManagerDidUpdateToLocation({now.latitude, now.longitude}, old);
+    locationManagerDidUpdateToLocation({now.latitude, now.longitude}, old);
   });
-  locationManger_->setFailureHandler(
-      [](const std::string& error) { LocationService::sharedInstance().locationManagerDidFailWithError(error); });
+  locationManger_->setFailureHandler([this, tie = foundation::ServiceHost::tie()](const std::string& error) {
+    if (tie.holds()) locationManagerDidFailWithError(error);
+  });
   locationManger_->setDesiredAccuracy(services::LocationManager::kBestAccuracy);
   locationManger_->startUpdatingLocation();
 }
@@ -57,13 +63,16 @@ void LocationService::startedReverseGeoderWithLatitude(double latitude, double l
   geCoder_ = services::Geocoder::create();
   // The geocoder is dropped when it completes; a newer one may have replaced it by then.
   std::weak_ptr<services::Geocoder> current = geCoder_;
+  // The geocoder answers whether it is kept or not: its answer reaches this service while the
+  // application object that asked stands, and nothing after.
   geCoder_->reverseGeocode({latitude, longitude},
-                           [current](const std::vector<services::Placemark>& placemarks, const std::string&) {
-                             auto& self = LocationService::sharedInstance();
+                           [this, current, tie = foundation::ServiceHost::tie()](
+                               const std::vector<services::Placemark>& placemarks, const std::string&) {
+                             if (!tie.holds()) return;
                              if (!placemarks.empty()) {
-                               self.cityName_ = placemarks.front().locality;
+                               cityName_ = placemarks.front().locality;
                                foundation::NotificationCenter::defaultCenter().post(kRefreshCityNotification);
                              }
-                             if (auto done = current.lock(); done && done == self.geCoder_) self.geCoder_.reset();
+                             if (auto done = current.lock(); done && done == geCoder_) geCoder_.reset();
                            });
 }

@@ -4,6 +4,7 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/PushClient.h"
 
@@ -28,17 +29,17 @@ std::set<std::string> PushHandleService::jPushTags() const {
   return tags;
 }
 
-void PushHandleService::setJPushTags() {
-  services::PushClient::shared().setTags(
-      jPushTags(), [](int code, const std::set<std::string>& tags, const std::optional<std::string>& alias) {
-        PushHandleService::sharedInstance().tagsAliasCallback(code, tags, alias);
-      });
-}
+void PushHandleService::setJPushTags() { sendTags(jPushTags()); }
 
-void PushHandleService::clearJPushTags() {
+void PushHandleService::clearJPushTags() { sendTags({}); }
+
+void PushHandleService::sendTags(std::set<std::string> tags) {
+  // The push service's answer reaches this service while the application object that asked
+  // stands, and nothing after: not the service of a later one.
   services::PushClient::shared().setTags(
-      {}, [](int code, const std::set<std::string>& tags, const std::optional<std::string>& alias) {
-        PushHandleService::sharedInstance().tagsAliasCallback(code, tags, alias);
+      std::move(tags), [this, tie = foundation::ServiceHost::tie()](int code, const std::set<std::string>& answered,
+                                                                    const std::optional<std::string>& alias) {
+        if (tie.holds()) tagsAliasCallback(code, answered, alias);
       });
 }
 

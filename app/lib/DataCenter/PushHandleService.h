@@ -59,6 +59,7 @@ class PushHandleService {
  private:
   friend class DataServices;
   PushHandleService() = default;
+  void sendTags(std::set<std::string> tags);
 
   JumpHandler jumpHandler_;
   BadgeSetter badgeSetter_;
