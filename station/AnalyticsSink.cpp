@@ -143,6 +143,7 @@ struct AnalyticsSink::Impl : std::enable_shared_from_this<Impl> {
   std::set<std::shared_ptr<Connection>> open;  // worker thread only
   std::thread thread;
   uint16_t port = 0;
+  std::string startError;
 
   void accept() {
     auto conn = std::make_shared<Connection>(*io);
@@ -248,6 +249,7 @@ bool AnalyticsSink::start(uint16_t port) {
   auto& d = *impl_;
   if (d.thread.joinable()) return true;
   d.io = std::make_unique<asio::io_context>();
+  d.startError.clear();
   try {
     asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
     d.acceptor = std::make_unique<asio::ip::tcp::acceptor>(*d.io);
@@ -257,8 +259,13 @@ bool AnalyticsSink::start(uint16_t port) {
     d.acceptor->bind(endpoint);
     d.acceptor->listen();
     d.port = d.acceptor->local_endpoint().port();
+  } catch (const asio::system_error& e) {
+    d.startError = e.code().message();
   } catch (const std::exception& e) {
-    foundation::log::error("analytics sink cannot listen on port " + std::to_string(port) + ": " + e.what());
+    d.startError = e.what();
+  }
+  // Said by whoever started the sink, in its own sentence.
+  if (!d.startError.empty()) {
     d.acceptor.reset();
     d.io.reset();
     return false;
@@ -288,6 +295,8 @@ void AnalyticsSink::stop() {
 bool AnalyticsSink::isRunning() const { return impl_->thread.joinable(); }
 
 uint16_t AnalyticsSink::port() const { return impl_->port; }
+
+const std::string& AnalyticsSink::startError() const { return impl_->startError; }
 
 std::vector<AnalyticsSink::Record> AnalyticsSink::records() const {
   std::lock_guard lock(impl_->mutex);

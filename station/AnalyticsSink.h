@@ -40,8 +40,10 @@ class AnalyticsSink {
   // nothing. A connection idle that long is closed, so a client that vanished frees its slot.
   void setIdleTimeout(std::chrono::milliseconds timeout);
 
-  // Listens on 127.0.0.1:port (0: a free port). False, logged, when the port cannot be bound.
+  // Listens on 127.0.0.1:port (0: a free port). False when the port cannot be bound, and
+  // startError() says why ("Address already in use").
   [[nodiscard]] bool start(uint16_t port);
+  const std::string& startError() const;
   // Closes the listener and every open connection, logging what each carried so far.
   // start() may be called again.
   void stop();

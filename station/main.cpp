@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
   if (!analytics.start(static_cast<uint16_t>(options.logServerPort))) {
     if (auto holder = station::runningStationListeningOn(options.logServerPort))
       return refuse(station::heldByRunningStation(options.logServerPort, "log server's", *holder, "--log-server-port"));
-    return refuse("cannot listen for analytics on port " + std::to_string(options.logServerPort));
+    return refuse("cannot listen for analytics on port " + std::to_string(options.logServerPort) + ": " +
+                  analytics.startError());
   }
   station.setLogServerPort(analytics.port());
   if (!station.start(port)) {

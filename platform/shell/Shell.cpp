@@ -456,6 +456,8 @@ struct Shell::RunState {
   bool readerEnded = false;
   bool ran = false;  // the line handed over has run
   bool goOn = true;  // and did not ask to quit
+  // The terminal's last line is a prompt (and what is typed after it) the person has not ended.
+  bool lineOpen = false;
 };
 
 void Shell::wait(const std::string& argument) {
@@ -809,8 +811,16 @@ int Shell::run(std::istream& in, bool echo) {
     std::deque<std::string> typedLines;  // typed ahead while a command ran, each still to run
     std::string typedStart;              // and the start of a line not yet ended
     bool commandRan = false;             // before the first, the terminal drew what was typed
+    // Prints on the person's line, unless the run has ended (the line is then ended for good).
+    const auto print = [&](const std::string& text, bool endsLine) {
+      std::lock_guard lock(state->mutex);
+      if (state->finished) return false;
+      out_ << text << std::flush;
+      state->lineOpen = !endsLine && (state->lineOpen || !text.empty());
+      return true;
+    };
     while (true) {
-      if (!prompt_.empty()) out_ << prompt_ << std::flush;
+      if (!print(prompt_, false)) break;
       const std::string typed = commandRan ? typeAhead->takeTyped() : std::string();
       for (size_t from = 0; from < typed.size();) {
         const size_t end = typed.find('\n', from);
@@ -826,10 +836,15 @@ int Shell::run(std::istream& in, bool echo) {
         // The terminal did not draw it: the line, whole, after its prompt.
         line = typedLines.front();
         typedLines.pop_front();
-        out_ << line << "\n" << std::flush;
+        if (!print(line + "\n", true)) break;
       } else {
-        out_ << typedStart << std::flush;
+        if (!print(typedStart, false)) break;
         if (!std::getline(in, line)) break;
+        {
+          // The person ended the line, and the terminal drew its end.
+          std::lock_guard lock(state->mutex);
+          state->lineOpen = false;
+        }
         line = typedStart + line;
         typedStart.clear();
       }
@@ -870,6 +885,10 @@ int Shell::run(std::istream& in, bool echo) {
   {
     std::lock_guard lock(state->mutex);
     state->finished = true;
+    // Ended while the person's line is open (the window closed at the prompt): the program's line
+    // ends before it goes, so what the terminal prints next starts a line of its own.
+    if (state->lineOpen) out_ << "\n" << std::flush;
+    state->lineOpen = false;
     state->done.notify_all();
     readerEnded = state->readerEnded;
   }

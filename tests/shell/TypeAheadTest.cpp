@@ -15,10 +15,12 @@
 #include <atomic>
 #include <chrono>
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -138,6 +140,58 @@ TEST(TypeAhead, ALineTypedWhileACommandRunsIsDrawnWholeAtItsTurn) {
   termios after{};
   ASSERT_EQ(::tcgetattr(terminal.slave(), &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// A window closed while the person's line is open ends that line before the program goes: what the
+// terminal prints next (the shell's own prompt) starts a line of its own. A line the person ended
+// gets no second end.
+TEST(TypeAhead, AWindowClosedAtThePromptEndsTheProgramsLine) {
+  struct Case {
+    const char* typed;
+    bool windowCloses;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"", true, "tvapp> \n"},
+      {"tap 新闻", true, "tvapp> tap 新闻\n"},
+      {"quit\n", false, "tvapp> quit\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testing_support::UiSandbox sandbox;
+    Terminal terminal;
+    // A closed window leaves the shell's reader waiting for the line (the program then ends without
+    // it): what it reads from stays for the process.
+    struct Input {
+      explicit Input(int fd) : buffer(::dup(fd), std::ios::in), stream(&buffer) {}
+      __gnu_cxx::stdio_filebuf<char> buffer;
+      std::istream stream;
+    };
+    static auto* const inputs = new std::vector<std::unique_ptr<Input>>;
+    inputs->push_back(std::make_unique<Input>(terminal.slave()));
+    std::istream& in = inputs->back()->stream;
+    __gnu_cxx::stdio_filebuf<char> outBuffer(::dup(terminal.slave()), std::ios::out);
+    std::ostream out(&outBuffer);
+    shell::Shell shell(out);
+    shell.setPrintAfterEachCommandForTesting(false);
+    shell.setPrompt("tvapp> ");
+    shell.setTerminal(terminal.slave());
+    auto& loop = foundation::RunLoop::main();
+    std::thread person([&] {
+      if (terminal.showsWithin("tvapp> ", 20)) {
+        terminal.type(c.typed);
+        // The terminal draws the keys before the window closes.
+        if (terminal.showsWithin(std::string("tvapp> ") + c.typed, 20) && !c.windowCloses) return;
+      }
+      loop.post([&shell] { shell.requestQuit(); });
+    });
+    shell.run(in, false);
+    person.join();
+    // The shell's prompt after the program.
+    out << "bash$ " << std::flush;
+    ASSERT_TRUE(terminal.showsWithin("bash$ ", 20)) << terminal.screen();
+    EXPECT_EQ(terminal.screen(), std::string(c.shown) + "bash$ ");
+  }
 }
 
 }  // namespace

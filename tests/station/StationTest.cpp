@@ -251,7 +251,7 @@ TEST_F(StationTest, TheProgramRefusesEveryChosenPortAnotherProgramListensOn) {
     bool needsVsftpd;
   } cases[] = {
       {"--ftp-port", "port " + taken + " is already in use", true},
-      {"--log-server-port", "cannot listen for analytics on port " + taken, false},
+      {"--log-server-port", "cannot listen for analytics on port " + taken + ": Address already in use", false},
       {"--port", "cannot listen on 127.0.0.1:" + taken + ": Address already in use", false},
   };
   for (const auto& c : cases) {
@@ -263,10 +263,10 @@ TEST_F(StationTest, TheProgramRefusesEveryChosenPortAnotherProgramListensOn) {
     std::vector<std::string> args = {"--state", dir.file("state"), "--ports-file", dir.file("ports")};
     for (const auto& [option, port] : ports) args.insert(args.end(), {option, port});
     StationProcess program(args, true);
-    // The station's own sentence, after what its log said.
-    std::string line;
-    while (!(line = program.readLine(60000)).empty() && line.rfind("tvstation: ", 0) != 0) {
-    }
+    // The station's own sentence alone, with no line of a library's before it (the notice of a
+    // machine without vsftpd is the station's own).
+    std::string line = program.readLine(60000);
+    if (line.rfind("tvstation: no FTP server", 0) == 0) line = program.readLine(60000);
     EXPECT_EQ(line, "tvstation: " + c.sentence);
     EXPECT_EQ(program.readLine(), "");
     EXPECT_EQ(program.exitStatus(), 1);
