@@ -268,10 +268,10 @@ class ConversationScreenTest : public ChatTest {
     loginAsSample();
   }
 
-  // Two seconds of a tone as the recorder's PCM.
-  static std::string twoSecondsOfTone() {
+  // A tone of `seconds` as the recorder's PCM, as the panel hands it over.
+  static std::string tone(int seconds) {
     std::string pcm;
-    for (int i = 0; i < 16000; ++i) {
+    for (int i = 0; i < 8000 * seconds; ++i) {
       const auto sample = static_cast<int16_t>(8000 * ((i / 20) % 2 ? 1 : -1));
       pcm.push_back(static_cast<char>(sample & 0xFF));
       pcm.push_back(static_cast<char>((sample >> 8) & 0xFF));
@@ -510,14 +510,7 @@ TEST_F(ConversationScreenTest, VoiceAndPictureUploadsByTheirResult) {
   ui.driver.tap(screen->messageInputView()->textView());
   ui.driver.type("草稿");
 
-  // One second of a tone as the recorder's PCM, as the panel hands it over.
-  std::string pcm;
-  for (int i = 0; i < 8000; ++i) {
-    const auto s = static_cast<int16_t>(8000 * ((i / 20) % 2 ? 1 : -1));
-    pcm.push_back(static_cast<char>(s & 0xFF));
-    pcm.push_back(static_cast<char>((s >> 8) & 0xFF));
-  }
-  screen->didRecordedAudio(pcm, 3);
+  screen->didRecordedAudio(tone(1), 3);
   ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 2; }, 10));
   EXPECT_EQ(screen->messageArray()[0]->localFileType(), 1);
   EXPECT_EQ(screen->messageArray()[0]->second(), 3);
@@ -555,7 +548,7 @@ TEST_F(ConversationScreenTest, VoiceAndPictureUploadsByTheirResult) {
   // A transport failure: state 9 without an alert.
   testing_support::closeAlerts();
   station.stop();
-  screen->didRecordedAudio(pcm, 2);
+  screen->didRecordedAudio(tone(1), 2);
   ASSERT_TRUE(ui.loop.runUntil(
       [&] { return screen->messageArray().size() == 6 && screen->messageArray()[5]->localFileType() == 9; }, 15));
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
@@ -972,7 +965,7 @@ TEST_F(ConversationScreenTest, APictureAndAVoiceClipWhoseAnswerNeverCameShowTheF
   auto screen = open();
   screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(),
                                            ui::Image::filled(300, 200, 0x2E8B57FF));
-  screen->didRecordedAudio(twoSecondsOfTone(), 2);
+  screen->didRecordedAudio(tone(2), 2);
   ASSERT_TRUE(ui.loop.runUntil([&] { return gate->waiting() == 2; }, 10));
   ASSERT_EQ(screen->messageArray().size(), 2u);
   const std::vector<std::string> files = shown(*screen);
@@ -1047,7 +1040,7 @@ TEST_F(ConversationScreenTest, APictureOrVoiceClipTheStationReceivedWhoseAnswerW
         station::Signing::None);
     auto screen = open();
     if (std::string(c.kind) == "voice")
-      screen->didRecordedAudio(twoSecondsOfTone(), 2);
+      screen->didRecordedAudio(tone(2), 2);
     else
       screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(),
                                                ui::Image::filled(300, 200, 0x2E8B57FF));
