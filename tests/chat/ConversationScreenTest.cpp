@@ -268,6 +268,15 @@ class ConversationScreenTest : public ChatTest {
     loginAsSample();
   }
 
+  // How many of the messages the station kept under `state`, for every user, have `value` as `field`.
+  int keptOnStation(const std::string& state, const std::string& field, const std::string& value) const {
+    const Json kept = station.keptState(state).value_or(Json::object());
+    int count = 0;
+    for (const auto& [user, messages] : kept.items())
+      for (const auto& m : messages) count += foundation::jsonString(m, field) == value;
+    return count;
+  }
+
   // A tone of `seconds` as the recorder's PCM, as the panel hands it over.
   static std::string tone(int seconds) {
     std::string pcm;
@@ -871,13 +880,6 @@ TEST_F(ConversationScreenTest, ATextTheStationReceivedWhoseAnswerWasLostIsKeptOn
   };
   const auto received = station.existingAction("fun", "/message/posttext");
   ASSERT_TRUE(received);
-  const auto keptOnStation = [&](const std::string& text) {
-    const Json kept = station.keptState("chat_texts").value_or(Json::object());
-    int count = 0;
-    for (const auto& [user, texts] : kept.items())
-      for (const auto& t : texts) count += foundation::jsonString(t, "msg") == text;
-    return count;
-  };
   std::vector<std::string> expected;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -914,7 +916,7 @@ TEST_F(ConversationScreenTest, ATextTheStationReceivedWhoseAnswerWasLostIsKeptOn
     }
     expected.push_back(c.text);
     EXPECT_EQ(shown(*screen), expected);
-    EXPECT_EQ(keptOnStation(c.text), 1);
+    EXPECT_EQ(keptOnStation("chat_texts", "msg", c.text), 1);
     const int64_t row = static_cast<int64_t>(expected.size()) - 1;
     auto* cell = cellAt(*screen, row);
     ASSERT_NE(cell, nullptr);
@@ -935,7 +937,7 @@ TEST_F(ConversationScreenTest, ATextTheStationReceivedWhoseAnswerWasLostIsKeptOn
     const auto posted = funRequests("/message/posttext");
     ASSERT_EQ(posted.size(), 2u);
     for (const auto& p : posted) EXPECT_EQ(p.params.value("msg_id", int64_t{0}), sent->msg_id().value_or(-1));
-    EXPECT_EQ(keptOnStation(c.text), 1);
+    EXPECT_EQ(keptOnStation("chat_texts", "msg", c.text), 1);
   }
   // And that is what the chat keeps.
   const int64_t userId = *conversationOfUser()->sender_id();
@@ -1014,13 +1016,6 @@ TEST_F(ConversationScreenTest, APictureOrVoiceClipTheStationReceivedWhoseAnswerW
   };
   const Case cases[] = {{"/message/postpicture", "picture", "图片已收到，感谢分享！"},
                         {"/message/postvoice", "voice", "收到您的语音留言（2秒），感谢收听！"}};
-  const auto keptOnStation = [&](const std::string& kind) {
-    const Json kept = station.keptState("chat_media").value_or(Json::object());
-    int count = 0;
-    for (const auto& [user, media] : kept.items())
-      for (const auto& m : media) count += foundation::jsonString(m, "kind") == kind;
-    return count;
-  };
   size_t rows = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -1045,7 +1040,7 @@ TEST_F(ConversationScreenTest, APictureOrVoiceClipTheStationReceivedWhoseAnswerW
       screen->imagePickerDidFinishPickingImage(*std::make_shared<ui::ImagePickerController>(),
                                                ui::Image::filled(300, 200, 0x2E8B57FF));
     ASSERT_TRUE(ui.loop.runUntil([&] { return gate->waiting() == 1; }, 10));
-    EXPECT_EQ(keptOnStation(c.kind), 1);
+    EXPECT_EQ(keptOnStation("chat_media", "kind", c.kind), 1);
 
     screen.reset();
     restartWithoutAWord();
@@ -1072,7 +1067,7 @@ TEST_F(ConversationScreenTest, APictureOrVoiceClipTheStationReceivedWhoseAnswerW
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[1].files.at(0).content, posted[0].files.at(0).content);
     for (const auto& p : posted) EXPECT_EQ(foundation::jsonInt(p.params, "msg_id"), sent->msg_id().value_or(-1));
-    EXPECT_EQ(keptOnStation(c.kind), 1);
+    EXPECT_EQ(keptOnStation("chat_media", "kind", c.kind), 1);
   }
 }
 
