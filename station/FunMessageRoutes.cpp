@@ -129,7 +129,7 @@ struct FunMessageRoutes {
   Station& station;
   std::string mediaDir;
   ReceivedMessages texts{"chat_texts"};
-  ReceivedMessages media{"chat_media"};
+  ReceivedMessages pictureAndVoice{"chat_media"};
 
   // Whose message it is: what the station received is kept for each user apart. Empty without a
   // session.
@@ -186,7 +186,7 @@ struct FunMessageRoutes {
                   {"time", station.nowTime()},
                   {"answer", answer}};
     if (voice) entry["length"] = seconds;
-    const auto before = media.keepOnce(station, userId, std::move(entry), {"kind", "md5"});
+    const auto before = pictureAndVoice.keepOnce(station, userId, std::move(entry), {"kind", "md5"});
     return messageReply(0, before ? foundation::jsonString(*before, "answer", answer) : answer);
   }
   Reply voiceMessage(const Request& request) { return message(request, true); }
