@@ -696,9 +696,10 @@ Navigation EnginePage::navigationOf(WebKitNavigationAction* action) {
     case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return Navigation::FormResubmitted;
     default: break;
   }
-  // A redirect carries the gesture of the step it redirects, whose input was spent on that step.
+  // A redirect carries the gesture of the link or form it redirects, whose input that step spent.
   const bool gesture = webkit_navigation_action_is_user_gesture(action);
-  const bool byPerson = webkit_navigation_action_is_redirect(action) ? gesture : spendPersonsInput(gesture);
+  const bool byPerson = webkit_navigation_action_is_redirect(action) ? gesture && type != WEBKIT_NAVIGATION_TYPE_OTHER
+                                                                     : spendPersonsInput(gesture);
   if (!byPerson) return Navigation::Other;
   // A step the tap's handler made (it set the location) is asked about as the tapped link is.
   return type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ? Navigation::FormSubmitted : Navigation::LinkClicked;

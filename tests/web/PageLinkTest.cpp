@@ -98,6 +98,7 @@ TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLi
                "button('tel',function(){location.href='tel:96110'});"
                "window.scrollTo(0,0);return 'ok'})()"),
             "ok");
+  const std::string shown = web->webView->request().url;
   auto tap = [&](const char* id) {
     testing_support::closeAlerts();
     auto at = drawnAt(*web->webView, std::string("#") + id);
@@ -116,12 +117,13 @@ TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLi
 
   tap("twice");
   ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
-  // The handler's second step has been judged by the time the page answers a script a turn later.
-  ASSERT_TRUE(js(*web->webView, "new Promise(function(r){setTimeout(function(){r('later')},200)})"));
+  // The handler's second step has been judged by the time a later timer of the page has run.
+  ASSERT_TRUE(js(*web->webView, "setTimeout(function(){window.__later=true},300);'set'"));
+  ASSERT_TRUE(waitForPage(*web->webView, "window.__later"));
   loop.drain();
   ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(driver.alert()->title(), "是否拨打96111？");
-  EXPECT_EQ(js(*web->webView, "location.href"), page("activity.html"));
+  EXPECT_EQ(js(*web->webView, "location.href"), shown);
 
   tap("open");
   ASSERT_TRUE(waitFor([&] { return web->webView->request().url == page("news.html") && !web->webView->isLoading(); }));
