@@ -113,6 +113,8 @@ struct DesktopDialer::Work {
   std::vector<std::thread> threads;
 };
 
+DesktopDialer::DesktopDialer() : DesktopDialer(Programs{}) {}
+
 DesktopDialer::DesktopDialer(Programs programs) : programs_(std::move(programs)), work_(std::make_shared<Work>()) {}
 
 DesktopDialer::~DesktopDialer() {

@@ -20,7 +20,8 @@ class DesktopDialer {
     std::string query = "xdg-mime";
     std::string open = "xdg-open";
   };
-  explicit DesktopDialer(Programs programs = {});
+  DesktopDialer();
+  explicit DesktopDialer(Programs programs);
   // Waits for the dials still under way.
   ~DesktopDialer();
   DesktopDialer(const DesktopDialer&) = delete;

@@ -270,14 +270,13 @@ foundation::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const Win
   ui::Pasteboard::generalPasteboard().setSystem(std::move(clipboard));
   // So does a number the person agreed to dial.
   self->dialer_ = std::make_shared<DesktopDialer>();
-  ui::Application::sharedApplication().setDialer(
-      [dialer = std::weak_ptr<DesktopDialer>(self->dialer_)](const std::string& address,
-                                                             std::function<void(bool)> done) {
-        if (auto d = dialer.lock())
-          d->dial(address, std::move(done));
-        else
-          foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
-      });
+  ui::Application::sharedApplication().setDialer([dialer = std::weak_ptr<DesktopDialer>(self->dialer_)](
+                                                     const std::string& address, std::function<void(bool)> done) {
+    if (auto d = dialer.lock())
+      d->dial(address, std::move(done));
+    else
+      foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
+  });
   foundation::log::info(std::string("window (") + SDL_GetCurrentVideoDriver() +
                         ", drawn in software): " + std::to_string(width) + "x" + std::to_string(height) + " pixels, " +
                         std::to_string(refresh) + " Hz");

@@ -94,9 +94,9 @@ TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLi
                "button('open',function(){window.open('" +
                    page("news.html") +
                    "')});"
-               "button('twice',function(){window.open('tel:96111');location.href='tel:96112'});"
-               "button('tel',function(){location.href='tel:96110'});"
-               "window.scrollTo(0,0);return 'ok'})()"),
+                   "button('twice',function(){window.open('tel:96111');location.href='tel:96112'});"
+                   "button('tel',function(){location.href='tel:96110'});"
+                   "window.scrollTo(0,0);return 'ok'})()"),
             "ok");
   const std::string shown = web->webView->request().url;
   auto tap = [&](const char* id) {

@@ -52,8 +52,8 @@ class DesktopDialerTest : public ::testing::Test {
   // `output`.
   std::string program(const std::string& name, const std::string& output) {
     const std::string path = folder.file(name);
-    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> " << folder.file(name + ".args")
-                        << "\nprintf '" << output << "'\n";
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> "
+                        << folder.file(name + ".args") << "\nprintf '" << output << "'\n";
     ::chmod(path.c_str(), 0755);
     return path;
   }
