@@ -58,6 +58,13 @@ void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
   if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
+void AlertView::leaveByBack() {
+  auto keep = std::static_pointer_cast<AlertView>(shared_from_this());
+  if (auto leave = std::move(leave_)) leave();
+  // Whatever `leave` did, the alert is not left on screen for the next back.
+  dismissWithClickedButtonIndex(-1, false);
+}
+
 std::string AlertView::dumpDetails() const { return " message=\"" + message_ + "\" buttons=" + quoteList(buttons_); }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return Application::sharedApplication().alerts_; }

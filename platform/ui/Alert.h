@@ -2,6 +2,7 @@
 
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,11 +54,21 @@ class AlertView : public View {
   // The button back and Escape press: the cancel button, or the only one of an alert that only
   // tells (好的); -1 where the alert asks for a choice between buttons none of which cancels.
   int64_t closingButtonIndex() const { return cancelIndex_ >= 0 ? cancelIndex_ : buttons_.size() == 1 ? 0 : -1; }
-  // The button Return presses and the one drawn bold, as a desktop's default button: the
-  // confirming one of a cancel and a single other (取消 / 确定), else the closing button.
+  // The button Return presses and the one drawn bold, as a desktop's default button: the one the
+  // alert names, else the confirming one of a cancel and a single other (取消 / 确定), else the
+  // closing button.
   int64_t defaultButtonIndex() const {
+    if (default_ >= 0 && default_ < numberOfButtons()) return default_;
     return cancelIndex_ >= 0 && buttons_.size() == 2 ? 1 - cancelIndex_ : closingButtonIndex();
   }
+  // Where the buttons say more than a plain question (好的 beside a way to silence what asks), the
+  // alert names the answer a person expects of Return.
+  void setDefaultButtonIndex(int64_t index) { default_ = index; }
+  // An alert that stands for what is behind it (a page's dialog): a back does not answer it but
+  // hands it to `leave`, which takes it down with what it stands for, and goes on to the screen.
+  void setLeftByBack(std::function<void()> leave) { leave_ = std::move(leave); }
+  bool isLeftByBack() const { return static_cast<bool>(leave_); }
+  void leaveByBack();
 
   void show();
   bool isVisible() const { return visible_; }
@@ -77,6 +88,8 @@ class AlertView : public View {
   std::weak_ptr<AlertViewDelegate> delegate_;
   std::vector<std::string> buttons_;
   int64_t cancelIndex_ = -1;
+  int64_t default_ = -1;
+  std::function<void()> leave_;
   bool visible_ = false;
 };
 

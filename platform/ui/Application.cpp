@@ -150,6 +150,21 @@ bool Application::openURL(const std::string& url) {
   return canOpenURL(url);
 }
 
+void Application::openURL(const std::string& url, std::function<void(bool opened)> done) {
+  const bool opened = openURL(url);
+  const bool phone = url.size() > 4 && foundation::toLower(url.substr(0, 4)) == "tel:";
+  if (phone && dialer_) {
+    // Called from the dialer's own thread's hand-back: nothing is told once the application ended.
+    dialer_(url, [tie = foundation::ServiceHost::tie(), done = std::move(done)](bool taken) {
+      if (tie.holds() && done) done(taken);
+    });
+    return;
+  }
+  foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie(), done = std::move(done), opened] {
+    if (tie.holds() && done) done(opened);
+  });
+}
+
 bool Application::launch(const Json& options) {
   state_ = ApplicationState::Inactive;
   bool ok = delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(options) : true;

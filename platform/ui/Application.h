@@ -86,6 +86,15 @@ class Application : public Responder {
   // tel, sms, mailto and any scheme registered as installed).
   bool canOpenURL(const std::string& url) const;
   bool openURL(const std::string& url);
+  // The same, answered once on the main loop, never inside the call, with whether it opened: a
+  // tel: address goes to the desktop's dialer where one is installed, which says whether a program
+  // of the desktop took it.
+  void openURL(const std::string& url, std::function<void(bool opened)> done);
+  // The desktop's program for telephone numbers: the desktop window installs it, as it does the
+  // clipboard; empty removes it. Handed a tel: address, it answers once, on the main loop, whether
+  // a program took it. Without it (the shell, tests) a tel: address is only recorded, as any other.
+  using Dialer = std::function<void(const std::string& address, std::function<void(bool taken)> done)>;
+  void setDialer(Dialer dialer) { dialer_ = std::move(dialer); }
   const std::vector<std::string>& openedURLs() const { return opened_; }
   void registerInstalledSchemeForTesting(const std::string& scheme) { schemes_.insert(scheme); }
 
@@ -150,6 +159,7 @@ class Application : public Responder {
   std::optional<Point> sheetDragFrom_;
   std::vector<std::string> opened_;
   std::set<std::string> schemes_;
+  Dialer dialer_;
   int64_t badge_ = 0;
   uint64_t showCounter_ = 0;
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;

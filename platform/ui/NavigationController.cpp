@@ -238,6 +238,12 @@ ViewController* screenOnTop() {
 }
 
 BackOutcome goBack(ViewController* screen) {
+  // A page's dialog is no question of the program's: the back leaves the page, which takes its
+  // dialogs down, rather than answer them one by one.
+  while (auto alert = AlertView::frontAlert()) {
+    if (!alert->isLeftByBack()) break;
+    alert->leaveByBack();
+  }
   if (auto alert = AlertView::frontAlert()) {
     if (alert->closingButtonIndex() < 0) return BackOutcome::Kept;
     alert->dismissWithClickedButtonIndex(alert->closingButtonIndex(), true);

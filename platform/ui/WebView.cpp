@@ -617,24 +617,29 @@ void WebView::engineDialog(uint64_t dialog, const std::string& message, bool con
   asked.message = message;
   asked.confirm = confirm;
   asked.offerStop = ++dialogsInARow_ >= 2;
-  // The page's host as the person knows it: a page the program wrote names none.
-  if (auto address = foundation::parseWebAddress(pageAddress())) {
-    asked.host = address->host;
-    if (address->port) asked.host += ":" + std::to_string(*address->port);
-  }
+  asked.host = hostShown();
   std::weak_ptr<Responder> weak = weak_from_this();
   auto close = show(*this, asked, [weak, dialog](PageDialogAnswer answer) {
     auto self = std::static_pointer_cast<WebView>(weak.lock());
     if (!self || !self->pageDialogs_.erase(dialog)) return;
     if (answer == PageDialogAnswer::StopDialogs) self->dialogsStopped_ = true;
     if (self->engine_) self->engine_->answerDialog(dialog, answer == PageDialogAnswer::Confirmed);
+    if (answer == PageDialogAnswer::Left) self->endPageDialogs(true);
   });
   pageDialogs_[dialog] = close ? std::move(close) : [] {};
 }
 
-void WebView::endPageDialogs() {
+std::string WebView::hostShown() const {
+  // The page's host as the person knows it: a page the program wrote (an article, under its own
+  // scheme) names none.
+  auto address = foundation::parseWebAddress(pageAddress());
+  if (!address) return {};
+  return address->port ? address->host + ":" + std::to_string(*address->port) : address->host;
+}
+
+void WebView::endPageDialogs(bool stop) {
   dialogsInARow_ = 0;
-  dialogsStopped_ = false;
+  dialogsStopped_ = stop;
   auto open = std::move(pageDialogs_);
   pageDialogs_.clear();
   for (auto& [dialog, close] : open) {
@@ -862,13 +867,15 @@ void WebView::askAboutSilentPage() {
    private:
     std::weak_ptr<Responder> view_;
   };
-  const auto parts = foundation::parseUrl(pageAddress());
-  const std::string host = parts && !parts->host.empty() ? parts->host : "";
+  // Named as the page's own dialogs name it.
+  const std::string host = hostShown();
   silenceAnswer_ = std::make_shared<Answer>(weak_from_this());
   silenceQuestion_ = AlertView::make(
       kSilentTitle,
       (host.empty() ? std::string("此网页") : host + " 的网页") + "没有响应。可以等待它响应，或结束此网页。",
       silenceAnswer_, std::string(kWaitTitle), {kEndPageTitle});
+  // Ending a page of ours ends every page sharing its process: Return waits, only a tap ends.
+  silenceQuestion_->setDefaultButtonIndex(silenceQuestion_->cancelButtonIndex());
   foundation::log::info("web page does not answer; the person is asked: " +
                         foundation::maskAddressSecrets(pageAddress()));
   silenceQuestion_->show();

@@ -165,7 +165,9 @@ class WebView : public View, public TextInput {
     bool confirm = false;
     bool offerStop = false;
   };
-  enum class PageDialogAnswer { Dismissed, Confirmed, StopDialogs };
+  // Left: the person went back over the panel, to leave the page; its dialogs end and stop until
+  // it is left.
+  enum class PageDialogAnswer { Dismissed, Confirmed, StopDialogs, Left };
   // Shows the panel; `answer` is called at most once, when the person answers. Returns what takes
   // the panel down unanswered. Without it a page's dialogs go to the alert and confirm handlers.
   using PageDialogHandler =
@@ -281,8 +283,11 @@ class WebView : public View, public TextInput {
   void engineTap(Point point);
   void engineViewport();
   void engineDialog(uint64_t dialog, const std::string& message, bool confirm);
-  // The page on show is left (another load, back, the view's end): its panels go unanswered.
-  void endPageDialogs();
+  // The page's host as its panels name it ("h" or "h:port"); empty for a page of the program's own.
+  std::string hostShown() const;
+  // The page on show is left (another load, back, the view's end): its panels go unanswered. With
+  // `stop`, the page asks nothing more until it is left (a back over its panel goes on to leave it).
+  void endPageDialogs(bool stop = false);
   // The part of the view its windows and scrollers let a person see, in its own coordinates.
   Rect partInSight() const;
   void placeFailure();

@@ -48,19 +48,10 @@ bool processEnded(pid_t pid) {
   return close == std::string::npos || line.find(" Z ", close) == close + 1;
 }
 
-// A link followed or a form sent counts as such only when a person's event made it: the same step
-// made by a page's script alone (a click() it calls, a form it submits, with no tap or key behind
-// it) is the page's own step.
-Navigation navigationOf(WebKitNavigationType type, bool byPerson) {
-  switch (type) {
-    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return byPerson ? Navigation::LinkClicked : Navigation::Other;
-    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return byPerson ? Navigation::FormSubmitted : Navigation::Other;
-    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return Navigation::BackForward;
-    case WEBKIT_NAVIGATION_TYPE_RELOAD: return Navigation::Reload;
-    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return Navigation::FormResubmitted;
-    default: return Navigation::Other;
-  }
-}
+// How long a person's tap or key may stand behind a step of the page. The engine itself carries
+// the input's gesture for at most a second (through a timer the input's handler set); this only
+// bounds the inputs a page may spend, and leaves a busy machine's slowness room.
+constexpr gint64 kPersonsInputLifeMicroseconds = 10 * G_USEC_PER_SEC;
 
 // The site of a page as the engine tells sites apart (its scheme and registrable domain): a main
 // frame's step from one site to another goes to a web process of its own.
@@ -231,6 +222,7 @@ void EnginePage::destroy() {
   pagePid_ = stepPid_ = 0;
   awaitingProcess_ = 0;
   // Input for a view that goes goes nowhere.
+  personsInputs_.clear();
   clicksInFlight_ = looksAnswered_ = looksSilent_ = 0;
   lookOut_ = toldSilent_ = false;
   heldInput_.clear();
@@ -535,6 +527,7 @@ void EnginePage::pointer(Pointer kind, double x, double y) {
   if (!view_) return;
   events_.pointer(eventTarget(), kind, x, y);
   if (kind == Pointer::Up) {
+    personsInputs_.push_back(g_get_monotonic_time());
     // The engine sends a click's events to the page's process one after another as each is taken,
     // while typed text and keys go at once: on a busy process they would arrive before the click
     // had put the focus anywhere.
@@ -636,6 +629,7 @@ void EnginePage::key(Key key, bool shift) {
   if (!view_) return;
   input([this, key, shift] {
     if (!view_) return;
+    personsInputs_.push_back(g_get_monotonic_time());
     EventTranslator::key(eventTarget(), key, shift);
     wake();
   });
@@ -665,8 +659,7 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
-  const Navigation navigation = navigationOf(webkit_navigation_action_get_navigation_type(action),
-                                             webkit_navigation_action_is_user_gesture(action));
+  const Navigation navigation = self->navigationOf(action);
   const uint64_t id = ++self->nextId_;
   StepDetails details;
   const gchar* method = webkit_uri_request_get_http_method(request);
@@ -693,6 +686,33 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
   }
   self->tell([id, url, navigation, details](PageListener& l) { l.pageNavigation(id, url, navigation, details); });
   return TRUE;
+}
+
+Navigation EnginePage::navigationOf(WebKitNavigationAction* action) {
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return Navigation::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return Navigation::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return Navigation::FormResubmitted;
+    default: break;
+  }
+  // A redirect carries the gesture of the link or form it redirects, whose input that step spent.
+  const bool gesture = webkit_navigation_action_is_user_gesture(action);
+  const bool byPerson = webkit_navigation_action_is_redirect(action) ? gesture && type != WEBKIT_NAVIGATION_TYPE_OTHER
+                                                                     : spendPersonsInput(gesture);
+  if (!byPerson) return Navigation::Other;
+  // A step the tap's handler made (it set the location) is asked about as the tapped link is.
+  return type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ? Navigation::FormSubmitted : Navigation::LinkClicked;
+}
+
+bool EnginePage::spendPersonsInput(bool gesture) {
+  if (!gesture) return false;
+  const gint64 now = g_get_monotonic_time();
+  while (!personsInputs_.empty() && now - personsInputs_.front() > kPersonsInputLifeMicroseconds)
+    personsInputs_.pop_front();
+  if (personsInputs_.empty()) return false;
+  personsInputs_.pop_front();
+  return true;
 }
 
 bool EnginePage::movesProcess(const std::string& url) const {
@@ -914,8 +934,24 @@ void EnginePage::onClickTaken(WebKitUserContentManager*, WebKitJavascriptResult*
   if (auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock()) self->clickTaken();
 }
 
-GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
-  // New windows are asked about (and opened in this view) by the policy decision.
+GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  // No window is made: a link's new window was asked about by its policy decision, and a script's
+  // (window.open) is asked about here as a tapped link is, when a tap stands behind it. One the
+  // page opens by itself is not opened, as a browser stops a pop-up.
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return nullptr;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const std::string url = uri ? uri : "";
+  if (url.empty() || url == "about:blank") return nullptr;
+  if (!self->spendPersonsInput(webkit_navigation_action_is_user_gesture(action))) {
+    self->engine_.log(false, "a window a page opened by itself is not opened");
+    return nullptr;
+  }
+  // On yes it loads in this view, as a new window's address does.
+  const uint64_t id = ++self->nextId_;
+  self->newWindows_[id] = url;
+  self->tell([id, url](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked); });
   return nullptr;
 }
 

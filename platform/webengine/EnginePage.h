@@ -12,6 +12,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -147,6 +148,13 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void lookAtClicks();
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
   static void onContentSize(GObject*, GAsyncResult*, gpointer);
+  // The kind of a step as the program asks about it. A link followed, a form sent or a step the
+  // page's script made counts as the person's only when the engine says a person's input stands
+  // behind it (a script's click(), dispatched event or timer of its own has none) and a tap or key
+  // the person gave this page is left to spend on it: one input, one step of the person's, so a
+  // handler cannot make one tap into many questions.
+  Navigation navigationOf(WebKitNavigationAction* action);
+  bool spendPersonsInput(bool gesture);
   // Whether a main frame's step to the address goes to a web process of its own.
   bool movesProcess(const std::string& url) const;
   // The process a step was moved to ended before the step's page committed there.
@@ -206,6 +214,9 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   int clicksInFlight_ = 0, looksAnswered_ = 0, looksSilent_ = 0;
   bool lookOut_ = false, toldSilent_ = false;
   std::vector<std::function<void()>> heldInput_;
+  // When the person's taps and keys that no step has spent yet were sent (the monotonic clock's
+  // microseconds), oldest first.
+  std::deque<gint64> personsInputs_;
   // The program has sent the view elsewhere and the new page has not yet replaced the one on show:
   // that page's dialogs are its last words, closed unshown (the person has left it).
   bool leaving_ = false;

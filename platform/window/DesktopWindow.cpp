@@ -15,10 +15,12 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/TextEditing.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/window/DesktopDialer.h"
 #include "platform/window/ScreenSignature.h"
 #include "platform/window/WindowInput.h"
 #include "platform/window/WindowName.h"
@@ -153,6 +155,8 @@ class DesktopWindow {
   // start's (the first picture, pictures arriving), which say nothing of how the window keeps up.
   bool inUse_ = false;
   WindowInput input_;
+  // Telephone numbers go to the desktop's program for them.
+  std::shared_ptr<DesktopDialer> dialer_;
   std::function<void()> onClose_;
   foundation::TimerRef timer_;
   uint64_t drawnSignature_ = 0;
@@ -264,6 +268,15 @@ foundation::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const Win
   };
   clipboard.write = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
   ui::Pasteboard::generalPasteboard().setSystem(std::move(clipboard));
+  // So does a number the person agreed to dial.
+  self->dialer_ = std::make_shared<DesktopDialer>();
+  ui::Application::sharedApplication().setDialer([dialer = std::weak_ptr<DesktopDialer>(self->dialer_)](
+                                                     const std::string& address, std::function<void(bool)> done) {
+    if (auto d = dialer.lock())
+      d->dial(address, std::move(done));
+    else
+      foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
+  });
   foundation::log::info(std::string("window (") + SDL_GetCurrentVideoDriver() +
                         ", drawn in software): " + std::to_string(width) + "x" + std::to_string(height) + " pixels, " +
                         std::to_string(refresh) + " Hz");
@@ -280,6 +293,7 @@ DesktopWindow::~DesktopWindow() {
   keepPlace();
   logFrameTimes();
   ui::Pasteboard::generalPasteboard().setSystem({});
+  if (auto* app = ui::Application::existingApplication()) app->setDialer({});
   render::setShowsTextEditing(false);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -74,6 +74,64 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
   EXPECT_EQ(js(*web->webView, "location.href"), shown);
 }
 
+// A button whose handler the person's tap runs does what its link would: a new window opens in
+// place, as a target=_blank link does, and a step to a telephone asks to dial. One tap makes one
+// step of the person's: a handler that steps twice is asked about once. On yes, the number goes to
+// the system's dialer; where the system has none, the person is given the number to dial by hand.
+TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLinksWould) {
+  std::vector<std::string> dialled;
+  ui::Application::sharedApplication().setDialer([&](const std::string& address, std::function<void(bool)> done) {
+    dialled.push_back(address);
+    loop.post([done] { done(false); });
+  });
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  ASSERT_EQ(js(*web->webView,
+               "(function(){function button(id,handler){var b=document.createElement('button');b.id=id;"
+               "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
+               "b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}"
+               "button('open',function(){window.open('" +
+                   page("news.html") +
+                   "')});"
+                   "button('twice',function(){window.open('tel:96111');location.href='tel:96112'});"
+                   "button('tel',function(){location.href='tel:96110'});"
+                   "window.scrollTo(0,0);return 'ok'})()"),
+            "ok");
+  const std::string shown = web->webView->request().url;
+  auto tap = [&](const char* id) {
+    testing_support::closeAlerts();
+    auto at = drawnAt(*web->webView, std::string("#") + id);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(driver.tapAt(*at));
+  };
+
+  tap("tel");
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+  EXPECT_EQ(driver.alert()->title(), "是否拨打96110？");
+  ASSERT_TRUE(driver.tapAlertButton("确定"));
+  EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://96110"});
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+  EXPECT_EQ(dialled, std::vector<std::string>{"tel://96110"});
+  EXPECT_EQ(driver.alert()->message(), "本机没有拨打电话的程序，请用电话拨打96110");
+
+  tap("twice");
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+  // The handler's second step has been judged by the time a later timer of the page has run.
+  ASSERT_TRUE(js(*web->webView, "setTimeout(function(){window.__later=true},300);'set'"));
+  ASSERT_TRUE(waitForPage(*web->webView, "window.__later"));
+  loop.drain();
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(driver.alert()->title(), "是否拨打96111？");
+  EXPECT_EQ(js(*web->webView, "location.href"), shown);
+
+  tap("open");
+  ASSERT_TRUE(waitFor([&] { return web->webView->request().url == page("news.html") && !web->webView->isLoading(); }));
+  EXPECT_TRUE(waitFor([&] { return js(*web->webView, "location.href") == page("news.html"); }));
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  ui::Application::sharedApplication().setDialer({});
+}
+
 // The engine's cookie store holds the pages' sessions: its file (and the journals SQLite keeps
 // beside it) and its folder are the owner's alone.
 TEST_F(PageLinkTest, ThePagesCookieStoreIsPrivate) {

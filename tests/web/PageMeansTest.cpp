@@ -3,6 +3,7 @@
 // picture is read from the page as it was loaded, which is asked for once.
 #include "EngineSupport.h"
 
+#include "support/TempDir.h"
 #include "support/WebProcesses.h"
 
 #include <signal.h>
@@ -102,6 +103,26 @@ TEST_F(PageMeansTest, APageThatStopsAnsweringIsAskedAboutAndEndedOnlyWhenThePers
   EXPECT_EQ(view->failureShownForTesting(), "网页已停止运行");
   ASSERT_TRUE(driver.tap("重新加载"));
   EXPECT_TRUE(waitFor([&] { return view->failureShownForTesting().empty() && !view->isLoading(); }));
+}
+
+// Over one of our own articles the question names the page as its dialogs do, and Return waits:
+// ending it would end every page of ours sharing its process.
+TEST_F(PageMeansTest, TheQuestionOverOurArticleSaysThisPageAndWaitsOnReturn) {
+  auto view = plainView();
+  testing_support::TempDir folder;
+  view->loadHTMLStringServingFolder("<html><body><p>文章</p></body></html>", folder.path());
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+  ASSERT_EQ(js(*view, "setTimeout(function(){var t=Date.now();while(Date.now()-t<12000){}},0);'busy'"), "busy");
+  ASSERT_TRUE(driver.tap(view.get()));
+  ASSERT_TRUE(waitFor([&] {
+    driver.wait(1);
+    return question() != nullptr;
+  }));
+  EXPECT_EQ(question()->message(), "此网页没有响应。可以等待它响应，或结束此网页。");
+  EXPECT_EQ(question()->buttonTitleAtIndex(question()->defaultButtonIndex()), "等待");
+  ASSERT_TRUE(driver.tap("等待"));
+  EXPECT_TRUE(waitFor([&] { return js(*view, "1+1") == "2"; }));
+  EXPECT_EQ(view->failureShownForTesting(), "");
 }
 
 TEST_F(PageMeansTest, TheSharePictureIsTheLoadedPagesOwnAndThePageIsAskedForOnce) {

@@ -4,6 +4,7 @@
 #include "EngineSupport.h"
 
 #include "lib/DataCenter/LinkPolicy.h"
+#include "platform/ui/NavigationController.h"
 #include "support/AlertTaps.h"
 
 using namespace web_test;
@@ -197,6 +198,46 @@ TEST_F(PageScriptTest, LeavingAPageEndsItsDialogAndTheStopEndsWithThePage) {
   EXPECT_EQ(driver.alert()->numberOfButtons(), 1);
   web->webView->goBack();
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+// A back over a page's dialog is the person leaving the page: on every road it takes the page's
+// dialogs down with it, rather than answer them one by one, whether the back steps back in the
+// page's history or the page's screen goes.
+TEST_F(PageScriptTest, BackOverAPagesDialogsLeavesThePage) {
+  serve("outside_asking",
+        "<!doctype html><body><script>"
+        "for (var i = 1; i <= 20; i++) alert('page says ' + i);</script></body>");
+  const std::string asking = station.hostUrl("mob") + "outside_asking";
+  testing_support::closeAlerts();
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+  web->webView->loadRequest(ui::WebRequest(asking));
+  ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->message() == "page says 1"; }));
+  EXPECT_EQ(ui::goBack(), ui::BackOutcome::Left);
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  ASSERT_TRUE(
+      waitFor([&] { return web->webView->request().url == page("activity.html") && !web->webView->isLoading(); }));
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << driver.alert()->message();
+
+  // Alone in its screen, pushed over another: the screen goes, and no dialog of its page follows.
+  auto root = std::make_shared<BaseViewController>();
+  auto nav = std::make_shared<PzNavigationController>(root);
+  navs.push_back(nav);
+  show(nav);
+  auto pushed = std::dynamic_pointer_cast<WebController>(ui::Nib::instantiateController(WebController::kInterfaceFile));
+  ASSERT_TRUE(pushed);
+  pushed->setUrl(asking);
+  nav->pushViewController(pushed, false);
+  ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->message() == "page says 1"; }));
+  EXPECT_EQ(ui::goBack(), ui::BackOutcome::Left);
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  driver.wait(1);
+  EXPECT_EQ(nav->topViewController(), root.get());
+  // The page's script had its answer: anything more it asked would have come by now.
+  ASSERT_TRUE(js(*pushed->webView, "'asked'"));
+  driver.wait(1);
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << driver.alert()->message();
 }
 
 }  // namespace

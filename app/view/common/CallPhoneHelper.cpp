@@ -39,7 +39,15 @@ void CallPhoneHelper::callPhone(const std::string& number) {
     showNotice(kCannotCallText);
     return;
   }
-  ui::Application::sharedApplication().openURL("tel://" + foundation::replaceAll(number, " ", ""));
+  // A desktop with no program for telephone numbers cannot dial: the person is given the number.
+  ui::Application::sharedApplication().openURL("tel://" + foundation::replaceAll(number, " ", ""),
+                                               [number](bool opened) {
+                                                 if (!opened) showNotice(dialByHandText(number));
+                                               });
+}
+
+std::string CallPhoneHelper::dialByHandText(const std::string& number) {
+  return "本机没有拨打电话的程序，请用电话拨打" + number;
 }
 
 std::shared_ptr<ui::AlertView> CallPhoneHelper::askToCall(const std::string& question, const std::string& number) {

@@ -11,8 +11,10 @@ class CallPhoneHelper {
   static constexpr const char* kCannotCallText = "您的设备无法拨打电话";
 
   // Dials the number with its spaces removed ("tel://<number>"), or tells the user the device
-  // cannot call.
+  // cannot call; where no program of the system takes the number, the user is told to dial it by
+  // hand (dialByHandText).
   static void callPhone(const std::string& number);
+  static std::string dialByHandText(const std::string& number);
   // Asks first, as the hotline does: the question with "取消" and "确定"; "确定" goes on to
   // callPhone(number). A link from a page or a push never dials unasked.
   static std::shared_ptr<ui::AlertView> askToCall(const std::string& question, const std::string& number);

@@ -34,6 +34,12 @@ class PageDialogAnswer : public ui::AlertViewDelegate {
   }
   // Taken down without an answer: the page has been left.
   void forget() { answer_ = nullptr; }
+  // The person went back over the panel: the page is left, and takes its panels down.
+  void leave() {
+    auto answer = std::move(answer_);
+    answer_ = nullptr;
+    if (answer) answer(ui::WebView::PageDialogAnswer::Left);
+  }
 
  private:
   bool confirm_;
@@ -71,6 +77,10 @@ std::function<void()> webViewShowPageDialog(ui::WebView&, const ui::WebView::Pag
                    ? ui::AlertView::make(title, dialog.message, delegate, std::nullopt, {"好的"})
                    : ui::AlertView::make(title, dialog.message, delegate, std::string(dialog.confirm ? "取消" : "好的"),
                                          std::move(others));
+  // Return answers the page as it asked, every time: 好的 for an alert, 确定 for a confirm, never
+  // the stop its panels offer from the second on.
+  alert->setDefaultButtonIndex(dialog.confirm ? 1 : 0);
+  alert->setLeftByBack([delegate] { delegate->leave(); });
   alert->show();
   std::weak_ptr<ui::AlertView> shown = alert;
   // The panel holds its delegate only weakly: the closer keeps it for the panel's life.

@@ -1,0 +1,171 @@
+#include "platform/window/DesktopDialer.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace window {
+
+namespace {
+
+// The scheme whose handler the desktop is asked for.
+constexpr const char* kTelephoneScheme = "x-scheme-handler/tel";
+// The longest number handed on: longer than any telephone number with its country's prefix.
+constexpr size_t kMostDigits = 32;
+// How long the programs are given: the query reads a few files; the opener hands the number on and
+// ends (one that runs on is the handler itself, which took it).
+constexpr auto kQueryBound = std::chrono::seconds(5);
+constexpr auto kOpenBound = std::chrono::seconds(5);
+constexpr auto kLookInterval = std::chrono::milliseconds(10);
+
+struct Ran {
+  bool ended = false;
+  int status = -1;
+  std::string output;
+};
+
+// Runs a program with its arguments as they are (no shell reads them), its input empty, its
+// errors dropped, its output read when asked; waits for its end within the bound.
+Ran run(const std::vector<std::string>& args, std::chrono::steady_clock::duration bound, bool readOutput) {
+  Ran ran;
+  int pipeFds[2] = {-1, -1};
+  if (readOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) return ran;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (readOutput)
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (readOutput) ::close(pipeFds[1]);
+  if (started != 0) {
+    if (readOutput) ::close(pipeFds[0]);
+    return ran;
+  }
+  if (readOutput) ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (true) {
+    if (readOutput) {
+      char buffer[256];
+      ssize_t n = 0;
+      while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        if (ran.output.size() < 4096) ran.output.append(buffer, static_cast<size_t>(n));
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      ran.ended = true;
+      ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(kLookInterval);
+  }
+  if (readOutput) {
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+      if (ran.output.size() < 4096) ran.output.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+  }
+  return ran;
+}
+
+// What the desktop answers: whether it has a handler, and whether the handler took the address.
+enum class Dialled { Taken, NoHandler, Failed };
+
+Dialled dialOnDesktop(const DesktopDialer::Programs& programs, const std::string& desktopAddress) {
+  // The handler is looked for first: an opener without one falls back on guesses of its own (a
+  // browser), which would show the person an error page for a number.
+  const Ran query = run({programs.query, "query", "default", kTelephoneScheme}, kQueryBound, true);
+  bool named = false;
+  for (char c : query.output) named = named || !std::isspace(static_cast<unsigned char>(c));
+  if (!query.ended || query.status != 0 || !named) return Dialled::NoHandler;
+  // The address begins with "tel:", so the opener can never read it as an option of its own.
+  const Ran open = run({programs.open, desktopAddress}, kOpenBound, false);
+  if (open.ended && open.status != 0) return Dialled::Failed;
+  return Dialled::Taken;
+}
+
+}  // namespace
+
+// The dials under way, each on a thread of its own, waited for when the dialer ends.
+struct DesktopDialer::Work {
+  std::mutex mutex;
+  std::vector<std::thread> threads;
+};
+
+DesktopDialer::DesktopDialer() : DesktopDialer(Programs{}) {}
+
+DesktopDialer::DesktopDialer(Programs programs) : programs_(std::move(programs)), work_(std::make_shared<Work>()) {}
+
+DesktopDialer::~DesktopDialer() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(work_->mutex);
+    threads.swap(work_->threads);
+  }
+  for (auto& t : threads) t.join();
+}
+
+std::optional<std::string> DesktopDialer::desktopAddress(std::string_view address) {
+  std::string_view number = address;
+  if (number.size() < 4 || (number.substr(0, 4) != "tel:" && number.substr(0, 4) != "TEL:")) return std::nullopt;
+  number.remove_prefix(4);
+  if (number.substr(0, 2) == "//") number.remove_prefix(2);
+  std::string kept = "tel:";
+  size_t digits = 0;
+  for (size_t i = 0; i < number.size(); ++i) {
+    const char c = number[i];
+    if (c >= '0' && c <= '9') {
+      kept += c;
+      ++digits;
+    } else if (c == '+' && i == 0) {
+      kept += c;
+    } else if (c != '-' && c != '(' && c != ')') {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || digits > kMostDigits) return std::nullopt;
+  return kept;
+}
+
+void DesktopDialer::dial(const std::string& address, std::function<void(bool taken)> done) {
+  auto poster = foundation::RunLoop::main().poster();
+  const auto handed = desktopAddress(address);
+  if (!handed) {
+    foundation::log::info("a telephone number that is not digits alone is not handed to the desktop");
+    poster.post([done = std::move(done)] { done(false); });
+    return;
+  }
+  std::lock_guard lock(work_->mutex);
+  work_->threads.emplace_back([programs = programs_, handed = *handed, poster, done = std::move(done)]() mutable {
+    const Dialled dialled = dialOnDesktop(programs, handed);
+    poster.post([dialled, done = std::move(done)] {
+      foundation::log::info(dialled == Dialled::Taken       ? "a telephone number went to the desktop's dialer"
+                            : dialled == Dialled::NoHandler ? "the desktop has no program for telephone numbers"
+                                                            : "the desktop's dialer did not take the number");
+      done(dialled == Dialled::Taken);
+    });
+  });
+}
+
+}  // namespace window
