@@ -845,7 +845,8 @@ ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t i
   }
   auto object = std::make_shared<Object>(t.entity, id, table);
   const auto& fields = t.entity->fields();
-  for (size_t i = 0; i < fields.size(); ++i) readColumn(row, static_cast<int>(i + 1), fields[i].type, object->values_[i]);
+  for (size_t i = 0; i < fields.size(); ++i)
+    readColumn(row, static_cast<int>(i + 1), fields[i].type, object->values_[i]);
   entry->second = object;
   if (t.live.size() >= t.pruneAt) {
     std::erase_if(t.live, [](const auto& entry) { return entry.second.expired(); });
