@@ -7,14 +7,14 @@
 # screen's processor time counts what of libcurl's loading, begun on a worker once the screen is
 # shown, runs before the quit stops it.
 #
-# Each run is measured once for both figures, its wall time and its processor time, so a run's two
-# ratios describe one load: under perf's task clock where perf may count (exact on the processor,
-# where the kernel's user and system times count in scheduler ticks and often read a process as
-# short as /bin/true as no time at all), else under hyperfine (its wall times and the same runs'
-# user and system time). Rounds of runs, the three commands in turn within each round, so a machine
-# whose load changes during the measurement changes all three alike; each ratio is the median of the
-# rounds'. Run by scripts/bench.sh after the release build. Takes free ports, so two runs at once do
-# not collide.
+# Each start is timed as a person meets it, with nothing of the measurer's own inside the timed
+# span: bench/support/StartTimer.cpp reads the clock, makes the process, waits for it and reads the
+# clock again, and takes the same run's processor time from wait4 (exact). Under perf stat or
+# hyperfine, /bin/true read 3.9-4.1 ms where it takes 2.1: a wrapper's fixed cost is added to both
+# sides and pulls the ratio toward 1. Rounds of runs, the three commands in turn within each round,
+# so a machine whose load changes during the measurement changes all three alike; each ratio is the
+# median of the rounds'. The runs write to /dev/null, set once for the timer and inherited. Run by
+# scripts/bench.sh after the release build. Takes free ports, so two runs at once do not collide.
 #
 #   BENCH_DIR      the build folder whose programs run (default build/release, built when missing)
 #   START_APP      another build of the program (an earlier one, to compare)
@@ -24,25 +24,16 @@ cd "$(dirname "$0")/.."
 dir=${BENCH_DIR:-build/release}
 app=${START_APP:-$dir/app/tvapp}
 station=$dir/station/tvstation
-if [ ! -x "$app" ] || [ ! -x "$station" ]; then
+timer=$dir/bench/start_timer
+if [ ! -x "$app" ] || [ ! -x "$station" ] || [ ! -x "$timer" ]; then
   if [ "$dir" != build/release ]; then
-    echo "bench/start.sh: $app or $station is missing" >&2
+    echo "bench/start.sh: $app, $station or $timer is missing" >&2
     exit 1
   fi
-  bash scripts/build.sh tvapp tvstation >/dev/null
+  bash scripts/build.sh tvapp tvstation start_timer >/dev/null
 fi
 rounds=${START_ROUNDS:-5}
 runs=${START_RUNS:-10}
-
-perf_cpu=0
-if command -v perf >/dev/null && perf stat -x, -e task-clock,duration_time -o /dev/null -- /bin/true >/dev/null 2>&1; then
-  perf_cpu=1
-elif ! command -v hyperfine >/dev/null || ! command -v jq >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine jq >/dev/null
-fi
-
 
 work=$(mktemp -d)
 station_pid=""
@@ -72,35 +63,12 @@ printf 'quit\n' >"$work/quit.txt"
 names=("/bin/true" "tvapp --help" "tvapp to the first screen")
 commands=("/bin/true" "$app --help" "$app --home $work/home --config-host ${base}config/ --script $work/quit.txt")
 # One line a run: command's index, round, wall seconds, processor seconds.
-: >"$work/runs.txt"
-if [ "$perf_cpu" = 1 ]; then
-  measure() {  # command index, round (0: a warm-up run, not kept)
-    # shellcheck disable=SC2086 # the command's words
-    perf stat -x, -e task-clock,duration_time -o "$work/perf.txt" -- ${commands[$1]} >/dev/null 2>&1 || true
-    [ "$2" = 0 ] && return
-    awk -F, -v i="$1" -v r="$2" '$3 == "task-clock" { cpu = $1 / 1000 } $3 == "duration_time" { wall = $1 / 1e9 }
-      END { print i, r, wall, cpu }' "$work/perf.txt" >>"$work/runs.txt"
-  }
-  for _ in 1 2 3; do for i in "${!commands[@]}"; do measure "$i" 0; done; done
-  for round in $(seq "$rounds"); do
-    for _ in $(seq "$runs"); do
-      for i in "${!commands[@]}"; do measure "$i" "$round"; done
-    done
-  done
-  how="processor time of the same runs by perf's task clock"
-else
-  for round in $(seq "$rounds"); do
-    hyperfine -N --warmup 3 --runs "$runs" --style none --export-json "$work/start-$round.json" \
-      -n "${names[0]}" "${commands[0]}" -n "${names[1]}" "${commands[1]}" -n "${names[2]}" "${commands[2]}" >/dev/null
-    # hyperfine keeps each run's wall time but only the mean of the same runs' user and system time.
-    for i in "${!names[@]}"; do
-      jq -r --arg name "${names[$i]}" --arg i "$i" --arg r "$round" \
-        '.results[] | select(.command == $name) | . as $c | .times[] | "\($i) \($r) \(.) \($c.user + $c.system)"' \
-        "$work/start-$round.json" >>"$work/runs.txt"
-    done
-  done
-  how="user and system time of the same runs, their mean"
+if ! "$timer" "$work/runs.txt" "$rounds" "$runs" "${commands[@]}" >/dev/null 2>&1; then
+  echo "bench/start.sh: a start could not be timed; once more, with its output:" >&2
+  "$timer" /dev/null 1 1 "${commands[@]}" >&2 || true
+  exit 1
 fi
+how="user and system time of the same runs, from wait4"
 
 python3 - "$work/runs.txt" "$rounds" "$runs" "$how" <<'EOF'
 import statistics, sys

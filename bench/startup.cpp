@@ -4,6 +4,7 @@
 // would start it).
 #include "lib/DataCenter/ConfigService.h"
 #include "program/AdvertStartView.h"
+#include "program/AppComposition.h"
 #include "program/AppDelegate.h"
 #include "program/AppServices.h"
 #include "program/InterfaceFiles.h"
@@ -12,6 +13,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/Player.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Nib.h"
@@ -61,6 +64,32 @@ struct Servers {
   }
 };
 
+// A launch's application object, wired as the program wires its own (app/main.cpp): the hooks that
+// tie the services to each other and the screens to them, the main screen's access to the menus
+// among them.
+std::unique_ptr<AppServices> startApplication() {
+  auto application = std::make_unique<AppServices>();
+  // Made first, so it ends last: services and screens remove their observations when they end.
+  foundation::NotificationCenter::defaultCenter();
+  AppComposition::install(media::BackendKind::FFmpeg);
+  return application;
+}
+
+// Ends a launch as the program ends: what the launch asked the station for has been answered and
+// handled first (the program's quit answers it with the cancel error instead, but the shared client
+// goes on serving the next launch here), then the delegate ends, the screens close, the hooks come
+// out and the application object ends its services. Nothing of it is left to reach the next one.
+void endApplication(std::unique_ptr<AppServices>& application, foundation::RunLoop& loop) {
+  if (!application) return;
+  loop.runUntil([] { return net::HttpClient::shared().pendingRequests() == 0; }, 10);
+  loop.drain();
+  ui::Application::sharedApplication().terminate();
+  ui::Application::sharedApplication().closeScreens();
+  AppComposition::uninstall();
+  application.reset();
+  loop.drain();
+}
+
 // The launch sequence in this process: delegate launch → configuration → menus → advert request.
 void BM_LaunchToAdvertRequest(benchmark::State& state) {
   Servers servers;
@@ -73,10 +102,9 @@ void BM_LaunchToAdvertRequest(benchmark::State& state) {
   std::unique_ptr<AppServices> application;
   for (auto _ : state) {
     state.PauseTiming();
+    endApplication(application, loop);
     servers.station.clearRequestLog();
-    application.reset();
-    loop.drain();
-    application = std::make_unique<AppServices>();
+    application = startApplication();
     ConfigService::sharedInstance().setValue("kConfigHost", servers.station.hostUrl("config"));
     ConfigService::sharedInstance().setValue("kIsShowWelComePage", false);
     net::Reachability::shared().setStatus(net::Reachability::ReachableViaWiFi);
@@ -92,7 +120,7 @@ void BM_LaunchToAdvertRequest(benchmark::State& state) {
   // Let the last advert reply land, then read what this process holds.
   loop.runUntil([] { return false; }, 0.2);
   state.counters["rss_MiB"] = residentMiB("self");
-  application.reset();
+  endApplication(application, loop);
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
 }

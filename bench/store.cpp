@@ -269,10 +269,13 @@ BENCHMARK(BM_OpenClosedStore)->Arg(0)->Arg(100'000)->Unit(benchmark::kMicrosecon
 int main(int argc, char** argv) {
   bench::compare("store: open with 100,000 messages / empty", "BM_OpenClosedStore/100000", "BM_OpenClosedStore/0", 1.5,
                  bench::Clock::Cpu);
-  // Each store benchmark has a raw twin doing the same work with SQLite's own calls.
-  for (const char* name : {"Insert1000AndSave", "FindFirstByField", "FindAllByField", "FindAllSorted"})
+  // Each store benchmark has a raw twin doing the same work with SQLite's own calls, reading the same
+  // rows and columns. A find is what a long chat waits on at every page: within 1.5 times.
+  bench::compare("store: Insert1000AndSave / raw SQLite", "BM_Insert1000AndSave_Store", "BM_Insert1000AndSave_Raw", 2.0,
+                 bench::Clock::Cpu);
+  for (const char* name : {"FindFirstByField", "FindAllByField", "FindAllSorted"})
     bench::compare(std::string("store: ") + name + " / raw SQLite", std::string("BM_") + name + "_Store",
-                   std::string("BM_") + name + "_Raw", 2.0, bench::Clock::Cpu);
+                   std::string("BM_") + name + "_Raw", 1.5, bench::Clock::Cpu);
   const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid())), ec);

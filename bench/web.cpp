@@ -50,12 +50,15 @@ std::string articlePage(int number) {
 }
 
 struct Memory {
-  double rssMb = 0, pssMb = 0, ussMb = 0;
+  double rssMb = 0, pssMb = 0, ussMb = 0, dirtyMb = 0;
   int processes = 0;
 };
 
-// Resident, proportional and private memory of one process (kB lines of smaps_rollup). The private
-// pages (USS) are the process's alone: PSS moves with what other programs share with it.
+// Resident, proportional and private memory of one process (kB lines of smaps_rollup), and its
+// private dirty pages. USS still counts clean pages of the program's file and the engine's
+// libraries, which are private only while no other process maps them: the same web process read
+// 58.2 MB alone and 27.7 MB while another tvapp showed an article. Private dirty pages (the heap,
+// stacks, relocated data, written buffers) no other process can share, whatever else runs.
 void addMemory(pid_t pid, Memory& memory) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string key;
@@ -68,8 +71,11 @@ void addMemory(pid_t pid, Memory& memory) {
       any = true;
     } else if (key == "Pss:" && in >> kb >> unit) {
       memory.pssMb += kb / 1024;
-    } else if ((key == "Private_Clean:" || key == "Private_Dirty:") && in >> kb >> unit) {
+    } else if (key == "Private_Clean:" && in >> kb >> unit) {
       memory.ussMb += kb / 1024;
+    } else if (key == "Private_Dirty:" && in >> kb >> unit) {
+      memory.ussMb += kb / 1024;
+      memory.dirtyMb += kb / 1024;
     }
   }
   if (any) ++memory.processes;
@@ -80,6 +86,7 @@ void reportMemory(benchmark::State& state) {
     state.counters[part + "_rss_MB"] = m.rssMb;
     state.counters[part + "_pss_MB"] = m.pssMb;
     state.counters[part + "_uss_MB"] = m.ussMb;
+    state.counters[part + "_dirty_MB"] = m.dirtyMb;
   };
   Memory program, web, network, display;
   addMemory(getpid(), program);
@@ -93,6 +100,7 @@ void reportMemory(benchmark::State& state) {
   state.counters["web_processes"] = web.processes;
   state.counters["all_pss_MB"] = program.pssMb + web.pssMb + network.pssMb + display.pssMb;
   state.counters["all_uss_MB"] = program.ussMb + web.ussMb + network.ussMb + display.ussMb;
+  state.counters["all_dirty_MB"] = program.dirtyMb + web.dirtyMb + network.dirtyMb + display.dirtyMb;
 }
 
 // Loads the page into a fresh view and turns the main loop until the engine has drawn it, watching
@@ -152,9 +160,9 @@ void startEngine(World& w) {
   showPage(w.loop, view, 0);
 }
 
-// The private memory of our pages' process and of the last outside page's, for the line after the
-// figures (the pair's two sides are processes, not benchmarks' times).
-double gOurProcessUssMb = 0, gOutsideProcessUssMb = 0;
+// The memory of our pages' process and of the last outside page's, for the line after the figures
+// (the pair's two sides are processes, not benchmarks' times).
+Memory gOurProcess, gOutsideProcess;
 
 // Runs first: the engine starts with this page.
 void BM_FirstWebPage(benchmark::State& state) {
@@ -199,7 +207,7 @@ void BM_NextArticlePage(benchmark::State& state) {
   state.counters["web_processes_seen"] = static_cast<double>(processes.size());
   Memory own;
   for (pid_t pid : processes) addMemory(pid, own);
-  if (own.processes == 1) gOurProcessUssMb = own.ussMb;
+  if (own.processes == 1) gOurProcess = own;
   reportMemory(state);
 }
 BENCHMARK(BM_NextArticlePage)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -253,11 +261,12 @@ void BM_OutsidePage(benchmark::State& state) {
         started.insert(pid);
         addMemory(pid, outside);
       }
-    if (outside.processes == 1) gOutsideProcessUssMb = outside.ussMb;
+    if (outside.processes == 1) gOutsideProcess = outside;
   }
   view.reset();
   state.counters["web_processes_started"] = static_cast<double>(started.size());
-  state.counters["outside_process_uss_MB"] = gOutsideProcessUssMb;
+  state.counters["outside_process_uss_MB"] = gOutsideProcess.ussMb;
+  state.counters["outside_process_dirty_MB"] = gOutsideProcess.dirtyMb;
 }
 BENCHMARK(BM_OutsidePage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -271,11 +280,15 @@ const bool kPairs = [] {
 
 int main(int argc, char** argv) {
   const int status = bench::runMain(argc, argv);
-  if (gOurProcessUssMb > 0 && gOutsideProcessUssMb > 0)
+  const Memory& ours = gOutsideProcess;
+  const Memory& reference = gOurProcess;
+  if (ours.dirtyMb > 0 && reference.dirtyMb > 0)
     std::printf(
         "ratio a page of another host's web process / our pages' web process, memory: ours %.1f MB, reference "
-        "%.1f MB, ratio %.2f (USS, the private memory of each process with its page shown; no goal, shown for "
+        "%.1f MB, ratio %.2f (private dirty, the memory of each process with its page shown that no other process "
+        "can share; RSS %.1f / %.1f MB, PSS %.1f / %.1f MB, USS %.1f / %.1f MB beside it; no goal, shown for "
         "comparison)\n",
-        gOutsideProcessUssMb, gOurProcessUssMb, gOutsideProcessUssMb / gOurProcessUssMb);
+        ours.dirtyMb, reference.dirtyMb, ours.dirtyMb / reference.dirtyMb, ours.rssMb, reference.rssMb, ours.pssMb,
+        reference.pssMb, ours.ussMb, reference.ussMb);
   return status;
 }

@@ -73,13 +73,18 @@ void allocateCachePagesOnUse() {
 
 // Entity and field names are checked identifiers; quotes are still doubled so that no name, not
 // even one read back from a file, can end the identifier early.
-std::string quoted(const std::string& identifier) {
-  std::string out = "\"";
+void appendQuoted(std::string& out, const std::string& identifier) {
+  out += '"';
   for (char c : identifier) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + "\"";
+  out += '"';
+}
+std::string quoted(const std::string& identifier) {
+  std::string out;
+  appendQuoted(out, identifier);
+  return out;
 }
 
 // The index the store keeps on an indexed field. The leading "_" keeps it apart from the tables
@@ -167,21 +172,38 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-Value readColumn(sqlite3_stmt* stmt, int column, FieldType type) {
-  if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return {};
-  Value value;
+// Reads a column of the current row into `into`, as a field of `type` holds it. One call into the
+// statement per column: the value's type and content are read off the column's value, where each
+// sqlite3_column_* call checks the statement and column again (a tenth of a long fetch's time in
+// SQLite). The store's connection has no mutex (see open()), so the column's value needs no
+// protection to be read.
+void readColumn(sqlite3_stmt* stmt, int column, FieldType type, Value& into) {
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  if (sqlite3_value_type(value) == SQLITE_NULL) {
+    into = std::monostate();
+    return;
+  }
   switch (type) {
     case FieldType::Text: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      value = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-      break;
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const auto size = static_cast<size_t>(sqlite3_value_bytes(value));
+      if (auto* kept = std::get_if<std::string>(&into))
+        kept->assign(text ? text : "", size);
+      else
+        into.emplace<std::string>(text ? text : "", size);
+      return;
     }
-    case FieldType::Float:
-    case FieldType::Double: value = sqlite3_column_double(stmt, column); break;
-    default: value = static_cast<int64_t>(sqlite3_column_int64(stmt, column)); break;
+    case FieldType::Float: into = static_cast<double>(static_cast<float>(sqlite3_value_double(value))); return;
+    case FieldType::Double: into = sqlite3_value_double(value); return;
+    case FieldType::Integer32:
+    case FieldType::Boolean: {
+      Value number = static_cast<int64_t>(sqlite3_value_int64(value));
+      coerceToField(type, number);
+      into = number;
+      return;
+    }
+    case FieldType::Integer64: into = static_cast<int64_t>(sqlite3_value_int64(value)); return;
   }
-  coerceToField(type, value);
-  return value;
 }
 
 // A predicate checked against one entity: field indices instead of names, values of the field's
@@ -229,19 +251,26 @@ Result<void> resolve(const Predicate::Node& node, const EntityDescription& entit
 // comparisons (no coalesce around the column) let SQLite answer them through the field's index.
 void writeSql(const Resolved& p, const EntityDescription& entity, std::string& sql, std::vector<Value>& binds) {
   using Op = Predicate::Op;
-  auto column = [&] { return quoted(entity.fields()[p.field].name); };
+  // Written into the statement's text in place: a fetch builds it each time to find its prepared
+  // statement, and temporaries per operand were a good part of a short fetch.
+  auto column = [&] { appendQuoted(sql, entity.fields()[p.field].name); };
   auto compare = [&](const char* op) {
-    sql += column() + " " + op + " ?";
+    column();
+    sql += ' ';
+    sql += op;
+    sql += " ?";
     binds.push_back(p.values[0]);
   };
   switch (p.op) {
     case Op::True: sql += "1"; break;
     case Op::Equal:
-      sql += column() + " IS ?";
+      column();
+      sql += " IS ?";
       binds.push_back(p.values[0]);
       break;
     case Op::NotEqual:
-      sql += column() + " IS NOT ?";
+      column();
+      sql += " IS NOT ?";
       binds.push_back(p.values[0]);
       break;
     case Op::Less: compare("<"); break;
@@ -253,7 +282,8 @@ void writeSql(const Resolved& p, const EntityDescription& entity, std::string& s
         sql += "0";
         break;
       }
-      sql += column() + " IN (";
+      column();
+      sql += " IN (";
       for (size_t i = 0; i < p.values.size(); ++i) {
         sql += i ? ", ?" : "?";
         binds.push_back(p.values[i]);
@@ -816,7 +846,7 @@ ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t i
   auto object = std::make_shared<Object>(t.entity, id, table);
   const auto& fields = t.entity->fields();
   for (size_t i = 0; i < fields.size(); ++i)
-    object->values_[i] = readColumn(row, static_cast<int>(i + 1), fields[i].type);
+    readColumn(row, static_cast<int>(i + 1), fields[i].type, object->values_[i]);
   entry->second = object;
   if (t.live.size() >= t.pruneAt) {
     std::erase_if(t.live, [](const auto& entry) { return entry.second.expired(); });
@@ -872,7 +902,10 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
   std::vector<ObjectRef> saved;
   if (db_ && t->made) {
     if (statements_.size() >= kMaxCachedStatements) finalizeStatements();
-    std::string sql = t->selectSql + " WHERE ";
+    std::string sql;
+    sql.reserve(t->selectSql.size() + 128);
+    sql += t->selectSql;
+    sql += " WHERE ";
     std::vector<Value> binds;
     if (t->removedBelow > 0) {
       sql += std::string(kRowId) + " >= ? AND ";
@@ -880,8 +913,10 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
     }
     writeSql(resolved, *t->entity, sql, binds);
     sql += " ORDER BY ";
-    for (auto [field, ascending] : order)
-      sql += quoted(t->entity->fields()[field].name) + (ascending ? " ASC, " : " DESC, ");
+    for (auto [field, ascending] : order) {
+      appendQuoted(sql, t->entity->fields()[field].name);
+      sql += ascending ? " ASC, " : " DESC, ";
+    }
     sql += kRowId;
     // SQLite stops after the rows asked for (and those an unsaved change may stand in for), so a
     // page of a long sorted list is read without sorting all of it.
@@ -891,6 +926,7 @@ Result<std::vector<ObjectRef>> ObjectStore::fetch(const EntityDescription& entit
     for (size_t i = 0; i < binds.size(); ++i) s.bind(static_cast<int>(i + 1), binds[i]);
     if (limit)
       s.bind(static_cast<int>(binds.size() + 1), static_cast<int64_t>(limit + t->pending.size() + t->removed.size()));
+    if (limit) saved.reserve(limit);
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
       int64_t id = sqlite3_column_int64(s.get(), 0);
@@ -997,7 +1033,7 @@ Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
     int rc = s.step();
     if (rc == SQLITE_ROW) {
       for (size_t i = 0; i < fields.size(); ++i)
-        object->values_[i] = readColumn(s.get(), static_cast<int>(i + 1), fields[i].type);
+        readColumn(s.get(), static_cast<int>(i + 1), fields[i].type, object->values_[i]);
       object->deleted_ = object->changed_ = false;
     } else if (rc == SQLITE_DONE) {
       object->deleted_ = true;
