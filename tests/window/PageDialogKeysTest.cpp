@@ -97,7 +97,9 @@ TEST_F(DesktopDialerTest, OnlyDigitsReachTheDesktopsHandlerAndOnlyWhereItHasOne)
     }
     EXPECT_EQ(*taken, c.taken);
     EXPECT_EQ(argumentsOf("open"), c.handed);
-    if (*c.handed) EXPECT_EQ(argumentsOf("query"), "query\ndefault\nx-scheme-handler/tel\n");
+    if (*c.handed) {
+      EXPECT_EQ(argumentsOf("query"), "query\ndefault\nx-scheme-handler/tel\n");
+    }
   }
 }
 
