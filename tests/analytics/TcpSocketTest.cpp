@@ -6,6 +6,7 @@
 #include <asio.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -16,13 +17,20 @@ constexpr double kWait = 10;
 // A one-connection server: greets the client, then reads until the client closes.
 class GreetingServer {
  public:
-  GreetingServer() : acceptor_(io_, {asio::ip::address_v4::loopback(), 0}) {
+  // With `holdReads` the server reads nothing until readOn(): loopback takes megabytes in a moment,
+  // and a case that looks at a socket still writing must look before the writes can be out.
+  explicit GreetingServer(bool holdReads = false)
+      : acceptor_(io_, {asio::ip::address_v4::loopback(), 0}), readsHeld_(holdReads) {
     thread_ = std::thread([this] {
       asio::error_code ec;
       asio::ip::tcp::socket peer(io_);
       acceptor_.accept(peer, ec);
       if (ec) return;
       asio::write(peer, asio::buffer(std::string("hello")), ec);
+      {
+        std::unique_lock lock(mutex_);
+        readsOn_.wait(lock, [this] { return !readsHeld_; });
+      }
       std::array<char, 65536> buffer;
       std::string got;
       for (;;) {
@@ -37,11 +45,17 @@ class GreetingServer {
     });
   }
   ~GreetingServer() {
+    readOn();
     asio::error_code ignored;
     acceptor_.close(ignored);
     thread_.join();
   }
   uint16_t port() const { return acceptor_.local_endpoint().port(); }
+  void readOn() {
+    std::lock_guard lock(mutex_);
+    readsHeld_ = false;
+    readsOn_.notify_all();
+  }
   bool done() const {
     std::lock_guard lock(mutex_);
     return done_;
@@ -60,6 +74,8 @@ class GreetingServer {
   asio::ip::tcp::acceptor acceptor_;
   std::thread thread_;
   mutable std::mutex mutex_;
+  std::condition_variable readsOn_;
+  bool readsHeld_;
   std::string received_;
   bool endedByEof_ = false;
   bool done_ = false;
@@ -131,7 +147,7 @@ TEST(TcpSocket, FailedAttemptEndsInOneDisconnect) {
 TEST(TcpSocket, QueuedWritesGoOutBeforeTheCloseAndServerBytesAreRead) {
   foundation::ManualClock clock;
   foundation::RunLoop loop(clock);
-  GreetingServer server;
+  GreetingServer server(/*holdReads=*/true);
   Events events;
   net::TcpSocket socket;
   socket.setCallbacks(recordInto(events));
@@ -146,6 +162,7 @@ TEST(TcpSocket, QueuedWritesGoOutBeforeTheCloseAndServerBytesAreRead) {
   socket.disconnectAfterWriting();
   EXPECT_FALSE(socket.writeData("late", 15, 9));             // closing: nothing more is taken
   EXPECT_FALSE(socket.connect("127.0.0.1", server.port()));  // still open until the writes are out
+  server.readOn();
   ASSERT_TRUE(
       loop.runUntil([&] { return server.done() && events.order.size() == 4 && events.read == "hello"; }, kWait));
   EXPECT_EQ(events.order, (std::vector<std::string>{"connect", "write 7", "write 8", "disconnect"}));
