@@ -423,17 +423,21 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
                       const webengine::StepDetails& details) override {
     if (auto v = alive()) v->engineNavigation(decision, url, navigationTypeOf(type), details);
   }
-  void pageResponse(uint64_t decision, const std::string& url, bool newProcess) override {
-    if (auto v = alive()) v->engineResponse(decision, url, newProcess);
+  void pageResponse(uint64_t decision, const std::string& url, bool newProcess,
+                    const webengine::MainLoad& load) override {
+    if (auto v = alive()) v->engineResponse(decision, url, newProcess, load);
   }
   void pageStarted() override {
     auto v = alive();
     if (!v) return;
-    if (!v->loading_) {
-      v->loading_ = true;
-      v->startPending_ = true;
-    }
+    v->beginEngineLoad();
     v->deliverStart();
+  }
+  void pageCommitted(const std::string& url, const webengine::MainLoad& load) override {
+    if (auto v = alive()) v->engineCommitted(url, load);
+  }
+  void pageMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked) override {
+    if (auto v = alive()) v->engineMovedInDocument(url, added, loadsAsked);
   }
   void pageProgress(double progress) override {
     if (auto v = alive(); v && v->loading_ && progress > v->progress_ && progress < 1) v->setProgress(progress);
@@ -443,11 +447,8 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     if (!v) return;
     v->finishLoad(title);
   }
-  void pageFailed(const std::string& error) override {
-    auto v = alive();
-    if (!v) return;
-    foundation::log::info("web page failed to load: " + foundation::maskAddressSecrets(v->request().url) + " " + error);
-    v->engineFailure(kLoadFailedText);
+  void pageFailed(const std::string& error, const std::string& url, const webengine::MainLoad& load) override {
+    if (auto v = alive()) v->engineFailed(error, url, load);
   }
   void pageFrame(webengine::Frame frame, double, double contentHeight) override {
     auto v = alive();
@@ -461,10 +462,11 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageDialog(uint64_t dialog, const std::string& message, bool confirm) override {
     if (auto v = alive()) v->engineDialog(dialog, message, confirm);
   }
-  void pageGone(const std::string& reason) override {
+  void pageGone(const std::string& reason, const std::string& stepUrl, const webengine::MainLoad& step) override {
     auto v = alive();
     if (!v) return;
     v->forgetSilence();
+    if (!stepUrl.empty()) v->failedStep(stepUrl, step);
     v->engineGone(reason);
   }
   void pageAnswering(bool answering) override {
@@ -574,11 +576,85 @@ void WebView::engineLoad(const Entry& e) {
     for (const auto& [name, value] : e.request.headers) r.headers.emplace_back(name, value);
     r.ownPage = host().ownPage && host().ownPage(r.url);
     engineOwn_ = r.ownPage;
+    ++engineLoads_;
     engine_->load(r);
   } else {
     engineOwn_ = true;
+    ++engineLoads_;
     engine_->loadHtml(e.html, e.baseUrl, e.servedFolder);
   }
+}
+
+void WebView::beginEngineLoad() {
+  if (!loading_) {
+    loading_ = true;
+    startPending_ = true;
+    title_.clear();
+    setProgress(0.1);
+  }
+  if (failureView_) failureView_->setHidden(true);
+  setEngineBusy(true);
+}
+
+void WebView::addEntry(Entry entry) {
+  history_.resize(static_cast<size_t>(index_ + 1));
+  history_.push_back(std::move(entry));
+  index_ = static_cast<int>(history_.size()) - 1;
+}
+
+void WebView::engineCommitted(const std::string& url, const webengine::MainLoad& load) {
+  if (load.loadsAsked != engineLoads_ || index_ < 0) return;
+  Entry& shown = history_[static_cast<size_t>(index_)];
+  if (load.program) {
+    // The redirected load is the page of the history it redirects: one page, one back.
+    if (load.redirected && !shown.request.url.empty() && shown.request.url != url) {
+      shown = Entry{};
+      shown.request.url = url;
+      shown.request.headers["User-Agent"] = userAgent();
+    }
+    return;
+  }
+  // A step to the address on show (the page's reload, a link to itself) is the same page again.
+  if (!shown.request.url.empty() && shown.request.url == url) return;
+  Entry e;
+  e.request.url = url;
+  e.request.headers["User-Agent"] = userAgent();
+  addEntry(std::move(e));
+}
+
+void WebView::engineMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked) {
+  if (loadsAsked != engineLoads_ || index_ < 0) return;
+  Entry& shown = history_[static_cast<size_t>(index_)];
+  // A page the program wrote is one page of the history, wherever in it the reader is.
+  if (shown.request.url.empty() || shown.request.url == url) return;
+  if (!added) {
+    shown.request.url = url;
+    return;
+  }
+  Entry e = shown;
+  e.request.url = url;
+  addEntry(std::move(e));
+}
+
+void WebView::engineFailed(const std::string& error, const std::string& url, const webengine::MainLoad& load) {
+  foundation::log::info(
+      "web page failed to load: " + foundation::maskAddressSecrets(url.empty() ? request().url : url) + " " + error);
+  if (load.loadsAsked != engineLoads_) return;
+  failedStep(url, load);
+  engineFailure(kLoadFailedText);
+}
+
+void WebView::failedStep(const std::string& url, const webengine::MainLoad& load) {
+  if (load.program || load.loadsAsked != engineLoads_ || url.empty() || index_ < 0) return;
+  // The step the page took is the page that failed, tried again by a reload and left with one
+  // back, as a browser shows its error page. A page that takes the same failing step again each
+  // time it is come back to stays the history's page, so a back goes on past it.
+  if (url == current().request.url || (canGoForward() && history_[static_cast<size_t>(index_ + 1)].request.url == url))
+    return;
+  Entry e;
+  e.request.url = url;
+  e.request.headers["User-Agent"] = userAgent();
+  addEntry(std::move(e));
 }
 
 void WebView::engineViewport() {
@@ -673,36 +749,37 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     AlertView::make(kFormNotSentTitle, kFormNotSentText, nullptr, std::nullopt, {"好的"})->show();
     return;
   }
-  Entry e;
-  e.request = asked;
-  if (details.redirect && index_ >= 0 && index_ < static_cast<int>(history_.size())) {
-    // The redirected load is the page of the history it redirects: one page, one back.
-    history_[static_cast<size_t>(index_)] = e;
-  } else if (details.redirect ||
-             (type != WebViewNavigationType::BackForward && type != WebViewNavigationType::Reload)) {
-    history_.resize(static_cast<size_t>(index_ + 1));
-    history_.push_back(e);
-    index_ = static_cast<int>(history_.size()) - 1;
-  }
   loaded_.push_back(asked);
-  if (!details.redirect || !loading_) {
-    loading_ = true;
-    startPending_ = true;
-    title_.clear();
-    setProgress(0.1);
+  // A step within the engine's own history is a script's history.back() or forward(): that
+  // history holds the steps of the page's frames too, so the page steps in its own.
+  if (type == WebViewNavigationType::BackForward && !details.redirect) {
+    engine_->decide(decision, false);
+    if (index_ > 0 && history_[static_cast<size_t>(index_ - 1)].request.url == url)
+      goBack();
+    else if (canGoForward() && history_[static_cast<size_t>(index_ + 1)].request.url == url)
+      goForward();
+    return;
   }
-  if (failureView_) failureView_->setHidden(true);
-  setEngineBusy(true);
   // A form the engine takes to a process of its own goes there as it was sent.
   if (crosses && !(carriesBody && details.newProcess)) {
     // Followed here, a step of one of our pages would load a stranger's page in our pages'
     // process before its answer could be judged (a redirect that names a local file ends the
-    // process on the spot), or one of ours in a stranger's. It loads anew in a view of its kind.
+    // process on the spot), or one of ours in a stranger's. It loads anew in a view of its kind,
+    // as the history's page the step makes (or, for the program's own load, the one it made).
     engine_->decide(decision, false);
     foundation::log::info("web page loaded anew in a process of its kind: " + foundation::maskAddressSecrets(url));
+    Entry e;
+    e.request = asked;
+    if (details.redirect && details.programLoad && index_ >= 0)
+      history_[static_cast<size_t>(index_)] = e;
+    else
+      addEntry(e);
+    beginEngineLoad();
     engineLoad(current());
     return;
   }
+  // What the step brings is judged when the main frame's load starts, answers and commits: the
+  // engine asks about a frame's steps alike, and a frame's step is no page of the history.
   engine_->decide(decision, true);
 }
 
@@ -719,14 +796,20 @@ bool WebView::otherKind(const std::string& url) const {
   return (host().ownPage && host().ownPage(url)) != engineOwn_;
 }
 
-void WebView::engineResponse(uint64_t decision, const std::string& url, bool newProcess) {
+void WebView::engineResponse(uint64_t decision, const std::string& url, bool newProcess,
+                             const webengine::MainLoad& load) {
   if (!engine_) return;
+  // Of a load the program has replaced since: it goes nowhere.
+  if (load.loadsAsked != engineLoads_) {
+    engine_->decide(decision, false);
+    return;
+  }
   // The page's own step has brought another page (a frame's step never asks this): the one left
   // takes its panels and its stopped dialogs with it.
   endPageDialogs();
   const bool own = host().ownPage && host().ownPage(url);
   // A page the program wrote is ours whatever its base address.
-  const bool written = index_ >= 0 && current().request.url.empty();
+  const bool written = load.program && index_ >= 0 && current().request.url.empty();
   if (own == engineOwn_ || written) {
     engine_->decide(decision, true);
     return;
@@ -747,10 +830,11 @@ void WebView::engineResponse(uint64_t decision, const std::string& url, bool new
   Entry moved;
   moved.request.url = url;
   moved.request.headers["User-Agent"] = userAgent();
-  if (index_ >= 0 && index_ < static_cast<int>(history_.size()) &&
-      history_[static_cast<size_t>(index_)].request.url == url)
+  if (!load.program || index_ < 0)
+    addEntry(moved);
+  else if (history_[static_cast<size_t>(index_)].request.url == url)
     moved = history_[static_cast<size_t>(index_)];
-  else if (index_ >= 0 && index_ < static_cast<int>(history_.size()))
+  else
     history_[static_cast<size_t>(index_)] = moved;
   engineLoad(moved);
 }

@@ -17,6 +17,7 @@ namespace webengine {
 class Engine;
 class Page;
 struct StepDetails;
+struct MainLoad;
 }  // namespace webengine
 
 namespace ui {
@@ -267,7 +268,18 @@ class WebView : public View, public TextInput {
   void engineLoad(const Entry& entry);
   void engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
                         const webengine::StepDetails& details);
-  void engineResponse(uint64_t decision, const std::string& url, bool newProcess);
+  void engineResponse(uint64_t decision, const std::string& url, bool newProcess, const webengine::MainLoad& load);
+  // The main frame's load has its page: the program's load is the history's page it made; a step
+  // of the page's own is a new page of the history, after the one on show.
+  void engineCommitted(const std::string& url, const webengine::MainLoad& load);
+  void engineMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked);
+  void engineFailed(const std::string& error, const std::string& url, const webengine::MainLoad& load);
+  // The page's own step started at the address failed before its page came.
+  void failedStep(const std::string& url, const webengine::MainLoad& load);
+  // A page of the page's own step, after the one on show (forward ones go).
+  void addEntry(Entry entry);
+  // The main frame starts a load: the view is loading until its page has come.
+  void beginEngineLoad();
   // Whether a step of the page to the address belongs in a process of another kind than its own.
   bool crossesKind(const std::string& url, WebViewNavigationType type) const;
   bool otherKind(const std::string& url) const;
@@ -303,6 +315,9 @@ class WebView : public View, public TextInput {
   bool engineBusy_ = false;
   // Whether the engine's page was last loaded as a page of our own (in our pages' shared process).
   bool engineOwn_ = true;
+  // How many loads the view has asked of the engine's page: what the engine tells of a load
+  // started before the last of them is of a page already left.
+  uint64_t engineLoads_ = 0;
   // A page of ours whose process ended out of sight: it loads again when it is shown.
   bool reloadWhenShown_ = false;
   // The count of pages in progress this view is counted in, while it is.

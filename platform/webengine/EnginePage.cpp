@@ -128,7 +128,7 @@ bool EnginePage::ensureView(bool own) {
   if (ended_) return false;
   if (!engine_.ensureDisplay()) {
     goneTold_ = true;
-    tell([](PageListener& l) { l.pageGone("no display"); });
+    tell([](PageListener& l) { l.pageGone("no display", {}, {}); });
     return false;
   }
   create(own ? engine_.context() : engine_.outsideContext(), own ? engine_.processAnchor() : nullptr);
@@ -208,6 +208,7 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   connect("load-changed", G_CALLBACK(onLoadChanged));
   connect("load-failed", G_CALLBACK(onLoadFailed));
   connect("notify::estimated-load-progress", G_CALLBACK(onProgress));
+  connect("notify::uri", G_CALLBACK(onUri));
   connect("notify::is-web-process-responsive", G_CALLBACK(onResponsive));
   connect("script-dialog", G_CALLBACK(onScriptDialog));
   connect("web-process-terminated", G_CALLBACK(onTerminated));
@@ -218,7 +219,12 @@ void EnginePage::destroy() {
   if (frameTimer_) g_source_remove(frameTimer_);
   if (clickTimer_) g_source_remove(clickTimer_);
   if (stepTimer_) g_source_remove(stepTimer_);
-  frameTimer_ = clickTimer_ = stepTimer_ = 0;
+  if (uriLook_) g_source_remove(uriLook_);
+  frameTimer_ = clickTimer_ = stepTimer_ = uriLook_ = 0;
+  if (shownItem_) g_object_unref(shownItem_);
+  shownItem_ = nullptr;
+  programUrl_.clear();
+  lastLetGo_.clear();
   pagePid_ = stepPid_ = 0;
   awaitingProcess_ = 0;
   // Input for a view that goes goes nowhere.
@@ -254,7 +260,7 @@ void EnginePage::displayLost() {
   newWindows_.clear();
   if (goneTold_) return;
   goneTold_ = true;
-  tell([](PageListener& l) { l.pageGone("display ended"); });
+  tell([](PageListener& l) { l.pageGone("display ended", {}, {}); });
 }
 
 void EnginePage::wake() {
@@ -319,6 +325,7 @@ void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer d
 }
 
 void EnginePage::load(const Request& request) {
+  ++loadsAsked_;
   if (!ensureView(request.ownPage)) return;
   leave();
   goneTold_ = false;
@@ -334,6 +341,7 @@ void EnginePage::load(const Request& request) {
   // navigation question comes in: another would make the program's own load look like the page's.
   const gchar* asked = webkit_uri_request_get_uri(uri);
   ownLoad_ = asked ? asked : request.url;
+  programUrl_ = ownLoad_;
   stepLetGo(ownLoad_);
   webkit_web_view_load_request(view_, uri);
   g_object_unref(uri);
@@ -341,6 +349,7 @@ void EnginePage::load(const Request& request) {
 }
 
 void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder) {
+  ++loadsAsked_;
   if (!ensureView()) return;
   leave();
   goneTold_ = false;
@@ -357,6 +366,7 @@ void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl, c
     ownLoad_ = written ? written : base;
     g_object_unref(request);
   }
+  programUrl_ = ownLoad_;
   webkit_web_view_load_html(view_, html.c_str(), base.empty() ? nullptr : base.c_str());
   wake();
 }
@@ -390,11 +400,13 @@ bool EnginePage::serve(WebKitURISchemeRequest* request) {
 }
 
 void EnginePage::reload() {
+  ++loadsAsked_;
   if (!view_) return;
   leave();
   goneTold_ = false;
   const gchar* uri = webkit_web_view_get_uri(view_);
   ownLoad_ = uri ? uri : "";
+  programUrl_ = ownLoad_;
   webkit_web_view_reload(view_);
   wake();
 }
@@ -480,11 +492,12 @@ void EnginePage::decide(uint64_t decision, bool allow) {
         !WEBKIT_IS_RESPONSE_POLICY_DECISION(it->second) ||
         webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(it->second));
     if (allow && shown) {
-      if (movingSteps_.count(decision)) {
+      if (WEBKIT_IS_NAVIGATION_POLICY_DECISION(it->second)) {
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(it->second));
         const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        stepLetGo(uri ? uri : "");
+        lastLetGo_ = uri ? uri : "";
+        if (movingSteps_.count(decision)) stepLetGo(lastLetGo_);
       }
       webkit_policy_decision_use(it->second);
       if (movingAnswers_.count(decision)) moved_ = true;
@@ -652,7 +665,7 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
     const bool moved = self->movesProcess(url);
     if (moved) self->movingAnswers_.insert(id);
-    self->tell([id, url, moved](PageListener& l) { l.pageResponse(id, url, moved); });
+    self->tell([id, url, moved, load = self->mainLoad_](PageListener& l) { l.pageResponse(id, url, moved, load); });
     return TRUE;
   }
   WebKitNavigationAction* action =
@@ -673,6 +686,7 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     // engine does not say which frame a step is of; a frame's redirect in that moment is taken
     // for the page's). It is asked about, as every step is, and is no new page of the history.
     details.redirect = webkit_navigation_action_is_redirect(action) && self->provisional_;
+    details.programLoad = details.redirect && self->mainLoad_.program;
     // The program asked the question of its own loads before it made them.
     if (!details.redirect && !self->ownLoad_.empty() && url == self->ownLoad_) {
       self->ownLoad_.clear();
@@ -765,7 +779,7 @@ void EnginePage::stepProcessEnded() {
   leaving_ = false;
   webkit_web_view_stop_loading(view_);
   goneTold_ = true;
-  tell([](PageListener& l) { l.pageGone("ended"); });
+  tell([url = mainStart_, load = mainLoad_](PageListener& l) { l.pageGone("ended", url, load); });
 }
 
 void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -774,7 +788,23 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   self->wake();
   if (event == WEBKIT_LOAD_STARTED) {
     self->provisional_ = true;
+    // Only the main frame's loads are told here. Its address is the one asked for, before any
+    // redirect: the program's own load is known by it. The engine shows the address of a load the
+    // program asked for at once, but that of the page's own step only once its page has come: until
+    // then it is the step last let go.
+    const gchar* uri = webkit_web_view_get_uri(view);
+    self->mainStart_ = uri ? uri : "";
+    if (self->mainStart_ == self->committed_ && !self->lastLetGo_.empty()) self->mainStart_ = self->lastLetGo_;
+    self->lastLetGo_.clear();
+    self->mainLoad_ = MainLoad{};
+    self->mainLoad_.loadsAsked = self->loadsAsked_;
+    if (!self->programUrl_.empty() && self->mainStart_ == self->programUrl_) {
+      self->mainLoad_.program = true;
+      self->programUrl_.clear();
+    }
     self->tell([](PageListener& l) { l.pageStarted(); });
+  } else if (event == WEBKIT_LOAD_REDIRECTED) {
+    self->mainLoad_.redirected = true;
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->provisional_ = false;
     // A step moved to another process has its page there now; the engine tells of that one's end.
@@ -783,6 +813,10 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     const gchar* uri = webkit_web_view_get_uri(view);
     self->committed_ = uri ? uri : "";
     self->leaving_ = false;
+    // Whatever load the program asked for, the one that has its page now is the last.
+    self->programUrl_.clear();
+    self->rememberShownItem();
+    self->tell([url = self->committed_, load = self->mainLoad_](PageListener& l) { l.pageCommitted(url, load); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->provisional_ = false;
     // The finished page's picture is sent even when it looks as the one before.
@@ -826,7 +860,8 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   }
 }
 
-gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError* error,
+                                  gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
   self->provisional_ = false;
@@ -836,8 +871,15 @@ gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GErro
       g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     return TRUE;
   self->leaving_ = false;
+  MainLoad load = self->mainLoad_;
+  // A load of the program's that failed before it started, or after its page had come, is the
+  // history's page that failed, not a step of its own.
+  if (!self->programUrl_.empty()) load = MainLoad{true, false, self->loadsAsked_};
+  if (event == WEBKIT_LOAD_COMMITTED) load.program = true;
+  self->programUrl_.clear();
   std::string message = error ? error->message : "";
-  self->tell([message](PageListener& l) { l.pageFailed(message); });
+  std::string url = self->mainStart_.empty() && failingUri ? failingUri : self->mainStart_;
+  self->tell([message, url, load](PageListener& l) { l.pageFailed(message, url, load); });
   return TRUE;
 }
 
@@ -847,6 +889,58 @@ void EnginePage::onProgress(GObject* object, GParamSpec*, gpointer data) {
   const double progress = webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(object));
   self->wake();
   self->tell([progress](PageListener& l) { l.pageProgress(progress); });
+}
+
+void EnginePage::onUri(GObject*, GParamSpec*, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self || self->uriLook_) return;
+  // Looked at once the engine has told what came with the change: a load's start or redirect
+  // changes the address too, and the engine tells of the address before it tells of the load.
+  self->uriLook_ = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer d) -> gboolean {
+        if (auto page = static_cast<std::weak_ptr<EnginePage>*>(d)->lock()) {
+          page->uriLook_ = 0;
+          page->lookAtUri();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      self->weakHandle(), [](gpointer d) { delete static_cast<std::weak_ptr<EnginePage>*>(d); });
+}
+
+void EnginePage::lookAtUri() {
+  if (!view_ || provisional_) return;
+  const gchar* uri = webkit_web_view_get_uri(view_);
+  const std::string moved = uri ? uri : "";
+  // A load that failed or was refused gives the address of the page on show back.
+  if (moved.empty() || moved == committed_) return;
+  // The engine shows the address of a load the program asked for at once, before the load starts;
+  // only one that differs from the page on show by its fragment alone is no load but a move.
+  auto document = [](const std::string& url) { return url.substr(0, url.find('#')); };
+  if (moved == programUrl_ && document(moved) != document(committed_)) return;
+  committed_ = moved;
+  // The engine makes a step of its own history for a fragment followed and the page's pushState,
+  // and changes the one on show for its replaceState.
+  WebKitBackForwardListItem* before = shownItem_ ? WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(shownItem_)) : nullptr;
+  rememberShownItem();
+  const bool added = shownItem_ != before;
+  if (before) g_object_unref(before);
+  tell([moved, added, asked = loadsAsked_](PageListener& l) { l.pageMovedInDocument(moved, added, asked); });
+  // The program's load of an address the page already shows, but for its fragment, moves within
+  // the document and loads nothing: it is over.
+  if (moved == programUrl_) {
+    programUrl_.clear();
+    const gchar* title = webkit_web_view_get_title(view_);
+    tell([t = std::string(title ? title : ""), moved](PageListener& l) { l.pageFinished(t, moved); });
+  }
+}
+
+void EnginePage::rememberShownItem() {
+  WebKitBackForwardListItem* item =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
+  if (item == shownItem_) return;
+  if (shownItem_) g_object_unref(shownItem_);
+  shownItem_ = item ? WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)) : nullptr;
 }
 
 void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
@@ -913,7 +1007,7 @@ void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason 
   self->heldInput_.clear();
   std::string reasonText = why;
   self->goneTold_ = true;
-  self->tell([reasonText](PageListener& l) { l.pageGone(reasonText); });
+  self->tell([reasonText](PageListener& l) { l.pageGone(reasonText, {}, {}); });
 }
 
 void EnginePage::onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {

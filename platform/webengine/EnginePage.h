@@ -138,6 +138,11 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
   static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
   static void onProgress(GObject*, GParamSpec*, gpointer);
+  static void onUri(GObject*, GParamSpec*, gpointer);
+  // The main frame's address changed with no load under way: a step within its document.
+  void lookAtUri();
+  // The engine's history step now on show, which a step within the document is told apart by.
+  void rememberShownItem();
   static void onResponsive(GObject*, GParamSpec*, gpointer);
   static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
@@ -184,8 +189,21 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   bool moved_ = false;
   // The main frame's load between its start and its commit: a redirect then is that load's.
   bool provisional_ = false;
-  // The address of the page the main frame last committed (the site a step leaves).
+  // The address of the page the main frame last committed, or moved to within its document (the
+  // site a step leaves).
   std::string committed_;
+  // How many loads the program has asked of the page; the address (as the engine writes it) of
+  // the one whose start has not yet come; and the main frame's load under way, or the last one,
+  // with the address it started from.
+  uint64_t loadsAsked_ = 0;
+  std::string programUrl_, mainStart_;
+  // The address of the last step the program let go (a frame's, or the main frame's next load).
+  std::string lastLetGo_;
+  MainLoad mainLoad_;
+  // The engine's own history step on show (held), and the look at a changed address that waits
+  // for what else the engine tells with it (a load's start comes with its address).
+  WebKitBackForwardListItem* shownItem_ = nullptr;
+  guint uriLook_ = 0;
   // Answers the program allowed that the engine takes to a web process of their own.
   std::set<uint64_t> movingAnswers_;
   // The process the view's page runs in, and the one a step under way was moved to (0: none). The

@@ -63,4 +63,15 @@ inline std::string allowedReferrer(std::string_view referrer, std::string_view d
   return from->text() + "/";
 }
 
+// Whether a hyperlink-auditing ping (a link's `ping` attribute: a POST with Ping-To, and Ping-From
+// naming the whole page) may go to `destination`. The page's own origin may hear which link its
+// reader followed, as it sees its own Referer; any other host would learn the page's address, so
+// no ping goes to one (the engine sends no Ping-From to another origin only from a secure page,
+// and its switch for pings does nothing).
+inline bool allowedPing(std::string_view pingFrom, std::string_view destination) {
+  const auto from = originOf(pingFrom);
+  const auto to = originOf(destination);
+  return from && to && *from == *to;
+}
+
 }  // namespace webengine

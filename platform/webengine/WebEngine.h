@@ -40,6 +40,22 @@ struct StepDetails {
   // The page goes to another site than the one on show: the engine itself moves the main frame's
   // step to a web process of its own before its request is made, with its method, body and headers.
   bool newProcess = false;
+  // The redirect is of a load the program asked for (Page::load, loadHtml, reload), whose page of
+  // the history the program has already made.
+  bool programLoad = false;
+};
+
+// Which load of the main frame the engine tells of. The engine asks about every frame's step
+// alike, and a frame's step is no page of the history: only the main frame's loads are told as
+// these, from its start to its commit or failure.
+struct MainLoad {
+  // A load the program asked for, not a step the page took.
+  bool program = false;
+  // The server sent the load on to another address.
+  bool redirected = false;
+  // How many loads the program had asked of the page when this one started: one told after the
+  // program asked for another is of a page the program has already left.
+  uint64_t loadsAsked = 0;
 };
 
 // What a page looks like at one moment: the part in sight, at `scale` pixels a point.
@@ -86,17 +102,26 @@ class PageListener {
   // refused (the program then loads it anew, where a page of its kind belongs). `newProcess`: the
   // engine has taken it to a web process of its own (another site than the page before), so it
   // shares no process with a page of the other kind.
-  virtual void pageResponse(uint64_t decision, const std::string& url, bool newProcess = false) = 0;
+  virtual void pageResponse(uint64_t decision, const std::string& url, bool newProcess, const MainLoad& load) = 0;
   virtual void pageStarted() = 0;
+  // The main frame's load has its page (at `url`, after any redirect): a page of the history.
+  virtual void pageCommitted(const std::string& url, const MainLoad& load) = 0;
+  // The main frame moved within its document (a fragment, the page's pushState or replaceState)
+  // without a load: `added` where the engine made it a new step of its own history, not a change
+  // of the one on show.
+  virtual void pageMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked) = 0;
   virtual void pageProgress(double progress) = 0;
   virtual void pageFinished(const std::string& title, const std::string& address) = 0;
-  virtual void pageFailed(const std::string& error) = 0;
+  // The main frame's load failed. `url` is the address it started from, before any redirect.
+  virtual void pageFailed(const std::string& error, const std::string& url, const MainLoad& load) = 0;
   // A new picture of the part in sight, and the size of the whole page in points.
   virtual void pageFrame(Frame frame, double contentWidth, double contentHeight) = 0;
   // An alert (confirm false) or a confirm of the page's script; answered with Page::answerDialog.
   virtual void pageDialog(uint64_t dialog, const std::string& message, bool confirm) = 0;
-  // The page's web process ended (crashed, killed, out of memory, or ended by Page::endProcess).
-  virtual void pageGone(const std::string& reason) = 0;
+  // The page's web process ended (crashed, killed, out of memory, or ended by Page::endProcess),
+  // or the one the main frame's step under way went to did, before the step's page came: then
+  // `stepUrl` is the address the step started from, and `step` its load.
+  virtual void pageGone(const std::string& reason, const std::string& stepUrl, const MainLoad& step) = 0;
   // The page's web process stopped answering (false) or answers again (true). The engine ends no
   // process for that: the program decides, with the person (Page::endProcess).
   virtual void pageAnswering(bool answering) = 0;

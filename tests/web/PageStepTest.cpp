@@ -364,3 +364,183 @@ TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsT
 }
 
 }  // namespace
+
+namespace {
+
+// Pages that hold frames, each left with one back. The engine asks about a frame's steps as it asks
+// about the page's, and its own history holds them too: only the main frame's loads are pages of
+// the view's history.
+class PageFrameTest : public PageStepTest {
+ protected:
+  void SetUp() override {
+    PageStepTest::SetUp();
+    // A frame's page that steps once to an address of its own, as an advert or a counter does.
+    stranger->addPrefixAction(
+        "mob", "framed",
+        [](const station::Request& r) {
+          station::Reply reply;
+          reply.contentType = "text/html; charset=utf-8";
+          reply.raw = r.target.find("again") == std::string::npos
+                          ? "<html><head><title>框里</title></head><body>"
+                            "<script>setTimeout(function(){location.href='framed?again'},50)</script>框</body></html>"
+                          : "<html><head><title>框里又一页</title></head><body>框</body></html>";
+          return reply;
+        },
+        station::Signing::None);
+    const std::string frameElsewhere = page("activity.html");
+    const std::string hiddenFrameAdded =
+        "<script>addEventListener('load', function(){var f=document.createElement('iframe');"
+        "f.style.display='none';f.src='framed';document.body.appendChild(f);});</script>";
+    framePages = {
+        {"framesame", "a frame of the page's own site", "<iframe src='framed' width='300' height='100'></iframe>"},
+        {"frameother", "a frame from another host",
+         "<iframe src='" + frameElsewhere + "' width='300' height='100'></iframe>"},
+        {"frameblank", "a hidden blank frame", "<iframe src='about:blank' style='display:none'></iframe>"},
+        {"framescript", "a hidden frame a script adds", hiddenFrameAdded},
+    };
+    for (const auto& f : framePages) pageWith(*stranger, f.action, "有框的页", f.markup);
+    pageWith(*stranger, "plain", "没有框的页", "");
+  }
+
+  static void pageWith(station::Station& at, const std::string& action, const std::string& title,
+                       const std::string& markup) {
+    at.addPrefixAction(
+        "mob", action,
+        [title, markup](const station::Request&) {
+          station::Reply reply;
+          reply.contentType = "text/html; charset=utf-8";
+          reply.raw = "<html><head><title>" + title +
+                      "</title></head><body style='margin:0;background:#00ff00'><p style='font-size:30px'>" + title +
+                      "</p>" + markup + "</body></html>";
+          return reply;
+        },
+        station::Signing::None);
+  }
+
+  // Waits until the page's frames have loaded and stepped, and the page has settled.
+  void settleFrames(ui::WebView& view, const std::string& action) {
+    if (action == "framesame" || action == "framescript") {
+      ASSERT_TRUE(waitFor([&] { return asked(*stranger, "framed?again") > 0; }));
+    }
+    if (action == "frameother") {
+      ASSERT_TRUE(waitFor([&] { return asked(station, "web/activity.html") > 0; }));
+    }
+    ASSERT_TRUE(waitForPage(view, "document.readyState == 'complete'"));
+    ASSERT_TRUE(shell.execute("idle 30"));
+    EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
+  }
+
+  struct FramePage {
+    std::string action, name, markup;
+  };
+  std::vector<FramePage> framePages;
+};
+
+TEST_F(PageFrameTest, APageHoldingAFrameIsLeftWithOneBack) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  auto nav = stack();
+  auto under = article(nav);
+  ASSERT_TRUE(under);
+  for (const auto& f : framePages)
+    for (const bool tapped : {false, true}) {
+      SCOPED_TRACE(f.name + (tapped ? ", a tapped link" : ", opened as a push opens it"));
+      stranger->clearRequestLog();
+      station.clearRequestLog();
+      const std::string address = stranger->hostUrl("mob") + f.action;
+      auto web = push(nav, tapped ? stranger->hostUrl("mob") + "plain" : address);
+      ASSERT_TRUE(web);
+      if (tapped) {
+        tapLinkTo(*web->webView, address);
+        ASSERT_TRUE(waitFor([&] { return asked(*stranger, f.action) > 0; }));
+      }
+      ASSERT_TRUE(waitForPage(*web->webView, "document.title == '有框的页'"));
+      ASSERT_NO_FATAL_FAILURE(settleFrames(*web->webView, f.action));
+      EXPECT_FALSE(web->webView->isLoading());
+      EXPECT_EQ(web->webView->request().url, address);
+      EXPECT_EQ(web->webView->title(), "有框的页");
+      back();
+      if (tapped) {
+        // The page the link was on, and the next back leaves.
+        ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+        EXPECT_TRUE(waitForPage(*web->webView, "document.title == '没有框的页'"));
+        EXPECT_EQ(nav->topViewController(), web.get());
+        back();
+      }
+      EXPECT_EQ(nav->topViewController(), under.get());
+      while (nav->topViewController() != under.get() && nav->viewControllers().size() > 2) {
+        nav->popViewController(false);
+        loop.drain();
+      }
+      // The page was asked for once, and its frames never came back on their own.
+      EXPECT_EQ(asked(*stranger, f.action), 1u);
+    }
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+  EXPECT_EQ(js(*under->webView, kPicturesShown), "true");
+}
+
+TEST_F(PageFrameTest, BackFromALinkFollowedOnAPageWithAnAdvertFrameShowsThePage) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  const std::string advert = stranger->hostUrl("mob") + "framesame";
+  auto nav = stack();
+  auto web = push(nav, advert);
+  ASSERT_TRUE(web);
+  ASSERT_NO_FATAL_FAILURE(settleFrames(*web->webView, "framesame"));
+  tapLinkTo(*web->webView, stranger->hostUrl("mob") + "plain");
+  ASSERT_TRUE(waitForPage(*web->webView, "document.title == '没有框的页'"));
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+  back();
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+  EXPECT_TRUE(waitForPage(*web->webView, "document.title == '有框的页'"))
+      << js(*web->webView, "location.href + ' ' + document.title").value_or("");
+  EXPECT_EQ(js(*web->webView, "location.href"), advert);
+  EXPECT_EQ(web->webView->request().url, advert);
+  ASSERT_NO_FATAL_FAILURE(settleFrames(*web->webView, "framesame"));
+  EXPECT_EQ(web->webView->title(), "有框的页");
+  // The next back leaves the screen.
+  back();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+  // One of our own pages, a frame added to it: one back leaves it too.
+  auto ours = push(nav, page("activity.html"));
+  ASSERT_TRUE(ours);
+  ASSERT_TRUE(js(*ours->webView, "var f = document.createElement('iframe'); f.src = " + quoted(page("news.html")) +
+                                     "; document.body.appendChild(f); 'framed'"));
+  ASSERT_TRUE(waitForPage(*ours->webView,
+                          "document.querySelector('iframe').contentDocument && "
+                          "document.querySelector('iframe').contentDocument.title == '本台新闻'"));
+  ASSERT_TRUE(shell.execute("idle 30"));
+  EXPECT_FALSE(ours->webView->isLoading());
+  EXPECT_EQ(ours->webView->request().url, page("activity.html"));
+  back();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+TEST_F(PageFrameTest, AStepWithinThePageIsAPageOfTheHistoryAndAReplacedAddressIsNone) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  const std::string plain = stranger->hostUrl("mob") + "plain";
+  auto nav = stack();
+  auto web = push(nav, plain);
+  ASSERT_TRUE(web);
+  // The page puts an address of its own in place of its first, then steps to a fragment and to an
+  // address of its own: two steps, each a page of the history.
+  ASSERT_TRUE(js(*web->webView, "history.replaceState(null, '', 'plain?tidy'); 'ok'"));
+  ASSERT_TRUE(waitFor([&] { return web->webView->request().url == plain + "?tidy"; }));
+  ASSERT_TRUE(js(*web->webView, "location.hash = 'two'; 'ok'"));
+  ASSERT_TRUE(waitFor([&] { return web->webView->request().url == plain + "?tidy#two"; }));
+  ASSERT_TRUE(js(*web->webView, "history.pushState(null, '', 'plain?three'); 'ok'"));
+  ASSERT_TRUE(waitFor([&] { return web->webView->request().url == plain + "?three"; }));
+  EXPECT_FALSE(web->webView->isLoading());
+  for (const std::string& before : {plain + "?tidy#two", plain + "?tidy"}) {
+    back();
+    ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); })) << before;
+    EXPECT_EQ(web->webView->request().url, before);
+    EXPECT_TRUE(waitForPage(*web->webView, "location.href == " + quoted(before))) << before;
+    EXPECT_EQ(nav->topViewController(), web.get());
+  }
+  back();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+}  // namespace

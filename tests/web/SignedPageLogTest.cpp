@@ -207,4 +207,106 @@ TEST_F(SignedPageLogTest, ASignedPageAskingForItsWholeAddressAsReferrerTellsAnot
   elsewhere.stop();
 }
 
+// A link's ping, and every other way the engine itself names a page to another host (a beacon, a
+// web socket's handshake, an event stream, a prefetch, a preload, a form sent there): none carries
+// more of a signed page's address than its origin, in any header or body. A ping to the page's own
+// host still goes.
+TEST_F(SignedPageLogTest, NoPingOrOtherRequestTellsAnotherHostMoreThanTheSignedPagesOrigin) {
+  const std::string token = "tok3e8a61d0c5b27f";
+  const std::string digest = "dig7a2f90c31e4d58";
+  station::Station elsewhere;
+  ASSERT_TRUE(elsewhere.start(0));
+  const std::string far = elsewhere.hostUrl("mob") + "spy/";
+  elsewhere.addPrefixAction(
+      "mob", "spy",
+      [](const station::Request& r) {
+        station::Reply reply;
+        reply.raw = r.target.find("events") != std::string::npos ? "data: x\n\n" : "<html>far</html>";
+        reply.contentType = r.target.find("events") != std::string::npos ? "text/event-stream" : "text/html";
+        return reply;
+      },
+      station::Signing::None);
+  station.addPrefixAction(
+      "mob", "own_ping",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.raw = "";
+        reply.contentType = "text/plain";
+        return reply;
+      },
+      station::Signing::None);
+  const std::string socket = "ws://" + elsewhere.baseUrl().substr(7) + "mob/spy/socket";
+  station.addPrefixAction(
+      "mob", "signed_ping_page",
+      [far, socket, farBase = elsewhere.baseUrl(), this](const station::Request&) {
+        station::Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.raw =
+            "<!doctype html><html><head><meta name='referrer' content='unsafe-url'>"
+            "<link rel='prefetch' href='" +
+            far + "prefetch'><link rel='preload' as='image' href='" + far + "preload'><link rel='preconnect' href='" +
+            farBase +
+            "'></head><body style='margin:0'>"
+            "<a id='away' style='display:block;font-size:40px;line-height:80px' href='" +
+            far + "link' ping='" + far + "ping " + station.hostUrl("mob") +
+            "own_ping'>链接</a>"
+            "<form id='f' method='post' action='" +
+            far +
+            "form'><input name='a' value='1'></form>"
+            "<script>navigator.sendBeacon('" +
+            far +
+            "beacon', 'b');"
+            "try { new WebSocket('" +
+            socket +
+            "'); } catch (e) {}"
+            "new EventSource('" +
+            far + "events');</script></body></html>";
+        return reply;
+      },
+      station::Signing::None);
+  auto asks = [&](const std::string& what) { return !asked(elsewhere, "spy/" + what).empty(); };
+  auto view = plainView();
+  view->loadRequest(station.hostUrl("mob") + "signed_ping_page" + signing(token, digest));
+  ASSERT_TRUE(waitForPage(*view, "document.readyState == 'complete'"));
+  const std::vector<std::string> twins = {"prefetch", "preload", "beacon", "socket", "events"};
+  waitFor(
+      [&] {
+        for (const auto& what : twins)
+          if (!asks(what)) return false;
+        return true;
+      },
+      10);
+  for (const auto& what : twins)
+    std::fprintf(stderr, "twin %s: %s\n", what.c_str(), asks(what) ? "asked" : "never asked");
+  // A person taps the link: its ping goes to the page's own host, none to the other.
+  auto link = drawnAt(*view, "#away");
+  ASSERT_TRUE(link);
+  ASSERT_TRUE(driver.tapAt(*link));
+  ASSERT_TRUE(waitFor([&] { return asks("link") && !asked(station, "own_ping").empty(); }));
+  const auto ownPing = asked(station, "own_ping").front();
+  EXPECT_EQ(ownPing.method, "POST");
+  EXPECT_NE(ownPing.header("Ping-From").value_or("").find(token), std::string::npos);
+  // The form, sent by the page's script from the page again.
+  view->goBack();
+  ASSERT_TRUE(waitForPage(*view, "document.readyState == 'complete' && !!document.getElementById('f')"));
+  js(*view, "document.getElementById('f').submit(); 1");
+  ASSERT_TRUE(waitFor([&] { return asks("form"); }));
+
+  EXPECT_FALSE(asks("ping")) << "a ping went to another host";
+  const auto all = asked(elsewhere, "spy/");
+  for (const auto& r : all) {
+    EXPECT_EQ(r.target.find(token), std::string::npos) << r.target;
+    EXPECT_EQ(r.body.find(token), std::string::npos) << r.target << " " << r.body;
+    for (const auto& [name, value] : r.headers) {
+      for (const std::string& secret : {token, digest, std::string("userid=")})
+        EXPECT_EQ(value.find(secret), std::string::npos) << r.target << " " << name << ": " << value;
+      if (name == "Referer" || name == "Origin" || name == "Ping-From") {
+        EXPECT_TRUE(value == station.baseUrl() || value == station.baseUrl().substr(0, station.baseUrl().size() - 1))
+            << r.target << " " << name << ": " << value;
+      }
+    }
+  }
+  elsewhere.stop();
+}
+
 }  // namespace

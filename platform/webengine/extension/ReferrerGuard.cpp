@@ -1,7 +1,8 @@
 // Loaded by WebKit into every web process the engine starts, ours and the outside pages' alike.
 // Whatever a page asks of the engine (a referrer policy on an element or a fetch, a meta tag of its
-// own, a redirect), each request's Referer is judged here, after the page's scripts and markup
-// have had their say and before the request leaves the process (ReferrerRule.h). Each page started
+// own, a redirect, a link's ping), each request's Referer and each ping is judged here, after the
+// page's scripts and markup have had their say and before the request leaves the process
+// (ReferrerRule.h). Each page started
 // here is told to the engine with this process's id (PageProcess.h).
 #include "platform/webengine/PageProcess.h"
 #include "platform/webengine/ReferrerRule.h"
@@ -14,8 +15,13 @@ namespace {
 gboolean onSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
   if (!headers) return FALSE;
-  const char* asked = soup_message_headers_get_one(headers, "Referer");
   const char* destination = webkit_uri_request_get_uri(request);
+  // A ping to another host is not sent at all (true cancels the request).
+  const char* pingFrom = soup_message_headers_get_one(headers, "Ping-From");
+  if ((pingFrom || soup_message_headers_get_one(headers, "Ping-To")) &&
+      !webengine::allowedPing(pingFrom ? pingFrom : "", destination ? destination : ""))
+    return TRUE;
+  const char* asked = soup_message_headers_get_one(headers, "Referer");
   if (!asked || !destination) return FALSE;
   const std::string allowed = webengine::allowedReferrer(asked, destination);
   if (allowed.empty())
