@@ -144,17 +144,23 @@ void AppComposition::installScreenHooks() {
   // sentence of a store that could not be used at start; what it held stays in memory and reaches
   // the file with the next save that works. Said after the saver's own work has finished.
   foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
-  foundation::NotificationCenter::defaultCenter().addObserver(
-      store::kSaveFailedNotification,
-      [](const foundation::Notification& note) {
-        if (note.sender != &store::ObjectStore::defaultStore()) return;
-        // A save failing as the program ends is said by the delegate's own sentence.
-        if (auto* delegate = AppDelegate::current(); delegate && delegate->isTerminating()) return;
-        foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie()] {
-          if (tie.holds()) UserNotice::message(AppDelegate::kStoreUnavailableText);
-        });
-      },
-      &kStoreListener);
+  // It promises to keep what was typed only while that fits the room set aside; past it, or
+  // without one, the person hears at once that it will be lost, while it can still be copied.
+  for (const char* name : {store::kSaveFailedNotification, store::kCannotKeepNotification})
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        name,
+        [](const foundation::Notification& note) {
+          auto& local = store::ObjectStore::defaultStore();
+          if (note.sender != &local) return;
+          // A save failing as the program ends is said by the delegate's own sentence.
+          if (auto* delegate = AppDelegate::current(); delegate && delegate->isTerminating()) return;
+          const char* text =
+              local.canKeepUnsavedChanges() ? AppDelegate::kStoreUnavailableText : AppDelegate::kStoreCannotKeepText;
+          foundation::RunLoop::main().post([text, tie = foundation::ServiceHost::tie()] {
+            if (tie.holds()) UserNotice::message(text);
+          });
+        },
+        &kStoreListener);
   // The main screen reads the menu tree from the application's delegate and hands it back its
   // side-menu container, which every screen's menu button then reaches.
   MainViewController::setDelegateAccess({[] {

@@ -51,6 +51,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOpt
   configCoreData();
   tellDamagedStore();
   tellDamagedKeychain();
+  tellDamagedSettings();
   // A sign-out the disk did not let finish, or a damaged session, must not leave the FTP password
   // behind until the editor happens to be opened.
   FTPService::forgetAccountLeftWithoutUser();
@@ -83,10 +84,14 @@ void AppDelegate::configCoreData() {
   foundation::log::error("AppDelegate: the local store " + name + " cannot be opened: " + opened.error());
   // The file is kept for the next start; the reader hears once that this run stores nothing, after
   // the launch has put the window up.
-  if (store::ObjectStore::defaultStore().fileProblem() == store::ObjectStore::FileProblem::Unavailable)
-    foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie()] {
-      if (tie.holds()) UserNotice::message(kStoreUnavailableText);
-    });
+  // What is typed is promised to be kept only where room for it could be set aside.
+  const auto& local = store::ObjectStore::defaultStore();
+  if (local.fileProblem() == store::ObjectStore::FileProblem::Unavailable)
+    foundation::RunLoop::main().post(
+        [text = local.canKeepUnsavedChanges() ? kStoreUnavailableText : kStoreCannotKeepText,
+         tie = foundation::ServiceHost::tie()] {
+          if (tie.holds()) UserNotice::message(text);
+        });
 }
 
 void AppDelegate::tellDamagedKeychain() {
@@ -103,10 +108,21 @@ void AppDelegate::tellDamagedKeychain() {
 void AppDelegate::tellDamagedStore() {
   // As a damaged keychain is told: once, after the launch has put the window up.
   const auto damage = store::ObjectStore::defaultStore().damagedAtStart();
-  if (!damage.found) return;
-  const char* text = damage.rowsCarriedOver > 0 ? kStoreDamagedText : kStoreDamagedEmptyText;
-  foundation::RunLoop::main().post([text, tie = foundation::ServiceHost::tie()] {
-    if (tie.holds()) UserNotice::message(text);
+  auto tell = [](const char* text) {
+    foundation::RunLoop::main().post([text, tie = foundation::ServiceHost::tie()] {
+      if (tie.holds()) UserNotice::message(text);
+    });
+  };
+  if (damage.found) tell(damage.rowsCarriedOver > 0 ? kStoreDamagedText : kStoreDamagedEmptyText);
+  if (damage.keptChangesDamaged) tell(kKeptChangesDamagedText);
+}
+
+void AppDelegate::tellDamagedSettings() {
+  // Asked after the launch, whose welcome-page check may find a mark of the wrong type and so
+  // damage it has not found yet.
+  foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie()] {
+    if (tie.holds() && foundation::UserDefaults::standard().startedFromDamagedFile())
+      UserNotice::message(kSettingsDamagedText);
   });
 }
 

@@ -28,9 +28,13 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
  public:
   // Said once when the local store's file cannot be used this run (no space, not writable), or a
   // save fails while the program runs: what was typed is held, and saved once there is room (at
-  // the latest as the program ends, or kept aside for the next start).
+  // the latest as the program ends, or kept in the room set aside for it for the next start).
   static constexpr const char* kStoreUnavailableText =
       "存储空间不足或无法写入，聊天记录等内容暂未保存；程序会保留这些内容，空间恢复后自动保存。";
+  // Said instead, or once later, when what is unsaved does not fit the room set aside (or none could
+  // be set aside): said while it is still on the screen, to be copied before the program ends.
+  static constexpr const char* kStoreCannotKeepText =
+      "存储空间不足，聊天记录等内容未能保存，也无法另行保留，退出后将会丢失；请先复制需要的内容。";
   // Said as the program ends when its last save failed too: where what was not saved went.
   static constexpr const char* kKeptAtQuitText =
       "存储空间不足，部分聊天记录和投稿未能保存，已另行保留，下次打开时将自动恢复。";
@@ -42,8 +46,12 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
       "本地保存的聊天记录和投稿文件已损坏，能读出的内容已恢复，其余内容未能找回。";
   static constexpr const char* kStoreDamagedEmptyText =
       "本地保存的聊天记录和投稿文件已损坏，其中的内容无法读出，已重新开始。";
+  // Said once when what an earlier run kept aside unsaved was found damaged (and moved aside).
+  static constexpr const char* kKeptChangesDamagedText = "上次未能保存而另行保留的聊天记录和投稿已损坏，未能恢复。";
   // Said once when the keychain's file was found damaged (and kept aside): the session is gone.
   static constexpr const char* kKeychainDamagedText = "登录信息已损坏，请重新登录";
+  // Said once when the settings file was found damaged (and kept aside): the settings start anew.
+  static constexpr const char* kSettingsDamagedText = "设置文件已损坏，已恢复为默认设置。";
   static constexpr const char* kAppBackgroundNotification = notifications::kAppBackgroundNotification;
   static constexpr const char* kWillEnterForegroundNotification = notifications::kWillEnterForegroundNotification;
   static constexpr const char* kAddCycNoticeNotification = notifications::kAddCycNoticeNotification;
@@ -86,6 +94,7 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
   void configCoreData();
   void tellDamagedKeychain();
   void tellDamagedStore();
+  void tellDamagedSettings();
   void configShareSDK();
   void configJPush(const Json& launchOptions);
   void configCrashlytics();

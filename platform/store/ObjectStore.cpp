@@ -7,6 +7,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/store/UnsavedChanges.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -44,6 +45,10 @@ struct Table {
   std::string selectSql, insertSql, updateSql, rowSql, deleteRowSql, deleteBelowSql;
 
   bool hasChanges() const { return !pending.empty() || !removed.empty() || removedBelow > 0; }
+
+  // Kept rows taken back where the file could not be read (a store in memory only): what they were
+  // ("new", "was"), for keeping them again as they came.
+  std::map<int64_t, Json> takenBackUnread;
 
   // The next place of each ordered relation kept in this entity, by position field: read from the
   // file on first use, then counted up. Places are unique across owners, so one counter serves all.
@@ -396,38 +401,6 @@ bool closedCleanly(const std::string& path) {
   return read && !journal && !noted.empty() && noted == fileStamp(path);
 }
 
-// A kept value as JSON: its kind and the value, texts as hexadecimal (a text field may hold bytes
-// that are not UTF-8, which JSON text cannot carry).
-Json keptValue(const Value& value) {
-  if (auto* i = std::get_if<int64_t>(&value)) return Json::array({"i", *i});
-  if (auto* d = std::get_if<double>(&value)) return Json::array({"d", *d});
-  if (auto* s = std::get_if<std::string>(&value)) {
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(s->size() * 2);
-    for (unsigned char c : *s) {
-      hex += digits[c >> 4];
-      hex += digits[c & 15];
-    }
-    return Json::array({"s", hex});
-  }
-  return nullptr;
-}
-
-Value valueKept(const Json& kept) {
-  if (!kept.is_array() || kept.size() != 2 || !kept[0].is_string()) return Value();
-  const std::string& kind = kept[0].get_ref<const std::string&>();
-  if (kind == "i" && kept[1].is_number_integer()) return Value(kept[1].get<int64_t>());
-  if (kind == "d" && kept[1].is_number()) return Value(kept[1].get<double>());
-  if (kind != "s" || !kept[1].is_string()) return Value();
-  const std::string& hex = kept[1].get_ref<const std::string&>();
-  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-  std::string bytes;
-  bytes.reserve(hex.size() / 2);
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
-  return Value(std::move(bytes));
-}
-
 // Copies what can still be read of a damaged store file into a new file at `fresh`: each table as
 // the damaged file describes it, its rows in order as far as they can be read (a cut file ends in
 // the middle of a table; the rows before the cut are carried over), and the id counters, so no id
@@ -519,10 +492,19 @@ Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
   std::string path = foundation::paths::join(folder, fileName);
   auto& store = defaultStore();
   store.damagedAtStart_ = {};
+  store.roomWanted_ = true;
+  // Made whether the store opens or not: a store in memory only keeps its changes there too.
+  auto setAsideRoom = [&] {
+    UnsavedChanges(path).setAsideRoom();
+    store.keepable_ = store.fitsRoom();
+  };
   auto opened = store.open(path, entities);
   // Only a damaged file is beyond use. A full disk, an I/O error or a file that cannot be opened
   // says nothing about the file: it stays where it is and is used again at the next start.
-  if (opened || store.fileProblem() != FileProblem::Damaged || !foundation::paths::exists(path)) return opened;
+  if (opened || store.fileProblem() != FileProblem::Damaged || !foundation::paths::exists(path)) {
+    setAsideRoom();
+    return opened;
+  }
   // The application cannot work without its store: a damaged file is moved aside (kept for a
   // person to recover from) and a fresh store is made in its place.
   std::string aside = path + ".damaged-" + std::to_string(static_cast<long long>(foundation::now()));
@@ -539,6 +521,7 @@ Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
                              (ec ? "; it could not be removed either" : "; it was removed"));
       continue;
     }
+    setAsideRoom();
     return failure("the damaged store file " + path + " could not be moved aside (" + why +
                    "); it is left as it is; keeping changes in memory only");
   }
@@ -547,7 +530,9 @@ Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
                          (carried ? std::to_string(carried) + " rows that could still be read were carried over"
                                   : std::string("nothing in it could be read; starting with an empty store")));
   auto reopened = store.open(path, entities);
-  store.damagedAtStart_ = Damage{true, carried};
+  store.damagedAtStart_.found = true;
+  store.damagedAtStart_.rowsCarriedOver = carried;
+  setAsideRoom();
   return reopened;
 }
 
@@ -655,6 +640,21 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
       kind = FileProblem::Unavailable;
     }
   }
+  if (problem.empty()) {
+    // Read now, while the disk answers: a disk full later can refuse even this read, and an entity
+    // whose table the file lacks then goes on in memory rather than being refused for the run.
+    Statement names(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    std::set<std::string> found;
+    int step = names.ok() ? names.step() : SQLITE_ERROR;
+    for (; step == SQLITE_ROW; step = names.step())
+      if (const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0))) found.insert(n);
+    if (step == SQLITE_DONE) {
+      tablesInFile_ = std::move(found);
+    } else {
+      problem = lastError();
+      kind = problemOfLastError();
+    }
+  }
   if (!problem.empty()) {
     close();
     path_ = path;
@@ -682,6 +682,7 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
 
 void ObjectStore::close() {
   tables_.clear();
+  tablesInFile_.reset();
   kept_.clear();
   keptTaken_ = false;
   finalizeStatements();
@@ -746,6 +747,7 @@ Result<std::shared_ptr<Table>> ObjectStore::table(const EntityDescription& entit
 }
 
 Result<bool> ObjectStore::hasTableInFile(const std::string& name) {
+  if (tablesInFile_) return tablesInFile_->count(name) > 0;
   Statement s(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
   if (!s.ok()) return Error{lastError()};
   s.bind(1, Value(name));
@@ -762,7 +764,17 @@ Result<void> ObjectStore::makeTable(Table& t) {
     if (!inFile) return inFile.failure();
     if (!*inFile) return Error{*saveFault_};
   }
-  return createOrMigrate(t);
+  // All or nothing: a table made whose index a full disk then refused would be a table the file
+  // has but cannot be brought to its shape, and its entity refused for the run.
+  if (auto r = exec("SAVEPOINT make_table"); !r) return r;
+  auto made = createOrMigrate(t);
+  if (made) made = exec("RELEASE make_table");
+  if (made && tablesInFile_) tablesInFile_->insert(t.entity->name());
+  if (!made) {
+    (void)exec("ROLLBACK TO make_table");
+    (void)exec("RELEASE make_table");
+  }
+  return made;
 }
 
 Result<void> ObjectStore::createOrMigrate(Table& t) {
@@ -1089,16 +1101,40 @@ Result<void> ObjectStore::writeChanges() {
 }
 
 Result<void> ObjectStore::saveAndWait() {
-  if (!hasChanges()) return {};
-  if (!db_) return failure("nothing was saved: the store is not open (" + path_ + "); the changes stay in memory");
+  // Kept changes taken back and then undone (a kept manuscript let go) leave nothing to write, but
+  // the side file must still go, or the next start takes them back again.
+  if (!hasChanges() && !(keptTaken_ && db_)) return {};
+  if (!db_) {
+    auto result = failure("nothing was saved: the store is not open (" + path_ + "); the changes stay in memory");
+    noteKeepable();
+    return result;
+  }
   auto result = saveFault_ ? failure("could not save to " + path_ + ": " + *saveFault_ + "; the changes stay in memory")
                            : writePending();
+  if (!result) noteKeepable();
   noteSaveOutcome(result.ok());
   return result;
 }
 
+bool ObjectStore::fitsRoom() { return !path_.empty() && UnsavedChanges(path_).fitsInRoom(keptChangesText().size()); }
+
+void ObjectStore::noteKeepable() {
+  const bool keepable = fitsRoom();
+  // The first failure of a run of them is said with what it can promise (its listener asks); a
+  // store in memory only said so as it was opened.
+  const bool said = savesFailing_ || !db_;
+  if (keepable_ && !keepable && said)
+    foundation::NotificationCenter::defaultCenter().post(kCannotKeepNotification, nullptr, nullptr, this);
+  keepable_ = keepable;
+}
+
 void ObjectStore::noteSaveOutcome(bool saved) {
   if (saved == !savesFailing_) return;
+  if (saved && roomWanted_) {
+    // Room again: what was set aside and used is set aside anew.
+    UnsavedChanges(path_).setAsideRoom();
+    keepable_ = fitsRoom();
+  }
   savesFailing_ = !saved;
   foundation::NotificationCenter::defaultCenter().post(saved ? kSavedAgainNotification : kSaveFailedNotification,
                                                        nullptr, nullptr, this);
@@ -1134,31 +1170,52 @@ Result<void> ObjectStore::writePending() {
     t->pending.clear();
     t->removed.clear();
     t->removedBelow = 0;
+    t->takenBackUnread.clear();
   }
   settleKeptChanges();
   return {};
 }
 
-Result<void> ObjectStore::keepUnsavedChanges() {
-  if (path_.empty()) return failure("there is no store file to keep the changes beside");
+std::string ObjectStore::keptChangesText() {
   Json entities = Json::object();
   for (const auto& [name, text] : kept_)
     if (auto entry = foundation::parseJson(text); entry) entities[name] = std::move(*entry);
   for (const auto& [name, t] : tables_) {
     if (!t->hasChanges()) continue;
     Json rows = Json::array();
-    const auto& fields = t->entity->fields();
+    const auto& entity = *t->entity;
     for (const auto& [id, object] : t->pending) {
-      Json values = Json::object();
-      for (size_t i = 0; i < fields.size(); ++i)
-        if (!isUnset(object->values_[i])) values[fields[i].name] = keptValue(object->values_[i]);
-      rows.push_back({{"id", id}, {"values", std::move(values)}});
+      Json row = {{"id", id}, {"new", object->inserted_}, {"values", UnsavedChanges::rowJson(entity, object->values_)}};
+      if (auto unread = t->takenBackUnread.find(id); unread != t->takenBackUnread.end()) {
+        for (const char* key : {"new", "was"})
+          if (unread->second.contains(key)) row[key] = unread->second[key];
+      } else if (!object->inserted_ && db_ && t->made) {
+        // A change to a saved row keeps the row as it was, so that taking it back can tell whether
+        // the file still holds that row or one written since.
+        CachedUse s(prepared(t->rowSql));
+        if (s.ok()) {
+          s.bind(1, id);
+          if (s.step() == SQLITE_ROW) {
+            std::vector<Value> was(entity.fields().size());
+            for (size_t i = 0; i < was.size(); ++i)
+              readColumn(s.get(), static_cast<int>(i + 1), entity.fields()[i].type, was[i]);
+            row["was"] = UnsavedChanges::rowJson(entity, was);
+          }
+        }
+      }
+      rows.push_back(std::move(row));
     }
     entities[name] = {{"removedBelow", t->removedBelow}, {"removed", t->removed}, {"rows", std::move(rows)}};
   }
-  if (entities.empty()) return {};
-  if (!foundation::paths::writeFileAtomically(keptChangesPath(), entities.dump()))
-    return failure("the unsaved changes could not be kept in " + keptChangesPath() + " either");
+  return entities.empty() ? std::string() : entities.dump();
+}
+
+Result<void> ObjectStore::keepUnsavedChanges() {
+  if (path_.empty()) return failure("there is no store file to keep the changes beside");
+  const std::string text = keptChangesText();
+  if (text.empty()) return {};
+  if (auto kept = UnsavedChanges(path_).write(text); !kept)
+    return failure("the unsaved changes could not be kept in " + keptChangesPath() + " either: " + kept.error());
   foundation::log::info("object store: the unsaved changes of " + path_ + " are kept in " + keptChangesPath() +
                         " for the next start");
   return {};
@@ -1167,13 +1224,18 @@ Result<void> ObjectStore::keepUnsavedChanges() {
 void ObjectStore::readKeptChanges() {
   kept_.clear();
   keptTaken_ = false;
+  UnsavedChanges file(path_);
   std::string text;
-  if (!foundation::paths::readFile(keptChangesPath(), text)) return;
-  auto entities = foundation::parseJson(text);
+  const auto found = file.read(text);
+  if (found == UnsavedChanges::Found::Nothing) return;
+  auto entities = found == UnsavedChanges::Found::Kept ? foundation::parseJson(text) : Error{"damaged"};
   if (!entities || !entities->is_object()) {
-    // Half written or damaged: the whole file was written at once, so nothing else of it is sound.
-    foundation::log::error("object store: the kept changes in " + keptChangesPath() +
-                           " cannot be read; left as they are");
+    // Half written or damaged: nothing of it is sound. Left where it was, it would be met again at
+    // every start; aside, a person can still look into it.
+    const std::string aside = file.moveAside();
+    damagedAtStart_.keptChangesDamaged = true;
+    foundation::log::error("object store: the kept changes in " + keptChangesPath() + " cannot be read; " +
+                           (aside.empty() ? std::string("they could not be moved aside") : "moved aside to " + aside));
     return;
   }
   for (const auto& [name, entry] : entities->items())
@@ -1199,49 +1261,74 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
       if (id.is_number_integer()) t.removed.insert(id.get<int64_t>());
   auto rows = kept.find("rows");
   if (rows == kept.end() || !rows->is_array()) return;
-  const auto& fields = t.entity->fields();
+  const auto& entity = *t.entity;
+  auto idOf = [](const Json& row) -> std::optional<int64_t> {
+    if (!row.is_object() || !row.contains("id") || !row["id"].is_number_integer()) return std::nullopt;
+    return row["id"].get<int64_t>();
+  };
+  // A kept row moved to a new id takes one no kept row holds either.
+  for (const auto& row : *rows)
+    if (auto id = idOf(row)) t.nextId = std::max(t.nextId, *id + 1);
   for (const auto& row : *rows) {
-    if (!row.is_object() || !row.contains("id") || !row["id"].is_number_integer()) continue;
-    const int64_t id = row["id"].get<int64_t>();
-    // A row the file has already (a save that worked, then an end before the file went) is
-    // changed again, not made twice.
-    bool inFile = false;
+    auto keptId = idOf(row);
+    if (!keptId) continue;
+    int64_t id = *keptId;
+    const std::vector<Value> values = UnsavedChanges::rowValues(entity, row.value("values", Json()));
+    // What the file holds under the id now (a save that worked, then an end before the file went;
+    // or a row written since, by a run that did not see these changes).
+    std::optional<std::vector<Value>> inFile;
     if (db_ && t.made) {
       CachedUse s(prepared(t.rowSql));
       if (s.ok()) {
         s.bind(1, id);
-        inFile = s.step() == SQLITE_ROW;
+        if (s.step() == SQLITE_ROW) {
+          inFile.emplace(values.size());
+          for (size_t i = 0; i < values.size(); ++i)
+            readColumn(s.get(), static_cast<int>(i + 1), entity.fields()[i].type, (*inFile)[i]);
+        }
+      }
+    }
+    bool inserted = true;
+    if (!db_ || !t.made) {
+      Json origin = Json::object();
+      for (const char* key : {"new", "was"})
+        if (row.contains(key)) origin[key] = row[key];
+      t.takenBackUnread[id] = std::move(origin);
+    } else if (inFile) {
+      if (*inFile == values) continue;  // written already
+      // Rows kept before the flag was written were made in their run, as most kept rows are.
+      const auto flag = row.find("new");
+      const bool wasNew = flag == row.end() || !flag->is_boolean() || flag->get<bool>();
+      const auto was = row.find("was");
+      if (!wasNew && was != row.end() && UnsavedChanges::rowValues(entity, *was) == *inFile) {
+        inserted = false;
+      } else {
+        id = t.nextId++;
+        foundation::log::info("object store: a kept " + entity.name() + " whose id " + std::to_string(*keptId) +
+                              " the file holds with other values now is added as " + std::to_string(id));
       }
     }
     auto object = std::make_shared<Object>(t.entity, id, table);
-    if (auto values = row.find("values"); values != row.end() && values->is_object())
-      for (size_t i = 0; i < fields.size(); ++i)
-        if (auto v = values->find(fields[i].name); v != values->end()) {
-          Value value = valueKept(*v);
-          if (coerceToField(fields[i].type, value)) object->values_[i] = std::move(value);
-        }
-    object->inserted_ = !inFile;
-    object->changed_ = inFile;
+    object->values_ = values;
+    object->inserted_ = inserted;
+    object->changed_ = !inserted;
     t.removed.erase(id);
     t.pending[id] = object;
     t.live[id] = object;
-    t.nextId = std::max(t.nextId, id + 1);
   }
 }
 
 void ObjectStore::settleKeptChanges() {
   if (!keptTaken_) return;
   keptTaken_ = false;
+  UnsavedChanges file(path_);
   if (kept_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(keptChangesPath(), ec);
-    return;
+    file.remove();
+  } else {
+    // Entities not used this run still wait in the file: it keeps only theirs.
+    (void)file.write(keptChangesText());
   }
-  // Entities not used this run still wait in the file: it keeps only theirs.
-  Json entities = Json::object();
-  for (const auto& [name, text] : kept_)
-    if (auto entry = foundation::parseJson(text); entry) entities[name] = std::move(*entry);
-  (void)foundation::paths::writeFileAtomically(keptChangesPath(), entities.dump());
+  if (roomWanted_) file.setAsideRoom();
 }
 
 void ObjectStore::saveAsync(SaveCompletion completion) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,9 @@ struct Table;
 inline constexpr const char* kSaveFailedNotification = "store.ObjectStore.saveFailed";
 // Posted when a save succeeds after such a failure: what was kept in memory is in the file now.
 inline constexpr const char* kSavedAgainNotification = "store.ObjectStore.savedAgain";
+// Posted when, saves failing, what is unsaved no longer fits the room set aside for keeping it
+// (canKeepUnsavedChanges() turns false): said once, while it is still on the screen to be copied.
+inline constexpr const char* kCannotKeepNotification = "store.ObjectStore.cannotKeep";
 
 // The application's local object store: one SQLite file, one table per entity, one live object
 // per row (see Object). Rows come back in insertion order unless a fetch sorts. Created, changed
@@ -78,6 +82,8 @@ class ObjectStore {
   // that is damaged is moved aside (kept for a person to recover from) and a fresh store made in
   // its place, holding whatever rows of it could still be read (damagedAtStart() tells); a file that is only
   // unavailable is left where it is and the store stays in memory for this run (defaultStore().fileProblem() says so).
+  // Room is set aside beside it, while the disk has some, for the changes a full disk will not take
+  // (keepUnsavedChanges()).
   static Result<void> setupDefaultStore(const std::string& fileName,
                                         const std::vector<EntityDescription>& entities = {});
   // What setupDefaultStore() found of a damaged file: that it was one, and how many of its rows
@@ -85,6 +91,8 @@ class ObjectStore {
   struct Damage {
     bool found = false;
     size_t rowsCarriedOver = 0;
+    // The changes an earlier run kept (keepUnsavedChanges()) were in a damaged file, moved aside.
+    bool keptChangesDamaged = false;
   };
   Damage damagedAtStart() const { return damagedAtStart_; }
   // Closes the application's store; unsaved changes are dropped (keepUnsavedChanges() first keeps
@@ -135,12 +143,20 @@ class ObjectStore {
   // A store that could not be opened posts neither: whoever opened it has said so already.
   Result<void> saveAndWait();
   // Writes every unsaved change into a file beside the store file (its path, then "-unsaved"), for
-  // a caller about to close a store whose save failed. The next open() of that path reads it, and
-  // each entity takes its kept changes back as unsaved ones when it is first used: fetches see them
-  // at once, and the next save that works writes them and removes the file. Changes kept by an
-  // earlier run and not yet written are kept again with them. Fails (the file left as it was) when
-  // the file cannot be written either.
+  // a caller about to close a store whose save failed: into the room set aside for it where they
+  // fit (a full disk cannot refuse that; see UnsavedChanges), else as a new file. The next open() of
+  // that path reads it, and each entity takes its kept changes back as unsaved ones when it is
+  // first used: fetches see them at once, and the next save that works writes them and removes the
+  // file. Taking them back adds what was kept and never replaces what the file got since: a kept
+  // row whose id the file now holds with other values (a row written after the changes were kept)
+  // is added under a new id, unless it was a change to that very row as it still is. Changes kept
+  // by an earlier run and not yet written are kept again with them. Fails (the file left as it
+  // was) when the file cannot be written either. A file that cannot be read is moved aside beside
+  // it (".damaged-" and the time) and damagedAtStart() tells.
   Result<void> keepUnsavedChanges();
+  // Whether keepUnsavedChanges() would now find room for what is unsaved without the disk giving
+  // any: checked at each failed save; false where no room could be set aside.
+  bool canKeepUnsavedChanges() const { return keepable_; }
   // The file keepUnsavedChanges() writes.
   std::string keptChangesPath() const { return path_ + "-unsaved"; }
   // Whether the last save of the open store failed (its changes are held in memory).
@@ -190,12 +206,20 @@ class ObjectStore {
   // createOrMigrate(), refused as a full disk refuses it while the tests' save fault is on.
   Result<void> makeTable(detail::Table& table);
   Result<bool> hasTableInFile(const std::string& name);
+  // The file's tables, read as it opened and added to as this store makes them.
+  std::optional<std::set<std::string>> tablesInFile_;
   // Reads the changes an earlier run kept (keepUnsavedChanges()) for the entities to take back.
   void readKeptChanges();
   // The entity's kept changes become its unsaved changes (first use of its table).
   void takeBackKeptChanges(const std::shared_ptr<detail::Table>& table);
   // After a save that worked: the kept changes taken back are in the file now.
   void settleKeptChanges();
+  // The kept changes as the file holds them: those of entities not used yet, and every unsaved one.
+  std::string keptChangesText();
+  // Whether what is unsaved now fits the room set aside for it.
+  bool fitsRoom();
+  // After a save failed: whether what is unsaved can still be kept, told when that ends.
+  void noteKeepable();
   Result<std::vector<ObjectRef>> fetch(const EntityDescription& entity, const Predicate& predicate,
                                        const std::vector<SortDescriptor>& sort, size_t limit);
   ObjectRef liveObject(const std::shared_ptr<detail::Table>& table, int64_t id, sqlite3_stmt* row);
@@ -214,6 +238,9 @@ class ObjectStore {
   sqlite3* db_ = nullptr;
   FileProblem fileProblem_ = FileProblem::None;
   bool savesFailing_ = false;
+  // Room is set aside for kept changes (the application's store): made again once it was used.
+  bool roomWanted_ = false;
+  bool keepable_ = false;
   std::optional<std::string> saveFault_;
   std::string path_;
   // The open file was found whole (checked, or as this store left it at a clean close) and SQLite

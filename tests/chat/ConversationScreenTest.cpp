@@ -7,6 +7,7 @@
 #include "support/AlertTaps.h"
 #include "support/RawHttpServer.h"
 #include "support/ReplyGate.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 #include "support/TestApplication.h"
 #include "view/chat/ConversationCenterController.h"
@@ -755,6 +756,70 @@ TEST_F(ConversationScreenTest, ATextSentOnAFullDiskIsSavedOrKeptAsideAtAQuitAndS
     store::ObjectStore::cleanUpDefaultStore();
     foundation::paths::removePath(foundation::paths::join(foundation::paths::applicationSupport(), storeName));
   }
+}
+
+// A text sent on a disk that stays full (0, 8, 24 or 64 KiB left), then a normal quit with the disk
+// still full: the room set aside as the store was opened keeps it, and after a restart, with space
+// back or the disk still full, it is there once. Where it could not be kept, the screen said so
+// while the text was still there to be copied.
+TEST_F(ConversationScreenTest, ATextSentOnADiskThatStaysFullIsThereOnceAfterAQuitAndARestart) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  store::ObjectStore::cleanUpDefaultStore();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  const size_t kib[] = {0, 8, 24, 64};
+  for (const size_t free : kib)
+    for (const bool roomAtRestart : {true, false}) {
+      const std::string what = std::to_string(free) + " KiB free, " + (roomAtRestart ? "room back" : "still full");
+      SCOPED_TRACE(what);
+      const std::string typed = "满盘退出的消息" + std::to_string(free) + (roomAtRestart ? "甲" : "乙");
+      restartWithoutAWord();
+      auto screen = open();
+      settle();
+      testing_support::leaveFree(free * 1024);
+      ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->textView()));
+      ASSERT_TRUE(ui.driver.type(typed));
+      ASSERT_TRUE(ui.driver.tap(screen->messageInputView()->sendButton()));
+      settle();
+      std::vector<std::string> said;
+      for (const auto& alert : ui::AlertView::visibleAlerts()) said.push_back(alert->message());
+      testing_support::closeAlerts();
+      const bool toldLost = std::count(said.begin(), said.end(), AppDelegate::kStoreCannotKeepText) == 1;
+      auto delegate = std::make_shared<AppDelegate>();
+      ui::Application::sharedApplication().setDelegate(delegate);
+      ui::Application::sharedApplication().terminate();
+      settle();
+      if (!toldLost) {
+        EXPECT_NE(delegate->quitNotice(), AppDelegate::kLostAtQuitText);
+      }
+      testing_support::closeAlerts();
+      ui::Application::sharedApplication().setDelegate(nullptr);
+      screen.reset();
+      if (roomAtRestart) testing_support::giveBackRoom();
+
+      restartWithoutAWord();
+      screen = open();
+      settle();
+      const auto texts = shown(*screen);
+      if (!toldLost) {
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), typed), 1) << ::testing::PrintToString(texts);
+      }
+      if (roomAtRestart) {
+        // Saved now: nothing waits aside, and the room is set aside again for the next time.
+        EXPECT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+        EXPECT_FALSE(std::filesystem::exists(store::ObjectStore::defaultStore().keptChangesPath()));
+        EXPECT_TRUE(std::filesystem::exists(store::ObjectStore::defaultStore().path() + "-room"));
+      }
+      screen.reset();
+      testing_support::giveBackRoom();
+      restartWithoutAWord();
+      screen = open();
+      const auto again = shown(*screen);
+      if (!toldLost) {
+        EXPECT_EQ(std::count(again.begin(), again.end(), typed), 1);
+      }
+      EXPECT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+      screen.reset();
+    }
 }
 
 // A chat store that SQLite calls damaged is moved aside, what can still be read of it is carried

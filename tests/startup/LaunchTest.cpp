@@ -177,6 +177,56 @@ TEST_F(LaunchTest, ASettingsMarkOfTheWrongTypeIsADamagedFileNotAFirstStart) {
   std::filesystem::remove(earlier + ".2");
 }
 
+// Damaged settings (kept aside as defaults.json.corrupt) and damaged kept changes of the store
+// (moved aside) are each told in one sentence, once, as the keychain and the store are; the next
+// start says nothing.
+TEST_F(LaunchTest, DamagedSettingsAndDamagedKeptChangesAreSaidOnceEach) {
+  const std::string settings = foundation::UserDefaults::standard().path();
+  const std::string storePath = foundation::paths::join(
+      foundation::paths::applicationSupport(),
+      store::ObjectStore::storeFileName(ConfigService::sharedInstance().getWebUserAgent().value_or("")));
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"settings",
+       [&] {
+         foundation::UserDefaults::standard().synchronize();
+         ASSERT_TRUE(foundation::paths::writeFileAtomically(settings, "{\"isInstall\": tr"));
+         foundation::UserDefaults::reloadStandard();
+       },
+       AppDelegate::kSettingsDamagedText},
+      {"kept changes",
+       [&] {
+         ASSERT_TRUE(foundation::paths::writeFileAtomically(storePath + "-unsaved", "{\"DSChatMessage\": {\"ro"));
+       },
+       AppDelegate::kKeptChangesDamagedText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startNewProcess(c.damage);
+    launch();
+    loop.drain();
+    EXPECT_EQ(alertsShowing(c.said), 1);
+    for (const char* other : {AppDelegate::kSettingsDamagedText, AppDelegate::kKeptChangesDamagedText,
+                              AppDelegate::kStoreDamagedText, AppDelegate::kStoreDamagedEmptyText})
+      if (other != c.said) {
+        EXPECT_EQ(alertsShowing(other), 0) << other;
+      }
+    testing_support::closeAlerts();
+    startNewProcess([] { foundation::UserDefaults::reloadStandard(); });
+    launch();
+    loop.drain();
+    EXPECT_EQ(alertsShowing(c.said), 0);
+    testing_support::closeAlerts();
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(foundation::paths::applicationSupport()))
+    if (entry.path().string().find("-unsaved.damaged-") != std::string::npos) std::filesystem::remove(entry.path());
+  std::filesystem::remove(settings + ".corrupt");
+}
+
 // A store file that cannot be opened now (a folder stands in its place) is left where it is, and
 // the reader hears once that this run stores nothing.
 TEST_F(LaunchTest, AStoreThatCannotBeOpenedIsLeftInPlaceAndSaidOnce) {

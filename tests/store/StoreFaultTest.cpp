@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -469,6 +470,129 @@ TEST(StoreFault, ChangesKeptAsideAtTheEndAreTakenBackAtTheNextOpen) {
   auto kept = store.findAll(other).valueOr({});
   ASSERT_EQ(kept.size(), 1u);
   store.close();
+}
+
+}  // namespace store_test
+
+namespace store_test {
+
+// Kept changes of an earlier run, taken back beside what the file got since: a kept row whose id
+// the file now holds with other values (written by a run that did not see them) is added, never
+// put over it; a change kept to a row the file still holds as it was is made to that row; a row
+// the file holds as kept already is not made twice.
+TEST(StoreFault, KeptChangesAreAddedBesideRowsWrittenSinceAndNeverReplaceThem) {
+  using store::ObjectStore;
+  const store::EntityDescription message{"DSChatMessage", {{"msg_content", store::FieldType::Text}}};
+  testing_support::TempDir dir;
+  const std::string path = dir.file("chat.sqlite");
+  auto sorted = [](std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  auto texts = [&](ObjectStore& store) {
+    std::vector<std::string> out;
+    for (const auto& row : store.findAll(message).valueOr({})) out.push_back(row->text("msg_content").value_or(""));
+    return sorted(out);
+  };
+  foundation::log::ScopedCapture quiet;
+  ObjectStore store;
+  ASSERT_TRUE(store.open(path, {message}));
+  store.create(message)->setText("msg_content", "早先的消息");
+  ASSERT_TRUE(store.saveAndWait());
+  // A run whose saves fail: a new row, and a change to the saved one, kept at its end.
+  store.setSaveFaultForTesting("database or disk is full");
+  store.findAll(message).valueOr({})[0]->setText("msg_content", "早先的消息（改）");
+  store.create(message)->setText("msg_content", "满盘退出的消息Q1");
+  ASSERT_TRUE(store.keepUnsavedChanges());
+  std::string kept;
+  ASSERT_TRUE(foundation::paths::readFile(store.keptChangesPath(), kept));
+  store.close();
+  store.setSaveFaultForTesting(std::nullopt);
+
+  struct Case {
+    const char* what;
+    std::function<void(ObjectStore&)> since;  // what a later run wrote before the file was read
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing written since", [](ObjectStore&) {}, {"早先的消息（改）", "满盘退出的消息Q1"}},
+      {"the kept row's id taken by a row written since",
+       [&](ObjectStore& s) { s.create(message)->setText("msg_content", "发送中应用被杀的消息K9"); },
+       {"发送中应用被杀的消息K9", "早先的消息（改）", "满盘退出的消息Q1"}},
+      {"the changed row changed since",
+       [&](ObjectStore& s) { s.findAll(message).valueOr({})[0]->setText("msg_content", "后来改的"); },
+       {"后来改的", "早先的消息（改）", "满盘退出的消息Q1"}},
+      {"both written already (a save, then an end before the file went)",
+       [&](ObjectStore& s) {
+         s.findAll(message).valueOr({})[0]->setText("msg_content", "早先的消息（改）");
+         s.create(message)->setText("msg_content", "满盘退出的消息Q1");
+       },
+       {"早先的消息（改）", "满盘退出的消息Q1"}},
+  };
+  std::string start;
+  ASSERT_TRUE(foundation::paths::readFile(path, start));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The store as the kept run left it, and a later run that did not take the changes back.
+    for (const char* suffix : {"-wal", "-shm", "-closed", "-unsaved"}) std::filesystem::remove(path + suffix);
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path, start));
+    ASSERT_TRUE(store.open(path, {message}));
+    c.since(store);
+    ASSERT_TRUE(store.saveAndWait());
+    store.close();
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(store.keptChangesPath(), kept));
+    ASSERT_TRUE(store.open(path, {message}));
+    EXPECT_EQ(texts(store), sorted(c.expected));
+    ASSERT_TRUE(store.saveAndWait());
+    store.close();
+    ASSERT_TRUE(store.open(path, {message}));
+    EXPECT_EQ(texts(store), sorted(c.expected));
+    EXPECT_FALSE(std::filesystem::exists(store.keptChangesPath()));
+    store.close();
+  }
+}
+
+// Kept changes that cannot be read (cut short, overwritten, or a line that does not match what
+// follows) are moved aside, kept for a person to look at, and told once; the next start finds
+// nothing.
+TEST(StoreFault, ADamagedKeptChangesFileIsMovedAsideAndTold) {
+  using store::ObjectStore;
+  const std::string folder = foundation::paths::applicationSupport();
+  const std::string name = "damaged-kept.sqlite";
+  const std::string path = foundation::paths::join(folder, name);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"cut", "{\"DSChatMessage\": {\"rows\": [{\"id\""},
+      {"not JSON", std::string("\x01\x02\x03", 3)},
+      {"empty", ""},
+      {"a line that does not match", "kept 12 00000000deadbeef\n{\"A\": {}}   "},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    ObjectStore::cleanUpDefaultStore();
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path + "-unsaved", text));
+    {
+      foundation::log::ScopedCapture quiet;
+      ASSERT_TRUE(ObjectStore::setupDefaultStore(name));
+    }
+    EXPECT_TRUE(ObjectStore::defaultStore().damagedAtStart().keptChangesDamaged);
+    EXPECT_FALSE(ObjectStore::defaultStore().damagedAtStart().found);
+    EXPECT_FALSE(std::filesystem::exists(path + "-unsaved"));
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string file = entry.path().filename().string();
+      if (!file.starts_with(name + "-unsaved.damaged-")) continue;
+      std::string kept;
+      EXPECT_TRUE(foundation::paths::readFile(entry.path().string(), kept));
+      EXPECT_EQ(kept, text);
+      std::filesystem::remove(entry.path());
+      ++aside;
+    }
+    EXPECT_EQ(aside, 1);
+    ObjectStore::cleanUpDefaultStore();
+    ASSERT_TRUE(ObjectStore::setupDefaultStore(name));
+    EXPECT_FALSE(ObjectStore::defaultStore().damagedAtStart().keptChangesDamaged);
+  }
+  ObjectStore::cleanUpDefaultStore();
 }
 
 }  // namespace store_test

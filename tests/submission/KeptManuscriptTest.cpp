@@ -4,7 +4,11 @@
 #include "SubmissionWorld.h"
 
 #include "program/AppDelegate.h"
+#include "support/AlertTaps.h"
 #include "support/ReplyGate.h"
+#include "support/SmallDisk.h"
+
+#include "platform/ui/Application.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/Alert.h"
@@ -370,6 +374,73 @@ TEST_F(KeptManuscriptTest, AManuscriptWhoseTableCannotBeMadeIsKeptOnceThereIsRoo
   answerOffer("你有一份未完成的投稿“河堤加固”，是否继续编辑？", ShotEditController::kContinueTitle);
   EXPECT_EQ(editor->contentTextView->text(), "施工队连夜作业。明早完工。");
   EXPECT_EQ(ActivitiesStoreService::sharedInstance().fetchAll().size(), 1u);
+}
+
+// A title typed on a disk that stays full (0, 8, 24 or 64 KiB left; at 64 KiB the table of
+// manuscripts could be made but not its indexes), then a normal quit with the disk still full: after
+// a restart, with space back or the disk still full, the manuscript is offered once with its title.
+// Where it could not be kept, the screen said so while the title was still there to be copied.
+TEST_F(KeptManuscriptTest, ATitleTypedOnADiskThatStaysFullIsOfferedOnceAfterAQuitAndARestart) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  signIn();
+  store::ObjectStore::defaultStore().close();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  const std::string name = "manuscripts.sqlite";
+  auto startAgain = [&] {
+    nav.reset();
+    editor.reset();
+    sb.loop.drain();
+    points_test::PointsWorld::restartApplication();
+    ASSERT_TRUE(store::ObjectStore::setupDefaultStore(name) ||
+                store::ObjectStore::defaultStore().fileProblem() == store::ObjectStore::FileProblem::Unavailable);
+  };
+  const size_t kib[] = {0, 8, 24, 64};
+  for (const size_t free : kib)
+    for (const bool roomAtRestart : {true, false}) {
+      const std::string what = std::to_string(free) + " KiB free, " + (roomAtRestart ? "room back" : "still full");
+      SCOPED_TRACE(what);
+      const std::string title = "满盘时的标题" + std::to_string(free) + (roomAtRestart ? "甲" : "乙");
+      startAgain();
+      testing_support::leaveFree(free * 1024);
+      // What the screen says as the editor opens (a table the disk cannot take) and as the title
+      // is typed, read before it is closed.
+      std::vector<std::string> said;
+      auto read = [&] {
+        for (const auto& alert : ui::AlertView::visibleAlerts()) said.push_back(alert->message());
+        testing_support::closeAlerts();
+      };
+      openEditor();
+      read();
+      ASSERT_TRUE(sb.driver.typeInto(editor->titleField.get(), title));
+      sb.loop.drain();
+      read();
+      const bool toldLost = std::count(said.begin(), said.end(), AppDelegate::kStoreCannotKeepText) == 1;
+      auto delegate = std::make_shared<AppDelegate>();
+      ui::Application::sharedApplication().setDelegate(delegate);
+      ui::Application::sharedApplication().terminate();
+      sb.loop.drain();
+      if (!toldLost) {
+        EXPECT_NE(delegate->quitNotice(), AppDelegate::kLostAtQuitText);
+      }
+      testing_support::closeAlerts();
+      ui::Application::sharedApplication().setDelegate(nullptr);
+      if (roomAtRestart) testing_support::giveBackRoom();
+
+      startAgain();
+      openEditor();
+      if (!toldLost) {
+        answerOffer("你有一份未完成的投稿“" + title + "”，是否继续编辑？", ShotEditController::kContinueTitle);
+        EXPECT_EQ(editor->titleField->text(), title);
+        EXPECT_EQ(ActivitiesStoreService::sharedInstance().fetchAll().size(), 1u);
+      }
+      // The next case starts without it.
+      testing_support::closeAlerts();
+      testing_support::giveBackRoom();
+      startAgain();
+      for (auto& left : ActivitiesStoreService::sharedInstance().fetchAll())
+        ActivitiesStoreService::sharedInstance().removeManuscriptAndFiles(left);
+      ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    }
 }
 
 // The chosen category goes with the manuscript, and uploads the person had started are going on

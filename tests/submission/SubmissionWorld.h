@@ -39,7 +39,8 @@ class SubmissionWorld : public points_test::PointsWorld {
     previousHome = foundation::paths::home();
     foundation::paths::setHome(home.path());
     points_test::PointsWorld::SetUp();
-    ASSERT_TRUE(store::ObjectStore::defaultStore().open(home.file("uploads.sqlite")));
+    // Opened as the program opens it, with room set aside for what a full disk will not take.
+    ASSERT_TRUE(store::ObjectStore::setupDefaultStore("uploads.sqlite"));
   }
   void TearDown() override {
     sb.loop.runUntil([] { return ShotService::sharedInstance().requestsInFlight() == 0; }, 10);
@@ -69,7 +70,7 @@ class SubmissionWorld : public points_test::PointsWorld {
   // The program opens its store again at its new start.
   void restartApplication() override {
     points_test::PointsWorld::restartApplication();
-    ASSERT_TRUE(store::ObjectStore::defaultStore().open(home.file("uploads.sqlite")));
+    ASSERT_TRUE(store::ObjectStore::setupDefaultStore("uploads.sqlite"));
   }
 
   void pointServicesAtStation() override {

@@ -1,0 +1,191 @@
+#include "platform/store/UnsavedChanges.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
+#include "platform/store/Object.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace store {
+
+namespace {
+
+constexpr std::string_view kLineStart = "kept ";
+
+uint64_t checksum(std::string_view bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string firstLine(const std::string& text) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum(text)));
+  return std::string(kLineStart) + std::to_string(text.size()) + " " + hex + "\n";
+}
+
+size_t sizeOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<size_t>(st.st_size);
+}
+
+// Writes `bytes` at the start of the file without growing it, and waits for the disk.
+bool writeInPlace(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool ok = done == bytes.size() && ::fdatasync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+Json keptValue(const Value& value) {
+  if (auto* i = std::get_if<int64_t>(&value)) return Json::array({"i", *i});
+  if (auto* d = std::get_if<double>(&value)) return Json::array({"d", *d});
+  if (auto* s = std::get_if<std::string>(&value)) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(s->size() * 2);
+    for (unsigned char c : *s) {
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    return Json::array({"s", hex});
+  }
+  return nullptr;
+}
+
+Value valueKept(const Json& kept) {
+  if (!kept.is_array() || kept.size() != 2 || !kept[0].is_string()) return Value();
+  const std::string& kind = kept[0].get_ref<const std::string&>();
+  if (kind == "i" && kept[1].is_number_integer()) return Value(kept[1].get<int64_t>());
+  if (kind == "d" && kept[1].is_number()) return Value(kept[1].get<double>());
+  if (kind != "s" || !kept[1].is_string()) return Value();
+  const std::string& hex = kept[1].get_ref<const std::string&>();
+  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+  return Value(std::move(bytes));
+}
+
+}  // namespace
+
+UnsavedChanges::UnsavedChanges(std::string storePath)
+    : path_(storePath + "-unsaved"), roomPath_(std::move(storePath) + "-room") {}
+
+void UnsavedChanges::setAsideRoom() {
+  if (sizeOf(roomPath_) >= kRoomBytes || sizeOf(path_) >= kRoomBytes) return;
+  const int fd = ::open(roomPath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    foundation::log::error("object store: no room could be set aside for unsaved changes in " + roomPath_ + ": " +
+                           std::strerror(errno));
+    return;
+  }
+  // The blocks are the disk's promise: taken now, they are there to be written when it is full.
+  int rc = ::posix_fallocate(fd, 0, static_cast<off_t>(kRoomBytes));
+  if (rc == EOPNOTSUPP || rc == EINVAL) {
+    // A file system without it takes the blocks as zeros are written.
+    const std::string zeros(kRoomBytes, '\0');
+    rc = ::pwrite(fd, zeros.data(), zeros.size(), 0) == static_cast<ssize_t>(zeros.size()) ? 0 : errno;
+  }
+  ::close(fd);
+  if (rc == 0) return;
+  std::error_code ec;
+  std::filesystem::remove(roomPath_, ec);
+  foundation::log::error("object store: no room could be set aside for unsaved changes in " + roomPath_ + ": " +
+                         std::strerror(rc));
+}
+
+size_t UnsavedChanges::room() const {
+  // A kept-changes file from the room is written in place again; one written whole is replaced.
+  const size_t kept = sizeOf(path_);
+  const size_t spare = sizeOf(roomPath_);
+  size_t bytes = spare >= kRoomBytes ? spare : 0;
+  if (kept >= kRoomBytes) bytes = std::max(bytes, kept);
+  // The first line goes before the changes.
+  return bytes > 64 ? bytes - 64 : 0;
+}
+
+UnsavedChanges::Found UnsavedChanges::read(std::string& text) const {
+  std::string bytes;
+  if (!foundation::paths::readFile(path_, bytes)) return Found::Nothing;
+  if (!bytes.starts_with(kLineStart)) {
+    text = std::move(bytes);
+    return text.empty() ? Found::Damaged : Found::Kept;
+  }
+  const size_t end = bytes.find('\n');
+  unsigned long long length = 0, sum = 0;
+  if (end == std::string::npos || std::sscanf(bytes.c_str() + kLineStart.size(), "%llu %16llx", &length, &sum) != 2 ||
+      length > bytes.size() - end - 1)
+    return Found::Damaged;
+  text = bytes.substr(end + 1, length);
+  return checksum(text) == sum ? Found::Kept : Found::Damaged;
+}
+
+Result<void> UnsavedChanges::write(const std::string& text) {
+  const std::string bytes = firstLine(text) + text;
+  if (sizeOf(path_) >= std::max(bytes.size(), kRoomBytes) && writeInPlace(path_, bytes)) return {};
+  if (sizeOf(roomPath_) >= bytes.size() && writeInPlace(roomPath_, bytes)) {
+    if (::rename(roomPath_.c_str(), path_.c_str()) == 0) return {};
+    return Error{"the room set aside (" + roomPath_ + ") could not become " + path_ + ": " + std::strerror(errno)};
+  }
+  if (foundation::paths::writeFileAtomically(path_, text)) return {};
+  return Error{"the unsaved changes (" + std::to_string(text.size()) + " bytes) could not be kept in " + path_ +
+               (sizeOf(roomPath_) ? ", which is more than the room set aside holds" : ", and no room was set aside")};
+}
+
+void UnsavedChanges::remove() {
+  std::error_code ec;
+  // A file from the room is room again, for the next time, once what was typed is no longer in it.
+  const size_t size = sizeOf(path_);
+  if (size >= kRoomBytes && sizeOf(roomPath_) == 0 && writeInPlace(path_, std::string(size, '\0')) &&
+      ::rename(path_.c_str(), roomPath_.c_str()) == 0)
+    return;
+  std::filesystem::remove(path_, ec);
+}
+
+std::string UnsavedChanges::moveAside() {
+  const std::string aside = path_ + ".damaged-" + std::to_string(static_cast<long long>(foundation::now()));
+  return std::rename(path_.c_str(), aside.c_str()) == 0 ? aside : std::string();
+}
+
+Json UnsavedChanges::rowJson(const EntityDescription& entity, const std::vector<Value>& values) {
+  Json row = Json::object();
+  const auto& fields = entity.fields();
+  for (size_t i = 0; i < fields.size() && i < values.size(); ++i)
+    if (!isUnset(values[i])) row[fields[i].name] = keptValue(values[i]);
+  return row;
+}
+
+std::vector<Value> UnsavedChanges::rowValues(const EntityDescription& entity, const Json& row) {
+  const auto& fields = entity.fields();
+  std::vector<Value> values(fields.size());
+  if (!row.is_object()) return values;
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (auto v = row.find(fields[i].name); v != row.end()) {
+      Value value = valueKept(*v);
+      if (coerceToField(fields[i].type, value)) values[i] = std::move(value);
+    }
+  return values;
+}
+
+}  // namespace store
