@@ -140,6 +140,15 @@ void checkLeaks() {
 #endif
 }
 
+// The exit status of a run that was otherwise fine, when a screen outlived its application object:
+// the sanitized build fails it, as a leak fails it (the sanitizer's own status); a person's build
+// has said it in the log and ends as asked.
+#ifdef TVAPP_LEAK_CHECK
+constexpr int kScreensOutlivedStatus = 1;
+#else
+constexpr int kScreensOutlivedStatus = 0;
+#endif
+
 // A start refused after the log has begun: what was logged is written, and the process ends
 // without the static destructors, as at the end of a run (see shutDown()).
 int refuseToStart() {
@@ -165,8 +174,9 @@ bool windowCloseAsked = false;
 // meeting a destroyed error category, a completion meeting a destroyed cache), which the sanitizers
 // report as a failure: the occasional exit status 1 after "quit" on a loaded machine. Everything
 // that must reach the disk has been written here, so the process ends without running them; the
-// leak check the end of the process would run is run here instead.
-void shutDown(std::unique_ptr<AppServices>& services) {
+// leak check the end of the process would run is run here instead. False when a screen outlived
+// its application object.
+bool shutDown(std::unique_ptr<AppServices>& services) {
   // A quit soon after the start gives up libcurl's loading between two of its libraries: nothing
   // uses it now, and loading it would compete with the end for the processor and the memory map.
   net::stopCurlLoading();
@@ -195,9 +205,16 @@ void shutDown(std::unique_ptr<AppServices>& services) {
   net::HttpClient::shared().shutdown();
   AppComposition::uninstall();
   // Screens end with their application object: one still alive here is held by something that
-  // would run it after the services it uses have gone.
-  if (const auto live = ui::liveScreens(); !live.empty())
-    foundation::log::error("screens outlived their application object: " + ui::describeLiveScreens(live));
+  // would run it after the services it uses have gone (a timer, a task, a reply). The sanitized
+  // build, which the tests run, says so on the terminal too, and fails as it does on a leak.
+  const auto live = ui::liveScreens();
+  if (!live.empty()) {
+    const std::string held = "screens outlived their application object: " + ui::describeLiveScreens(live);
+    foundation::log::error(held);
+#ifdef TVAPP_LEAK_CHECK
+    std::fprintf(stderr, "tvapp: %s\n", held.c_str());
+#endif
+  }
   services.reset();
   foundation::UserDefaults::standard().synchronize();
   foundation::log::flush();
@@ -206,6 +223,7 @@ void shutDown(std::unique_ptr<AppServices>& services) {
   std::fflush(stdout);
   std::fflush(stderr);
   checkLeaks();
+  return live.empty();
 }
 
 // What the command line asks for.
@@ -493,7 +511,7 @@ int main(int argc, char** argv) {
   net::releaseCurlLoading();
   const int result = options.script ? shell->run(scriptFile, true) : shell->run(std::cin, false);
 
-  shutDown(services);
+  const bool screensEnded = shutDown(services);
   // No static destructor runs after this: see shutDown().
-  std::_Exit(result);
+  std::_Exit(result != 0 || screensEnded ? result : kScreensOutlivedStatus);
 }

@@ -26,6 +26,9 @@ struct InstalledMain {
 // an ended application object's late answers included.
 constinit InstalledMain g_installedMain;
 
+// Told as an installed main loop ends (see setEndObserver); set by the main thread alone.
+RunLoop::EndObserver g_endObserver = nullptr;
+
 // The process's first thread (its id is the process's), the thread main() of the program runs on.
 bool onProcessThread() {
   static thread_local const bool first = ::syscall(SYS_gettid) == ::getpid();
@@ -93,6 +96,8 @@ RunLoop::~RunLoop() {
     std::lock_guard lock(posterTarget_->mutex);
     posterTarget_->loop = nullptr;
   }
+  const EndObserver observer = installed_ && isLoopThread() ? g_endObserver : nullptr;
+  if (observer) observer(*this, EndStage::Ending);
   // Dropping a timer's action can end an object that invalidates another timer, which takes that
   // timer out of live_: walk a list of our own, not the one that changes under us.
   std::vector<TimerRef> live;
@@ -105,6 +110,14 @@ RunLoop::~RunLoop() {
     t->loop_ = nullptr;
     t->action_ = nullptr;
   }
+  // The tasks still queued go with the timers, outside the lock: what they hold may post as it ends.
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(tasks_);
+  }
+  tasks.clear();
+  if (observer) observer(*this, EndStage::LetGo);
   if (installed_) {
     {
       std::lock_guard lock(g_installedMain.mutex);
@@ -135,6 +148,8 @@ RunLoop& RunLoop::main() {
 }
 
 RunLoop* RunLoop::installedMain() { return g_installedMain.loop.load(); }
+
+void RunLoop::setEndObserver(EndObserver observer) { g_endObserver = observer; }
 
 void RunLoop::postToMain(std::function<void()> task) {
   {

@@ -140,6 +140,16 @@ class RunLoop {
   void run();
   void quit();
 
+  // Told on the main thread as an installed main loop ends: `Ending` while its timers' actions and
+  // its queued tasks still stand, `LetGo` once it has let go of them (what only they held has ended
+  // then). The tests' check that screens end with their application object compares the two; no
+  // one is told by default.
+  enum class EndStage { Ending, LetGo };
+  using EndObserver = void (*)(const RunLoop& loop, EndStage stage);
+  static void setEndObserver(EndObserver observer);
+  // The main loop in force when this one was made (null: none).
+  const RunLoop* previousMain() const { return previous_; }
+
   size_t pendingTasksForTesting() const;
   size_t scheduledTimersForTesting() const;
   // How many times the loop has gone to sleep (run(), and runUntil() on the system clock).

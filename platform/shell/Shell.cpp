@@ -34,6 +34,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace shell {
 
@@ -167,6 +168,9 @@ void printScripts(std::ostream& out, const ui::WebView& web, size_t from, const 
 constexpr double kIdleSeconds = 5;
 // How long `waitfor` waits at most unless told.
 constexpr double kWaitForSeconds = 10;
+// How long `skip` waits at most unless told: a start on a loaded machine, its requests answered
+// late.
+constexpr double kSkipSeconds = 60;
 // The longest `wait`, `idle` and `hold` a script may ask for: an hour covers any screen's timer,
 // and a mistyped exponent does not hang the shell.
 constexpr double kLongestWaitSeconds = 3600;
@@ -180,6 +184,23 @@ constexpr double kDragStepSeconds = 0.02;
 constexpr double kDragRestSeconds = 0.1;
 // How long `type` into an engine's page waits for the page to draw what was typed.
 constexpr double kTypedFrameSeconds = 2;
+
+// What `idle` waits for to end: a running animation (a screen sliding away after a back, a picker
+// coming up) is not a settled screen, nor one that is about to close.
+bool screensMoving() {
+  return ui::View::runningViewAnimations() + ui::NavigationController::runningTransitions() +
+             ui::ViewController::screenChangesInFlight() >
+         0;
+}
+bool screenSettled() {
+  return net::HttpClient::shared().pendingRequests() == 0 && !screensMoving() &&
+         net::FtpRequestQueue::transfersInFlight() == 0 && media::SerialQueue::pendingEverywhere() == 0 &&
+         media::AssetExportSession::pendingExports() == 0 && ui::PhotoLibrary::pendingWrites() == 0 &&
+         ui::WebView::pagesInProgress() == 0;
+}
+// How many turns of `idle`'s step a screen stays settled before it counts as settled.
+constexpr double kSettleStep = 0.1;
+constexpr int kQuietSteps = 3;
 
 // A number written out in full and finite ("2", "0.5", "-100"); none for "abc", "3x", "nan", "inf"
 // or an overflow, which a script meant as nothing a shell can wait or move by.
@@ -197,6 +218,18 @@ std::optional<double> numberArgument(const std::string& text) {
 void settleScreen() {
   foundation::RunLoop::main().drain();
   for (const auto& window : ui::Application::sharedApplication().windows()) window->layoutIfNeeded();
+}
+// "TEXT [SECONDS]" of `waitfor` and `skip`: the text, and the seconds when the last word is a
+// number (else `most`); none without a text or with seconds not above 0 or beyond the longest wait.
+std::optional<std::pair<std::string, double>> textAndSeconds(const std::string& argument, double most) {
+  std::string text = argument;
+  if (const size_t cut = argument.find_last_of(' '); cut != std::string::npos)
+    if (const auto seconds = numberArgument(argument.substr(cut + 1))) {
+      text = foundation::trim(argument.substr(0, cut));
+      most = *seconds;
+    }
+  if (text.empty() || !(most > 0) || most > kLongestWaitSeconds) return std::nullopt;
+  return std::pair{text, most};
 }
 // How long `waitfor` waits for a page's answer at each look.
 constexpr double kPageAnswerSeconds = 1;
@@ -251,6 +284,7 @@ const std::vector<Shell::Command>& Shell::commands() {
       {"hold", "hold TEXT SECONDS", &Shell::hold},
       {"idle", "idle [SECONDS]", &Shell::idle},
       {"waitfor", "waitfor TEXT|#TAG [SECONDS]", &Shell::waitFor},
+      {"skip", "skip TEXT [SECONDS]", &Shell::skip},
       {"push", "push JSON", &Shell::push},
       {"network", "network -1|0|1|2", &Shell::network},
       {"remote", "remote play|pause", &Shell::remote},
@@ -492,38 +526,20 @@ void Shell::idle(const std::string& argument) {
     out_ << "idle: usage: idle [SECONDS] (a number above 0, at most " << kLongestWaitSeconds << ")\n";
     return;
   }
-  constexpr double kStep = 0.1;
-  constexpr int kQuietSteps = 3;
   int quiet = 0;
   ui::Driver driver;
   auto& client = net::HttpClient::shared();
   auto& loop = foundation::RunLoop::main();
-  // A running animation (a screen sliding away after a back, a picker coming up) is not a settled
-  // screen either, nor one that is about to close.
-  auto moving = [] {
-    return ui::View::runningViewAnimations() + ui::NavigationController::runningTransitions() +
-               ui::ViewController::screenChangesInFlight() >
-           0;
-  };
-  auto settled = [&] {
-    return client.pendingRequests() == 0 && !moving() && net::FtpRequestQueue::transfersInFlight() == 0 &&
-           media::SerialQueue::pendingEverywhere() == 0 && media::AssetExportSession::pendingExports() == 0 &&
-           ui::PhotoLibrary::pendingWrites() == 0 && ui::WebView::pagesInProgress() == 0;
-  };
-  // A window closed meanwhile ends the waiting at once.
-  auto closed = [this] {
-    auto state = running_.lock();
-    if (!state) return false;
-    std::lock_guard lock(state->mutex);
-    return state->finished;
-  };
-  for (int step = 0; step * kStep < most && quiet < kQuietSteps && !closed(); ++step) {
-    driver.wait(kStep);
+  for (int step = 0; step * kSettleStep < most && quiet < kQuietSteps && !windowClosed(); ++step) {
+    driver.wait(kSettleStep);
     // On a manual clock the wait takes no real time: replies get a real moment to come in.
-    if (loop.clock().isManual()) loop.runUntil(settled, kStep);
-    quiet = settled() ? quiet + 1 : 0;
+    if (loop.clock().isManual()) loop.runUntil(screenSettled, kSettleStep);
+    quiet = screenSettled() ? quiet + 1 : 0;
   }
-  if (quiet < kQuietSteps && moving() && client.pendingRequests() == 0)
+  // Said apart from a request: a page the engine has not drawn yet is no page to look at.
+  if (quiet < kQuietSteps && !screensMoving() && client.pendingRequests() == 0 && ui::WebView::pagesInProgress() > 0)
+    out_ << "idle: a web page is still being drawn after " << most << " seconds\n";
+  else if (quiet < kQuietSteps && screensMoving() && client.pendingRequests() == 0)
     out_ << "idle: animations still running after " << most << " seconds\n";
   else if (quiet < kQuietSteps)
     out_ << "idle: requests still in flight after " << most << " seconds\n";
@@ -533,26 +549,16 @@ void Shell::idle(const std::string& argument) {
 // `tap` finds it, SECONDS at most; for a screen that shows what a script needs while a request it
 // also made is still held, where `idle` would wait to its limit.
 void Shell::waitFor(const std::string& argument) {
-  std::string target = argument;
-  double most = kWaitForSeconds;
-  if (const size_t cut = argument.find_last_of(' '); cut != std::string::npos)
-    if (const auto seconds = numberArgument(argument.substr(cut + 1))) {
-      target = foundation::trim(argument.substr(0, cut));
-      most = *seconds;
-    }
-  if (target.empty() || !(most > 0) || most > kLongestWaitSeconds) {
+  const auto asked = textAndSeconds(argument, kWaitForSeconds);
+  if (!asked) {
     out_ << "waitfor: usage: waitfor TEXT|#TAG [SECONDS] (a number above 0, at most " << kLongestWaitSeconds << ")\n";
     return;
   }
+  const std::string target = asked->first;
+  const double most = asked->second;
   ui::Driver driver;
   auto shows = [&] {
     return driver.find(target) || (target[0] == '#' && driver.findPath(target)) || driver.findContaining(target);
-  };
-  auto closed = [this] {
-    auto state = running_.lock();
-    if (!state) return false;
-    std::lock_guard lock(state->mutex);
-    return state->finished;
   };
   // A web page's text shows too, as `tap` finds it there: in an engine's page, or in the text of a
   // page read without one.
@@ -565,13 +571,55 @@ void Shell::waitFor(const std::string& argument) {
   constexpr double kStep = 0.1;
   auto& loop = foundation::RunLoop::main();
   for (int step = 0; !shows() && !pageShows(); ++step) {
-    if (step * kStep >= most || closed()) {
+    if (step * kStep >= most || windowClosed()) {
       out_ << "waitfor: nothing on screen shows \"" << target << "\" after " << most << " seconds\n";
       return;
     }
     driver.wait(kStep);
     // On a manual clock the wait takes no real time: replies get a real moment to come in.
     if (loop.clock().isManual()) loop.runUntil(shows, kStep);
+  }
+}
+
+// A window closed meanwhile ends a wait at once.
+bool Shell::windowClosed() const {
+  auto state = running_.lock();
+  if (!state) return false;
+  std::lock_guard lock(state->mutex);
+  return state->finished;
+}
+
+// "skip TEXT [SECONDS]": past a view that goes by its button or by itself, whichever comes first
+// (the start-up advert's 跳过 and its countdown). Whether it is still up once the screen has settled
+// is not known beforehand, so a `tap` after an `idle` may find it gone; here the look and the tap
+// come in one turn of the loop.
+void Shell::skip(const std::string& argument) {
+  const auto asked = textAndSeconds(argument, kSkipSeconds);
+  if (!asked) {
+    out_ << "skip: usage: skip TEXT [SECONDS] (a number above 0, at most " << kLongestWaitSeconds << ")\n";
+    return;
+  }
+  const std::string target = asked->first;
+  const double most = asked->second;
+  ui::Driver driver;
+  auto& loop = foundation::RunLoop::main();
+  auto shows = [&] { return driver.find(target) || driver.findContaining(target); };
+  int quiet = 0;
+  for (int step = 0;; ++step) {
+    if (shows()) {
+      tap(target);
+      return;
+    }
+    // Settled without it: it went by itself, or never came.
+    if (quiet >= kQuietSteps) return;
+    if (step * kSettleStep >= most || windowClosed()) {
+      out_ << "skip: nothing on screen shows \"" << target << "\" and the screen has not settled after " << most
+           << " seconds\n";
+      return;
+    }
+    driver.wait(kSettleStep);
+    if (loop.clock().isManual()) loop.runUntil([&] { return screenSettled() || shows(); }, kSettleStep);
+    quiet = screenSettled() ? quiet + 1 : 0;
   }
 }
 

@@ -32,8 +32,9 @@ bool goBack();
 // The simulator shell: a person (or a script) drives the application with commands, and the shell
 // prints the screen on top as an indented view tree. Commands:
 //   dump | tap TEXT|#TAG | type TEXT | return | pan DX DY [SECONDS] | swipe left|right|up|down |
-//   shake | back | wait SECONDS | idle [SECONDS] | waitfor TEXT|#TAG [SECONDS] | push JSON |
-//   network -1|0|1|2 | remote play|pause | background | foreground | screenshot FILE | quit
+//   shake | back | wait SECONDS | idle [SECONDS] | waitfor TEXT|#TAG [SECONDS] | skip TEXT [SECONDS] |
+//   push JSON | network -1|0|1|2 | remote play|pause | background | foreground | screenshot FILE |
+//   quit |
 //   js [EXPR] | bridge JSON | open NAME [JSON] | camera FILE | pick FILE… | pick cancel | check
 // `js` and `bridge` play the page of the web view on show: `js` lists the scripts the application
 // has sent into the page, `js EXPR` evaluates a script in the page and shows the page's answer,
@@ -51,6 +52,9 @@ bool goBack();
 // screen is about to close on a timer of its own: the screen shows what its replies brought,
 // settled. `waitfor TEXT|#TAG [SECONDS]` waits (ten seconds at most unless told) until something
 // on screen shows TEXT, found as `tap` finds it: for a screen whose requests never all end.
+// `skip TEXT [SECONDS]` goes past a view that leaves by its button or by itself, whichever comes
+// first (the start-up advert's 跳过): it waits (sixty seconds at most unless told) until something
+// on screen shows TEXT, and taps it, or until the screen has settled as `idle` waits without it.
 // `check` looks over the screen as it stands (ScreenCheck.h): the touch targets in sight that a
 // finger cannot reach, and where pictures and videos are drawn.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then
@@ -101,6 +105,8 @@ class Shell {
   void wait(const std::string& argument);
   void idle(const std::string& argument);
   void waitFor(const std::string& argument);
+  void skip(const std::string& argument);
+  bool windowClosed() const;
   void push(const std::string& argument);
   void network(const std::string& argument);
   void remote(const std::string& argument);

@@ -267,9 +267,9 @@ TEST(PictureTableTest, TheShellOverStartUpMainScreenAndSideMenuLogsNoMissingPict
   ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
   ASSERT_TRUE(testing_support::prepareHomeRunBefore(home));
   const std::string startup = dir.file("startup.png"), menu = dir.file("menu.png");
-  ASSERT_TRUE(foundation::paths::writeFileAtomically(
-      dir.file("script.txt"),
-      "screenshot " + startup + "\nidle\ntap 跳过\nidle\ntap menu_toggle\nidle\nscreenshot " + menu + "\nquit\n"));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"),
+                                                     "screenshot " + startup + "\n" + program_support::kPastTheAdvert +
+                                                         "tap menu_toggle\nidle\nscreenshot " + menu + "\nquit\n"));
   ASSERT_EQ(program_support::runTvapp(
                 {"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")}, {},
                 dir.file("out.txt")),

@@ -14,10 +14,7 @@ TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
   ASSERT_TRUE(foundation::paths::createDirectories(shots));
   const std::vector<std::string> pictures = {"centre.png", "raised.png", "detail.png", "form.png", "success.png"};
   // A push reaches the router when the application is in the background.
-  ASSERT_EQ(run(  // The start-up advert, skipped once it is up.
-                "idle\n"
-                "tap 跳过\n"
-                "idle\n"
+  ASSERT_EQ(run(std::string(program_support::kPastTheAdvert) +
                 "background\n"
                 "push {\"type\":\"storedesc\",\"value\":\"\"}\n"
                 "foreground\n"

@@ -18,14 +18,11 @@ TEST_F(PrizesProgramTest, TheCentreRenewsACodeAndClaimsAWonItem) {
   const char* keep = std::getenv("PRIZES_SHOTS_DIR");
   const std::string shots = keep && *keep ? std::string(keep) : dir.file("shots");
   ASSERT_TRUE(foundation::paths::createDirectories(shots));
-  ASSERT_EQ(run(  // The start-up advert, skipped once it is up.
-                "idle\n"
-                "tap 跳过\n"
-                "idle\n"
-                "open PrizeCenerController\n"
-                // Each screen shows once its replies are in and its transition is over.
-                "idle 30\n"
-                "screenshot " +
+  ASSERT_EQ(run(std::string(program_support::kPastTheAdvert) +
+                    "open PrizeCenerController\n"
+                    // Each screen shows once its replies are in and its transition is over.
+                    "idle 30\n"
+                    "screenshot " +
                     shots +
                     "/notice.png\n"
                     "tap 我知道了\n"

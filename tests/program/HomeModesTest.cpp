@@ -26,27 +26,25 @@ std::set<std::string> everyPath(const std::string& root) {
 TEST_F(HomeModes, EveryFileTheProgramMakesInItsHomeIsTheReadersAlone) {
   // Paths the test put there (a signed-in installation) are not the program's making.
   const std::set<std::string> before = everyPath(home);
-  ASSERT_EQ(run("idle\n"
-                "tap 跳过\n"
-                "idle\n"
-                // A chat message kept in the store, a manuscript kept, a page of the web engine.
-                "open ConversationCenterController {\"channel\":1}\n"
-                "waitfor #messageText 30\n"
-                "tap #messageText\n"
-                "type 你好\n"
-                "tap 发送\n"
-                "idle 30\n"
-                "back\n"
-                "idle\n"
-                "open ShotEditController {}\n"
-                "idle 30\n"
-                "tap 请输入标题\n"
-                "type 滨江步道的夜景\n"
-                "back\n"
-                "idle 30\n"
-                "open PrizeCenerController\n"
-                "idle 30\n"
-                "quit\n",
+  ASSERT_EQ(run(std::string(program_support::kPastTheAdvert) +
+                    // A chat message kept in the store, a manuscript kept, a page of the web engine.
+                    "open ConversationCenterController {\"channel\":1}\n"
+                    "waitfor #messageText 30\n"
+                    "tap #messageText\n"
+                    "type 你好\n"
+                    "tap 发送\n"
+                    "idle 30\n"
+                    "back\n"
+                    "idle\n"
+                    "open ShotEditController {}\n"
+                    "idle 30\n"
+                    "tap 请输入标题\n"
+                    "type 滨江步道的夜景\n"
+                    "back\n"
+                    "idle 30\n"
+                    "open PrizeCenerController\n"
+                    "idle 30\n"
+                    "quit\n",
                 program_support::Log::InHome),
             0)
       << output();

@@ -515,7 +515,7 @@ TEST_P(HostileStationTest, EveryFailureIsSaidAndCanBeTriedAgain) {
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   // Past the start-up advert (a case that spoils the start waits for it itself).
   if (!atStart) {
-    ASSERT_TRUE(tvapp.run("idle\ntap 跳过\nidle", 60)) << tvapp.output();
+    ASSERT_TRUE(tvapp.run(program_support::kPastTheAdvert, 90)) << tvapp.output();
   }
 
   // The pictures and the program's output go to TVAPP_TOUR_PICTURES when that is set, to look at them.

@@ -109,9 +109,7 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
   {
     // Once the upload has begun, the station holds its report: `idle` would wait for it to its
     // limit, so the chat is waited for by its message field.
-    const std::vector<std::string> lines = {"idle",
-                                            "tap 跳过",
-                                            "idle",
+    const std::vector<std::string> lines = {program_support::kPastTheAdvert,
                                             "open ShotEditController {}",
                                             "idle 30",
                                             "tap 请输入标题",
@@ -168,9 +166,7 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
   // come, and a tap on the mark sends it again; the editor offers the manuscript, and going on with
   // it brings back its title, text and picture, whose upload is sent again and done.
   {
-    const std::vector<std::string> lines = {"idle",
-                                            "tap 跳过",
-                                            "idle",
+    const std::vector<std::string> lines = {program_support::kPastTheAdvert,
                                             "open ConversationCenterController {\"channel\":1}",
                                             "idle 30",
                                             "dump chat",
@@ -207,8 +203,12 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
   ASSERT_TRUE(foundation::paths::writeFileAtomically(home + "/Library/Preferences/defaults.json",
                                                      std::string("\x13\x37 not settings {", 17)));
   {
-    const std::vector<std::string> lines = {
-        "idle", "tap 跳过", "idle", "dump start", "open UserCenterController {}", "idle 30", "dump centre", "quit"};
+    const std::vector<std::string> lines = {program_support::kPastTheAdvert,
+                                            "dump start",
+                                            "open UserCenterController {}",
+                                            "idle 30",
+                                            "dump centre",
+                                            "quit"};
     ASSERT_EQ(program_support::runTvapp(args(writeScript("third.txt", lines)), {}, dir.file("third.out")), 0)
         << output("third.out");
     EXPECT_EQ(output("third.out").find("WelcomeView"), std::string::npos) << shownAfter("third.out", "dump start");

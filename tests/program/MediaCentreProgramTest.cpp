@@ -73,7 +73,7 @@ class MediaCentreProgramTest : public ::testing::Test {
 };
 
 TEST_F(MediaCentreProgramTest, ShellOpensTheMediaCentreWithItsCategories) {
-  ASSERT_EQ(run("idle\ntap 跳过\nidle\n"
+  ASSERT_EQ(run(std::string(program_support::kPastTheAdvert) +
                 "open MediaCenterController {\"live_catid\":\"30\",\"vod_catlist_catid\":\"40\","
                 "\"vod_banner_catid\":\"60\",\"vodMoreCatid\":\"61\"}\n"
                 "idle\ndump\ntap 展开更多\ndump\ntap 点播\nidle\ndump\n"

@@ -92,9 +92,6 @@ class ProgramTest : public ::testing::Test {
   std::string home;
 };
 
-// A script past the start-up advert: skipped once it is up (every request of the start answered).
-constexpr const char* kPastTheAdvert = "idle\ntap 跳过\nidle\n";
-
 TEST_F(ProgramTest, FlagsChooseEditionHomeAndConfigurationHost) {
   ASSERT_EQ(program_support::runTvapp(
                 {"--edition", "CorLen", "--home", home, "--config-host", station.hostUrl("config"), "--script", script},
@@ -136,7 +133,8 @@ TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
 // quits. The main screen is up with its first page, and the menu button opens the side menu.
 TEST_F(ProgramTest, ReadmeRunPathShowsTheMainScreenAndItsMenu) {
   startedBefore();
-  ASSERT_EQ(runScript(writeScript("readme.txt", std::string(kPastTheAdvert) + "dump\ntap menu_toggle\nidle\nquit\n")),
+  ASSERT_EQ(runScript(writeScript(
+                "readme.txt", std::string(program_support::kPastTheAdvert) + "dump\ntap menu_toggle\nidle\nquit\n")),
             0)
       << output();
   const std::string dumped = outputAfter("dump");
@@ -161,7 +159,7 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"直播", "ZhiBoPageViewController"}, {"生活", "LifeCenterController"}, {"搜索", "SearchController"},
       {"区县", "CountyController"},        {"新闻", "NewsCenterController"}, {"论坛", "LoginController"}};
-  std::string text = kPastTheAdvert;
+  std::string text = program_support::kPastTheAdvert;
   bool byPan = false;
   for (const auto& [row, screen] : rows) {
     text += byPan ? "pan 200 0\n" : "tap menu_toggle\n";
@@ -172,7 +170,7 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
   ASSERT_EQ(runScript(writeScript("rows.txt", text)), 0) << output();
 
   const std::string all = output();
-  size_t from = all.find("> tap 跳过\n");
+  size_t from = all.find("> skip 跳过\n");
   for (const auto& [row, screen] : rows) {
     size_t tap = all.find("> tap " + row + "\n", from);
     ASSERT_NE(tap, std::string::npos) << row << "\n" << all;
@@ -188,7 +186,7 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
 // Leaving a screen reports its page view, and the record reaches the log server.
 TEST_F(ProgramTest, PageViewsOfTheScreensLeftReachTheLogServer) {
   startedBefore();
-  ASSERT_EQ(runScript(writeScript("pageviews.txt", std::string(kPastTheAdvert) +
+  ASSERT_EQ(runScript(writeScript("pageviews.txt", std::string(program_support::kPastTheAdvert) +
                                                        "tap menu_toggle\nidle 5\ntap 直播\nidle 5\n"
                                                        "tap menu_toggle\nidle 5\ntap 新闻\nidle\nquit\n")),
             0)

@@ -52,6 +52,12 @@ inline int runTvapp(std::vector<std::string> args, std::vector<std::string> extr
   return WIFEXITED(*status) ? WEXITSTATUS(*status) : -3;
 }
 
+// The shell's steps past the start-up advert and onto the settled main screen. The advert goes by
+// its 跳过 or by itself after its countdown, and on a loaded machine the start's requests may be
+// answered after it went: `skip` taps it if it is still up when it shows or the screen settles, and
+// does nothing when it has gone.
+inline constexpr const char* kPastTheAdvert = "skip 跳过\nidle\n";
+
 // What the shell printed after the echo of a script line, up to the next command.
 inline std::string shownAfter(const std::string& output, const std::string& line) {
   auto at = output.find("> " + line + "\n");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -62,8 +63,7 @@ std::string stopOfPicture(const std::string& path) {
 }  // namespace
 
 std::string tourScript(const std::vector<Stop>& stops, const std::string& pictureFolder, double settleSeconds) {
-  // The start-up advert, skipped once every request of the start is answered.
-  std::string script = "idle\ntap 跳过\nidle\n";
+  std::string script = program_support::kPastTheAdvert;
   char settle[32];
   std::snprintf(settle, sizeof settle, "idle %.2f\n", settleSeconds);
   for (const auto& stop : stops) {
@@ -153,6 +153,9 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
   std::vector<Finding> findings;
   std::map<std::string, std::vector<ui::Rect>> pictures, videos;
   std::map<std::string, std::string> expectedAlert;
+  // The stops whose web page the engine had not drawn when the picture was taken: no picture of
+  // the page to judge.
+  std::set<std::string> undrawn;
   for (const auto& s : stops) expectedAlert[s.name] = s.alert;
   // What the shell printed after the command before each stop's picture: the screen it shows.
   std::map<std::string, std::string> shown;
@@ -186,6 +189,8 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
       // "text cut in PATH: "TEXT" shows "PART" in VIEW": the picture names the stop.
       const auto colon = cut.find(": ");
       findings.push_back({stopOfPicture(cut.substr(0, colon)), "cut text", cut.substr(colon + 2)});
+    } else if (foundation::startsWith(line, "idle: a web page is still being drawn")) {
+      undrawn.insert(stop);
     } else if (auto page = afterText(line, "web page failed to load: "); !page.empty()) {
       findings.push_back({stop, "web page", page});
     } else if (foundation::startsWith(line, "check: ")) {
@@ -231,7 +236,9 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
     for (const auto& area :
          blackAreas(rgba, picture->pixelWidth(), picture->pixelHeight(), scale, pictures[s.name], videos[s.name]))
       findings.push_back({s.name, "black", "pure black " + ui::toString(area)});
-    if (isBlank(rgba, picture->pixelWidth(), picture->pixelHeight(), scale))
+    if (undrawn.count(s.name))
+      findings.push_back({s.name, "web page", "the engine had not drawn the page when its picture was taken"});
+    else if (isBlank(rgba, picture->pixelWidth(), picture->pixelHeight(), scale))
       findings.push_back({s.name, "blank", "the screen shows nothing below its bars"});
   }
   return findings;

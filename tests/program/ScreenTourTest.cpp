@@ -25,13 +25,14 @@
 namespace screen_tour {
 namespace {
 
-// Groups walked at once, how long a screen may take to settle (no request in flight) before its
-// picture, and how long a group may take at most. A screen that settles goes on at once; the
-// longest wait is a group's first web page, which starts the web engine (its virtual display and
-// its processes, sanitized, on a busy machine).
+// Groups walked at once, how long a screen may take to settle (no request in flight, its web page
+// drawn by the engine) before its picture, and how long a group may take at most, a guard against
+// a hang alone. A screen that settles goes on at once; the longest wait is a group's first web
+// page, which starts the web engine (its virtual display and its processes, sanitized), and on two
+// cores with the others busy that took more than 15 seconds.
 constexpr std::ptrdiff_t kGroupsAtOnce = 4;
-constexpr double kSettleSeconds = 15;
-constexpr int kGroupSeconds = 150;
+constexpr double kSettleSeconds = 60;
+constexpr int kGroupSeconds = 600;
 
 // Faults the tour meets that changes under way mend; each entry names the fault it waits for, and
 // goes once that change is in. None is left.

@@ -69,9 +69,8 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
   const std::string detailShot = dir.file("detail.png");
   const std::string title = "滨江步道的夜景很美";
   const std::vector<std::string> lines = {
-      "tap 跳过",  // the start-up advert, once it is up
-      "tap uc_default_head", "tap 我的随手拍", "tap 请输入用户名/手机号", "type jiangxiaoyu", "tap 请输入密码",
-      "type yu123456", "tap 立即登录", "dump list before", "tap 我要爆料",
+      program_support::kPastTheAdvert, "tap uc_default_head", "tap 我的随手拍", "tap 请输入用户名/手机号",
+      "type jiangxiaoyu", "tap 请输入密码", "type yu123456", "tap 立即登录", "dump list before", "tap 我要爆料",
       // The video: the recorder counts down and records (the seven seconds make the movie's
       // length), stops and hands the joined movie over once it is joined, and goes.
       "tap #attachment0", "tap video_capture_button", "wait 7", "tap video_capture_stop_button",

@@ -74,8 +74,9 @@ class WebPageProgramTest : public ::testing::Test {
   // they reach the page after their downloads, which on a loaded machine may come after the
   // program has settled, so they are asked for again until they show.
   void openArticleByPush(Session& tvapp) {
-    ASSERT_TRUE(tvapp.run(
-        "idle\ntap 跳过\nidle\nbackground\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 30", 180))
+    ASSERT_TRUE(tvapp.run(std::string(program_support::kPastTheAdvert) +
+                              "background\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 30",
+                          180))
         << tvapp.output();
     std::optional<std::string> article;
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
@@ -96,11 +97,11 @@ TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsTheP
   Session tvapp(dir, arguments());
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   // The activity page of the side menu's "生活".
-  auto shown = tvapp.run(
-      "idle\ntap 跳过\nidle\ntap menu_toggle\nidle\ntap 生活\nidle 5\ntap 活动报名\nidle 15\n"
-      "screenshot " +
-          dir.file("loaded.png") + "\ndump",
-      120);
+  auto shown = tvapp.run(std::string(program_support::kPastTheAdvert) +
+                             "tap menu_toggle\nidle\ntap 生活\nidle 5\ntap 活动报名\nidle 15\n"
+                             "screenshot " +
+                             dir.file("loaded.png") + "\ndump",
+                         120);
   ASSERT_TRUE(shown) << tvapp.output();
   ASSERT_NE(shown->find("WebView {0, 0, 375, 603} \"互动活动\""), std::string::npos) << *shown;
 
@@ -319,8 +320,9 @@ TEST_F(WebPageProgramTest, APageOpensWithoutStartingASessionBus) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("page.txt"),
-                                                     "idle\ntap 跳过\nidle\ntap menu_toggle\nidle\ntap 生活\nidle "
-                                                     "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
+                                                     std::string(program_support::kPastTheAdvert) +
+                                                         "tap menu_toggle\nidle\ntap 生活\nidle "
+                                                         "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
   const char* path = std::getenv("PATH");
   std::vector<std::string> command = {"env",
                                       "-u",
@@ -352,8 +354,9 @@ TEST_F(WebPageProgramTest, WhatTheEngineProcessesWriteGoesToTheLogNotTheTerminal
   const std::string home = dir.file("home");
   std::filesystem::create_directories(home + "/Library/Caches/WebKit/cookies.sqlite");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("page.txt"),
-                                                     "idle\ntap 跳过\nidle\ntap menu_toggle\nidle\ntap 生活\nidle "
-                                                     "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
+                                                     std::string(program_support::kPastTheAdvert) +
+                                                         "tap menu_toggle\nidle\ntap 生活\nidle "
+                                                         "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
   const int status = program_support::runTvapp(
       {"--home", home, "--config-host", station.hostUrl("config"), "--maker-host", station.hostUrl("maker"),
        "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock", "--script", dir.file("page.txt")},

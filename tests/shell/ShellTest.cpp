@@ -388,6 +388,37 @@ TEST(Shell, APanDragsSlowlyAndAPanWithADurationFlings) {
   EXPECT_EQ(out.str().find("pan: "), std::string::npos) << out.str();
 }
 
+// `skip` goes past a cover that leaves by its button or by itself: it taps the button as soon as
+// the cover is up, and once the cover has gone by itself it ends without a word as the screen
+// settles.
+TEST_F(ShellOnAHomeScreen, SkipTapsACoverStillUpAndPassesOneAlreadyGone) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  auto cover = std::make_shared<ui::View>(ui::Rect(0, 0, 375, 667));
+  auto button = ui::Button::withType(ui::ButtonType::Custom);
+  button->setFrame(ui::Rect(280, 20, 70, 28));
+  button->setTitle("跳过 3", ui::ControlStateNormal);
+  int skipped = 0;
+  std::weak_ptr<ui::View> weakCover = cover;
+  button->addTarget(
+      cover.get(),
+      [&skipped, weakCover](ui::Control*, const ui::Event*) {
+        ++skipped;
+        if (auto shown = weakCover.lock()) shown->removeFromSuperview();
+      },
+      ui::ControlEventTouchUpInside);
+  cover->addSubview(button);
+  // The cover comes up a moment after the command, as the advert with its reply.
+  ui::ViewController::performScreenChangeAfter(0.5, [&] { sandbox.window->addSubview(cover); });
+  EXPECT_TRUE(shell.execute("skip 跳过"));
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(cover->superview(), nullptr);
+  EXPECT_EQ(out.str(), "");
+
+  EXPECT_TRUE(shell.execute("skip 跳过"));
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(out.str(), "");
+}
+
 // A push says where it went: taken in the foreground (where nothing shows) or in the background.
 TEST(Shell, APushSaysWhatItDid) {
   UiSandbox sandbox;

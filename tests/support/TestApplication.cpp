@@ -4,12 +4,15 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Responder.h"
 #include "program/AppComposition.h"
 #include "program/AppServices.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -20,6 +23,36 @@ std::unique_ptr<AppServices>& application() {
   return services;
 }
 uint64_t g_orderFaultsBefore = 0;
+// The main loop in force when the case began: the case's own loop (its fixture's, or its body's)
+// is the first made over it.
+const foundation::RunLoop* g_loopBeforeCase = nullptr;
+// The screens alive as the case's loop began to end, its timers and tasks still standing.
+std::map<std::string, size_t> g_screensAtLoopEnd;
+
+// Screens end with their application object, and the case's loop ends with the case, before its
+// end's check: a screen that only the loop's timers or tasks still hold (a timer that holds its
+// screen, a task posted with it) would be gone by then, and is named here. As at the case's end,
+// the application's screens close first; what the fixture still holds (made before its loop) is
+// left to the end's check.
+void watchCaseLoopEnd(const foundation::RunLoop& loop, foundation::RunLoop::EndStage stage) {
+  if (!application() || loop.previousMain() != g_loopBeforeCase) return;
+  if (stage == foundation::RunLoop::EndStage::Ending) {
+    if (auto* app = ui::Application::existingApplication()) app->closeScreens();
+    g_screensAtLoopEnd = ui::liveScreens();
+    return;
+  }
+  std::map<std::string, size_t> held;
+  const auto left = ui::liveScreens();
+  for (const auto& [name, count] : g_screensAtLoopEnd) {
+    const auto still = left.find(name);
+    const size_t now = still == left.end() ? 0 : still->second;
+    if (count > now) held[name] = count - now;
+  }
+  g_screensAtLoopEnd.clear();
+  if (!held.empty())
+    ADD_FAILURE() << "screens outlived their application object, held by a timer or a task of the case's run loop: "
+                  << ui::describeLiveScreens(held);
+}
 
 // Ends the case's application object. Within a case (a restart) the test's body and fixture still
 // hold what they made (its window, the screen it reads), so only the case's end (`caseEnds`) asks
@@ -45,6 +78,12 @@ void endApplication(bool caseEnds) {
     ADD_FAILURE() << faults << " service(s) used one listed after them in AppServices while made (see the log)";
 }
 }  // namespace
+
+void startCaseApplication() {
+  g_loopBeforeCase = foundation::RunLoop::installedMain();
+  foundation::RunLoop::setEndObserver(&watchCaseLoopEnd);
+  startTestApplication();
+}
 
 void startTestApplication() {
   endApplication(false);

@@ -9,6 +9,9 @@ namespace testing_support {
 
 // Makes the application object of a case and installs what the program installs with it.
 void startTestApplication();
+// The same as a case begins; the case fails when a screen is held by nothing but a timer or a task
+// of the case's run loop as that loop ends (which comes before the case's end).
+void startCaseApplication();
 // Ends the services of the current one, in the order the program ends its own, then runs what is
 // due on the main loop with none in force. The case fails when a view or screen is still alive once
 // the screens have closed and the screen side is taken out (screens end with their application

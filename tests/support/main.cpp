@@ -1,3 +1,4 @@
+#include "support/SmallDisk.h"
 #include "support/TestApplication.h"
 
 #include "platform/foundation/Paths.h"
@@ -22,7 +23,7 @@ namespace {
 class ApplicationPerCase : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     outsideAtStart_ = foundation::ServiceHost::callsOutsideAnyHost();
-    testing_support::startTestApplication();
+    testing_support::startCaseApplication();
   }
   // Runs before the result printer's (end events go to the listeners last added first), so the
   // failure is the case's own.
@@ -47,10 +48,12 @@ int main(int argc, char** argv) {
   tzset();
   std::string home = (std::filesystem::temp_directory_path() / ("tvapp-test-" + std::to_string(getpid()))).string();
   foundation::paths::setHome(home);
+  testing_support::enterSmallDiskIfAsked();
   ui::Nib::setRegistrations(&registerInterfaceFiles);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ApplicationPerCase);
   int result = RUN_ALL_TESTS();
+  testing_support::leaveSmallDisk();
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
   return result;

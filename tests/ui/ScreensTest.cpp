@@ -4,6 +4,7 @@
 #include "platform/ui/Nib.h"
 #include "support/UiSandbox.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -180,6 +181,31 @@ TEST(Screens, AChangeUnderWayWhenTheScreensCloseKeepsNoScreen) {
   EXPECT_TRUE(weakPresented.expired());
   // The loop's timers find nothing to do.
   sandbox.advance(1);
+}
+
+namespace {
+class HeldByTheLoop : public ViewController {};
+
+// The case's run loop (the first this case makes) ends holding a shown screen by a timer of an
+// hour, or by a task posted with it, and nothing else.
+void endTheLoopHoldingAScreen(bool byTimer) {
+  UiSandbox sandbox;
+  auto screen = std::make_shared<HeldByTheLoop>();
+  sandbox.window->setRootViewController(screen);
+  if (byTimer)
+    sandbox.loop.scheduleTimer(3600, false, [screen](foundation::Timer&) {});
+  else
+    sandbox.loop.post([screen] {});
+}
+}  // namespace
+
+// A screen that only the case's loop still holds would be gone before the case's end looks: the
+// loop's end names it.
+TEST(Screens, AScreenThatOnlyTheCasesLoopHoldsFailsTheCase) {
+  EXPECT_NONFATAL_FAILURE(endTheLoopHoldingAScreen(true),
+                          "held by a timer or a task of the case's run loop: HeldByTheLoop");
+  EXPECT_NONFATAL_FAILURE(endTheLoopHoldingAScreen(false),
+                          "held by a timer or a task of the case's run loop: HeldByTheLoop");
 }
 
 TEST(Screens, ScreensLoadTheirInterfaceFile) {

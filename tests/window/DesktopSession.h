@@ -186,6 +186,15 @@ class App {
     pid_ = -1;
     return status;
   }
+  // Whether it was started and its exit status has not been taken yet (it may have ended).
+  bool started() const { return pid_ > 0; }
+  // Ends it as a person's shell does, by `quit`; its exit status (-2 when it did not end within
+  // `seconds` and was killed).
+  int quit(double seconds) {
+    send("quit");
+    closeInput();
+    return waitExit(seconds);
+  }
 
   // The screen's view tree as the shell prints it now. The shell prints the tree after every
   // command, an unknown one too: the tree printed after one marker, cut out by a second, is the

@@ -23,7 +23,8 @@ std::optional<Node> lineWith(const std::vector<Node>& nodes, std::initializer_li
 // In the comment pop-up over an article, Tab has no field behind the pop-up to go to: what is typed
 // after it goes on into the pop-up's own box.
 TEST_F(WindowProgramTest, TabInTheCommentPopUpKeepsTypingInIt) {
-  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
+  // The article is a web page.
+  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert(Stacks::WholeForWebPages));
   // The news list comes from the station after the advert may have gone: its row is waited for.
   app.send("waitfor 市政府召开常务会议 研究部署今冬明春保供稳价工作");
   app.send("tap 市政府召开常务会议 研究部署今冬明春保供稳价工作");

@@ -91,16 +91,26 @@ class WindowProgramTest : public ::testing::Test {
     ASSERT_TRUE(station.start(0));
     home = dir.file("home");
   }
+  // A program the case left running ends by its quit, and its exit status is the case's: a leak, a
+  // fault or a screen that outlived its application object on the road the case took fails it. Only
+  // one that does not end is killed.
+  void TearDown() override {
+    if (app.started()) {
+      EXPECT_EQ(app.quit(60), 0) << "the program ends by its quit\n" << app.output();
+    }
+  }
   // An installation that has run this version before: no welcome pages.
   void startedBefore() {
     ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
     ASSERT_TRUE(testing_support::prepareHomeRunBefore(home));
   }
+  // How the program's leak check takes the stacks of allocations (see startApp()).
+  enum class Stacks { Fast, WholeForWebPages };
   // The program in its window, run before (no welcome pages) and past the start-up advert: use
   // with ASSERT_NO_FATAL_FAILURE.
-  void startPastTheAdvert() {
+  void startPastTheAdvert(Stacks stacks = Stacks::Fast) {
     startedBefore();
-    ASSERT_TRUE(startApp());
+    ASSERT_TRUE(startApp({}, stacks));
     windowId = waitForWindow();
     ASSERT_FALSE(windowId.empty()) << app.output();
     pastTheAdvert();
@@ -121,7 +131,6 @@ class WindowProgramTest : public ::testing::Test {
   // every allocation it answers too late for the clicks. A run that shows a web page takes whole
   // stacks all the same: the script engine's libraries have no frame pointers, and the blocks they
   // keep are suppressed by their engine's functions, which a cut stack does not reach.
-  enum class Stacks { Fast, WholeForWebPages };
   bool startApp(std::vector<std::string> more = {}, Stacks stacks = Stacks::Fast) {
     std::vector<std::string> args = {"--window", "--home", home, "--config-host", station.hostUrl("config")};
     args.insert(args.end(), more.begin(), more.end());

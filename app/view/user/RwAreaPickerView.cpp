@@ -170,15 +170,21 @@ void RwAreaPickerView::cancelPicker() {
   // Not shown, or already on its way out: nothing more to hide.
   if (closing_ || !superview()) return;
   closing_ = true;
-  auto self = std::static_pointer_cast<RwAreaPickerView>(shared_from_this());
+  // The parent holds the panel while it slides out; a parent that went meanwhile took it along,
+  // and the slide keeps nothing alive past its screen.
+  std::weak_ptr<RwAreaPickerView> alive = std::static_pointer_cast<RwAreaPickerView>(shared_from_this());
   ui::View::animate(
       kSlideDuration,
-      [self] {
+      [alive] {
+        auto self = alive.lock();
+        if (!self) return;
         ui::Rect f = self->frame();
         f.origin.y += f.height();
         self->setFrame(f);
       },
-      [self](bool) {
+      [alive](bool) {
+        auto self = alive.lock();
+        if (!self) return;
         // Out of sight below the parent's edge; the owner makes a new panel for the next use.
         self->removeFromSuperview();
         self->parentView_.reset();
