@@ -199,6 +199,60 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
     }
 }
 
+// Over an article opened from a push, pages of another host that hold a frame (of their own site
+// and stepping on its own, of another host, hidden and blank, added by a script) are each left with
+// one back, and the article is on show again.
+TEST_F(WebPageProgramTest, PushedPagesHoldingAFrameAreEachLeftWithOneBack) {
+  station::Station::Options elsewhere;
+  elsewhere.host = "127.0.0.2";
+  station::Station stranger(elsewhere);
+  auto serve = [&](const std::string& action, const std::string& title, const std::string& body) {
+    stranger.addPrefixAction(
+        "mob", action,
+        [title, body](const station::Request&) {
+          station::Reply reply;
+          reply.contentType = "text/html; charset=utf-8";
+          reply.raw =
+              "<html><head><title>" + title + "</title></head><body><p>" + title + "</p>" + body + "</body></html>";
+          return reply;
+        },
+        station::Signing::None);
+  };
+  serve("framed", "框里",
+        "<script>if(!location.search)setTimeout(function(){location.href='framed?again'},50)</script>");
+  const std::vector<std::pair<std::string, std::string>> pages = {
+      {"framesame", "<iframe src='framed' width='300' height='100'></iframe>"},
+      {"frameother",
+       "<iframe src='" + station.hostUrl("mob") + "web/activity.html' width='300' height='100'></iframe>"},
+      {"frameblank", "<iframe src='about:blank' style='display:none'></iframe>"},
+      {"framescript",
+       "<script>addEventListener('load',function(){var f=document.createElement('iframe');"
+       "f.style.display='none';f.src='framed';document.body.appendChild(f);});</script>"},
+  };
+  for (const auto& [action, markup] : pages) serve(action, "有框的页", markup);
+  stranger.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(stranger.start(0));
+  Session tvapp(dir, arguments());
+  ASSERT_TRUE(tvapp.started()) << tvapp.output();
+  ASSERT_NO_FATAL_FAILURE(openArticleByPush(tvapp));
+  for (const auto& [action, markup] : pages) {
+    SCOPED_TRACE(action);
+    auto pushed = tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + stranger.hostUrl("mob") + action +
+                                "\"}\nforeground\nwaitfor 有框的页 30\nidle 30\njs document.readyState\ndump",
+                            120);
+    ASSERT_TRUE(pushed) << tvapp.output();
+    ASSERT_NE(pushed->find("<WebController>"), std::string::npos) << *pushed;
+    ASSERT_NE(pushed->find("js: complete"), std::string::npos) << *pushed;
+    auto back = tvapp.run("back\nidle 30\n" + std::string(kPicturesShown) + "\ndump", 120);
+    ASSERT_TRUE(back) << tvapp.output();
+    EXPECT_EQ(back->find("<WebController>"), std::string::npos) << "one back leaves the page\n" << *back;
+    EXPECT_NE(back->find("js: true"), std::string::npos) << "the article is on show\n" << *back;
+  }
+  tvapp.run("quit", 30);
+  tvapp.waitForExit(30);
+  EXPECT_EQ(tvapp.status(), 0) << tvapp.output();
+}
+
 // Over an article opened from a push: a pushed address that redirects twice is left with one back;
 // a page of the station whose script steps to a stranger's redirect to a local file says its step
 // stopped and takes neither the article nor our pages' process down; a form of a station page
