@@ -231,6 +231,9 @@ class ObjectStore {
   // Statements are reset after each use, so they hold no lock between operations.
   sqlite3_stmt* prepared(const std::string& sql);
   void finalizeStatements();
+  // What the check of the file being opened finds wrong with it (empty when nothing), and of what
+  // kind. Only a file this store may not have left whole is read through.
+  std::string damageFound(FileProblem& kind);
   std::string lastError() const;
   // The kind of problem behind the connection's last error.
   FileProblem problemOfLastError() const;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+#include "platform/store/EntityDescription.h"
+#include "platform/store/Object.h"
+#include "platform/store/Result.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+// What the store's files share of an entity's table: what the store holds of it in memory, and how
+// its SQL names it. Internal to the store (ObjectStore.h is its public face).
+
+namespace store::detail {
+
+struct Table {
+  std::shared_ptr<const EntityDescription> entity;
+  int64_t nextId = 1;
+  // False while the file has no table for the entity because making it failed (a full disk): its
+  // objects live in memory only, and the next save makes the table before it writes them.
+  bool made = true;
+  // A pending removeAll: rows of the file with smaller ids are gone at the next save.
+  int64_t removedBelow = 0;
+  // Every object handed out, by row id; the store keeps only the changed ones alive itself.
+  std::unordered_map<int64_t, std::weak_ptr<Object>> live;
+  size_t pruneAt = 1024;
+  // Created or changed and not yet saved.
+  std::map<int64_t, ObjectRef> pending;
+  // Saved rows deleted since the last save.
+  std::set<int64_t> removed;
+  // The table's statements, written once: a fetch's start ("SELECT ... FROM ..."), the row writes.
+  std::string selectSql, insertSql, updateSql, rowSql, deleteRowSql, deleteBelowSql;
+
+  bool hasChanges() const { return !pending.empty() || !removed.empty() || removedBelow > 0; }
+
+  // Kept rows taken back where the file could not be read (a store in memory only): what they were
+  // ("new", "was"), for keeping them again as they came.
+  std::map<int64_t, Json> takenBackUnread;
+
+  // The next place of each ordered relation kept in this entity, by position field: read from the
+  // file on first use, then counted up. Places are unique across owners, so one counter serves all.
+  std::map<std::string, int64_t> nextPosition;
+};
+
+// The row id column. Field names start with a letter, so it can never clash with one.
+inline constexpr const char* kRowId = "\"_pk\"";
+
+// Entity and field names are checked identifiers; quotes are still doubled so that no name, not
+// even one read back from a file, can end the identifier early.
+inline void appendQuoted(std::string& out, const std::string& identifier) {
+  out += '"';
+  for (char c : identifier) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+inline std::string quoted(const std::string& identifier) {
+  std::string out;
+  appendQuoted(out, identifier);
+  return out;
+}
+
+// The store's failures are logged where they arise, then answered to the caller.
+Error failure(const std::string& message);
+
+}  // namespace store::detail
