@@ -176,7 +176,7 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
     object->changed_ = !inserted;
     t.removed.erase(id);
     t.pending[id] = object;
-    t.live[id] = object;
+    t.live.insert(id, object.get());
   }
 }
 

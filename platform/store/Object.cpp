@@ -1,6 +1,7 @@
 #include "platform/store/Object.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/store/StoreTable.h"
 
 #include <cmath>
 
@@ -51,6 +52,10 @@ bool coerceToField(FieldType type, Value& value) {
 
 Object::Object(std::shared_ptr<const EntityDescription> entity, int64_t id, std::weak_ptr<detail::Table> table)
     : entity_(std::move(entity)), id_(id), table_(std::move(table)), values_(entity_->fields().size()) {}
+
+Object::~Object() {
+  if (auto table = table_.lock()) table->live.erase(id_, this);
+}
 
 Value Object::value(const std::string& field) const {
   auto index = entity_->indexOf(field);

@@ -51,6 +51,10 @@ class Object : public std::enable_shared_from_this<Object> {
   const std::vector<Value>& values() const { return values_; }
 
   Object(std::shared_ptr<const EntityDescription> entity, int64_t id, std::weak_ptr<detail::Table> table);
+  // Leaves its table's objects alive.
+  ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
 
  private:
   friend class ObjectStore;

@@ -356,19 +356,12 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
 
 ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t id, sqlite3_stmt* row) {
   Table& t = *table;
-  auto [entry, added] = t.live.try_emplace(id);
-  if (!added) {
-    if (auto object = entry->second.lock()) return object;
-  }
+  if (Object* known = t.live.find(id)) return known->shared_from_this();
   auto object = std::make_shared<Object>(t.entity, id, table);
   const auto& fields = t.entity->fields();
   for (size_t i = 0; i < fields.size(); ++i)
     readColumn(row, static_cast<int>(i + 1), fields[i].type, object->values_[i]);
-  entry->second = object;
-  if (t.live.size() >= t.pruneAt) {
-    std::erase_if(t.live, [](const auto& entry) { return entry.second.expired(); });
-    t.pruneAt = std::max<size_t>(1024, 2 * t.live.size());
-  }
+  t.live.insert(id, object.get());
   return object;
 }
 
@@ -380,7 +373,7 @@ ObjectRef ObjectStore::create(const EntityDescription& entity) {
   auto object = std::make_shared<Object>(t->entity, id, t);
   object->inserted_ = true;
   t->pending[id] = object;
-  t->live[id] = object;
+  t->live.insert(id, object.get());
   return object;
 }
 
@@ -429,8 +422,7 @@ Result<void> ObjectStore::removeAll(const EntityDescription& entity) {
   if (!declared) return declared.failure();
   auto t = *declared;
   // The objects stay known (as deleted) so that discardChanges() can bring the saved ones back.
-  for (auto& [id, weak] : t->live)
-    if (auto object = weak.lock()) object->deleted_ = true;
+  t->live.forEach([](int64_t, Object* object) { object->deleted_ = true; });
   t->pending.clear();
   t->removed.clear();
   t->removedBelow = t->nextId;
@@ -444,16 +436,17 @@ Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
   // Created objects never reached the file: they stay deleted. Changed and deleted ones are read
   // again; a row the file no longer has was deleted by an earlier save and stays deleted.
   std::vector<ObjectRef> reread;
-  for (auto it = t->live.begin(); it != t->live.end();) {
-    auto object = it->second.lock();
-    if (object && object->inserted_) {
-      object->deleted_ = true;
-      object->inserted_ = object->changed_ = false;
-      it = t->live.erase(it);
-      continue;
-    }
-    if (object && (object->changed_ || object->deleted_)) reread.push_back(std::move(object));
-    ++it;
+  std::vector<Object*> created;
+  t->live.forEach([&](int64_t, Object* object) {
+    if (object->inserted_)
+      created.push_back(object);
+    else if (object->changed_ || object->deleted_)
+      reread.push_back(object->shared_from_this());
+  });
+  for (Object* object : created) {
+    object->deleted_ = true;
+    object->inserted_ = object->changed_ = false;
+    t->live.erase(object->id_, object);
   }
   t->pending.clear();
   t->removed.clear();
@@ -606,9 +599,7 @@ Result<ObjectRef> ObjectStore::findByObjectId(const EntityDescription& entity, i
   auto declared = table(entity);
   if (!declared) return declared.failure();
   auto t = *declared;
-  if (auto live = t->live.find(objectId); live != t->live.end()) {
-    if (auto object = live->second.lock()) return object->deleted_ ? ObjectRef() : object;
-  }
+  if (Object* known = t->live.find(objectId)) return known->deleted_ ? ObjectRef() : known->shared_from_this();
   if (!db_ || !t->made || objectId < t->removedBelow || t->removed.count(objectId)) return ObjectRef();
   CachedUse s(prepared(t->rowSql));
   if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());

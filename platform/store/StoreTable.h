@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/store/EntityDescription.h"
+#include "platform/store/IdentityMap.h"
 #include "platform/store/Object.h"
 #include "platform/store/Result.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 
 // What the store's files share of an entity's table: what the store holds of it in memory, and how
 // its SQL names it. Internal to the store (ObjectStore.h is its public face).
@@ -25,9 +25,9 @@ struct Table {
   bool made = true;
   // A pending removeAll: rows of the file with smaller ids are gone at the next save.
   int64_t removedBelow = 0;
-  // Every object handed out, by row id; the store keeps only the changed ones alive itself.
-  std::unordered_map<int64_t, std::weak_ptr<Object>> live;
-  size_t pruneAt = 1024;
+  // Every object handed out and still alive, by row id; the store keeps only the changed ones alive
+  // itself.
+  IdentityMap live;
   // Created or changed and not yet saved.
   std::map<int64_t, ObjectRef> pending;
   // Saved rows deleted since the last save.
