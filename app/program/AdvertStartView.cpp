@@ -278,7 +278,7 @@ void AdvertStartView::sysconfigLoaded(const ResponseModel& response) {
 
   auto& config = ConfigService::sharedInstance();
   auto server = [&](const char* key) { return servers[key].get<std::string>(); };
-  DataCenter dataCenter(config.getEncryptKey().value_or(""), config.getGameKey().value_or(""), server("user"),
+  DataCenter dataCenter(AppServices::current(), config.getEncryptKey().value_or(""), config.getGameKey().value_or(""), server("user"),
                         server("mob"), server("fun"), server("bbs"), server("pai"), server("microlive"));
 
   namespace paths = foundation::paths;

@@ -11,6 +11,8 @@
 #include "service/message/HiDownLoadManager.h"
 #include "service/message/HiLocalFilePathManager.h"
 
+#include "platform/foundation/LazyService.h"
+
 #include <memory>
 
 RunningServices::RunningServices() = default;
@@ -20,7 +22,10 @@ RunningServices::RunningServices(StandIn standIn) : DataServices(standIn) {}
 RunningServices::~RunningServices() { endServicesFrom(first_); }
 
 StatisticsService& RunningServices::statistics() {
-  return statistics_.get([] { return std::unique_ptr<StatisticsService>(new StatisticsService()); });
+  return statistics_.get([this] {
+    return std::make_unique<StatisticsService>(foundation::lazyMember(*this, &DataServices::user),
+                                               foundation::lazyMember(*this, &DataServices::config));
+  });
 }
 
 AudioService& RunningServices::audio() {
@@ -29,7 +34,7 @@ AudioService& RunningServices::audio() {
 
 ActivitiesStoreService& RunningServices::activitiesStore() {
   return activitiesStore_.get(
-      [this] { return std::unique_ptr<ActivitiesStoreService>(new ActivitiesStoreService(shot())); });
+      [this] { return std::unique_ptr<ActivitiesStoreService>(new ActivitiesStoreService(foundation::lazyMember(*this, &DataServices::user), shot())); });
 }
 
 FTPService& RunningServices::ftp() {
@@ -45,9 +50,10 @@ ConversationService& RunningServices::conversations() {
 }
 
 ChatMessageService& RunningServices::chatMessages() {
-  return chatMessages_.get([this] { return std::unique_ptr<ChatMessageService>(new ChatMessageService(fun())); });
+  return chatMessages_.get([this] { return std::unique_ptr<ChatMessageService>(new ChatMessageService(fun(), foundation::lazyMember(*this, &DataServices::user))); });
 }
 
 HiDownLoadManager& RunningServices::downloads() {
-  return downloads_.get([] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager()); });
+  return downloads_.get(
+      [this] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager(localFilePaths())); });
 }
