@@ -1,5 +1,6 @@
 #include "service/RunningServices.h"
 
+#include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "service/AudioService.h"
@@ -23,8 +24,12 @@ RunningServices::~RunningServices() { endServicesFrom(first_); }
 
 StatisticsService& RunningServices::statistics() {
   return statistics_.get([this] {
+    // Usage records carry the last fix, (0, 0) until locating has started and found one.
     return std::make_unique<StatisticsService>(foundation::lazyMember(*this, &DataServices::user),
-                                               foundation::lazyMember(*this, &DataServices::config));
+                                               foundation::lazyMember(*this, &DataServices::config), [this] {
+                                                 const auto fix = location().getLocationCoordinate2D();
+                                                 return StatisticsService::Coordinate{fix.latitude, fix.longitude};
+                                               });
   });
 }
 

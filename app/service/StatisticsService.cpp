@@ -91,8 +91,12 @@ void putPlayingTimes(Json& extend, int64_t videoLength, int64_t loadingLength, i
 StatisticsService& StatisticsService::sharedInstance() { return RunningServices::current().statistics(); }
 
 StatisticsService::StatisticsService(foundation::LazyService<UserService> users,
-                                     foundation::LazyService<ConfigService> config)
-    : users_(std::move(users)), config_(std::move(config)), socketService_(std::make_unique<SocketService>()) {
+                                     foundation::LazyService<ConfigService> config,
+                                     std::function<Coordinate()> locationSource)
+    : users_(std::move(users)),
+      config_(std::move(config)),
+      socketService_(std::make_unique<SocketService>()),
+      locationSource_(std::move(locationSource)) {
   socketService_->setSocketServiceDelegate(this);
 }
 

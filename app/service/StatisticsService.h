@@ -40,8 +40,10 @@ class StatisticsService : public SocketServiceDelegate {
 
   static StatisticsService& sharedInstance();
   // Tests make their own reporters; the application uses the shared one. The session store's user
-  // goes into every record, and the configuration names the mirror service's key.
-  StatisticsService(foundation::LazyService<UserService> users, foundation::LazyService<ConfigService> config);
+  // goes into every record, the configuration names the mirror service's key, and the records carry
+  // the position `locationSource` answers ((0, 0) without one).
+  StatisticsService(foundation::LazyService<UserService> users, foundation::LazyService<ConfigService> config,
+                    std::function<Coordinate()> locationSource = nullptr);
   ~StatisticsService() override;
 
   // The log server's address from the system configuration and the statistics app key. Starts the

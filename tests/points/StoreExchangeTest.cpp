@@ -5,6 +5,7 @@
 #include "lib/DataCenter/models/store/MymoneyModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
 #include "lib/DataCenter/models/user/AddressModel.h"
+#include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/ui/ProgressHUD.h"
 #include "view/store/StoreExchangeController.h"
 #include "view/store/StoreExchangeSuccessController.h"
@@ -104,7 +105,7 @@ TEST_F(StoreExchangeTest, PickUpOrdersThreeAtTheTypedPhoneAndLeadsToTheSuccessPa
   // The user record is read again, balance included.
   ASSERT_TRUE(sb.loop.runUntil(
       [] {
-        auto account = MymoneyModel::current();
+        auto account = MymoneyModel::current(UserService::sharedInstance());
         return account && account->fum_gold == "1220";
       },
       10));

@@ -36,7 +36,8 @@ NetStatusMonitor& DataServices::netStatus() {
 }
 
 UserService& DataServices::user() {
-  return user_.get([] { return std::unique_ptr<UserService>(new UserService()); });
+  return user_.get(
+      [this] { return std::unique_ptr<UserService>(new UserService(foundation::lazyMember(*this, &DataServices::config))); });
 }
 
 SingleUserService& DataServices::singleUser() {

@@ -376,7 +376,7 @@ void VideoFullScreenView::fav() {
     return;
   }
   auto self = sharedAs<VideoFullScreenView>();
-  FavouriteService::toggle(contentModel_, [self](const FavouriteService::Outcome& outcome) {
+  FavouriteService::toggle(MobService::sharedInstance(), contentModel_, [self](const FavouriteService::Outcome& outcome) {
     if (!outcome.accepted) {
       if (!(outcome.adding && outcome.pushedOff)) AlertTool::showMessage(outcome.text);
       return;

@@ -19,7 +19,7 @@ UserService& UserService::sharedInstance() {
   return DataServices::current().user();
 }
 
-UserService::UserService() {
+UserService::UserService(foundation::LazyService<ConfigService> config) : config_(std::move(config)) {
   // A sign-out the disk did not take last time is finished before the kept record could sign the
   // user in again.
   if (foundation::UserDefaults::standard().boolForKey(kUnsavedSignOutKey)) {
@@ -157,8 +157,8 @@ constexpr const char* kNoUserText = "没有登录的用户";
 
 }  // namespace
 
-std::string UserService::scramble(std::initializer_list<std::string> texts) {
-  return DataEncrypt::String2EncryptLogin(foundation::join(std::vector<std::string>(texts), "\t"));
+std::string UserService::scramble(std::initializer_list<std::string> texts) const {
+  return DataEncrypt::String2EncryptLogin(foundation::join(std::vector<std::string>(texts), "\t"), *config_);
 }
 
 void UserService::send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method,
