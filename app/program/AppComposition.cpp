@@ -205,7 +205,8 @@ void AppComposition::install(AppServices& services, media::BackendKind players) 
   media::setBackend(players);
   hooks.add(foundation::installHook(&PageViewReporter::install, std::make_shared<StatisticsPageViewReporter>()));
   // With a stored session, the configuration's arrival fetches the submissions' FTP account.
-  hooks.add(foundation::installHook(&AdvertStartView::setFtpAccountFetcher, [&services] { services.ftp().ftpAccount(); }));
+  hooks.add(
+      foundation::installHook(&AdvertStartView::setFtpAccountFetcher, [&services] { services.ftp().ftpAccount(); }));
   // The loader's own fetch rather than the plain image fetcher: it carries the request headers.
   ui::ImageLoader::shared().setFetch(fetchPicture);
   hooks.add(foundation::HookRegistration([] { ui::ImageLoader::shared().setFetch(nullptr); }));

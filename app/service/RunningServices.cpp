@@ -38,8 +38,10 @@ AudioService& RunningServices::audio() {
 }
 
 ActivitiesStoreService& RunningServices::activitiesStore() {
-  return activitiesStore_.get(
-      [this] { return std::unique_ptr<ActivitiesStoreService>(new ActivitiesStoreService(foundation::lazyMember(*this, &DataServices::user), shot())); });
+  return activitiesStore_.get([this] {
+    return std::unique_ptr<ActivitiesStoreService>(
+        new ActivitiesStoreService(foundation::lazyMember(*this, &DataServices::user), shot()));
+  });
 }
 
 FTPService& RunningServices::ftp() {
@@ -55,10 +57,12 @@ ConversationService& RunningServices::conversations() {
 }
 
 ChatMessageService& RunningServices::chatMessages() {
-  return chatMessages_.get([this] { return std::unique_ptr<ChatMessageService>(new ChatMessageService(fun(), foundation::lazyMember(*this, &DataServices::user))); });
+  return chatMessages_.get([this] {
+    return std::unique_ptr<ChatMessageService>(
+        new ChatMessageService(fun(), foundation::lazyMember(*this, &DataServices::user)));
+  });
 }
 
 HiDownLoadManager& RunningServices::downloads() {
-  return downloads_.get(
-      [this] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager(localFilePaths())); });
+  return downloads_.get([this] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager(localFilePaths())); });
 }

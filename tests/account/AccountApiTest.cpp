@@ -61,7 +61,8 @@ TEST_F(AccountApiTest, RegisterThenLoginThenProfileEndToEnd) {
   ASSERT_EQ(reg->response.code(), 0) << reg->response.message().value_or("");
   auto sentReg = requestsFor("user", "register")[0].params;
   EXPECT_FALSE(sentReg.contains("referrerMobile"));
-  EXPECT_EQ(sentReg["auth"], DataEncrypt::String2EncryptLogin(mobile + "\t" + password + "\t" + password, ConfigService::sharedInstance()));
+  EXPECT_EQ(sentReg["auth"], DataEncrypt::String2EncryptLogin(mobile + "\t" + password + "\t" + password,
+                                                              ConfigService::sharedInstance()));
   EXPECT_FALSE(users.isLogin()) << "registration signs nobody in";
 
   auto login = std::make_shared<Answers>();
@@ -168,7 +169,8 @@ TEST_F(AccountApiTest, ProfileAndCertificationLoadTheStoredUserFirstAndRefuseWit
   auto sent = requestsFor("user", "certify/mobile");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params["certify"],
-            DataEncrypt::String2EncryptLogin("13800138001\t" + foundation::jsonString(record, "password"), ConfigService::sharedInstance()));
+            DataEncrypt::String2EncryptLogin("13800138001\t" + foundation::jsonString(record, "password"),
+                                             ConfigService::sharedInstance()));
   EXPECT_EQ(UserService::sharedInstance().userInfoDic()["mobile"], "13800138001");
   EXPECT_EQ(UserService::sharedInstance().userInfo()->mobile, "13800138001");
 
@@ -204,8 +206,9 @@ TEST_F(AccountApiTest, ChangeActionsUpdateOnlyTheirFieldsOfTheRecord) {
   users.changePassword("new-pass", kSamplePassword, ok(p), fail(p));
   waitFor(p);
   ASSERT_EQ(p->response.code(), 0) << p->response.message().value_or("");
-  EXPECT_EQ(requestsFor("user", "profile/changePassword")[0].params["password"],
-            DataEncrypt::String2EncryptLogin(kSamplePassword + "\tnew-pass\tnew-pass", ConfigService::sharedInstance()));
+  EXPECT_EQ(
+      requestsFor("user", "profile/changePassword")[0].params["password"],
+      DataEncrypt::String2EncryptLogin(kSamplePassword + "\tnew-pass\tnew-pass", ConfigService::sharedInstance()));
 
   auto e = std::make_shared<Answers>();
   users.profileEdit("", "江小鱼儿", ok(e), fail(e));

@@ -87,8 +87,10 @@ TEST_F(LoginScreen, SendsTheScrambledCredentialsAndACodeOnlyWhenTyped) {
   tapLogin();
   auto logins = sent("login");
   ASSERT_EQ(logins.size(), 1u);
-  EXPECT_EQ(foundation::jsonString(logins[0].params, "auth"), UserService::sharedInstance().scramble({"alice", "secret1"}));
-  EXPECT_EQ(foundation::jsonString(logins[0].params, "auth"), DataEncrypt::String2EncryptLogin("alice\tsecret1", ConfigService::sharedInstance()));
+  EXPECT_EQ(foundation::jsonString(logins[0].params, "auth"),
+            UserService::sharedInstance().scramble({"alice", "secret1"}));
+  EXPECT_EQ(foundation::jsonString(logins[0].params, "auth"),
+            DataEncrypt::String2EncryptLogin("alice\tsecret1", ConfigService::sharedInstance()));
   EXPECT_FALSE(logins[0].params.contains("code"));
   // The refusal is the server's text in the one-button alert.
   EXPECT_EQ(alertMessages(), std::vector<std::string>{"用户名或密码错误"});

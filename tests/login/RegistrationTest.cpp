@@ -98,7 +98,8 @@ TEST_F(Registration, UntickedAgreementDoesNotStopItAndTheBlockRunsBeforeThePop) 
   ASSERT_EQ(regs.size(), 1u);
   EXPECT_FALSE(regs[0].params.contains("referrerMobile"));
   EXPECT_EQ(regs[0].params["isContinue"], false);
-  EXPECT_EQ(foundation::jsonString(regs[0].params, "auth"), UserService::sharedInstance().scramble({"13911114444", "abcdef", "abcdef"}));
+  EXPECT_EQ(foundation::jsonString(regs[0].params, "auth"),
+            UserService::sharedInstance().scramble({"13911114444", "abcdef", "abcdef"}));
   EXPECT_FALSE(UserService::sharedInstance().isLogin()) << "registering does not sign in";
 }
 

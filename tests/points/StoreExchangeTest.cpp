@@ -2,10 +2,10 @@
 // address, the quantity as typed and its limits, the total, and what a good exchange leads to.
 #include "PointsFixture.h"
 
+#include "lib/DataCenter/class/userService/UserService.h"
 #include "lib/DataCenter/models/store/MymoneyModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
 #include "lib/DataCenter/models/user/AddressModel.h"
-#include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/ui/ProgressHUD.h"
 #include "view/store/StoreExchangeController.h"
 #include "view/store/StoreExchangeSuccessController.h"

@@ -28,7 +28,8 @@ Json sampleReaderSession(const station::Station& station, const std::string& edi
     NetService service;
     service.setHostName(station.hostUrl("user"));
     service.requestWithInfo(
-        {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456", ConfigService::sharedInstance())}}, "login", "POST",
+        {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456", ConfigService::sharedInstance())}}, "login",
+        "POST",
         [&](const ResponseModel& reply) {
           user = reply.data();
           answered = true;

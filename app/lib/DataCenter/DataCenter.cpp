@@ -22,10 +22,10 @@ std::string DataCenter::withTrailingSlash(const std::string& url) {
   return foundation::endsWith(url, "/") ? url : url + "/";
 }
 
-DataCenter::DataCenter(DataServices& services, const std::string& encryptKey, const std::string& gameKey, const std::string& userCenterUrl,
-                       const std::string& mobServiceUrl, const std::string& funServiceUrl,
-                       const std::string& bbsServiceUrl, const std::string& shotServiceUrl,
-                       const std::string& liveImageServiceUrl) {
+DataCenter::DataCenter(DataServices& services, const std::string& encryptKey, const std::string& gameKey,
+                       const std::string& userCenterUrl, const std::string& mobServiceUrl,
+                       const std::string& funServiceUrl, const std::string& bbsServiceUrl,
+                       const std::string& shotServiceUrl, const std::string& liveImageServiceUrl) {
   // From here on the logged lines reach the rolling file besides the console: the one the program
   // started (a second configuration, or a program whose log goes to standard error, adds none).
   foundation::log::addRollingFile(logFolder());

@@ -15,9 +15,10 @@ class DataCenter {
 
   // The six addresses in the order user, mob, fun, bbs, pai, microlive, applied to the data layer's
   // services of `services`.
-  DataCenter(DataServices& services, const std::string& encryptKey, const std::string& gameKey, const std::string& userCenterUrl,
-             const std::string& mobServiceUrl, const std::string& funServiceUrl, const std::string& bbsServiceUrl,
-             const std::string& shotServiceUrl, const std::string& liveImageServiceUrl);
+  DataCenter(DataServices& services, const std::string& encryptKey, const std::string& gameKey,
+             const std::string& userCenterUrl, const std::string& mobServiceUrl, const std::string& funServiceUrl,
+             const std::string& bbsServiceUrl, const std::string& shotServiceUrl,
+             const std::string& liveImageServiceUrl);
 
   // "mob:--%@ ;user:--%@;fun:--%@;bbs:--%@;shot:--%@;liveImage:--%@".
   std::string description() const;

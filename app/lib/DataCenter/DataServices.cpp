@@ -36,13 +36,15 @@ NetStatusMonitor& DataServices::netStatus() {
 }
 
 UserService& DataServices::user() {
-  return user_.get(
-      [this] { return std::unique_ptr<UserService>(new UserService(foundation::lazyMember(*this, &DataServices::config))); });
+  return user_.get([this] {
+    return std::unique_ptr<UserService>(new UserService(foundation::lazyMember(*this, &DataServices::config)));
+  });
 }
 
 SingleUserService& DataServices::singleUser() {
   return singleUser_.get([this] {
-    return std::unique_ptr<SingleUserService>(new SingleUserService(foundation::lazyMember(*this, &DataServices::user)));
+    return std::unique_ptr<SingleUserService>(
+        new SingleUserService(foundation::lazyMember(*this, &DataServices::user)));
   });
 }
 
@@ -52,7 +54,8 @@ LocationService& DataServices::location() {
 
 PushHandleService& DataServices::push() {
   return push_.get([this] {
-    return std::unique_ptr<PushHandleService>(new PushHandleService(foundation::lazyMember(*this, &DataServices::user)));
+    return std::unique_ptr<PushHandleService>(
+        new PushHandleService(foundation::lazyMember(*this, &DataServices::user)));
   });
 }
 

@@ -27,7 +27,8 @@ void NewsContentController::hanFav() {
   std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
   FavouriteAnswerRules rules;
   rules.successWhenUnchanged = true;
-  FavouriteService::toggle(MobService::sharedInstance(), _contentEntity, favouriteAnswer(rules, weak, [weak](bool favourite) {
+  FavouriteService::toggle(MobService::sharedInstance(), _contentEntity,
+                           favouriteAnswer(rules, weak, [weak](bool favourite) {
                              if (auto self = weak.lock()) self->showFavourite(favourite);
                            }));
 }

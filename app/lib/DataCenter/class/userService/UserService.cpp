@@ -458,8 +458,8 @@ void UserService::changePassword(const std::string& password, const std::string&
       {"---修改密码 开始-----", "---修改密码 结束 通道成功-----", "---修改密码 结束 失败-----"},
       {{"password", scramble({oldPassword, password, password})}}, "profile/changePassword", kPost, Reader::Model,
       modelClass<UserInfo>(),
-      [this](const ResponseModel& response) { updateRecord(response.data(), {"username"}, false); },
-      std::move(success), std::move(errorBlock));
+      [this](const ResponseModel& response) { updateRecord(response.data(), {"username"}, false); }, std::move(success),
+      std::move(errorBlock));
 }
 
 void UserService::addAddress(const std::string& name, const std::string& districtid, const std::string& address,
