@@ -203,7 +203,7 @@ bool shutDown(std::unique_ptr<AppServices>& services) {
   // Requests still running answer once with the cancel error while the services can take it, and
   // changed cookies are written.
   net::HttpClient::shared().shutdown();
-  AppComposition::uninstall();
+  services->hooks.end();
   // Screens end with their application object: one still alive here is held by something that
   // would run it after the services it uses have gone (a timer, a task, a reply). The sanitized
   // build, which the tests run, says so on the terminal too, and fails as it does on a leak.
@@ -405,9 +405,9 @@ bool chooseMedia(const Options& o) {
 
 // Every service, hook and reporter, then the application's launch: its first screen and its first
 // requests (which go out once libcurl is loaded, on the network thread).
-void launchApplication(const Options& o) {
+void launchApplication(const Options& o, AppServices& services) {
   foundation::RunLoop::main();  // the application's loop, on the system clock
-  AppComposition::install(o.mediaBackend);
+  AppComposition::install(services, o.mediaBackend);
   auto& application = ui::Application::sharedApplication();
   application.setDelegate(std::make_shared<AppDelegate>());
   application.launch(nullptr);
@@ -504,7 +504,7 @@ int main(int argc, char** argv) {
   }
   if (!chooseMedia(options)) return refuseToStart();
 
-  launchApplication(options);
+  launchApplication(options, *services);
   auto shell = makeShell(options);
   openWindow(options, *shell);
   shell->printScreen();

@@ -1,3 +1,5 @@
+#include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
 #include "program/AppServices.h"
 #include "service/StatisticsService.h"
 #include "station/AnalyticsSink.h"
@@ -52,7 +54,7 @@ static void BM_PageViewThroughReporter(benchmark::State& state) {
   foundation::ManualClock clock;
   foundation::RunLoop loop(clock);
   auto services = std::make_unique<AppServices>();
-  auto reporter = std::make_unique<StatisticsService>();
+  auto reporter = std::make_unique<StatisticsService>(services->user(), services->config());
   reporter->clientSession("stat-velmora-01");
   int64_t queued = 0;
   for (auto _ : state) {
@@ -63,7 +65,7 @@ static void BM_PageViewThroughReporter(benchmark::State& state) {
       loop.drain();
       services.reset();
       services = std::make_unique<AppServices>();
-      reporter = std::make_unique<StatisticsService>();
+      reporter = std::make_unique<StatisticsService>(services->user(), services->config());
       reporter->clientSession("stat-velmora-01");
       state.ResumeTiming();
     }
@@ -93,7 +95,7 @@ static void BM_DeliverToSink(benchmark::State& state) {
     sink.clearRecords();
     // Each round's reporter works in an application object of its own, with an empty mirror.
     auto services = std::make_unique<AppServices>();
-    auto reporter = std::make_unique<StatisticsService>();
+    auto reporter = std::make_unique<StatisticsService>(services->user(), services->config());
     for (int i = 0; i < batch; ++i) reporter->actionNavClick("MainViewController", "要闻", 1700000000 + i, "要闻");
     state.ResumeTiming();
     reporter->connection("127.0.0.1", sink.port(), "stat-velmora-01");

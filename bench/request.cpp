@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "program/AppComposition.h"
+#include "program/AppServices.h"
 #include "program/InterfaceFiles.h"
 #include "station/Station.h"
 
@@ -375,7 +376,7 @@ int main(int argc, char** argv) {
   DataEncrypt::setEncryptkey(foundation::Bundle::main().infoString("kEncryptKey").value_or(""));
   DataEncrypt::setFunKey(foundation::Bundle::main().infoString("kGameKey").value_or(""));
   // Signed in, as the program's requests mostly are: the request layer asks its session for the token.
-  AppComposition::installServiceHooks();
+  AppComposition::installServiceHooks(AppServices::current());
   UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "bench-token"}});
 
   // A few microseconds each, so the parse's time moved by half with what the other benchmarks left in

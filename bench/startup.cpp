@@ -71,7 +71,7 @@ std::unique_ptr<AppServices> startApplication() {
   auto application = std::make_unique<AppServices>();
   // Made first, so it ends last: services and screens remove their observations when they end.
   foundation::NotificationCenter::defaultCenter();
-  AppComposition::install(media::BackendKind::FFmpeg);
+  AppComposition::install(*application, media::BackendKind::FFmpeg);
   return application;
 }
 
@@ -85,7 +85,7 @@ void endApplication(std::unique_ptr<AppServices>& application, foundation::RunLo
   loop.drain();
   ui::Application::sharedApplication().terminate();
   ui::Application::sharedApplication().closeScreens();
-  AppComposition::uninstall();
+  application->hooks.end();
   application.reset();
   loop.drain();
 }

@@ -278,8 +278,9 @@ void AdvertStartView::sysconfigLoaded(const ResponseModel& response) {
 
   auto& config = ConfigService::sharedInstance();
   auto server = [&](const char* key) { return servers[key].get<std::string>(); };
-  DataCenter dataCenter(config.getEncryptKey().value_or(""), config.getGameKey().value_or(""), server("user"),
-                        server("mob"), server("fun"), server("bbs"), server("pai"), server("microlive"));
+  DataCenter dataCenter(AppServices::current(), config.getEncryptKey().value_or(""), config.getGameKey().value_or(""),
+                        server("user"), server("mob"), server("fun"), server("bbs"), server("pai"),
+                        server("microlive"));
 
   namespace paths = foundation::paths;
   const std::string cache = paths::join(paths::caches(), "cache");

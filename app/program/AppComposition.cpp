@@ -1,6 +1,5 @@
 #include "program/AppComposition.h"
 
-#include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/TrustedHosts.h"
 #include "lib/DataCenter/UserNotice.h"
@@ -101,53 +100,58 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
                        });
 }
 
-// The owner of the listeners' observations, so uninstallScreenHooks() removes them all.
-const int kStoreListener = 0;
-
 }  // namespace
 
-void AppComposition::installServiceHooks() {
-  NetService::setSession(std::make_shared<AccountRequestSession>());
+void AppComposition::installServiceHooks(AppServices& services) {
+  auto& hooks = services.hooks;
+  hooks.add(foundation::installHook(&NetService::setSession, std::make_shared<AccountRequestSession>()));
   // Pages of hosts we do not trust run in a web process apart from ours.
-  ui::WebView::setOwnPageTest([](const std::string& url) { return TrustedHosts::isTrustedUrl(url); });
-  // Usage records carry the last fix, (0, 0) until locating has started and found one.
-  StatisticsService::sharedInstance().setLocationSource([] {
-    const auto fix = LocationService::sharedInstance().getLocationCoordinate2D();
-    return StatisticsService::Coordinate{fix.latitude, fix.longitude};
-  });
+  hooks.add(foundation::installHook(&ui::WebView::setOwnPageTest,
+                                    [](const std::string& url) { return TrustedHosts::isTrustedUrl(url); }));
   // A kicked-off session sends the push tags again before it is cleared.
-  SingleUserService::sharedInstance().setResendPushTags([] { PushHandleService::sharedInstance().setJPushTags(); });
+  services.singleUser().setResendPushTags([&services] { services.push().setJPushTags(); });
+  hooks.add(foundation::HookRegistration([&services] {
+    if (auto* session = services.existingSingleUser()) session->setResendPushTags(nullptr);
+  }));
 }
 
-void AppComposition::uninstallServiceHooks() {
-  NetService::setSession(nullptr);
-  ui::WebView::setOwnPageTest(nullptr);
-  auto& services = AppServices::current();
-  if (auto* statistics = services.existingStatistics()) statistics->setLocationSource(nullptr);
-  if (auto* session = services.existingSingleUser()) session->setResendPushTags(nullptr);
-}
-
-void AppComposition::installScreenHooks() {
+void AppComposition::installScreenHooks(AppServices& services) {
+  auto& hooks = services.hooks;
   // What the data layer and the services tell the user becomes alerts; push jumps go to the one
   // jump dispatcher; a session signed in elsewhere asks the user; an update is offered in the
   // update alert; the audio service's now-playing strip is drawn.
   JumpDispatcher::install([]() -> JumpDispatcher& { return JumpService::sharedInstance(); });
-  UserNotice::setPresenter([](const std::string& text) { AlertTool::showMessage(text); });
-  PushHandleService::sharedInstance().setJumpHandler(
-      [](const PushJump& jump) { JumpService::sharedInstance().pushDirect(jump); });
-  PushHandleService::sharedInstance().setBadgeSetter(
+  hooks.add(foundation::HookRegistration([&services] {
+    JumpDispatcher::install(nullptr);
+    // The push screens it keeps go with the application's screens.
+    if (auto* jump = services.existingJump()) jump->screensClosed();
+  }));
+  hooks.add(foundation::installHook(&UserNotice::setPresenter,
+                                    [](const std::string& text) { AlertTool::showMessage(text); }));
+  auto& push = services.push();
+  push.setJumpHandler([&services](const PushJump& jump) { services.jump().pushDirect(jump); });
+  push.setBadgeSetter(
       [](int64_t number) { ui::Application::sharedApplication().setApplicationIconBadgeNumber(number); });
-  SingleUserService::sharedInstance().setDelegate(std::make_shared<PushedOffAlert>());
-  VersionCheckService::setPromptFactory(&VersionCheckAlertPrompt::create);
-  AudioService::sharedInstance().setStripFactory(&AudioTopGlobalView::makeStrip);
+  hooks.add(foundation::HookRegistration([&push] {
+    push.setJumpHandler(nullptr);
+    push.setBadgeSetter(nullptr);
+  }));
+  auto& session = services.singleUser();
+  session.setDelegate(std::make_shared<PushedOffAlert>());
+  hooks.add(foundation::HookRegistration([&session] { session.setDelegate(nullptr); }));
+  hooks.add(foundation::installHook(&VersionCheckService::setPromptFactory, &VersionCheckAlertPrompt::create));
+  services.audio().setStripFactory(&AudioTopGlobalView::makeStrip);
+  hooks.add(foundation::HookRegistration([&services] {
+    if (auto* audio = services.existingAudio()) audio->setStripFactory(nullptr);
+  }));
   // A save of the application's store that fails while the program runs is said once, with the
   // sentence of a store that could not be used at start; what it held stays in memory and reaches
   // the file with the next save that works. Said after the saver's own work has finished.
-  foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
   // It promises to keep what was typed only while that fits the room set aside; past it, or
   // without one, the person hears at once that it will be lost, while it can still be copied.
+  auto& center = foundation::NotificationCenter::defaultCenter();
   for (const char* name : {store::kSaveFailedNotification, store::kCannotKeepNotification})
-    foundation::NotificationCenter::defaultCenter().addObserver(
+    center.addObserver(
         name,
         [](const foundation::Notification& note) {
           auto& local = store::ObjectStore::defaultStore();
@@ -160,72 +164,54 @@ void AppComposition::installScreenHooks() {
             if (tie.holds()) UserNotice::message(text);
           });
         },
-        &kStoreListener);
+        &hooks);
+  hooks.add(foundation::HookRegistration([&center, &hooks] { center.removeObserver(&hooks); }));
   // The main screen reads the menu tree from the application's delegate and hands it back its
   // side-menu container, which every screen's menu button then reaches.
-  MainViewController::setDelegateAccess({[] {
+  hooks.add(foundation::installHook(
+      &MainViewController::setDelegateAccess,
+      MainViewController::DelegateAccess{[] {
                                            auto* delegate = AppDelegate::current();
                                            return delegate ? delegate->menuArr() : MainViewController::MenuList();
                                          },
                                          [](const std::shared_ptr<ui::SideMenuContainerViewController>& container) {
                                            if (auto* delegate = AppDelegate::current())
                                              delegate->setMenuController(container);
-                                         }});
-  SideMenuAccess::setSource([]() -> std::shared_ptr<ui::SideMenuControl> {
+                                         }}));
+  hooks.add(foundation::installHook(&SideMenuAccess::setSource, []() -> std::shared_ptr<ui::SideMenuControl> {
     auto* delegate = AppDelegate::current();
     return delegate ? delegate->menuController() : nullptr;
-  });
+  }));
   // The last welcome page opens the start-up view, without the launch options.
-  WelcomeView::setAdvertStartOpener([] {
+  hooks.add(foundation::installHook(&WelcomeView::setAdvertStartOpener, [] {
     if (auto* delegate = AppDelegate::current()) delegate->configSysConfig(nullptr);
-  });
+  }));
   // Web pages' alerts and confirmations are the house's alerts.
   installJavaScriptAlert();
+  hooks.add(foundation::HookRegistration([] {
+    ui::WebView::setAlertHandler(nullptr);
+    ui::WebView::setConfirmHandler(nullptr);
+    ui::WebView::setPageDialogHandler(nullptr);
+  }));
   // The chat's bubbles set their text in the system font of 16 points.
-  KqBubbleView::setAppearanceFont(ui::Font::systemFont(16));
+  hooks.add(foundation::installHook(&KqBubbleView::setAppearanceFont, ui::Font::systemFont(16)));
 }
 
-void AppComposition::uninstallScreenHooks() {
-  JumpDispatcher::install(nullptr);
-  if (auto* jump = AppServices::current().existingJump()) jump->screensClosed();
-  UserNotice::setPresenter(nullptr);
-  PushHandleService::sharedInstance().setJumpHandler(nullptr);
-  PushHandleService::sharedInstance().setBadgeSetter(nullptr);
-  SingleUserService::sharedInstance().setDelegate(nullptr);
-  VersionCheckService::setPromptFactory(nullptr);
-  if (auto* audio = AppServices::current().existingAudio()) audio->setStripFactory(nullptr);
-  foundation::NotificationCenter::defaultCenter().removeObserver(&kStoreListener);
-  MainViewController::setDelegateAccess({});
-  SideMenuAccess::setSource(nullptr);
-  WelcomeView::setAdvertStartOpener(nullptr);
-  ui::WebView::setAlertHandler(nullptr);
-  ui::WebView::setConfirmHandler(nullptr);
-  ui::WebView::setPageDialogHandler(nullptr);
-  KqBubbleView::setAppearanceFont(std::nullopt);
-}
-
-void AppComposition::install(media::BackendKind players) {
-  installServiceHooks();
-  installScreenHooks();
+void AppComposition::install(AppServices& services, media::BackendKind players) {
+  installServiceHooks(services);
+  installScreenHooks(services);
+  auto& hooks = services.hooks;
   // The players' back end the command line chose.
   media::setBackend(players);
-  PageViewReporter::install(std::make_shared<StatisticsPageViewReporter>());
+  hooks.add(foundation::installHook(&PageViewReporter::install, std::make_shared<StatisticsPageViewReporter>()));
   // With a stored session, the configuration's arrival fetches the submissions' FTP account.
-  AdvertStartView::setFtpAccountFetcher([] { FTPService::sharedInstance().ftpAccount(); });
+  hooks.add(
+      foundation::installHook(&AdvertStartView::setFtpAccountFetcher, [&services] { services.ftp().ftpAccount(); }));
   // The loader's own fetch rather than the plain image fetcher: it carries the request headers.
   ui::ImageLoader::shared().setFetch(fetchPicture);
+  hooks.add(foundation::HookRegistration([] { ui::ImageLoader::shared().setFetch(nullptr); }));
   // Web views fetch, read and lay out their pages (tests play the pages by hand instead).
-  ui::WebView::setPageFetch(html::pageFetch());
+  hooks.add(foundation::installHook(&ui::WebView::setPageFetch, html::pageFetch()));
   // Pages are a real browser's; the engine starts with the first page shown.
-  webengine::setEnabled(true);
-}
-
-void AppComposition::uninstall() {
-  uninstallServiceHooks();
-  uninstallScreenHooks();
-  PageViewReporter::install(nullptr);
-  AdvertStartView::setFtpAccountFetcher(nullptr);
-  ui::ImageLoader::shared().setFetch(nullptr);
-  ui::WebView::setPageFetch(nullptr);
-  webengine::setEnabled(false);
+  hooks.add(foundation::installHook(&webengine::setEnabled, true));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class AppServices;
+
 namespace media {
 enum class BackendKind;
 }
@@ -14,26 +16,24 @@ enum class BackendKind;
 //
 // The services themselves belong to the application object (AppServices) that main() makes before
 // anything asks for one and ends at termination; each `sharedInstance()` answers that object's
-// service. The hooks installed here on the services go with them.
+// service. The hooks installed here are held by that object and come out before its services end.
 class AppComposition {
  public:
-  // Installs every hook with the service the program uses, into the current application object,
-  // and the players' back end. Called once, before the launch.
-  static void install(media::BackendKind players);
-  // Removes the hooks again, so nothing reaches a service after the program has ended it.
-  static void uninstall();
+  // Installs every hook with the service the program uses, into the application object `services`,
+  // and the players' back end. Called once, before the launch. Each hook is a registration the
+  // application object holds (AppServices::hooks): it comes out when they end, so nothing reaches an
+  // ended application object.
+  static void install(AppServices& services, media::BackendKind players);
 
   // The part of install() that ties the data layer's services to one another where a lower one
   // must not know a higher one: the request layer's session (the signed-in user's token, the
-  // device token, a session signed in elsewhere) and the position of the usage records. Tests
+  // device token, a session signed in elsewhere) and the push tags a kicked-off session sends. Tests
   // install these too, as the program does.
-  static void installServiceHooks();
-  static void uninstallServiceHooks();
+  static void installServiceHooks(AppServices& services);
 
   // The part of install() that ties the screen side to the services and to the application's
   // delegate: what the data layer and the services tell becomes alerts, pushes reach the jump
   // dispatcher, the main screen reaches the delegate's menu list and side menu, the welcome pages
   // go on to the start-up view. Tests install these too.
-  static void installScreenHooks();
-  static void uninstallScreenHooks();
+  static void installScreenHooks(AppServices& services);
 };

@@ -10,6 +10,7 @@
 #include "program/AdvertStartView.h"
 #include "program/MainViewController.h"
 #include "service/StatisticsService.h"
+#include "service/ftp/ActivitiesStoreService.h"
 #include "service/ftp/FTPService.h"
 #include "view/common/WelcomeView.h"
 
@@ -54,7 +55,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const Json& launchOpt
   tellDamagedSettings();
   // A sign-out the disk did not let finish, or a damaged session, must not leave the FTP password
   // behind until the editor happens to be opened.
-  FTPService::forgetAccountLeftWithoutUser();
+  FTPService::forgetAccountLeftWithoutUser(ActivitiesStoreService::userIdOf(UserService::sharedInstance()));
   configShareSDK();
   configJPush(launchOptions);
   configCrashlytics();

@@ -8,7 +8,10 @@ AppServices::AppServices() = default;
 
 AppServices::AppServices(StandIn standIn) : ScreenServices(standIn) {}
 
-AppServices::~AppServices() { endServicesFrom(first_); }
+AppServices::~AppServices() {
+  hooks.end();
+  endServicesFrom(first_);
+}
 
 JumpService& AppServices::jump() {
   return jump_.get([] { return std::unique_ptr<JumpService>(new JumpService()); });

@@ -3,6 +3,8 @@
 #include "program/MainViewController.h"
 #include "view/common/ScreenServices.h"
 
+#include "platform/foundation/HookRegistration.h"
+
 #include <functional>
 
 class JumpService;
@@ -40,6 +42,11 @@ class AppServices final : public ScreenServices {
 
   JumpService& jump();
   JumpService* existingJump() { return jump_.existing(); }
+
+  // The hooks the composition root installed (AppComposition), one registration each: they come
+  // out, the last installed first, when the program ends them as its screens have closed, and at
+  // the latest as this object starts to end, before any service does.
+  foundation::HookRegistrations hooks;
 
   // The program's hooks, set by the composition root and the main screen.
   MainViewController::DelegateAccess delegateAccess;

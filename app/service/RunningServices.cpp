@@ -1,5 +1,6 @@
 #include "service/RunningServices.h"
 
+#include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "service/AudioService.h"
@@ -11,6 +12,8 @@
 #include "service/message/HiDownLoadManager.h"
 #include "service/message/HiLocalFilePathManager.h"
 
+#include "platform/foundation/LazyService.h"
+
 #include <memory>
 
 RunningServices::RunningServices() = default;
@@ -20,7 +23,14 @@ RunningServices::RunningServices(StandIn standIn) : DataServices(standIn) {}
 RunningServices::~RunningServices() { endServicesFrom(first_); }
 
 StatisticsService& RunningServices::statistics() {
-  return statistics_.get([] { return std::unique_ptr<StatisticsService>(new StatisticsService()); });
+  return statistics_.get([this] {
+    // Usage records carry the last fix, (0, 0) until locating has started and found one.
+    return std::make_unique<StatisticsService>(foundation::lazyMember(*this, &DataServices::user),
+                                               foundation::lazyMember(*this, &DataServices::config), [this] {
+                                                 const auto fix = location().getLocationCoordinate2D();
+                                                 return StatisticsService::Coordinate{fix.latitude, fix.longitude};
+                                               });
+  });
 }
 
 AudioService& RunningServices::audio() {
@@ -28,8 +38,10 @@ AudioService& RunningServices::audio() {
 }
 
 ActivitiesStoreService& RunningServices::activitiesStore() {
-  return activitiesStore_.get(
-      [this] { return std::unique_ptr<ActivitiesStoreService>(new ActivitiesStoreService(shot())); });
+  return activitiesStore_.get([this] {
+    return std::unique_ptr<ActivitiesStoreService>(
+        new ActivitiesStoreService(foundation::lazyMember(*this, &DataServices::user), shot()));
+  });
 }
 
 FTPService& RunningServices::ftp() {
@@ -45,9 +57,12 @@ ConversationService& RunningServices::conversations() {
 }
 
 ChatMessageService& RunningServices::chatMessages() {
-  return chatMessages_.get([this] { return std::unique_ptr<ChatMessageService>(new ChatMessageService(fun())); });
+  return chatMessages_.get([this] {
+    return std::unique_ptr<ChatMessageService>(
+        new ChatMessageService(fun(), foundation::lazyMember(*this, &DataServices::user)));
+  });
 }
 
 HiDownLoadManager& RunningServices::downloads() {
-  return downloads_.get([] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager()); });
+  return downloads_.get([this] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager(localFilePaths())); });
 }

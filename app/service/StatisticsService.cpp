@@ -50,8 +50,7 @@ int32_t intValue(const std::string& text) {
 }
 
 // The signed-in user's id as the records carry it; 0 when nobody is signed in.
-int32_t currentUserId() {
-  auto& users = UserService::sharedInstance();
+int32_t currentUserId(UserService& users) {
   if (!users.isLogin()) return 0;
   auto info = users.userInfo();
   return info && info->userid ? intValue(*info->userid) : 0;
@@ -91,7 +90,13 @@ void putPlayingTimes(Json& extend, int64_t videoLength, int64_t loadingLength, i
 
 StatisticsService& StatisticsService::sharedInstance() { return RunningServices::current().statistics(); }
 
-StatisticsService::StatisticsService() : socketService_(std::make_unique<SocketService>()) {
+StatisticsService::StatisticsService(foundation::LazyService<UserService> users,
+                                     foundation::LazyService<ConfigService> config,
+                                     std::function<Coordinate()> locationSource)
+    : users_(std::move(users)),
+      config_(std::move(config)),
+      socketService_(std::make_unique<SocketService>()),
+      locationSource_(std::move(locationSource)) {
   socketService_->setSocketServiceDelegate(this);
 }
 
@@ -109,7 +114,7 @@ std::deque<std::string> StatisticsService::arrayQueue() const { return arrayQueu
 void StatisticsService::connection(const std::string& host, int32_t port, const std::string& appkey) {
   MAIN_THREAD_ONLY();
   if (!isConfigedMta_) {
-    services::AnalyticsMirror::shared().startWithAppKey(ConfigService::sharedInstance().value("kMTAKey").value_or(""));
+    services::AnalyticsMirror::shared().startWithAppKey(config_->value("kMTAKey").value_or(""));
     isConfigedMta_ = true;
   }
   APPKEY_ = appkey;
@@ -131,7 +136,7 @@ void StatisticsService::clientSession(const std::string& appkey) {
   record.set_channel(kChannel);
   record.set_appversion(version);
   record.set_deviceinfo(deviceInfo());
-  record.set_userid(currentUserId());
+  record.set_userid(currentUserId(*users_));
   record.set_datetime(decimal(now));
   enqueue("client_session", record.SerializePartialAsString());
 }
@@ -163,7 +168,7 @@ void StatisticsService::clientActionLog(const std::string& ctx, const std::strin
                                         int64_t endDateTime, const std::string& action, const Json& extend) {
   MAIN_THREAD_ONLY();
   const std::string& uuid = device::Device::current().vendorIdentifier();
-  auto& users = UserService::sharedInstance();
+  auto& users = *users_;
   const auto user = users.isLogin() ? users.userInfo() : nullptr;
   const bool hasUserId = user && user->userid;
 
@@ -210,7 +215,7 @@ void StatisticsService::clientErrLogWithCtx(const std::string& ctx, const std::s
   record.set_sessionid(sessionID_.value_or(""));
   record.set_ctx(ctx);
   record.set_errmsg(msg);
-  record.set_userid(currentUserId());
+  record.set_userid(currentUserId(*users_));
   record.set_datetime(decimal(nowSeconds()));
   enqueue("error_log", record.SerializePartialAsString());
 }

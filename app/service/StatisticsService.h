@@ -4,6 +4,7 @@
 #include "service/SocketServiceDelegate.h"
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/LazyService.h"
 
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+class ConfigService;
+class UserService;
 
 // The application's usage reporter. It turns client sessions, page views, user actions and errors
 // into analytics records, wraps each in an envelope and queues the envelope's bytes in memory; the
@@ -35,8 +39,11 @@ class StatisticsService : public SocketServiceDelegate {
   };
 
   static StatisticsService& sharedInstance();
-  // Tests make their own reporters; the application uses the shared one.
-  StatisticsService();
+  // Tests make their own reporters; the application uses the shared one. The session store's user
+  // goes into every record, the configuration names the mirror service's key, and the records carry
+  // the position `locationSource` answers ((0, 0) without one).
+  StatisticsService(foundation::LazyService<UserService> users, foundation::LazyService<ConfigService> config,
+                    std::function<Coordinate()> locationSource = nullptr);
   ~StatisticsService() override;
 
   // The log server's address from the system configuration and the statistics app key. Starts the
@@ -129,6 +136,8 @@ class StatisticsService : public SocketServiceDelegate {
   bool sending_ = false;
   // Whether the open connection completed while the queue was empty and has carried nothing since.
   bool idleConnection_ = false;
+  foundation::LazyService<UserService> users_;
+  foundation::LazyService<ConfigService> config_;
   std::unique_ptr<SocketService> socketService_;
   std::function<Coordinate()> locationSource_;
   bool isConfigedMta_ = false;

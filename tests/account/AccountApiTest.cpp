@@ -1,5 +1,6 @@
 #include "AccountSupport.h"
 
+#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/models/user/AddressModel.h"
 #include "platform/foundation/Crypto.h"
@@ -29,7 +30,7 @@ TEST_F(AccountApiTest, LoginSendsScrambledCredentialsUnderAuthAndACodeOnlyWhenTy
     ASSERT_EQ(sent.size(), 1u);
     const Json& params = sent[0].params;
     EXPECT_EQ(foundation::jsonString(params, "auth"),
-              DataEncrypt::String2EncryptLogin(kSampleName + "\t" + kSamplePassword));
+              DataEncrypt::String2EncryptLogin(kSampleName + "\t" + kSamplePassword, ConfigService::sharedInstance()));
     EXPECT_EQ(foundation::jsonString(params, "auth").find(kSamplePassword), std::string::npos);
     EXPECT_EQ(params.contains("code"), c.codeSent);
     if (c.codeSent) {
@@ -60,7 +61,8 @@ TEST_F(AccountApiTest, RegisterThenLoginThenProfileEndToEnd) {
   ASSERT_EQ(reg->response.code(), 0) << reg->response.message().value_or("");
   auto sentReg = requestsFor("user", "register")[0].params;
   EXPECT_FALSE(sentReg.contains("referrerMobile"));
-  EXPECT_EQ(sentReg["auth"], DataEncrypt::String2EncryptLogin(mobile + "\t" + password + "\t" + password));
+  EXPECT_EQ(sentReg["auth"], DataEncrypt::String2EncryptLogin(mobile + "\t" + password + "\t" + password,
+                                                              ConfigService::sharedInstance()));
   EXPECT_FALSE(users.isLogin()) << "registration signs nobody in";
 
   auto login = std::make_shared<Answers>();
@@ -167,7 +169,8 @@ TEST_F(AccountApiTest, ProfileAndCertificationLoadTheStoredUserFirstAndRefuseWit
   auto sent = requestsFor("user", "certify/mobile");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params["certify"],
-            DataEncrypt::String2EncryptLogin("13800138001\t" + foundation::jsonString(record, "password")));
+            DataEncrypt::String2EncryptLogin("13800138001\t" + foundation::jsonString(record, "password"),
+                                             ConfigService::sharedInstance()));
   EXPECT_EQ(UserService::sharedInstance().userInfoDic()["mobile"], "13800138001");
   EXPECT_EQ(UserService::sharedInstance().userInfo()->mobile, "13800138001");
 
@@ -203,8 +206,9 @@ TEST_F(AccountApiTest, ChangeActionsUpdateOnlyTheirFieldsOfTheRecord) {
   users.changePassword("new-pass", kSamplePassword, ok(p), fail(p));
   waitFor(p);
   ASSERT_EQ(p->response.code(), 0) << p->response.message().value_or("");
-  EXPECT_EQ(requestsFor("user", "profile/changePassword")[0].params["password"],
-            DataEncrypt::String2EncryptLogin(kSamplePassword + "\tnew-pass\tnew-pass"));
+  EXPECT_EQ(
+      requestsFor("user", "profile/changePassword")[0].params["password"],
+      DataEncrypt::String2EncryptLogin(kSamplePassword + "\tnew-pass\tnew-pass", ConfigService::sharedInstance()));
 
   auto e = std::make_shared<Answers>();
   users.profileEdit("", "江小鱼儿", ok(e), fail(e));

@@ -80,7 +80,8 @@ class FavouriteToggleTest : public FavouritesTest {
   FavouriteService::Outcome toggle(station::Request* sent = nullptr) {
     station.clearRequestLog();
     auto outcomes = std::make_shared<std::vector<FavouriteService::Outcome>>();
-    FavouriteService::toggle(item, [outcomes](const FavouriteService::Outcome& o) { outcomes->push_back(o); });
+    FavouriteService::toggle(MobService::sharedInstance(), item,
+                             [outcomes](const FavouriteService::Outcome& o) { outcomes->push_back(o); });
     EXPECT_TRUE(loop.runUntil([&] { return !outcomes->empty(); }, 10)) << "no answer";
     loop.drain();
     EXPECT_EQ(outcomes->size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "service/StatisticsService.h"
 
+#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Clock.h"
@@ -62,7 +63,8 @@ class AnalyticsTest : public ::testing::Test {
   void SetUp() override {
     UserService::sharedInstance().removeUserInfo();
     device::Device::current().setVendorIdentifierForTesting("UUID-1");
-    reporter = std::make_unique<StatisticsService>();
+    reporter = std::make_unique<StatisticsService>(
+        UserService::sharedInstance(), foundation::LazyService<ConfigService>(&ConfigService::sharedInstance));
   }
   // The services, the device and the mirror are the case's own; the stored session is the
   // process's and outlives it.

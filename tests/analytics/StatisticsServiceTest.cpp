@@ -436,7 +436,8 @@ TEST(StatisticsServiceDeathTest, ARecordFromAWorkerThreadStops) {
       {
         foundation::ManualClock clock;
         foundation::RunLoop loop(clock);
-        StatisticsService reporter;
+        StatisticsService reporter(foundation::LazyService<UserService>(&UserService::sharedInstance),
+                                   foundation::LazyService<ConfigService>(&ConfigService::sharedInstance));
         std::thread worker([&] { reporter.actionNavClick("C", "p", 1, "x"); });
         worker.join();
       },

@@ -1,5 +1,6 @@
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/TrustedHosts.h"
+#include "program/AppComposition.h"
 #include "program/AppServices.h"
 #include "program/JumpService.h"
 #include "view/chat/KqBubbleView.h"
@@ -8,10 +9,12 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/media/Player.h"
 #include "platform/services/AnalyticsMirror.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
+#include "platform/webengine/WebEngineLibrary.h"
 #include "support/TempDir.h"
 #include "support/TestApplication.h"
 
@@ -91,6 +94,18 @@ TEST(ApplicationObject, ItsScreensGoBeforeItsServices) {
   testing_support::restartTestApplication({}, testing_support::Screens::Closed);
   EXPECT_TRUE(*reachedIt);
   EXPECT_FALSE(log.contains("made while its application object ended")) << log.joined();
+}
+
+// The hooks the program installs come out as their application object ends, with nothing asked of
+// whoever ends it: none is left reaching into the ended object's services.
+TEST(ApplicationObject, ItsHooksEndWithIt) {
+  {
+    AppServices another;
+    AppComposition::install(another, media::backend());
+    EXPECT_TRUE(webengine::isEnabled());
+    EXPECT_GT(another.hooks.size(), 10u);
+  }
+  EXPECT_FALSE(webengine::isEnabled());
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST_F(MobileScreen, ChecksThePasswordFirstAndSendsTheStoredCredential) {
   auto certified = sent("certify/mobile");
   ASSERT_EQ(certified.size(), 1u);
   const std::string stored = foundation::jsonString(UserService::sharedInstance().userInfoDic(), "password");
-  EXPECT_EQ(foundation::jsonString(certified[0].params, "certify"), UserService::scramble({"13922224444", stored}));
+  EXPECT_EQ(foundation::jsonString(certified[0].params, "certify"),
+            UserService::sharedInstance().scramble({"13922224444", stored}));
   EXPECT_EQ(UserService::sharedInstance().userInfo()->mobile, "13922224444");
 }
 
@@ -214,7 +215,8 @@ TEST_F(NameScreen, ConfirmedNameIsSentScrambledAndTheScreenGoesBack) {
   settle();
   auto changed = sent("profile/changeUsername");
   ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(foundation::jsonString(changed[0].params, "p_u_str"), UserService::scramble({"新名字abc", kPassword}));
+  EXPECT_EQ(foundation::jsonString(changed[0].params, "p_u_str"),
+            UserService::sharedInstance().scramble({"新名字abc", kPassword}));
   EXPECT_EQ(hudStatus(), "修改成功");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(UserService::sharedInstance().userInfo()->username, "新名字abc");

@@ -3,6 +3,7 @@
 #include "LoginSupport.h"
 
 #include "lib/DataCenter/Base64Util.h"
+#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Text.h"
@@ -86,8 +87,10 @@ TEST_F(LoginScreen, SendsTheScrambledCredentialsAndACodeOnlyWhenTyped) {
   tapLogin();
   auto logins = sent("login");
   ASSERT_EQ(logins.size(), 1u);
-  EXPECT_EQ(foundation::jsonString(logins[0].params, "auth"), UserService::scramble({"alice", "secret1"}));
-  EXPECT_EQ(foundation::jsonString(logins[0].params, "auth"), DataEncrypt::String2EncryptLogin("alice\tsecret1"));
+  EXPECT_EQ(foundation::jsonString(logins[0].params, "auth"),
+            UserService::sharedInstance().scramble({"alice", "secret1"}));
+  EXPECT_EQ(foundation::jsonString(logins[0].params, "auth"),
+            DataEncrypt::String2EncryptLogin("alice\tsecret1", ConfigService::sharedInstance()));
   EXPECT_FALSE(logins[0].params.contains("code"));
   // The refusal is the server's text in the one-button alert.
   EXPECT_EQ(alertMessages(), std::vector<std::string>{"用户名或密码错误"});
@@ -261,8 +264,8 @@ TEST_F(LoginScreen, NoCredentialReachesTheLog) {
   const std::string logged = capture.joined();
   EXPECT_NE(logged.find("login"), std::string::npos);
   for (const std::string& secret :
-       {std::string("secret1-XYZ"), kPassword, UserService::scramble({"alice", "secret1-XYZ"}),
-        UserService::scramble({kName, kPassword})})
+       {std::string("secret1-XYZ"), kPassword, UserService::sharedInstance().scramble({"alice", "secret1-XYZ"}),
+        UserService::sharedInstance().scramble({kName, kPassword})})
     EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
 }
 

@@ -98,7 +98,8 @@ TEST_F(Registration, UntickedAgreementDoesNotStopItAndTheBlockRunsBeforeThePop) 
   ASSERT_EQ(regs.size(), 1u);
   EXPECT_FALSE(regs[0].params.contains("referrerMobile"));
   EXPECT_EQ(regs[0].params["isContinue"], false);
-  EXPECT_EQ(foundation::jsonString(regs[0].params, "auth"), UserService::scramble({"13911114444", "abcdef", "abcdef"}));
+  EXPECT_EQ(foundation::jsonString(regs[0].params, "auth"),
+            UserService::sharedInstance().scramble({"13911114444", "abcdef", "abcdef"}));
   EXPECT_FALSE(UserService::sharedInstance().isLogin()) << "registering does not sign in";
 }
 
@@ -286,7 +287,7 @@ TEST_F(PasswordScreens, ChangeChecksTheCurrentPasswordFirstAndAnnouncesBeforeGoi
   ASSERT_TRUE(ui.driver.tap(change->submitBtn.get()));
   settle();
   EXPECT_EQ(foundation::jsonString(sent("profile/changePassword").at(0).params, "password"),
-            UserService::scramble({kPassword, "abcdef", "abcdef"}));
+            UserService::sharedInstance().scramble({kPassword, "abcdef", "abcdef"}));
   EXPECT_EQ(hudStatus(), "修改成功");
   EXPECT_TRUE(onStack) << "announced before going back";
   ui.advance(1);

@@ -2,6 +2,7 @@
 // address, the quantity as typed and its limits, the total, and what a good exchange leads to.
 #include "PointsFixture.h"
 
+#include "lib/DataCenter/class/userService/UserService.h"
 #include "lib/DataCenter/models/store/MymoneyModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
 #include "lib/DataCenter/models/user/AddressModel.h"
@@ -104,7 +105,7 @@ TEST_F(StoreExchangeTest, PickUpOrdersThreeAtTheTypedPhoneAndLeadsToTheSuccessPa
   // The user record is read again, balance included.
   ASSERT_TRUE(sb.loop.runUntil(
       [] {
-        auto account = MymoneyModel::current();
+        auto account = MymoneyModel::current(UserService::sharedInstance());
         return account && account->fum_gold == "1220";
       },
       10));

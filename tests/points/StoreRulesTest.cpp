@@ -125,11 +125,11 @@ TEST(StoreRulesTest, TheBalanceIsTheFirstAccountOfTheSignedInUser) {
     UserService::sharedInstance().removeUserInfo();
     UserService::sharedInstance().saveUserInfo(
         {{"userid", "1001"}, {"auth", "token"}, {"nickname", "江小鱼"}, {"mymoney", c.mymoney}});
-    auto account = MymoneyModel::current();
+    auto account = MymoneyModel::current(UserService::sharedInstance());
     EXPECT_EQ(account ? account->fum_gold : std::nullopt, c.gold) << c.mymoney.dump();
   }
   UserService::sharedInstance().removeUserInfo();
-  EXPECT_FALSE(MymoneyModel::current());
+  EXPECT_FALSE(MymoneyModel::current(UserService::sharedInstance()));
 }
 
 }  // namespace

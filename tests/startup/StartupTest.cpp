@@ -3,6 +3,7 @@
 #include "BootFixture.h"
 
 #include "lib/DataCenter/DataCenter.h"
+#include "lib/DataCenter/DataServices.h"
 
 #include "platform/foundation/Paths.h"
 #include "support/ReplyGate.h"
@@ -429,8 +430,9 @@ TEST(StartupRules, StartImageAndRetryPause) {
 }
 
 TEST(StartupRules, DataCenterDescriptionAndAddresses) {
-  DataCenter center("", "", "http://u.example/user", "http://m.example/mob/", "http://f.example/fun",
-                    "http://b.example/bbs/", "http://p.example/pai", "http://l.example/microlive/");
+  DataCenter center(DataServices::current(), "", "", "http://u.example/user", "http://m.example/mob/",
+                    "http://f.example/fun", "http://b.example/bbs/", "http://p.example/pai",
+                    "http://l.example/microlive/");
   EXPECT_EQ(center.description(),
             "mob:--http://m.example/mob/ ;user:--http://u.example/user/v2/api/;fun:--http://f.example/fun/;"
             "bbs:--http://b.example/bbs/;shot:--http://p.example/pai/;liveImage:--http://l.example/microlive/");

@@ -74,7 +74,7 @@ class VersionCheckTest : public ::testing::Test {
   void TearDown() override { station.stop(); }
 
   std::shared_ptr<VersionCheckService> makeService() {
-    auto service = VersionCheckService::create();
+    auto service = VersionCheckService::create(ConfigService::sharedInstance());
     service->netService().setHostName(station.hostUrl("maker"));
     service->setStoreLookupUrl(station.hostUrl("store") + "lookup");
     return service;

@@ -1,6 +1,7 @@
 // What a station keeps in its state folder: a restart on the same folder serves what readers gave
 // the station before (a post with its picture, a comment, a vote, the points of a sign-in, the
 // session itself) exactly as before; a clean start forgets it; one station at a time uses a folder.
+#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "station/LogMasker.h"
 #include "station/Station.h"
@@ -67,7 +68,9 @@ class StationState : public ::testing::Test {
     return reply ? *reply : Json();
   }
   static std::string signIn(const station::Station& s) {
-    const Json reply = ask(s, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}});
+    const Json reply =
+        ask(s, "user", "login",
+            {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456", ConfigService::sharedInstance())}});
     EXPECT_EQ(reply.value("code", -1), 0) << reply.dump();
     return foundation::jsonString(reply["data"], "auth");
   }
@@ -85,8 +88,9 @@ TEST_F(StationState, ARestartOnTheSameFolderServesWhatReadersGaveExactlyAsBefore
   const int port = first->port();
   // Signed in twice: the first session now reads as signed in elsewhere.
   const std::string earlier = signIn(*first);
-  const Json login =
-      ask(*first, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}})["data"];
+  const Json login = ask(
+      *first, "user", "login",
+      {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456", ConfigService::sharedInstance())}})["data"];
   const std::string token = foundation::jsonString(login, "auth");
   ASSERT_FALSE(token.empty());
 
@@ -212,7 +216,8 @@ TEST_F(StationState, OneStationAtATimeUsesAFolderAndACleanStartForgetsIt) {
 TEST_F(StationState, AChatTextSentAgainUnderItsIdIsAnsweredAsBeforeAndKeptOnce) {
   const std::string reader = signIn(*startStation());
   const Json other =
-      ask(*startStation(), "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("wangxiaoer\twang123456")}});
+      ask(*startStation(), "user", "login",
+          {{"auth", DataEncrypt::String2EncryptLogin("wangxiaoer\twang123456", ConfigService::sharedInstance())}});
   const std::string otherReader = foundation::jsonString(other["data"], "auth");
   ASSERT_FALSE(otherReader.empty()) << other.dump();
   struct Case {
@@ -265,7 +270,9 @@ TEST_F(StationState, TheStateFileHoldsNoPasswordOrTokenInClear) {
     auto s = startStation();
     token = signIn(*s);
     ASSERT_EQ(ask(*s, "user", "profile/changePassword",
-                  {{"password", DataEncrypt::String2EncryptLogin("yu123456\tnew-secret-9\tnew-secret-9")}}, token)
+                  {{"password", DataEncrypt::String2EncryptLogin("yu123456\tnew-secret-9\tnew-secret-9",
+                                                                 ConfigService::sharedInstance())}},
+                  token)
                   .value("code", -1),
               0);
   }
@@ -281,12 +288,15 @@ TEST_F(StationState, TheStateFileHoldsNoPasswordOrTokenInClear) {
   EXPECT_EQ(bytes.find("yu123456"), std::string::npos);
   // The new password signs in after a restart, the old one no longer does.
   auto s = startStation();
-  EXPECT_EQ(ask(*s, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tnew-secret-9")}})
-                .value("code", -1),
-            0);
   EXPECT_EQ(
-      ask(*s, "user", "login", {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}).value("code", -1),
-      20203);
+      ask(*s, "user", "login",
+          {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tnew-secret-9", ConfigService::sharedInstance())}})
+          .value("code", -1),
+      0);
+  EXPECT_EQ(ask(*s, "user", "login",
+                {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456", ConfigService::sharedInstance())}})
+                .value("code", -1),
+            20203);
 }
 
 TEST_F(StationState, TheFeedbackFormKeepsWhatIsPostedAndRefusesAnEmptyOne) {
@@ -398,7 +408,8 @@ TEST_F(StationState, TheLogOfASessionHoldsNoTokenPasswordOrCredentials) {
     std::lock_guard lock(linesMutex);
     lines.push_back(line);
   });
-  const std::string credentials = DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456");
+  const std::string credentials =
+      DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456", ConfigService::sharedInstance());
   const Json login = ask(*s, "user", "login", {{"auth", credentials}});
   const std::string token = foundation::jsonString(login["data"], "auth");
   ASSERT_FALSE(token.empty()) << login.dump();
@@ -410,7 +421,8 @@ TEST_F(StationState, TheLogOfASessionHoldsNoTokenPasswordOrCredentials) {
   EXPECT_EQ(ask(*s, "user", "profile/index/" + foundation::jsonString(login["data"], "userid"), Json::object(), token)
                 .value("code", -1),
             0);
-  const std::string change = DataEncrypt::String2EncryptLogin("yu123456\tnew-secret-9\tnew-secret-9");
+  const std::string change =
+      DataEncrypt::String2EncryptLogin("yu123456\tnew-secret-9\tnew-secret-9", ConfigService::sharedInstance());
   EXPECT_EQ(ask(*s, "user", "profile/changePassword", {{"password", change}}, token).value("code", -1), 0);
   // A station page opened signed, as the web screen opens it.
   EXPECT_TRUE(get(s->hostUrl("mob") + "web/activity.html?auth=" + foundation::percentEscape(token) +

@@ -1,5 +1,6 @@
 #include "support/ProgramHome.h"
 
+#include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/NetService.h"
@@ -27,7 +28,8 @@ Json sampleReaderSession(const station::Station& station, const std::string& edi
     NetService service;
     service.setHostName(station.hostUrl("user"));
     service.requestWithInfo(
-        {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456")}}, "login", "POST",
+        {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456", ConfigService::sharedInstance())}}, "login",
+        "POST",
         [&](const ResponseModel& reply) {
           user = reply.data();
           answered = true;

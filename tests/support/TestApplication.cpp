@@ -61,8 +61,7 @@ void endApplication(bool caseEnds) {
   if (!application()) return;
   // As the program ends: the screens first, while the services they tell on their way out stand.
   if (auto* app = ui::Application::existingApplication()) app->closeScreens();
-  AppComposition::uninstallScreenHooks();
-  AppComposition::uninstallServiceHooks();
+  application()->hooks.end();
   // Screens end with their application object: one still alive now is held by something the case
   // started (a timer, a reply, a delegate, a cycle), and would run after the services it uses.
   if (const auto live = ui::liveScreens(); caseEnds && !live.empty())
@@ -95,8 +94,8 @@ void startTestApplication() {
   foundation::NotificationCenter::defaultCenter();
   // The services are tied to one another, and the screen side listens to them, as in the program
   // (see AppComposition).
-  AppComposition::installServiceHooks();
-  AppComposition::installScreenHooks();
+  AppComposition::installServiceHooks(*application());
+  AppComposition::installScreenHooks(*application());
 }
 
 void endTestApplication() { endApplication(true); }

@@ -1,6 +1,7 @@
 #include "lib/DataCenter/DataCenter.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/TrustedHosts.h"
@@ -21,10 +22,10 @@ std::string DataCenter::withTrailingSlash(const std::string& url) {
   return foundation::endsWith(url, "/") ? url : url + "/";
 }
 
-DataCenter::DataCenter(const std::string& encryptKey, const std::string& gameKey, const std::string& userCenterUrl,
-                       const std::string& mobServiceUrl, const std::string& funServiceUrl,
-                       const std::string& bbsServiceUrl, const std::string& shotServiceUrl,
-                       const std::string& liveImageServiceUrl) {
+DataCenter::DataCenter(DataServices& services, const std::string& encryptKey, const std::string& gameKey,
+                       const std::string& userCenterUrl, const std::string& mobServiceUrl,
+                       const std::string& funServiceUrl, const std::string& bbsServiceUrl,
+                       const std::string& shotServiceUrl, const std::string& liveImageServiceUrl) {
   // From here on the logged lines reach the rolling file besides the console: the one the program
   // started (a second configuration, or a program whose log goes to standard error, adds none).
   foundation::log::addRollingFile(logFolder());
@@ -32,7 +33,7 @@ DataCenter::DataCenter(const std::string& encryptKey, const std::string& gameKey
   DataEncrypt::setEncryptkey(encryptKey);
   DataEncrypt::setFunKey(gameKey);
 
-  NetStatusMonitor::sharedInstance().startMonitoring();
+  services.netStatus().startMonitoring();
 
   mobServiceUrl_ = withTrailingSlash(mobServiceUrl);
   userCenterUrl_ = withTrailingSlash(userCenterUrl) + "v2/api/";
@@ -41,12 +42,12 @@ DataCenter::DataCenter(const std::string& encryptKey, const std::string& gameKey
   shotServiceUrl_ = withTrailingSlash(shotServiceUrl);
   liveImageServiceUrl_ = withTrailingSlash(liveImageServiceUrl);
 
-  MobService::sharedInstance().setHostName(mobServiceUrl_);
-  UserService::sharedInstance().setHostName(userCenterUrl_);
-  FunService::sharedInstance().setHostName(funServiceUrl_);
-  BBSService::sharedInstance().setHostName(bbsServiceUrl_);
-  ShotService::sharedInstance().setHostName(shotServiceUrl_);
-  LiveImageService::sharedInstance().setHostName(liveImageServiceUrl_);
+  services.mob().setHostName(mobServiceUrl_);
+  services.user().setHostName(userCenterUrl_);
+  services.fun().setHostName(funServiceUrl_);
+  services.bbs().setHostName(bbsServiceUrl_);
+  services.shot().setHostName(shotServiceUrl_);
+  services.liveImage().setHostName(liveImageServiceUrl_);
 
   // The session goes only to hosts of this configuration: a host a former configuration named and
   // this one no longer does is not trusted any more.
@@ -55,7 +56,7 @@ DataCenter::DataCenter(const std::string& encryptKey, const std::string& gameKey
        {&mobServiceUrl_, &userCenterUrl_, &funServiceUrl_, &bbsServiceUrl_, &shotServiceUrl_, &liveImageServiceUrl_})
     TrustedHosts::addServiceHost(*url);
 
-  LocationService::sharedInstance().startGPS();
+  services.location().startGPS();
 }
 
 std::string DataCenter::description() const {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class DataServices;
+
 // Applies one successful system configuration, all of it in its constructor: the rolling log file,
 // the signing keys, a new start of the network-state monitor, the six service hosts (also trusted
 // with the session from then on) and location updates. It is then dropped; it keeps the six final
@@ -11,10 +13,12 @@ class DataCenter {
   // The folder of the rolling log files: Library/Logs in the home, where the program puts its log.
   static std::string logFolder();
 
-  // The six addresses in the order user, mob, fun, bbs, pai, microlive.
-  DataCenter(const std::string& encryptKey, const std::string& gameKey, const std::string& userCenterUrl,
-             const std::string& mobServiceUrl, const std::string& funServiceUrl, const std::string& bbsServiceUrl,
-             const std::string& shotServiceUrl, const std::string& liveImageServiceUrl);
+  // The six addresses in the order user, mob, fun, bbs, pai, microlive, applied to the data layer's
+  // services of `services`.
+  DataCenter(DataServices& services, const std::string& encryptKey, const std::string& gameKey,
+             const std::string& userCenterUrl, const std::string& mobServiceUrl, const std::string& funServiceUrl,
+             const std::string& bbsServiceUrl, const std::string& shotServiceUrl,
+             const std::string& liveImageServiceUrl);
 
   // "mob:--%@ ;user:--%@;fun:--%@;bbs:--%@;shot:--%@;liveImage:--%@".
   std::string description() const;

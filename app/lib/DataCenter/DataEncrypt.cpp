@@ -65,8 +65,8 @@ std::string DataEncrypt::scramble(const std::string& text, const std::string& ke
   return out;
 }
 
-std::string DataEncrypt::String2EncryptLogin(const std::string& text) {
-  return scramble(text, ConfigService::sharedInstance().getLoginKey());
+std::string DataEncrypt::String2EncryptLogin(const std::string& text, ConfigService& config) {
+  return scramble(text, config.getLoginKey());
 }
 
 std::string DataEncrypt::String2Encrypt(const std::string& text) { return scramble(text, encryptKey()); }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class ConfigService;
+
 // The request signing keys and the text scramblers the request layer and the account API rest on.
 // Class operations only.
 class DataEncrypt {
@@ -22,8 +24,8 @@ class DataEncrypt {
   static std::string toStringWithFunKey(const Json& parameters);
   // The text the signature is the MD5 of.
   static std::string signedText(const Json& parameters);
-  // The login scramble of a text with the login key (an edition setting).
-  static std::string String2EncryptLogin(const std::string& text);
+  // The login scramble of a text with the login key (an edition setting of `config`).
+  static std::string String2EncryptLogin(const std::string& text, ConfigService& config);
   // The same scramble with the current encrypt key.
   static std::string String2Encrypt(const std::string& text);
   // The scramble with any key.

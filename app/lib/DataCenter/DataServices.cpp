@@ -17,6 +17,7 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/LazyService.h"
 
 #include <memory>
 
@@ -35,11 +36,16 @@ NetStatusMonitor& DataServices::netStatus() {
 }
 
 UserService& DataServices::user() {
-  return user_.get([] { return std::unique_ptr<UserService>(new UserService()); });
+  return user_.get([this] {
+    return std::unique_ptr<UserService>(new UserService(foundation::lazyMember(*this, &DataServices::config)));
+  });
 }
 
 SingleUserService& DataServices::singleUser() {
-  return singleUser_.get([] { return std::unique_ptr<SingleUserService>(new SingleUserService()); });
+  return singleUser_.get([this] {
+    return std::unique_ptr<SingleUserService>(
+        new SingleUserService(foundation::lazyMember(*this, &DataServices::user)));
+  });
 }
 
 LocationService& DataServices::location() {
@@ -47,7 +53,10 @@ LocationService& DataServices::location() {
 }
 
 PushHandleService& DataServices::push() {
-  return push_.get([] { return std::unique_ptr<PushHandleService>(new PushHandleService()); });
+  return push_.get([this] {
+    return std::unique_ptr<PushHandleService>(
+        new PushHandleService(foundation::lazyMember(*this, &DataServices::user)));
+  });
 }
 
 MenuService& DataServices::menu() {

@@ -12,7 +12,7 @@ bool FavouriteService::isFavourite(const ContentModel& item) {
   return foundation::integerValue(item.ifinfavorite.value_or("0")) >= 1;
 }
 
-void FavouriteService::toggle(const std::shared_ptr<ContentModel>& item, Done done) {
+void FavouriteService::toggle(MobService& mob, const std::shared_ptr<ContentModel>& item, Done done) {
   if (!item) return;
   const bool adding = !isFavourite(*item);
   const Json params = adding ? Json{{"id", item->id.value_or("")}, {"catid", item->catid.value_or("")}}
@@ -23,7 +23,7 @@ void FavouriteService::toggle(const std::shared_ptr<ContentModel>& item, Done do
     outcome.text = error;
     done(outcome);
   };
-  MobService::sharedInstance().requestWithInfo(
+  mob.requestWithInfo(
       params, adding ? kAddAction : kRemoveAction, "POST",
       [item, adding, done](const ResponseModel& reply) {
         Outcome outcome;

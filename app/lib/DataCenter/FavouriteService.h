@@ -5,6 +5,7 @@
 #include <string>
 
 class ContentModel;
+class MobService;
 
 // The signed-in user's favourites, marked from an item page (article, picture set, audio and
 // video details, the full-screen player). The item's own `ifinfavorite` holds the state: "0" or
@@ -32,5 +33,5 @@ class FavouriteService {
   static bool isFavourite(const ContentModel& item);
   // Adds the item when it is no favourite, else removes its record. `done` runs once, on the main
   // thread; the item is kept until then.
-  static void toggle(const std::shared_ptr<ContentModel>& item, Done done);
+  static void toggle(MobService& mob, const std::shared_ptr<ContentModel>& item, Done done);
 };

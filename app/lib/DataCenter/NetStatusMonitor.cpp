@@ -12,7 +12,9 @@ net::Reachability& NetStatusMonitor::getMonitoringManager() {
   auto& manager = net::Reachability::shared();
   // Installed on every use rather than once: the shell and tests put the platform's reachability
   // back to its defaults (dropping its callback), and the next start must still report to us.
-  manager.setStatusCallback([](int status) { NetStatusMonitor::sharedInstance().report(status); });
+  manager.setStatusCallback([monitor = alive_.ref()](int status) {
+    if (auto* self = monitor.get()) self->report(status);
+  });
   return manager;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <string>
 #include "lib/DataCenter/NotificationNames.h"
+
+#include "platform/foundation/WeakRef.h"
+
+#include <string>
 
 namespace net {
 class Reachability;
@@ -31,4 +34,7 @@ class NetStatusMonitor {
   friend class DataServices;
   NetStatusMonitor() = default;
   void report(int status);
+
+  // The platform's reachability outlives the monitor: a report after the monitor's end is dropped.
+  foundation::AliveToken<NetStatusMonitor> alive_{this};
 };

@@ -14,7 +14,7 @@ PushHandleService& PushHandleService::sharedInstance() { return DataServices::cu
 
 std::set<std::string> PushHandleService::jPushTags() const {
   std::set<std::string> tags;
-  auto& users = UserService::sharedInstance();
+  auto& users = *users_;
   auto user = users.isLogin() ? users.userInfo() : nullptr;
   if (user) {
     tags.insert("userid_" + user->userid.value_or(""));

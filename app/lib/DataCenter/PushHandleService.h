@@ -1,13 +1,17 @@
 #pragma once
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/LazyService.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+class UserService;
 
 // What a push payload asks the screens for: its type with the value's parts, or, for a type this
 // version cannot open or a value with too few parts, only that.
@@ -58,9 +62,11 @@ class PushHandleService {
 
  private:
   friend class DataServices;
-  PushHandleService() = default;
+  // The session store whose user the tags name.
+  explicit PushHandleService(foundation::LazyService<UserService> users) : users_(std::move(users)) {}
   void sendTags(std::set<std::string> tags);
 
+  foundation::LazyService<UserService> users_;
   JumpHandler jumpHandler_;
   BadgeSetter badgeSetter_;
 };

@@ -55,8 +55,6 @@ void VersionCheckService::setPromptFactory(PromptFactory factory) {
 
 VersionCheckService& VersionCheckService::sharedInstance() { return DataServices::current().versionCheck(); }
 
-std::shared_ptr<VersionCheckService> VersionCheckService::create() { return create(ConfigService::sharedInstance()); }
-
 std::shared_ptr<VersionCheckService> VersionCheckService::create(ConfigService& config) {
   std::shared_ptr<VersionCheckService> service(new VersionCheckService(config));
   if (auto& make = promptFactory()) service->prompt_ = make(service);

@@ -41,9 +41,8 @@ class VersionCheckService : public std::enable_shared_from_this<VersionCheckServ
 
   // The application's service, made on first use.
   static VersionCheckService& sharedInstance();
-  // A service of its own (tests) reading the edition's configuration; the shared one is made the
-  // same way.
-  static std::shared_ptr<VersionCheckService> create();
+  // A service of its own (tests) reading the edition's configuration `config`; the shared one is
+  // made the same way.
   static std::shared_ptr<VersionCheckService> create(ConfigService& config);
   ~VersionCheckService();
   VersionCheckService(const VersionCheckService&) = delete;

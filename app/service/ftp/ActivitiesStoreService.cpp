@@ -41,8 +41,7 @@ ActivitiesStoreService& ActivitiesStoreService::sharedInstance() {
   return RunningServices::current().activitiesStore();
 }
 
-std::optional<std::string> ActivitiesStoreService::currentUserId() {
-  auto& users = UserService::sharedInstance();
+std::optional<std::string> ActivitiesStoreService::userIdOf(UserService& users) {
   auto info = users.userInfo();
   if (!info || !info->userid || info->userid->empty()) return std::nullopt;
   return info->userid;

@@ -4,12 +4,15 @@
 #include "service/ftp/FileUploadModel.h"
 #include "service/ftp/UploadFileStoreModel.h"
 
+#include "platform/foundation/LazyService.h"
 #include "platform/foundation/WeakRef.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Posted (no object) after a stored manuscript was sent as an activity and removed.
@@ -19,6 +22,7 @@ inline constexpr const char* kReLoadActivitiesListNotification = "kReLoadActivit
 // object store (main thread only): creating, listing, saving, removing with their local media,
 // and sending a finished manuscript to the submissions service as an activity.
 class ShotService;
+class UserService;
 
 class ActivitiesStoreService {
  public:
@@ -57,17 +61,21 @@ class ActivitiesStoreService {
   void setRecordsRemovedHandler(RecordsRemoved handler) { recordsRemoved_ = std::move(handler); }
 
   // The signed-in user's id; none when nobody is signed in.
-  static std::optional<std::string> currentUserId();
+  std::optional<std::string> currentUserId() const { return userIdOf(*users_); }
+  static std::optional<std::string> userIdOf(UserService& users);
   // The media folder every record's filePath is relative to.
   static std::string mediaFolder();
 
  private:
   friend class RunningServices;
-  explicit ActivitiesStoreService(ShotService& shot) : shot_(shot) {}
+  // The session store names whose manuscripts they are; the submissions service takes them.
+  ActivitiesStoreService(foundation::LazyService<UserService> users, ShotService& shot)
+      : users_(std::move(users)), shot_(shot) {}
   void deleteRecords(const std::vector<UploadFileStoreModel>& records);
   RecordsRemoved recordsRemoved_;
   // The manuscripts whose post is in flight in this run, by object id: not offered as unanswered.
   std::set<int64_t> postsInFlight_;
+  foundation::LazyService<UserService> users_;
   ShotService& shot_;
   bool saveQueued_ = false;
   // Ends with the service, so a late reply or a queued save does nothing.

@@ -46,8 +46,8 @@ FTPService& FTPService::sharedInstance() {
 }
 
 FTPService::FTPService(ActivitiesStoreService& activities, ShotService& shot) : activities_(activities), shot_(shot) {
-  loadedUserId_ = ActivitiesStoreService::currentUserId();
-  forgetAccountLeftWithoutUser();
+  loadedUserId_ = activities_.currentUserId();
+  forgetAccountLeftWithoutUser(loadedUserId_);
   if (auto& defaults = foundation::UserDefaults::standard(); defaults.hasKey("NetStatusKey"))
     networkState_ = defaults.integerForKey("NetStatusKey");
   loadUnfinishedTasks();
@@ -89,7 +89,7 @@ void FTPService::later(std::function<void(FTPService&)> work) {
 
 void FTPService::loadUnfinishedTasks() {
   unfinishedTasks_.clear();
-  const auto userId = ActivitiesStoreService::currentUserId();
+  const auto userId = activities_.currentUserId();
   auto found = uploadStore().findAll(
       UploadFileStoreModel::entity(),
       store::Predicate::in("status", {store::Value(int64_t{1}), store::Value(int64_t{2}), store::Value(int64_t{3})}) &&
@@ -206,7 +206,7 @@ UploadFileStoreModel FTPService::createRecord(const FileUploadModel& file, const
   record.setFileSize(file.fileSize);
   record.setStatus(kWaiting);
   record.setPercent(0);
-  record.setUserId(ActivitiesStoreService::currentUserId());
+  record.setUserId(activities_.currentUserId());
   record.setTime(ftpClockSeconds());
   record.setRemoteFilePath(createRemoteFilePath(record));
   if (manuscript) record.setRelationship(*manuscript);
@@ -390,7 +390,7 @@ void FTPService::networkChange(int64_t state) {
 }
 
 void FTPService::userChanged() {
-  const auto userId = ActivitiesStoreService::currentUserId();
+  const auto userId = activities_.currentUserId();
   if (userId == loadedUserId_) return;
   // Another user's files never go out under this account, nor this user's under the next one's.
   if (requestsManager_) requestsManager_->stopAndCancelAllRequests();
@@ -402,8 +402,8 @@ void FTPService::userChanged() {
   loadUnfinishedTasks();
 }
 
-void FTPService::forgetAccountLeftWithoutUser() {
-  if (ActivitiesStoreService::currentUserId()) return;
+void FTPService::forgetAccountLeftWithoutUser(const std::optional<std::string>& userId) {
+  if (userId) return;
   // Only the account of a signed-in user is ever fetched, so without one whatever is left goes.
   auto& defaults = foundation::UserDefaults::standard();
   if (!defaults.boolForKey(kPasswordLeftKey) && !defaults.hasKey("FTPUserName") && !storedPassword()) return;

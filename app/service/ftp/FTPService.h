@@ -88,10 +88,10 @@ class FTPService : public net::FtpRequestQueueDelegate {
   // The account last stored; none before any.
   std::optional<Account> account() const;
   static std::optional<std::string> storedPassword();
-  // With nobody signed in, forgets what is left of an FTP account: the password of a sign-out the
-  // disk did not let finish, or of a session whose record was found damaged. Run at every start,
-  // before any screen needs the service itself.
-  static void forgetAccountLeftWithoutUser();
+  // With nobody signed in (no `userId`), forgets what is left of an FTP account: the password of a
+  // sign-out the disk did not let finish, or of a session whose record was found damaged. Run at
+  // every start, before any screen needs the service itself.
+  static void forgetAccountLeftWithoutUser(const std::optional<std::string>& userId);
 
   const std::vector<UploadFileStoreModel>& unfinishedTasks() const { return unfinishedTasks_; }
   net::FtpRequestQueue* requestsManager() const { return requestsManager_.get(); }

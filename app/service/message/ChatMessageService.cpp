@@ -90,7 +90,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
     return;
   }
 
-  auto user = UserService::sharedInstance().userInfo();
+  auto user = users_->userInfo();
   const std::string nickname = user && user->nickname ? *user->nickname : "";
   message->setDirectionType(1);
   message->setIsUnRead(false);

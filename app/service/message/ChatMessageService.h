@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/foundation/LazyService.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class DSChatMessage;
 class FunService;
+class UserService;
 class DSConversation;
 
 // The one writer of chat messages. It stores the user's outgoing messages (a new record, or a new
@@ -61,7 +65,10 @@ class ChatMessageService {
 
  private:
   friend class RunningServices;
-  explicit ChatMessageService(FunService& fun) : fun_(fun) {}
+  // The station's message service, and the session store whose user sends.
+  ChatMessageService(FunService& fun, foundation::LazyService<UserService> users)
+      : fun_(fun), users_(std::move(users)) {}
   FunService& fun_;
+  foundation::LazyService<UserService> users_;
   bool unansweredMarked_ = false;
 };

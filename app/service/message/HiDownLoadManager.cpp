@@ -28,8 +28,7 @@ struct Stored {
   std::string failure;
 };
 
-Stored storeMedium(const HiFileWaitQueueItem& item, const std::string& bytes) {
-  auto& paths = HiLocalFilePathManager::sharedInstance();
+Stored storeMedium(HiLocalFilePathManager& paths, const HiFileWaitQueueItem& item, const std::string& bytes) {
   if (item.mediaType != kPicture && item.mediaType != kVoice) return {};
   if (!isPlainKey(item.requestMID)) return {std::nullopt, "unusable file key \"" + item.requestMID + "\""};
   std::string name = item.mediaType == kPicture ? paths.hiMessageImgFilePath(item.requestMID)
@@ -88,7 +87,7 @@ void HiDownLoadManager::finishHead(bool succeeded, const net::HttpResult& result
   auto item = waitQueue_.front();
   waitQueue_.pop_front();
   if (succeeded) {
-    hi_download_detail::Stored stored = hi_download_detail::storeMedium(*item, result.response.body);
+    hi_download_detail::Stored stored = hi_download_detail::storeMedium(paths_, *item, result.response.body);
     if (stored.failure.empty()) {
       if (item->downCompletion) item->downCompletion(stored.fileName);
     } else {

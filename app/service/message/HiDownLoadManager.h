@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class HiLocalFilePathManager;
+
 // The messaging screens' media fetch queue: one first-in, first-out queue for the application, one GET
 // at a time (absolute address, unsigned, raw bytes; a status outside 200–299 fails). A picture is
 // stored as it came under "<key>_pic.jpg", a voice clip converted to WAV under "<key>_audio.amf",
@@ -33,9 +35,11 @@ class HiDownLoadManager {
 
  private:
   friend class RunningServices;
-  HiDownLoadManager() = default;
+  // The folders the fetched media are stored in.
+  explicit HiDownLoadManager(HiLocalFilePathManager& paths) : paths_(paths) {}
   void finishHead(bool succeeded, const net::HttpResult& result);
 
+  HiLocalFilePathManager& paths_;
   net::HttpClient& manager_ = net::HttpClient::shared();
   std::deque<std::shared_ptr<HiFileWaitQueueItem>> waitQueue_;
   bool isFree_ = true;

@@ -6,6 +6,7 @@
 #include "view/store/CueToneService.h"
 #include "view/upload/LibraryService.h"
 
+#include "platform/foundation/LazyService.h"
 #include "platform/ui/Alert.h"
 
 #include <memory>
@@ -17,7 +18,11 @@ ScreenServices::ScreenServices(StandIn standIn) : RunningServices(standIn) {}
 ScreenServices::~ScreenServices() { endServicesFrom(first_); }
 
 ShareService& ScreenServices::share() {
-  return share_.get([] { return std::unique_ptr<ShareService>(new ShareService()); });
+  return share_.get([this] {
+    return std::unique_ptr<ShareService>(new ShareService(foundation::lazyMember(*this, &DataServices::config),
+                                                          foundation::lazyMember(*this, &DataServices::location),
+                                                          foundation::lazyMember(*this, &RunningServices::statistics)));
+  });
 }
 
 LibraryService& ScreenServices::library() {

@@ -78,7 +78,7 @@ void ShareService::share(const std::string& title, const std::string& content, c
                          const ui::ImageRef& given, int shareType) {
   ui::ImageRef image = given;
   if (!image) {
-    auto bundle = ConfigService::sharedInstance().getCurrentBundle();
+    auto bundle = config_->getCurrentBundle();
     if (auto path = bundle ? bundle->pathForResource("share_icon_120", "png") : std::nullopt)
       image = ui::Image::withContentsOfFile(*path);
   }
@@ -88,7 +88,7 @@ void ShareService::share(const std::string& title, const std::string& content, c
     Json link = linkValue(url);
     switch (shareType) {
       case services::ShareClient::SinaWeibo: {
-        auto where = LocationService::sharedInstance().getLocationCoordinate2D();
+        auto where = location_->getLocationCoordinate2D();
         params["sinaWeibo"] = {{"text", content},
                                {"title", title},
                                {"image", picture},
@@ -149,7 +149,7 @@ void ShareService::share(const std::string& title, const std::string& content, c
 }
 
 void ShareService::report(const std::string& title, const std::string& content, int shareType) {
-  auto& stats = StatisticsService::sharedInstance();
+  auto& stats = *statistics_;
   const int64_t now = static_cast<int64_t>(std::floor(foundation::now()));
   stats.actionContentShare(kContext, "分享", now, content);
   switch (shareType) {

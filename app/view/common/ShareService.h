@@ -2,10 +2,16 @@
 
 #include "lib/DataCenter/NotificationNames.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/LazyService.h"
 #include "platform/ui/Image.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+class ConfigService;
+class LocationService;
+class StatisticsService;
 
 // The application's sharing service: prepares the sharing client's parameters for Sina Weibo, SMS
 // and WeChat (chat and moments), starts the share, announces its result to every screen
@@ -43,9 +49,16 @@ class ShareService {
 
  private:
   friend class ScreenServices;
-  ShareService() = default;
+  // The configuration's edition holds the default share picture, a Weibo share carries the last
+  // fix, and every share is a usage record.
+  ShareService(foundation::LazyService<ConfigService> config, foundation::LazyService<LocationService> location,
+               foundation::LazyService<StatisticsService> statistics)
+      : config_(std::move(config)), location_(std::move(location)), statistics_(std::move(statistics)) {}
   void report(const std::string& title, const std::string& content, int shareType);
 
+  foundation::LazyService<ConfigService> config_;
+  foundation::LazyService<LocationService> location_;
+  foundation::LazyService<StatisticsService> statistics_;
   Json dic_ = Json::object();
   int32_t shareChannel_ = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/FavouriteService.h"
+#include "lib/DataCenter/class/netService/MobService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/FavouriteAnswer.h"
 #include "view/common/LoginSuccessTarget.h"
@@ -26,7 +27,8 @@ void NewsContentController::hanFav() {
   std::weak_ptr<NewsContentController> weak = sharedAs<NewsContentController>();
   FavouriteAnswerRules rules;
   rules.successWhenUnchanged = true;
-  FavouriteService::toggle(_contentEntity, favouriteAnswer(rules, weak, [weak](bool favourite) {
+  FavouriteService::toggle(MobService::sharedInstance(), _contentEntity,
+                           favouriteAnswer(rules, weak, [weak](bool favourite) {
                              if (auto self = weak.lock()) self->showFavourite(favourite);
                            }));
 }

@@ -388,7 +388,8 @@ void PhotoViewController::hanFav() {
   std::weak_ptr<PhotoViewController> weak = sharedAs<PhotoViewController>();
   FavouriteAnswerRules rules;
   rules.sayRefusedRemovalWhenPushedOff = false;
-  FavouriteService::toggle(contentEntity_, favouriteAnswer(rules, weak, [weak](bool favourite) {
+  FavouriteService::toggle(MobService::sharedInstance(), contentEntity_,
+                           favouriteAnswer(rules, weak, [weak](bool favourite) {
                              auto self = weak.lock();
                              if (!self || !self->favBtn) return;
                              const char* picture = favourite ? "video_fav_h" : "video_fav";

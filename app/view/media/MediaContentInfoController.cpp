@@ -204,7 +204,7 @@ void MediaContentInfoController::handFav() {
   if (!contentModel_) return;
   showHUD("");
   std::weak_ptr<ui::Responder> weak = weak_from_this();
-  FavouriteService::toggle(contentModel_, favouriteAnswer({}, weak, [weak](bool) {
+  FavouriteService::toggle(MobService::sharedInstance(), contentModel_, favouriteAnswer({}, weak, [weak](bool) {
                              if (auto self = std::dynamic_pointer_cast<MediaContentInfoController>(weak.lock()))
                                self->favStatus();
                            }));

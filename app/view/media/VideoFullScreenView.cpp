@@ -376,14 +376,15 @@ void VideoFullScreenView::fav() {
     return;
   }
   auto self = sharedAs<VideoFullScreenView>();
-  FavouriteService::toggle(contentModel_, [self](const FavouriteService::Outcome& outcome) {
-    if (!outcome.accepted) {
-      if (!(outcome.adding && outcome.pushedOff)) AlertTool::showMessage(outcome.text);
-      return;
-    }
-    if (outcome.changed) self->setFavImage(outcome.adding);
-    foundation::NotificationCenter::defaultCenter().post(kVideoFullFavNotification);
-  });
+  FavouriteService::toggle(MobService::sharedInstance(), contentModel_,
+                           [self](const FavouriteService::Outcome& outcome) {
+                             if (!outcome.accepted) {
+                               if (!(outcome.adding && outcome.pushedOff)) AlertTool::showMessage(outcome.text);
+                               return;
+                             }
+                             if (outcome.changed) self->setFavImage(outcome.adding);
+                             foundation::NotificationCenter::defaultCenter().post(kVideoFullFavNotification);
+                           });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -239,7 +239,8 @@ void GameRoomController::refreshView() {
 
 void GameRoomController::refreshGold() {
   std::string text = "0 个";
-  if (auto account = MymoneyModel::current()) text = foundation::countText(account->fum_gold.value_or("")) + " 个";
+  if (auto account = MymoneyModel::current(UserService::sharedInstance()))
+    text = foundation::countText(account->fum_gold.value_or("")) + " 个";
   const size_t length = foundation::utf16Length(text);
   if (length <= 2 || !fumGoldLabel) return;
   ui::AttributedString gold(text);

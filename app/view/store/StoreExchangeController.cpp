@@ -214,7 +214,7 @@ std::optional<int64_t> StoreExchangeController::totalFor(int64_t quantity) const
 }
 
 bool StoreExchangeController::canAfford(int64_t total) const {
-  auto account = MymoneyModel::current();
+  auto account = MymoneyModel::current(UserService::sharedInstance());
   if (!account || !account->fum_gold) return true;
   return total <= store_display::integerValue(account->fum_gold);
 }

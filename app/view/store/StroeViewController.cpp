@@ -4,6 +4,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/userService/UserService.h"
 #include "lib/DataCenter/models/store/MymoneyModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
 #include "service/StatisticsService.h"
@@ -103,7 +104,7 @@ void StroeViewController::viewDidLoad() {
         if (auto self = weak.lock(); self && !self->bannerFailed_) self->dismissLoadingView();
       });
   // Read once: the page does not follow the balance while it stays open.
-  if (auto account = MymoneyModel::current(); account && numberLabel)
+  if (auto account = MymoneyModel::current(UserService::sharedInstance()); account && numberLabel)
     numberLabel->setText(foundation::countText(account->fum_gold_total.value_or("")));
   if (tabelView) {
     tabelView->setTableHeaderView(slideView_);

@@ -22,10 +22,10 @@ void SingleUserService::handPushedOff() {
 }
 
 void SingleUserService::sessionForgotten() {
-  if (!UserService::sharedInstance().isLogin()) return;
+  if (!users_->isLogin()) return;
   foundation::log::info("the servers no longer know the session: signed out, the login is offered");
   if (resendPushTags_) resendPushTags_();
-  const bool saved = UserService::sharedInstance().removeUserInfo();
+  const bool saved = users_->removeUserInfo();
   if (resendPushTags_) resendPushTags_();
   if (!saved) UserNotice::message(UserService::kSignOutNotSavedText);
   if (delegate_) delegate_->offerLoginAgain();
@@ -37,7 +37,7 @@ void SingleUserService::sessionForgotten() {
 void SingleUserService::pushedOffAnswered(int64_t buttonIndex) {
   // The tags are built from the session, which is still the signed-in one here.
   if (resendPushTags_) resendPushTags_();
-  const bool saved = UserService::sharedInstance().removeUserInfo();
+  const bool saved = users_->removeUserInfo();
   // Built before the logout, that set still addressed the device as signed in; the push service
   // keeps the last set it was given, so the signed-out set follows at once.
   if (resendPushTags_) resendPushTags_();

@@ -2,9 +2,14 @@
 
 #include "lib/DataCenter/class/netService/RequestSession.h"
 
+#include "platform/foundation/LazyService.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+
+class UserService;
 
 // The screen side of a kicked-off session, installed by the composition root.
 class SingleUserServiceDelegate {
@@ -56,7 +61,10 @@ class SingleUserService {
 
  private:
   friend class DataServices;
-  SingleUserService() = default;
+  // The session store it ends a session in.
+  explicit SingleUserService(foundation::LazyService<UserService> users) : users_(std::move(users)) {}
+
+  foundation::LazyService<UserService> users_;
 
   std::shared_ptr<SingleUserServiceDelegate> delegate_;
   std::function<void()> resendPushTags_;

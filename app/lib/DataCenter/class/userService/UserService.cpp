@@ -19,7 +19,7 @@ UserService& UserService::sharedInstance() {
   return DataServices::current().user();
 }
 
-UserService::UserService() {
+UserService::UserService(foundation::LazyService<ConfigService> config) : config_(std::move(config)) {
   // A sign-out the disk did not take last time is finished before the kept record could sign the
   // user in again.
   if (foundation::UserDefaults::standard().boolForKey(kUnsavedSignOutKey)) {
@@ -157,8 +157,8 @@ constexpr const char* kNoUserText = "没有登录的用户";
 
 }  // namespace
 
-std::string UserService::scramble(std::initializer_list<std::string> texts) {
-  return DataEncrypt::String2EncryptLogin(foundation::join(std::vector<std::string>(texts), "\t"));
+std::string UserService::scramble(std::initializer_list<std::string> texts) const {
+  return DataEncrypt::String2EncryptLogin(foundation::join(std::vector<std::string>(texts), "\t"), *config_);
 }
 
 void UserService::send(const LogLines& lines, const Json& parameters, const std::string& action, const char* method,
@@ -271,13 +271,12 @@ void UserService::login(const std::string& username, const std::string& password
   send(
       {"----登录 开始-----", "----用户登录结束 通道成功-----", "----用户登录结束 失败-----"}, parameters, "login",
       kPost, Reader::Plain, nullptr,
-      [usable](const ResponseModel& response) {
-        auto& self = sharedInstance();
+      [this, usable](const ResponseModel& response) {
         if (!usable(response)) return;
-        self.saveUserInfo(response.data());
+        saveUserInfo(response.data());
         // A login over a held session makes the new account the one held.
-        self.userInfo_.reset();
-        self.userInfo();
+        userInfo_.reset();
+        userInfo();
       },
       std::move(checked), std::move(errorBlock));
 }
@@ -296,9 +295,8 @@ void UserService::forgetPassword(const std::string& mobile, const std::string& p
   send(
       {"----忘记密码 开始-----", "----忘记密码结束 通道成功-----", "----忘记密码结束 失败-----"}, parameters,
       "forgetpassword", kPost, Reader::Plain, nullptr,
-      [](const ResponseModel& response) {
-        auto& self = sharedInstance();
-        if (response.data().is_object()) self.saveUserInfo(response.data());
+      [this](const ResponseModel& response) {
+        if (response.data().is_object()) saveUserInfo(response.data());
       },
       std::move(success), std::move(errorBlock));
 }
@@ -322,15 +320,14 @@ void UserService::profile(ResponseBlock success, ErrorBlock errorBlock) {
   send(
       kLines, Json::object(), "profile/index/" + foundation::percentEscape(*user->userid), kPost, Reader::Plain,
       nullptr,
-      [](const ResponseModel& response) {
-        auto& self = sharedInstance();
+      [this](const ResponseModel& response) {
         if (!response.data().is_object()) return;
-        if (!self.hasSessionToken("profile")) return;
+        if (!hasSessionToken("profile")) return;
         Json record = response.data();
         // The profile carries no token: the session's own stays.
-        record["auth"] = *self.auth();
-        self.saveUserInfo(record);
-        self.rebuildHeldUser(self.userInfoDic());
+        record["auth"] = *auth();
+        saveUserInfo(record);
+        rebuildHeldUser(userInfoDic());
       },
       std::move(success), std::move(errorBlock));
 }
@@ -339,8 +336,7 @@ void UserService::uploadAvatar(const std::string& jpegData, ResponseBlock succes
   foundation::log::info("---上传头像 开始-----");
   netService_.uploadFile(
       jpegData, "image", Json::object(), "avatar/upload", "avatar", "POST",
-      [success, errorBlock](const ResponseModel& upload) {
-        auto& self = sharedInstance();
+      [this, success, errorBlock](const ResponseModel& upload) {
         foundation::log::info("---上传头像 结束 通道成功-----");
         if (upload.code() != 0) {
           if (success) success(upload);
@@ -348,7 +344,7 @@ void UserService::uploadAvatar(const std::string& jpegData, ResponseBlock succes
         }
         // The stored user gets the new avatar from the profile; the upload only counts once that
         // has worked, or the screens would show an avatar the session does not hold.
-        self.profile(
+        profile(
             [upload, success](const ResponseModel& refreshed) {
               if (success) success(refreshed.code() == 0 ? upload : refreshed);
             },
@@ -375,8 +371,8 @@ void UserService::profileEdit(const std::string& nickname, const std::string& re
   send(
       {"---修改用户信息 开始-----", "---修改用户信息 结束 通道成功-----", "---修改用户信息 结束 失败-----"}, parameters,
       "profile/edit", kPost, Reader::Model, modelClass<UserInfo>(),
-      [](const ResponseModel& response) {
-        sharedInstance().updateRecord(response.data(), {"nickname", "realname"}, false, true);
+      [this](const ResponseModel& response) {
+        updateRecord(response.data(), {"nickname", "realname"}, false, true);
       },
       std::move(success), std::move(errorBlock));
 }
@@ -398,8 +394,8 @@ void UserService::certifyMobile(const std::string& mobile, bool isContinue, cons
   send(
       kLines, parameters, "certify/mobile", kPost, Reader::Model, modelClass<UserInfo>(),
       // The verified flag comes with the number, or the verified-number gate would ask again.
-      [](const ResponseModel& response) {
-        sharedInstance().updateRecord(response.data(), {"mobile", "mobile_checked"}, true);
+      [this](const ResponseModel& response) {
+        updateRecord(response.data(), {"mobile", "mobile_checked"}, true);
       },
       std::move(success), std::move(errorBlock));
 }
@@ -411,8 +407,8 @@ void UserService::certifyEmailCode(const std::string& email, bool isContinue, Re
       {"---邮箱认证获取验证码 开始-----", "---邮箱认证获取验证码 结束 通道成功-----",
        "---邮箱认证获取验证码 结束 失败-----"},
       parameters, "certify/emailCode", kPost, Reader::Plain, nullptr,
-      [email](const ResponseModel&) {
-        sharedInstance().updateRecord(Json{{"email", email}}, {"email"}, true);
+      [this, email](const ResponseModel&) {
+        updateRecord(Json{{"email", email}}, {"email"}, true);
       },
       std::move(success), std::move(errorBlock));
 }
@@ -441,8 +437,7 @@ void UserService::changeUsername(const std::string& username, const std::string&
       {"---修改用户名 开始-----", "---修改用户名 结束 通道成功-----", "---修改用户名 结束 失败-----"},
       {{"p_u_str", scramble({username, password})}}, "profile/changeUsername", kPost, Reader::Model,
       modelClass<UserInfo>(),
-      [](const ResponseModel& response) {
-        auto& self = sharedInstance();
+      [this](const ResponseModel& response) {
         Json changes = Json::object();
         const Json& data = response.data();
         if (data.is_object()) {
@@ -452,7 +447,7 @@ void UserService::changeUsername(const std::string& username, const std::string&
               user && data.contains("username_change_times") && !data["username_change_times"].is_null())
             changes["username_change_times"] = user->username_change_times;
         }
-        self.updateRecord(changes, {"username", "username_change_times"}, true);
+        updateRecord(changes, {"username", "username_change_times"}, true);
       },
       std::move(success), std::move(errorBlock));
 }
@@ -463,8 +458,8 @@ void UserService::changePassword(const std::string& password, const std::string&
       {"---修改密码 开始-----", "---修改密码 结束 通道成功-----", "---修改密码 结束 失败-----"},
       {{"password", scramble({oldPassword, password, password})}}, "profile/changePassword", kPost, Reader::Model,
       modelClass<UserInfo>(),
-      [](const ResponseModel& response) { sharedInstance().updateRecord(response.data(), {"username"}, false); },
-      std::move(success), std::move(errorBlock));
+      [this](const ResponseModel& response) { updateRecord(response.data(), {"username"}, false); }, std::move(success),
+      std::move(errorBlock));
 }
 
 void UserService::addAddress(const std::string& name, const std::string& districtid, const std::string& address,

@@ -3,12 +3,15 @@
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/LazyService.h"
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+
+class ConfigService;
 
 // The application's session store: the signed-in user, kept as a JSON record in the keychain from
 // which the next start restores the session; the last login name; the push device token. The
@@ -106,12 +109,13 @@ class UserService {
   void getAllAddress(ResponseBlock success, ErrorBlock errorBlock);
   void deleteAddress(const std::string& id, ResponseBlock success, ErrorBlock errorBlock);
 
-  // The login scramble of texts joined by tabs.
-  static std::string scramble(std::initializer_list<std::string> texts);
+  // The login scramble of texts joined by tabs, with the configuration's login key.
+  std::string scramble(std::initializer_list<std::string> texts) const;
 
  private:
   friend class DataServices;
-  UserService();
+  // The configuration names the login key.
+  explicit UserService(foundation::LazyService<ConfigService> config);
   static std::string recordAccount();
   enum class Reader { Plain, Model, ModelArray };
   struct LogLines {
@@ -136,6 +140,7 @@ class UserService {
   // marked for the next start.
   bool forgetRecord();
 
+  foundation::LazyService<ConfigService> config_;
   std::shared_ptr<UserInfo> userInfo_;
   // A sign-out whose removal the keychain did not take: the record still there belongs to nobody.
   bool signedOutUnsaved_ = false;

@@ -23,9 +23,9 @@ const ModelFields<MymoneyModel>& MymoneyModel::fields() {
   return table;
 }
 
-std::shared_ptr<MymoneyModel> MymoneyModel::current() {
+std::shared_ptr<MymoneyModel> MymoneyModel::current(UserService& users) {
   // The held record, read from the keychain when nothing holds it yet; none without a session.
-  auto info = UserService::sharedInstance().userInfo();
+  auto info = users.userInfo();
   if (!info || info->mymoney.empty()) return nullptr;
   return info->mymoney.front();
 }
