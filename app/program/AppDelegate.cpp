@@ -307,9 +307,7 @@ store::ObjectStore* AppDelegate::managedObjectContext() {
 }
 
 void AppDelegate::saveContext() {
-  // A template store not opened this run holds no changes: opened only to be asked, it cost every
-  // quit a store's open, journal and close.
-  auto* context = templateStore_.get();
+  auto* context = managedObjectContext();
   if (!context || !context->hasChanges()) return;
   if (auto saved = context->saveAndWait(); !saved)
     foundation::log::error("Unresolved error " + saved.error() + ", {path = " + context->path() + "}");
