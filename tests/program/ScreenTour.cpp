@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -153,9 +152,6 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
   std::vector<Finding> findings;
   std::map<std::string, std::vector<ui::Rect>> pictures, videos;
   std::map<std::string, std::string> expectedAlert;
-  // The stops whose web page the engine had not drawn when the picture was taken: no picture of
-  // the page to judge.
-  std::set<std::string> undrawn;
   for (const auto& s : stops) expectedAlert[s.name] = s.alert;
   // What the shell printed after the command before each stop's picture: the screen it shows.
   std::map<std::string, std::string> shown;
@@ -189,8 +185,6 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
       // "text cut in PATH: "TEXT" shows "PART" in VIEW": the picture names the stop.
       const auto colon = cut.find(": ");
       findings.push_back({stopOfPicture(cut.substr(0, colon)), "cut text", cut.substr(colon + 2)});
-    } else if (foundation::startsWith(line, "idle: a web page is still being drawn")) {
-      undrawn.insert(stop);
     } else if (auto page = afterText(line, "web page failed to load: "); !page.empty()) {
       findings.push_back({stop, "web page", page});
     } else if (foundation::startsWith(line, "check: ")) {
@@ -236,7 +230,10 @@ std::vector<Finding> readTour(const std::string& output, const std::vector<Stop>
     for (const auto& area :
          blackAreas(rgba, picture->pixelWidth(), picture->pixelHeight(), scale, pictures[s.name], videos[s.name]))
       findings.push_back({s.name, "black", "pure black " + ui::toString(area)});
-    if (undrawn.count(s.name))
+    // The engine had not drawn the stop's web page when its picture was taken: only the wait just
+    // before the picture says so (an earlier step's shorter wait may end while the page draws, on a
+    // busy machine).
+    if (shown[s.name].find("idle: a web page is still being drawn") != std::string::npos)
       findings.push_back({s.name, "web page", "the engine had not drawn the page when its picture was taken"});
     else if (isBlank(rgba, picture->pixelWidth(), picture->pixelHeight(), scale))
       findings.push_back({s.name, "blank", "the screen shows nothing below its bars"});

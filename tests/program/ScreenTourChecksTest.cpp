@@ -1,6 +1,10 @@
 // The screen tour's reading of what tvapp printed and drew: which lines and which pixels make a
 // finding, and which are what the screen is meant to show.
 #include "program/ScreenTour.h"
+#include "support/TempDir.h"
+
+#include "platform/foundation/Paths.h"
+#include "platform/ui/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,29 @@ TEST(ScreenTourChecks, AScreenWithNothingBelowItsBarsIsBlank) {
   Picture shows = empty;
   shows.paint({150, 300, 60, 60}, 30, 120, 200);
   EXPECT_FALSE(shows.blank());
+}
+
+// A page still being drawn is judged by the wait just before the picture alone: an earlier step's
+// shorter wait that ran out while the engine started says nothing of the picture.
+TEST(ScreenTourChecks, AnUndrawnPageIsTheLastWaitsWord) {
+  testing_support::TempDir pictures;
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(pictures.file("page.png"),
+                                                     ui::Image::filled(750, 1334, 0x3366ccff)->pngData()));
+  const Stop page{"page", "tap 新闻"};
+  auto pageFindings = [&](const std::string& output) {
+    size_t found = 0;
+    for (const auto& f : readTour(output, {page}, pictures.path())) found += f.kind == "web page";
+    return found;
+  };
+  const std::string earlier =
+      "> # stop page\n"
+      "> idle\n"
+      "idle: a web page is still being drawn after 10 seconds\n"
+      "> tap 新闻\n"
+      "> idle 60.00\n";
+  const std::string picture = "> screenshot " + pictures.file("page.png") + "\n";
+  EXPECT_EQ(pageFindings(earlier + picture), 0u);
+  EXPECT_EQ(pageFindings(earlier + "idle: a web page is still being drawn after 60 seconds\n" + picture), 1u);
 }
 
 TEST(ScreenTourChecks, OutputLinesBecomeFindingsOfTheirStop) {
