@@ -25,7 +25,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -70,6 +72,27 @@ int freePort() {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   ::close(fd);
   return ntohs(address.sin_port);
+}
+
+// A free port no outgoing connection can take meanwhile: below the range the system hands local
+// ports of connections from (and bind() to port 0) out of. A port a case reuses across several
+// starts, free between them, was now and then taken by another test's connection.
+int freePortOutsideTheEphemeralRange() {
+  int low = 32768, high = 60999;
+  if (std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range"); range) range >> low >> high;
+  std::mt19937 random(static_cast<unsigned>(::getpid()));
+  for (int attempt = 0; attempt < 200 && low > 12000; ++attempt) {
+    const int port = 10000 + static_cast<int>(random() % static_cast<unsigned>(low - 12000));
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    if (bound) return port;
+  }
+  return freePort();
 }
 
 // The station program, started as a person would start it, with its standard output readable.
@@ -350,7 +373,7 @@ TEST_F(StationTest, TheProgramEndsItsFtpServerWhateverSignalEndsIt) {
   if (!station::FtpServer::vsftpdPath()) GTEST_SKIP() << "vsftpd is not installed";
   testing_support::TempDir state;
   auto answers = station::FtpServer::portAnswers;
-  const int ftpPort = freePort();
+  const int ftpPort = freePortOutsideTheEphemeralRange();
   for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     const int port = freePort();
