@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -274,8 +275,13 @@ TEST(RunLoop, TasksPostedToMainWhileLoopsComeAndGoAreRunOrLetGo) {
   auto token = std::make_shared<int>(0);
   std::atomic<bool> stop{false};
   std::atomic<int> ran{0};
+  // The worker pauses now and then: posting without a pause, it could outpace a drain on a busy
+  // machine, and the drain (which runs until nothing is queued) never ended.
   std::thread worker([&] {
-    while (!stop) RunLoop::postToMain([token, &ran] { ++ran; });
+    for (int n = 1; !stop; ++n) {
+      RunLoop::postToMain([token, &ran] { ++ran; });
+      if (n % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
   });
   for (int i = 0; i < 300; ++i) {
     ManualClock clock;
