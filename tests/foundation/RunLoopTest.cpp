@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -275,17 +274,29 @@ TEST(RunLoop, TasksPostedToMainWhileLoopsComeAndGoAreRunOrLetGo) {
   auto token = std::make_shared<int>(0);
   std::atomic<bool> stop{false};
   std::atomic<int> ran{0};
-  // The worker pauses now and then: posting without a pause, it could outpace a drain on a busy
-  // machine, and the drain (which runs until nothing is queued) never ended.
+  // The worker posts a bounded number of tasks while each loop lives: posting without a bound it
+  // could outpace a drain on a busy machine, and the drain, which runs until nothing is queued,
+  // never ended.
+  std::atomic<int> generation{0};
   std::thread worker([&] {
-    for (int n = 1; !stop; ++n) {
+    int seen = -1, posted = 0;
+    while (!stop) {
+      if (const int now = generation.load(); now != seen) {
+        seen = now;
+        posted = 0;
+      }
+      if (posted >= 64) {
+        std::this_thread::yield();
+        continue;
+      }
+      ++posted;
       RunLoop::postToMain([token, &ran] { ++ran; });
-      if (n % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
   for (int i = 0; i < 300; ++i) {
     ManualClock clock;
     RunLoop loop(clock);
+    ++generation;
     if (i % 2) loop.drain();
   }
   stop = true;
