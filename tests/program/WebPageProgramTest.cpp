@@ -310,12 +310,12 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
   EXPECT_EQ(asked("r1"), 1u);
 
   // The station's page again; its script steps to the stranger's redirect to a local file.
-  // The step went in a process of its own, which the redirect ended: the page says so, and idle
-  // returns.
+  // The step went in a process of its own, which the redirect ended: the page says so (waited for:
+  // the step begins a moment after the script), and idle returns.
   auto hostile =
       tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
                     "web/activity.html\"}\nforeground\nidle 30\njs location.href = '" + stranger.hostUrl("mob") +
-                    "hostile'\nidle 30\nscreenshot " + dir.file("hostile.png") + "\ndump",
+                    "hostile'\nwaitfor 网页已停止运行 30\nidle 30\nscreenshot " + dir.file("hostile.png") + "\ndump",
                 120);
   ASSERT_TRUE(hostile) << tvapp.output();
   EXPECT_NE(hostile->find("网页已停止运行"), std::string::npos) << *hostile;
