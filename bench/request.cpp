@@ -7,6 +7,7 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -373,8 +374,8 @@ int main(int argc, char** argv) {
   foundation::paths::setHome(
       (std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid()))).string());
   if (!foundation::Bundle::selectEdition("VelMora")) return 1;
-  DataEncrypt::setEncryptkey(foundation::Bundle::main().infoString("kEncryptKey").value_or(""));
-  DataEncrypt::setFunKey(foundation::Bundle::main().infoString("kGameKey").value_or(""));
+  RequestContext::sharedInstance().setEncryptKey(foundation::Bundle::main().infoString("kEncryptKey").value_or(""));
+  RequestContext::sharedInstance().setFunKey(foundation::Bundle::main().infoString("kGameKey").value_or(""));
   // Signed in, as the program's requests mostly are: the request layer asks its session for the token.
   AppComposition::installServiceHooks(AppServices::current());
   UserService::sharedInstance().saveUserInfo({{"userid", "1001"}, {"auth", "bench-token"}});

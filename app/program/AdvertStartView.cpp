@@ -11,6 +11,7 @@
 #include "lib/DataCenter/VersionCheckService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "program/AppDelegate.h"
 #include "program/AppServices.h"
@@ -191,7 +192,7 @@ std::string AdvertStartView::firstStartKey(const std::string& version) { return 
 
 void AdvertStartView::awakeFromNib() {
   isRunning_ = false;
-  netService_ = std::make_shared<NetService>();
+  netService_ = std::make_shared<NetService>(RequestContext::inForce());
   std::string host = ConfigService::sharedInstance().value("kConfigHost").value_or("");
   if (host.empty())
     foundation::log::error("AdvertStartView: the edition names no configuration host (kConfigHost)");

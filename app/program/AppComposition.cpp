@@ -104,10 +104,13 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
 
 void AppComposition::installServiceHooks(AppServices& services) {
   auto& hooks = services.hooks;
-  hooks.add(foundation::installHook(&NetService::setSession, std::make_shared<AccountRequestSession>()));
+  auto& requests = services.requestContext();
+  requests.setSession(std::make_shared<AccountRequestSession>());
+  hooks.add(foundation::HookRegistration([&requests] { requests.setSession(nullptr); }));
   // Pages of hosts we do not trust run in a web process apart from ours.
-  hooks.add(foundation::installHook(&ui::WebView::setOwnPageTest,
-                                    [](const std::string& url) { return TrustedHosts::isTrustedUrl(url); }));
+  hooks.add(foundation::installHook(
+      &ui::WebView::setOwnPageTest,
+      [&trusted = services.trustedHosts()](const std::string& url) { return trusted.isTrustedUrl(url); }));
   // A kicked-off session sends the push tags again before it is cleared.
   services.singleUser().setResendPushTags([&services] { services.push().setJPushTags(); });
   hooks.add(foundation::HookRegistration([&services] {
@@ -126,8 +129,9 @@ void AppComposition::installScreenHooks(AppServices& services) {
     // The push screens it keeps go with the application's screens.
     if (auto* jump = services.existingJump()) jump->screensClosed();
   }));
-  hooks.add(foundation::installHook(&UserNotice::setPresenter,
-                                    [](const std::string& text) { AlertTool::showMessage(text); }));
+  auto& notices = services.notices();
+  notices.setPresenter([](const std::string& text) { AlertTool::showMessage(text); });
+  hooks.add(foundation::HookRegistration([&notices] { notices.setPresenter(nullptr); }));
   auto& push = services.push();
   push.setJumpHandler([&services](const PushJump& jump) { services.jump().pushDirect(jump); });
   push.setBadgeSetter(
@@ -139,7 +143,8 @@ void AppComposition::installScreenHooks(AppServices& services) {
   auto& session = services.singleUser();
   session.setDelegate(std::make_shared<PushedOffAlert>());
   hooks.add(foundation::HookRegistration([&session] { session.setDelegate(nullptr); }));
-  hooks.add(foundation::installHook(&VersionCheckService::setPromptFactory, &VersionCheckAlertPrompt::create));
+  services.setVersionPromptFactory(&VersionCheckAlertPrompt::create);
+  hooks.add(foundation::HookRegistration([&services] { services.setVersionPromptFactory(nullptr); }));
   services.audio().setStripFactory(&AudioTopGlobalView::makeStrip);
   hooks.add(foundation::HookRegistration([&services] {
     if (auto* audio = services.existingAudio()) audio->setStripFactory(nullptr);
@@ -153,15 +158,15 @@ void AppComposition::installScreenHooks(AppServices& services) {
   for (const char* name : {store::kSaveFailedNotification, store::kCannotKeepNotification})
     center.addObserver(
         name,
-        [](const foundation::Notification& note) {
+        [&notices](const foundation::Notification& note) {
           auto& local = store::ObjectStore::defaultStore();
           if (note.sender != &local) return;
           // A save failing as the program ends is said by the delegate's own sentence.
           if (auto* delegate = AppDelegate::current(); delegate && delegate->isTerminating()) return;
           const char* text =
               local.canKeepUnsavedChanges() ? AppDelegate::kStoreUnavailableText : AppDelegate::kStoreCannotKeepText;
-          foundation::RunLoop::main().post([text, tie = foundation::ServiceHost::tie()] {
-            if (tie.holds()) UserNotice::message(text);
+          foundation::RunLoop::main().post([&notices, text, tie = foundation::ServiceHost::tie()] {
+            if (tie.holds()) notices.message(text);
           });
         },
         &hooks);

@@ -91,7 +91,7 @@ void AppDelegate::configCoreData() {
     foundation::RunLoop::main().post(
         [text = local.canKeepUnsavedChanges() ? kStoreUnavailableText : kStoreCannotKeepText,
          tie = foundation::ServiceHost::tie()] {
-          if (tie.holds()) UserNotice::message(text);
+          if (tie.holds()) UserNotice::sharedInstance().message(text);
         });
 }
 
@@ -102,7 +102,8 @@ void AppDelegate::tellDamagedKeychain() {
   // A session record the keychain kept whole but that cannot be read goes the same way.
   if (store::Keychain::shared().startedFromDamagedFile() || UserService::sharedInstance().startedFromDamagedRecord())
     foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie()] {
-      if (tie.holds() && !UserService::sharedInstance().isLogin()) UserNotice::message(kKeychainDamagedText);
+      if (tie.holds() && !UserService::sharedInstance().isLogin())
+        UserNotice::sharedInstance().message(kKeychainDamagedText);
     });
 }
 
@@ -111,7 +112,7 @@ void AppDelegate::tellDamagedStore() {
   const auto damage = store::ObjectStore::defaultStore().damagedAtStart();
   auto tell = [](const char* text) {
     foundation::RunLoop::main().post([text, tie = foundation::ServiceHost::tie()] {
-      if (tie.holds()) UserNotice::message(text);
+      if (tie.holds()) UserNotice::sharedInstance().message(text);
     });
   };
   if (damage.found) tell(damage.rowsCarriedOver > 0 ? kStoreDamagedText : kStoreDamagedEmptyText);
@@ -123,7 +124,7 @@ void AppDelegate::tellDamagedSettings() {
   // damage it has not found yet.
   foundation::RunLoop::main().post([tie = foundation::ServiceHost::tie()] {
     if (tie.holds() && foundation::UserDefaults::standard().startedFromDamagedFile())
-      UserNotice::message(kSettingsDamagedText);
+      UserNotice::sharedInstance().message(kSettingsDamagedText);
   });
 }
 
@@ -244,7 +245,7 @@ void AppDelegate::saveLocalStoreAtQuit() {
   if (saved) return;
   foundation::log::error("AppDelegate: the local store could not be saved as the program ends: " + saved.error());
   quitNotice_ = local.keepUnsavedChanges() ? kKeptAtQuitText : kLostAtQuitText;
-  UserNotice::message(quitNotice_);
+  UserNotice::sharedInstance().message(quitNotice_);
 }
 
 // ---- notifications ----

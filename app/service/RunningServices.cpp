@@ -40,7 +40,7 @@ AudioService& RunningServices::audio() {
 ActivitiesStoreService& RunningServices::activitiesStore() {
   return activitiesStore_.get([this] {
     return std::unique_ptr<ActivitiesStoreService>(
-        new ActivitiesStoreService(foundation::lazyMember(*this, &DataServices::user), shot()));
+        new ActivitiesStoreService(foundation::lazyMember(*this, &DataServices::user), shot(), notices()));
   });
 }
 
@@ -59,7 +59,7 @@ ConversationService& RunningServices::conversations() {
 ChatMessageService& RunningServices::chatMessages() {
   return chatMessages_.get([this] {
     return std::unique_ptr<ChatMessageService>(
-        new ChatMessageService(fun(), foundation::lazyMember(*this, &DataServices::user)));
+        new ChatMessageService(fun(), foundation::lazyMember(*this, &DataServices::user), notices()));
   });
 }
 

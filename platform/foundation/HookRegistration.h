@@ -35,7 +35,7 @@ class HookRegistration {
 };
 
 // Installs `value` with the setter `set` and answers the registration that sets the empty value back:
-// installHook(&NetService::setSession, session).
+// installHook(&Screen::setOpener, opener).
 template <class Set, class Value>
 HookRegistration installHook(Set set, Value&& value) {
   set(std::forward<Value>(value));

@@ -27,8 +27,8 @@ inline void restart() {
     store::Keychain::reloadSharedForTesting();
   });
   // The configuration hands the edition's signing keys over at every start.
-  DataEncrypt::setEncryptkey(request_test::kEncryptKey);
-  DataEncrypt::setFunKey(request_test::kFunKey);
+  RequestContext::sharedInstance().setEncryptKey(request_test::kEncryptKey);
+  RequestContext::sharedInstance().setFunKey(request_test::kFunKey);
 }
 
 // A station on a free port with the user host set, and the request state every test starts from.

@@ -15,7 +15,7 @@ using request_test::Answers;
 class FavouritesTest : public StationTest {
  protected:
   ResponseModel post(const std::string& action, const Json& params) {
-    NetService net;
+    NetService net{RequestContext::inForce()};
     net.setHostName(station.hostUrl("mob"));
     auto a = std::make_shared<Answers>();
     net.requestWithInfo(params, action, "POST", request_test::recordResponse(a, foundation::RunLoop::main()),

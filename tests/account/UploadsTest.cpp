@@ -184,7 +184,7 @@ TEST_F(UploadsTest, MessageUploadFillsTheCallersDictionaryAndAnswersResultAndTex
 
 TEST_F(UploadsTest, ForumUploadSendsOnlyThePictureAndReadsStatus) {
   loginAsSample();
-  NetService forum;
+  NetService forum{RequestContext::inForce()};
   forum.setHostName(station.hostUrl("bbs") + "upload?auth=x");
   auto a = std::make_shared<Answers>();
   forum.bbsUploadImage("JPEG", ok(a), fail(a));
@@ -209,7 +209,7 @@ class PictureCacheTest : public StationTest {
 };
 
 TEST_F(PictureCacheTest, ASecondRequestIsAnsweredFromDiskWithoutTheNetwork) {
-  NetService net;
+  NetService net{RequestContext::inForce()};
   // Doubled slashes in the path name the same picture.
   const std::string url = station.hostUrl("mob") + "pictures//news_cover.png";
   int calls = 0;
@@ -249,7 +249,7 @@ TEST_F(PictureCacheTest, ASecondRequestIsAnsweredFromDiskWithoutTheNetwork) {
 }
 
 TEST_F(PictureCacheTest, AFailedDownloadAnswersWithoutAPictureAndLeavesNoFile) {
-  NetService net;
+  NetService net{RequestContext::inForce()};
   int calls = 0;
   std::shared_ptr<ui::Image> image = ui::Image::filled(1, 1, 0);
   std::string name;
@@ -267,7 +267,7 @@ TEST_F(PictureCacheTest, AFailedDownloadAnswersWithoutAPictureAndLeavesNoFile) {
 }
 
 TEST_F(PictureCacheTest, AddressesMapToFileNamesInsideTheCacheFolder) {
-  NetService net;
+  NetService net{RequestContext::inForce()};
   struct Case {
     std::string url, normalized, fileName, last;
   };

@@ -224,7 +224,7 @@ TEST_F(QrScannerTest, TextThatIsNoAddressOpensNothingSaysSoAndTheScannerStillGoe
 // any signing, and said; the station's own pages are still signed, as the engine reads them.
 TEST_F(QrScannerTest, ASealedCodeNeverHandsTheTokenToAHostBehindTheStationsName) {
   UserService::sharedInstance().saveUserInfo({{"userid", "10086"}, {"auth", "tok"}});
-  ASSERT_TRUE(TrustedHosts::isTrustedHost("127.0.0.1"));
+  ASSERT_TRUE(TrustedHosts::sharedInstance().isTrustedHost("127.0.0.1"));
   struct Case {
     const char* address;
     const char* opened;  // the web screen's address before the session parameters; none: refused

@@ -1,5 +1,6 @@
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "program/AppComposition.h"
 #include "program/AppServices.h"
 #include "program/JumpService.h"
@@ -46,10 +47,13 @@ TEST(ApplicationObject, EachOneIsWiredAfresh) {
   const std::vector<Case> cases{
       {"signing keys",
        [] {
-         DataEncrypt::setEncryptkey("enc");
-         DataEncrypt::setFunKey("fun");
+         RequestContext::sharedInstance().setEncryptKey("enc");
+         RequestContext::sharedInstance().setFunKey("fun");
        },
-       [] { return DataEncrypt::encryptKey() == "enc" && DataEncrypt::funKey() == "fun"; }},
+       [] {
+         return RequestContext::sharedInstance().encryptKey() == "enc" &&
+                RequestContext::sharedInstance().funKey() == "fun";
+       }},
       {"side menu",
        [] {
          auto menu = std::make_shared<StillSideMenu>();
@@ -58,8 +62,8 @@ TEST(ApplicationObject, EachOneIsWiredAfresh) {
        [] { return SideMenuAccess::menuController() != nullptr; }},
       {"jump dispatcher", [] {},  // the test's application object installs it, as the program's does
        [] { return dynamic_cast<JumpService*>(&JumpDispatcher::shared()) != nullptr; }},
-      {"trusted service host", [] { TrustedHosts::addServiceHost("http://api.elsewhere.cn/mob/"); },
-       [] { return TrustedHosts::isTrustedHost("api.elsewhere.cn"); }},
+      {"trusted service host", [] { TrustedHosts::sharedInstance().addServiceHost("http://api.elsewhere.cn/mob/"); },
+       [] { return TrustedHosts::sharedInstance().isTrustedHost("api.elsewhere.cn"); }},
       {"bubble font", [] { KqBubbleView::setAppearanceFont(ui::Font::systemFont(16)); },
        [] { return KqBubbleView::appearanceFont().has_value(); }},
       {"store", [&] { ASSERT_TRUE(store::ObjectStore::defaultStore().open(dir.file("app.sqlite"))); },

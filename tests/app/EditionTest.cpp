@@ -142,14 +142,12 @@ TEST(DeviceResolution, ScreenClassByPixelHeight) {
 }
 
 TEST(DataEncrypt, SignatureOrderAndEmptyValues) {
-  DataEncrypt::setFunKey("funkey");
   Json params = {{"C", "abc"}, {"a", 0}, {"b", ""}};
-  EXPECT_EQ(DataEncrypt::signedText(params), "abc0funkey");
-  EXPECT_EQ(DataEncrypt::toStringWithFunKey(params), "696bd8343722fbd4a4731e2fcef9f0ff");
+  EXPECT_EQ(DataEncrypt::signedText(params, "funkey"), "abc0funkey");
+  EXPECT_EQ(DataEncrypt::toStringWithFunKey(params, "funkey"), "696bd8343722fbd4a4731e2fcef9f0ff");
   // "_lk" sorts after capitals and before small letters; booleans sign as 1/0.
-  EXPECT_EQ(DataEncrypt::signedText({{"auth", "t"}, {"_lk", "x"}, {"Z", true}}), "1xtfunkey");
-  DataEncrypt::setFunKey("");
-  EXPECT_EQ(DataEncrypt::toStringWithFunKey({{"a", ""}}), "");
+  EXPECT_EQ(DataEncrypt::signedText({{"auth", "t"}, {"_lk", "x"}, {"Z", true}}, "funkey"), "1xtfunkey");
+  EXPECT_EQ(DataEncrypt::toStringWithFunKey({{"a", ""}}, ""), "");
 }
 
 TEST(DataEncrypt, LoginScrambler) {

@@ -70,8 +70,8 @@ class FTPServiceTest : public account_test::StationTest {
   void restartProcess() {
     // The store goes with the application object; the new one opens it from the file.
     testing_support::restartTestApplication();
-    DataEncrypt::setEncryptkey(request_test::kEncryptKey);
-    DataEncrypt::setFunKey(request_test::kFunKey);
+    RequestContext::sharedInstance().setEncryptKey(request_test::kEncryptKey);
+    RequestContext::sharedInstance().setFunKey(request_test::kFunKey);
     openStore();
     UserService::sharedInstance().setHostName(userHost());
     ShotService::sharedInstance().setHostName(station.hostUrl("pai"));

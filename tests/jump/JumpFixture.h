@@ -59,7 +59,7 @@ class JumpFixture : public ::testing::Test {
     ConfigService::sharedInstance() = ConfigService(editionInfo());
     // A service address of the configuration at the plain web port: the edition's hosts are
     // trusted there.
-    TrustedHosts::addServiceHost("http://api.station.cn/mob/");
+    TrustedHosts::sharedInstance().addServiceHost("http://api.station.cn/mob/");
     UserService::sharedInstance().removeUserInfo();
     foundation::UserDefaults::standard().removeObjectForKey("localNowTime");
     foundation::UserDefaults::standard().removeObjectForKey("serverNowTime");

@@ -38,7 +38,7 @@ class JumpTest : public ::testing::Test {
     ConfigService::sharedInstance() = ConfigService(testInfo());
     // A service address of the configuration at the plain web port: the edition's hosts are
     // trusted there.
-    TrustedHosts::addServiceHost("http://api.station.cn/mob/");
+    TrustedHosts::sharedInstance().addServiceHost("http://api.station.cn/mob/");
     UserService::sharedInstance().removeUserInfo();
     defaults().removeObjectForKey("localNowTime");
     defaults().removeObjectForKey("serverNowTime");
@@ -136,11 +136,12 @@ TEST(AES128Tool, ProcessDecodedStringCutsAtFirstNul) {
 // --- Trusted hosts -------------------------------------------------------------------------------
 
 TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
-  TrustedHosts::clearServiceHosts();
-  TrustedHosts::addServiceHost("http://api.Station.cn:18080/mob/");
-  TrustedHosts::addServiceHost("https://user.station.cn/v2/api/");
-  TrustedHosts::addServiceHost("not an address");  // ignored
-  EXPECT_EQ(TrustedHosts::serviceHosts(), (std::vector<std::string>{"api.station.cn", "user.station.cn"}));
+  TrustedHosts::sharedInstance().clearServiceHosts();
+  TrustedHosts::sharedInstance().addServiceHost("http://api.Station.cn:18080/mob/");
+  TrustedHosts::sharedInstance().addServiceHost("https://user.station.cn/v2/api/");
+  TrustedHosts::sharedInstance().addServiceHost("not an address");  // ignored
+  EXPECT_EQ(TrustedHosts::sharedInstance().serviceHosts(),
+            (std::vector<std::string>{"api.station.cn", "user.station.cn"}));
 
   struct Case {
     const char* address;
@@ -181,12 +182,12 @@ TEST_F(JumpTest, TrustedHostsAreServiceHostsForumHostAndEditionList) {
                          {"http:///127.0.0.1:18080/x", true},
                          {"http://[::1]:18080/x", false},
                          {"", false}})
-    EXPECT_EQ(TrustedHosts::isTrustedUrl(c.address), c.trusted) << c.address;
+    EXPECT_EQ(TrustedHosts::sharedInstance().isTrustedUrl(c.address), c.trusted) << c.address;
 
-  TrustedHosts::clearServiceHosts();
-  EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://api.station.cn:18080/news/1.html"));
+  TrustedHosts::sharedInstance().clearServiceHosts();
+  EXPECT_FALSE(TrustedHosts::sharedInstance().isTrustedUrl("http://api.station.cn:18080/news/1.html"));
   // With no service address, an edition host has no port it is trusted at.
-  EXPECT_FALSE(TrustedHosts::isTrustedUrl("http://127.0.0.1:18080/x"));
+  EXPECT_FALSE(TrustedHosts::sharedInstance().isTrustedUrl("http://127.0.0.1:18080/x"));
 }
 
 TEST_F(JumpTest, EditionWithoutWebHostListTrustsNoWebHost) {
@@ -198,7 +199,7 @@ TEST_F(JumpTest, EditionWithoutWebHostListTrustsNoWebHost) {
     if (!list.is_null()) info["kTrustedWebHosts"] = list;
     ConfigService::sharedInstance() = ConfigService(info);
     for (const char* host : {"127.0.0.1", "LOCALHOST", "m.station.cn", "bbs.station.cn"})
-      EXPECT_FALSE(TrustedHosts::isTrustedHost(host)) << host;
+      EXPECT_FALSE(TrustedHosts::sharedInstance().isTrustedHost(host)) << host;
   }
 }
 
@@ -256,7 +257,7 @@ TEST_F(JumpTest, UnsignedWhenSignedOutOrHostNotTrusted) {
   }
   // A service host becomes trusted once start-up has recorded it.
   signIn();
-  TrustedHosts::addServiceHost("http://www.example.com/mob/");
+  TrustedHosts::sharedInstance().addServiceHost("http://www.example.com/mob/");
   EXPECT_NE(jump().authUrl("http://www.example.com/a").find("?auth=T0k+n/=&"), std::string::npos);
   // At its port alone: the secure port is another server's.
   EXPECT_EQ(jump().authUrl("https://www.example.com/a"), "https://www.example.com/a");

@@ -301,8 +301,8 @@ TEST_F(PasswordScreens, AKickedOffReplyShowsNoSecondAlert) {
   UserService::sharedInstance().saveUserInfo(stale);
   // A new start of the program that finds the stale session stored.
   testing_support::restartTestApplication();
-  DataEncrypt::setEncryptkey(request_test::kEncryptKey);
-  DataEncrypt::setFunKey(request_test::kFunKey);
+  RequestContext::sharedInstance().setEncryptKey(request_test::kEncryptKey);
+  RequestContext::sharedInstance().setFunKey(request_test::kFunKey);
   UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
   ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
   auto change = push<UserEditPasswordController>();

@@ -39,8 +39,8 @@ class PointsWorld : public testing_support::StationScreenWorld {
   // come again as the configuration hands them over at every start.
   virtual void restartApplication() {
     testing_support::restartTestApplication();
-    DataEncrypt::setEncryptkey(request_test::kEncryptKey);
-    DataEncrypt::setFunKey(request_test::kFunKey);
+    RequestContext::sharedInstance().setEncryptKey(request_test::kEncryptKey);
+    RequestContext::sharedInstance().setFunKey(request_test::kFunKey);
     pointServicesAtStation();
   }
   // The hosts the services ask, on the station; set again after a restart of the application.

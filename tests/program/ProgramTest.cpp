@@ -123,10 +123,11 @@ TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
   EXPECT_EQ(adverts[0].edition, "TamSel");
   EXPECT_EQ(adverts[0].params["spaceid"], 15);  // edition 4 on screen class 3
 
-  EXPECT_EQ(program_support::runTvapp({"--colour", "red"}, {}, dir.file("out.txt")), 2);
+  EXPECT_EQ(program_support::runTvapp({"--colour", "red"}, {}, dir.file("out.txt")), 2) << output();
   EXPECT_NE(output().find("unknown option --colour"), std::string::npos);
-  EXPECT_EQ(program_support::runTvapp({"--edition", "Nowhere", "--home", home}, {}, dir.file("out.txt")), 2);
-  EXPECT_EQ(program_support::runTvapp({"--script"}, {}, dir.file("out.txt")), 2);
+  EXPECT_EQ(program_support::runTvapp({"--edition", "Nowhere", "--home", home}, {}, dir.file("out.txt")), 2)
+      << output();
+  EXPECT_EQ(program_support::runTvapp({"--script"}, {}, dir.file("out.txt")), 2) << output();
 }
 
 // The run path of the README: the program against a station, a script that waits, dumps and

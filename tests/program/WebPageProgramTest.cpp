@@ -330,7 +330,8 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
   // The screen at the end: the article.
   EXPECT_EQ(back->find("<WebController>", back->rfind("> dump")), std::string::npos) << *back;
 
-  // A form of the station's page sent to the stranger's page arrives with its body.
+  // A form of the station's page sent to the stranger's page arrives with its body (its answer's
+  // title waited for: the step begins a moment after the script).
   const std::string form = stranger.hostUrl("mob") + "form";
   auto sent = tvapp.run(
       "background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
@@ -338,7 +339,7 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
           "js var f = document.createElement('form'); f.method = 'post'; f.action = '" +
           form +
           "'; f.innerHTML = '<input name=tel value=13800000000>'; document.body.appendChild(f); f.submit(); 'sent'\n"
-          "idle 30\njs document.title + ' ' + document.body.innerText\nscreenshot " +
+          "waitfor 已收到 30\nidle 30\njs document.title + ' ' + document.body.innerText\nscreenshot " +
           dir.file("form.png"),
       120);
   ASSERT_TRUE(sent) << tvapp.output();

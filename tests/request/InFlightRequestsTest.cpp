@@ -44,7 +44,7 @@ TEST_F(InFlightRequestsTest, AnInstanceThatGoesEndsItsRequestsAndTheirCallbacksN
   int pictures = 0;
   const std::string picture = held.url("/pictures/held.jpg");
   {
-    NetService owned;
+    NetService owned{RequestContext::inForce()};
     owned.setHostName(held.url("/own/"));
     owned.requestWithInfo(nullptr, "a", "POST", recordResponse(a, loop), recordError(a, loop));
     owned.commonRequestWithInfo(nullptr, "b", "GET", recordBytes(a, loop), recordError(a, loop));
@@ -62,7 +62,8 @@ TEST_F(InFlightRequestsTest, AnInstanceThatGoesEndsItsRequestsAndTheirCallbacksN
   EXPECT_EQ(a->count, 0);
   EXPECT_EQ(pictures, 0);
   // The picture's cache file is not left half written.
-  const std::string cacheFile = NetService::getFilePath(NetService().pictureAddress(picture).fileName);
+  const std::string cacheFile =
+      NetService::getFilePath(NetService(RequestContext::inForce()).pictureAddress(picture).fileName);
   EXPECT_FALSE(foundation::paths::exists(cacheFile));
   EXPECT_FALSE(foundation::paths::exists(cacheFile + ".download"));
 }
@@ -70,7 +71,7 @@ TEST_F(InFlightRequestsTest, AnInstanceThatGoesEndsItsRequestsAndTheirCallbacksN
 TEST_F(InFlightRequestsTest, AReplyAfterItsApplicationObjectEndedReachesNeitherAStandInNorTheNextOne) {
   // An instance kept past its application object (a screen that a late holder keeps): what it
   // asked then answers nothing, and asks for no service, even with the next object in force.
-  auto kept = std::make_shared<NetService>();
+  auto kept = std::make_shared<NetService>(RequestContext::inForce());
   kept->setHostName(held.url("/own/"));
   auto a = std::make_shared<Answers>();
   auto asking = [&](auto record) {

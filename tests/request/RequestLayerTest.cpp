@@ -263,14 +263,14 @@ TEST_F(WireTest, WithoutAnInstalledSessionARequestGoesOutSignedOutAndQuietly) {
     return a;
   };
 
-  const std::shared_ptr<RequestSession> installed = NetService::session();
+  const std::shared_ptr<RequestSession> installed = RequestContext::sharedInstance().session();
   ASSERT_TRUE(installed) << "tests install the program's session";
   // Whatever happens below, the next test finds the program's session and no handler of this one.
   struct Restore {
     std::shared_ptr<RequestSession> session;
-    ~Restore() { NetService::setSession(session); }
+    ~Restore() { RequestContext::sharedInstance().setSession(session); }
   } restore{installed};
-  NetService::setSession(nullptr);
+  RequestContext::sharedInstance().setSession(nullptr);
   std::mutex mutex;
   std::vector<std::string> errorLines;
   foundation::log::setCapture([&](const std::string& level, const std::string& line) {
@@ -284,7 +284,7 @@ TEST_F(WireTest, WithoutAnInstalledSessionARequestGoesOutSignedOutAndQuietly) {
   EXPECT_EQ(without->response.code(), 20004);
   EXPECT_EQ(kicked, 0);
 
-  NetService::setSession(installed);
+  RequestContext::sharedInstance().setSession(installed);
   auto with = send();
   EXPECT_EQ(with->response.code(), 20004);
   EXPECT_EQ(kicked, 1);
@@ -411,7 +411,7 @@ TEST_F(StationRequestTest, EveryServiceHostSignsWithTheSameKeys) {
 }
 
 TEST_F(StationRequestTest, WrongKeysAreRefusedWithANonZeroCodeAndAMessage) {
-  DataEncrypt::setFunKey("not-the-key");
+  RequestContext::sharedInstance().setFunKey("not-the-key");
   auto a = std::make_shared<Answers>();
   MobService::sharedInstance().requestWithInfo({{"catid", "12"}}, kListAction, "POST", recordResponse(a, loop),
                                                recordError(a, loop));
@@ -502,7 +502,7 @@ TEST_F(StationRequestTest, UnknownMethodAndUnsetHostAnswerWithAClearError) {
   EXPECT_EQ(put->error, NetService::kTransportFailureText);
   EXPECT_FALSE(put->gotResponse);
 
-  NetService noHost;
+  NetService noHost{RequestContext::inForce()};
   auto unset = std::make_shared<Answers>();
   noHost.requestWithInfo(nullptr, "login", "POST", recordResponse(unset, loop), recordError(unset, loop));
   waitFor(loop, unset);
@@ -701,29 +701,29 @@ TEST(RequestLayer, ServerCorrectedClock) {
     defaults.removeObjectForKey("serverNowTime");
     if (c.local) defaults.setInteger("localNowTime", *c.local);
     if (c.server) defaults.setString("serverNowTime", std::to_string(*c.server));  // numeric text reads too
-    EXPECT_EQ(NetService().getNowDate(), c.expected) << c.device;
+    EXPECT_EQ(NetService::getNowDate(), c.expected) << c.device;
   }
   foundation::UserDefaults::standard().removeObjectForKey("localNowTime");
   foundation::UserDefaults::standard().removeObjectForKey("serverNowTime");
 }
 
 TEST(RequestLayer, SignatureTextOfListsAndDictionariesIsTheirCompactJson) {
-  DataEncrypt::setFunKey("F");
   EXPECT_EQ(
       DataEncrypt::signedText(
-          {{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}}, {"b", ""}, {"a", true}}),
+          {{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}}, {"b", ""}, {"a", true}},
+          "F"),
       "1[\"a.jpg\",2]{\"id\":3,\"name\":\"交通\"}F");
   EXPECT_EQ(
       station::Station::sign(
           {{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}}, {"b", ""}, {"a", true}},
           "F"),
       DataEncrypt::toStringWithFunKey(
-          {{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}}, {"b", ""}, {"a", true}}));
-  DataEncrypt::setFunKey("");
+          {{"files", Json::array({"a.jpg", 2})}, {"radio", {{"id", 3}, {"name", "交通"}}}, {"b", ""}, {"a", true}},
+          "F"));
 }
 
 TEST(RequestLayer, UrlEncodeValueEscapesWhatMayNeverStandInAnAddress) {
-  NetService net;
+  NetService net{RequestContext::inForce()};
   struct Case {
     const char* in;
     const char* out;

@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/LocationService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/device/Device.h"
@@ -40,8 +41,8 @@ struct Answers {
 inline void setUpRequestState() {
   static bool selected = foundation::Bundle::selectEdition("VelMora");
   ASSERT_TRUE(selected);
-  DataEncrypt::setEncryptkey(kEncryptKey);
-  DataEncrypt::setFunKey(kFunKey);
+  RequestContext::sharedInstance().setEncryptKey(kEncryptKey);
+  RequestContext::sharedInstance().setFunKey(kFunKey);
   auto& defaults = foundation::UserDefaults::standard();
   defaults.removeObjectForKey("localNowTime");
   defaults.removeObjectForKey("serverNowTime");

@@ -89,7 +89,7 @@ TEST_F(LaunchTest, LaunchRegistersTheOutsideServicesAndInstallsTheScreens) {
 
   // No keys or hosts before the configuration; the network monitor reports the state its start
   // found at the next turn.
-  EXPECT_EQ(DataEncrypt::encryptKey(), "");
+  EXPECT_EQ(RequestContext::sharedInstance().encryptKey(), "");
   EXPECT_FALSE(MobService::sharedInstance().HostName());
   loop.drain();
   EXPECT_EQ(foundation::UserDefaults::standard().integerForKey("NetStatusKey"), 2);

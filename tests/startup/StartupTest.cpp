@@ -55,12 +55,12 @@ TEST_F(StartupTest, WholeRoadFromConfigurationToTheSingleDismissal) {
   EXPECT_EQ(log[2].params["spaceid"], 12);
 
   // The configuration was applied: keys, hosts (the user host with "v2/api/"), trust, clock.
-  EXPECT_EQ(DataEncrypt::encryptKey(), "encVelmora7Yh2");
-  EXPECT_EQ(DataEncrypt::funKey(), "funVelmora3Kp9");
+  EXPECT_EQ(RequestContext::sharedInstance().encryptKey(), "encVelmora7Yh2");
+  EXPECT_EQ(RequestContext::sharedInstance().funKey(), "funVelmora3Kp9");
   EXPECT_EQ(MobService::sharedInstance().HostName(), station().hostUrl("mob"));
   EXPECT_EQ(UserService::sharedInstance().netService().HostName(), station().hostUrl("user") + "v2/api/");
   EXPECT_EQ(ShotService::sharedInstance().HostName(), station().hostUrl("pai"));
-  EXPECT_TRUE(TrustedHosts::isTrustedUrl(station().hostUrl("microlive") + "x.html"));
+  EXPECT_TRUE(TrustedHosts::sharedInstance().isTrustedUrl(station().hostUrl("microlive") + "x.html"));
   auto& defaults = foundation::UserDefaults::standard();
   EXPECT_EQ(defaults.integerForKey("serverNowTime"), 1700000100);
   EXPECT_EQ(defaults.integerForKey("localNowTime"), static_cast<int64_t>(launchTime));
@@ -437,7 +437,7 @@ TEST(StartupRules, DataCenterDescriptionAndAddresses) {
             "mob:--http://m.example/mob/ ;user:--http://u.example/user/v2/api/;fun:--http://f.example/fun/;"
             "bbs:--http://b.example/bbs/;shot:--http://p.example/pai/;liveImage:--http://l.example/microlive/");
   EXPECT_EQ(FunService::sharedInstance().HostName(), "http://f.example/fun/");
-  EXPECT_TRUE(TrustedHosts::isTrustedHost("p.example"));
+  EXPECT_TRUE(TrustedHosts::sharedInstance().isTrustedHost("p.example"));
 }
 
 }  // namespace

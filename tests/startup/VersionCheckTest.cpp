@@ -1,6 +1,7 @@
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/VersionCheckService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -66,15 +67,16 @@ class VersionCheckTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(foundation::Bundle::selectEdition("VelMora"));
     // The check runs after the start-up has handed over the edition's keys.
-    DataEncrypt::setEncryptkey("encVelmora7Yh2");
-    DataEncrypt::setFunKey("funVelmora3Kp9");
+    RequestContext::sharedInstance().setEncryptKey("encVelmora7Yh2");
+    RequestContext::sharedInstance().setFunKey("funVelmora3Kp9");
     foundation::UserDefaults::standard().removeObjectForKey(VersionCheckService::kAppUrlKey);
     ASSERT_TRUE(station.start(0));
   }
   void TearDown() override { station.stop(); }
 
   std::shared_ptr<VersionCheckService> makeService() {
-    auto service = VersionCheckService::create(ConfigService::sharedInstance());
+    auto service = VersionCheckService::create(ConfigService::sharedInstance(), RequestContext::sharedInstance(),
+                                               &VersionCheckAlertPrompt::create);
     service->netService().setHostName(station.hostUrl("maker"));
     service->setStoreLookupUrl(station.hostUrl("store") + "lookup");
     return service;

@@ -2,6 +2,7 @@
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -203,7 +204,7 @@ TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWrong
   ASSERT_EQ(program.readLine(), "tvstation: listening on " + base);
 
   // The very first request of a start: no keys yet, so it is signed with the empty ones.
-  NetService config;
+  NetService config{RequestContext::inForce()};
   config.setHostName(base + "config/");
   Outcome good = ask(loop, config, "api.php?os=iPhone");
   ASSERT_EQ(good.error, "");
@@ -220,8 +221,8 @@ TEST_F(StationTest, TheProgramAnswersASignedConfigurationRequestAndRefusesAWrong
   EXPECT_NE(line.find("\"client\":\"app\""), std::string::npos) << line;
   EXPECT_NE(line.find("\"X-Site\":\"velmora\""), std::string::npos) << line;
 
-  DataEncrypt::setEncryptkey("encVelmora7Yh2");
-  DataEncrypt::setFunKey("guessed-wrong");
+  RequestContext::sharedInstance().setEncryptKey("encVelmora7Yh2");
+  RequestContext::sharedInstance().setFunKey("guessed-wrong");
   Outcome bad = ask(loop, config, "api.php?os=iPhone");
   EXPECT_EQ(bad.response.code(), 40001);
   EXPECT_EQ(bad.response.message(), "签名校验失败");
@@ -491,9 +492,9 @@ TEST_F(InProcessStationTest, KnowsTheKeysOfEveryEdition) {
   EXPECT_EQ(station.editionKeys().size(), 7u);
   EXPECT_EQ(station.editionKeys().at("BriSsa"),
             std::make_pair(std::string("encBrissa7Yh2"), std::string("funBrissa3Kp9")));
-  DataEncrypt::setEncryptkey("encBrissa7Yh2");
-  DataEncrypt::setFunKey("funBrissa3Kp9");
-  NetService config;
+  RequestContext::sharedInstance().setEncryptKey("encBrissa7Yh2");
+  RequestContext::sharedInstance().setFunKey("funBrissa3Kp9");
+  NetService config{RequestContext::inForce()};
   config.setHostName(station.hostUrl("config"));
   Outcome menus = ask(loop, config, "menus.php", modelClass<MenuModel>());
   EXPECT_EQ(menus.response.code(), 0);
@@ -505,7 +506,7 @@ TEST_F(InProcessStationTest, KnowsTheKeysOfEveryEdition) {
 }
 
 TEST_F(InProcessStationTest, MenuIconsPointAtThisStationWhateverItsPortAndAreServed) {
-  NetService config;
+  NetService config{RequestContext::inForce()};
   config.setHostName(station.hostUrl("config"));
   Outcome menus = ask(loop, config, "menus.php", modelClass<MenuModel>());
   auto entries = menus.response.models<MenuModel>();
@@ -537,22 +538,22 @@ TEST_F(InProcessStationTest, MenuIconsPointAtThisStationWhateverItsPortAndAreSer
 }
 
 TEST_F(InProcessStationTest, ServiceHostsRefuseTheEmptyKeysAndUnknownActionsAre404) {
-  NetService mob;
+  NetService mob{RequestContext::inForce()};
   mob.setHostName(station.hostUrl("mob"));
   Outcome unsigned_ = ask(loop, mob, "mob.php?m=mobile&c=index&a=lists&_version=v2");
   EXPECT_EQ(unsigned_.response.code(), 40001);
 
   Outcome missing = ask(loop, mob, "mob.php?m=mobile&c=nothing");
   EXPECT_EQ(missing.error, "服务器暂时无法处理请求（404），请稍后再试");
-  NetService elsewhere;
+  NetService elsewhere{RequestContext::inForce()};
   elsewhere.setHostName(station.baseUrl() + "nohost/");
   EXPECT_EQ(ask(loop, elsewhere, "x").error, "服务器暂时无法处理请求（404），请稍后再试");
 }
 
 TEST_F(InProcessStationTest, ACountyGetsItsOwnMenuTree) {
-  DataEncrypt::setEncryptkey("encVelmora7Yh2");
-  DataEncrypt::setFunKey("funVelmora3Kp9");
-  NetService config;
+  RequestContext::sharedInstance().setEncryptKey("encVelmora7Yh2");
+  RequestContext::sharedInstance().setFunKey("funVelmora3Kp9");
+  NetService config{RequestContext::inForce()};
   config.setHostName(station.hostUrl("config"));
   ConfigService::sharedInstance().setSite("linxi");
   Outcome county = ask(loop, config, "menus.php", modelClass<MenuModel>());
@@ -568,9 +569,9 @@ TEST_F(InProcessStationTest, RequestLogKeepsMethodPathParametersAndHeaders) {
   station.addAction("user", "login", [](const station::Request& r) {
     return station::Reply::ok({{"userid", "1001"}, {"auth", "tok-" + r.edition}});
   });
-  DataEncrypt::setEncryptkey("encVelmora7Yh2");
-  DataEncrypt::setFunKey("funVelmora3Kp9");
-  NetService user;
+  RequestContext::sharedInstance().setEncryptKey("encVelmora7Yh2");
+  RequestContext::sharedInstance().setFunKey("funVelmora3Kp9");
+  NetService user{RequestContext::inForce()};
   user.setHostName(station.hostUrl("user") + "v2/api/");
   auto o = std::make_shared<Outcome>();
   user.requestWithInfo(

@@ -4,6 +4,7 @@
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,15 +18,15 @@ Json sampleReaderSession(const station::Station& station, const std::string& edi
   if (!foundation::Bundle::selectEdition(edition)) return nullptr;
   auto keys = station.editionKeys().find(edition);
   if (keys == station.editionKeys().end()) return nullptr;
-  DataEncrypt::setEncryptkey(keys->second.first);
-  DataEncrypt::setFunKey(keys->second.second);
+  RequestContext::sharedInstance().setEncryptKey(keys->second.first);
+  RequestContext::sharedInstance().setFunKey(keys->second.second);
   // The request answers on the main loop: a loop of this call's own, on the real clock, turns until
   // it has (the service goes before the loop, taking an unanswered request with it).
   foundation::RunLoop loop;
   Json user;
   bool answered = false;
   {
-    NetService service;
+    NetService service{RequestContext::inForce()};
     service.setHostName(station.hostUrl("user"));
     service.requestWithInfo(
         {{"auth", DataEncrypt::String2EncryptLogin("jiangxiaoyu\tyu123456", ConfigService::sharedInstance())}}, "login",
@@ -38,8 +39,8 @@ Json sampleReaderSession(const station::Station& station, const std::string& edi
     loop.runUntil([&] { return answered; }, 30);
   }
   // The keys are the program's to set: the test process goes on without them.
-  DataEncrypt::setEncryptkey("");
-  DataEncrypt::setFunKey("");
+  RequestContext::sharedInstance().setEncryptKey("");
+  RequestContext::sharedInstance().setFunKey("");
   return user;
 }
 

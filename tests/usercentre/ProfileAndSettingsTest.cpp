@@ -10,6 +10,7 @@
 #include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "view/common/SingleWebController.h"
 #include "view/common/WebController.h"
 #include "view/user/AboutController.h"
@@ -249,8 +250,8 @@ TEST_F(ProfileAndSettings, AboutOpensThePagesOfTheEditionAndTheFeedbackForm) {
     ConfigService::sharedInstance().setValue("kAppType", c.edition);
     // An edition signs with its own keys, which tell the station whose page the id names.
     const auto& keys = station.editionKeys().at(c.edition);
-    DataEncrypt::setEncryptkey(keys.first);
-    DataEncrypt::setFunKey(keys.second);
+    RequestContext::sharedInstance().setEncryptKey(keys.first);
+    RequestContext::sharedInstance().setFunKey(keys.second);
     ASSERT_TRUE(tapRow(c.row)) << c.row;
     pass();
     auto* page = top<SingleWebController>();
@@ -301,8 +302,8 @@ TEST_F(ProfileAndSettings, AboutPagesShowTheEditionsOwnPages) {
                  Case{"QuilLam", 3, "法律声明"}, Case{"QuilLam", 0, "版本说明"}, Case{"CorLen", 1, "关于我们"}}) {
     ConfigService::sharedInstance().setValue("kAppType", c.edition);
     const auto& keys = station.editionKeys().at(c.edition);
-    DataEncrypt::setEncryptkey(keys.first);
-    DataEncrypt::setFunKey(keys.second);
+    RequestContext::sharedInstance().setEncryptKey(keys.first);
+    RequestContext::sharedInstance().setFunKey(keys.second);
     auto about = openInNavigation<AboutController>();
     auto* cell = about->tableView->cellForRowAtIndexPath({0, c.row});
     ASSERT_TRUE(cell && sb.driver.tap(cell));

@@ -229,7 +229,7 @@ TEST_F(WebPageTest, AHostThatNeverAnswersLeavesTheScreenUsable) {
   EXPECT_FALSE(web->shareModalView()->image);
   request_test::signIn("tok123");
   // The silent host plays one of the station's: a service address names it.
-  TrustedHosts::addServiceHost(silent.url("/"));
+  TrustedHosts::sharedInstance().addServiceHost(silent.url("/"));
   web->webView->navigate(jumpLink(
       page("activity.html"), "t=share&v=0;;标题;;" + silent.url("/pic.png") + ";;3;;http://127.0.0.1/x&callback=cb"));
   EXPECT_TRUE(static_cast<bool>(web->shareSuccessBlock())) << "the page's share went on without its picture";

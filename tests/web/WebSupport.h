@@ -44,7 +44,8 @@ class WebWorld : public UiWorld {
     MobService::sharedInstance().setHostName(station.hostUrl("mob"));
     BBSService::sharedInstance().setHostName(station.hostUrl("bbs"));
     // As the configuration names them at start: the station's host is trusted at its port alone.
-    for (const char* service : {"user", "mob", "bbs"}) TrustedHosts::addServiceHost(station.hostUrl(service));
+    for (const char* service : {"user", "mob", "bbs"})
+      TrustedHosts::sharedInstance().addServiceHost(station.hostUrl(service));
     foundation::UserDefaults::standard().setBool("isCanShowOtherWindow", true);
   }
   void TearDown() override {

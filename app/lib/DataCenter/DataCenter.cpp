@@ -1,6 +1,5 @@
 #include "lib/DataCenter/DataCenter.h"
 
-#include "lib/DataCenter/DataEncrypt.h"
 #include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
@@ -9,6 +8,7 @@
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 
@@ -30,8 +30,9 @@ DataCenter::DataCenter(DataServices& services, const std::string& encryptKey, co
   // started (a second configuration, or a program whose log goes to standard error, adds none).
   foundation::log::addRollingFile(logFolder());
 
-  DataEncrypt::setEncryptkey(encryptKey);
-  DataEncrypt::setFunKey(gameKey);
+  auto& requests = services.requestContext();
+  requests.setEncryptKey(encryptKey);
+  requests.setFunKey(gameKey);
 
   services.netStatus().startMonitoring();
 
@@ -51,10 +52,11 @@ DataCenter::DataCenter(DataServices& services, const std::string& encryptKey, co
 
   // The session goes only to hosts of this configuration: a host a former configuration named and
   // this one no longer does is not trusted any more.
-  TrustedHosts::clearServiceHosts();
+  auto& trusted = services.trustedHosts();
+  trusted.clearServiceHosts();
   for (const auto* url :
        {&mobServiceUrl_, &userCenterUrl_, &funServiceUrl_, &bbsServiceUrl_, &shotServiceUrl_, &liveImageServiceUrl_})
-    TrustedHosts::addServiceHost(*url);
+    trusted.addServiceHost(*url);
 
   services.location().startGPS();
 }

@@ -1,46 +1,21 @@
 #include "lib/DataCenter/DataEncrypt.h"
 
 #include "lib/DataCenter/ConfigService.h"
-#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/MBBase64Tolve.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
 
-#include "platform/foundation/ThreadCheck.h"
-
 #include <algorithm>
 
-namespace {
-
-// Written on the main thread when the configuration arrives and read there by every request that
-// is signed: requests are built on the main thread, only their transfer runs elsewhere.
-DataServices::SigningKeys& keys() { return DataServices::current().signingKeys; }
-
-}  // namespace
-
-void DataEncrypt::setEncryptkey(const std::string& key) {
-  MAIN_THREAD_ONLY();
-  keys().encryptKey = key;
-}
-
-std::string DataEncrypt::encryptKey() { return keys().encryptKey; }
-
-void DataEncrypt::setFunKey(const std::string& key) {
-  MAIN_THREAD_ONLY();
-  keys().funKey = key;
-}
-
-std::string DataEncrypt::funKey() { return keys().funKey; }
-
-std::string DataEncrypt::signedText(const Json& parameters) {
+std::string DataEncrypt::signedText(const Json& parameters, const std::string& funKey) {
   std::string text;
   if (parameters.is_object())
     for (auto it = parameters.begin(); it != parameters.end(); ++it) text += foundation::jsonText(it.value());
-  text += funKey();
+  text += funKey;
   return text;
 }
 
-std::string DataEncrypt::toStringWithFunKey(const Json& parameters) {
-  return stringFromMD5Tolve(signedText(parameters)).value_or("");
+std::string DataEncrypt::toStringWithFunKey(const Json& parameters, const std::string& funKey) {
+  return stringFromMD5Tolve(signedText(parameters, funKey)).value_or("");
 }
 
 std::string DataEncrypt::scramble(const std::string& text, const std::string& key) {
@@ -69,6 +44,8 @@ std::string DataEncrypt::String2EncryptLogin(const std::string& text, ConfigServ
   return scramble(text, config.getLoginKey());
 }
 
-std::string DataEncrypt::String2Encrypt(const std::string& text) { return scramble(text, encryptKey()); }
+std::string DataEncrypt::String2Encrypt(const std::string& text, const std::string& encryptKey) {
+  return scramble(text, encryptKey);
+}
 
 std::string DataEncrypt::stringReverse(const std::string& text) { return std::string(text.rbegin(), text.rend()); }

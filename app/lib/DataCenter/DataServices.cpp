@@ -6,12 +6,14 @@
 #include "lib/DataCenter/MenuService.h"
 #include "lib/DataCenter/NetStatusMonitor.h"
 #include "lib/DataCenter/PushHandleService.h"
+#include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/VersionCheckService.h"
 #include "lib/DataCenter/class/netService/BBSService.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "lib/DataCenter/class/netService/MobService.h"
-#include "lib/DataCenter/class/netService/RequestSession.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
@@ -20,6 +22,7 @@
 #include "platform/foundation/LazyService.h"
 
 #include <memory>
+#include <utility>
 
 DataServices::DataServices() = default;
 
@@ -31,25 +34,44 @@ ConfigService& DataServices::config() {
   return config_.get([] { return std::make_unique<ConfigService>(foundation::Bundle::main().infoDictionary()); });
 }
 
+UserNotice& DataServices::notices() {
+  return notices_.get([] { return std::make_unique<UserNotice>(); });
+}
+
+LocationService& DataServices::location() {
+  return location_.get([] { return std::unique_ptr<LocationService>(new LocationService()); });
+}
+
+TrustedHosts& DataServices::trustedHosts() {
+  return trustedHosts_.get(
+      [this] { return std::make_unique<TrustedHosts>(foundation::lazyMember(*this, &DataServices::config)); });
+}
+
+RequestContext& DataServices::requestContext() {
+  return requestContext_.get([this] {
+    // The site and the last fix are read as each request is made: asking for them here would start
+    // locating before the configuration has asked for it.
+    return std::make_unique<RequestContext>(foundation::lazyMember(*this, &DataServices::config),
+                                            foundation::lazyMember(*this, &DataServices::location));
+  });
+}
+
 NetStatusMonitor& DataServices::netStatus() {
-  return netStatus_.get([] { return std::unique_ptr<NetStatusMonitor>(new NetStatusMonitor()); });
+  return netStatus_.get([this] { return std::unique_ptr<NetStatusMonitor>(new NetStatusMonitor(notices())); });
 }
 
 UserService& DataServices::user() {
   return user_.get([this] {
-    return std::unique_ptr<UserService>(new UserService(foundation::lazyMember(*this, &DataServices::config)));
+    return std::unique_ptr<UserService>(
+        new UserService(foundation::lazyMember(*this, &DataServices::config), requestContext()));
   });
 }
 
 SingleUserService& DataServices::singleUser() {
   return singleUser_.get([this] {
     return std::unique_ptr<SingleUserService>(
-        new SingleUserService(foundation::lazyMember(*this, &DataServices::user)));
+        new SingleUserService(foundation::lazyMember(*this, &DataServices::user), notices()));
   });
-}
-
-LocationService& DataServices::location() {
-  return location_.get([] { return std::unique_ptr<LocationService>(new LocationService()); });
 }
 
 PushHandleService& DataServices::push() {
@@ -68,26 +90,34 @@ MenuRssStoreService& DataServices::menuRssStore() {
 }
 
 BBSService& DataServices::bbs() {
-  return bbs_.get([] { return std::unique_ptr<BBSService>(new BBSService()); });
+  return bbs_.get([this] { return std::unique_ptr<BBSService>(new BBSService(requestContext())); });
 }
 
 FunService& DataServices::fun() {
-  return fun_.get([] { return std::unique_ptr<FunService>(new FunService()); });
+  return fun_.get([this] { return std::unique_ptr<FunService>(new FunService(requestContext())); });
 }
 
 ShotService& DataServices::shot() {
-  return shot_.get([] { return std::unique_ptr<ShotService>(new ShotService()); });
+  return shot_.get([this] { return std::unique_ptr<ShotService>(new ShotService(requestContext())); });
 }
 
 MobService& DataServices::mob() {
-  return mob_.get([] { return std::unique_ptr<MobService>(new MobService()); });
+  return mob_.get([this] { return std::unique_ptr<MobService>(new MobService(requestContext())); });
 }
 
 LiveImageService& DataServices::liveImage() {
-  return liveImage_.get([] { return std::unique_ptr<LiveImageService>(new LiveImageService()); });
+  return liveImage_.get([this] { return std::unique_ptr<LiveImageService>(new LiveImageService(requestContext())); });
 }
 
 VersionCheckService& DataServices::versionCheck() {
-  return *versionCheck_.get(
-      [this] { return std::make_unique<std::shared_ptr<VersionCheckService>>(VersionCheckService::create(config())); });
+  return *versionCheck_.get([this] {
+    return std::make_unique<std::shared_ptr<VersionCheckService>>(
+        VersionCheckService::create(config(), requestContext(), versionPromptFactory_));
+  });
+}
+
+void DataServices::setVersionPromptFactory(VersionPromptFactory factory) {
+  versionPromptFactory_ = std::move(factory);
+  if (versionPromptFactory_) return;
+  if (auto* service = existingVersionCheck()) service->letPromptGo();
 }

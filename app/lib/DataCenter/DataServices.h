@@ -1,15 +1,9 @@
 #pragma once
 
-#include "lib/DataCenter/UserNotice.h"
-
 #include "platform/foundation/ServiceHost.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
 class BBSService;
 class ConfigService;
@@ -21,9 +15,11 @@ class MenuService;
 class MobService;
 class NetStatusMonitor;
 class PushHandleService;
-class RequestSession;
+class RequestContext;
 class ShotService;
 class SingleUserService;
+class TrustedHosts;
+class UserNotice;
 class UserService;
 class VersionCheckPrompt;
 class VersionCheckService;
@@ -31,7 +27,7 @@ class VersionCheckService;
 // The data layer's part of the application object (the program's whole is AppServices,
 // app/program/AppServices.h, which derives from this through the layers above): its services, each
 // made on first use and ended in the reverse of the order below, after the layers above have ended
-// theirs, and what the data layer keeps for one run of the application.
+// theirs.
 class DataServices : public foundation::ServiceHost {
  public:
   // The data layer's services in force (see ServiceHost::currentAs for none in force).
@@ -41,10 +37,16 @@ class DataServices : public foundation::ServiceHost {
 
   // The services, in the order they depend on each other: each uses only those listed before it.
   ConfigService& config();
+  // What the services have to tell the user, said by the screen side's presenter.
+  UserNotice& notices();
+  LocationService& location();
+  // The hosts of this run's system configuration, trusted with the session.
+  TrustedHosts& trustedHosts();
+  // What every request to the service hosts is made with: the keys, the session, the site, the fix.
+  RequestContext& requestContext();
   NetStatusMonitor& netStatus();
   UserService& user();
   SingleUserService& singleUser();
-  LocationService& location();
   PushHandleService& push();
   MenuService& menu();
   MenuRssStoreService& menuRssStore();
@@ -63,23 +65,10 @@ class DataServices : public foundation::ServiceHost {
     return held ? held->get() : nullptr;
   }
 
-  // What the run keeps besides its services, set on the main thread. The composition root's hooks:
-  // the request layer's session, the screen side's presenter of user notices, the update alert.
-  std::shared_ptr<RequestSession> requestSession;
-  UserNotice::Presenter noticePresenter;
-  std::function<std::shared_ptr<VersionCheckPrompt>(std::weak_ptr<VersionCheckService>)> versionPromptFactory;
-  // The configuration's signing keys, read by every signed request.
-  struct SigningKeys {
-    std::string encryptKey;
-    std::string funKey;
-  } signingKeys;
-  // The service hosts the configuration named.
-  // The service hosts the configuration named for this run, and the places (host and port) its
-  // addresses name.
-  struct TrustedPlaces {
-    std::vector<std::string> hosts;
-    std::vector<std::pair<std::string, uint16_t>> places;
-  } trustedServiceHosts;
+  // The composition root's hook: what makes the update check's alert, for a check made from now
+  // on. Taken out as the application's screens close, when a check made lets go of its alert.
+  using VersionPromptFactory = std::function<std::shared_ptr<VersionCheckPrompt>(std::weak_ptr<VersionCheckService>)>;
+  void setVersionPromptFactory(VersionPromptFactory factory);
 
  protected:
   DataServices();
@@ -89,12 +78,17 @@ class DataServices : public foundation::ServiceHost {
   friend class foundation::ServiceHost;
 
   const size_t first_ = servicesListed();
+  VersionPromptFactory versionPromptFactory_;
+
   foundation::ServiceSlot<ConfigService> config_{*this};
+  foundation::ServiceSlot<UserNotice> notices_{*this};
+  foundation::ServiceSlot<LocationService> location_{*this};
+  foundation::ServiceSlot<TrustedHosts> trustedHosts_{*this};
+  foundation::ServiceSlot<RequestContext> requestContext_{*this};
   foundation::ServiceSlot<NetStatusMonitor> netStatus_{*this};
   // The session: the stored user, then the handler of a session signed in elsewhere, which clears it.
   foundation::ServiceSlot<UserService> user_{*this};
   foundation::ServiceSlot<SingleUserService> singleUser_{*this};
-  foundation::ServiceSlot<LocationService> location_{*this};
   // Push tags name the signed-in user.
   foundation::ServiceSlot<PushHandleService> push_{*this};
   foundation::ServiceSlot<MenuService> menu_{*this};

@@ -20,7 +20,7 @@ net::Reachability& NetStatusMonitor::getMonitoringManager() {
 
 void NetStatusMonitor::startMonitoring() { getMonitoringManager().startMonitoring(); }
 
-void NetStatusMonitor::showMessage(const std::string& text) { UserNotice::message(text); }
+void NetStatusMonitor::showMessage(const std::string& text) const { notices_.message(text); }
 
 void NetStatusMonitor::report(int status) {
   if (status == net::Reachability::ReachableViaWWAN) showMessage(kMobileDataMessage);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class UserNotice;
+
 namespace net {
 class Reachability;
 }
@@ -28,12 +30,14 @@ class NetStatusMonitor {
   // The reachability monitor, with this monitor's status callback installed.
   net::Reachability& getMonitoringManager();
   // Tells the user through UserNotice (the screen side shows it in the "温馨提示" alert with "好的").
-  static void showMessage(const std::string& text);
+  void showMessage(const std::string& text) const;
 
  private:
   friend class DataServices;
-  NetStatusMonitor() = default;
+  explicit NetStatusMonitor(const UserNotice& notices) : notices_(notices) {}
   void report(int status);
+
+  const UserNotice& notices_;
 
   // The platform's reachability outlives the monitor: a report after the monitor's end is dropped.
   foundation::AliveToken<NetStatusMonitor> alive_{this};

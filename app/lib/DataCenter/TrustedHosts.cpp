@@ -10,24 +10,9 @@
 #include <algorithm>
 
 namespace {
-DataServices::TrustedPlaces& registered() { return DataServices::current().trustedServiceHosts; }
-std::vector<std::string>& registry() { return registered().hosts; }
-
 // The port an address reaches: the one it names, else its scheme's own.
 uint16_t portOf(const foundation::WebAddress& address) {
   return address.port ? *address.port : address.scheme == "https" ? 443 : 80;
-}
-
-std::vector<std::string> editionWebHosts() {
-  const Json& info = ConfigService::sharedInstance().plistInfo();
-  auto it = info.find("kTrustedWebHosts");
-  // An edition that names no web hosts of its own trusts none.
-  if (it == info.end()) return {};
-  std::vector<std::string> hosts;
-  if (it->is_array())
-    for (const auto& entry : *it)
-      if (entry.is_string()) hosts.push_back(foundation::toLower(foundation::trim(entry.get<std::string>())));
-  return hosts;
 }
 
 // Any character a web engine would remove, decode or stop at inside a host name: such a host is
@@ -40,56 +25,65 @@ bool isPlainHost(std::string_view host) {
 }
 }  // namespace
 
+std::vector<std::string> TrustedHosts::editionWebHosts() const {
+  const Json& info = config_->plistInfo();
+  auto it = info.find("kTrustedWebHosts");
+  // An edition that names no web hosts of its own trusts none.
+  if (it == info.end()) return {};
+  std::vector<std::string> hosts;
+  if (it->is_array())
+    for (const auto& entry : *it)
+      if (entry.is_string()) hosts.push_back(foundation::toLower(foundation::trim(entry.get<std::string>())));
+  return hosts;
+}
+
 void TrustedHosts::addServiceHost(const std::string& url) {
   auto host = webHostOf(url);
   if (!host) return;
   MAIN_THREAD_ONLY();
-  auto& hosts = registry();
-  if (std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) hosts.push_back(*host);
+  if (std::find(hosts_.begin(), hosts_.end(), *host) == hosts_.end()) hosts_.push_back(*host);
   const std::pair<std::string, uint16_t> place{*host, portOf(*foundation::parseWebAddress(url))};
-  auto& places = registered().places;
-  if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+  if (std::find(places_.begin(), places_.end(), place) == places_.end()) places_.push_back(place);
 }
 
 void TrustedHosts::clearServiceHosts() {
   MAIN_THREAD_ONLY();
-  registry().clear();
-  registered().places.clear();
+  hosts_.clear();
+  places_.clear();
 }
 
-std::vector<std::string> TrustedHosts::serviceHosts() { return registry(); }
-
-bool TrustedHosts::isTrustedHost(std::string_view host) {
+bool TrustedHosts::isTrustedHost(std::string_view host) const {
   std::string wanted = foundation::toLower(host);
   if (!isPlainHost(wanted)) return false;
-  for (const auto& h : serviceHosts())
+  for (const auto& h : hosts_)
     if (h == wanted) return true;
-  if (auto bbs = ConfigService::sharedInstance().getBBSUrl())
+  if (auto bbs = config_->getBBSUrl())
     if (webHostOf(*bbs) == wanted) return true;
   for (const auto& h : editionWebHosts())
     if (h == wanted) return true;
   return false;
 }
 
-bool TrustedHosts::isTrustedUrl(std::string_view address) {
+bool TrustedHosts::isTrustedUrl(std::string_view address) const {
   auto host = webHostOf(address);
   if (!host || !isPlainHost(*host)) return false;
   // Another port of a trusted host is another server, perhaps a stranger's program on the same
   // machine: the host is trusted with the ports the station's own addresses name.
   const uint16_t port = portOf(*foundation::parseWebAddress(address));
-  const auto& places = registered().places;
-  for (const auto& [h, p] : places)
+  for (const auto& [h, p] : places_)
     if (h == *host && p == port) return true;
-  if (auto bbs = ConfigService::sharedInstance().getBBSUrl()) {
+  if (auto bbs = config_->getBBSUrl()) {
     auto forum = foundation::parseWebAddress(*bbs);
     if (forum && webHostOf(*bbs) == *host && portOf(*forum) == port) return true;
   }
   for (const auto& h : editionWebHosts())
     if (h == *host)
-      for (const auto& place : places)
+      for (const auto& place : places_)
         if (place.second == port) return true;
   return false;
 }
+
+TrustedHosts& TrustedHosts::sharedInstance() { return DataServices::current().trustedHosts(); }
 
 std::optional<std::string> TrustedHosts::webHostOf(std::string_view address) {
   // Read as the engine reads it, so the host compared is the host it connects to.

@@ -4,16 +4,13 @@
 
 #include "platform/foundation/Logger.h"
 
-#include <utility>
+UserNotice& UserNotice::sharedInstance() { return DataServices::current().notices(); }
 
-// The presenter is the application object's: each one is wired afresh by the program.
-void UserNotice::setPresenter(Presenter presenter) { DataServices::current().noticePresenter = std::move(presenter); }
-
-void UserNotice::message(const std::string& text) {
+void UserNotice::message(const std::string& text) const {
   // A message deferred to the next turn of the loop is tied to its application object, and said
   // only while that stands (see ServiceHost::tie()).
-  if (auto& presenter = DataServices::current().noticePresenter) {
-    presenter(text);
+  if (presenter_) {
+    presenter_(text);
     return;
   }
   // Without the screen side (a tool, the data layer alone) the message is logged, not lost.

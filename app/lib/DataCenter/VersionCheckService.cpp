@@ -39,30 +39,24 @@ std::vector<uint64_t> versionParts(const std::string& version) {
   return parts;
 }
 
-// The factory is the application object's: the screen side installs it with the program's wiring.
-VersionCheckService::PromptFactory& promptFactory() { return DataServices::current().versionPromptFactory; }
-
 }  // namespace
 
-void VersionCheckService::setPromptFactory(PromptFactory factory) {
-  auto& services = DataServices::current();
-  services.versionPromptFactory = std::move(factory);
-  if (services.versionPromptFactory) return;
-  auto* service = services.existingVersionCheck();
-  if (!service) return;
-  if (auto prompt = std::move(service->prompt_); prompt && prompt->isShowing()) prompt->dismiss();
+void VersionCheckService::letPromptGo() {
+  if (auto prompt = std::move(prompt_); prompt && prompt->isShowing()) prompt->dismiss();
 }
 
 VersionCheckService& VersionCheckService::sharedInstance() { return DataServices::current().versionCheck(); }
 
-std::shared_ptr<VersionCheckService> VersionCheckService::create(ConfigService& config) {
-  std::shared_ptr<VersionCheckService> service(new VersionCheckService(config));
-  if (auto& make = promptFactory()) service->prompt_ = make(service);
+std::shared_ptr<VersionCheckService> VersionCheckService::create(ConfigService& config, RequestContext& requests,
+                                                                 const PromptFactory& makePrompt) {
+  std::shared_ptr<VersionCheckService> service(new VersionCheckService(config, requests));
+  if (makePrompt) service->prompt_ = makePrompt(service);
   if (!service->prompt_) foundation::log::error("version check: the update alert could not be loaded");
   return service;
 }
 
-VersionCheckService::VersionCheckService(ConfigService& config) : config_(config) {
+VersionCheckService::VersionCheckService(ConfigService& config, RequestContext& requests)
+    : config_(config), netService_(requests) {
   isforceCheckVersion_ = false;
   std::string host = config_.value("kMakerHost").value_or("");
   if (host.empty()) {

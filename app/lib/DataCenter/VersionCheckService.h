@@ -12,6 +12,7 @@ struct HttpResult;
 }
 
 class ConfigService;
+class RequestContext;
 class VersionCheckService;
 
 // The screen side of the update offer: the update alert in a window of its own. Its buttons answer
@@ -41,9 +42,6 @@ class VersionCheckService : public std::enable_shared_from_this<VersionCheckServ
 
   // The application's service, made on first use.
   static VersionCheckService& sharedInstance();
-  // A service of its own (tests) reading the edition's configuration `config`; the shared one is
-  // made the same way.
-  static std::shared_ptr<VersionCheckService> create(ConfigService& config);
   ~VersionCheckService();
   VersionCheckService(const VersionCheckService&) = delete;
   VersionCheckService& operator=(const VersionCheckService&) = delete;
@@ -55,12 +53,16 @@ class VersionCheckService : public std::enable_shared_from_this<VersionCheckServ
   void setStoreLookupUrl(std::optional<std::string> url);
   std::string storeLookupUrl() const;
 
-  // Makes the prompt of each service the current application object makes from now on (none: the
-  // offer is only logged); installed by the composition root. A factory that cannot make one answers
-  // null. The composition root takes it out as the application's screens close, and the
-  // application's service lets go of its prompt then: the alert goes with the screens.
+  // Makes the service's prompt (none: the offer is only logged); the composition root's hook
+  // (DataServices::setVersionPromptFactory). A factory that cannot make one answers null.
   using PromptFactory = std::function<std::shared_ptr<VersionCheckPrompt>(std::weak_ptr<VersionCheckService>)>;
-  static void setPromptFactory(PromptFactory factory);
+  // The service of the maker's system host reading the edition's configuration `config`, with its
+  // prompt made by `makePrompt` (tests make one of their own the same way).
+  static std::shared_ptr<VersionCheckService> create(ConfigService& config, RequestContext& requests,
+                                                     const PromptFactory& makePrompt);
+  // The application's screens are closing: the alert goes with them, and the offer is not made
+  // again by this service.
+  void letPromptGo();
   // The prompt until the user has closed it in this run.
   std::shared_ptr<VersionCheckPrompt> prompt() const { return prompt_; }
   bool isforceCheckVersion() const { return isforceCheckVersion_; }
@@ -83,7 +85,7 @@ class VersionCheckService : public std::enable_shared_from_this<VersionCheckServ
   static bool isUpdateOffered(const std::string& local, const std::string& store);
 
  private:
-  explicit VersionCheckService(ConfigService& config);
+  VersionCheckService(ConfigService& config, RequestContext& requests);
   void lookUpStore(const std::string& desc);
   void lookupFinished(const net::HttpResult& result, const std::string& desc);
 

@@ -217,16 +217,17 @@ void ActivitiesStoreService::sendManuscript(const ActivitesStoreModel& manuscrip
         if (response.code() == 0) {
           ActivitesStoreModel sent = manuscript;
           sent.setStatus(ActivitesStoreModel::kActivitySent);
-          UserNotice::message(foundation::replaceAll("上传活动:\"%@\"成功", "%@", sent.title().value_or("")));
+          notices_.message(foundation::replaceAll("上传活动:\"%@\"成功", "%@", sent.title().value_or("")));
           removeManuscriptAndFiles(sent);
           foundation::NotificationCenter::defaultCenter().post(kReLoadActivitiesListNotification);
         } else {
-          UserNotice::message(response.message().value_or(""));
+          notices_.message(response.message().value_or(""));
           markFailed();
         }
       },
-      [markFailed](const std::string& error) {
-        UserNotice::message(error);
+      // The notices outlive the request services' requests, this service perhaps not.
+      [&notices = notices_, markFailed](const std::string& error) {
+        notices.message(error);
         markFailed();
       });
 }

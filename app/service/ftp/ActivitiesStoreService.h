@@ -22,6 +22,7 @@ inline constexpr const char* kReLoadActivitiesListNotification = "kReLoadActivit
 // object store (main thread only): creating, listing, saving, removing with their local media,
 // and sending a finished manuscript to the submissions service as an activity.
 class ShotService;
+class UserNotice;
 class UserService;
 
 class ActivitiesStoreService {
@@ -69,14 +70,15 @@ class ActivitiesStoreService {
  private:
   friend class RunningServices;
   // The session store names whose manuscripts they are; the submissions service takes them.
-  ActivitiesStoreService(foundation::LazyService<UserService> users, ShotService& shot)
-      : users_(std::move(users)), shot_(shot) {}
+  ActivitiesStoreService(foundation::LazyService<UserService> users, ShotService& shot, const UserNotice& notices)
+      : users_(std::move(users)), shot_(shot), notices_(notices) {}
   void deleteRecords(const std::vector<UploadFileStoreModel>& records);
   RecordsRemoved recordsRemoved_;
   // The manuscripts whose post is in flight in this run, by object id: not offered as unanswered.
   std::set<int64_t> postsInFlight_;
   foundation::LazyService<UserService> users_;
   ShotService& shot_;
+  const UserNotice& notices_;
   bool saveQueued_ = false;
   // Ends with the service, so a late reply or a queued save does nothing.
   foundation::AliveToken<ActivitiesStoreService> alive_{this};

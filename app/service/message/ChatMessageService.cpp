@@ -144,12 +144,13 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
         }
         if (succeeded) succeeded(static_cast<int32_t>(reply.code()), messageId, answer);
       },
-      [message, messageId, failed](const std::string& error) {
+      // The notices outlive the request services' requests, this service perhaps not.
+      [&notices = notices_, message, messageId, failed](const std::string& error) {
         if (message->localFileType() == kSending) {
           message->setLocalFileType(kTextNotSent);
           chat_message_service_detail::saveToFile();
         }
-        UserNotice::message(error);
+        notices.message(error);
         if (failed) failed(messageId);
       });
 }

@@ -11,6 +11,7 @@
 
 class DSChatMessage;
 class FunService;
+class UserNotice;
 class UserService;
 class DSConversation;
 
@@ -66,9 +67,10 @@ class ChatMessageService {
  private:
   friend class RunningServices;
   // The station's message service, and the session store whose user sends.
-  ChatMessageService(FunService& fun, foundation::LazyService<UserService> users)
-      : fun_(fun), users_(std::move(users)) {}
+  ChatMessageService(FunService& fun, foundation::LazyService<UserService> users, const UserNotice& notices)
+      : fun_(fun), users_(std::move(users)), notices_(notices) {}
   FunService& fun_;
   foundation::LazyService<UserService> users_;
+  const UserNotice& notices_;
   bool unansweredMarked_ = false;
 };

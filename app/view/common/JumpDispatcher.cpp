@@ -64,7 +64,7 @@ std::string JumpDispatcher::authUrl(const std::string& address) const {
   // trusted is the one the engine connects to, and what is signed is the address as the engine
   // reads it, so that no escaping after the signing can send the engine to another host.
   auto parsed = foundation::parseWebAddress(address);
-  if (!users.isLogin() || !user || !parsed || !TrustedHosts::isTrustedUrl(parsed->href()))
+  if (!users.isLogin() || !user || !parsed || !TrustedHosts::sharedInstance().isTrustedUrl(parsed->href()))
     return urlEncodeValue(address);
 
   auto& config = ConfigService::sharedInstance();

@@ -442,7 +442,9 @@ std::string WebController::forumAddImage(const std::string& thumb, const std::st
   return "forum_add_img('" + javaScriptStringContent(thumb) + "','" + javaScriptStringContent(big) + "');";
 }
 
-bool WebController::isPageTrusted() const { return webView && TrustedHosts::isTrustedUrl(webView->request().url); }
+bool WebController::isPageTrusted() const {
+  return webView && TrustedHosts::sharedInstance().isTrustedUrl(webView->request().url);
+}
 
 std::optional<std::string> WebController::bridgeAddress(const Json& command, const std::string& pageAddress) {
   if (!command.is_object()) return std::nullopt;
@@ -510,7 +512,7 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
       AlertTool::showMessage(LinkPolicy::kRefusedText);
     return false;
   }
-  if (!TrustedHosts::isTrustedUrl(page)) {
+  if (!TrustedHosts::sharedInstance().isTrustedUrl(page)) {
     foundation::log::error("a page outside the station's hosts asked the bridge for \"" + command +
                            "\": " + foundation::maskAddressSecrets(page));
     return false;

@@ -182,5 +182,5 @@ class WebController : public BaseViewController,
   ui::WebFetchHandle shareImageFetch_, bridgeImageFetch_;
   // Which finished page the picture was last looked for: an answer for one before is dropped.
   uint64_t pagePictureAsked_ = 0;
-  NetService _netService;
+  NetService _netService{RequestContext::inForce()};
 };

@@ -4,6 +4,7 @@
 #include "lib/DataCenter/DataCenter.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "view/common/SideMenuList.h"
 #include "view/services/CountyCell.h"
 #include "view/services/CountyDetailController.h"
@@ -54,7 +55,7 @@ void CountyController::setMenu(const std::shared_ptr<MenuModel>& value) {
 
 std::shared_ptr<NetService> CountyController::ensureNetService() {
   if (netService_) return netService_;
-  netService_ = std::make_shared<NetService>();
+  netService_ = std::make_shared<NetService>(RequestContext::inForce());
   std::string host = ConfigService::sharedInstance().value("kConfigHost").value_or("");
   if (host.empty())
     foundation::log::error("CountyController: the edition names no configuration host (kConfigHost)");

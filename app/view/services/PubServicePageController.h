@@ -85,7 +85,7 @@ class PubServicePageController : public BaseViewController,
 
  private:
   std::string catId_, menuId_;
-  NetService netService_;
+  NetService netService_{RequestContext::inForce()};
   std::vector<std::shared_ptr<MenuModel>> childMenus_;
   std::shared_ptr<PubMenuView> pubMenuView_;
   std::shared_ptr<AutoZoomImageView> topImageView_;

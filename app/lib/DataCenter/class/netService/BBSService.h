@@ -9,5 +9,5 @@ class BBSService : public NetService {
 
  private:
   friend class DataServices;
-  BBSService() = default;
+  explicit BBSService(RequestContext& context) : NetService(context) {}
 };

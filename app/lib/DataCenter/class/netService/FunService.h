@@ -10,5 +10,5 @@ class FunService : public NetService {
 
  private:
   friend class DataServices;
-  FunService() = default;
+  explicit FunService(RequestContext& context) : NetService(context) {}
 };

@@ -9,5 +9,5 @@ class LiveImageService : public NetService {
 
  private:
   friend class DataServices;
-  LiveImageService() = default;
+  explicit LiveImageService(RequestContext& context) : NetService(context) {}
 };

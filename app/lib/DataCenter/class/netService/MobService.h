@@ -10,5 +10,5 @@ class MobService : public NetService {
 
  private:
   friend class DataServices;
-  MobService() = default;
+  explicit MobService(RequestContext& context) : NetService(context) {}
 };

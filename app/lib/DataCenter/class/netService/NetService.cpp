@@ -2,7 +2,6 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/DataEncrypt.h"
-#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/FileInfo.h"
 #include "lib/DataCenter/LocationService.h"
 #include "lib/DataCenter/MD5AdditionTolve.h"
@@ -56,43 +55,6 @@ std::string unsupportedMethodText(const std::string& method) {
          "\": only GET and POST are sent.";
 }
 
-// The session is the application object's: each one is wired afresh by the composition root.
-std::shared_ptr<RequestSession>& installedSession() { return DataServices::current().requestSession; }
-
-// The session's login token; none without a session, as when nobody is signed in.
-std::optional<std::string> sessionAuth() {
-  const auto& session = installedSession();
-  return session ? session->auth() : std::nullopt;
-}
-
-// The session token a request goes out with: the caller's own `auth`, else the session's.
-std::optional<std::string> sentAuth(const Json& info) {
-  if (info.is_object() && info.contains("auth"))
-    return info["auth"].is_string() ? std::optional(info["auth"].get<std::string>()) : std::nullopt;
-  return sessionAuth();
-}
-
-// "请先登录" to a request sent with the session's own token tells the session that the servers
-// forgot it. A request sent with another token (the login's own `auth`, or a session since
-// replaced) says nothing about the session held now.
-void checkForgotten(const ResponseModel& response, const std::optional<std::string>& sent) {
-  if (response.code() != RequestSession::kNotSignedIn || !sent) return;
-  auto session = installedSession();
-  if (!session || session->auth() != sent) return;
-  session->forgottenByServer();
-}
-
-// A reply with one of the reserved codes tells the session, before the caller hears the reply.
-void checkKickedOff(const ResponseModel& response) {
-  if (!RequestSession::isEndedElsewhere(response.code())) return;
-  // Held for the call: what it sets off may install another session.
-  if (auto session = installedSession()) {
-    session->endedElsewhere();
-    return;
-  }
-  foundation::log::info("the reply says the session was signed in elsewhere; no session is installed to end");
-}
-
 }  // namespace
 
 std::string NetService::failureSentence(const net::HttpResult& result) {
@@ -114,15 +76,8 @@ std::string NetService::failureSentence(const net::HttpResult& result) {
   return kTransportFailureText;
 }
 
-NetService::NetService() = default;
+NetService::NetService(foundation::LazyService<RequestContext> context) : context_(std::move(context)) {}
 NetService::~NetService() = default;
-
-void NetService::setSession(std::shared_ptr<RequestSession> session) {
-  MAIN_THREAD_ONLY();
-  installedSession() = std::move(session);
-}
-
-const std::shared_ptr<RequestSession>& NetService::session() { return installedSession(); }
 
 bool NetService::isPlausibleServerTime(int64_t seconds) {
   return seconds >= kEarliestServerTime && seconds < kLatestServerTime;
@@ -159,12 +114,12 @@ NetService::SignedRequest NetService::buildRequest(const Json& info, const std::
   out.parameters = info.is_object() ? info : Json::object();
   const int64_t t = getNowDate();
   out.parameters["t"] = t;
-  out.parameters["v"] = stringFromMD5(std::to_string(t) + DataEncrypt::encryptKey()).value_or("");
+  out.parameters["v"] = stringFromMD5(std::to_string(t) + context_->encryptKey()).value_or("");
   out.parameters["client"] = "app";
   if (!out.parameters.contains("auth"))
-    if (auto auth = sessionAuth()) out.parameters["auth"] = *auth;
+    if (auto auth = context_->sessionAuth()) out.parameters["auth"] = *auth;
   out.body = foundation::toPrettyJson(out.parameters);
-  out.signature = DataEncrypt::toStringWithFunKey(out.parameters);
+  out.signature = DataEncrypt::toStringWithFunKey(out.parameters, context_->funKey());
   std::string address = HostName().value_or("") + action;
   address += address.find('?') == std::string::npos ? "?__=" : "&__=";
   address += out.signature;
@@ -179,16 +134,16 @@ void NetService::setHeaders(net::HttpRequest& request) {
   headers.emplace_back("tvos", "iPhone");
   headers.emplace_back("tvosver", device.systemVersion());
   headers.emplace_back("tvver", foundation::Bundle::main().shortVersion());
-  const auto& session = installedSession();
+  const auto& session = context_->session();
   headers.emplace_back("tvsysid", session ? session->deviceToken() : std::string());
   headers.emplace_back("tvquest", "");
   headers.emplace_back("User-Agent", "IPhone TolveKasp");
-  const auto coordinate = LocationService::sharedInstance().getLocationCoordinate2D();
+  const auto coordinate = context_->location().getLocationCoordinate2D();
   char gps[96];
   std::snprintf(gps, sizeof gps, "%lf,%lf", coordinate.longitude, coordinate.latitude);
   headers.emplace_back("tvgps", gps);
   // Reading the site first is what brings isCounty up to date for the same request.
-  auto& config = ConfigService::sharedInstance();
+  auto& config = context_->config();
   headers.emplace_back("X-Site", config.site());
   if (config.isCounty()) headers.emplace_back("X-Type", "sudoku");
   // A value can come from a server (the county's site) or the device: never let it break the line.
@@ -423,11 +378,10 @@ void NetService::readResponse(const char* entryLine, const Json& info, const std
                               std::function<ResponseModel(const std::string& bytes)> read, ResponseBlock succeeded,
                               ErrorBlock error) {
   foundation::log::info(entryLine);
-  auto onReply = [read = std::move(read), sent = sentAuth(info),
+  auto onReply = [read = std::move(read), sent = context_->sentAuth(info), context = context_,
                   succeeded = std::move(succeeded)](const std::string& bytes) {
     ResponseModel response = read(bytes);
-    checkKickedOff(response);
-    checkForgotten(response, sent);
+    context->tellSession(response, sent);
     if (succeeded) succeeded(response);
   };
   commonRequestWithInfo(info, action, httpMethod, std::move(onReply), std::move(error));
@@ -510,14 +464,14 @@ net::MultipartBody multipartFields(const Json& parameters) {
 }
 
 // `t`, `v`, `client` and `auth` as a JSON request carries them, without the signature.
-void addCommonUploadParameters(Json& parameters, bool withClient) {
+void addCommonUploadParameters(const RequestContext& context, Json& parameters, bool withClient) {
   if (!parameters.is_object()) parameters = Json::object();
   const int64_t t = NetService::getNowDate();
   parameters["t"] = t;
-  parameters["v"] = stringFromMD5Tolve(std::to_string(t) + DataEncrypt::encryptKey()).value_or("");
+  parameters["v"] = stringFromMD5Tolve(std::to_string(t) + context.encryptKey()).value_or("");
   if (withClient) parameters["client"] = "app";
   if (!parameters.contains("auth"))
-    if (auto auth = sessionAuth()) parameters["auth"] = *auth;
+    if (auto auth = context.sessionAuth()) parameters["auth"] = *auth;
 }
 
 // The parsed reply of an action-based or forum upload; none when it is not a JSON object.
@@ -541,7 +495,7 @@ net::HttpRequest NetService::actionUploadRequest(const std::vector<std::string>&
                                                  const Json& param, const std::string& action,
                                                  const std::string& serverFileName) {
   Json parameters = param.is_object() ? param : Json::object();
-  addCommonUploadParameters(parameters, true);
+  addCommonUploadParameters(*context_, parameters, true);
   net::HttpRequest request;
   request.url = HostName().value_or("") + action;
   request.method = "POST";
@@ -557,7 +511,7 @@ net::HttpRequest NetService::actionUploadRequest(const std::vector<std::string>&
 void NetService::uploadFile(const std::string& bytes, const std::string& mediaType, Json& param,
                             const std::string& serverFileName, MessageSucceededBlock succeeded,
                             MessageErrorBlock error) {
-  addCommonUploadParameters(param, false);
+  addCommonUploadParameters(*context_, param, false);
   std::string path;
   if (mediaType == "voice")
     path = "/message/postvoice";
@@ -605,12 +559,13 @@ namespace {
 // Sends an action-based upload and reads its envelope: a transport failure reaches the error
 // callback; a reply that cannot be read is failure code 1 (nothing says the file was stored); on
 // code 0 `fillModel` makes the result model from the reply.
-void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request, std::optional<std::string> sent,
+void sendActionUpload(foundation::LazyService<RequestContext> context, net::RequestGroup& requests,
+                      net::HttpRequest request, std::optional<std::string> sent,
                       std::function<void(const Json& reply, ResponseModel&)> fillModel,
                       NetService::ResponseBlock succeeded, NetService::ErrorBlock error) {
   requests.send(net::HttpClient::shared(), std::move(request),
-                [sent = std::move(sent), fillModel = std::move(fillModel), succeeded = std::move(succeeded),
-                 error = std::move(error)](const net::HttpResult& result) {
+                [context = std::move(context), sent = std::move(sent), fillModel = std::move(fillModel),
+                 succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
                   if (!result.ok) {
                     foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
                     if (error) error(transportFailureText(result));
@@ -625,8 +580,7 @@ void sendActionUpload(net::RequestGroup& requests, net::HttpRequest request, std
                     if (response.code() == 0) fillModel(*reply, response);
                   }
                   response.fillFailureMessage();
-                  checkKickedOff(response);
-                  checkForgotten(response, sent);
+                  context->tellSession(response, sent);
                   if (succeeded) succeeded(response);
                 });
 }
@@ -636,7 +590,8 @@ void NetService::uploadFile(const std::string& bytes, const std::string& mediaTy
                             const std::string& action, const std::string& serverFileName, const std::string&,
                             ResponseBlock succeeded, ErrorBlock error) {
   sendActionUpload(
-      requests_, actionUploadRequest({bytes}, mediaType, param, action, serverFileName), sentAuth(param),
+      context_, requests_, actionUploadRequest({bytes}, mediaType, param, action, serverFileName),
+      context_->sentAuth(param),
       [](const Json& reply, ResponseModel& response) {
         auto info = std::make_shared<FileInfo>();
         if (auto url = reply.find("avatar_url"); url != reply.end() && url->is_string())
@@ -651,7 +606,8 @@ void NetService::uploadFiles(const std::vector<std::string>& files, const std::s
                              const std::string& action, const std::string& serverFileName, const std::string&,
                              ResponseBlock succeeded, ErrorBlock error) {
   sendActionUpload(
-      requests_, actionUploadRequest(files, mediaType, param, action, serverFileName), sentAuth(param),
+      context_, requests_, actionUploadRequest(files, mediaType, param, action, serverFileName),
+      context_->sentAuth(param),
       [](const Json&, ResponseModel& response) {
         if (response.data().is_object()) response.setModel(BaseModel::make<FileInfo>(response.data()));
       },
@@ -667,7 +623,7 @@ void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeede
   setHeaders(request);
   requests_.send(
       net::HttpClient::shared(), std::move(request),
-      [succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
+      [context = context_, succeeded = std::move(succeeded), error = std::move(error)](const net::HttpResult& result) {
         if (!result.ok) {
           foundation::log::error(format("----上传图片失败：%@----", failureLogText(result)));
           if (error) error(transportFailureText(result));
@@ -675,7 +631,7 @@ void NetService::bbsUploadImage(const std::string& bytes, ResponseBlock succeede
         }
         foundation::log::info(format("---- 上传图片成功 响应数据：%@----", loggedBody(result.response.body, true)));
         ResponseModel response = responseFromReply(result.response.body);
-        checkKickedOff(response);
+        context->tellSessionIfEndedElsewhere(response);
         if (succeeded) succeeded(response);
       });
 }

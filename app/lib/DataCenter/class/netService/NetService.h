@@ -2,9 +2,10 @@
 
 #include "lib/DataCenter/BaseModel.h"
 #include "lib/DataCenter/ResponseModel.h"
-#include "lib/DataCenter/class/netService/RequestSession.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/JsonList.h"
+#include "platform/foundation/LazyService.h"
 #include "platform/net/RequestGroup.h"
 
 #include <cstdint>
@@ -41,7 +42,9 @@ class NetService {
   // 请稍后再试"); a failure of no known kind reads kTransportFailureText.
   static std::string failureSentence(const net::HttpResult& result);
 
-  NetService();
+  // `context`: the request context of the service that owns this one, or, for one a screen holds
+  // (which may outlive its application object), RequestContext::inForce().
+  explicit NetService(foundation::LazyService<RequestContext> context);
   virtual ~NetService();
   NetService(const NetService&) = delete;
   NetService& operator=(const NetService&) = delete;
@@ -148,12 +151,8 @@ class NetService {
   // The device headers of every JSON request, read afresh on each call.
   void setHeaders(net::HttpRequest& request);
 
-  // The session every request of the current application object asks for its login token and
-  // device token, and tells of a session signed in elsewhere; installed by the composition root,
-  // main thread only. Without one a request
-  // goes out as a signed-out one (no `auth`, an empty `tvsysid`).
-  static void setSession(std::shared_ptr<RequestSession> session);
-  static const std::shared_ptr<RequestSession>& session();
+  // What every request is made with besides its parameters: the keys, the session, the site.
+  RequestContext& context() const { return *context_; }
 
   // The server-corrected time in whole seconds since 1970.
   static int64_t getNowDate();
@@ -208,6 +207,7 @@ class NetService {
                     std::function<ResponseModel(const std::string& bytes)> read, ResponseBlock succeeded,
                     ErrorBlock error);
 
+  foundation::LazyService<RequestContext> context_;
   std::optional<std::string> hostName_;
   // The asynchronous requests this instance has sent and not yet heard back from. The service sees
   // each through even when the screen that asked has gone; an instance that is destroyed ends its

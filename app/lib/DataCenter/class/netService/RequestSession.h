@@ -6,7 +6,7 @@
 
 // What the request layer asks of the session it sends for, and what it tells it. The request layer
 // sits below the account services, so it owns this interface; the composition root installs the
-// account's side of it (NetService::setSession).
+// account's side of it (RequestContext::setSession).
 class RequestSession {
  public:
   virtual ~RequestSession() = default;

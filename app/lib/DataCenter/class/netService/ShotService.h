@@ -10,5 +10,5 @@ class ShotService : public NetService {
 
  private:
   friend class DataServices;
-  ShotService() = default;
+  explicit ShotService(RequestContext& context) : NetService(context) {}
 };

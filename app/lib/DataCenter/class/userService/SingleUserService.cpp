@@ -27,7 +27,7 @@ void SingleUserService::sessionForgotten() {
   if (resendPushTags_) resendPushTags_();
   const bool saved = users_->removeUserInfo();
   if (resendPushTags_) resendPushTags_();
-  if (!saved) UserNotice::message(UserService::kSignOutNotSavedText);
+  if (!saved) notices_.message(UserService::kSignOutNotSavedText);
   if (delegate_) delegate_->offerLoginAgain();
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.post(notifications::kUserInfoChangeNotification);
@@ -42,7 +42,7 @@ void SingleUserService::pushedOffAnswered(int64_t buttonIndex) {
   // keeps the last set it was given, so the signed-out set follows at once.
   if (resendPushTags_) resendPushTags_();
   // A sign-out the disk did not take is said instead of its success; the login still opens on request.
-  if (!saved) UserNotice::message(UserService::kSignOutNotSavedText);
+  if (!saved) notices_.message(UserService::kSignOutNotSavedText);
   if ((buttonIndex == 1 || (buttonIndex == 0 && saved)) && delegate_) delegate_->pushedOffSignedOut(buttonIndex == 1);
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.post(notifications::kUserInfoChangeNotification);

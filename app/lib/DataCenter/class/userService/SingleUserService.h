@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+class UserNotice;
 class UserService;
 
 // The screen side of a kicked-off session, installed by the composition root.
@@ -61,10 +62,12 @@ class SingleUserService {
 
  private:
   friend class DataServices;
-  // The session store it ends a session in.
-  explicit SingleUserService(foundation::LazyService<UserService> users) : users_(std::move(users)) {}
+  // The session store it ends a session in, and where it tells the user a sign-out was not saved.
+  SingleUserService(foundation::LazyService<UserService> users, const UserNotice& notices)
+      : users_(std::move(users)), notices_(notices) {}
 
   foundation::LazyService<UserService> users_;
+  const UserNotice& notices_;
 
   std::shared_ptr<SingleUserServiceDelegate> delegate_;
   std::function<void()> resendPushTags_;

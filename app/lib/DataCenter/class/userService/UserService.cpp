@@ -19,7 +19,8 @@ UserService& UserService::sharedInstance() {
   return DataServices::current().user();
 }
 
-UserService::UserService(foundation::LazyService<ConfigService> config) : config_(std::move(config)) {
+UserService::UserService(foundation::LazyService<ConfigService> config, RequestContext& requests)
+    : config_(std::move(config)), netService_(requests) {
   // A sign-out the disk did not take last time is finished before the kept record could sign the
   // user in again.
   if (foundation::UserDefaults::standard().boolForKey(kUnsavedSignOutKey)) {

@@ -115,7 +115,7 @@ class UserService {
  private:
   friend class DataServices;
   // The configuration names the login key.
-  explicit UserService(foundation::LazyService<ConfigService> config);
+  UserService(foundation::LazyService<ConfigService> config, RequestContext& requests);
   static std::string recordAccount();
   enum class Reader { Plain, Model, ModelArray };
   struct LogLines {
