@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "program/AppServices.h"
 #include "program/InterfaceFiles.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
 #include "view/chat/ConversationViewController.h"
@@ -112,14 +113,14 @@ struct Chats {
     if (!store::ObjectStore::setupDefaultStore(file, {DSConversation::entity(), DSChatMessage::entity()})) return false;
     open = size;
     if (made) return true;
-    auto chat = DSConversation::insertNew();
+    auto chat = ChatRecords::sharedInstance().insertConversation();
     chat->setSender_id(0);
     chat->setReceive_id(0);
     chat->setChannel(7);
     chat->setSender_name("");
     const std::string words = "今晚的节目真好听，想点一首老歌送给家人。谢谢主持人，祝大家周末愉快！";
     for (int i = 0; i < size; ++i) {
-      auto m = DSChatMessage::insertNew();
+      auto m = ChatRecords::sharedInstance().insertMessage();
       m->setMsg_id(1'700'000'000'000 + i);
       m->setDirectionType(i % 3 ? 1 : 2);
       m->setMsg_type(1);

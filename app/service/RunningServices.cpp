@@ -8,6 +8,7 @@
 #include "service/ftp/ActivitiesStoreService.h"
 #include "service/ftp/FTPService.h"
 #include "service/message/ChatMessageService.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/ConversationService.h"
 #include "service/message/HiDownLoadManager.h"
 #include "service/message/HiLocalFilePathManager.h"
@@ -52,17 +53,23 @@ HiLocalFilePathManager& RunningServices::localFilePaths() {
   return localFilePaths_.get([] { return std::unique_ptr<HiLocalFilePathManager>(new HiLocalFilePathManager()); });
 }
 
+ChatRecords& RunningServices::chatRecords() {
+  return chatRecords_.get([] { return std::make_unique<ChatRecords>(); });
+}
+
 ConversationService& RunningServices::conversations() {
-  return conversations_.get([] { return std::unique_ptr<ConversationService>(new ConversationService()); });
+  return conversations_.get(
+      [this] { return std::unique_ptr<ConversationService>(new ConversationService(chatRecords())); });
 }
 
 ChatMessageService& RunningServices::chatMessages() {
   return chatMessages_.get([this] {
     return std::unique_ptr<ChatMessageService>(
-        new ChatMessageService(fun(), foundation::lazyMember(*this, &DataServices::user), notices()));
+        new ChatMessageService(fun(), foundation::lazyMember(*this, &DataServices::user), notices(), chatRecords()));
   });
 }
 
 HiDownLoadManager& RunningServices::downloads() {
-  return downloads_.get([this] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager(localFilePaths())); });
+  return downloads_.get(
+      [this] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager(localFilePaths(), chatRecords())); });
 }

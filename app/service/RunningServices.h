@@ -10,17 +10,12 @@
 class ActivitiesStoreService;
 class AudioService;
 class ChatMessageService;
+class ChatRecords;
 class ConversationService;
-class DSChatMessage;
-class DSConversation;
 class FTPService;
 class HiDownLoadManager;
 class HiLocalFilePathManager;
 class StatisticsService;
-
-namespace store {
-class Object;
-}
 
 // The long-running services' part of the application object, over the data layer's (see
 // DataServices): its services end in the reverse of the order below before the data layer's.
@@ -36,28 +31,16 @@ class RunningServices : public DataServices {
   // Submissions: the task records, then the upload queue that works through them.
   ActivitiesStoreService& activitiesStore();
   FTPService& ftp();
-  // Messages with the station: the media files' folders, the conversations, their messages, and the
-  // downloads of the messages' media.
+  // Messages with the station: the media files' folders, the stored records of the run, the
+  // conversations, their messages, and the downloads of the messages' media.
   HiLocalFilePathManager& localFilePaths();
+  ChatRecords& chatRecords();
   ConversationService& conversations();
   ChatMessageService& chatMessages();
   HiDownLoadManager& downloads();
 
   StatisticsService* existingStatistics() { return statistics_.existing(); }
   AudioService* existingAudio() { return audio_.existing(); }
-
-  // The chat's stored records for the run: one wrapper per store object while anyone holds it
-  // (DSChatMessage, DSConversation), and the message ids handed out (main thread only).
-  struct ChatRecords {
-    std::unordered_map<const store::Object*, std::weak_ptr<DSChatMessage>> messages;
-    // Dropping the wrappers nobody holds any more walks the whole map: only when it has doubled.
-    size_t sweepMessagesAt = 1024;
-    std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>> conversations;
-    // The last id handed out, and the store whose largest stored id it has been compared with.
-    int64_t lastIssuedId = 0;
-    std::string idStorePath;
-    bool idStoreRead = false;
-  } chatRecords;
 
  protected:
   RunningServices();
@@ -72,6 +55,7 @@ class RunningServices : public DataServices {
   foundation::ServiceSlot<ActivitiesStoreService> activitiesStore_{*this};
   foundation::ServiceSlot<FTPService> ftp_{*this};
   foundation::ServiceSlot<HiLocalFilePathManager> localFilePaths_{*this};
+  foundation::ServiceSlot<ChatRecords> chatRecords_{*this};
   foundation::ServiceSlot<ConversationService> conversations_{*this};
   foundation::ServiceSlot<ChatMessageService> chatMessages_{*this};
   foundation::ServiceSlot<HiDownLoadManager> downloads_{*this};

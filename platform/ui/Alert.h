@@ -46,6 +46,9 @@ class AlertView : public View {
   void setMessage(std::string m);
   std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) { delegate_ = d; }
+  // Something only this alert's answer needs (a delegate made for this one question, which the
+  // alert holds weakly as any delegate): kept for as long as the alert is.
+  void keep(std::shared_ptr<void> held) { kept_.push_back(std::move(held)); }
   int64_t addButtonWithTitle(const std::string& title);
   int64_t numberOfButtons() const { return static_cast<int64_t>(buttons_.size()); }
   std::string buttonTitleAtIndex(int64_t index) const;
@@ -90,6 +93,7 @@ class AlertView : public View {
   int64_t cancelIndex_ = -1;
   int64_t default_ = -1;
   std::function<void()> leave_;
+  std::vector<std::shared_ptr<void>> kept_;
   bool visible_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ChatSupport.h"
 
+#include "program/AppServices.h"
 #include "service/message/HiDownLoadManager.h"
 #include "service/message/HiLocalFilePathManager.h"
 #include "service/message/specialcode.h"
@@ -111,7 +112,7 @@ TEST_F(ChatStoreTest, IdsStayDistinctWithinOneMillisecondAndAfterTheClockIsSetBa
   ui.clock.setWallTime(base + 0.0004);
   const int64_t first = service.createmsgid();
   EXPECT_EQ(first, int64_t(base) * 1000);
-  const int64_t second = HiDownLoadManager::useTimeStampAsId();
+  const int64_t second = HiDownLoadManager::sharedInstance().useTimeStampAsId();
   const int64_t third = service.createmsgid();
   EXPECT_GT(second, first);
   EXPECT_GT(third, second);
@@ -135,6 +136,34 @@ TEST_F(ChatStoreTest, NewIdsFollowTheLargestStoredId) {
   }
   reopenChatStore(name);
   EXPECT_EQ(ChatMessageService::sharedInstance().createmsgid(), ahead + 1);
+}
+
+// Records are wrapped for one run of the application object: one kept past it finds nothing through
+// the run's records (which have ended), and the next run wraps the same rows afresh.
+TEST_F(ChatStoreTest, ARecordHeldPastItsApplicationObjectReachesNothingOfIt) {
+  std::shared_ptr<DSConversation> keptChat;
+  std::shared_ptr<DSChatMessage> keptMessage;
+  {
+    AppServices another;
+    // Each application object opens its store, as a start does.
+    reopenChatStore(storeName);
+    keptChat = findOrCreateConversation(1001, 7, "江小鱼");
+    ChatMessageService::sharedInstance().handServerRecMsg("晚上好", keptChat);
+    ui.loop.drain();
+    ASSERT_EQ(keptChat->chatMessage().size(), 1u);
+    keptMessage = keptChat->chatMessage().front();
+    EXPECT_EQ(keptMessage->conversation(), keptChat);
+  }
+  EXPECT_EQ(keptMessage->conversation(), nullptr);
+  EXPECT_TRUE(keptChat->chatMessage().empty());
+  EXPECT_EQ(keptMessage->msg_content(), "晚上好");  // the row itself is still there to read
+
+  reopenChatStore(storeName);
+  auto chat = ConversationService::sharedInstance().queryWithSenderId(1001, 7);
+  ASSERT_TRUE(chat);
+  EXPECT_NE(chat, keptChat);
+  ASSERT_EQ(chat->chatMessage().size(), 1u);
+  EXPECT_EQ(chat->chatMessage().front()->conversation(), chat);
 }
 
 TEST(ChatFiles, MediaFileNames) {

@@ -6,6 +6,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/store/ObjectStore.h"
 #include "service/message/ChatMessageService.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/ConversationService.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
@@ -40,7 +41,7 @@ inline void reopenChatStore(const std::string& name) {
 inline std::shared_ptr<DSConversation> findOrCreateConversation(int64_t userId, int32_t channel,
                                                                 const std::string& nickname) {
   if (auto found = ConversationService::sharedInstance().queryWithSenderId(userId, channel)) return found;
-  auto made = DSConversation::insertNew();
+  auto made = ChatRecords::sharedInstance().insertConversation();
   made->setSender_name(nickname);
   made->setSender_id(userId);
   made->setReceive_id(userId);

@@ -2,6 +2,7 @@
 
 #include "program/AppDelegate.h"
 
+#include "service/message/ChatRecords.h"
 #include "service/message/HiLocalFilePathManager.h"
 #include "service/message/specialcode.h"
 #include "support/AlertTaps.h"
@@ -223,7 +224,7 @@ class ConversationScreenTest : public ChatTest {
   void storeMessages(int count) {
     auto chat = conversationOfUser();
     for (int i = 1; i <= count; ++i) {
-      auto m = DSChatMessage::insertNew();
+      auto m = ChatRecords::sharedInstance().insertMessage();
       m->setMsg_id(1000 + i);
       m->setDirectionType(i % 2 ? 2 : 1);
       m->setMsg_type(1);
@@ -300,7 +301,7 @@ class ConversationScreenTest : public ChatTest {
 };
 
 TEST_F(ConversationScreenTest, ANumberInAMessageAsksBeforeItDials) {
-  auto m = DSChatMessage::insertNew();
+  auto m = ChatRecords::sharedInstance().insertMessage();
   m->setMsg_id(2001);
   m->setDirectionType(2);
   m->setMsg_type(1);
@@ -385,7 +386,7 @@ TEST_F(ConversationScreenTest, ADateDividerOpensEachDayAndNoneFallsInsideADay) {
                                  {2, noon + 3 * day, true}, {1, noon + 3 * day + 1, false}};
   auto chat = conversationOfUser();
   for (size_t i = 0; i < rows.size(); ++i) {
-    auto m = DSChatMessage::insertNew();
+    auto m = ChatRecords::sharedInstance().insertMessage();
     m->setMsg_id(3000 + static_cast<int64_t>(i));
     m->setDirectionType(rows[i].direction);
     m->setMsg_type(1);
@@ -441,7 +442,7 @@ TEST_F(ConversationScreenTest, PulledPagesLeaveTheTableAsAReloadWould) {
 
 TEST_F(ConversationScreenTest, UnfetchedMediaIsFetchedOnceAndAStaleFetchIsRetriedAfterARestart) {
   auto chat = conversationOfUser();
-  auto picture = DSChatMessage::insertNew();
+  auto picture = ChatRecords::sharedInstance().insertMessage();
   picture->setMsg_id(2001);
   picture->setDirectionType(2);
   picture->setMsg_type(2);
@@ -449,7 +450,7 @@ TEST_F(ConversationScreenTest, UnfetchedMediaIsFetchedOnceAndAStaleFetchIsRetrie
   picture->setMsg_content(station.hostUrl("fun") + "message/media/picture.jpg");
   picture->setSender_name("");
   picture->setConversation(chat);
-  auto stale = DSChatMessage::insertNew();
+  auto stale = ChatRecords::sharedInstance().insertMessage();
   stale->setMsg_id(2002);
   stale->setDirectionType(2);
   stale->setMsg_type(3);
@@ -840,7 +841,7 @@ TEST_F(ConversationScreenTest, ADamagedStoreIsSaidAndWhatItStillHeldIsShown) {
     restartWithoutAWord();
     auto chat = conversationOfUser();
     for (int i = 1; i <= kStored; ++i) {
-      auto m = DSChatMessage::insertNew();
+      auto m = ChatRecords::sharedInstance().insertMessage();
       m->setMsg_id(1000 + i);
       m->setDirectionType(2);
       m->setMsg_type(1);

@@ -49,6 +49,13 @@ std::optional<std::string> ActivitiesStoreService::userIdOf(UserService& users) 
 
 std::string ActivitiesStoreService::mediaFolder() { return NetService::getFilePath(""); }
 
+int64_t ActivitiesStoreService::newStamp() {
+  int64_t now = static_cast<int64_t>(foundation::Clock::current().now() * 1'000'000);
+  if (now <= lastStamp_) now = lastStamp_ + 1;
+  lastStamp_ = now;
+  return now;
+}
+
 ActivitesStoreModel ActivitiesStoreService::createActivities() {
   ActivitesStoreModel manuscript(activitiesStore().create(ActivitesStoreModel::entity()));
   if (!manuscript) return manuscript;

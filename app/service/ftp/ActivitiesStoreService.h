@@ -61,6 +61,10 @@ class ActivitiesStoreService {
   using RecordsRemoved = std::function<void(const std::vector<std::string>& taskIds)>;
   void setRecordsRemovedHandler(RecordsRemoved handler) { recordsRemoved_ = std::move(handler); }
 
+  // Microseconds since 1970 on the process clock, strictly rising from one call to the next in
+  // this run, so two pictures taken in one microsecond (or one turn of a virtual clock) never share
+  // a file name or a task id.
+  int64_t newStamp();
   // The signed-in user's id; none when nobody is signed in.
   std::optional<std::string> currentUserId() const { return userIdOf(*users_); }
   static std::optional<std::string> userIdOf(UserService& users);
@@ -80,6 +84,7 @@ class ActivitiesStoreService {
   ShotService& shot_;
   const UserNotice& notices_;
   bool saveQueued_ = false;
+  int64_t lastStamp_ = 0;
   // Ends with the service, so a late reply or a queued save does nothing.
   foundation::AliveToken<ActivitiesStoreService> alive_{this};
 };

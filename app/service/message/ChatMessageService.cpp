@@ -11,6 +11,7 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
 #include "service/RunningServices.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
 
@@ -47,12 +48,12 @@ bool saveToFile() {
 
 ChatMessageService& ChatMessageService::sharedInstance() { return RunningServices::current().chatMessages(); }
 
-int64_t ChatMessageService::createmsgid() { return newChatMessageId(); }
+int64_t ChatMessageService::createmsgid() { return records_.newMessageId(); }
 
 std::shared_ptr<DSChatMessage> ChatMessageService::queryByMid(int64_t messageId) {
   MAIN_THREAD_ONLY();
   auto found = store::ObjectStore::defaultStore().findFirstByField(DSChatMessage::entity(), "msg_id", messageId);
-  return found ? DSChatMessage::of(*found) : nullptr;
+  return found ? records_.message(*found) : nullptr;
 }
 
 void ChatMessageService::markUnansweredMessages() {
@@ -67,7 +68,7 @@ void ChatMessageService::markUnansweredMessages() {
   }
   if (found->empty()) return;
   for (const auto& object : *found)
-    if (auto message = DSChatMessage::of(object))
+    if (auto message = records_.message(object))
       message->setLocalFileType(message->msg_type().value_or(1) == 1 ? kTextNotSent : kMediaNotSent);
   foundation::log::info("ChatMessageService: " + std::to_string(found->size()) +
                         " message(s) sent without an answer before are marked not sent");
@@ -82,7 +83,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
   markUnansweredMessages();
   const int64_t messageId = mId != 0 ? mId : createmsgid();
   auto message = queryByMid(messageId);
-  if (!message) message = DSChatMessage::insertNew();
+  if (!message) message = records_.insertMessage();
   if (!message) {
     // The store refused the record: nothing is sent that the chat could not show.
     foundation::log::error("ChatMessageService: no record could be made for message " + std::to_string(messageId));
@@ -158,7 +159,7 @@ void ChatMessageService::sendText(const std::string& text, const std::shared_ptr
 void ChatMessageService::handServerRecMsg(const std::string& text,
                                           const std::shared_ptr<DSConversation>& conversation) {
   MAIN_THREAD_ONLY();
-  auto message = DSChatMessage::insertNew();
+  auto message = records_.insertMessage();
   if (!message) {
     foundation::log::error("ChatMessageService: the station's answer could not be stored");
     return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+class ChatRecords;
 class DSChatMessage;
 class FunService;
 class UserNotice;
@@ -49,7 +50,7 @@ class ChatMessageService {
   void handServerRecMsg(const std::string& text, const std::shared_ptr<DSConversation>& conversation);
   // The first message of the whole store with this id, or none.
   std::shared_ptr<DSChatMessage> queryByMid(int64_t messageId);
-  // A new message id (newChatMessageId()).
+  // A new message id (ChatRecords::newMessageId()).
   int64_t createmsgid();
   // Messages left sent and not yet answered by an earlier run (it ended before the reply) are
   // marked not sent (a text state 8, a picture or voice clip state 9), so they show the failure mark
@@ -66,11 +67,14 @@ class ChatMessageService {
 
  private:
   friend class RunningServices;
-  // The station's message service, and the session store whose user sends.
-  ChatMessageService(FunService& fun, foundation::LazyService<UserService> users, const UserNotice& notices)
-      : fun_(fun), users_(std::move(users)), notices_(notices) {}
+  // The station's message service, the session store whose user sends, and the run's records the
+  // messages are wrapped by.
+  ChatMessageService(FunService& fun, foundation::LazyService<UserService> users, const UserNotice& notices,
+                     ChatRecords& records)
+      : fun_(fun), users_(std::move(users)), notices_(notices), records_(records) {}
   FunService& fun_;
   foundation::LazyService<UserService> users_;
   const UserNotice& notices_;
+  ChatRecords& records_;
   bool unansweredMarked_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/DSConversation.h"
 
 ConversationService& ConversationService::sharedInstance() { return RunningServices::current().conversations(); }
@@ -14,5 +15,5 @@ std::shared_ptr<DSConversation> ConversationService::queryWithSenderId(int64_t s
   auto found = store::ObjectStore::defaultStore().findFirst(
       DSConversation::entity(),
       Predicate::equal("sender_id", senderId) && Predicate::equal("channel", int64_t{channel}));
-  return found ? DSConversation::of(*found) : nullptr;
+  return found ? records_.conversation(*found) : nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+class ChatRecords;
 class DSConversation;
 
 // Finds the chat of a user with a channel in the local store.
@@ -15,5 +16,7 @@ class ConversationService {
 
  private:
   friend class RunningServices;
-  ConversationService() = default;
+  // The run's records the found conversation is wrapped by.
+  explicit ConversationService(ChatRecords& records) : records_(records) {}
+  ChatRecords& records_;
 };

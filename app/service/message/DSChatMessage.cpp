@@ -1,19 +1,10 @@
 #include "service/message/DSChatMessage.h"
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
-#include "service/RunningServices.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/DSConversation.h"
 
-#include <algorithm>
-#include <cmath>
-#include <unordered_map>
-
 namespace ds_chat_message_detail {
-
-// One DSChatMessage per store object while anyone holds it, and the ids handed out, for the
-// application object's run.
-RunningServices::ChatRecords& records() { return RunningServices::current().chatRecords; }
 
 void setField(const store::ObjectRef& object, const std::string& field, store::Value value) {
   if (!object->setValue(field, std::move(value))) foundation::log::error("DSChatMessage: could not set " + field);
@@ -48,28 +39,6 @@ const store::ObjectStore::OrderedRelation& DSChatMessage::conversationRelation()
   return kRelation;
 }
 
-std::shared_ptr<DSChatMessage> DSChatMessage::insertNew() {
-  return of(store::ObjectStore::defaultStore().create(entity()));
-}
-
-std::shared_ptr<DSChatMessage> DSChatMessage::of(const store::ObjectRef& object) {
-  if (!object) return nullptr;
-  // Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the
-  // map has doubled since the last walk, or a long conversation held in memory would walk it at
-  // every record read.
-  auto& records = ds_chat_message_detail::records();
-  auto& map = records.messages;
-  auto& slot = map[object.get()];
-  if (auto existing = slot.lock()) return existing;
-  auto made = std::make_shared<DSChatMessage>(object);
-  slot = made;
-  if (map.size() > records.sweepMessagesAt) {
-    std::erase_if(map, [](const auto& entry) { return entry.second.expired(); });
-    records.sweepMessagesAt = std::max<size_t>(1024, map.size() * 2);
-  }
-  return made;
-}
-
 std::optional<int32_t> DSChatMessage::integer32(const std::string& field) const {
   auto v = object_->integer(field);
   if (!v) return std::nullopt;
@@ -92,8 +61,10 @@ void DSChatMessage::setText(const std::string& field, std::optional<std::string>
 std::shared_ptr<DSConversation> DSChatMessage::conversation() const {
   auto owner = object_->integer(conversationRelation().ownerField);
   if (!owner) return nullptr;
+  auto* records = records_.get();
+  if (!records) return nullptr;
   auto found = store::ObjectStore::defaultStore().findByObjectId(DSConversation::entity(), *owner);
-  return found ? DSConversation::of(*found) : nullptr;
+  return found ? records->conversation(*found) : nullptr;
 }
 
 void DSChatMessage::setConversation(const std::shared_ptr<DSConversation>& conversation) {
@@ -105,21 +76,4 @@ void DSChatMessage::setConversation(const std::shared_ptr<DSConversation>& conve
   auto joined =
       store::ObjectStore::defaultStore().appendToRelation(conversation->object(), object_, conversationRelation());
   if (!joined) foundation::log::error("DSChatMessage: could not join its conversation: " + joined.error());
-}
-
-int64_t newChatMessageId() {
-  // The id rule's memory: the last id handed out, and the largest stored id of the store it was read
-  // from. The application object's: a new one reads its store afresh.
-  auto& ids = ds_chat_message_detail::records();
-  auto& store = store::ObjectStore::defaultStore();
-  if (!ids.idStoreRead || ids.idStorePath != store.path()) {
-    ids.idStoreRead = true;
-    ids.idStorePath = store.path();
-    auto newest = store.findFirst(DSChatMessage::entity(), store::Predicate::notEqual("msg_id", store::Value()),
-                                  {{"msg_id", false}});
-    if (newest && *newest) ids.lastIssuedId = std::max(ids.lastIssuedId, (*newest)->integer("msg_id").value_or(0));
-  }
-  const auto now = static_cast<int64_t>(std::trunc(foundation::now() * 1000));
-  ids.lastIssuedId = std::max(now, ids.lastIssuedId + 1);
-  return ids.lastIssuedId;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakRef.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/Object.h"
 #include "platform/store/ObjectStore.h"
@@ -9,11 +10,13 @@
 #include <optional>
 #include <string>
 
+class ChatRecords;
 class DSConversation;
 
 // One chat message (text, picture or voice) in the local store. A thin view of its store row:
 // every attribute is optional (unset is not 0), and there is one DSChatMessage per row while anyone
-// holds it, so a record found again by its id is the object a screen already shows.
+// holds it (ChatRecords makes them), so a record found again by its id is the object a screen
+// already shows.
 //
 // Values: `directionType` 1 outgoing, 2 incoming; `msg_type` 1 text, 2 picture, 3 voice;
 // `localFileType` the message's state (text: 0 normal, 7 sent and not yet answered, 8 sending
@@ -26,11 +29,6 @@ class DSChatMessage {
   static const store::EntityDescription& entity();
   // The relation to the owning conversation, kept in this entity's rows.
   static const store::ObjectStore::OrderedRelation& conversationRelation();
-
-  // A new message in the application's store, all attributes unset; null when the store refused.
-  static std::shared_ptr<DSChatMessage> insertNew();
-  // The one DSChatMessage of a store row.
-  static std::shared_ptr<DSChatMessage> of(const store::ObjectRef& object);
 
   const store::ObjectRef& object() const { return object_; }
 
@@ -61,12 +59,13 @@ class DSChatMessage {
   std::optional<std::string> sender_name() const { return object_->text("sender_name"); }
   void setSender_name(std::optional<std::string> v) { setText("sender_name", std::move(v)); }
 
-  // The owning conversation, or none.
+  // The owning conversation, or none (none too once the records it came from have ended).
   std::shared_ptr<DSConversation> conversation() const;
   // Appends the message at the end of the conversation's messages unless it is already there.
   void setConversation(const std::shared_ptr<DSConversation>& conversation);
 
-  explicit DSChatMessage(store::ObjectRef object) : object_(std::move(object)) {}
+  DSChatMessage(store::ObjectRef object, foundation::WeakRef<ChatRecords> records)
+      : object_(std::move(object)), records_(std::move(records)) {}
 
  private:
   std::optional<int64_t> integer(const std::string& field) const { return object_->integer(field); }
@@ -76,10 +75,5 @@ class DSChatMessage {
   void setText(const std::string& field, std::optional<std::string> v);
 
   store::ObjectRef object_;
+  foundation::WeakRef<ChatRecords> records_;
 };
-
-// A new chat message id: milliseconds since 1970 of the device clock. Two messages made in one
-// millisecond, or after the clock was set back, would share an id and so overwrite each other's
-// record and media file; an id is therefore never smaller than the last id issued + 1, nor than the
-// largest id in the store + 1 (read once per store).
-int64_t newChatMessageId();

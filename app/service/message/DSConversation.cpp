@@ -2,19 +2,10 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/store/ObjectStore.h"
-#include "service/RunningServices.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/DSChatMessage.h"
 
-#include <unordered_map>
-
 namespace ds_conversation_detail {
-
-// One DSConversation per store object while anyone holds it, for the application object's run. The
-// wrapper holds its object, so an entry whose wrapper lives can never point at a freed object reused
-// at the same address.
-std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>>& wrappers() {
-  return RunningServices::current().chatRecords.conversations;
-}
 
 std::optional<int32_t> narrow(std::optional<int64_t> v) {
   if (!v) return std::nullopt;
@@ -39,21 +30,6 @@ const store::EntityDescription& DSConversation::entity() {
                                                  {"unReadCount", FieldType::Integer32},
                                                  {"channel", FieldType::Integer32}}};
   return kEntity;
-}
-
-std::shared_ptr<DSConversation> DSConversation::insertNew() {
-  return of(store::ObjectStore::defaultStore().create(entity()));
-}
-
-std::shared_ptr<DSConversation> DSConversation::of(const store::ObjectRef& object) {
-  if (!object) return nullptr;
-  auto& map = ds_conversation_detail::wrappers();
-  auto& slot = map[object.get()];
-  if (auto existing = slot.lock()) return existing;
-  auto made = std::make_shared<DSConversation>(object);
-  slot = made;
-  if (map.size() > 256) std::erase_if(map, [](const auto& entry) { return entry.second.expired(); });
-  return made;
 }
 
 void DSConversation::setReceive_id(std::optional<int64_t> v) {
@@ -83,22 +59,26 @@ void DSConversation::setChannel(std::optional<int32_t> v) {
 
 std::vector<std::shared_ptr<DSChatMessage>> DSConversation::chatMessage() const {
   std::vector<std::shared_ptr<DSChatMessage>> out;
+  auto* records = records_.get();
+  if (!records) return out;
   auto members = store::ObjectStore::defaultStore().orderedMembers(object_, DSChatMessage::entity(),
                                                                    DSChatMessage::conversationRelation());
   if (!members) return out;
   out.reserve(members->size());
-  for (const auto& m : *members) out.push_back(DSChatMessage::of(m));
+  for (const auto& m : *members) out.push_back(records->message(m));
   return out;
 }
 
 std::vector<std::shared_ptr<DSChatMessage>> DSConversation::chatMessagesBefore(
     const std::shared_ptr<DSChatMessage>& before, size_t count) const {
   std::vector<std::shared_ptr<DSChatMessage>> out;
+  auto* records = records_.get();
+  if (!records) return out;
   auto page = store::ObjectStore::defaultStore().orderedMembersBefore(object_, DSChatMessage::entity(),
                                                                       DSChatMessage::conversationRelation(),
                                                                       before ? before->object() : nullptr, count);
   if (!page) return out;
   out.reserve(page->size());
-  for (const auto& m : *page) out.push_back(DSChatMessage::of(m));
+  for (const auto& m : *page) out.push_back(records->message(m));
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakRef.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/Object.h"
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class ChatRecords;
 class DSChatMessage;
 
 // The chat of one signed-in user with one radio channel, in the local store. Like DSChatMessage a
@@ -18,10 +20,6 @@ class DSChatMessage;
 class DSConversation {
  public:
   static const store::EntityDescription& entity();
-
-  // A new conversation in the application's store, all attributes unset; null when the store refused.
-  static std::shared_ptr<DSConversation> insertNew();
-  static std::shared_ptr<DSConversation> of(const store::ObjectRef& object);
 
   const store::ObjectRef& object() const { return object_; }
 
@@ -38,7 +36,8 @@ class DSConversation {
   std::optional<int32_t> channel() const;
   void setChannel(std::optional<int32_t> v);
 
-  // The conversation's messages in the order they were first stored, oldest first.
+  // The conversation's messages in the order they were first stored, oldest first (none once the
+  // records it came from have ended).
   std::vector<std::shared_ptr<DSChatMessage>> chatMessage() const;
   // One page of them, oldest first: the last `count` messages stored before `before` (one of this
   // conversation's messages; none for the newest page). Read from the store a page at a time, so a
@@ -46,8 +45,10 @@ class DSConversation {
   std::vector<std::shared_ptr<DSChatMessage>> chatMessagesBefore(const std::shared_ptr<DSChatMessage>& before,
                                                                  size_t count) const;
 
-  explicit DSConversation(store::ObjectRef object) : object_(std::move(object)) {}
+  DSConversation(store::ObjectRef object, foundation::WeakRef<ChatRecords> records)
+      : object_(std::move(object)), records_(std::move(records)) {}
 
  private:
   store::ObjectRef object_;
+  foundation::WeakRef<ChatRecords> records_;
 };

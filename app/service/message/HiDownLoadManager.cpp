@@ -6,9 +6,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "service/RunningServices.h"
-#include "service/message/DSChatMessage.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/HiLocalFilePathManager.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace hi_download_detail {
@@ -50,7 +51,7 @@ Stored storeMedium(HiLocalFilePathManager& paths, const HiFileWaitQueueItem& ite
 
 HiDownLoadManager& HiDownLoadManager::sharedInstance() { return RunningServices::current().downloads(); }
 
-int64_t HiDownLoadManager::useTimeStampAsId() { return newChatMessageId(); }
+int64_t HiDownLoadManager::useTimeStampAsId() { return records_.newMessageId(); }
 
 void HiDownLoadManager::downloadByUrl(const std::string& url, int64_t type, const std::string& flag,
                                       HiFileWaitQueueItem::DownCompletion completion,
@@ -64,6 +65,11 @@ void HiDownLoadManager::downloadByUrl(const std::string& url, int64_t type, cons
   item->error = std::move(error);
   waitQueue_.push_back(std::move(item));
   if (isFree_) prepareDownLoad();
+}
+
+bool HiDownLoadManager::isFetching(const std::string& flag) const {
+  return std::any_of(waitQueue_.begin(), waitQueue_.end(),
+                     [&flag](const auto& item) { return item->requestMID == flag; });
 }
 
 void HiDownLoadManager::prepareDownLoad() {

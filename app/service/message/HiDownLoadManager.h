@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class ChatRecords;
 class HiLocalFilePathManager;
 
 // The messaging screens' media fetch queue: one first-in, first-out queue for the application, one GET
@@ -25,7 +26,11 @@ class HiDownLoadManager {
   void downloadByUrl(const std::string& url, int64_t type, const std::string& flag,
                      HiFileWaitQueueItem::DownCompletion completion, HiFileWaitQueueItem::ErrorBlock error);
   // A new message id, by the rule of the chat's own ids.
-  static int64_t useTimeStampAsId();
+  int64_t useTimeStampAsId();
+
+  // Whether a fetch for the file key `flag` is queued or running in this run: a record an earlier
+  // run left being fetched lost its fetch with that run.
+  bool isFetching(const std::string& flag) const;
 
   bool isFree() const { return isFree_; }
   size_t waitQueueCount() const { return waitQueue_.size(); }
@@ -35,11 +40,12 @@ class HiDownLoadManager {
 
  private:
   friend class RunningServices;
-  // The folders the fetched media are stored in.
-  explicit HiDownLoadManager(HiLocalFilePathManager& paths) : paths_(paths) {}
+  // The folders the fetched media are stored in, and the run's records whose ids it hands out.
+  HiDownLoadManager(HiLocalFilePathManager& paths, ChatRecords& records) : paths_(paths), records_(records) {}
   void finishHead(bool succeeded, const net::HttpResult& result);
 
   HiLocalFilePathManager& paths_;
+  ChatRecords& records_;
   net::HttpClient& manager_ = net::HttpClient::shared();
   std::deque<std::shared_ptr<HiFileWaitQueueItem>> waitQueue_;
   bool isFree_ = true;

@@ -5,6 +5,7 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "lib/amr/AmrWaveConvert.h"
 #include "service/message/ChatMessageService.h"
+#include "service/message/ChatRecords.h"
 #include "service/message/ConversationService.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
@@ -19,7 +20,6 @@
 #include "view/common/ImageZoomViewController.h"
 #include "view/common/PictureProblem.h"
 #include "view/common/ScreenRegistration.h"
-#include "view/common/ScreenServices.h"
 #include "view/common/ScrollViewRefresh.h"
 
 #include "platform/foundation/Clock.h"
@@ -64,10 +64,6 @@ ui::Nib::Objects build(ui::Responder* owner) {
   }
   return {root};
 }
-
-// Message ids whose media fetch runs in this run of the application. A record left in state 3 by an
-// earlier run lost its fetch with that run: it is fetched again rather than shown as arriving for ever.
-std::set<int64_t>& fetchesInFlight() { return ScreenServices::current().chatFetchesInFlight; }
 
 // The state of a local medium whose sending failed (the failure mark).
 constexpr int32_t kFailedState = 9;
@@ -149,7 +145,7 @@ void ConversationViewController::findOrCreateConversation() {
   const int64_t userId = user && user->userid ? foundation::integerValue(*user->userid) : 0;
   conversation_ = ConversationService::sharedInstance().queryWithSenderId(userId, channel_);
   if (conversation_) return;
-  conversation_ = DSConversation::insertNew();
+  conversation_ = ChatRecords::sharedInstance().insertConversation();
   if (!conversation_) {
     foundation::log::error("ConversationViewController: the conversation could not be made");
     return;
@@ -295,7 +291,8 @@ Json ConversationViewController::dataForRowAtIndexPath(const ui::IndexPath& inde
   }
   // A record left "being fetched" by an earlier run of the program lost its fetch with that run:
   // it is fetched again rather than shown as arriving for ever.
-  if (state == 0 || (state == 3 && !conversation_screen::fetchesInFlight().contains(message->msg_id().value_or(0))))
+  if (state == 0 ||
+      (state == 3 && !HiDownLoadManager::sharedInstance().isFetching(std::to_string(message->msg_id().value_or(0)))))
     fetchMedia(message);
   if (state == 0 || state == 3)
     return picture ? HibubbleMessageCell::pictureContent(specialcode::kImgRecvingData)
@@ -307,11 +304,9 @@ Json ConversationViewController::dataForRowAtIndexPath(const ui::IndexPath& inde
 void ConversationViewController::fetchMedia(const std::shared_ptr<DSChatMessage>& message) {
   message->setLocalFileType(3);
   const int64_t id = message->msg_id().value_or(0);
-  conversation_screen::fetchesInFlight().insert(id);
   // The screen stays alive until the fetch ends, so the record is updated even after it left.
   auto keep = self();
-  auto finish = [keep, message, id](std::optional<std::string> fileName) {
-    conversation_screen::fetchesInFlight().erase(id);
+  auto finish = [keep, message](std::optional<std::string> fileName) {
     if (fileName) {
       message->setLocalFileType(1);
       message->setLocalPath(*fileName);
@@ -465,7 +460,7 @@ void ConversationViewController::resendText(const std::shared_ptr<DSChatMessage>
 }
 
 void ConversationViewController::didRecordedAudio(const std::string& data, int32_t second) {
-  const int64_t id = HiDownLoadManager::useTimeStampAsId();
+  const int64_t id = HiDownLoadManager::sharedInstance().useTimeStampAsId();
   const std::string key = std::to_string(id);
   auto& files = HiLocalFilePathManager::sharedInstance();
   const std::string fileName = files.hiMessageAudioFilePath(key);
@@ -488,7 +483,7 @@ void ConversationViewController::sendPicture(const ui::ImageRef& image) {
     AlertTool::showMessage(picture_problem::sentence(image, 1, "发送", picture_problem::kUnreadableText));
     return;
   }
-  const int64_t id = HiDownLoadManager::useTimeStampAsId();
+  const int64_t id = HiDownLoadManager::sharedInstance().useTimeStampAsId();
   const std::string key = std::to_string(id);
   auto& files = HiLocalFilePathManager::sharedInstance();
   const std::string fileName = files.hiMessageImgFilePath(key);

@@ -1,20 +1,14 @@
 #include "view/common/CallPhoneHelper.h"
 
-#include "view/common/ScreenServices.h"
-
 #include "platform/device/Device.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
-// One question up: the alert holds its delegate weakly, so the application object keeps it until
-// the alert goes.
-class CallQuestion : public ui::AlertViewDelegate, public std::enable_shared_from_this<CallQuestion> {
+// One question up: its alert keeps it.
+class CallQuestion : public ui::AlertViewDelegate {
  public:
   explicit CallQuestion(std::string number) : number_(std::move(number)) {}
   void alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t buttonIndex) override;
@@ -23,12 +17,7 @@ class CallQuestion : public ui::AlertViewDelegate, public std::enable_shared_fro
   std::string number_;
 };
 
-std::vector<std::shared_ptr<ui::AlertViewDelegate>>& askedCalls() { return ScreenServices::current().askedCalls; }
-
 void CallQuestion::alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t buttonIndex) {
-  auto self = shared_from_this();
-  auto& asked = askedCalls();
-  asked.erase(std::remove(asked.begin(), asked.end(), self), asked.end());
   if (buttonIndex == 1) CallPhoneHelper::callPhone(number_);
 }
 
@@ -52,8 +41,8 @@ std::string CallPhoneHelper::dialByHandText(const std::string& number) {
 
 std::shared_ptr<ui::AlertView> CallPhoneHelper::askToCall(const std::string& question, const std::string& number) {
   auto delegate = std::make_shared<CallQuestion>(number);
-  askedCalls().push_back(delegate);
   auto alert = ui::AlertView::make(question, "", delegate, "取消", {"确定"});
+  alert->keep(delegate);
   alert->show();
   return alert;
 }

@@ -40,9 +40,9 @@ JumpDispatcher::Source& installed() { return ScreenServices::current().jumpDispa
 
 JumpDispatcher& JumpDispatcher::shared() {
   if (JumpDispatcher::Source source = installed()) return source();
-  auto& none = ScreenServices::current().noDispatcher;
-  if (!none) none = std::make_unique<NoDispatcher>();
-  return *none;
+  // It keeps nothing: one serves every application object.
+  static NoDispatcher none;
+  return none;
 }
 
 void JumpDispatcher::install(Source source) { installed() = source; }

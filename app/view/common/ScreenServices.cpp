@@ -5,9 +5,9 @@
 #include "view/common/ShareService.h"
 #include "view/store/CueToneService.h"
 #include "view/upload/LibraryService.h"
+#include "view/user/RwAreaTable.h"
 
 #include "platform/foundation/LazyService.h"
-#include "platform/ui/Alert.h"
 
 #include <memory>
 
@@ -35,4 +35,8 @@ AudioRecordPlay& ScreenServices::audioRecordPlay() {
 
 CueToneService& ScreenServices::cueTone() {
   return cueTone_.get([] { return std::unique_ptr<CueToneService>(new CueToneService()); });
+}
+
+RegionTables& ScreenServices::regions() {
+  return regions_.get([] { return std::make_unique<RegionTables>(); });
 }

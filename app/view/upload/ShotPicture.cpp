@@ -1,9 +1,8 @@
 #include "view/upload/ShotPicture.h"
 
 #include "lib/DataCenter/MD5AdditionTolve.h"
-#include "view/common/ScreenServices.h"
+#include "service/ftp/ActivitiesStoreService.h"
 
-#include "platform/foundation/Clock.h"
 #include "platform/ui/ImageFilter.h"
 
 #include <algorithm>
@@ -19,15 +18,7 @@ ui::ImageRef fittedToWidth(const ui::ImageRef& image) {
   return ui::scaledImage(*image, kMaxWidth, scaledHeight);
 }
 
-// The last stamp handed out in the application object's run: two pictures taken within one tick of
-// the clock still get names of their own.
-int64_t uniqueMicroseconds() {
-  int64_t& last = ScreenServices::current().lastPictureStamp;
-  int64_t now = static_cast<int64_t>(foundation::Clock::current().now() * 1'000'000);
-  if (now <= last) now = last + 1;
-  last = now;
-  return now;
-}
+int64_t uniqueMicroseconds() { return ActivitiesStoreService::sharedInstance().newStamp(); }
 
 std::string newFileName() { return stringFromMD5(std::to_string(uniqueMicroseconds())).value_or("") + ".jpg"; }
 

@@ -4,7 +4,6 @@
 #include "view/common/ScreenServices.h"
 #include "view/user/RwAreaTable.h"
 
-#include "platform/foundation/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -61,7 +60,7 @@ RwAreaPickerView::RwAreaPickerView() = default;
 RwAreaPickerView::~RwAreaPickerView() = default;
 
 void RwAreaPickerView::setRegionTable(std::shared_ptr<const RwAreaTable> table) {
-  ScreenServices::current().installedRegions = std::move(table);
+  ScreenServices::current().regions().install(std::move(table));
 }
 
 std::shared_ptr<RwAreaPickerView> RwAreaPickerView::initWithStyle(int style, RwAreaPickerDelegate* delegate) {
@@ -95,12 +94,7 @@ std::vector<Json> RwAreaPickerView::childrenAt(const std::vector<Json>& list, in
 }
 
 void RwAreaPickerView::loadRegions() {
-  // The region data is the application object's: the table installed for it, and the application's
-  // "areas.json", read when the first panel of that application object needs it.
-  auto& tables = ScreenServices::current();
-  if (!tables.installedRegions && !tables.bundledRegions)
-    tables.bundledRegions = RwAreaTable::load(foundation::Bundle::main().pathForResource("areas", "json").value_or(""));
-  table_ = tables.installedRegions ? tables.installedRegions : tables.bundledRegions;
+  table_ = ScreenServices::current().regions().table();
   provinces_ = getLevel(0);
   // A file with fewer provinces starts on its last one rather than reading past the list.
   const int64_t start = std::min<int64_t>(kStartProvince, static_cast<int64_t>(provinces_.size()) - 1);

@@ -1,5 +1,6 @@
 #include "view/user/RwAreaTable.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 
@@ -85,4 +86,10 @@ const std::vector<Json>& RwAreaTable::children(int64_t parent) const {
 const Json* RwAreaTable::find(int64_t id) const {
   auto it = byId_.find(id);
   return it == byId_.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<const RwAreaTable> RegionTables::table() {
+  if (installed_) return installed_;
+  if (!bundled_) bundled_ = RwAreaTable::load(foundation::Bundle::main().pathForResource("areas", "json").value_or(""));
+  return bundled_;
 }

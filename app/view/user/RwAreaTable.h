@@ -36,3 +36,15 @@ class RwAreaTable {
   std::unordered_map<int64_t, Json> byId_;
   size_t count_ = 0;
 };
+
+// The region table of the address screens for one run of the application object: the one installed
+// for it, else the application's "areas.json", read when the first panel needs it.
+class RegionTables {
+ public:
+  void install(std::shared_ptr<const RwAreaTable> table) { installed_ = std::move(table); }
+  std::shared_ptr<const RwAreaTable> table();
+
+ private:
+  std::shared_ptr<const RwAreaTable> installed_;
+  std::shared_ptr<const RwAreaTable> bundled_;
+};

@@ -33,9 +33,7 @@ void RequestContext::setSession(std::shared_ptr<RequestSession> session) {
   session_ = std::move(session);
 }
 
-std::optional<std::string> RequestContext::sessionAuth() const {
-  return session_ ? session_->auth() : std::nullopt;
-}
+std::optional<std::string> RequestContext::sessionAuth() const { return session_ ? session_->auth() : std::nullopt; }
 
 std::optional<std::string> RequestContext::sentAuth(const Json& info) const {
   if (info.is_object() && info.contains("auth"))

@@ -1,0 +1,69 @@
+#include "service/message/ChatRecords.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/store/ObjectStore.h"
+#include "service/RunningServices.h"
+#include "service/message/DSChatMessage.h"
+#include "service/message/DSConversation.h"
+
+#include <algorithm>
+#include <cmath>
+
+ChatRecords& ChatRecords::sharedInstance() { return RunningServices::current().chatRecords(); }
+
+ChatRecords::ChatRecords() = default;
+
+ChatRecords::~ChatRecords() { alive_.end(); }
+
+std::shared_ptr<DSChatMessage> ChatRecords::insertMessage() {
+  return message(store::ObjectStore::defaultStore().create(DSChatMessage::entity()));
+}
+
+std::shared_ptr<DSChatMessage> ChatRecords::message(const store::ObjectRef& object) {
+  MAIN_THREAD_ONLY();
+  if (!object) return nullptr;
+  auto& slot = messages_[object.get()];
+  if (auto existing = slot.lock()) return existing;
+  auto made = std::make_shared<DSChatMessage>(object, alive_.ref());
+  slot = made;
+  // Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the
+  // map has doubled since the last walk, or a long conversation held in memory would walk it at
+  // every record read.
+  if (messages_.size() > sweepMessagesAt_) {
+    std::erase_if(messages_, [](const auto& entry) { return entry.second.expired(); });
+    sweepMessagesAt_ = std::max<size_t>(1024, messages_.size() * 2);
+  }
+  return made;
+}
+
+std::shared_ptr<DSConversation> ChatRecords::insertConversation() {
+  return conversation(store::ObjectStore::defaultStore().create(DSConversation::entity()));
+}
+
+std::shared_ptr<DSConversation> ChatRecords::conversation(const store::ObjectRef& object) {
+  MAIN_THREAD_ONLY();
+  if (!object) return nullptr;
+  auto& slot = conversations_[object.get()];
+  if (auto existing = slot.lock()) return existing;
+  auto made = std::make_shared<DSConversation>(object, alive_.ref());
+  slot = made;
+  if (conversations_.size() > 256)
+    std::erase_if(conversations_, [](const auto& entry) { return entry.second.expired(); });
+  return made;
+}
+
+int64_t ChatRecords::newMessageId() {
+  MAIN_THREAD_ONLY();
+  auto& store = store::ObjectStore::defaultStore();
+  if (!idStoreRead_ || idStorePath_ != store.path()) {
+    idStoreRead_ = true;
+    idStorePath_ = store.path();
+    auto newest = store.findFirst(DSChatMessage::entity(), store::Predicate::notEqual("msg_id", store::Value()),
+                                  {{"msg_id", false}});
+    if (newest && *newest) lastIssuedId_ = std::max(lastIssuedId_, (*newest)->integer("msg_id").value_or(0));
+  }
+  const auto now = static_cast<int64_t>(std::trunc(foundation::now() * 1000));
+  lastIssuedId_ = std::max(now, lastIssuedId_ + 1);
+  return lastIssuedId_;
+}
