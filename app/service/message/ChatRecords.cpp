@@ -16,25 +16,28 @@ ChatRecords::ChatRecords() = default;
 
 ChatRecords::~ChatRecords() { alive_.end(); }
 
+template <class Record>
+std::shared_ptr<Record> ChatRecords::Wrappers<Record>::of(const store::ObjectRef& object,
+                                                          const foundation::WeakRef<ChatRecords>& records) {
+  MAIN_THREAD_ONLY();
+  if (!object) return nullptr;
+  auto& slot = map_[object.get()];
+  if (auto existing = slot.lock()) return existing;
+  auto made = std::make_shared<Record>(object, records);
+  slot = made;
+  if (map_.size() > sweepAt_) {
+    std::erase_if(map_, [](const auto& entry) { return entry.second.expired(); });
+    sweepAt_ = std::max<size_t>(1024, map_.size() * 2);
+  }
+  return made;
+}
+
 std::shared_ptr<DSChatMessage> ChatRecords::insertMessage() {
   return message(store::ObjectStore::defaultStore().create(DSChatMessage::entity()));
 }
 
 std::shared_ptr<DSChatMessage> ChatRecords::message(const store::ObjectRef& object) {
-  MAIN_THREAD_ONLY();
-  if (!object) return nullptr;
-  auto& slot = messages_[object.get()];
-  if (auto existing = slot.lock()) return existing;
-  auto made = std::make_shared<DSChatMessage>(object, alive_.ref());
-  slot = made;
-  // Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the
-  // map has doubled since the last walk, or a long conversation held in memory would walk it at
-  // every record read.
-  if (messages_.size() > sweepMessagesAt_) {
-    std::erase_if(messages_, [](const auto& entry) { return entry.second.expired(); });
-    sweepMessagesAt_ = std::max<size_t>(1024, messages_.size() * 2);
-  }
-  return made;
+  return messages_.of(object, alive_.ref());
 }
 
 std::shared_ptr<DSConversation> ChatRecords::insertConversation() {
@@ -42,15 +45,7 @@ std::shared_ptr<DSConversation> ChatRecords::insertConversation() {
 }
 
 std::shared_ptr<DSConversation> ChatRecords::conversation(const store::ObjectRef& object) {
-  MAIN_THREAD_ONLY();
-  if (!object) return nullptr;
-  auto& slot = conversations_[object.get()];
-  if (auto existing = slot.lock()) return existing;
-  auto made = std::make_shared<DSConversation>(object, alive_.ref());
-  slot = made;
-  if (conversations_.size() > 256)
-    std::erase_if(conversations_, [](const auto& entry) { return entry.second.expired(); });
-  return made;
+  return conversations_.of(object, alive_.ref());
 }
 
 int64_t ChatRecords::newMessageId() {

@@ -38,12 +38,23 @@ class ChatRecords {
   int64_t newMessageId();
 
  private:
-  // The wrapper holds its object, so an entry whose wrapper lives can never point at a freed object
-  // reused at the same address.
-  std::unordered_map<const store::Object*, std::weak_ptr<DSChatMessage>> messages_;
-  // Dropping the wrappers nobody holds any more walks the whole map: only when it has doubled.
-  size_t sweepMessagesAt_ = 1024;
-  std::unordered_map<const store::Object*, std::weak_ptr<DSConversation>> conversations_;
+  // One wrapper per store row while anyone holds it. The wrapper holds its object, so an entry whose
+  // wrapper lives can never point at a freed object reused at the same address.
+  template <class Record>
+  class Wrappers {
+   public:
+    std::shared_ptr<Record> of(const store::ObjectRef& object, const foundation::WeakRef<ChatRecords>& records);
+
+   private:
+    std::unordered_map<const store::Object*, std::weak_ptr<Record>> map_;
+    // Dropping the wrappers nobody holds any more is a walk over the whole map: done only when the
+    // map has doubled since the last walk, or a long conversation held in memory would walk it at
+    // every record read.
+    size_t sweepAt_ = 1024;
+  };
+
+  Wrappers<DSChatMessage> messages_;
+  Wrappers<DSConversation> conversations_;
   // The last id handed out, and the store whose largest stored id it has been compared with.
   int64_t lastIssuedId_ = 0;
   std::string idStorePath_;
