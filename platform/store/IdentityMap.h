@@ -28,19 +28,20 @@ class IdentityMap {
     }
   }
 
-  // Maps the id to the object, in place of any it had.
-  void insert(int64_t id, Object* object) {
+  // Maps the id to the object, in place of any it had; answers the one it replaced, if another.
+  Object* insert(int64_t id, Object* object) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
     for (size_t i = home(id);; i = next(i)) {
       Slot& s = slots_[i];
       if (!s.object) {
         s = {id, object};
         ++count_;
-        return;
+        return nullptr;
       }
       if (s.id == id) {
+        Object* replaced = s.object;
         s.object = object;
-        return;
+        return replaced == object ? nullptr : replaced;
       }
     }
   }

@@ -170,13 +170,13 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
                               " the file holds with other values now is added as " + std::to_string(id));
       }
     }
-    auto object = std::make_shared<Object>(t.entity, id, table);
+    auto object = std::make_shared<Object>(t.entity, id, &t);
     object->values_ = values;
     object->inserted_ = inserted;
     object->changed_ = !inserted;
     t.removed.erase(id);
     t.pending[id] = object;
-    t.live.insert(id, object.get());
+    t.keepLive(id, object.get());
   }
 }
 

@@ -50,11 +50,11 @@ bool coerceToField(FieldType type, Value& value) {
   return false;
 }
 
-Object::Object(std::shared_ptr<const EntityDescription> entity, int64_t id, std::weak_ptr<detail::Table> table)
-    : entity_(std::move(entity)), id_(id), table_(std::move(table)), values_(entity_->fields().size()) {}
+Object::Object(std::shared_ptr<const EntityDescription> entity, int64_t id, detail::Table* table)
+    : entity_(std::move(entity)), id_(id), table_(table), values_(entity_->fields().size()) {}
 
 Object::~Object() {
-  if (auto table = table_.lock()) table->live.erase(id_, this);
+  if (table_) table_->live.erase(id_, this);
 }
 
 Value Object::value(const std::string& field) const {
@@ -114,7 +114,7 @@ bool Object::setValue(const std::string& field, Value value) {
   // change since the last save needs to tell it.
   if (!deleted_ && !inserted_ && !changed_) {
     changed_ = true;
-    if (auto table = table_.lock()) detail::noteChanged(*table, shared_from_this());
+    if (table_) detail::noteChanged(*table_, shared_from_this());
   }
   return true;
 }

@@ -50,7 +50,7 @@ class Object : public std::enable_shared_from_this<Object> {
   // Values by field index, in the entity's field order (the store's own access).
   const std::vector<Value>& values() const { return values_; }
 
-  Object(std::shared_ptr<const EntityDescription> entity, int64_t id, std::weak_ptr<detail::Table> table);
+  Object(std::shared_ptr<const EntityDescription> entity, int64_t id, detail::Table* table);
   // Leaves its table's objects alive.
   ~Object();
   Object(const Object&) = delete;
@@ -58,9 +58,13 @@ class Object : public std::enable_shared_from_this<Object> {
 
  private:
   friend class ObjectStore;
+  friend struct detail::Table;
   std::shared_ptr<const EntityDescription> entity_;
   int64_t id_;
-  std::weak_ptr<detail::Table> table_;
+  // The table whose live objects it is among, null once it is not (its table ended, or it was
+  // replaced or discarded there). A plain pointer the table clears: a find makes and ends one object
+  // a row, and a weak reference's counting was a good part of what that cost.
+  detail::Table* table_;
   std::vector<Value> values_;
   bool inserted_ = false;
   bool changed_ = false;

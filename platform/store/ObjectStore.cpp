@@ -357,11 +357,11 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
 ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t id, sqlite3_stmt* row) {
   Table& t = *table;
   if (Object* known = t.live.find(id)) return known->shared_from_this();
-  auto object = std::make_shared<Object>(t.entity, id, table);
+  auto object = std::make_shared<Object>(t.entity, id, &t);
   const auto& fields = t.entity->fields();
   for (size_t i = 0; i < fields.size(); ++i)
     readColumn(row, static_cast<int>(i + 1), fields[i].type, object->values_[i]);
-  t.live.insert(id, object.get());
+  t.keepLive(id, object.get());
   return object;
 }
 
@@ -370,10 +370,10 @@ ObjectRef ObjectStore::create(const EntityDescription& entity) {
   if (!declared) return nullptr;
   auto t = *declared;
   int64_t id = t->nextId++;
-  auto object = std::make_shared<Object>(t->entity, id, t);
+  auto object = std::make_shared<Object>(t->entity, id, t.get());
   object->inserted_ = true;
   t->pending[id] = object;
-  t->live.insert(id, object.get());
+  t->keepLive(id, object.get());
   return object;
 }
 
@@ -406,9 +406,9 @@ Result<ObjectRef> ObjectStore::findFirstByField(const EntityDescription& entity,
 
 void ObjectStore::remove(const ObjectRef& object) {
   if (!object || object->deleted_) return;
-  auto t = object->table_.lock();
+  Table* t = object->table_;
   auto found = tables_.find(object->entity_->name());
-  if (!t || found == tables_.end() || found->second != t) {
+  if (!t || found == tables_.end() || found->second.get() != t) {
     foundation::log::error("object store: asked to delete a " + object->entity_->name() + " that is not in this store");
     return;
   }
@@ -446,7 +446,7 @@ Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
   for (Object* object : created) {
     object->deleted_ = true;
     object->inserted_ = object->changed_ = false;
-    t->live.erase(object->id_, object);
+    t->letGo(object);
   }
   t->pending.clear();
   t->removed.clear();

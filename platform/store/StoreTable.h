@@ -18,6 +18,24 @@
 namespace store::detail {
 
 struct Table {
+  Table() = default;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  // The objects still alive outlive their table: they no longer reach it.
+  ~Table() {
+    live.forEach([](int64_t, Object* object) { object->table_ = nullptr; });
+  }
+
+  // Makes `object` the live one of its id; one it replaces no longer reaches the table.
+  void keepLive(int64_t id, Object* object) {
+    if (Object* replaced = live.insert(id, object)) replaced->table_ = nullptr;
+  }
+  // Takes a live object out of the table, which it then no longer reaches.
+  void letGo(Object* object) {
+    live.erase(object->id_, object);
+    object->table_ = nullptr;
+  }
+
   std::shared_ptr<const EntityDescription> entity;
   int64_t nextId = 1;
   // False while the file has no table for the entity because making it failed (a full disk): its

@@ -100,6 +100,33 @@ TEST(ObjectStore, DefaultStoreLivesInApplicationSupportAndRefusesAPathAsName) {
   std::filesystem::remove(path);
 }
 
+// Objects a caller keeps may outlive the store that handed them out, or leave it while it stands
+// (a created one whose changes were discarded): changed and let go afterwards, they reach nothing of
+// it, and the store still finds what its file holds.
+TEST(ObjectStore, ObjectsKeptPastTheirStoreOrDiscardedReachNothingOfIt) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("Velmora.sqlite");
+  ObjectRef found, discarded;
+  {
+    ObjectStore s;
+    ASSERT_TRUE(s.open(path, {kChannel}));
+    addChannel(s, "1", "要闻", 1);
+    ASSERT_TRUE(s.saveAndWait());
+    found = s.findAll(kChannel).valueOr({}).at(0);
+    discarded = addChannel(s, "2", "体育", 2);
+    ASSERT_TRUE(s.discardChanges(kChannel));
+    EXPECT_EQ(allNames(s), std::vector<std::string>{"要闻"});
+  }
+  EXPECT_TRUE(found->setText("name", "财经"));
+  EXPECT_EQ(found->text("name"), "财经");
+  EXPECT_TRUE(discarded->setText("name", "娱乐"));
+  found.reset();
+  discarded.reset();
+  ObjectStore again;
+  ASSERT_TRUE(again.open(path, {kChannel}));
+  EXPECT_EQ(allNames(again), std::vector<std::string>{"要闻"});
+}
+
 TEST(ObjectStore, SavedRowsSurviveReopenInInsertionOrderWithUnsetApartFromZero) {
   testing_support::TempDir dir;
   std::string path = dir.file("Velmora.sqlite");
