@@ -5,6 +5,7 @@
 #include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/VersionCheckService.h"
 #include "lib/DataCenter/class/netService/NetService.h"
+#include "lib/DataCenter/class/netService/RequestContext.h"
 #include "lib/DataCenter/class/netService/RequestSession.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
@@ -104,9 +105,8 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
 
 void AppComposition::installServiceHooks(AppServices& services) {
   auto& hooks = services.hooks;
-  auto& requests = services.requestContext();
-  requests.setSession(std::make_shared<AccountRequestSession>());
-  hooks.add(foundation::HookRegistration([&requests] { requests.setSession(nullptr); }));
+  hooks.add(foundation::installHook(services.requestContext(), &RequestContext::setSession,
+                                    std::make_shared<AccountRequestSession>()));
   // Pages of hosts we do not trust run in a web process apart from ours.
   hooks.add(foundation::installHook(
       &ui::WebView::setOwnPageTest,
@@ -130,8 +130,8 @@ void AppComposition::installScreenHooks(AppServices& services) {
     if (auto* jump = services.existingJump()) jump->screensClosed();
   }));
   auto& notices = services.notices();
-  notices.setPresenter([](const std::string& text) { AlertTool::showMessage(text); });
-  hooks.add(foundation::HookRegistration([&notices] { notices.setPresenter(nullptr); }));
+  hooks.add(foundation::installHook(notices, &UserNotice::setPresenter,
+                                    [](const std::string& text) { AlertTool::showMessage(text); }));
   auto& push = services.push();
   push.setJumpHandler([&services](const PushJump& jump) { services.jump().pushDirect(jump); });
   push.setBadgeSetter(
@@ -140,11 +140,10 @@ void AppComposition::installScreenHooks(AppServices& services) {
     push.setJumpHandler(nullptr);
     push.setBadgeSetter(nullptr);
   }));
-  auto& session = services.singleUser();
-  session.setDelegate(std::make_shared<PushedOffAlert>());
-  hooks.add(foundation::HookRegistration([&session] { session.setDelegate(nullptr); }));
-  services.setVersionPromptFactory(&VersionCheckAlertPrompt::create);
-  hooks.add(foundation::HookRegistration([&services] { services.setVersionPromptFactory(nullptr); }));
+  hooks.add(foundation::installHook(services.singleUser(), &SingleUserService::setDelegate,
+                                    std::make_shared<PushedOffAlert>()));
+  hooks.add(
+      foundation::installHook(services, &DataServices::setVersionPromptFactory, &VersionCheckAlertPrompt::create));
   services.audio().setStripFactory(&AudioTopGlobalView::makeStrip);
   hooks.add(foundation::HookRegistration([&services] {
     if (auto* audio = services.existingAudio()) audio->setStripFactory(nullptr);
@@ -213,8 +212,7 @@ void AppComposition::install(AppServices& services, media::BackendKind players) 
   hooks.add(
       foundation::installHook(&AdvertStartView::setFtpAccountFetcher, [&services] { services.ftp().ftpAccount(); }));
   // The loader's own fetch rather than the plain image fetcher: it carries the request headers.
-  ui::ImageLoader::shared().setFetch(fetchPicture);
-  hooks.add(foundation::HookRegistration([] { ui::ImageLoader::shared().setFetch(nullptr); }));
+  hooks.add(foundation::installHook(ui::ImageLoader::shared(), &ui::ImageLoader::setFetch, fetchPicture));
   // Web views fetch, read and lay out their pages (tests play the pages by hand instead).
   hooks.add(foundation::installHook(&ui::WebView::setPageFetch, html::pageFetch()));
   // Pages are a real browser's; the engine starts with the first page shown.

@@ -42,6 +42,14 @@ HookRegistration installHook(Set set, Value&& value) {
   return HookRegistration([set] { set({}); });
 }
 
+// The same with a setter of `owner`, which outlives the registration:
+// installHook(notices, &UserNotice::setPresenter, presenter).
+template <class Owner, class Set, class Value>
+HookRegistration installHook(Owner& owner, Set set, Value&& value) {
+  (owner.*set)(std::forward<Value>(value));
+  return HookRegistration([&owner, set] { (owner.*set)({}); });
+}
+
 // The hooks of one owner, removed the last installed first at its end, or earlier at end().
 class HookRegistrations {
  public:
