@@ -128,8 +128,6 @@ bool EnginePage::ensureView(bool own) {
       showKept(shown);
     }
   }
-  // A view whose process ended as it went aside starts one for the load.
-  viewEnded_ = false;
   if (view_) return true;
   own_ = own;
   moved_ = false;
@@ -282,9 +280,9 @@ void EnginePage::keepShown() {
     destroyKept(*it);
     it = kept_.erase(it);
   }
-  // A page from elsewhere keeps no process once left. Our pages' process is shared with every open
-  // article and stays, as does the one a step of our view went to (it may have come home to ours).
-  const bool end = !own_;
+  // A page from elsewhere keeps no process once left, nor does a page a step of our view took to a
+  // process of its own. Our pages' process is shared with every open article and stays.
+  const bool end = !own_ || (moved_ && pagePid_ && pagePid_ != ourPid_);
   kept_.push_back({window_, view_, own_, moved_, end, end ? 0 : pagePid_, servedFolder_, servedHtml_});
   // The page kept aside says nothing more: the one shown next is the page's.
   leave();
@@ -303,7 +301,6 @@ void EnginePage::showKept(KeptView kept) {
   view_ = kept.view;
   own_ = kept.own;
   moved_ = kept.moved;
-  viewEnded_ = kept.ended;
   pagePid_ = kept.pagePid;
   servedFolder_ = kept.servedFolder;
   servedHtml_ = kept.servedHtml;
@@ -856,6 +853,7 @@ bool EnginePage::movesProcess(const std::string& url) const {
 
 void EnginePage::processStarted(pid_t pid) {
   if (pid > 0 && !pagePid_) pagePid_ = pid;
+  if (pid > 0 && own_ && !moved_) ourPid_ = pid;
 }
 
 void EnginePage::stepLetGo(const std::string& url) {
@@ -1139,8 +1137,9 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
   }
   ++loadsAsked_;
   if (holder != view_) {
+    // A page kept aside whose process ended loads anew, in a view of its kind.
     auto kept = std::find_if(kept_.begin(), kept_.end(), [holder](const KeptView& k) { return k.view == holder; });
-    if (kept == kept_.end()) {
+    if (kept == kept_.end() || kept->ended) {
       --loadsAsked_;
       load(fallback);
       return;
@@ -1160,11 +1159,7 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
   // A page kept as it was, or a step within the document at the same address, moves nothing the
   // engine tells of: it is over at once (a load it starts after all tells of itself).
   bool over = false;
-  if (item == current && viewEnded_) {
-    // Its process ended as it went aside: the page loads anew.
-    traversing_ = true;
-    webkit_web_view_reload(view_);
-  } else if (item == current) {
+  if (item == current) {
     over = true;
   } else {
     traversing_ = true;
@@ -1172,7 +1167,6 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
     over = itemUri && shown == itemUri;
   }
   traversalItem_ = number;
-  viewEnded_ = false;
   if (over) {
     traversing_ = false;
     leaving_ = false;
@@ -1231,8 +1225,13 @@ gboolean EnginePage::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dia
 
 void EnginePage::onTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
-  // A page kept aside whose process ended loads anew when stepped back to.
-  if (!self || !self->shows(view)) return;
+  if (!self) return;
+  if (!self->shows(view)) {
+    // A page kept aside whose process ended loads anew when stepped back to.
+    for (KeptView& kept : self->kept_)
+      if (kept.view == view) kept.ended = true;
+    return;
+  }
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
                                                                          : "ended";

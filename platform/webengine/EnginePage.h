@@ -239,8 +239,6 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // and its page is that item (the engine's list names it the one on show only later).
   bool traversing_ = false, traversalLoad_ = false;
   uint64_t traversalItem_ = 0;
-  // The view on show was kept aside with its process ended, and has loaded nothing since.
-  bool viewEnded_ = false;
   // Whether the step last let go had a person's gesture behind it, and the new windows opened
   // with one.
   bool letGoGesture_ = false;
@@ -251,6 +249,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // engine tells of the first's end, never of the second's: that one is looked at until the step
   // commits.
   pid_t pagePid_ = 0, stepPid_ = 0;
+  // Our pages' shared process, as a view of ours last told it.
+  pid_t ourPid_ = 0;
   guint stepTimer_ = 0;
   gint64 awaitingProcess_ = 0;
   // Steps asked about that the engine takes to a process of their own once let go.

@@ -2,7 +2,7 @@
 
 // Pages a browser's history is tried on, served by a station's "mob" host: pages that send
 // themselves on to the host's `plain` page while they load (as a link shortener or an advert's
-// click counter does), and a shop whose item pages are its own script's addresses, which the
+// click counter does) or a little later, and a shop whose item pages are its own script's addresses, which the
 // server does not know.
 #include "station/Station.h"
 
@@ -21,6 +21,9 @@ inline std::vector<ForwardingPage> forwardingPages() {
       {"fwdreplace", "a script replacing the address", "<script>location.replace('plain')</script>"},
       {"fwdmeta", "a refresh at once", "<meta http-equiv='refresh' content='0;url=plain'>"},
       {"fwdframe", "a frame setting the top's address", "<iframe src='fwdtop'></iframe>"},
+      // Sent on after it has loaded, with no tap: a page of the history of its own, which back
+      // skips as browsers do.
+      {"fwdlater", "a refresh two seconds later", "<meta http-equiv='refresh' content='2;url=plain'>"},
   };
 }
 

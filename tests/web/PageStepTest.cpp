@@ -625,7 +625,9 @@ TEST_F(PageHistoryTest, BackOverAShopsOwnAddressesAsksTheServerNothingAndKeepsTh
   auto web = push(nav, shop);
   ASSERT_TRUE(web);
   ui::WebView& view = *web->webView;
-  // The person scrolls down the list to the first item and opens it, then the next.
+  // The person scrolls down the list to the first item (once the scroller knows the page's
+  // height) and opens it, then the next.
+  ASSERT_TRUE(waitFor([&] { return view.scrollView().contentSize().height > 2000; }));
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(driver.drag(&view, 0, -300));
   ASSERT_TRUE(waitForPage(view, "window.scrollY > 300"));
   const std::string place = js(view, "String(window.scrollY)").value_or("");
