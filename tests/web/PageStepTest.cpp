@@ -1,7 +1,9 @@
 // A page's steps on the engine as a reader meets them: a redirect (one, a chain, a loop) is left
-// with one back; a step of our pages to a stranger's redirect to a local file takes none of our
-// pages down, and a page of ours whose process a frame took down comes back when shown; a form sent
-// across between our pages and a stranger's arrives whole, or is not sent and the reader is told.
+// with one back, as is a page that sends itself on while it loads; back over a page's own address
+// steps asks the server nothing; a page's own back and forward step across our pages and others;
+// a step of our pages to a stranger's redirect to a local file takes none of our pages down, and a
+// page of ours whose process a frame took down comes back when shown; a form sent across between
+// our pages and a stranger's arrives whole, or is not sent and the reader is told.
 #include "EngineSupport.h"
 
 #include "platform/foundation/Logger.h"
