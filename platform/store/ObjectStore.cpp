@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,18 @@ bool sameFields(const EntityDescription& a, const EntityDescription& b) {
         a.fields()[i].indexed != b.fields()[i].indexed || a.fields()[i].indexedThenBy != b.fields()[i].indexedThenBy)
       return false;
   return true;
+}
+
+// The description an entity's objects point to: one for each shape of an entity (its name and
+// fields), kept for the life of the process, since an object may outlive its store. A program
+// declares a few dozen shapes.
+std::shared_ptr<const EntityDescription> lastingDescription(const EntityDescription& entity) {
+  static std::mutex mutex;
+  static auto* known = new std::vector<std::shared_ptr<const EntityDescription>>;
+  std::lock_guard lock(mutex);
+  for (const auto& description : *known)
+    if (description->name() == entity.name() && sameFields(*description, entity)) return description;
+  return known->emplace_back(std::make_shared<const EntityDescription>(entity));
 }
 
 // The application's store is the application object's: a new one starts with the store closed, and
@@ -218,7 +231,7 @@ Result<std::shared_ptr<Table>> ObjectStore::table(const EntityDescription& entit
   }
   if (auto problem = entity.problem(); !problem.empty()) return failure(problem);
   auto t = std::make_shared<Table>();
-  t->entity = std::make_shared<const EntityDescription>(entity);
+  t->entity = lastingDescription(entity);
   std::string name = quoted(entity.name());
   std::string columns = kRowId, marks = "?", assignments;
   for (const auto& f : entity.fields()) {
