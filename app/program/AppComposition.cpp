@@ -152,7 +152,7 @@ void AppComposition::installScreenHooks(AppServices& services) {
   // sentence of a store that could not be used at start; what it held stays in memory and reaches
   // the file with the next save that works. Said after the saver's own work has finished.
   // It promises to keep what was typed only while that fits the room set aside; past it, or
-  // without one, the person hears at once that it will be lost, while it can still be copied.
+  // without one, the person hears at once what will be lost, while it can still be copied.
   auto& center = foundation::NotificationCenter::defaultCenter();
   for (const char* name : {store::kSaveFailedNotification, store::kCannotKeepNotification})
     center.addObserver(
@@ -162,8 +162,7 @@ void AppComposition::installScreenHooks(AppServices& services) {
           if (note.sender != &local) return;
           // A save failing as the program ends is said by the delegate's own sentence.
           if (auto* delegate = AppDelegate::current(); delegate && delegate->isTerminating()) return;
-          const char* text =
-              local.canKeepUnsavedChanges() ? AppDelegate::kStoreUnavailableText : AppDelegate::kStoreCannotKeepText;
+          const char* text = AppDelegate::unsavedStoreText(local);
           foundation::RunLoop::main().post([&notices, text, tie = foundation::ServiceHost::tie()] {
             if (tie.holds()) notices.message(text);
           });

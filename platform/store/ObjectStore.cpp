@@ -21,7 +21,7 @@ namespace store {
 
 namespace detail {
 
-void noteChanged(Table& table, const ObjectRef& object) { table.pending[object->objectId()] = object; }
+void noteChanged(Table& table, const ObjectRef& object) { table.notePending(object->objectId(), object); }
 
 Error failure(const std::string& message) {
   foundation::log::error("object store: " + message);
@@ -385,7 +385,7 @@ ObjectRef ObjectStore::create(const EntityDescription& entity) {
   int64_t id = t->nextId++;
   auto object = std::make_shared<Object>(t->entity, id, t.get());
   object->inserted_ = true;
-  t->pending[id] = object;
+  t->notePending(id, object);
   t->keepLive(id, object.get());
   return object;
 }
@@ -587,6 +587,7 @@ Result<void> ObjectStore::writePending() {
     t->removed.clear();
     t->removedBelow = 0;
     t->takenBackUnread.clear();
+    t->removedWas.clear();
   }
   settleKeptChanges();
   return {};
