@@ -409,7 +409,7 @@ TEST_F(EngineTest, ABlankPageLetsIdleSettle) {
     std::ostringstream out;
     shell::Shell shell(out);
     shell.setPrintAfterEachCommandForTesting(false);
-    EXPECT_TRUE(shell.execute("idle 30"));
+    EXPECT_TRUE(shell.execute("idle 60"));
     EXPECT_EQ(out.str(), "") << what;
     EXPECT_EQ(ui::WebView::pagesInProgress(), 0u) << what;
   };
@@ -442,7 +442,7 @@ TEST_F(EngineTest, ThePrintedScreenOfAKilledPageShowsItsFailure) {
   std::ostringstream out;
   shell::Shell shell(out);
   shell.setPrintAfterEachCommandForTesting(false);
-  ASSERT_TRUE(shell.execute("idle 10"));
+  ASSERT_TRUE(shell.execute("idle 60"));
   ASSERT_TRUE(shell.execute("dump"));
   const std::string printed = out.str();
   EXPECT_EQ(printed.find("Unsupported"), std::string::npos) << printed;

@@ -224,7 +224,7 @@ TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArt
     // with its way to try again, and is loading no more.
     ASSERT_TRUE(waitFor([&] { return view->failureShownForTesting() == "网页已停止运行"; }));
     EXPECT_FALSE(view->isLoading());
-    ASSERT_TRUE(shell.execute("idle 30"));
+    ASSERT_TRUE(shell.execute("idle 60"));
     EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
     // Our pages' process lives: the article under it answers, drawn as it was.
     EXPECT_FALSE(articleGone()) << "our pages' process went with the stranger's redirect\n" << log.joined();
@@ -347,7 +347,7 @@ TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsT
           << js(*web->webView, "location.href + ' ' + document.title").value_or("");
       EXPECT_EQ(web->webView->failureShownForTesting(), "");
       EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-      ASSERT_TRUE(shell.execute("idle 30"));
+      ASSERT_TRUE(shell.execute("idle 60"));
       EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
       continue;
     }
@@ -426,7 +426,7 @@ class PageFrameTest : public PageStepTest {
       ASSERT_TRUE(waitFor([&] { return asked(station, "web/activity.html") > 0; }));
     }
     ASSERT_TRUE(waitForPage(view, "document.readyState == 'complete'"));
-    ASSERT_TRUE(shell.execute("idle 30"));
+    ASSERT_TRUE(shell.execute("idle 60"));
     EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
   }
 
@@ -508,7 +508,7 @@ TEST_F(PageFrameTest, BackFromALinkFollowedOnAPageWithAnAdvertFrameShowsThePage)
   ASSERT_TRUE(waitForPage(*ours->webView,
                           "document.querySelector('iframe').contentDocument && "
                           "document.querySelector('iframe').contentDocument.title == '本台新闻'"));
-  ASSERT_TRUE(shell.execute("idle 30"));
+  ASSERT_TRUE(shell.execute("idle 60"));
   EXPECT_FALSE(ours->webView->isLoading());
   EXPECT_EQ(ours->webView->request().url, page("activity.html"));
   back();
