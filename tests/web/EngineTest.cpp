@@ -646,10 +646,10 @@ TEST_F(EngineTest, AStepFromOurPagesToAHostileOneGoesToAProcessApartAndBackComes
   nav->pushViewController(web, false);
   loop.drain();
   ASSERT_TRUE(waitFor([&] { return web->webView && !web->webView->isLoading() && web->webView->engineFrame(); }));
-  ASSERT_TRUE(js(*web->webView,
-                 "document.body.insertAdjacentHTML('afterbegin', '<a id=\"hostile\" "
-                 "style=\"font-size:40px;line-height:80px\" href=\"" +
-                     station.hostUrl("mob") + "hostile\">链接</a>'); window.scrollTo(0,0); 'ok'"));
+  ASSERT_TRUE(changeDrawn(*web->webView,
+                          "document.body.insertAdjacentHTML('afterbegin', '<a id=\"hostile\" "
+                          "style=\"font-size:40px;line-height:80px\" href=\"" +
+                              station.hostUrl("mob") + "hostile\">链接</a>'); window.scrollTo(0,0); 'ok'"));
   auto link = drawnAt(*web->webView, "#hostile");
   ASSERT_TRUE(link);
   ASSERT_TRUE(driver.tapAt(*link));

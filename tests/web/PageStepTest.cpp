@@ -104,10 +104,10 @@ class PageStepTest : public EngineStartedWorld {
 
   // A link to the address put at the top of the page and tapped where the engine drew it.
   void tapLinkTo(ui::WebView& view, const std::string& url) {
-    ASSERT_TRUE(js(view,
-                   "document.body.insertAdjacentHTML('afterbegin', '<a id=\"step\" "
-                   "style=\"display:block;font-size:40px;line-height:80px\" href=\"" +
-                       url + "\">链接</a>'); window.scrollTo(0,0); 'ok'"));
+    ASSERT_TRUE(changeDrawn(view,
+                            "document.body.insertAdjacentHTML('afterbegin', '<a id=\"step\" "
+                            "style=\"display:block;font-size:40px;line-height:80px\" href=\"" +
+                                url + "\">链接</a>'); window.scrollTo(0,0); 'ok'"));
     auto link = drawnAt(view, "#step");
     ASSERT_TRUE(link);
     ASSERT_TRUE(driver.tapAt(*link));
@@ -320,8 +320,9 @@ TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsT
     const std::string title = js(*web->webView, "document.title").value_or("");
     std::string markup = form;
     markup.replace(markup.find("%s"), 2, road.to);
-    ASSERT_TRUE(js(*web->webView, "document.body.insertAdjacentHTML('afterbegin', " + quoted(markup) +
-                                      "); window.scrollTo(0,0); 'ok'"));
+    // Clicked once the engine has drawn the form: a click before is lost.
+    ASSERT_TRUE(changeDrawn(*web->webView, "document.body.insertAdjacentHTML('afterbegin', " + quoted(markup) +
+                                               "); window.scrollTo(0,0); 'ok'"));
     const std::string action = road.to.substr(road.to.rfind('/') + 1);
     road.target->clearRequestLog();
     if (road.byScript) {
