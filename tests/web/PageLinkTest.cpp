@@ -28,13 +28,13 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
   const std::string shown = web->webView->request().url;
   // The page's links, large at its top (as a page's hotline and partner links would be).
-  ASSERT_TRUE(js(*web->webView,
-                 "document.body.insertAdjacentHTML('afterbegin',"
-                 "'<div style=\"font-size:28px;line-height:60px\">"
-                 "<a id=\"file\" href=\"file:///etc/passwd\">本地文件</a><br>"
-                 "<a id=\"data\" href=\"data:text/html,<h1>data</h1>\">数据</a><br>"
-                 "<a id=\"script\" href=\"javascript:alert(&quot;script ran&quot;)\">脚本</a><br>"
-                 "<a id=\"tel\" href=\"tel:96110\">热线电话</a></div>'); window.scrollTo(0,0); 'ok'"));
+  ASSERT_TRUE(changeDrawn(*web->webView,
+                          "document.body.insertAdjacentHTML('afterbegin',"
+                          "'<div style=\"font-size:28px;line-height:60px\">"
+                          "<a id=\"file\" href=\"file:///etc/passwd\">本地文件</a><br>"
+                          "<a id=\"data\" href=\"data:text/html,<h1>data</h1>\">数据</a><br>"
+                          "<a id=\"script\" href=\"javascript:alert(&quot;script ran&quot;)\">脚本</a><br>"
+                          "<a id=\"tel\" href=\"tel:96110\">热线电话</a></div>'); window.scrollTo(0,0); 'ok'"));
   // The hotline first: it dials, and the page stays.
   for (const char* id : {"tel", "file", "data", "script"}) {
     SCOPED_TRACE(id);
@@ -87,17 +87,16 @@ TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLi
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
-  ASSERT_EQ(js(*web->webView,
-               "(function(){function button(id,handler){var b=document.createElement('button');b.id=id;"
-               "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
-               "b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}"
-               "button('open',function(){window.open('" +
-                   page("news.html") +
-                   "')});"
-                   "button('twice',function(){window.open('tel:96111');location.href='tel:96112'});"
-                   "button('tel',function(){location.href='tel:96110'});"
-                   "window.scrollTo(0,0);return 'ok'})()"),
-            "ok");
+  ASSERT_TRUE(changeDrawn(*web->webView,
+                          "(function(){function button(id,handler){var b=document.createElement('button');b.id=id;"
+                          "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
+                          "b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}"
+                          "button('open',function(){window.open('" +
+                              page("news.html") +
+                              "')});"
+                              "button('twice',function(){window.open('tel:96111');location.href='tel:96112'});"
+                              "button('tel',function(){location.href='tel:96110'});"
+                              "window.scrollTo(0,0);return 'ok'})()"));
   const std::string shown = web->webView->request().url;
   auto tap = [&](const char* id) {
     testing_support::closeAlerts();
