@@ -1,5 +1,6 @@
 #include "lib/DataCenter/LinkPolicy.h"
 
+#include "platform/foundation/Url.h"
 #include "platform/foundation/WebAddress.h"
 
 #include <cctype>
@@ -51,12 +52,28 @@ std::string LinkPolicy::phoneNumberOf(std::string_view address) {
   if (schemeOf(address, &rest) != "tel") return {};
   size_t at = 0;
   while (at < rest.size() && rest[at] == '/') ++at;
+  // Parameters after the number (";phone-context=…") and anything after '?' or '#' are not dialled.
+  const size_t end = rest.find_first_of(";?#", at);
+  // A page writes its "+" as "%2B" as often as not: the number is read as the engine would show it.
+  const auto written = foundation::percentUnescape(
+      std::string_view(rest).substr(at, end == std::string::npos ? std::string::npos : end - at));
+  return written ? dialableNumber(*written) : std::string();
+}
+
+std::string LinkPolicy::dialableNumber(std::string_view written) {
   std::string number;
-  for (size_t i = at; i < rest.size(); ++i) {
-    const char c = rest[i];
-    // Parameters after the number (";phone-context=…") and anything after '?' or '#' are not dialled.
-    if (c == ';' || c == '?' || c == '#') break;
-    if (c != ' ') number += c;
+  size_t digits = 0;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const char c = written[i];
+    if (c >= '0' && c <= '9') {
+      number += c;
+      ++digits;
+    } else if (c == '+' && number.empty() && written.find_first_not_of(" ") == i) {
+      number += c;
+    } else if (c != '-' && c != '.' && c != '(' && c != ')' && c != ' ') {
+      return {};
+    }
   }
+  if (digits < kFewestDigits || digits > kMostDigits) return {};
   return number;
 }
