@@ -25,13 +25,13 @@ TEST_F(PageTelephoneTest, OnlyANumberIsAskedAboutAndAFailingDialerIsSaidAsFailin
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
-  ASSERT_EQ(js(*web->webView, R"(document.body.insertAdjacentHTML('afterbegin',
+  ASSERT_EQ(js(*web->webView, R"js(document.body.insertAdjacentHTML('afterbegin',
                  '<div style="font-size:28px;line-height:60px">' +
                  '<a id="plus" href="tel:%2B8613800000000">客服</a><br>' +
                  '<a id="option" href="tel:--help">帮助</a><br>' +
                  '<a id="command" href="tel:$(touch%20x)">命令</a><br>' +
                  '<a id="words" href="tel:110%E8%AF%B7%E6%8B%A8%E6%89%93">报警</a></div>');
-               window.scrollTo(0, 0); 'ok')"),
+               window.scrollTo(0, 0); 'ok')js"),
             "ok");
   const std::string shown = web->webView->request().url;
   struct Case {

@@ -107,7 +107,10 @@ TEST_F(PageDialogKeysTest, EscapeAnswersAPagesDialogAndThePageAndWhatWasTypedSta
   click("#ask");
   ASSERT_TRUE(waitFor([&] { return driver.alert() && driver.alert()->message() == "提交吗？"; }));
   ASSERT_TRUE(input.key(WindowInput::Key::Back));
-  ASSERT_TRUE(waitFor([&] { return nav->topViewController() == root.get(); }));
+  ASSERT_TRUE(waitFor([&] {
+    driver.wait(0.5);  // the screen slides away
+    return nav->topViewController() == root.get();
+  }));
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
