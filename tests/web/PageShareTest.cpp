@@ -267,7 +267,7 @@ TEST_F(ShareServiceTest, ATargetWithNoProgramIsSaidAndAnnouncedAsFailed) {
   service.shareSMS("标题", "文字", "http://127.0.0.1/a");
   EXPECT_TRUE(waitUntil([&] { return driver.alert() != nullptr; }));
   ASSERT_NE(driver.alert(), nullptr);
-  EXPECT_EQ(driver.alert()->message(), "本机没有发送短信的程序，无法用短信分享");
+  EXPECT_EQ(driver.alert()->message(), "本机没有发送短信的程序，无法分享");
   EXPECT_EQ(failed, std::vector<std::string>{"sms"});
   EXPECT_TRUE(services::ShareClient::shared().pendingSharesForTesting().empty());
   foundation::NotificationCenter::defaultCenter().removeObserver(token);

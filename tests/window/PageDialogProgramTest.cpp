@@ -104,7 +104,7 @@ TEST_F(PageWindowProgramTest, SmsInTheShareSheetIsSaidToHaveNoProgram) {
   const auto sms = findView(nodes, "\"短信\"");
   ASSERT_TRUE(sms) << app.dump();
   click(*sms);
-  const std::string said = "message=\"本机没有发送短信的程序，无法用短信分享\"";
+  const std::string said = "message=\"本机没有发送短信的程序，无法分享\"";
   const std::string shown = printedWhen([&](const std::string& p) { return holds(p, said); });
   EXPECT_TRUE(holds(shown, said)) << shown;
   EXPECT_FALSE(shows(parseTree(shown), "\"短信\"")) << "the sheet has gone";

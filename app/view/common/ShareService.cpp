@@ -53,7 +53,7 @@ std::string ShareService::platformName(int shareType) {
 std::string ShareService::noProgramText(int shareType) {
   switch (shareType) {
     case services::ShareClient::SinaWeibo: return "本机没有新浪微博，无法分享到微博";
-    case services::ShareClient::SMS: return "本机没有发送短信的程序，无法用短信分享";
+    case services::ShareClient::SMS: return "本机没有发送短信的程序，无法分享";
     case services::ShareClient::WechatSession: return "本机没有微信，无法分享给微信好友";
     case services::ShareClient::WechatTimeline: return "本机没有微信，无法分享到朋友圈";
     default: return "本机没有可以分享的程序";
