@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,8 +24,6 @@ namespace {
 
 // The scheme whose handler the desktop is asked for.
 constexpr const char* kTelephoneScheme = "x-scheme-handler/tel";
-// The longest number handed on: longer than any telephone number with its country's prefix.
-constexpr size_t kMostDigits = 32;
 // How long the query is given: it reads a few files.
 constexpr auto kQueryBound = std::chrono::seconds(5);
 constexpr auto kLookInterval = std::chrono::milliseconds(10);
@@ -161,21 +160,9 @@ std::optional<std::string> DesktopDialer::desktopAddress(std::string_view addres
   if (number.size() < 4 || (number.substr(0, 4) != "tel:" && number.substr(0, 4) != "TEL:")) return std::nullopt;
   number.remove_prefix(4);
   if (number.substr(0, 2) == "//") number.remove_prefix(2);
-  std::string kept = "tel:";
-  size_t digits = 0;
-  for (size_t i = 0; i < number.size(); ++i) {
-    const char c = number[i];
-    if (c >= '0' && c <= '9') {
-      kept += c;
-      ++digits;
-    } else if (c == '+' && i == 0) {
-      kept += c;
-    } else if (c != '-' && c != '(' && c != ')') {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || digits > kMostDigits) return std::nullopt;
-  return kept;
+  const std::string kept = foundation::telephoneNumber(number);
+  if (kept.empty()) return std::nullopt;
+  return "tel:" + kept;
 }
 
 void DesktopDialer::dial(const std::string& address, std::function<void(ui::OpenResult)> done) {

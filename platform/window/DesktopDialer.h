@@ -33,9 +33,10 @@ class DesktopDialer {
   DesktopDialer(const DesktopDialer&) = delete;
   DesktopDialer& operator=(const DesktopDialer&) = delete;
 
-  // The address the desktop is handed for a tel: address ("tel:" and the number's digits, with a
-  // leading "+" kept and the "-", "(" and ")" a number is written with left out); none where the
-  // number is anything else, so no other text ever reaches the desktop's programs.
+  // The address the desktop is handed for a tel: address ("tel:" and the number as a dialer takes
+  // it, foundation::telephoneNumber: its digits with a leading "+", the separators it is written
+  // with left out); none where the number is anything else, so no other text ever reaches the
+  // desktop's programs.
   static std::optional<std::string> desktopAddress(std::string_view address);
 
   // Hands the number to the desktop's handler, when it has one, off the main thread (the programs

@@ -152,7 +152,8 @@ TEST_F(DesktopDialerTest, OnlyDigitsReachTheDesktopsHandlerAndOnlyWhereItHasOne)
            {"tel://96110", "\\n  \\n", ui::OpenResult::NoProgram, ""},
            {"tel://--help", "dialer.desktop\\n", ui::OpenResult::Failed, ""},
            {"tel://96110;x=$(touch /tmp/no)", "dialer.desktop\\n", ui::OpenResult::Failed, ""},
-           {"tel://9 6110", "dialer.desktop\\n", ui::OpenResult::Failed, ""},
+           {"tel://961 10", "dialer.desktop\\n", ui::OpenResult::Opened, "tel:96110\n"},
+           {"tel://96110abc", "dialer.desktop\\n", ui::OpenResult::Failed, ""},
            {"tel://", "dialer.desktop\\n", ui::OpenResult::Failed, ""},
            {"http://96110", "dialer.desktop\\n", ui::OpenResult::Failed, ""},
        }) {

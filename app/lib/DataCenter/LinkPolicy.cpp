@@ -1,5 +1,6 @@
 #include "lib/DataCenter/LinkPolicy.h"
 
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/WebAddress.h"
 
@@ -60,20 +61,4 @@ std::string LinkPolicy::phoneNumberOf(std::string_view address) {
   return written ? dialableNumber(*written) : std::string();
 }
 
-std::string LinkPolicy::dialableNumber(std::string_view written) {
-  std::string number;
-  size_t digits = 0;
-  for (size_t i = 0; i < written.size(); ++i) {
-    const char c = written[i];
-    if (c >= '0' && c <= '9') {
-      number += c;
-      ++digits;
-    } else if (c == '+' && number.empty() && written.find_first_not_of(" ") == i) {
-      number += c;
-    } else if (c != '-' && c != '.' && c != '(' && c != ')' && c != ' ') {
-      return {};
-    }
-  }
-  if (digits < kFewestDigits || digits > kMostDigits) return {};
-  return number;
-}
+std::string LinkPolicy::dialableNumber(std::string_view written) { return foundation::telephoneNumber(written); }

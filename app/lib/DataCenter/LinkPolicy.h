@@ -27,11 +27,7 @@ class LinkPolicy {
   // "tel:%2B86-571-8888" → "+865718888"); empty when it names no number that can be dialled
   // (dialableNumber).
   static std::string phoneNumberOf(std::string_view address);
-  // A number as a person or a page writes it, as a dialer takes it: digits, one "+" in front, and
-  // the blanks, "-", ".", "(" and ")" numbers are written with, which are dropped; from
-  // kFewestDigits (the emergency numbers) to kMostDigits digits. Empty for any other text (a word,
-  // an option, a command, letters of another script), which no dialer is handed.
-  static constexpr size_t kFewestDigits = 3;
-  static constexpr size_t kMostDigits = 20;
+  // A number as a person or a page writes it, as a dialer takes it (foundation::telephoneNumber:
+  // digits and a leading "+", the separators dropped); empty for any other text.
   static std::string dialableNumber(std::string_view written);
 };
