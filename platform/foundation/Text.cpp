@@ -309,6 +309,24 @@ std::string replaceAllCaseInsensitive(std::string_view text, std::string_view fr
   return out;
 }
 
+std::string telephoneNumber(std::string_view written) {
+  std::string number;
+  size_t digits = 0;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const char c = written[i];
+    if (c >= '0' && c <= '9') {
+      number += c;
+      ++digits;
+    } else if (c == '+' && number.empty() && written.find_first_not_of(" ") == i) {
+      number += c;
+    } else if (c != '-' && c != '.' && c != '(' && c != ')' && c != ' ') {
+      return {};
+    }
+  }
+  if (digits < kFewestTelephoneDigits || digits > kMostTelephoneDigits) return {};
+  return number;
+}
+
 std::string stripControlCharacters(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -61,6 +61,14 @@ std::string replaceAllCaseInsensitive(std::string_view text, std::string_view fr
 // Drops CR, LF and every other control character: for values that go into a header line.
 std::string stripControlCharacters(std::string_view text);
 
+// A telephone number as a person or a page writes it, as a dialer takes it: digits, one "+" in
+// front, and the blanks, "-", ".", "(" and ")" numbers are written with, which are dropped; from
+// kFewestTelephoneDigits (the emergency numbers) to kMostTelephoneDigits digits. Empty for any other
+// text (a word, an option, a command, digits of another script), which no dialer is handed.
+inline constexpr size_t kFewestTelephoneDigits = 3;
+inline constexpr size_t kMostTelephoneDigits = 20;
+std::string telephoneNumber(std::string_view written);
+
 // Number of bytes of the text in GB 18030 (one per ASCII character, two per BMP CJK character,
 // four for the rest).
 size_t gb18030ByteCount(std::string_view text);

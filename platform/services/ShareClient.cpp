@@ -30,6 +30,12 @@ void ShareClient::registerApp(std::string appKey, std::vector<int> activePlatfor
 }
 
 void ShareClient::share(int platform, Json parameters, StateHandler onStateChanged) {
+  if (programs_ && !programs_(platform)) {
+    foundation::RunLoop::main().post([handler = std::move(onStateChanged)] {
+      if (handler) handler(State::NoProgram, {});
+    });
+    return;
+  }
   pending_.push_back(Share{platform, std::move(parameters), std::move(onStateChanged)});
 }
 

@@ -17,7 +17,9 @@ class ShareClient {
  public:
   // Platform numbers of the client.
   enum Platform : int { SinaWeibo = 1, SMS = 19, Copy = 21, WechatSession = 22, WechatTimeline = 23, Wechat = 997 };
-  enum class State : int { Begin = 0, Success = 1, Fail = 2, Cancel = 3 };
+  // NoProgram: the system has no program that takes a share to the platform (the desktop: no
+  // text messages, no WeChat or Weibo client); the share ends at once.
+  enum class State : int { Begin = 0, Success = 1, Fail = 2, Cancel = 3, NoProgram = 4 };
 
   // Asked once per active platform at registration: the application connects the platform's
   // native client (connectNativeClient) when it has one.
@@ -37,8 +39,13 @@ class ShareClient {
   void registerApp(std::string appKey, std::vector<int> activePlatforms, ImportHandler onImport,
                    ConfigurationHandler onConfiguration);
   void connectNativeClient(int platform, std::string client) { nativeClients_[platform] = std::move(client); }
-  // Starts a share; its states come later, from deliverResult().
+  // Starts a share; its states come later, from deliverResult(), or NoProgram at a later turn of the
+  // main run loop where the system has no program for the platform.
   void share(int platform, Json parameters, StateHandler onStateChanged);
+  // Whether the system has a program for a platform: the desktop window installs it, as it does the
+  // dialer; empty removes it. Without it (the shell, tests) every share waits for deliverResult().
+  using Programs = std::function<bool(int platform)>;
+  void setPrograms(Programs programs) { programs_ = std::move(programs); }
 
   // What the client was given.
   bool isRegistered() const { return registered_; }
@@ -61,6 +68,7 @@ class ShareClient {
   std::map<int, std::string> nativeClients_;
   std::map<int, Json> configurations_;
   std::deque<Share> pending_;
+  Programs programs_;
 };
 
 }  // namespace services

@@ -150,13 +150,13 @@ bool Application::openURL(const std::string& url) {
   return canOpenURL(url);
 }
 
-void Application::openURL(const std::string& url, std::function<void(bool opened)> done) {
-  const bool opened = openURL(url);
+void Application::openURL(const std::string& url, std::function<void(OpenResult)> done) {
+  const OpenResult opened = openURL(url) ? OpenResult::Opened : OpenResult::NoProgram;
   const bool phone = url.size() > 4 && foundation::toLower(url.substr(0, 4)) == "tel:";
   if (phone && dialer_) {
     // Called from the dialer's own thread's hand-back: nothing is told once the application ended.
-    dialer_(url, [tie = foundation::ServiceHost::tie(), done = std::move(done)](bool taken) {
-      if (tie.holds() && done) done(taken);
+    dialer_(url, [tie = foundation::ServiceHost::tie(), done = std::move(done)](OpenResult result) {
+      if (tie.holds() && done) done(result);
     });
     return;
   }

@@ -36,6 +36,10 @@ class ApplicationDelegate {
 
 enum class ApplicationState { Active, Inactive, Background };
 
+// What became of an address handed on: a program took it, the system has none for it, or the one
+// it has could not take it.
+enum class OpenResult { Opened, NoProgram, Failed };
+
 // The launch-options key under which the remote notification that launched the application comes.
 inline constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
 
@@ -86,14 +90,14 @@ class Application : public Responder {
   // tel, sms, mailto and any scheme registered as installed).
   bool canOpenURL(const std::string& url) const;
   bool openURL(const std::string& url);
-  // The same, answered once on the main loop, never inside the call, with whether it opened: a
+  // The same, answered once on the main loop, never inside the call, with what became of it: a
   // tel: address goes to the desktop's dialer where one is installed, which says whether a program
-  // of the desktop took it.
-  void openURL(const std::string& url, std::function<void(bool opened)> done);
+  // of the desktop took it, has none, or failed.
+  void openURL(const std::string& url, std::function<void(OpenResult)> done);
   // The desktop's program for telephone numbers: the desktop window installs it, as it does the
-  // clipboard; empty removes it. Handed a tel: address, it answers once, on the main loop, whether
-  // a program took it. Without it (the shell, tests) a tel: address is only recorded, as any other.
-  using Dialer = std::function<void(const std::string& address, std::function<void(bool taken)> done)>;
+  // clipboard; empty removes it. Handed a tel: address, it answers once, on the main loop, what
+  // became of it. Without it (the shell, tests) a tel: address is only recorded, as any other.
+  using Dialer = std::function<void(const std::string& address, std::function<void(OpenResult)> done)>;
   void setDialer(Dialer dialer) { dialer_ = std::move(dialer); }
   const std::vector<std::string>& openedURLs() const { return opened_; }
   void registerInstalledSchemeForTesting(const std::string& scheme) { schemes_.insert(scheme); }

@@ -2,12 +2,15 @@
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -21,18 +24,17 @@ namespace {
 
 // The scheme whose handler the desktop is asked for.
 constexpr const char* kTelephoneScheme = "x-scheme-handler/tel";
-// The longest number handed on: longer than any telephone number with its country's prefix.
-constexpr size_t kMostDigits = 32;
-// How long the programs are given: the query reads a few files; the opener hands the number on and
-// ends (one that runs on is the handler itself, which took it).
+// How long the query is given: it reads a few files.
 constexpr auto kQueryBound = std::chrono::seconds(5);
-constexpr auto kOpenBound = std::chrono::seconds(5);
 constexpr auto kLookInterval = std::chrono::milliseconds(10);
+// How often an opener that ran on past its bound is looked at again until it ends.
+constexpr auto kReapInterval = std::chrono::milliseconds(100);
 
 struct Ran {
   bool ended = false;
   int status = -1;
   std::string output;
+  pid_t running = -1;  // the program, still running when the bound passed
 };
 
 // Runs a program with its arguments as they are (no shell reads them), its input empty, its
@@ -76,7 +78,10 @@ Ran run(const std::vector<std::string>& args, std::chrono::steady_clock::duratio
       ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       break;
     }
-    if (std::chrono::steady_clock::now() > deadline) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ran.running = pid;
+      break;
+    }
     std::this_thread::sleep_for(kLookInterval);
   }
   if (readOutput) {
@@ -89,20 +94,29 @@ Ran run(const std::vector<std::string>& args, std::chrono::steady_clock::duratio
   return ran;
 }
 
-// What the desktop answers: whether it has a handler, and whether the handler took the address.
-enum class Dialled { Taken, NoHandler, Failed };
+// What the desktop answers: whether it has a handler, whether the handler took the address, and
+// the opener when it runs on.
+struct Dialled {
+  ui::OpenResult result = ui::OpenResult::NoProgram;
+  pid_t running = -1;
+};
 
 Dialled dialOnDesktop(const DesktopDialer::Programs& programs, const std::string& desktopAddress) {
   // The handler is looked for first: an opener without one falls back on guesses of its own (a
   // browser), which would show the person an error page for a number.
   const Ran query = run({programs.query, "query", "default", kTelephoneScheme}, kQueryBound, true);
+  if (query.running > 0) {
+    // A lookup that hangs has answered nothing; it is not left behind.
+    ::kill(query.running, SIGKILL);
+    ::waitpid(query.running, nullptr, 0);
+  }
   bool named = false;
   for (char c : query.output) named = named || !std::isspace(static_cast<unsigned char>(c));
-  if (!query.ended || query.status != 0 || !named) return Dialled::NoHandler;
+  if (!query.ended || query.status != 0 || !named) return {};
   // The address begins with "tel:", so the opener can never read it as an option of its own.
-  const Ran open = run({programs.open, desktopAddress}, kOpenBound, false);
-  if (open.ended && open.status != 0) return Dialled::Failed;
-  return Dialled::Taken;
+  const Ran open = run({programs.open, desktopAddress}, programs.openBound, false);
+  if (open.running > 0) return {ui::OpenResult::Opened, open.running};
+  return {open.ended && open.status == 0 ? ui::OpenResult::Opened : ui::OpenResult::Failed};
 }
 
 }  // namespace
@@ -111,13 +125,28 @@ Dialled dialOnDesktop(const DesktopDialer::Programs& programs, const std::string
 struct DesktopDialer::Work {
   std::mutex mutex;
   std::vector<std::thread> threads;
+  std::atomic<bool> ending = false;
 };
+
+namespace {
+
+// An opener that runs on is the handler itself, which took the number: it is reaped when it ends,
+// so that no finished child stays behind, or left to the system when the dialer ends first.
+void reapWhenEnded(pid_t pid, const std::atomic<bool>& ending) {
+  while (!ending) {
+    if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
+    std::this_thread::sleep_for(kReapInterval);
+  }
+}
+
+}  // namespace
 
 DesktopDialer::DesktopDialer() : DesktopDialer(Programs{}) {}
 
 DesktopDialer::DesktopDialer(Programs programs) : programs_(std::move(programs)), work_(std::make_shared<Work>()) {}
 
 DesktopDialer::~DesktopDialer() {
+  work_->ending = true;
   std::vector<std::thread> threads;
   {
     std::lock_guard lock(work_->mutex);
@@ -131,40 +160,30 @@ std::optional<std::string> DesktopDialer::desktopAddress(std::string_view addres
   if (number.size() < 4 || (number.substr(0, 4) != "tel:" && number.substr(0, 4) != "TEL:")) return std::nullopt;
   number.remove_prefix(4);
   if (number.substr(0, 2) == "//") number.remove_prefix(2);
-  std::string kept = "tel:";
-  size_t digits = 0;
-  for (size_t i = 0; i < number.size(); ++i) {
-    const char c = number[i];
-    if (c >= '0' && c <= '9') {
-      kept += c;
-      ++digits;
-    } else if (c == '+' && i == 0) {
-      kept += c;
-    } else if (c != '-' && c != '(' && c != ')') {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || digits > kMostDigits) return std::nullopt;
-  return kept;
+  const std::string kept = foundation::telephoneNumber(number);
+  if (kept.empty()) return std::nullopt;
+  return "tel:" + kept;
 }
 
-void DesktopDialer::dial(const std::string& address, std::function<void(bool taken)> done) {
+void DesktopDialer::dial(const std::string& address, std::function<void(ui::OpenResult)> done) {
   auto poster = foundation::RunLoop::main().poster();
   const auto handed = desktopAddress(address);
   if (!handed) {
     foundation::log::info("a telephone number that is not digits alone is not handed to the desktop");
-    poster.post([done = std::move(done)] { done(false); });
+    poster.post([done = std::move(done)] { done(ui::OpenResult::Failed); });
     return;
   }
   std::lock_guard lock(work_->mutex);
-  work_->threads.emplace_back([programs = programs_, handed = *handed, poster, done = std::move(done)]() mutable {
+  work_->threads.emplace_back([programs = programs_, handed = *handed, poster, done = std::move(done),
+                               work = work_.get()]() mutable {
     const Dialled dialled = dialOnDesktop(programs, handed);
-    poster.post([dialled, done = std::move(done)] {
-      foundation::log::info(dialled == Dialled::Taken       ? "a telephone number went to the desktop's dialer"
-                            : dialled == Dialled::NoHandler ? "the desktop has no program for telephone numbers"
-                                                            : "the desktop's dialer did not take the number");
-      done(dialled == Dialled::Taken);
+    poster.post([result = dialled.result, done = std::move(done)] {
+      foundation::log::info(result == ui::OpenResult::Opened      ? "a telephone number went to the desktop's dialer"
+                            : result == ui::OpenResult::NoProgram ? "the desktop has no program for telephone numbers"
+                                                                  : "the desktop's dialer did not take the number");
+      done(result);
     });
+    if (dialled.running > 0) reapWhenEnded(dialled.running, work->ending);
   });
 }
 

@@ -12,9 +12,11 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ServiceHost.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/TextEditing.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/services/ShareClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
@@ -270,13 +272,17 @@ foundation::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const Win
   ui::Pasteboard::generalPasteboard().setSystem(std::move(clipboard));
   // So does a number the person agreed to dial.
   self->dialer_ = std::make_shared<DesktopDialer>();
-  ui::Application::sharedApplication().setDialer([dialer = std::weak_ptr<DesktopDialer>(self->dialer_)](
-                                                     const std::string& address, std::function<void(bool)> done) {
-    if (auto d = dialer.lock())
-      d->dial(address, std::move(done));
-    else
-      foundation::RunLoop::main().post([done = std::move(done)] { done(false); });
-  });
+  ui::Application::sharedApplication().setDialer(
+      [dialer = std::weak_ptr<DesktopDialer>(self->dialer_)](const std::string& address,
+                                                             std::function<void(ui::OpenResult)> done) {
+        if (auto d = dialer.lock())
+          d->dial(address, std::move(done));
+        else
+          foundation::RunLoop::main().post([done = std::move(done)] { done(ui::OpenResult::NoProgram); });
+      });
+  // The desktop has no program a share reaches (no text messages, no WeChat or Weibo client): a share
+  // is told so at once instead of waiting for a client that never answers.
+  services::ShareClient::shared().setPrograms([](int) { return false; });
   foundation::log::info(std::string("window (") + SDL_GetCurrentVideoDriver() +
                         ", drawn in software): " + std::to_string(width) + "x" + std::to_string(height) + " pixels, " +
                         std::to_string(refresh) + " Hz");
@@ -294,6 +300,7 @@ DesktopWindow::~DesktopWindow() {
   logFrameTimes();
   ui::Pasteboard::generalPasteboard().setSystem({});
   if (auto* app = ui::Application::existingApplication()) app->setDialer({});
+  if (auto* share = foundation::ServiceHost::current().existing<services::ShareClient>()) share->setPrograms({});
   render::setShowsTextEditing(false);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -425,7 +432,9 @@ void DesktopWindow::handle(const SDL_Event& event) {
         input_.editKey(WindowInput::EditKey::DeleteWordBackward, false);
       else if (key == SDLK_BACKSPACE)
         input_.key(WindowInput::Key::Backspace);
-      else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK || (alt && key == SDLK_LEFT))
+      else if (key == SDLK_ESCAPE)
+        input_.key(WindowInput::Key::Escape);
+      else if (key == SDLK_AC_BACK || (alt && key == SDLK_LEFT))
         input_.key(WindowInput::Key::Back);
       else if (key == SDLK_F5 && !event.key.repeat)
         input_.key(WindowInput::Key::Shake);

@@ -281,7 +281,7 @@ bool WindowInput::key(Key key) {
   auto& app = ui::Application::sharedApplication();
   switch (key) {
     case Key::Return:
-      // An alert takes Return before the field behind it, and Return confirms where Escape cancels.
+      // An alert takes Return before the field behind it, and Return confirms where Escape closes.
       if (auto alert = ui::AlertView::frontAlert()) {
         if (alert->defaultButtonIndex() < 0) return false;
         alert->dismissWithClickedButtonIndex(alert->defaultButtonIndex(), true);
@@ -294,9 +294,20 @@ bool WindowInput::key(Key key) {
         return true;
       }
       return false;
+    case Key::Escape:
+      // Escape answers the dialog on top by its closing button (取消, or 好的 where it only tells) and
+      // goes no further: a page's dialog is answered as the page asked, and the page, with what was
+      // typed into it, stays. A dialog that needs a choice stays up.
+      if (auto alert = ui::AlertView::frontAlert()) {
+        if (alert->closingButtonIndex() < 0) return false;
+        alert->dismissWithClickedButtonIndex(alert->closingButtonIndex(), true);
+        return true;
+      }
+      [[fallthrough]];
     case Key::Back:
-      // Escape, Alt+Left and the mouse's back button take the one way back the screens' own back
-      // button takes: what lies over the screen first, then the screen through its guard.
+      // Alt+Left and the mouse's back button (and Escape with no alert up) take the one way back the
+      // screens' own back button takes: what lies over the screen first (a page's dialogs leave with
+      // their page), then the screen through its guard.
       return ui::goBack() != ui::BackOutcome::Nothing;
     case Key::Shake: driver.shake(); return true;
     case Key::BackgroundToggle:

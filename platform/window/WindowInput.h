@@ -45,7 +45,9 @@ class WindowInput {
   enum class Key {
     Return,            // the keyboard's return key
     Backspace,         // deletes backwards in the field being edited
-    Back,              // Escape, Alt+Left: the screen before (or a presented screen goes)
+    Back,              // Alt+Left, the mouse's back button: the screen before (or a presented screen goes)
+    Escape,            // answers the alert on top as its cancel button does (a page's dialog too, and
+                       // the page stays); with none up, Back
     Shake,             // the device is shaken (the game)
     BackgroundToggle,  // the application goes to the background, or comes back
   };

@@ -364,14 +364,14 @@ TEST_F(ConversationScreenTest, ANumberInAMessageAsksBeforeItDials) {
   ASSERT_TRUE(ui.driver.tapAt(rich->convertPointToView(*at, nullptr)));
   ui.loop.drain();
   ASSERT_NE(ui.driver.alert(), nullptr);
-  EXPECT_EQ(ui.driver.alert()->title(), "是否拨打138-0013-8000？");
+  EXPECT_EQ(ui.driver.alert()->title(), "是否拨打13800138000？");
   EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty()) << "dialled without asking";
   ASSERT_TRUE(ui.driver.tapAlertButton("取消"));
   EXPECT_TRUE(ui::Application::sharedApplication().openedURLs().empty());
   ASSERT_TRUE(ui.driver.tapAt(rich->convertPointToView(*at, nullptr)));
   ui.loop.drain();
   ASSERT_TRUE(ui.driver.tapAlertButton("确定"));
-  EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://138-0013-8000"});
+  EXPECT_EQ(ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"tel://13800138000"});
 }
 
 TEST_F(ConversationScreenTest, PagesOfTwentyFromTheNewestEnd) {

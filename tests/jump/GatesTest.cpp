@@ -1,6 +1,7 @@
 // The login and mobile-number gates and the dispatcher's alerts, played through the UI driver.
 #include "JumpFixture.h"
 
+#include "lib/DataCenter/LinkPolicy.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "program/JumpService.h"
@@ -217,11 +218,16 @@ TEST_F(JumpFixture, SubMenuTargetsAndTheirAlerts) {
   EXPECT_EQ(sandbox.driver.alert()->message(), JumpService::kUnsupportedText);
 }
 
-TEST(CallPhoneHelper, DialsWithoutSpacesOnPhonesOnly) {
+TEST(CallPhoneHelper, DialsANumberWithoutItsSeparatorsOnPhonesOnly) {
   testing_support::UiSandbox sandbox;
   auto& app = ui::Application::sharedApplication();
-  CallPhoneHelper::callPhone(" 0571 8888 1234 ");
+  CallPhoneHelper::callPhone(" 0571 8888-1234 ");
   EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"tel://057188881234"}));
+  // Text that is no number never reaches the dialer, whoever hands it over.
+  CallPhoneHelper::callPhone("--help");
+  EXPECT_EQ(app.openedURLs().size(), 1u);
+  ASSERT_NE(sandbox.driver.alert(), nullptr);
+  EXPECT_EQ(sandbox.driver.alert()->message(), LinkPolicy::kRefusedText);
   for (const char* model : {"iPod touch", "iPad", "iPhone Simulator"}) {
     device::Device::current().setModel(model);
     EXPECT_FALSE(CallPhoneHelper::canMakePhoneCall()) << model;

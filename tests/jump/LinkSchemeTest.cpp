@@ -47,12 +47,37 @@ TEST(LinkPolicy, OnlyWebAddressesOpenPagesTelephonesDialAndTheRestIsRefused) {
            {"ht tp://h.cn", Kind::Refused},
        })
     EXPECT_EQ(LinkPolicy::kindOf(c.address), c.kind) << c.address;
-  for (auto [address, number] :
-       std::initializer_list<std::pair<const char*, const char*>>{{"tel:96110", "96110"},
-                                                                  {"tel://961 10", "96110"},
-                                                                  {"tel:+86-10-1234;phone-context=x", "+86-10-1234"},
-                                                                  {"tel:", ""},
-                                                                  {"http://h.cn", ""}})
+  // The number a dialer is handed: digits and a leading "+", the separators numbers are written with
+  // dropped, escapes decoded; any other text names none.
+  for (auto [address, number] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"tel:96110", "96110"},
+           {"tel://961 10", "96110"},
+           {"TEL:110", "110"},
+           {"tel:+86-10-1234;phone-context=x", "+86101234"},
+           {"tel:%2B8613800000000", "+8613800000000"},
+           {"tel:+86 (571) 8888.1234", "+8657188881234"},
+           {"tel:%20+86%20571", "+86571"},
+           {"tel:96110?body=x#y", "96110"},
+           {"tel:12345678901234567890", "12345678901234567890"},
+           {"tel:123456789012345678901", ""},
+           {"tel:12", ""},
+           {"tel:+", ""},
+           {"tel:", ""},
+           {"tel:--help", ""},
+           {"tel:-110", "110"},
+           {"tel:$(touch x)", ""},
+           {"tel:110;$(touch x)", "110"},
+           {"tel:110%3B$(touch%20x)", ""},
+           {"tel:110%E8%AF%B7%E6%8B%A8%E6%89%93", ""},
+           {"tel:110%", ""},
+           {"tel:110%0A", ""},
+           {"tel:1+10", ""},
+           {"tel:++8610", ""},
+           {"tel:96110,2", ""},
+           {"tel:１１０", ""},
+           {"tel:96110abc", ""},
+           {"http://h.cn", ""},
+       })
     EXPECT_EQ(LinkPolicy::phoneNumberOf(address), number) << address;
 }
 
@@ -62,7 +87,8 @@ TEST(LinkPolicy, OnlyWebAddressesOpenPagesTelephonesDialAndTheRestIsRefused) {
 TEST_F(JumpFixture, LinksToLocalFilesScriptsAndDataOpenNothingOnAnyRoad) {
   auto& app = ui::Application::sharedApplication();
   const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert('x')", "data:text/html,<h1>x</h1>",
-                                            "about:config",       "0;file:///etc/passwd",  "1;javascript:alert(1)"};
+                                            "about:config",       "0;file:///etc/passwd",  "1;javascript:alert(1)",
+                                            "tel:--help",         "tel:$(touch x)",        "tel:110%E8%AF%B7%E6%8B%A8"};
   struct Road {
     const char* label;
     std::function<void(const std::string&)> open;
@@ -119,6 +145,13 @@ TEST_F(JumpFixture, LinksToLocalFilesScriptsAndDataOpenNothingOnAnyRoad) {
   ASSERT_TRUE(sandbox.driver.tapAlertButton("确定"));
   EXPECT_EQ(sandbox.driver.alert(), nullptr);
   EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"tel://96110"});
+  // A "+" written as an escape is the number's own.
+  PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "tel:%2B8613800000000"}});
+  sandbox.loop.drain();
+  ASSERT_NE(sandbox.driver.alert(), nullptr);
+  EXPECT_EQ(sandbox.driver.alert()->title(), "是否拨打+8613800000000？");
+  ASSERT_TRUE(sandbox.driver.tapAlertButton("确定"));
+  EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"tel://96110", "tel://+8613800000000"}));
   // A web address still opens its page.
   PushHandleService::sharedInstance().handRemoteNotification({{"type", "url"}, {"value", "http://h.cn/news"}});
   sandbox.loop.drain();

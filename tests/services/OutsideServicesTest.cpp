@@ -211,6 +211,25 @@ TEST_F(OutsideServices, ShareClientAsksForEachPlatformAndReportsDeliveredStates)
   EXPECT_FALSE(client.deliverResult(services::ShareClient::State::Fail));
 }
 
+// Where the system has no program for a platform (the desktop), a share to it ends at once, at a
+// later turn, as NoProgram, and waits for nothing; one it has a program for waits as before.
+TEST_F(OutsideServices, AShareThatNoProgramTakesEndsAtOnce) {
+  auto& client = services::ShareClient::shared();
+  client.setPrograms([](int platform) { return platform != services::ShareClient::SMS; });
+  std::vector<std::pair<int, services::ShareClient::State>> states;
+  for (int platform : {services::ShareClient::SMS, services::ShareClient::SinaWeibo})
+    client.share(
+        platform, Json{{"text", "t"}},
+        [&states, platform](services::ShareClient::State s, const std::string&) { states.emplace_back(platform, s); });
+  EXPECT_TRUE(states.empty()) << "answered inside the call";
+  loop_.drain();
+  EXPECT_EQ(states, (std::vector<std::pair<int, services::ShareClient::State>>{
+                        {services::ShareClient::SMS, services::ShareClient::State::NoProgram}}));
+  ASSERT_EQ(client.pendingSharesForTesting().size(), 1u);
+  EXPECT_EQ(client.pendingSharesForTesting()[0].platform, services::ShareClient::SinaWeibo);
+  client.setPrograms({});
+}
+
 TEST_F(OutsideServices, MessageComposerDeliversTheUsersAnswerOnceAfterPresentation) {
   EXPECT_TRUE(device::MessageComposer::canSendText());
   device::MessageComposer::setCanSendTextForTesting(false);

@@ -80,10 +80,11 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
 // the system's dialer; where the system has none, the person is given the number to dial by hand.
 TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLinksWould) {
   std::vector<std::string> dialled;
-  ui::Application::sharedApplication().setDialer([&](const std::string& address, std::function<void(bool)> done) {
-    dialled.push_back(address);
-    loop.post([done] { done(false); });
-  });
+  ui::Application::sharedApplication().setDialer(
+      [&](const std::string& address, std::function<void(ui::OpenResult)> done) {
+        dialled.push_back(address);
+        loop.post([done] { done(ui::OpenResult::NoProgram); });
+      });
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));

@@ -254,4 +254,24 @@ TEST_F(ShareServiceTest, TargetsChannelsAndTheEditionsDefaultPicture) {
   EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), link);
 }
 
+// Where the system has no program for a target (the desktop), the person is told so in the alert a
+// telephone number is said in, and the share is announced as failed; nothing waits for it.
+TEST_F(ShareServiceTest, ATargetWithNoProgramIsSaidAndAnnouncedAsFailed) {
+  auto& service = ShareService::sharedInstance();
+  services::ShareClient::shared().setPrograms([](int) { return false; });
+  std::vector<std::string> failed;
+  auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+      ShareService::kShareStatusError, [&](const foundation::Notification& n) {
+        failed.push_back(n.object.is_string() ? n.object.get<std::string>() : "");
+      });
+  service.shareSMS("标题", "文字", "http://127.0.0.1/a");
+  EXPECT_TRUE(waitUntil([&] { return driver.alert() != nullptr; }));
+  ASSERT_NE(driver.alert(), nullptr);
+  EXPECT_EQ(driver.alert()->message(), "本机没有发送短信的程序，无法分享");
+  EXPECT_EQ(failed, std::vector<std::string>{"sms"});
+  EXPECT_TRUE(services::ShareClient::shared().pendingSharesForTesting().empty());
+  foundation::NotificationCenter::defaultCenter().removeObserver(token);
+  services::ShareClient::shared().setPrograms({});
+}
+
 }  // namespace

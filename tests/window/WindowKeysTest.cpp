@@ -149,8 +149,8 @@ TEST_F(WindowKeysTest, TheSelectionIsThePrimarySelectionAndAMiddleClickPastesAtT
   EXPECT_EQ(second->text(), "world");
 }
 
-// An alert that only tells (好的) closes by the shell's back, Escape and Return. A question with a
-// cancel and a confirming button (取消 / 确定) is cancelled by back and Escape and confirmed by
+// An alert that only tells (好的) closes by the shell's back, Alt+Left, Escape and Return. A question
+// with a cancel and a confirming button (取消 / 确定) is cancelled by back and Escape and confirmed by
 // Return, the button drawn bold, as a desktop's default button; a choice with no cancel button
 // waits for a button. Return never reaches the field behind an alert.
 TEST_F(WindowKeysTest, BackAndEscapeCancelAnAlertAndReturnPressesItsDefaultButton) {
@@ -184,7 +184,8 @@ TEST_F(WindowKeysTest, BackAndEscapeCancelAnAlertAndReturnPressesItsDefaultButto
     int64_t onTold, onQuestion, onChoice, onStacked;
   };
   const std::vector<Road> roads = {{"the shell's back", [&] { shell.execute("back"); }, 0, 0, -1, 0},
-                                   {"Escape", [&] { input.key(WindowInput::Key::Back); }, 0, 0, -1, 0},
+                                   {"Escape", [&] { input.key(WindowInput::Key::Escape); }, 0, 0, -1, 0},
+                                   {"Alt+Left", [&] { input.key(WindowInput::Key::Back); }, 0, 0, -1, 0},
                                    {"Return", [&] { input.key(WindowInput::Key::Return); }, 0, 1, -1, 0}};
   for (const auto& road : roads) {
     SCOPED_TRACE(road.name);
@@ -209,6 +210,22 @@ TEST_F(WindowKeysTest, BackAndEscapeCancelAnAlertAndReturnPressesItsDefaultButto
     }
   }
   EXPECT_FALSE(returns->returned) << "Return goes to the alert, not to the field behind it";
+  // A sheet of choices goes by its cancel button on Escape as on Alt+Left.
+  struct Chose : ui::ActionSheetDelegate {
+    std::vector<int64_t> clicked;
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet&, int64_t index) override { clicked.push_back(index); }
+  };
+  for (auto key : {WindowInput::Key::Escape, WindowInput::Key::Back}) {
+    auto chose = std::make_shared<Chose>();
+    auto sheet =
+        std::make_shared<ui::ActionSheet>("", chose, "取消", std::nullopt, std::vector<std::string>{"拍照", "相册"});
+    sheet->showInView(screen->view());
+    driver.wait(1);
+    EXPECT_TRUE(input.key(key));
+    driver.wait(1);
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+    EXPECT_EQ(chose->clicked, std::vector<int64_t>{sheet->cancelButtonIndex()});
+  }
 }
 
 // A selection grown leftwards (Shift+Left, Shift+Home, a drag from right to left) is drawn as one

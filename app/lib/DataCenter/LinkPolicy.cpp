@@ -1,5 +1,7 @@
 #include "lib/DataCenter/LinkPolicy.h"
 
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/WebAddress.h"
 
 #include <cctype>
@@ -51,12 +53,12 @@ std::string LinkPolicy::phoneNumberOf(std::string_view address) {
   if (schemeOf(address, &rest) != "tel") return {};
   size_t at = 0;
   while (at < rest.size() && rest[at] == '/') ++at;
-  std::string number;
-  for (size_t i = at; i < rest.size(); ++i) {
-    const char c = rest[i];
-    // Parameters after the number (";phone-context=…") and anything after '?' or '#' are not dialled.
-    if (c == ';' || c == '?' || c == '#') break;
-    if (c != ' ') number += c;
-  }
-  return number;
+  // Parameters after the number (";phone-context=…") and anything after '?' or '#' are not dialled.
+  const size_t end = rest.find_first_of(";?#", at);
+  // A page writes its "+" as "%2B" as often as not: the number is read as the engine would show it.
+  const auto written = foundation::percentUnescape(
+      std::string_view(rest).substr(at, end == std::string::npos ? std::string::npos : end - at));
+  return written ? dialableNumber(*written) : std::string();
 }
+
+std::string LinkPolicy::dialableNumber(std::string_view written) { return foundation::telephoneNumber(written); }

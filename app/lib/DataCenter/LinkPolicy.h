@@ -23,7 +23,11 @@ class LinkPolicy {
   // The kind of the address, by its scheme read as a web engine reads it: blanks and control
   // characters around it are dropped, and tabs and line breaks inside it are no part of it.
   static Kind kindOf(std::string_view address);
-  // The number a tel: link dials ("tel:96110", "tel://961 10" → "96110", "96110" with the blanks
-  // removed); empty when it names none.
+  // The number a tel: link dials, percent escapes decoded ("tel:96110", "tel://961 10" → "96110",
+  // "tel:%2B86-571-8888" → "+865718888"); empty when it names no number that can be dialled
+  // (dialableNumber).
   static std::string phoneNumberOf(std::string_view address);
+  // A number as a person or a page writes it, as a dialer takes it (foundation::telephoneNumber:
+  // digits and a leading "+", the separators dropped); empty for any other text.
+  static std::string dialableNumber(std::string_view written);
 };

@@ -1,5 +1,6 @@
 #include "view/chat/ConversationViewController.h"
 
+#include "lib/DataCenter/LinkPolicy.h"
 #include "lib/DataCenter/class/netService/FunService.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"
@@ -832,8 +833,11 @@ std::string ConversationViewController::addressForRun(const ui::TextRun& run) {
 void ConversationViewController::richTextViewDidSelectRun(ui::RichTextView&, const ui::TextRun& run) {
   if (run.type == ui::TextRun::Telephone) {
     // A number in a message is anyone's text: it is asked about first, as every tel: link is.
-    const std::string number = addressForRun(run).substr(std::string_view("tel://").size());
-    if (!number.empty()) CallPhoneHelper::askToCall(CallPhoneHelper::questionFor(number), number);
+    const std::string number = LinkPolicy::dialableNumber(run.text);
+    if (!number.empty())
+      CallPhoneHelper::askToCall(CallPhoneHelper::questionFor(number), number);
+    else
+      AlertTool::showMessage(LinkPolicy::kRefusedText);
     return;
   }
   if (run.type != ui::TextRun::Link) return;

@@ -1,7 +1,8 @@
 #include "view/common/CallPhoneHelper.h"
 
+#include "lib/DataCenter/LinkPolicy.h"
 #include "platform/device/Device.h"
-#include "platform/foundation/Text.h"
+#include "platform/foundation/Logger.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 
@@ -23,20 +24,32 @@ void CallQuestion::alertViewDidDismissWithButtonIndex(ui::AlertView&, int64_t bu
 
 }  // namespace
 
-void CallPhoneHelper::callPhone(const std::string& number) {
+void CallPhoneHelper::callPhone(const std::string& written) {
   if (!canMakePhoneCall()) {
     showNotice(kCannotCallText);
     return;
   }
-  // A desktop with no program for telephone numbers cannot dial: the person is given the number.
-  ui::Application::sharedApplication().openURL("tel://" + foundation::replaceAll(number, " ", ""),
-                                               [number](bool opened) {
-                                                 if (!opened) showNotice(dialByHandText(number));
-                                               });
+  // Only a number goes to the dialer, whoever wrote it.
+  const std::string number = LinkPolicy::dialableNumber(written);
+  if (number.empty()) {
+    foundation::log::info("a text that is no telephone number is not dialled");
+    showNotice(LinkPolicy::kRefusedText);
+    return;
+  }
+  // A desktop with no program for telephone numbers, or one whose program fails, cannot dial: the
+  // person is given the number, and told which.
+  ui::Application::sharedApplication().openURL("tel://" + number, [number](ui::OpenResult result) {
+    if (result == ui::OpenResult::NoProgram) showNotice(dialByHandText(number));
+    if (result == ui::OpenResult::Failed) showNotice(dialerFailedText(number));
+  });
 }
 
 std::string CallPhoneHelper::dialByHandText(const std::string& number) {
   return "本机没有拨打电话的程序，请用电话拨打" + number;
+}
+
+std::string CallPhoneHelper::dialerFailedText(const std::string& number) {
+  return "本机拨打电话的程序未能拨号，请用电话拨打" + number;
 }
 
 std::shared_ptr<ui::AlertView> CallPhoneHelper::askToCall(const std::string& question, const std::string& number) {

@@ -10,11 +10,13 @@ class CallPhoneHelper {
  public:
   static constexpr const char* kCannotCallText = "您的设备无法拨打电话";
 
-  // Dials the number with its spaces removed ("tel://<number>"), or tells the user the device
-  // cannot call; where no program of the system takes the number, the user is told to dial it by
-  // hand (dialByHandText).
+  // Dials the number as a dialer takes it (LinkPolicy::dialableNumber: "tel://<digits>"), or tells
+  // the user the device cannot call, or that the text is no number (LinkPolicy's refusal); where the
+  // system has no program for the number, the user is told to dial it by hand (dialByHandText), and
+  // where its program fails, that it failed (dialerFailedText).
   static void callPhone(const std::string& number);
   static std::string dialByHandText(const std::string& number);
+  static std::string dialerFailedText(const std::string& number);
   // Asks first, as the hotline does: the question with "取消" and "确定"; "确定" goes on to
   // callPhone(number). A link from a page or a push never dials unasked.
   static std::shared_ptr<ui::AlertView> askToCall(const std::string& question, const std::string& number);

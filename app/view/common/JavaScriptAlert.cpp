@@ -71,7 +71,8 @@ std::function<void()> webViewShowPageDialog(ui::WebView&, const ui::WebView::Pag
   std::vector<std::string> others;
   if (dialog.confirm) others.push_back("确定");
   if (dialog.offerStop) others.push_back(kStopDialogs);
-  // An alert's 好的 is its cancel button once there are two, so that back and Escape still close it.
+  // An alert's 好的 is its cancel button once there are two, so that Escape still answers it with
+  // 好的, as a confirm's 取消. A back (the shell's, Alt+Left) leaves the page instead.
   const std::string title = dialog.host.empty() ? std::string(kOwnPageSays) : dialog.host + kPageSays;
   auto alert = !dialog.confirm && others.empty()
                    ? ui::AlertView::make(title, dialog.message, delegate, std::nullopt, {"好的"})

@@ -13,11 +13,12 @@ bool LinkGate::allowsWebPage(const std::string& address, bool byPerson) {
     case LinkPolicy::Kind::Blank: return true;
     case LinkPolicy::Kind::Phone: {
       // A page's script that steps to tel: (as often as it likes) asks nothing: only a person's
-      // tap asks to dial.
+      // tap asks to dial. What names no number is refused as any other link.
       const std::string number = LinkPolicy::phoneNumberOf(address);
-      if (!number.empty() && byPerson)
+      if (number.empty()) break;
+      if (byPerson)
         CallPhoneHelper::askToCall(CallPhoneHelper::questionFor(number), number);
-      else if (!number.empty())
+      else
         foundation::log::info("a page's own step to a telephone number asks nothing");
       return false;
     }

@@ -50,6 +50,16 @@ std::string ShareService::platformName(int shareType) {
   }
 }
 
+std::string ShareService::noProgramText(int shareType) {
+  switch (shareType) {
+    case services::ShareClient::SinaWeibo: return "本机没有新浪微博，无法分享到微博";
+    case services::ShareClient::SMS: return "本机没有发送短信的程序，无法分享";
+    case services::ShareClient::WechatSession: return "本机没有微信，无法分享给微信好友";
+    case services::ShareClient::WechatTimeline: return "本机没有微信，无法分享到朋友圈";
+    default: return "本机没有可以分享的程序";
+  }
+}
+
 void ShareService::shareWeibo(const std::string& title, const std::string& content, const std::string& url,
                               const ui::ImageRef& image) {
   share(title, content, url, image, services::ShareClient::SinaWeibo);
@@ -128,17 +138,25 @@ void ShareService::share(const std::string& title, const std::string& content, c
     const std::string name = platformName(shareType);
     services::ShareClient::shared().share(
         shareType, std::move(params),
-        [name, poster = foundation::RunLoop::main().poster()](services::ShareClient::State state, const std::string&) {
+        [name, shareType, poster = foundation::RunLoop::main().poster()](services::ShareClient::State state,
+                                                                         const std::string&) {
           // The client may answer from anywhere; the notifications and HUDs belong on
           // the main loop.
-          poster.post([name, state] {
+          poster.post([name, shareType, state] {
             auto& center = foundation::NotificationCenter::defaultCenter();
-            if (state == services::ShareClient::State::Success) {
+            using State = services::ShareClient::State;
+            if (state == State::Success) {
               center.post(kShareStatusSuccess, name);
               AlertTool::showSuccessHUD("分享成功");
-            } else if (state == services::ShareClient::State::Fail) {
+            } else if (state == State::Fail) {
               center.post(kShareStatusError, name);
               AlertTool::showErrorHUD("分享失败");
+            } else if (state == State::NoProgram) {
+              // Nothing was shared: the person is told why, in so many words, and not left
+              // waiting for a program that never comes.
+              foundation::log::info("no program of the system takes a share to " + name);
+              center.post(kShareStatusError, name);
+              AlertTool::showMessage(noProgramText(shareType));
             }
           });
         });

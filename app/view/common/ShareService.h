@@ -44,6 +44,10 @@ class ShareService {
 
   // The name the result notifications carry for a platform number; "" for an unknown one.
   static std::string platformName(int shareType);
+  // What the person is told where the system has no program for the platform (a desktop has no
+  // text messages and no WeChat or Weibo client), as a telephone number is said there; the share is
+  // then announced as failed.
+  static std::string noProgramText(int shareType);
   int32_t shareChannel() const { return shareChannel_; }
   const Json& statisticsData() const { return dic_; }
 
