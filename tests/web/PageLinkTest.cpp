@@ -132,6 +132,54 @@ TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLi
   ui::Application::sharedApplication().setDialer({});
 }
 
+// One input of the person's allows one step, and a newer input takes the place of one left unspent:
+// taps on a page's text leave nothing for a later handler to spend, so a button whose handler steps
+// to a telephone three times (each a window of its own, which the engine never folds into one) asks
+// once, and of three windows one tap opens only the first opens.
+TEST_F(PageLinkTest, OneTapAllowsOneStepHoweverManyTapsCameBeforeIt) {
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  ASSERT_EQ(js(*web->webView,
+               "(function(){function add(tag,id,handler){var b=document.createElement(tag);b.id=id;"
+               "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
+               "if(handler)b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}"
+               "add('button','thrice',function(){window.open('tel:96131');window.open('tel:96132');"
+               "window.open('tel:96133')});"
+               "add('button','windows',function(){window.open('" +
+                   page("news.html") +
+                   "');window.open('tel:96141');window.open('tel:96142')});"
+                   "add('p','text');window.scrollTo(0,0);return 'ok'})()"),
+            "ok");
+  auto tap = [&](const char* id) {
+    auto at = drawnAt(*web->webView, std::string("#") + id);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(driver.tapAt(*at));
+  };
+  // Every step the handler made has been judged once a later timer of the page has run.
+  auto settled = [&] {
+    ASSERT_TRUE(js(*web->webView, "window.__later=false;setTimeout(function(){window.__later=true},300);'set'"));
+    ASSERT_TRUE(waitForPage(*web->webView, "window.__later"));
+    loop.drain();
+  };
+
+  for (int i = 0; i < 3; ++i) tap("text");
+  ASSERT_TRUE(js(*web->webView, "'the taps are taken'"));
+  tap("thrice");
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+  settled();
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << ui::AlertView::visibleAlerts().back()->title();
+  EXPECT_EQ(driver.alert()->title(), "是否拨打96131？");
+  testing_support::closeAlerts();
+
+  tap("text");
+  tap("windows");
+  ASSERT_TRUE(waitFor([&] { return web->webView->request().url == page("news.html") && !web->webView->isLoading(); }));
+  EXPECT_TRUE(waitFor([&] { return js(*web->webView, "location.href") == page("news.html"); }));
+  settled();
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << driver.alert()->title();
+}
+
 // The engine's cookie store holds the pages' sessions: its file (and the journals SQLite keeps
 // beside it) and its folder are the owner's alone.
 TEST_F(PageLinkTest, ThePagesCookieStoreIsPrivate) {
