@@ -153,45 +153,34 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   view_ = related ? newWebView("related-view", related, "user-content-manager", content, nullptr)
                   : newWebView("web-context", context, "user-content-manager", content, nullptr);
   engine_.viewMade(view_);
+  // Each handler of the program's world with the script there that posts to it, in every frame.
+  auto ownHandler = [&](const char* name, GCallback callback, const char* script) {
+    g_signal_connect_data(
+        content, (std::string("script-message-received::") + name).c_str(), callback, weakHandle(),
+        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
+    webkit_user_content_manager_register_script_message_handler_in_world(content, name, kOwnWorld);
+    WebKitUserScript* user =
+        webkit_user_script_new_for_world(script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user);
+    webkit_user_script_unref(user);
+  };
   // The engine runs a script link and refuses a web page's link to a local file without asking the
   // navigation policy; such a tapped link is asked about like any other, and goes only on yes. The
   // handler and its listener live in a script world of the program's own, which no page script
   // sees: a page cannot post to the handler, and the listener takes only a person's click (a
   // script's click() or dispatched event is not trusted, and a page cannot make it so).
-  g_signal_connect_data(
-      content, "script-message-received::tvappUnaskedLink", G_CALLBACK(onUnaskedLink), weakHandle(),
-      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
-  webkit_user_content_manager_register_script_message_handler_in_world(content, "tvappUnaskedLink", kOwnWorld);
-  WebKitUserScript* unasked = webkit_user_script_new_for_world(
-      "addEventListener('click', function (e) {"
-      "  if (!e.isTrusted) return;"
-      "  var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;"
-      "  if (!a || typeof a.protocol !== 'string') return;"
-      "  if (a.protocol !== 'javascript:' && !(a.protocol === 'file:' && location.protocol !== 'file:')) return;"
-      "  e.preventDefault();"
-      "  window.webkit.messageHandlers.tvappUnaskedLink.postMessage(a.href);"
-      "}, true);",
-      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, unasked);
-  webkit_user_script_unref(unasked);
-  g_signal_connect_data(
-      content, "script-message-received::tvappClickTaken", G_CALLBACK(onClickTaken), weakHandle(),
-      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
-  webkit_user_content_manager_register_script_message_handler_in_world(content, "tvappClickTaken", kOwnWorld);
-  WebKitUserScript* clicks =
-      webkit_user_script_new_for_world(kClickTakenScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, clicks);
-  webkit_user_script_unref(clicks);
-  g_signal_connect_data(
-      content, "script-message-received::tvappFrameOrigin", G_CALLBACK(onFrameOrigin), weakHandle(),
-      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
-  webkit_user_content_manager_register_script_message_handler_in_world(content, "tvappFrameOrigin", kOwnWorld);
-  WebKitUserScript* frames =
-      webkit_user_script_new_for_world(kFrameOriginScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, frames);
-  webkit_user_script_unref(frames);
+  ownHandler("tvappUnaskedLink", G_CALLBACK(onUnaskedLink),
+             "addEventListener('click', function (e) {"
+             "  if (!e.isTrusted) return;"
+             "  var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;"
+             "  if (!a || typeof a.protocol !== 'string') return;"
+             "  if (a.protocol !== 'javascript:' && !(a.protocol === 'file:' && location.protocol !== 'file:')) return;"
+             "  e.preventDefault();"
+             "  window.webkit.messageHandlers.tvappUnaskedLink.postMessage(a.href);"
+             "}, true);");
+  ownHandler("tvappClickTaken", G_CALLBACK(onClickTaken), kClickTakenScript);
+  ownHandler("tvappFrameOrigin", G_CALLBACK(onFrameOrigin), kFrameOriginScript);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   if (!options_.userAgent.empty()) webkit_settings_set_user_agent(settings, options_.userAgent.c_str());

@@ -265,7 +265,7 @@ TEST_F(WebPageProgramTest, APromptIsAnsweredWithWhatThePersonTypes) {
         station::Reply reply;
         reply.contentType = "text/html; charset=utf-8";
         reply.raw =
-            "<html><head><title>起名页</title></head><body><button onclick=\"document.title='answer '+"
+            "<html><head><title>问名页</title></head><body><button onclick=\"document.title='answer '+"
             "prompt('您的名字？','访客')\" style='display:block;width:300px;height:80px;font-size:28px'>起名</button>"
             "</body></html>";
         return reply;
@@ -277,7 +277,7 @@ TEST_F(WebPageProgramTest, APromptIsAnsweredWithWhatThePersonTypes) {
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   auto pushed =
       tvapp.run(std::string(program_support::kPastTheAdvert) + "background\npush {\"type\":\"url\",\"value\":\"" +
-                    stranger.hostUrl("mob") + "asking\"}\nforeground\nwaitfor 起名页 30\nidle 30",
+                    stranger.hostUrl("mob") + "asking\"}\nforeground\nwaitfor 问名页 30\nidle 30",
                 180);
   ASSERT_TRUE(pushed) << tvapp.output();
   auto asked = tvapp.run("tap 起名\ndump", 120);

@@ -149,7 +149,7 @@ TEST_F(PageLinkTest, OneTapAllowsOneStepHoweverManyTapsCameBeforeIt) {
                "add('button','windows',function(){window.open('" +
                    page("news.html") +
                    "');window.open('tel:96141');window.open('tel:96142')});"
-                   "add('p','text');window.scrollTo(0,0);return 'ok'})()"),
+                   "add('p','text3');add('p','text2');add('p','text1');window.scrollTo(0,0);return 'ok'})()"),
             "ok");
   auto tap = [&](const char* id) {
     auto at = drawnAt(*web->webView, std::string("#") + id);
@@ -163,7 +163,8 @@ TEST_F(PageLinkTest, OneTapAllowsOneStepHoweverManyTapsCameBeforeIt) {
     loop.drain();
   };
 
-  for (int i = 0; i < 3; ++i) tap("text");
+  // Three paragraphs apart, so that the taps are three clicks, not a triple click selecting text.
+  for (const char* text : {"text1", "text2", "text3"}) tap(text);
   ASSERT_TRUE(js(*web->webView, "'the taps are taken'"));
   tap("thrice");
   ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
@@ -172,7 +173,7 @@ TEST_F(PageLinkTest, OneTapAllowsOneStepHoweverManyTapsCameBeforeIt) {
   EXPECT_EQ(driver.alert()->title(), "是否拨打96131？");
   testing_support::closeAlerts();
 
-  tap("text");
+  tap("text1");
   tap("windows");
   ASSERT_TRUE(waitFor([&] { return web->webView->request().url == page("news.html") && !web->webView->isLoading(); }));
   EXPECT_TRUE(waitFor([&] { return js(*web->webView, "location.href") == page("news.html"); }));
