@@ -20,7 +20,25 @@ using namespace web_test;
 
 namespace {
 
-using PageLinkTest = EngineStartedWorld;
+class PageLinkTest : public EngineStartedWorld {
+ protected:
+  // Puts what `adds` adds (add(tag, id, handler): an element 60 points high, its id its text) at the
+  // top of the page on show, in sight.
+  void addElements(ui::WebView& view, const std::string& adds) {
+    ASSERT_EQ(js(view,
+                 "(function(){function add(tag,id,handler){var b=document.createElement(tag);b.id=id;"
+                 "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
+                 "if(handler)b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}" +
+                     adds + "window.scrollTo(0,0);return 'ok'})()"),
+              "ok");
+  }
+  // A tap where the engine drew the element.
+  void tapElement(ui::WebView& view, const std::string& id) {
+    auto at = drawnAt(view, "#" + id);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(driver.tapAt(*at));
+  }
+};
 
 TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsAndThePageStays) {
   auto web = open(page("activity.html"));
@@ -87,23 +105,16 @@ TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLi
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
-  ASSERT_EQ(js(*web->webView,
-               "(function(){function button(id,handler){var b=document.createElement('button');b.id=id;"
-               "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
-               "b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}"
-               "button('open',function(){window.open('" +
-                   page("news.html") +
-                   "')});"
-                   "button('twice',function(){window.open('tel:96111');location.href='tel:96112'});"
-                   "button('tel',function(){location.href='tel:96110'});"
-                   "window.scrollTo(0,0);return 'ok'})()"),
-            "ok");
+  ASSERT_NO_FATAL_FAILURE(addElements(*web->webView, "add('button','open',function(){window.open('" +
+                                                         page("news.html") +
+                                                         "')});"
+                                                         "add('button','twice',function(){window.open('tel:96111');"
+                                                         "location.href='tel:96112'});"
+                                                         "add('button','tel',function(){location.href='tel:96110'});"));
   const std::string shown = web->webView->request().url;
   auto tap = [&](const char* id) {
     testing_support::closeAlerts();
-    auto at = drawnAt(*web->webView, std::string("#") + id);
-    ASSERT_TRUE(at);
-    ASSERT_TRUE(driver.tapAt(*at));
+    ASSERT_NO_FATAL_FAILURE(tapElement(*web->webView, id));
   };
 
   tap("tel");
@@ -140,22 +151,15 @@ TEST_F(PageLinkTest, OneTapAllowsOneStepHoweverManyTapsCameBeforeIt) {
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
-  ASSERT_EQ(js(*web->webView,
-               "(function(){function add(tag,id,handler){var b=document.createElement(tag);b.id=id;"
-               "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
-               "if(handler)b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}"
-               "add('button','thrice',function(){window.open('tel:96131');window.open('tel:96132');"
-               "window.open('tel:96133')});"
-               "add('button','windows',function(){window.open('" +
-                   page("news.html") +
-                   "');window.open('tel:96141');window.open('tel:96142')});"
-                   "add('p','text3');add('p','text2');add('p','text1');window.scrollTo(0,0);return 'ok'})()"),
-            "ok");
-  auto tap = [&](const char* id) {
-    auto at = drawnAt(*web->webView, std::string("#") + id);
-    ASSERT_TRUE(at);
-    ASSERT_TRUE(driver.tapAt(*at));
-  };
+  ASSERT_NO_FATAL_FAILURE(
+      addElements(*web->webView,
+                  "add('button','thrice',function(){window.open('tel:96131');window.open('tel:96132');"
+                  "window.open('tel:96133')});"
+                  "add('button','windows',function(){window.open('" +
+                      page("news.html") +
+                      "');window.open('tel:96141');window.open('tel:96142')});"
+                      "add('p','text3');add('p','text2');add('p','text1');"));
+  auto tap = [&](const char* id) { ASSERT_NO_FATAL_FAILURE(tapElement(*web->webView, id)); };
   // Every step the handler made has been judged once a later timer of the page has run.
   auto settled = [&] {
     ASSERT_TRUE(js(*web->webView, "window.__later=false;setTimeout(function(){window.__later=true},300);'set'"));
